@@ -1,0 +1,47 @@
+#pragma once
+// The play clock of one render context: seconds that run with a monotonic counter, can be paused,
+// resumed and set, and tell a reader once that they were set. The user-interface thread drives it;
+// the render thread reads it every frame.
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+
+class TMyTimer {
+public:
+    using Counter = std::function<int64_t()>;
+
+    // Runs on std::chrono::steady_clock (nanosecond ticks).
+    TMyTimer();
+    // A clock over any counter; a frequency of 0 counts ticks as seconds.
+    TMyTimer(Counter counter, int64_t frequency);
+
+    void Start();
+    double Get();
+    void Pause();
+    void Play();
+    void SetTime(double aTime);
+    void Stop();
+    bool isPause() const { return mPause.load() == 1; }
+    // True once after SetTime or Stop.
+    bool wasSetTime() { return mWasSetTime.exchange(0) == 1; }
+
+private:
+    double elapsedSinceStart() const;
+
+    Counter mCounter;
+    std::mutex mCS;
+    int64_t mStartTime = 0;
+    double mPauseTime = 0;
+    double mPauseTimeSaved = 0;
+    double mWaitTime = 0;
+    double mSetTime = 0;
+    double mRfreq = 1;
+    bool mFirstTimeGet = true;
+    std::atomic<int> mPause{0};
+    std::atomic<int> mWasSetTime{0};
+};
+
+// One clock per render context: 0 the main player, 1 the slide editor's preview.
+extern TMyTimer MyTimers[2];
