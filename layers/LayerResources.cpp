@@ -1,0 +1,27 @@
+#include "layers/LayerResources.h"
+
+#include "services/ZelUtils.h"
+
+#include <algorithm>
+
+std::string ResourceFile(std::initializer_list<std::string_view> parts) {
+    std::string path = GetResourcesPath();
+    bool first = true;
+    for (std::string_view part : parts) {
+        if (!first)
+            path += '/';
+        path += part;
+        first = false;
+    }
+    return path;
+}
+
+TLayerEngineHooks &LayerEngineHooks() {
+    static TLayerEngineHooks hooks{
+        [] { return 16.0 / 9.0; },
+        // The cache's rule at its default texture quality.
+        [](int maxSize, bool isVideoMode) { return std::min(maxSize, isVideoMode ? 2048 : 1024); },
+        [] { return std::string(); },
+    };
+    return hooks;
+}
