@@ -1,18 +1,6 @@
 #pragma once
-// Text needs Qt's font database, which needs a QGuiApplication; tests make one off-screen.
+// Text needs Qt's font database, which needs a QGuiApplication; tests make one off-screen on
+// first use. It is destroyed when the test program's environment tears down, before static
+// destruction, which Qt's font cache would not survive.
 
-#include <QGuiApplication>
-
-#include <cstdlib>
-#include <memory>
-
-inline void EnsureGuiApplication() {
-    static std::unique_ptr<QGuiApplication> app;
-    if (QGuiApplication::instance() != nullptr)
-        return;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "tests_layers";
-    static char *argv[] = {name, nullptr};
-    app = std::make_unique<QGuiApplication>(argc, argv);
-}
+void EnsureGuiApplication();
