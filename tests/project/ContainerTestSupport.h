@@ -24,6 +24,7 @@ protected:
 
     std::string path(const std::string &name) const { return (folder / name).string(); }
 
+public:
     static void writeBytes(const std::string &file, const QByteArray &bytes) {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out.write(bytes.constData(), bytes.size());
@@ -34,6 +35,7 @@ protected:
         return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
     }
 
+protected:
     std::filesystem::path folder;
 };
 
