@@ -82,9 +82,7 @@ TEST(FilterString, DefaultManagerWritesTheGoldenText) {
     const std::string text = manager.SaveToString();
     EXPECT_TRUE(text.starts_with(
         "&#EM60;?xml version=\"1.0\" encoding=\"UTF-16\"?&#EM62;&#EM60;Settings&#EM62;"));
-    Settings &#EM62;
-    ");
-        EXPECT_EQ(text, escapeFilterMarkup(xml));
+    EXPECT_EQ(text, escapeFilterMarkup(xml));
     EXPECT_EQ(text.find('<'), std::string::npos);
 }
 
