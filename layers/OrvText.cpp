@@ -140,11 +140,11 @@ void TGR32_Text::SetFontStyle(TFontStyles value) {
         WriteFontStyle(value);
 }
 void TGR32_Text::SetFontScale(TFloatPoint value) {
-    if (!(value == FFontScale))
+    if (value.X != FFontScale.X || value.Y != FFontScale.Y)
         WriteFontScale(value);
 }
 void TGR32_Text::SetFontSkew(TFloatPoint value) {
-    if (!(value == FFontSkew))
+    if (value.X != FFontSkew.X || value.Y != FFontSkew.Y)
         WriteFontSkew(value);
 }
 void TGR32_Text::SetCoreAngle(float value) {

@@ -3,21 +3,12 @@
 // scale, skew, rotation of the block, alignment, a solid, gradient or tiled-picture fill, an
 // optional contour and an optional soft shadow.
 
+#include "engine/FloatRect.h"
 #include "layers/OrvGradient.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-struct TFloatPoint {
-    float X = 0, Y = 0;
-    bool operator==(const TFloatPoint &) const = default;
-};
-
-struct TFloatRect {
-    float Left = 0, Top = 0, Right = 0, Bottom = 0;
-    bool operator==(const TFloatRect &) const = default;
-};
 
 enum TGR32_TextFillMode : uint8_t { tfmSolid, tfmGradient, tfmTexture };
 enum TGR32_TextHAlign : uint8_t { tahLeft, tahCenter, tahRight };

@@ -276,7 +276,8 @@ TEST_F(TextDrawing, AssignCopiesAllButScaleAndSkew) {
     copy.Assign(text);
     EXPECT_TRUE(copy.EqualsEx(&text));
     EXPECT_EQ(copy.Lines().size(), 2u);
-    EXPECT_EQ(copy.FontScale(), (TFloatPoint{1, 1}));
+    EXPECT_EQ(copy.FontScale().X, 1);
+    EXPECT_EQ(copy.FontScale().Y, 1);
     EXPECT_FALSE(copy.EqualsEx(nullptr));
 }
 
