@@ -24,3 +24,45 @@ inline bool ResizeBitmap32(TBitmap32 *bitmap, int width, int height, bool) {
     *bitmap = bitmap->Resampled(width, height, rsLinear);
     return true;
 }
+
+#include "engine/Numbers.h"
+
+inline TRect32 GetFitRect(const TRect32 &bounds, int w, int h, int hAlign, int vAlign) {
+    if (w < 1 || h < 1)
+        return bounds;
+    const int bw = bounds.Width(), bh = bounds.Height();
+    const double a = double(w) / h;
+    int rw, rh;
+    if (a > double(bw) / bh) {
+        rw = bw;
+        rh = Round(bw / a);
+    } else {
+        rh = bh;
+        rw = Round(double(bh) * w / h);
+    }
+    int left = bounds.Left + Round((bw - rw) / 2.0), top = bounds.Top + Round((bh - rh) / 2.0);
+    if (hAlign == 0)
+        left = bounds.Left;
+    else if (hAlign == 1)
+        left = bounds.Right - rw;
+    if (vAlign == 0)
+        top = bounds.Top;
+    else if (vAlign == 1)
+        top = bounds.Bottom - rh;
+    return {left, top, left + rw, top + rh};
+}
+
+inline TRect32 GetFillRect(const TRect32 &bounds, int w, int h) {
+    if (w <= 0 || h <= 0)
+        return bounds;
+    const int bw = bounds.Width(), bh = bounds.Height();
+    const double a = double(w) / h;
+    if (a >= double(bw) / bh) {
+        int rw = Round(double(bh) * w / h);
+        int left = bounds.Left + Round((bw - rw) / 2.0);
+        return {left, bounds.Top, left + rw, bounds.Bottom};
+    }
+    int rh = Round(bw / a);
+    int top = bounds.Top + Round((bh - rh) / 2.0);
+    return {bounds.Left, top, bounds.Right, top + rh};
+}
