@@ -14,13 +14,13 @@
 
 #include "engine/Numbers.h"
 #include "platform/imaging/Imaging.h"
+#include "services/AppLog.h"
 
 namespace imaging = platform::imaging;
 
 namespace {
 
-// Stands in for the program log until it is available here; the log keeps nothing anyway.
-void logInfo(const std::string &) {}
+void logInfo(const std::string &text) { AppLog().LogI(text); }
 
 std::string lowerExtension(const std::string &fileName) {
     const std::filesystem::path path(fileName);
