@@ -57,7 +57,8 @@ void RandSeed(uint32_t seed) { randSeed.store(seed, std::memory_order_relaxed); 
 int Random(int range) {
     if (range <= 0)
         return 0;
-    return static_cast<int>((static_cast<uint64_t>(nextRandom()) * static_cast<uint32_t>(range)) >> 32);
+    return static_cast<int>((static_cast<uint64_t>(nextRandom()) * static_cast<uint32_t>(range)) >>
+                            32);
 }
 
 double RandomFloat() { return nextRandom() / 4294967296.0; }

@@ -17,7 +17,8 @@ int64_t Trunc64(double value);
 // Gives -1 when c is 0 or the result does not fit, as callers of the original routine expect.
 int MulDiv(int a, int b, int c);
 
-// The process-wide generator (a 32-bit linear congruential generator), safe to call from any thread.
+// The process-wide generator (a 32-bit linear congruential generator), safe to call from any
+// thread.
 void RandSeed(uint32_t seed);
 // 0 <= result < range; 0 when range <= 0.
 int Random(int range);

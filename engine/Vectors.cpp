@@ -77,7 +77,9 @@ void Vec2Normalize(TVector2 &v, TVector2 &r) {
     r = v;
 }
 
-float Vec2Length(const TVector2 &v) { return float(std::sqrt(double(v.x) * v.x + double(v.y) * v.y)); }
+float Vec2Length(const TVector2 &v) {
+    return float(std::sqrt(double(v.x) * v.x + double(v.y) * v.y));
+}
 
 void Vec2Add(const TVector2 &a, const TVector2 &b, TVector2 &r) { r = {a.x + b.x, a.y + b.y}; }
 void Vec2Negate(const TVector2 &a, TVector2 &r) { r = {-a.x, -a.y}; }
@@ -110,7 +112,8 @@ bool IntersectLines2D(const TLine2D &l1, const TLine2D &l2, TVector2 &point) {
     double det = double(l1.dx) * -l2.dy - double(-l2.dx) * l1.dy;
     if (std::fabs(det) < 0.001)
         return false;
-    double t = (double(-l2.dy) * (double(l2.x) - l1.x) - double(-l2.dx) * (double(l2.y) - l1.y)) / det;
+    double t =
+        (double(-l2.dy) * (double(l2.x) - l1.x) - double(-l2.dx) * (double(l2.y) - l1.y)) / det;
     point = {float(l1.x + l1.dx * t), float(l1.y + l1.dy * t)};
     return true;
 }

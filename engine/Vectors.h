@@ -52,7 +52,8 @@ public:
     void expandBy(const TVector2 &aPoint);
     void expandBy(float x, float y);
     bool contains(double aPointX, double aPointY) const;
-    // Corner I: x from min for even I, max for odd; y from min for I div 2 = 0. Only x and y are set.
+    // Corner I: x from min for even I, max for odd; y from min for I div 2 = 0. Only x and y are
+    // set.
     TVector3 Corner(int I) const;
     TVector2 Corner2(int I) const;
 };
@@ -71,7 +72,8 @@ void Vec2Sub(const TVector2 &a, const TVector2 &b, TVector2 &r);
 void Vec3Normalize(TVector3 &v);
 float Vec3Length(const TVector3 &v);
 void Vec3Sub(const TVector3 &a, const TVector3 &b, TVector3 &r);
-// A point through a column-major 4x4 matrix, as OpenGL returns its model-view matrix; no division by w.
+// A point through a column-major 4x4 matrix, as OpenGL returns its model-view matrix; no division
+// by w.
 void Vec3Transform(const TVector3 &p, const double (&m)[16], TVector3 &r);
 void Vec3Negate(const TVector3 &a, TVector3 &r);
 // False when the lines are parallel (|det| < 0.001); the out point is then not written.

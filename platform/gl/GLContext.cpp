@@ -84,22 +84,10 @@ EGLDisplay platformDisplay(EGLenum platform, void *nativeDisplay) {
 }
 
 EGLConfig chooseConfig(EGLDisplay display, EGLint surfaceType) {
-    const EGLint attributes[] = {EGL_SURFACE_TYPE,
-                                 surfaceType,
-                                 EGL_RENDERABLE_TYPE,
-                                 EGL_OPENGL_BIT,
-                                 EGL_RED_SIZE,
-                                 8,
-                                 EGL_GREEN_SIZE,
-                                 8,
-                                 EGL_BLUE_SIZE,
-                                 8,
-                                 EGL_ALPHA_SIZE,
-                                 8,
-                                 EGL_DEPTH_SIZE,
-                                 24,
-                                 EGL_STENCIL_SIZE,
-                                 8,
+    const EGLint attributes[] = {EGL_SURFACE_TYPE, surfaceType, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT,
+                                 EGL_RED_SIZE,     8,           EGL_GREEN_SIZE,      8,
+                                 EGL_BLUE_SIZE,    8,           EGL_ALPHA_SIZE,      8,
+                                 EGL_DEPTH_SIZE,   24,          EGL_STENCIL_SIZE,    8,
                                  EGL_NONE};
     EGLConfig config = nullptr;
     EGLint count = 0;

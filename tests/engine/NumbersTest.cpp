@@ -19,11 +19,24 @@ struct ConversionCase {
 
 TEST(Numbers, RoundAndTruncTable) {
     const ConversionCase cases[] = {
-        {0.0, 0, 0},         {0.5, 0, 0},          {1.5, 2, 1},         {2.5, 2, 2},
-        {-0.5, 0, 0},        {-1.5, -2, -1},       {-2.5, -2, -2},      {2.4999, 2, 2},
-        {2.5001, 3, 2},      {-2.7, -3, -2},       {199.5, 200, 199},   {1e10, intMax, intMax},
-        {-1e10, intMin, intMin}, {inf, intMax, intMax}, {-inf, intMin, intMin}, {nan, 0, 0},
-        {2147483647.0, intMax, intMax}, {-2147483648.0, intMin, intMin},
+        {0.0, 0, 0},
+        {0.5, 0, 0},
+        {1.5, 2, 1},
+        {2.5, 2, 2},
+        {-0.5, 0, 0},
+        {-1.5, -2, -1},
+        {-2.5, -2, -2},
+        {2.4999, 2, 2},
+        {2.5001, 3, 2},
+        {-2.7, -3, -2},
+        {199.5, 200, 199},
+        {1e10, intMax, intMax},
+        {-1e10, intMin, intMin},
+        {inf, intMax, intMax},
+        {-inf, intMin, intMin},
+        {nan, 0, 0},
+        {2147483647.0, intMax, intMax},
+        {-2147483648.0, intMin, intMin},
         {2147483647.6, intMax, intMax},
     };
     for (const ConversionCase &c : cases) {
@@ -47,9 +60,12 @@ TEST(Numbers, MulDivTable) {
     struct Case {
         int a, b, c, expected;
     } cases[] = {
-        {10, 10, 3, 33},  {10, 10, 6, 17},  {1, 1, 2, 1},          {-1, 1, 2, -1},
-        {1, -3, 2, -2},   {-3, -1, 2, 2},   {5, 5, 0, -1},         {100000, 100000, 10, 1000000000},
-        {intMax, 2, 1, -1}, {intMax, intMax, intMax, intMax}, {7, 3, -2, -11}, {0, 5, 7, 0},
+        {10, 10, 3, 33},    {10, 10, 6, 17},
+        {1, 1, 2, 1},       {-1, 1, 2, -1},
+        {1, -3, 2, -2},     {-3, -1, 2, 2},
+        {5, 5, 0, -1},      {100000, 100000, 10, 1000000000},
+        {intMax, 2, 1, -1}, {intMax, intMax, intMax, intMax},
+        {7, 3, -2, -11},    {0, 5, 7, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.a << " * " << c.b << " / " << c.c);

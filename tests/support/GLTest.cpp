@@ -33,9 +33,9 @@ GLTest::Rgba GLTest::readPixel(int x, int y) {
     if (off(actual.r, expected.r) || off(actual.g, expected.g) || off(actual.b, expected.b) ||
         off(actual.a, expected.a))
         return ::testing::AssertionFailure()
-               << "pixel (" << actual.r << ", " << actual.g << ", " << actual.b << ", "
-               << actual.a << ") is not within " << tolerance << " of (" << expected.r << ", "
-               << expected.g << ", " << expected.b << ", " << expected.a << ")";
+               << "pixel (" << actual.r << ", " << actual.g << ", " << actual.b << ", " << actual.a
+               << ") is not within " << tolerance << " of (" << expected.r << ", " << expected.g
+               << ", " << expected.b << ", " << expected.a << ")";
     return ::testing::AssertionSuccess();
 }
 

@@ -39,8 +39,8 @@ TEST_F(GLContextTest, ClearsAndDrawsFixedFunctionTriangle) {
     glEnd();
     glFinish();
 
-    EXPECT_TRUE(pixelNear(readPixel(4, 4), {255, 0, 0, 255}));     // inside the triangle
-    EXPECT_TRUE(pixelNear(readPixel(60, 60), {0, 0, 255, 255}));   // outside: the clear colour
+    EXPECT_TRUE(pixelNear(readPixel(4, 4), {255, 0, 0, 255}));   // inside the triangle
+    EXPECT_TRUE(pixelNear(readPixel(60, 60), {0, 0, 255, 255})); // outside: the clear colour
     EXPECT_TRUE(noGLError());
 }
 
