@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <array>
+#include <cstddef>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -68,6 +69,13 @@ constexpr std::array<const char *, exportCount> exportNames = {
 };
 
 constexpr const char *libraryFileName = "libKinetra.so";
+
+// The library writes the engine's vertices through its own record of the same layout.
+static_assert(sizeof(TCustomVertex) == sizeof(KinetraVertex));
+static_assert(offsetof(TCustomVertex, position) == offsetof(KinetraVertex, position));
+static_assert(offsetof(TCustomVertex, texCoord) == offsetof(KinetraVertex, texCoord));
+static_assert(offsetof(TCustomVertex, texCoord2) == offsetof(KinetraVertex, texCoord2));
+static_assert(offsetof(TCustomVertex, color) == offsetof(KinetraVertex, color));
 
 void *libraryHandle = nullptr;
 std::array<void *, exportCount> entries{};
@@ -213,8 +221,8 @@ void TextAnimationGetAllocatedSize(int32_t id, uint32_t &indexCount, uint32_t &v
 }
 
 bool TextAnimationUpdate(int32_t id, void *dc, bool animate, float screenScale, float time,
-                         float beginTime, float endTime, void *vertices, uint32_t *indices,
-                         void *aliasVertices, uint32_t *aliasIndices, float layerScale,
+                         float beginTime, float endTime, TCustomVertex *vertices, uint32_t *indices,
+                         TCustomVertex *aliasVertices, uint32_t *aliasIndices, float layerScale,
                          float formPhase, float formAmplitude, float letterSpacing,
                          float lineSpacing, float screenWidth, float screenHeight, float layerX,
                          float layerY) {
@@ -222,7 +230,7 @@ bool TextAnimationUpdate(int32_t id, void *dc, bool animate, float screenScale, 
         return false;
     return entry<kinetra_abi::UpdateFn>(exUpdate)(
         id, screenScale, dc, animate, time, beginTime, endTime,
-        static_cast<KinetraVertex *>(vertices), indices,
-        static_cast<KinetraVertex *>(aliasVertices), aliasIndices, layerScale, formPhase,
+        reinterpret_cast<KinetraVertex *>(vertices), indices,
+        reinterpret_cast<KinetraVertex *>(aliasVertices), aliasIndices, layerScale, formPhase,
         formAmplitude, letterSpacing, lineSpacing, screenWidth, screenHeight, layerX, layerY);
 }

@@ -4,6 +4,7 @@
 // animated text draws nothing. The handle and entries are written once at start-up, before
 // any other thread runs; the callers make every call under the show lock.
 
+#include "engine/Geometry.h"
 #include "kinetra/Kinetra.h"
 
 #include <cstdint>
@@ -54,10 +55,10 @@ void TextAnimationSet(int32_t id, void *dc, const char16_t *text, const char16_t
 // Leaves the counts as they were when the library is absent.
 void TextAnimationGetAllocatedSize(int32_t id, uint32_t &indexCount, uint32_t &vertexCount,
                                    uint32_t &aliasIndexCount, uint32_t &aliasVertexCount);
-// vertices and aliasVertices hold 56-byte vertices in the engine's mesh vertex layout.
+// The buffers hold at least the counts that TextAnimationGetAllocatedSize reports.
 bool TextAnimationUpdate(int32_t id, void *dc, bool animate, float screenScale, float time,
-                         float beginTime, float endTime, void *vertices, uint32_t *indices,
-                         void *aliasVertices, uint32_t *aliasIndices, float layerScale,
+                         float beginTime, float endTime, TCustomVertex *vertices, uint32_t *indices,
+                         TCustomVertex *aliasVertices, uint32_t *aliasIndices, float layerScale,
                          float formPhase, float formAmplitude, float letterSpacing,
                          float lineSpacing, float screenWidth, float screenHeight, float layerX,
                          float layerY);

@@ -98,12 +98,12 @@ TEST_F(KinetraBinding, LoadsTheLibraryBesideTheProgramAndForwardsCalls) {
     TextAnimationGetAllocatedSize(id, indexCount, vertexCount, aliasIndexCount, aliasVertexCount);
     EXPECT_GT(indexCount, 0u);
     EXPECT_GT(aliasVertexCount, 0u);
-    std::vector<KinetraVertex> vertices(vertexCount), aliasVertices(aliasVertexCount);
+    std::vector<TCustomVertex> vertices(vertexCount), aliasVertices(aliasVertexCount);
     std::vector<uint32_t> indices(indexCount), aliasIndices(aliasIndexCount);
     EXPECT_TRUE(TextAnimationUpdate(id, nullptr, false, 2, 0, 0, 1, vertices.data(), indices.data(),
                                     aliasVertices.data(), aliasIndices.data(), 1, 6.2831855f, 0.5f,
                                     1, 1, 640, 480, 0, 0));
-    EXPECT_FLOAT_EQ(vertices[0].position[2], -5);
+    EXPECT_FLOAT_EQ(vertices[0].position.z, -5);
     for (uint32_t index : indices)
         EXPECT_LT(index, vertexCount);
 
