@@ -574,6 +574,27 @@ TEST_F(KinetraFrame, StillTextIsCentredOnTheScreenPlane) {
     EXPECT_NEAR(e2.maxY - e2.minY, 2 * (e.maxY - e.minY), 1e-3);
 }
 
+TEST_F(KinetraFrame, BarFrameMatchesTheFontDesign) {
+    // The face's "I" is the box (201, 0)-(403, 1493) in a cell of 1901 + 483 units, drawn
+    // 60 pixels high and centred; its advance of 604 units is 15.2, whole pixels 15.
+    const float halfWidth = 202 * 60.0f / 2384 / 2, halfHeight = 1493 * 60.0f / 2384 / 2;
+    for (const KinetraVertex &v : base.vertices) {
+        EXPECT_NEAR(std::fabs(v.position[0]), halfWidth, 1e-4);
+        EXPECT_NEAR(std::fabs(v.position[1]), halfHeight, 1e-4);
+        // Texture u runs left to right, v bottom to top of the glyph.
+        EXPECT_FLOAT_EQ(v.texCoord[0], v.position[0] < 0 ? 0 : 1);
+        EXPECT_FLOAT_EQ(v.texCoord[1], v.position[1] < 0 ? 1 : 0);
+    }
+    EXPECT_EQ(base.indices.size(), 6u);
+    // The outline: four segments sharing their ends, the start point repeated at the close.
+    EXPECT_EQ(base.aliasVertices.size(), 5u);
+    EXPECT_EQ(base.aliasIndices, (std::vector<uint32_t>{0, 1, 1, 2, 2, 3, 3, 4}));
+    const int32_t pair = add(u"II");
+    const Frame two = frame(pair, {.animate = false});
+    EXPECT_NEAR(two.vertices[base.vertices.size()].position[0] - two.vertices[0].position[0], 15,
+                1e-4);
+}
+
 TEST_F(KinetraFrame, PositionMovesTheCharacterByTheValueOverTheLayerScale) {
     fix(bar, X, 10, 10);
     fix(bar, Y, 20, 20);
