@@ -1,9 +1,11 @@
 #include "layers/BackgroundData.h"
 
+#include "engine/Numbers.h"
+
 #include "layers/LayerResources.h"
 #include "layers/OrvGradient.h"
-#include "layers/PendingPictures.h"
 #include "layers/PhotoFilters.h"
+#include "project/PictureRoutines.h"
 #include "project/ProjectFile.h"
 #include "services/ZelUtils.h"
 

@@ -2,7 +2,7 @@
 
 #include "engine/Numbers.h"
 #include "layers/LayerResources.h"
-#include "layers/PendingPictures.h"
+#include "project/PictureRoutines.h"
 #include "project/ProjectFile.h"
 #include "services/SimploXML.h"
 #include "services/ZelUtils.h"

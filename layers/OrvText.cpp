@@ -1,9 +1,9 @@
 #include "layers/OrvText.h"
 
 #include "engine/Numbers.h"
-#include "layers/PendingPictures.h"
 #include "layers/PhotoFilters.h"
 #include "platform/fonts/Fonts.h"
+#include "project/PictureRoutines.h"
 
 #include <QFont>
 #include <QFontMetricsF>

@@ -1,8 +1,8 @@
 #include "layers/TextData.h"
 
 #include "engine/Numbers.h"
-#include "layers/PendingPictures.h"
 #include "platform/fonts/Fonts.h"
+#include "project/PictureRoutines.h"
 #include "project/ProjectFile.h"
 
 #include <QFont>
