@@ -22,6 +22,7 @@ TLayerEngineHooks &LayerEngineHooks() {
         // The cache's rule at its default texture quality.
         [](int maxSize, bool isVideoMode) { return std::min(maxSize, isVideoMode ? 2048 : 1024); },
         [] { return std::string(); },
+        [] { return 1024; },
     };
     return hooks;
 }

@@ -24,6 +24,9 @@ struct TLayerEngineHooks {
     std::function<int(int maxSize, bool isVideoMode)> LimitImageSize;
     // The folder of the current project, tried in front of a missing picture (LastPath).
     std::function<std::string()> LastPath;
+    // The size limit of processed photo copies: LimitImageSize of render context 0's largest
+    // texture and video flag.
+    std::function<int()> ProcessedPictureLimit;
 };
 
 TLayerEngineHooks &LayerEngineHooks();
