@@ -1,6 +1,9 @@
 #include "layers/EffectsAndCropData.h"
 
+#include "GuiApp.h"
+
 #include "layers/Effects.h"
+#include "layers/LayerResources.h"
 #include "project/PictureRoutines.h"
 #include "project/ProjectFile.h"
 
@@ -199,6 +202,52 @@ TEST(CropInfo, ShortTextsGiveTheDefaults) {
     EXPECT_FLOAT_EQ(info.Rect.Left, 0.25f);
     EXPECT_FLOAT_EQ(info.Proportions, 1.5f);
     EXPECT_EQ(info.Angle, 90);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ShippedResources, MissingPictureDecodesAsThePlaceholderWithItsName) {
+    EnsureGuiApplication(); // the caption needs fonts
+    TEffectsAndCropData data;
+    data.FileName = "/no/such/folder/holiday.jpg";
+    int w, h, bits;
+    ASSERT_TRUE(data.GetImageInfo(4096, false, w, h, bits));
+    EXPECT_EQ(w, 640);
+    EXPECT_EQ(h, 480);
+    auto image = data.GetImage(4096, false);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->Bitmap.Width(), 640);
+    TBitmap32 card;
+    ASSERT_EQ(LoadPictureToBitmap32(&card, ResourceFile({"NoImage.jpg"}), 0, 0), "");
+    // The caption is written across the card's lower part.
+    int changed = 0;
+    for (int y = 380; y < 460; ++y)
+        for (int x = 30; x < 610; ++x)
+            changed += image->Bitmap.Pixel(x, y) != card.Pixel(x, y);
+    EXPECT_GT(changed, 100);
+    EXPECT_EQ(image->Bitmap.Pixel(320, 40), card.Pixel(320, 40));
+}
+
+TEST(ShippedResources, FilterTexturesDarkenTowardsTheEdges) {
+    for (int strength = 0; strength < 3; ++strength) {
+        TVignetteEffect vignette;
+        vignette.MaskFile = ResourceFile("Vignette", std::to_string(strength) + ".jpg");
+        vignette.Init({160, 120});
+        ASSERT_FALSE(vignette.Mask.Empty()) << strength;
+        TBitmap32 picture(160, 120, Color32(200, 200, 200));
+        vignette.OnPaint32(picture);
+        EXPECT_GT(RedComponent(picture.Pixel(80, 60)), 190) << strength;
+        EXPECT_LT(RedComponent(picture.Pixel(1, 1)), 60) << strength;
+    }
+    for (int variant = 0; variant < 6; ++variant) {
+        TOldPhotoEffect old;
+        old.MaskFile = ResourceFile("OldPhoto", std::to_string(variant) + ".jpg");
+        old.Init({160, 120});
+        EXPECT_EQ(old.Mask.Width(), 160) << variant;
+        EXPECT_EQ(old.Mask.Height(), 120) << variant;
+    }
 }
 
 } // namespace
