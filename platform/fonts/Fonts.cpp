@@ -102,8 +102,8 @@ void RegisterShippedFonts() {
         for (const TFontAlias &alias : ShippedFontAliases())
             FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8 *>(alias.File.c_str()));
         std::string rules = aliasRules();
-        FcConfigParseAndLoadFromMemory(nullptr, reinterpret_cast<const FcChar8 *>(rules.c_str()),
-                                       FcFalse);
+        FcConfigParseAndLoadFromMemory(FcConfigGetCurrent(),
+                                       reinterpret_cast<const FcChar8 *>(rules.c_str()), FcFalse);
         shippedRegisteredWithFontconfig = true;
     }
     if (!shippedRegisteredWithQt && QGuiApplication::instance() != nullptr) {
