@@ -11,6 +11,7 @@
 #include "engine/GeometryAnimationRulon.h"
 #include "engine/Layer.h"
 #include "engine/Numbers.h"
+#include "engine/TextureContainerGroup.h"
 
 namespace {
 
@@ -49,6 +50,33 @@ int nextPowerOfTwo(int size) {
     return p;
 }
 
+// The masks live in the texture caches of the two contexts.
+class TextureCacheMasks : public TTransitionMaskCache {
+public:
+    TGradientMask loadMask(int aGpuNum, const std::string &aPath) override {
+        int w = 0, h = 0, w2 = 0, h2 = 0;
+        TGradientMask mask;
+        mask.ID = cache(aGpuNum).loadTexture(aPath, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP,
+                                             GL_UNSIGNED_BYTE, false, 0, GL_ALPHA, w, h, w2, h2);
+        mask.width = static_cast<uint32_t>(std::max(w, 0));
+        mask.height = static_cast<uint32_t>(std::max(h, 0));
+        mask.width2 = static_cast<uint32_t>(std::max(w2, 0));
+        mask.height2 = static_cast<uint32_t>(std::max(h2, 0));
+        return mask;
+    }
+    bool wasLoad(int aGpuNum, const TID &aId) override { return cache(aGpuNum).wasLoad(aId); }
+    // 1: upload although no layer holds a reference to the mask.
+    bool load(int aGpuNum, const TID &aId) override { return cache(aGpuNum).load(aId, 1); }
+    bool bind(int aGpuNum, const TID &aId) override { return cache(aGpuNum).bind(aId); }
+
+private:
+    static TTextureContainerGroup &cache(int aGpuNum) {
+        return TextureContainerGroups[aGpuNum == 0 ? 0 : 1];
+    }
+};
+
+TextureCacheMasks gTextureCacheMasks;
+
 } // namespace
 
 // Indexed by TTransitionDrawing.
@@ -69,7 +97,7 @@ const std::array<TSlidesAnimation::DrawFn, 14> TSlidesAnimation::kDrawings = {
     &TSlidesAnimation::drawTemplateSlide,          // TemplateSlide
 };
 
-TSlidesAnimation::TSlidesAnimation() {
+TSlidesAnimation::TSlidesAnimation() : mMaskCache(&gTextureCacheMasks) {
     mAnimations.push_back(std::make_unique<TGeometryAnimationLine>());
     mAnimations.push_back(std::make_unique<TGeometryAnimationLine2>());
     mAnimations.push_back(std::make_unique<TGeometryAnimationLine3>());
@@ -109,6 +137,10 @@ void TSlidesAnimation::setScreen(int x, int y, int width, int height) {
     mScreenY.store(y);
     mScreenWidth.store(width);
     mScreenHeight.store(height);
+}
+
+void TSlidesAnimation::setMaskCache(TTransitionMaskCache *cache) {
+    mMaskCache = cache ? cache : &gTextureCacheMasks;
 }
 
 void TSlidesAnimation::setBackgroundLayer(std::unique_ptr<TLayer> layer) {

@@ -75,7 +75,8 @@ public:
 
     // The drawing area in the window, in pixels; written by the show's resize.
     void setScreen(int x, int y, int width, int height);
-    void setMaskCache(TTransitionMaskCache *cache) { mMaskCache = cache; }
+    // The texture caches of the two contexts unless told otherwise.
+    void setMaskCache(TTransitionMaskCache *cache);
     void setBackgroundLayer(std::unique_ptr<TLayer> layer);
 
     const TAABB2 &box() const { return mBox; }
@@ -149,5 +150,5 @@ private:
     std::atomic<int> mScreenWidth{640}, mScreenHeight{480}, mScreenX{0}, mScreenY{0};
     int mScreenWidth2 = 1024, mScreenHeight2 = 512;
     std::vector<TGradientMask> mMasks;
-    TTransitionMaskCache *mMaskCache = nullptr;
+    TTransitionMaskCache *mMaskCache;
 };

@@ -19,6 +19,7 @@
 #include "engine/GeometryContainer.h"
 #include "engine/Numbers.h"
 #include "engine/SlideAnimation.h"
+#include "engine/TextureContainerGroup.h"
 #include "tests/support/GLTest.h"
 
 namespace {
@@ -84,34 +85,6 @@ private:
     double mBegin;
     double mAlpha = 1;
     int mGradient = -1;
-};
-
-// Mask pictures straight from the shipped files, uploaded as alpha textures.
-class FileMaskCache : public TTransitionMaskCache {
-public:
-    TGradientMask loadMask(int aGpuNum, const std::string &aPath) override {
-        QImage image(QString::fromStdString(aPath));
-        TGradientMask mask;
-        if (image.isNull() || aGpuNum != 0)
-            return mask;
-        image = image.convertToFormat(QImage::Format_Grayscale8);
-        std::vector<uint8_t> bytes;
-        for (int y = 0; y < image.height(); ++y)
-            bytes.insert(bytes.end(), image.constScanLine(y),
-                         image.constScanLine(y) + image.width());
-        mTexture.allocate(image.width(), image.height(), 1, GL_LINEAR, GL_LINEAR, GL_CLAMP,
-                          GL_UNSIGNED_BYTE, GL_ALPHA, false, 0);
-        mask.ID = {0, 0, aPath};
-        mTexture.update(mask.ID, bytes);
-        mask.width = mask.width2 = image.width();
-        mask.height = mask.height2 = image.height();
-        return mask;
-    }
-    bool wasLoad(int, const TID &) override { return mTexture.isValid(); }
-    bool load(int, const TID &) override { return mTexture.isValid(); }
-    bool bind(int, const TID &) override { return mTexture.bind(); }
-
-    TTexture mTexture;
 };
 
 // The parameters the editor gives each kind: the effect's own, with fixed values for the rolls,
@@ -362,15 +335,19 @@ protected:
         LoadGLExtensions(*context);
         for (auto &pool : GeometryContainers)
             pool.Init();
+        for (auto &cache : TextureContainerGroups)
+            cache.Init(false);
         RandSeed(12345);
     }
 
     void TearDown() override {
         renderer.reset();
-        masks.reset();
-        if (context)
+        if (context) {
             for (auto &pool : GeometryContainers)
                 releasePoolBuffers(pool);
+            for (auto &cache : TextureContainerGroups)
+                cache.releaseAllThisThread();
+        }
         GLTest::TearDown();
     }
 
@@ -393,12 +370,16 @@ protected:
         outgoing->mParams = editorParams(*renderer, kind);
         const auto &info = transitionKindInfo(kind);
         if (info.drawing == TTransitionDrawing::MaskWipe) {
-            masks = std::make_unique<FileMaskCache>();
-            renderer->setMaskCache(masks.get());
-            renderer->loadGradientMask(outgoing.get(),
-                                       std::string(KALVARIS_BIN_DIR) +
-                                           "/resources/Transitions/Linear Left.png");
+            renderer->loadGradientMask(outgoing.get(), maskPath());
+            // The render thread's and the load thread's turns until the mask is resident.
+            for (int i = 0; i < 20 && !renderer->wasLoad(1.5, outgoing.get(), 0); ++i)
+                TextureContainerGroups[0].readImageThread();
+            EXPECT_TRUE(renderer->wasLoad(1.5, outgoing.get(), 0));
         }
+    }
+
+    static std::string maskPath() {
+        return std::string(KALVARIS_BIN_DIR) + "/resources/Transitions/Linear Left.png";
     }
 
     // One frame of the show at time t inside the outgoing slide (2 s long, 1 s transition).
@@ -479,7 +460,6 @@ protected:
     }
 
     std::unique_ptr<TSlidesAnimation> renderer;
-    std::unique_ptr<FileMaskCache> masks;
     std::unique_ptr<SolidSlide> outgoing, incoming;
 };
 
