@@ -17,6 +17,7 @@
 #include "engine/GLExtensions.h"
 #include "engine/GeometryAnimationRulon.h"
 #include "engine/GeometryContainer.h"
+#include "engine/Layer.h"
 #include "engine/Numbers.h"
 #include "engine/SlideAnimation.h"
 #include "engine/TextureContainerGroup.h"
@@ -85,6 +86,32 @@ private:
     double mBegin;
     double mAlpha = 1;
     int mGradient = -1;
+};
+
+// A transition background layer of one colour that counts its draws.
+class FlatBackground : public TLayer {
+public:
+    std::unique_ptr<TLayer> Allocate() const override { return std::make_unique<FlatBackground>(); }
+    bool wasLoad(double, int) override { return loaded; }
+    void updateGeometry(int, const TAABB2 &screenBox, float, float, float, float) override {
+        box.Copy(screenBox);
+    }
+    void render(int) override {
+        ++draws;
+        glColor4f(kTemplate.r / 255.f, kTemplate.g / 255.f, kTemplate.b / 255.f, 1);
+        glBegin(GL_QUADS);
+        glVertex3f(box.min.x, box.min.y, -5);
+        glVertex3f(box.max.x, box.min.y, -5);
+        glVertex3f(box.max.x, box.max.y, -5);
+        glVertex3f(box.min.x, box.max.y, -5);
+        glEnd();
+        glColor4f(1, 1, 1, 1);
+    }
+    void renderShadow(int) override {}
+
+    TAABB2 box;
+    bool loaded = true;
+    int draws = 0;
 };
 
 // The parameters the editor gives each kind: the effect's own, with fixed values for the rolls,
@@ -534,6 +561,24 @@ TEST_F(TransitionRenderTest, MaskWipeWithoutAMaskDrawsTheSlideUnchanged) {
     outgoing->SetGradientNum(-1);
     frameAt(0.5);
     EXPECT_TRUE(shows({0.02f, 0.5f, Who::Out}));
+    EXPECT_TRUE(noGLError());
+}
+
+TEST_F(TransitionRenderTest, BackgroundLayerStandsInForTheMissingSide) {
+    prepare(saLineBackground);
+    EXPECT_TRUE(renderer->choosedBackgroundRender(0)); // none in use: nothing to wait for
+    auto layer = std::make_unique<FlatBackground>();
+    FlatBackground *background = layer.get();
+    renderer->setBackgroundLayer(std::move(layer));
+    renderer->mBackgroundUse = true;
+    frameAt(0.25); // the line wipe half-way from the outgoing slide to the background
+    EXPECT_TRUE(shows({0.1f, 0.1f, Who::Template}));
+    EXPECT_TRUE(shows({0.9f, 0.9f, Who::Out}));
+    EXPECT_GT(background->draws, 0);
+    background->loaded = false;
+    EXPECT_FALSE(renderer->choosedBackgroundRender(0));
+    renderer->mBackgroundUse = false;
+    EXPECT_TRUE(renderer->choosedBackgroundRender(0));
     EXPECT_TRUE(noGLError());
 }
 
