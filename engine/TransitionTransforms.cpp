@@ -90,10 +90,9 @@ TTransitionPose flip(const DirectionRow &row, double p, const TTransitionArea &a
     bool firstHalf = p < 0.5;
     double depth = firstHalf ? span * p : span * (1 - p);
     double angle = firstHalf ? sign * p * 180 : -sign * (1 - p) * 180;
-    TMatrix4 m =
-        multiply(translationMatrix(a.centerX, a.centerY, a.centerZ + depth),
-                 multiply(rotationMatrix(angle, ax, ay, 0),
-                          translationMatrix(-a.centerX, -a.centerY, -a.centerZ)));
+    TMatrix4 m = multiply(translationMatrix(a.centerX, a.centerY, a.centerZ + depth),
+                          multiply(rotationMatrix(angle, ax, ay, 0),
+                                   translationMatrix(-a.centerX, -a.centerY, -a.centerZ)));
     TTransitionPose pose;
     pose.drawOutgoing = firstHalf;
     pose.drawIncoming = !firstHalf;
@@ -145,10 +144,22 @@ TMatrix4 rotationMatrix(double angleDegrees, double x, double y, double z) {
     z /= len;
     double a = angleDegrees * std::numbers::pi / 180;
     double c = std::cos(a), s = std::sin(a), t = 1 - c;
-    return {t * x * x + c,     t * x * y + s * z, t * x * z - s * y, 0,
-            t * x * y - s * z, t * y * y + c,     t * y * z + s * x, 0,
-            t * x * z + s * y, t * y * z - s * x, t * z * z + c,     0,
-            0,                 0,                 0,                 1};
+    return {t * x * x + c,
+            t * x * y + s * z,
+            t * x * z - s * y,
+            0,
+            t * x * y - s * z,
+            t * y * y + c,
+            t * y * z + s * x,
+            0,
+            t * x * z + s * y,
+            t * y * z - s * x,
+            t * z * z + c,
+            0,
+            0,
+            0,
+            0,
+            1};
 }
 
 TMatrix4 multiply(const TMatrix4 &a, const TMatrix4 &b) {
@@ -182,9 +193,8 @@ double verticalRadius(double radius, int screenWidth, int screenHeight) {
     return screenHeight * radius / screenWidth;
 }
 
-TTransitionPose transitionPose(TTransitionDrawing drawing, TTransitionDirection direction,
-                               double p, const TTransitionArea &area,
-                               const TTransition3DSizes &sizes) {
+TTransitionPose transitionPose(TTransitionDrawing drawing, TTransitionDirection direction, double p,
+                               const TTransitionArea &area, const TTransition3DSizes &sizes) {
     const DirectionRow *row = directionRow(direction);
     if (!row)
         return {};

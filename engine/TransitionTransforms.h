@@ -33,12 +33,12 @@ struct TTransitionArea {
 
 // Sizes of the 3D kinds.
 struct TTransition3DSizes {
-    double drumAngle = 35;    // degrees
-    double drumRadius = 15;   // left and right drums
-    double drumRadiusY = 15;  // up and down drums
-    double drumRadiusZ = 2;   // how far left and right drums sink back at mid-transition
-    double moveRadius = 10;   // left and right circular moves
-    double moveRadiusY = 10;  // up and down circular moves
+    double drumAngle = 35;   // degrees
+    double drumRadius = 15;  // left and right drums
+    double drumRadiusY = 15; // up and down drums
+    double drumRadiusZ = 2;  // how far left and right drums sink back at mid-transition
+    double moveRadius = 10;  // left and right circular moves
+    double moveRadiusY = 10; // up and down circular moves
 };
 
 // The vertical radii follow the screen's aspect; a zero width leaves the horizontal radius.
@@ -55,9 +55,8 @@ struct TTransitionPose {
 
 // The pose of a moving kind (squeeze, push, drum, flip, circular move) at eased progress p.
 // Other drawings give the identity pose.
-TTransitionPose transitionPose(TTransitionDrawing drawing, TTransitionDirection direction,
-                               double p, const TTransitionArea &area,
-                               const TTransition3DSizes &sizes);
+TTransitionPose transitionPose(TTransitionDrawing drawing, TTransitionDirection direction, double p,
+                               const TTransitionArea &area, const TTransition3DSizes &sizes);
 
 // Raw progress 0..1 of a transition of length A at the end of a slide of length L at time t
 // inside it; none while the slide is still shown without a transition (t <= L - A).
