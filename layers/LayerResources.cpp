@@ -1,5 +1,6 @@
 #include "layers/LayerResources.h"
 
+#include "engine/TextureContainerGroup.h"
 #include "services/ZelUtils.h"
 
 #include <algorithm>
@@ -19,8 +20,7 @@ std::string ResourceFile(std::initializer_list<std::string_view> parts) {
 TLayerEngineHooks &LayerEngineHooks() {
     static TLayerEngineHooks hooks{
         [] { return 16.0 / 9.0; },
-        // The cache's rule at its default texture quality.
-        [](int maxSize, bool isVideoMode) { return std::min(maxSize, isVideoMode ? 2048 : 1024); },
+        [](int maxSize, bool isVideoMode) { return LimitImageSize(maxSize, isVideoMode); },
         [] { return std::string(); },
         [] { return 1024; },
     };

@@ -15,8 +15,8 @@ inline std::string ResourceFile(std::string_view folder, std::string_view name) 
 }
 
 // Engine services the descriptions call. The engine installs its own when it starts; until
-// then the defaults stand: the show's 16:9 aspect and the cache's size limit at its default
-// texture quality (1024 pixels, 2048 in video mode).
+// then the defaults stand: the show's 16:9 aspect, the texture cache's own LimitImageSize, no
+// project folder, and processed copies of at most 1024 pixels.
 struct TLayerEngineHooks {
     // Width : height of the global show (SlideContainer.GetAspect).
     std::function<double()> GetAspect;
