@@ -49,13 +49,16 @@ void TFrameRenderer::Release() {
 }
 
 void TFrameRenderer::makeTextures() {
+    // The flag is taken down before the settings are read, so a Change arriving meanwhile
+    // raises it again and is not lost.
+    bool remake = mWasChange.exchange(0) == 1;
     const uint32_t count = mTexNum;
     while (mTextures.size() < count)
         mTextures.push_back(std::make_unique<TTexture>());
     for (uint32_t i = 0; i < count; ++i)
         if (!mTextures[i]->isValid())
-            mWasChange = 1;
-    if (mWasChange.load() != 1)
+            remake = true;
+    if (!remake)
         return;
     for (uint32_t i = 0; i < count; ++i) {
         mTextures[i]->deallocate();
@@ -66,7 +69,6 @@ void TFrameRenderer::makeTextures() {
         mFBO.clear();
         mFBO.init();
     }
-    mWasChange.exchange(0);
 }
 
 void TFrameRenderer::BeforeRenderToTexture(int aNum) {
@@ -78,11 +80,15 @@ void TFrameRenderer::BeforeRenderToTexture(int aNum) {
     glGetFloatv(GL_COLOR_CLEAR_VALUE, mClearColor);
     glClearColor(mClearColor[0], mClearColor[1], mClearColor[2], 0);
     mFBO.beforeRenderToTexture(*mTextures[aNum], int(mWidth.load()), int(mHeight.load()), true);
+    mPassOpen = true;
 }
 
 void TFrameRenderer::AfterRenderToTexture(int aNum, bool Mips) {
-    if (!canDraw() || aNum < 0 || size_t(aNum) >= mTextures.size())
+    // A pass that began is ended even when another thread released the target meanwhile;
+    // otherwise the framebuffer and viewport of the pass would stay for the rest of the frame.
+    if (!mPassOpen || aNum < 0 || size_t(aNum) >= mTextures.size())
         return;
+    mPassOpen = false;
     glClearColor(mClearColor[0], mClearColor[1], mClearColor[2], mClearColor[3]);
     TTexture &texture = *mTextures[aNum];
     mFBO.afterRenderToTexture(texture);
@@ -112,6 +118,20 @@ void TFrameRenderer::Frame() {
         mFBO.clear();
 }
 
+TFrameRendererContainer::TFrameRendererContainer(TFrameRendererContainer &&other) noexcept {
+    std::lock_guard lock(other.mCS);
+    mItems = std::move(other.mItems);
+}
+
+TFrameRendererContainer &
+TFrameRendererContainer::operator=(TFrameRendererContainer &&other) noexcept {
+    if (this != &other) {
+        std::scoped_lock lock(mCS, other.mCS);
+        mItems = std::move(other.mItems);
+    }
+    return *this;
+}
+
 int TFrameRendererContainer::AddTexture(uint32_t aTexNum, uint32_t aWidth, uint32_t aHeight,
                                         uint32_t aWidth2, uint32_t aHeight2, uint32_t aColorNum,
                                         uint32_t aMinFilter, uint32_t aMagFilter, uint32_t aWrap,
@@ -119,6 +139,7 @@ int TFrameRendererContainer::AddTexture(uint32_t aTexNum, uint32_t aWidth, uint3
     auto target = std::make_unique<TFrameRenderer>();
     target->Change(aTexNum, aWidth, aHeight, aWidth2, aHeight2, aColorNum, aMinFilter, aMagFilter,
                    aWrap, aBytesType, aFormat);
+    std::lock_guard lock(mCS);
     mItems.push_back(std::move(target));
     return int(mItems.size() - 1);
 }
@@ -126,60 +147,83 @@ int TFrameRendererContainer::AddTexture(uint32_t aTexNum, uint32_t aWidth, uint3
 int TFrameRendererContainer::AddRenderer() {
     auto target = std::make_unique<TFrameRenderer>();
     target->Resize(0, 0, 0, 0); // no textures until a Change gives it some
+    std::lock_guard lock(mCS);
     mItems.push_back(std::move(target));
     return int(mItems.size() - 1);
 }
 
+bool TFrameRendererContainer::IsValid(uint32_t aID) const {
+    std::lock_guard lock(mCS);
+    return aID < mItems.size();
+}
+
+size_t TFrameRendererContainer::Count() const {
+    std::lock_guard lock(mCS);
+    return mItems.size();
+}
+
 TFrameRenderer *TFrameRendererContainer::GetItems(uint32_t Index) const {
-    return IsValid(Index) ? mItems[Index].get() : nullptr;
+    std::lock_guard lock(mCS);
+    return find(Index);
 }
 
 void TFrameRendererContainer::SetItems(uint32_t Index, std::unique_ptr<TFrameRenderer> Value) {
-    if (IsValid(Index) && Value)
+    std::lock_guard lock(mCS);
+    if (Index < mItems.size() && Value)
         mItems[Index] = std::move(Value);
 }
 
 void TFrameRendererContainer::Resize(uint32_t aID, uint32_t aWidth, uint32_t aHeight,
                                      uint32_t aWidth2, uint32_t aHeight2) {
-    if (IsValid(aID))
-        mItems[aID]->Resize(aWidth, aHeight, aWidth2, aHeight2);
+    std::lock_guard lock(mCS);
+    if (TFrameRenderer *target = find(aID))
+        target->Resize(aWidth, aHeight, aWidth2, aHeight2);
 }
 
 void TFrameRendererContainer::AddRef(uint32_t aID) {
-    if (IsValid(aID))
-        mItems[aID]->AddRef();
+    std::lock_guard lock(mCS);
+    if (TFrameRenderer *target = find(aID))
+        target->AddRef();
 }
 
 void TFrameRendererContainer::Release(uint32_t aID) {
-    if (IsValid(aID))
-        mItems[aID]->Release();
+    std::lock_guard lock(mCS);
+    if (TFrameRenderer *target = find(aID))
+        target->Release();
 }
 
 void TFrameRendererContainer::BeforeRenderToTexture(uint32_t aID, int aNum) {
-    if (IsValid(aID))
-        mItems[aID]->BeforeRenderToTexture(aNum);
+    std::lock_guard lock(mCS);
+    if (TFrameRenderer *target = find(aID))
+        target->BeforeRenderToTexture(aNum);
 }
 
 void TFrameRendererContainer::AfterRenderToTexture(uint32_t aID, int aNum, bool Mips) {
-    if (IsValid(aID))
-        mItems[aID]->AfterRenderToTexture(aNum, Mips);
+    std::lock_guard lock(mCS);
+    if (TFrameRenderer *target = find(aID))
+        target->AfterRenderToTexture(aNum, Mips);
 }
 
 bool TFrameRendererContainer::BindTexture(uint32_t aID, int aNum) {
-    return IsValid(aID) && mItems[aID]->BindTexture(aNum);
+    std::lock_guard lock(mCS);
+    TFrameRenderer *target = find(aID);
+    return target && target->BindTexture(aNum);
 }
 
 void TFrameRendererContainer::ReleaseAll() {
+    std::lock_guard lock(mCS);
     for (auto &target : mItems)
         target->ReleaseAll();
 }
 
 void TFrameRendererContainer::canBind() {
+    std::lock_guard lock(mCS);
     for (auto &target : mItems)
         target->canBind();
 }
 
 void TFrameRendererContainer::Frame() {
+    std::lock_guard lock(mCS);
     for (auto &target : mItems)
         target->Frame();
 }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "engine/FrameBufferObject.h"
@@ -52,6 +53,7 @@ private:
     std::atomic<int32_t> mNumRef{1};
     std::atomic<int32_t> mReleaseAll{0};
     float mClearColor[4] = {0, 0, 0, 0};
+    bool mPassOpen = false; // render thread only
     // Written before mWasChange is raised; read by the render thread after it sees the flag.
     std::atomic<uint32_t> mTexNum{0};
     std::atomic<uint32_t> mWidth{0}, mHeight{0}, mWidth2{0}, mHeight2{0};
@@ -59,14 +61,20 @@ private:
         mFormat{0};
 };
 
+// The list grows on the render thread while the cache's ReleaseAll and canBind and the layers'
+// AddRef, Release and Resize may come from other threads: the list has its own lock.
 class TFrameRendererContainer {
 public:
+    TFrameRendererContainer() = default;
+    TFrameRendererContainer(TFrameRendererContainer &&other) noexcept;
+    TFrameRendererContainer &operator=(TFrameRendererContainer &&other) noexcept;
+
     int AddTexture(uint32_t aTexNum, uint32_t aWidth, uint32_t aHeight, uint32_t aWidth2,
                    uint32_t aHeight2, uint32_t aColorNum, uint32_t aMinFilter, uint32_t aMagFilter,
                    uint32_t aWrap, uint32_t aBytesType, uint32_t aFormat);
     int AddRenderer();
-    bool IsValid(uint32_t aID) const { return aID < mItems.size(); }
-    size_t Count() const { return mItems.size(); }
+    bool IsValid(uint32_t aID) const;
+    size_t Count() const;
     TFrameRenderer *GetItems(uint32_t Index) const;
     void SetItems(uint32_t Index, std::unique_ptr<TFrameRenderer> Value);
 
@@ -82,5 +90,10 @@ public:
     void Frame();
 
 private:
+    TFrameRenderer *find(uint32_t aID) const {
+        return aID < mItems.size() ? mItems[aID].get() : nullptr;
+    }
+
+    mutable std::mutex mCS;
     std::vector<std::unique_ptr<TFrameRenderer>> mItems;
 };

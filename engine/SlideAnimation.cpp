@@ -489,6 +489,8 @@ bool TSlidesAnimation::drawFadeCombine(const Frame &f, const TTransitionKindInfo
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glDisable(GL_TEXTURE_2D);
     activeUnit(GL_TEXTURE0_ARB);
+    // The layers drawn next tint their textures with their vertex colours.
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     depthOn();
     return true;
 }
@@ -531,6 +533,7 @@ bool TSlidesAnimation::drawMaskWipe(const Frame &f, const TTransitionKindInfo &,
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glDisable(GL_TEXTURE_2D);
     activeUnit(GL_TEXTURE0_ARB);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     return result;
 }
 

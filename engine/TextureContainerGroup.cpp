@@ -546,6 +546,8 @@ bool TTextureContainerGroup::updateTexture(const TID &aID, int aGpuNum, bool aIm
         return false;
     TTexture *resident = findResident(aID);
     if (resident && aImageOrVideo) {
+        // Under the lock Release marks places free with, so a release racing this is not undone.
+        std::lock_guard lock(mContainersCS);
         if (!mPathContainer.isRelease(aID))
             resident->mEmpty = false; // referenced again: its place is no longer free
         return true;
@@ -608,13 +610,11 @@ bool TTextureContainerGroup::updateTexture(const TID &aID, int aGpuNum, bool aIm
         aImageID.exchange(int32_t(aID.ID));
         aImageGroup.exchange(aID.group);
         aImageState.exchange(1);
-        std::function<void()> waker;
-        {
-            std::lock_guard lock(mWakerCS);
-            waker = mWaker;
-        }
-        if (waker)
-            waker();
+        // Called under the lock so that a load thread closing meanwhile is not woken after its
+        // end.
+        std::lock_guard lock(mWakerCS);
+        if (mWaker)
+            mWaker();
     }
     return resident != nullptr;
 }
@@ -761,8 +761,12 @@ std::optional<TBitmap32> TTextureContainerGroup::decodeSlot(const TID &aID) {
 
 bool TTextureContainerGroup::readImageThread() {
     std::lock_guard lock(mCS);
+    // The render thread writes the id and group before it raises the state to 1, so they are
+    // read after the state: read before it they could still be the previous picture's.
+    if (mImageState.load() != 1)
+        return false;
     const uint32_t group = mImageGroup.load();
-    if (group == 0 || !isImage(group) || mImageState.load() != 1)
+    if (group == 0 || !isImage(group))
         return false;
     const TID id{uint32_t(mImageId.load()), group, {}};
     std::optional<TBitmap32> bitmap = decodeSlot(id);

@@ -185,6 +185,40 @@ TEST_F(FrameRendererTest, ReleaseOfTheCacheStopsDrawingUntilCanBind) {
     EXPECT_TRUE(noGLError());
 }
 
+TEST_F(FrameRendererTest, PassReleasedMeanwhileStillEndsAndGivesTheWindowBack) {
+    // Another thread may release the target, or the whole cache, while the pass is drawn.
+    struct Case {
+        const char *name;
+        void (*release)(TFrameRendererContainer &, uint32_t);
+    };
+    const Case cases[] = {
+        {"last reference", [](TFrameRendererContainer &t, uint32_t id) { t.Release(id); }},
+        {"release of the cache", [](TFrameRendererContainer &t, uint32_t) { t.ReleaseAll(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        targets = TFrameRendererContainer();
+        const uint32_t id = uint32_t(addTarget());
+        glViewport(0, 0, 64, 64);
+        glClearColor(0.2f, 0.2f, 0.2f, 1);
+        targets.BeforeRenderToTexture(id, 0);
+        c.release(targets, id);
+        targets.AfterRenderToTexture(id, 0, false);
+        EXPECT_EQ(TFrameBufferObject::activePasses(), 0);
+        GLint bound = -1, viewport[4] = {};
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &bound);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ(bound, 0) << "drawing goes to the window again";
+        EXPECT_EQ(viewport[2], 64);
+        GLfloat clearColour[4];
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+        EXPECT_EQ(clearColour[3], 1);
+        fillRect(-1, 1, green);
+        EXPECT_TRUE(pixelNear(readPixel(32, 32), {0, 255, 0, 255}));
+        EXPECT_TRUE(noGLError());
+    }
+}
+
 TEST_F(FrameRendererTest, ResizeMakesTheTexturesAgain) {
     int id = addTarget();
     targets.BeforeRenderToTexture(uint32_t(id), 0);

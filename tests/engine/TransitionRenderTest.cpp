@@ -3,6 +3,7 @@
 // kind puts them. The run also writes a contact sheet of all kinds at half-way.
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <GL/glu.h>
 
 #include <QImage>
@@ -519,6 +520,31 @@ TEST_F(TransitionRenderTest, EveryKindRunsFromTheOutgoingToTheIncomingSlide) {
         for (double p : {0.6, 0.8, 0.999})
             frameAt(p);
         EXPECT_TRUE(shows(endSample(kind)));
+        EXPECT_TRUE(noGLError());
+    }
+}
+
+TEST_F(TransitionRenderTest, EveryKindLeavesTheDrawingStateAsTheLayersExpectIt) {
+    // Layers draw textured meshes tinted by their vertex colours (their opacity among them)
+    // on unit 0 after the transition: it must modulate again, unit 1 must be off.
+    for (int k = 0; k < saNum; ++k) {
+        const auto kind = static_cast<TSlideAnimation>(k);
+        SCOPED_TRACE(transitionKindInfo(kind).name);
+        prepare(kind);
+        frameAt(0.5);
+        GLint active = 0, envMode = 0, framebuffer = -1, viewport[4] = {};
+        glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+        EXPECT_EQ(active, GL_TEXTURE0);
+        glActiveTexture(GL_TEXTURE1);
+        EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D)) << "unit 1";
+        glActiveTexture(GL_TEXTURE0);
+        glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &envMode);
+        EXPECT_EQ(envMode, GL_MODULATE) << "unit 0";
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &framebuffer);
+        EXPECT_EQ(framebuffer, 0);
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ(viewport[2], W);
+        EXPECT_EQ(viewport[3], H);
         EXPECT_TRUE(noGLError());
     }
 }
