@@ -1,0 +1,185 @@
+#include "engine/FrameRenderer.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include "engine/GLExtensions.h"
+
+TFrameRenderer::TFrameRenderer() = default;
+TFrameRenderer::~TFrameRenderer() = default;
+
+void TFrameRenderer::Change(uint32_t aTexNum, uint32_t aWidth, uint32_t aHeight, uint32_t aWidth2,
+                            uint32_t aHeight2, uint32_t aColorNum, uint32_t aMinFilter,
+                            uint32_t aMagFilter, uint32_t aWrap, uint32_t aBytesType,
+                            uint32_t aFormat) {
+    mTexNum = aTexNum;
+    mWidth = aWidth;
+    mHeight = aHeight;
+    mWidth2 = aWidth2;
+    mHeight2 = aHeight2;
+    mColorNum = aColorNum;
+    mMinFilter = aMinFilter;
+    mMagFilter = aMagFilter;
+    mWrap = aWrap;
+    mBytesType = aBytesType;
+    mFormat = aFormat;
+    mWasChange.exchange(1);
+}
+
+void TFrameRenderer::Resize(uint32_t aWidth, uint32_t aHeight, uint32_t aWidth2,
+                            uint32_t aHeight2) {
+    mWidth = aWidth;
+    mHeight = aHeight;
+    mWidth2 = aWidth2;
+    mHeight2 = aHeight2;
+    mWasChange.exchange(1);
+}
+
+void TFrameRenderer::GetSize(uint32_t &aWidth, uint32_t &aHeight, uint32_t &aWidth2,
+                             uint32_t &aHeight2) const {
+    aWidth = mWidth;
+    aHeight = mHeight;
+    aWidth2 = mWidth2;
+    aHeight2 = mHeight2;
+}
+
+void TFrameRenderer::Release() {
+    if (mNumRef.fetch_sub(1) - 1 < 0)
+        mNumRef.exchange(0);
+}
+
+void TFrameRenderer::makeTextures() {
+    const uint32_t count = mTexNum;
+    while (mTextures.size() < count)
+        mTextures.push_back(std::make_unique<TTexture>());
+    for (uint32_t i = 0; i < count; ++i)
+        if (!mTextures[i]->isValid())
+            mWasChange = 1;
+    if (mWasChange.load() != 1)
+        return;
+    for (uint32_t i = 0; i < count; ++i) {
+        mTextures[i]->deallocate();
+        mTextures[i]->allocate(mWidth2, mHeight2, mColorNum, mMinFilter, mMagFilter, mWrap,
+                               mBytesType, mFormat, false, 0);
+    }
+    if (!mFBO.isCreate() && TFrameBufferObject::isSupported()) {
+        mFBO.clear();
+        mFBO.init();
+    }
+    mWasChange.exchange(0);
+}
+
+void TFrameRenderer::BeforeRenderToTexture(int aNum) {
+    if (!canDraw())
+        return;
+    makeTextures();
+    if (aNum < 0 || size_t(aNum) >= mTextures.size())
+        return;
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, mClearColor);
+    glClearColor(mClearColor[0], mClearColor[1], mClearColor[2], 0);
+    mFBO.beforeRenderToTexture(*mTextures[aNum], int(mWidth.load()), int(mHeight.load()), true);
+}
+
+void TFrameRenderer::AfterRenderToTexture(int aNum, bool Mips) {
+    if (!canDraw() || aNum < 0 || size_t(aNum) >= mTextures.size())
+        return;
+    glClearColor(mClearColor[0], mClearColor[1], mClearColor[2], mClearColor[3]);
+    TTexture &texture = *mTextures[aNum];
+    mFBO.afterRenderToTexture(texture);
+    if (Mips && GLExt.glGenerateMipmapEXT) {
+        GLint bound = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+        glBindTexture(GL_TEXTURE_2D, texture.getId());
+        GLExt.glGenerateMipmapEXT(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+    }
+}
+
+bool TFrameRenderer::BindTexture(int aNum) {
+    if (!canDraw() || aNum < 0 || size_t(aNum) >= mTextures.size())
+        return false;
+    mTextures[aNum]->bind();
+    return true;
+}
+
+void TFrameRenderer::Frame() {
+    if (mNumRef.load() != 0 && mReleaseAll.load() != 1)
+        return;
+    for (auto &texture : mTextures)
+        if (texture->isValid())
+            texture->deallocate();
+    if (mFBO.isCreate())
+        mFBO.clear();
+}
+
+int TFrameRendererContainer::AddTexture(uint32_t aTexNum, uint32_t aWidth, uint32_t aHeight,
+                                        uint32_t aWidth2, uint32_t aHeight2, uint32_t aColorNum,
+                                        uint32_t aMinFilter, uint32_t aMagFilter, uint32_t aWrap,
+                                        uint32_t aBytesType, uint32_t aFormat) {
+    auto target = std::make_unique<TFrameRenderer>();
+    target->Change(aTexNum, aWidth, aHeight, aWidth2, aHeight2, aColorNum, aMinFilter, aMagFilter,
+                   aWrap, aBytesType, aFormat);
+    mItems.push_back(std::move(target));
+    return int(mItems.size() - 1);
+}
+
+int TFrameRendererContainer::AddRenderer() {
+    auto target = std::make_unique<TFrameRenderer>();
+    target->Resize(0, 0, 0, 0); // no textures until a Change gives it some
+    mItems.push_back(std::move(target));
+    return int(mItems.size() - 1);
+}
+
+TFrameRenderer *TFrameRendererContainer::GetItems(uint32_t Index) const {
+    return IsValid(Index) ? mItems[Index].get() : nullptr;
+}
+
+void TFrameRendererContainer::SetItems(uint32_t Index, std::unique_ptr<TFrameRenderer> Value) {
+    if (IsValid(Index) && Value)
+        mItems[Index] = std::move(Value);
+}
+
+void TFrameRendererContainer::Resize(uint32_t aID, uint32_t aWidth, uint32_t aHeight,
+                                     uint32_t aWidth2, uint32_t aHeight2) {
+    if (IsValid(aID))
+        mItems[aID]->Resize(aWidth, aHeight, aWidth2, aHeight2);
+}
+
+void TFrameRendererContainer::AddRef(uint32_t aID) {
+    if (IsValid(aID))
+        mItems[aID]->AddRef();
+}
+
+void TFrameRendererContainer::Release(uint32_t aID) {
+    if (IsValid(aID))
+        mItems[aID]->Release();
+}
+
+void TFrameRendererContainer::BeforeRenderToTexture(uint32_t aID, int aNum) {
+    if (IsValid(aID))
+        mItems[aID]->BeforeRenderToTexture(aNum);
+}
+
+void TFrameRendererContainer::AfterRenderToTexture(uint32_t aID, int aNum, bool Mips) {
+    if (IsValid(aID))
+        mItems[aID]->AfterRenderToTexture(aNum, Mips);
+}
+
+bool TFrameRendererContainer::BindTexture(uint32_t aID, int aNum) {
+    return IsValid(aID) && mItems[aID]->BindTexture(aNum);
+}
+
+void TFrameRendererContainer::ReleaseAll() {
+    for (auto &target : mItems)
+        target->ReleaseAll();
+}
+
+void TFrameRendererContainer::canBind() {
+    for (auto &target : mItems)
+        target->canBind();
+}
+
+void TFrameRendererContainer::Frame() {
+    for (auto &target : mItems)
+        target->Frame();
+}
