@@ -57,6 +57,8 @@ public:
     int getNumKeyFrames() const;
     void GetSelectionAABB(int NumLayer, TAABB2 &aabbSel, float &zSel) const;
     bool WasShiftPressed() const { return mWasShiftPressed; }
+    // The host tells whether Shift is held at a press (adds to the selection).
+    void setShiftPressed(bool pressed) { mWasShiftPressed = pressed; }
 
     void resize(int aX, int aY, int aWidth, int aHeight, int aWindowWidth, int aWindowHeight);
     void handleWheel(int x, int y, int wheel);
