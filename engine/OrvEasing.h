@@ -114,6 +114,12 @@ enum TKeyFrameValues : int {
     SizeOfKeyFrameState
 };
 
+// Project files hold these ordinals.
+static_assert(em_SineInOut == 35 && em_CurveCosine == 44 && em_Number == 45);
+static_assert(KeyFrameValueTranslateX == 3 && KeyFrameValueAlpha == 9 &&
+              KeyFrameValueMaskPosX == 26 && KeyFrameValueFormValue2 == 37 &&
+              SizeOfKeyFrameState == 38);
+
 // Every per-value array has one slot more than there are values; the last one is carried along.
 constexpr int KeyFrameValueSlots = SizeOfKeyFrameState + 1;
 
