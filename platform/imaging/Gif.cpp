@@ -1,0 +1,188 @@
+// GIF through giflib: the first frame on the logical screen, the frame count and transparency.
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include <gif_lib.h>
+
+#include "platform/imaging/ImagingInternal.h"
+
+namespace platform::imaging {
+
+using namespace detail;
+
+namespace {
+
+struct MemoryReader {
+    std::span<const uint8_t> data;
+    size_t position = 0;
+};
+
+int readFromMemory(GifFileType *gif, GifByteType *buffer, int length) {
+    auto *reader = static_cast<MemoryReader *>(gif->UserData);
+    const size_t left = reader->data.size() - reader->position;
+    const size_t count = std::min(left, static_cast<size_t>(std::max(length, 0)));
+    std::memcpy(buffer, reader->data.data() + reader->position, count);
+    reader->position += count;
+    return static_cast<int>(count);
+}
+
+struct GifCloser {
+    void operator()(GifFileType *gif) const {
+        int error = 0;
+        DGifCloseFile(gif, &error);
+    }
+};
+using GifHandle = std::unique_ptr<GifFileType, GifCloser>;
+
+class GifReader {
+public:
+    GifReader(std::span<const uint8_t> data, const std::string &fileName)
+        : mReader{data}, mFileName(fileName) {
+        int error = 0;
+        mGif.reset(DGifOpen(&mReader, readFromMemory, &error));
+        if (!mGif)
+            fail(error);
+    }
+
+    GifFileType *gif() const { return mGif.get(); }
+
+    [[noreturn]] void fail(int error) const {
+        const char *text = GifErrorString(error);
+        corrupt(mFileName, std::string("Invalid GIF data: ") + (text ? text : "unknown error"));
+    }
+    [[noreturn]] void fail() const { fail(mGif->Error); }
+
+    // Next record type; false at the end of the file or, once a frame was read, at a file
+    // that stops without its closing byte (common and harmless).
+    bool nextRecord(GifRecordType &type, int framesRead) {
+        if (DGifGetRecordType(mGif.get(), &type) == GIF_ERROR) {
+            if (framesRead > 0)
+                return false;
+            fail();
+        }
+        return type != TERMINATE_RECORD_TYPE;
+    }
+
+    // Reads an extension; returns the transparent index its graphic control block names, or -1.
+    int readExtension() {
+        int code = 0;
+        GifByteType *block = nullptr;
+        if (DGifGetExtension(mGif.get(), &code, &block) == GIF_ERROR)
+            fail();
+        int transparent = -1;
+        if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4 && (block[1] & 1))
+            transparent = block[4];
+        while (block)
+            if (DGifGetExtensionNext(mGif.get(), &block) == GIF_ERROR)
+                fail();
+        return transparent;
+    }
+
+    void skipImageData() {
+        int codeSize = 0;
+        GifByteType *block = nullptr;
+        if (DGifGetCode(mGif.get(), &codeSize, &block) == GIF_ERROR)
+            fail();
+        while (block)
+            if (DGifGetCodeNext(mGif.get(), &block) == GIF_ERROR)
+                fail();
+    }
+
+private:
+    MemoryReader mReader;
+    std::string mFileName;
+    GifHandle mGif;
+};
+
+// The logical screen, or the first frame's size when the screen says 0.
+void screenSize(const GifFileType *gif, int &w, int &h) {
+    w = gif->SWidth > 0 ? gif->SWidth : gif->Image.Width;
+    h = gif->SHeight > 0 ? gif->SHeight : gif->Image.Height;
+}
+
+// Frame rows in the order an interlaced frame stores them.
+std::vector<int> rowOrder(int height, bool interlaced) {
+    std::vector<int> rows;
+    if (!interlaced) {
+        for (int y = 0; y < height; ++y)
+            rows.push_back(y);
+        return rows;
+    }
+    static constexpr int start[] = {0, 4, 2, 1}, step[] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass)
+        for (int y = start[pass]; y < height; y += step[pass])
+            rows.push_back(y);
+    return rows;
+}
+
+} // namespace
+
+namespace detail {
+
+ImageInfo probeGif(std::span<const uint8_t> data, const std::string &fileName) {
+    GifReader reader(data, fileName);
+    ImageInfo info;
+    info.bitsPerPixel = 8;
+    info.frameCount = 0;
+    GifRecordType type;
+    while (reader.nextRecord(type, info.frameCount)) {
+        if (type == EXTENSION_RECORD_TYPE) {
+            info.hasAlpha = reader.readExtension() >= 0 || info.hasAlpha;
+        } else if (type == IMAGE_DESC_RECORD_TYPE) {
+            if (DGifGetImageDesc(reader.gif()) == GIF_ERROR)
+                reader.fail();
+            if (info.frameCount == 0)
+                screenSize(reader.gif(), info.width, info.height);
+            reader.skipImageData();
+            ++info.frameCount;
+        }
+    }
+    if (info.frameCount == 0)
+        corrupt(fileName, "GIF without a picture");
+    return info;
+}
+
+TBitmap32 decodeGif(std::span<const uint8_t> data, const std::string &fileName,
+                    const DecodeOptions &) {
+    GifReader reader(data, fileName);
+    int transparent = -1;
+    GifRecordType type;
+    while (reader.nextRecord(type, 0)) {
+        if (type == EXTENSION_RECORD_TYPE) {
+            transparent = reader.readExtension();
+            continue;
+        }
+        if (type != IMAGE_DESC_RECORD_TYPE)
+            continue;
+        GifFileType *gif = reader.gif();
+        if (DGifGetImageDesc(gif) == GIF_ERROR)
+            reader.fail();
+        const GifImageDesc &frame = gif->Image;
+        const ColorMapObject *map = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
+        if (!map || frame.Width < 1 || frame.Height < 1)
+            corrupt(fileName, "GIF frame without colours or pixels");
+        int w = 0, h = 0;
+        screenSize(gif, w, h);
+        TBitmap32 bitmap = makeBitmap(w, h, fileName);
+        std::vector<GifPixelType> line(static_cast<size_t>(frame.Width));
+        for (int row : rowOrder(frame.Height, frame.Interlace)) {
+            if (DGifGetLine(gif, line.data(), frame.Width) == GIF_ERROR)
+                reader.fail();
+            for (int x = 0; x < frame.Width; ++x) {
+                const int index = line[static_cast<size_t>(x)];
+                if (index == transparent || index >= map->ColorCount)
+                    continue;
+                const GifColorType &c = map->Colors[index];
+                bitmap.SetPixelS(frame.Left + x, frame.Top + row, Color32(c.Red, c.Green, c.Blue));
+            }
+        }
+        return bitmap;
+    }
+    corrupt(fileName, "GIF without a picture");
+}
+
+} // namespace detail
+
+} // namespace platform::imaging

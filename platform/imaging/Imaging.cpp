@@ -1,0 +1,235 @@
+#include "platform/imaging/Imaging.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+
+#include <QSaveFile>
+#include <QString>
+
+#include "platform/imaging/ImagingInternal.h"
+
+namespace platform::imaging {
+
+using namespace detail;
+
+namespace {
+
+constexpr FormatReader readers[] = {
+    {ImageFormat::Jpeg, probeJpeg, decodeJpeg},
+    {ImageFormat::Png, probePng, decodePng},
+    {ImageFormat::Gif, probeGif, decodeGif},
+    {ImageFormat::Tiff, probeTiff, decodeTiff},
+    {ImageFormat::Bmp, probeBmp, decodeBmp},
+    {ImageFormat::Jpeg2000, probeJpeg2000, decodeJpeg2000},
+};
+
+struct Signature {
+    ImageFormat format;
+    size_t offset;
+    std::string_view bytes;
+};
+
+using namespace std::string_view_literals;
+constexpr Signature signatures[] = {
+    {ImageFormat::Jpeg, 0, "\xFF\xD8\xFF"sv},
+    {ImageFormat::Png, 0, "\x89PNG\r\n\x1A\n"sv},
+    {ImageFormat::Gif, 0, "GIF87a"sv},
+    {ImageFormat::Gif, 0, "GIF89a"sv},
+    {ImageFormat::Tiff, 0, "II*\0"sv},
+    {ImageFormat::Tiff, 0, "MM\0*"sv},
+    {ImageFormat::Bmp, 0, "BM"sv},
+    {ImageFormat::Jpeg2000, 0, "\0\0\0\x0CjP  \r\n\x87\n"sv},
+    {ImageFormat::Jpeg2000, 0, "\xFF\x4F\xFF\x51"sv},
+    {ImageFormat::Metafile, 0, "\xD7\xCD\xC6\x9A"sv}, // placeable metafile
+    {ImageFormat::Metafile, 40, " EMF"sv},
+};
+
+std::string lowerExtension(const std::string &fileName) {
+    const size_t dot = fileName.find_last_of('.');
+    const size_t slash = fileName.find_last_of("/\\");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return {};
+    std::string ext = fileName.substr(dot);
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return ext;
+}
+
+const FormatReader &readerFor(std::span<const uint8_t> data, const std::string &fileName,
+                              bool forceJpeg) {
+    const ImageFormat format = forceJpeg ? ImageFormat::Jpeg : detectFormat(data, fileName);
+    for (const FormatReader &reader : readers)
+        if (reader.format == format)
+            return reader;
+    fail(ImageError::UnknownFormat, fileName, "Invalid image format");
+}
+
+// How much of a file a header probe reads first; the whole file when that is not enough.
+constexpr size_t probePrefix = size_t{1} << 20;
+
+std::vector<uint8_t> readFile(const std::string &path, size_t limit) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        fail(ImageError::NotFound, path, "File not found or not readable");
+    std::vector<uint8_t> bytes;
+    std::array<char, 65536> chunk;
+    while (bytes.size() < limit && in) {
+        in.read(chunk.data(),
+                static_cast<std::streamsize>(std::min(chunk.size(), limit - bytes.size())));
+        bytes.insert(bytes.end(), chunk.data(), chunk.data() + in.gcount());
+    }
+    if (in.bad())
+        fail(ImageError::NotFound, path, "Read error");
+    return bytes;
+}
+
+void addExif(ImageInfo &info, std::span<const uint8_t> data) {
+    if (info.format != ImageFormat::Jpeg)
+        return;
+    const ExifSummary exif = readExif(data);
+    info.exifOrientation = exif.orientation;
+    info.hasExif = exif.hasTags;
+}
+
+} // namespace
+
+namespace detail {
+
+void fail(ImageError::Kind kind, const std::string &fileName, const std::string &what) {
+    throw ImageError(kind, fileName, what);
+}
+
+TBitmap32 makeBitmap(int width, int height, const std::string &fileName) {
+    if (width < 1 || height < 1)
+        corrupt(fileName, "Picture without pixels (" + std::to_string(width) + " x " +
+                              std::to_string(height) + ")");
+    TBitmap32 bitmap;
+    try {
+        bitmap.SetSize(width, height);
+    } catch (const std::exception &e) {
+        fail(ImageError::TooLarge, fileName, e.what());
+    }
+    return bitmap;
+}
+
+} // namespace detail
+
+ImageError::ImageError(Kind kind, const std::string &fileName, const std::string &what)
+    : std::runtime_error(fileName.empty() ? what : what + " (" + fileName + ")"), mKind(kind) {}
+
+ImageFormat detectFormat(std::span<const uint8_t> head, const std::string &fileName) {
+    const std::string ext = lowerExtension(fileName);
+    if (ext == ".wmf" || ext == ".emf")
+        return ImageFormat::Metafile;
+    for (const Signature &s : signatures) {
+        if (head.size() < s.offset + s.bytes.size())
+            continue;
+        if (std::memcmp(head.data() + s.offset, s.bytes.data(), s.bytes.size()) == 0)
+            return s.format;
+    }
+    return ImageFormat::Unknown;
+}
+
+std::vector<uint8_t> readWholeFile(const std::string &path) {
+    return readFile(path, std::numeric_limits<size_t>::max());
+}
+
+ImageInfo probeMemory(std::span<const uint8_t> data, const std::string &fileName) {
+    const FormatReader &reader = readerFor(data, fileName, false);
+    ImageInfo info = reader.probe(data, fileName);
+    info.format = reader.format;
+    addExif(info, data);
+    return info;
+}
+
+ImageInfo probeFile(const std::string &path) {
+    const std::vector<uint8_t> head = readFile(path, probePrefix);
+    if (head.size() < probePrefix)
+        return probeMemory(head, path);
+    // GIF frames and TIFF directories may lie anywhere; the others have their header in front.
+    const ImageFormat format = detectFormat(head, path);
+    if (format != ImageFormat::Gif && format != ImageFormat::Tiff) {
+        try {
+            return probeMemory(head, path);
+        } catch (const ImageError &e) {
+            if (e.kind() != ImageError::Corrupt)
+                throw;
+        }
+    }
+    return probeMemory(readWholeFile(path), path);
+}
+
+DecodedImage decodeMemory(std::span<const uint8_t> data, const std::string &fileName,
+                          const DecodeOptions &options) {
+    const FormatReader &reader = readerFor(data, fileName, options.forceJpeg);
+    DecodedImage result;
+    result.info = reader.probe(data, fileName);
+    result.info.format = reader.format;
+    addExif(result.info, data);
+    result.bitmap = reader.decode(data, fileName, options);
+    if (options.applyExifOrientation)
+        applyOrientation(result.bitmap, result.info.exifOrientation);
+    return result;
+}
+
+DecodedImage decodeFile(const std::string &path, const DecodeOptions &options) {
+    return decodeMemory(readWholeFile(path), path, options);
+}
+
+void applyOrientation(TBitmap32 &bitmap, int exifOrientation) {
+    switch (exifOrientation) {
+    case 2:
+        bitmap.FlipHorz();
+        break;
+    case 3:
+        bitmap.Rotate180();
+        break;
+    case 4:
+        bitmap.FlipVert();
+        break;
+    case 5: // mirrored along the main diagonal
+        bitmap.Rotate90();
+        bitmap.FlipHorz();
+        break;
+    case 6:
+        bitmap.Rotate90();
+        break;
+    case 7: // mirrored along the other diagonal
+        bitmap.Rotate270();
+        bitmap.FlipHorz();
+        break;
+    case 8:
+        bitmap.Rotate270();
+        break;
+    default:
+        break;
+    }
+}
+
+void writeFileAtomically(const std::string &path, std::span<const uint8_t> bytes) {
+    QSaveFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly))
+        fail(ImageError::WriteFailed, path, file.errorString().toStdString());
+    const auto size = static_cast<qint64>(bytes.size());
+    if (file.write(reinterpret_cast<const char *>(bytes.data()), size) != size || !file.commit())
+        fail(ImageError::WriteFailed, path, file.errorString().toStdString());
+}
+
+void saveFile(const TBitmap32 &bitmap, const std::string &path, int dpi) {
+    const std::string ext = lowerExtension(path);
+    std::vector<uint8_t> bytes;
+    if (ext == ".png")
+        bytes = encodePng(bitmap, dpi);
+    else if (ext == ".jpg" || ext == ".jpeg" || ext == ".mask")
+        bytes = encodeJpeg(bitmap, 90, dpi);
+    else if (ext == ".bmp")
+        bytes = encodeBmp(bitmap, dpi);
+    else
+        fail(ImageError::WriteFailed, path, "No writer for the extension \"" + ext + "\"");
+    writeFileAtomically(path, bytes);
+}
+
+} // namespace platform::imaging

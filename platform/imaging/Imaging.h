@@ -1,0 +1,94 @@
+#pragma once
+// Picture files in and out: probing without decoding, decoding into TBitmap32 (JPEG, PNG, GIF,
+// TIFF, BMP, JPEG 2000), EXIF orientation, PNG/JPEG/BMP writing and lossless JPEG turns.
+// Every entry point may run on any thread; none shares state with another call.
+// Failures are ImageError exceptions whose text names the file and what was wrong.
+
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/bitmap32/Bitmap32.h"
+
+namespace platform::imaging {
+
+enum class ImageFormat { Unknown, Jpeg, Png, Gif, Tiff, Bmp, Jpeg2000, Metafile };
+
+class ImageError : public std::runtime_error {
+public:
+    enum Kind {
+        NotFound,      // the file is missing or cannot be read
+        UnknownFormat, // no decoder knows the content (metafiles included)
+        Corrupt,       // a decoder rejected the content
+        TooLarge,      // the picture would not fit in memory
+        WriteFailed,   // writing a file or an encoded picture failed
+    };
+    ImageError(Kind kind, const std::string &fileName, const std::string &what);
+    Kind kind() const { return mKind; }
+
+private:
+    Kind mKind;
+};
+
+struct ImageInfo {
+    ImageFormat format = ImageFormat::Unknown;
+    int width = 0; // as stored, before any EXIF turn
+    int height = 0;
+    int bitsPerPixel = 0;    // samples per pixel x bits per sample as stored (a GIF gives 8)
+    bool hasAlpha = false;   // an alpha channel or a transparent colour
+    int frameCount = 1;      // GIF frames; 1 for the other formats
+    bool hasExif = false;    // EXIF data with at least one tag (JPEG)
+    int exifOrientation = 0; // 1..8 when the EXIF data says, else 0
+    // Size after the EXIF turn (orientations 5 to 8 swap the sides).
+    int orientedWidth() const { return exifOrientation >= 5 ? height : width; }
+    int orientedHeight() const { return exifOrientation >= 5 ? width : height; }
+};
+
+struct DecodeOptions {
+    // When both are above 0, a JPEG is decoded at the smallest of the scales 1/8, 1/4, 1/2 and 1
+    // that is at least the largest rectangle of its proportions inside wantWidth x wantHeight.
+    // The result is not resampled to that size; other formats decode at full size.
+    int wantWidth = 0;
+    int wantHeight = 0;
+    bool applyExifOrientation = true; // JPEG only
+    bool forceJpeg = false;           // decode as JPEG whatever the content says
+};
+
+struct DecodedImage {
+    TBitmap32 bitmap; // straight alpha; opaque when the file has none
+    ImageInfo info;   // of the file as stored
+};
+
+// By the file's content, with the extensions ".wmf" and ".emf" naming metafiles.
+ImageFormat detectFormat(std::span<const uint8_t> head, const std::string &fileName);
+ImageInfo probeFile(const std::string &path);
+DecodedImage decodeFile(const std::string &path, const DecodeOptions &options = {});
+// fileName only names the data in errors and tells metafiles apart.
+ImageInfo probeMemory(std::span<const uint8_t> data, const std::string &fileName);
+DecodedImage decodeMemory(std::span<const uint8_t> data, const std::string &fileName,
+                          const DecodeOptions &options = {});
+// The EXIF orientation 1..8 of JPEG data, 0 when it has none.
+int readExifOrientation(std::span<const uint8_t> jpeg);
+// Turns and mirrors a bitmap as EXIF orientation 1..8 asks, so that it shows upright.
+void applyOrientation(TBitmap32 &bitmap, int exifOrientation);
+
+// Encoders. dpi > 0 writes that resolution into the file.
+std::vector<uint8_t> encodePng(const TBitmap32 &bitmap, int dpi = -1);
+std::vector<uint8_t> encodeJpeg(const TBitmap32 &bitmap, int quality = 90, int dpi = -1);
+std::vector<uint8_t> encodeBmp(const TBitmap32 &bitmap, int dpi = -1);
+// The format from the lower-case extension: ".png", ".jpg"/".jpeg"/".mask", ".bmp".
+// Written to a temporary name and renamed over the file.
+void saveFile(const TBitmap32 &bitmap, const std::string &path, int dpi = -1);
+void writeFileAtomically(const std::string &path, std::span<const uint8_t> bytes);
+
+// Lossless JPEG turns by EXIF code: 6 quarter turn clockwise, 3 or 7 half turn,
+// 8 quarter turn counter-clockwise. Edge blocks that cannot turn losslessly are trimmed.
+// Markers (EXIF included) are kept.
+std::vector<uint8_t> transformJpeg(std::span<const uint8_t> jpeg, int turnCode,
+                                   const std::string &fileName);
+
+std::vector<uint8_t> readWholeFile(const std::string &path);
+
+} // namespace platform::imaging

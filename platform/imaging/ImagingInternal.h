@@ -1,0 +1,53 @@
+#pragma once
+// What the format readers share inside the imaging layer.
+
+#include <span>
+#include <string>
+
+#include "platform/imaging/Imaging.h"
+
+namespace platform::imaging::detail {
+
+// One reader per format: probe reads headers only, decode the first picture at full size
+// (JPEG: at the scale the options ask for). Both throw ImageError.
+struct FormatReader {
+    ImageFormat format;
+    ImageInfo (*probe)(std::span<const uint8_t> data, const std::string &fileName);
+    TBitmap32 (*decode)(std::span<const uint8_t> data, const std::string &fileName,
+                        const DecodeOptions &options);
+};
+
+ImageInfo probeJpeg(std::span<const uint8_t> data, const std::string &fileName);
+TBitmap32 decodeJpeg(std::span<const uint8_t> data, const std::string &fileName,
+                     const DecodeOptions &options);
+ImageInfo probePng(std::span<const uint8_t> data, const std::string &fileName);
+TBitmap32 decodePng(std::span<const uint8_t> data, const std::string &fileName,
+                    const DecodeOptions &options);
+ImageInfo probeGif(std::span<const uint8_t> data, const std::string &fileName);
+TBitmap32 decodeGif(std::span<const uint8_t> data, const std::string &fileName,
+                    const DecodeOptions &options);
+ImageInfo probeTiff(std::span<const uint8_t> data, const std::string &fileName);
+TBitmap32 decodeTiff(std::span<const uint8_t> data, const std::string &fileName,
+                     const DecodeOptions &options);
+ImageInfo probeBmp(std::span<const uint8_t> data, const std::string &fileName);
+TBitmap32 decodeBmp(std::span<const uint8_t> data, const std::string &fileName,
+                    const DecodeOptions &options);
+ImageInfo probeJpeg2000(std::span<const uint8_t> data, const std::string &fileName);
+TBitmap32 decodeJpeg2000(std::span<const uint8_t> data, const std::string &fileName,
+                         const DecodeOptions &options);
+
+struct ExifSummary {
+    bool hasTags = false; // EXIF data with at least one tag
+    int orientation = 0;  // 1..8, or 0 when not given
+};
+ExifSummary readExif(std::span<const uint8_t> jpeg);
+
+// A bitmap of the given size, or ImageError TooLarge (also for sizes below 1: Corrupt).
+TBitmap32 makeBitmap(int width, int height, const std::string &fileName);
+
+[[noreturn]] void fail(ImageError::Kind kind, const std::string &fileName, const std::string &what);
+[[noreturn]] inline void corrupt(const std::string &fileName, const std::string &what) {
+    fail(ImageError::Corrupt, fileName, what);
+}
+
+} // namespace platform::imaging::detail

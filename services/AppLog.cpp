@@ -1,0 +1,56 @@
+#include "services/AppLog.h"
+
+#include "services/ZelUtils.h"
+
+#include <QDateTime>
+#include <QLocale>
+
+#include <cxxabi.h>
+#include <memory>
+#include <typeinfo>
+
+namespace {
+
+std::string className(const std::exception &e) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void *)> name(
+        abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status), std::free);
+    return status == 0 && name ? name.get() : typeid(e).name();
+}
+
+} // namespace
+
+TAppLog::TAppLog() : FAppDataPath(GetAppDataFolder()) {
+    ForceFolders(FAppDataPath);
+    WriteEntry("APPBEGIN");
+}
+
+TAppLog::~TAppLog() { WriteEntry("APPEND"); }
+
+void TAppLog::LogI(const std::string &Info) { WriteEntry("I: " + Info); }
+
+void TAppLog::LogW(const std::string &Warning) { WriteEntry("W: " + Warning); }
+
+void TAppLog::LogE(const std::exception &E) { WriteEntry("E: " + className(E) + " - " + E.what()); }
+
+void TAppLog::LogToStrings(const std::string &Str) {
+    const QString now =
+        QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+    std::lock_guard lock(FLock);
+    FStrings.push_back(now.toStdString() + ": " + Str);
+}
+
+std::vector<std::string> TAppLog::Strings() const {
+    std::lock_guard lock(FLock);
+    return FStrings;
+}
+
+void TAppLog::WriteEntry(const std::string &Entry) {
+    // The log is silent by design: entries are formed and dropped.
+    static_cast<void>(Entry);
+}
+
+TAppLog &AppLog() {
+    static TAppLog log;
+    return log;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The program log. Entries are formatted and then dropped: nothing is written, so callers may
+// log freely, from any thread.
+
+#include <exception>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class TAppLog {
+public:
+    // Creates the application-data folder (see AppDataPath) and logs "APPBEGIN".
+    TAppLog();
+    // Logs "APPEND".
+    ~TAppLog();
+    TAppLog(const TAppLog &) = delete;
+    TAppLog &operator=(const TAppLog &) = delete;
+
+    void LogI(const std::string &Info);
+    void LogW(const std::string &Warning);
+    void LogE(const std::exception &E);
+    // Adds the current date and time + ": " + Str to Strings, under the lock.
+    void LogToStrings(const std::string &Str);
+
+    const std::string &LogFileName() const { return FLogFileName; }
+    // The program's application-data folder, ending with "/".
+    const std::string &AppDataPath() const { return FAppDataPath; }
+    std::vector<std::string> Strings() const;
+
+private:
+    void WriteEntry(const std::string &Entry);
+
+    std::string FLogFileName = "Log.txt"; // never written
+    bool FirstLogStr = true;
+    std::string FAppDataPath;
+    mutable std::mutex FLock;
+    std::vector<std::string> FStrings;
+};
+
+// The run's one log, made on first use.
+TAppLog &AppLog();

@@ -1,0 +1,184 @@
+#include "services/SimploXML.h"
+
+#include "services/SimploXMLUtils.h"
+
+#include <QFile>
+#include <QString>
+#include <QStringConverter>
+
+#include <exception>
+
+TElementDocXML::TElementDocXML(std::string name) : Name(std::move(name)) {}
+
+TBlockDocXML TElementDocXML::Elements() const {
+    TBlockDocXML result;
+    result.reserve(FElements.size());
+    for (const auto &child : FElements)
+        result.push_back(child.get());
+    return result;
+}
+
+TElementDocXML *TElementDocXML::AddElement(const std::string &ElementName) {
+    FElements.push_back(std::make_unique<TElementDocXML>(ElementName));
+    return FElements.back().get();
+}
+
+TBlockDocXML TElementDocXML::ElementsByName(std::string_view ElementName) const {
+    TBlockDocXML result;
+    for (const auto &child : FElements) {
+        if (child->Name == ElementName)
+            result.push_back(child.get());
+    }
+    return result;
+}
+
+bool TElementDocXML::Delete(int Index) {
+    if (Index < 0 || Index >= Count())
+        return false;
+    FElements.erase(FElements.begin() + Index);
+    return true;
+}
+
+void TElementDocXML::Clear() { FElements.clear(); }
+
+namespace {
+
+void writeElement(const TElementDocXML &element, std::string &out) {
+    const std::string name = EscapeXMLText(element.Name);
+    out += '<';
+    out += name;
+    out += '>';
+    out += EscapeXMLText(element.Text);
+    for (int i = 0; i < element.Count(); ++i)
+        writeElement(*element.Element(i), out);
+    out += "</";
+    out += name;
+    out += '>';
+}
+
+// Builds the tree from the kept tokens: the first tag opens the root, a tag "/" + the current
+// element's name closes it, every other tag opens a child, a text replaces the current text.
+void buildTree(const TTagList &tokens, TElementDocXML &doc) {
+    std::vector<TElementDocXML *> open;
+    for (const TTagRecord &token : tokens) {
+        if (open.empty()) {
+            if (token.IsTag)
+                open.push_back(doc.AddElement(token.Text));
+            continue;
+        }
+        TElementDocXML *current = open.back();
+        if (!token.IsTag) {
+            current->Text = token.Text;
+        } else if (token.Text.size() == current->Name.size() + 1 && token.Text[0] == '/' &&
+                   token.Text.compare(1, std::string::npos, current->Name) == 0) {
+            open.pop_back();
+            if (open.empty())
+                return; // the root is closed: a document has one root
+        } else {
+            open.push_back(current->AddElement(token.Text));
+        }
+    }
+}
+
+// Splits at CR, LF or CR LF and ends every line with CR LF, as a string list saves it.
+std::string withCrLfLines(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    if (text.empty())
+        return out;
+    size_t i = 0;
+    while (i < text.size()) {
+        const char c = text[i];
+        if (c == '\r' || c == '\n') {
+            out += "\r\n";
+            i += (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ? 2 : 1;
+            if (i == text.size())
+                return out;
+            continue;
+        }
+        out += c;
+        ++i;
+    }
+    out += "\r\n";
+    return out;
+}
+
+std::string decodeTextFile(const QByteArray &bytes) {
+    // The decoder drops the byte-order mark that selected it.
+    QStringDecoder decoder(
+        QStringConverter::encodingForData(bytes).value_or(QStringConverter::Utf8));
+    const QString text = decoder(bytes);
+    return text.toStdString();
+}
+
+} // namespace
+
+TSimploXML::TSimploXML() = default;
+
+TElementDocXML *TSimploXML::Root() const { return FDoc.Count() > 0 ? FDoc.Element(0) : nullptr; }
+
+void TSimploXML::Clear() { FDoc.Clear(); }
+
+TElementDocXML *TSimploXML::CreateRoot(const std::string &RootName) {
+    Clear();
+    return FDoc.AddElement(RootName);
+}
+
+std::string TSimploXML::AsString() const {
+    const TElementDocXML *root = Root();
+    if (!root)
+        return {};
+    std::string out(Declaration);
+    writeElement(*root, out);
+    return out;
+}
+
+void TSimploXML::failReading() {
+    Clear();
+    if (OnXMLError)
+        OnXMLError(this);
+}
+
+bool TSimploXML::LoadFromString(std::string_view XMLText) {
+    if (XMLText.empty()) {
+        failReading();
+        return false;
+    }
+    try {
+        Clear();
+        buildTree(SplitTags(XMLText), FDoc);
+        return true;
+    } catch (const std::exception &) {
+        failReading();
+        return false;
+    }
+}
+
+bool TSimploXML::SaveAsFile(const std::string &FileName) const {
+    try {
+        QFile file(QString::fromStdString(FileName));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        const std::string text = withCrLfLines(AsString());
+        return file.write(text.data(), static_cast<qint64>(text.size())) ==
+                   static_cast<qint64>(text.size()) &&
+               file.flush();
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+bool TSimploXML::LoadFromFile(const std::string &FileName) {
+    try {
+        QFile file(QString::fromStdString(FileName));
+        if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
+            failReading();
+            return false;
+        }
+        // Lines are joined with CR LF after every line, the last one included.
+        return LoadFromString(withCrLfLines(decodeTextFile(file.readAll())));
+    } catch (const std::exception &) {
+        failReading();
+        return false;
+    }
+}

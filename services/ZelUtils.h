@@ -1,0 +1,59 @@
+#pragma once
+// Folders of the program, file-name pieces, stored-path forms, the shell and time texts.
+// Paths are UTF-8 with "/" separators; stored paths from elsewhere may carry "\" instead,
+// and every helper that takes a path apart accepts both.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The folder of the running program, ending with "/".
+std::string GetProgramFolder();
+// GetProgramFolder() + "Resources/".
+std::string GetResourcesPath();
+// The system's temporary folder, ending with "/".
+std::string GetTempDirectory();
+// The user's data folder ($XDG_DATA_HOME, by default ~/.local/share), ending with "/".
+std::string GetUserDataFolder();
+// The program's own folder below it: GetUserDataFolder() + "Zel Software/KalvarisPRO/".
+std::string GetAppDataFolder();
+
+// Every "\" read as a folder separator.
+std::string NormalizeStoredPath(std::string_view path);
+// True for a path that begins with "/" or holds ":" (a path made elsewhere).
+bool IsAbsoluteStoredPath(std::string_view path);
+// A stored path as a local one: program-relative texts ("\Resources\a.png", or any text that is
+// not absolute) are joined to the program folder; "\" becomes "/".
+std::string ResolveStoredPath(std::string_view stored);
+// The program-relative form of a file inside the program folder ("\Resources\Frames\a.png"),
+// or an empty string for any other file. Whole folder names are matched.
+std::string ProgramRelativeStoredPath(std::string_view path);
+
+// The name after the last separator, without the extension (the text from its last ".").
+std::string ExtractFileNameNoExt(std::string_view path);
+// The name after the last separator.
+std::string ExtractFileName(std::string_view path);
+// The extension with its ".", or empty.
+std::string ExtractFileExt(std::string_view path);
+// True only when the file exists and the path has a folder part.
+bool FileExistsWithPath(std::string_view path);
+// One trailing separator is dropped, then everything after the last one is cut (it stays).
+// A path without a separator gives the empty string.
+std::string ExtractParentFolder(std::string_view folderPath);
+// Creates every missing level; false for an empty path or when a level cannot be made.
+bool ForceFolders(std::string_view path);
+
+// The folder chosen in the folder dialog with a trailing "/", or empty when cancelled.
+std::string SelectFolder(const std::string &caption);
+// Opens a document, folder or web address with the desktop's handler; nothing for empty text.
+// True when the desktop accepted it.
+bool OpenInShell(const std::string &pathOrAddress);
+// Starts a program with one argument and the program folder as working folder, without a
+// shell. Like the start call it stands in for: above 32 when started, 2 when the program is
+// missing, 5 when it may not be run, 0 for any other failure.
+int RunProgram(const std::string &exePath, const std::string &parameter);
+
+// Value in decimal with "0" in front until it has width characters.
+std::string ZeroPad(int64_t value, int width);
+// Milliseconds as [h:]m:ss[.fff]; minutes are taken modulo 60 even without hours.
+std::string MsToTimeStr(int64_t ms, bool showMs, bool showHours, bool padMinutes);

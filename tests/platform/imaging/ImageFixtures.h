@@ -1,0 +1,186 @@
+#pragma once
+// Small picture files made in memory for the imaging and picture-routine tests.
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gif_lib.h>
+#include <libexif/exif-data.h>
+#include <openjpeg.h>
+#include <tiffio.h>
+
+#include "platform/bitmap32/Bitmap32.h"
+#include "platform/imaging/Imaging.h"
+
+namespace fixtures {
+
+constexpr TColor32 red = 0xFFFF0000, green = 0xFF00FF00, blue = 0xFF0000FF, white = 0xFFFFFFFF;
+
+// Four quarters: red top left, green top right, blue bottom left, white bottom right, so that
+// any turn or mirror shows.
+inline TBitmap32 quarters(int w, int h, int alpha = 255) {
+    TBitmap32 b(w, h);
+    b.FillRectS({0, 0, w / 2, h / 2}, SetAlpha(red, alpha));
+    b.FillRectS({w / 2, 0, w, h / 2}, SetAlpha(green, alpha));
+    b.FillRectS({0, h / 2, w / 2, h}, SetAlpha(blue, alpha));
+    b.FillRectS({w / 2, h / 2, w, h}, SetAlpha(white, alpha));
+    return b;
+}
+
+// The colours at the centres of the four quarters: top left, top right, bottom left, bottom right.
+inline std::vector<TColor32> quarterColours(const TBitmap32 &b) {
+    const int w = b.Width(), h = b.Height();
+    return {b.Pixel(w / 4, h / 4), b.Pixel(3 * w / 4, h / 4), b.Pixel(w / 4, 3 * h / 4),
+            b.Pixel(3 * w / 4, 3 * h / 4)};
+}
+
+inline bool near(TColor32 a, TColor32 b, int tolerance = 24) {
+    for (int shift : {0, 8, 16, 24}) {
+        const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+        if (d > tolerance || d < -tolerance)
+            return false;
+    }
+    return true;
+}
+
+inline void writeBytes(const std::string &path, const std::vector<uint8_t> &bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char *>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
+}
+
+// A JPEG with an EXIF block that holds the orientation tag.
+inline std::vector<uint8_t> withExifOrientation(const std::vector<uint8_t> &jpeg, int orientation) {
+    ExifData *exif = exif_data_new();
+    exif_data_unset_option(exif, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+    exif_data_set_byte_order(exif, EXIF_BYTE_ORDER_INTEL);
+    ExifEntry *entry = exif_entry_new();
+    exif_content_add_entry(exif->ifd[EXIF_IFD_0], entry);
+    exif_entry_initialize(entry, EXIF_TAG_ORIENTATION);
+    exif_set_short(entry->data, EXIF_BYTE_ORDER_INTEL, static_cast<ExifShort>(orientation));
+    exif_entry_unref(entry);
+    unsigned char *block = nullptr;
+    unsigned int size = 0;
+    exif_data_save_data(exif, &block, &size);
+    exif_data_unref(exif);
+    const uint8_t marker[] = {0xFF, 0xE1, static_cast<uint8_t>((size + 2) >> 8),
+                              static_cast<uint8_t>((size + 2) & 0xFF)};
+    std::vector<uint8_t> out;
+    out.reserve(jpeg.size() + size + sizeof marker);
+    out.insert(out.end(), jpeg.begin(), jpeg.begin() + 2); // SOI
+    out.insert(out.end(), marker, marker + sizeof marker);
+    out.insert(out.end(), block, block + size);
+    free(block);
+    out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+    return out;
+}
+
+inline int gifWriteToVector(GifFileType *gif, const GifByteType *data, int length) {
+    auto *out = static_cast<std::vector<uint8_t> *>(gif->UserData);
+    out->insert(out->end(), data, data + length);
+    return length;
+}
+
+// Two 4 x 3 frames: the first red with a transparent top-left pixel, the second blue.
+inline std::vector<uint8_t> twoFrameGif() {
+    std::vector<uint8_t> out;
+    int error = 0;
+    GifFileType *gif = EGifOpen(&out, gifWriteToVector, &error);
+    const GifColorType colours[4] = {{255, 0, 0}, {0, 0, 255}, {0, 255, 0}, {0, 0, 0}};
+    ColorMapObject *map = GifMakeMapObject(4, colours);
+    EGifPutScreenDesc(gif, 4, 3, 2, 0, map);
+    EGifSetGifVersion(gif, true);
+    for (int frame = 0; frame < 2; ++frame) {
+        GraphicsControlBlock control{};
+        control.DelayTime = 10;
+        control.TransparentColor = frame == 0 ? 3 : NO_TRANSPARENT_COLOR;
+        GifByteType extension[4];
+        const size_t length = EGifGCBToExtension(&control, extension);
+        EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension);
+        EGifPutImageDesc(gif, 0, 0, 4, 3, false, nullptr);
+        for (int y = 0; y < 3; ++y) {
+            GifPixelType line[4];
+            for (int x = 0; x < 4; ++x)
+                line[x] = static_cast<GifPixelType>(frame == 0 ? ((x == 0 && y == 0) ? 3 : 0) : 1);
+            EGifPutLine(gif, line, 4);
+        }
+    }
+    EGifCloseFile(gif, &error);
+    GifFreeMapObject(map);
+    return out;
+}
+
+// An RGBA TIFF written by libtiff.
+inline void writeTiff(const std::string &path, const TBitmap32 &b) {
+    TIFF *tif = TIFFOpen(path.c_str(), "w");
+    if (!tif)
+        throw std::runtime_error("cannot write " + path);
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(b.Width()));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(b.Height()));
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 4);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    const uint16_t extra[] = {EXTRASAMPLE_UNASSALPHA};
+    TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);
+    std::vector<uint8_t> row(static_cast<size_t>(b.Width()) * 4);
+    for (int y = 0; y < b.Height(); ++y) {
+        for (int x = 0; x < b.Width(); ++x) {
+            const TColor32 p = b.Pixel(x, y);
+            uint8_t *o = row.data() + x * 4;
+            o[0] = static_cast<uint8_t>(RedComponent(p));
+            o[1] = static_cast<uint8_t>(GreenComponent(p));
+            o[2] = static_cast<uint8_t>(BlueComponent(p));
+            o[3] = static_cast<uint8_t>(AlphaComponent(p));
+        }
+        TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0);
+    }
+    TIFFClose(tif);
+}
+
+// A lossless RGB JPEG 2000 file (".jp2" boxes) written by OpenJPEG.
+inline void writeJp2(const std::string &path, const TBitmap32 &b) {
+    opj_cparameters_t parameters;
+    opj_set_default_encoder_parameters(&parameters);
+    parameters.tcp_numlayers = 1;
+    parameters.cp_disto_alloc = 1;
+    parameters.tcp_rates[0] = 0; // lossless
+    parameters.numresolution = 2;
+    opj_image_cmptparm_t components[3];
+    std::memset(components, 0, sizeof components);
+    for (opj_image_cmptparm_t &c : components) {
+        c.dx = c.dy = 1;
+        c.w = static_cast<OPJ_UINT32>(b.Width());
+        c.h = static_cast<OPJ_UINT32>(b.Height());
+        c.prec = 8;
+    }
+    opj_image_t *image = opj_image_create(3, components, OPJ_CLRSPC_SRGB);
+    image->x1 = static_cast<OPJ_UINT32>(b.Width());
+    image->y1 = static_cast<OPJ_UINT32>(b.Height());
+    for (int i = 0; i < b.Width() * b.Height(); ++i) {
+        const TColor32 p = b.Bits()[i];
+        image->comps[0].data[i] = RedComponent(p);
+        image->comps[1].data[i] = GreenComponent(p);
+        image->comps[2].data[i] = BlueComponent(p);
+    }
+    opj_codec_t *codec = opj_create_compress(OPJ_CODEC_JP2);
+    opj_setup_encoder(codec, &parameters, image);
+    opj_stream_t *stream = opj_stream_create_default_file_stream(path.c_str(), OPJ_FALSE);
+    const bool ok = stream && opj_start_compress(codec, image, stream) &&
+                    opj_encode(codec, stream) && opj_end_compress(codec, stream);
+    if (stream)
+        opj_stream_destroy(stream);
+    opj_destroy_codec(codec);
+    opj_image_destroy(image);
+    if (!ok)
+        throw std::runtime_error("cannot write " + path);
+}
+
+} // namespace fixtures

@@ -1,0 +1,109 @@
+#include "ScratchFolder.h"
+
+#include "services/ZelUtils.h"
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+TEST(ZelUtils, MsToTimeStrForms) {
+    struct Case {
+        int64_t ms;
+        bool showMs, showHours, padMinutes;
+        const char *text;
+    };
+    const int64_t t = ((1 * 60 + 2) * 60 + 5) * 1000 + 250;
+    const Case cases[] = {
+        {t, true, true, true, "1:02:05.250"},
+        {t, false, true, true, "1:02:05"},
+        {t, false, false, false, "2:05"},
+        {65000, false, true, true, "0:01:05"},
+        {65250, true, true, true, "0:01:05.250"},
+        {0, true, false, true, "00:00.000"},
+        {3 * 3600 * 1000LL, false, false, false, "0:00"}, // minutes are modulo 60
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(MsToTimeStr(c.ms, c.showMs, c.showHours, c.padMinutes), c.text) << c.ms;
+    EXPECT_EQ(ZeroPad(7, 3), "007");
+    EXPECT_EQ(ZeroPad(1234, 2), "1234");
+}
+
+TEST(ZelUtils, FileNamePieces) {
+    const std::pair<const char *, const char *> parents[] = {
+        {"/a/b/", "/a/"}, {"/a/b", "/a/"}, {"C:\\x\\y\\", "C:\\x\\"}, {"name", ""}, {"/", ""}};
+    for (const auto &[path, parent] : parents)
+        EXPECT_EQ(ExtractParentFolder(path), parent) << path;
+    EXPECT_EQ(ExtractFileNameNoExt("/a/b.c/photo.big.jpg"), "photo.big");
+    EXPECT_EQ(ExtractFileNameNoExt("C:\\Pics\\img.png"), "img");
+    EXPECT_EQ(ExtractFileNameNoExt("/a/noext"), "noext");
+    EXPECT_EQ(ExtractFileExt("/a.b/name"), "");
+    EXPECT_EQ(ExtractFileName("\\Resources\\Frames\\a.png"), "a.png");
+}
+
+TEST(ZelUtils, StoredPathsResolve) {
+    const std::string program = GetProgramFolder();
+    ASSERT_EQ(program.back(), '/');
+    const std::pair<std::string, std::string> cases[] = {
+        {"\\Resources\\Frames\\a.png", program + "Resources/Frames/a.png"},
+        {"/home/u/a.png", "/home/u/a.png"},
+        {"C:\\Users\\u\\a.png", "C:/Users/u/a.png"},
+        {"Textures\\x.jpg", program + "Textures/x.jpg"},
+        {"", ""},
+    };
+    for (const auto &[stored, local] : cases)
+        EXPECT_EQ(ResolveStoredPath(stored), local) << stored;
+    EXPECT_EQ(ProgramRelativeStoredPath(program + "Textures/x.jpg"), "\\Textures\\x.jpg");
+    EXPECT_EQ(ProgramRelativeStoredPath("/elsewhere/x.jpg"), "");
+    std::string sibling = program;
+    sibling.insert(sibling.size() - 1, "2");
+    EXPECT_EQ(ProgramRelativeStoredPath(sibling + "x.jpg"), "");
+}
+
+class ZelUtilsFiles : public ScratchFolderTest {};
+
+TEST_F(ZelUtilsFiles, FileExistsWithPathNeedsAFolder) {
+    touch("here.txt");
+    EXPECT_TRUE(FileExistsWithPath(path("here.txt")));
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    EXPECT_FALSE(FileExistsWithPath("here.txt"));
+    std::filesystem::current_path(previous);
+    EXPECT_FALSE(FileExistsWithPath(folder.string())); // a folder is no file
+}
+
+TEST_F(ZelUtilsFiles, ForceFoldersMakesEveryLevel) {
+    EXPECT_TRUE(ForceFolders(path("a\\b/c")));
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "a" / "b" / "c"));
+    EXPECT_FALSE(ForceFolders(""));
+    touch("file");
+    EXPECT_FALSE(ForceFolders(path("file/sub")));
+}
+
+TEST_F(ZelUtilsFiles, RunProgramPassesItsArgumentWithoutAShell) {
+    EXPECT_EQ(RunProgram(path("missing"), "x"), 2);
+    touch("plain.txt");
+    EXPECT_EQ(RunProgram(path("plain.txt"), "x"), 5);
+
+    // A shell would expand or split this; the program must get it as one literal name.
+    const std::string literal = path("made $(echo no); by `touch` 'x'");
+    ASSERT_GT(RunProgram("/usr/bin/touch", literal), 32);
+    for (int i = 0; i < 200 && !std::filesystem::exists(literal); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(std::filesystem::exists(literal));
+    EXPECT_FALSE(std::filesystem::exists(path("made no")));
+}
+
+TEST(ZelUtils, UserDataFolderFollowsXdg) {
+    const char *previous = std::getenv("XDG_DATA_HOME");
+    const std::string saved = previous ? previous : "";
+    ::setenv("XDG_DATA_HOME", "/data/home", 1);
+    EXPECT_EQ(GetAppDataFolder(), "/data/home/Zel Software/KalvarisPRO/");
+    ::unsetenv("XDG_DATA_HOME");
+    ::setenv("HOME", ::getenv("HOME") ? ::getenv("HOME") : "/root", 1);
+    EXPECT_EQ(GetUserDataFolder(), std::string(::getenv("HOME")) + "/.local/share/");
+    if (previous)
+        ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+}
+
+} // namespace
