@@ -507,10 +507,10 @@ std::string TProjectFile::ReadFile(TElementDocXML *ElementDocXML, const std::str
                                    const std::string &DefaultValue) {
     if (!fileExists(FFileName) || !FileStream)
         return DefaultValue;
-    const TElementDocXML *element = findValue(ElementDocXML, TagName);
+    TElementDocXML *element = findValue(ElementDocXML, TagName);
     if (!element)
         return DefaultValue;
-    const int64_t beginPos = ReadInteger(const_cast<TElementDocXML *>(element), "BeginPos", -1);
+    const int64_t beginPos = ReadInteger(element, "BeginPos", -1);
     if (beginPos != -1)
         return extractFileBlob(beginPos, DefaultValue);
     if (element->Text.empty())

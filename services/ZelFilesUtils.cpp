@@ -231,7 +231,7 @@ void LoadPrivateFonts(const std::string &folder, bool remove) {
 
 std::string EncodePathMacros(const std::string &path) {
     const std::string local = NormalizeStoredPath(path);
-    const std::string program = withoutTrailingSeparator(GetProgramFolder());
+    const std::string program = withoutTrailingSeparator(GetProgramDataFolder());
     if (insideFolder(local, program))
         return "%ExePath%" + path.substr(program.size());
     const std::string appData = withoutTrailingSeparator(NormalizeStoredPath(AppDataPathFolder));
@@ -245,7 +245,7 @@ std::string ExpandPathMacros(const std::string &path) {
     static constexpr std::string_view exeMacro = "%ExePath%";
     static constexpr std::string_view appDataMacro = "%AppDataPath%";
     if (const size_t at = result.find(exeMacro); at != std::string::npos)
-        result.replace(at, exeMacro.size(), withoutTrailingSeparator(GetProgramFolder()));
+        result.replace(at, exeMacro.size(), withoutTrailingSeparator(GetProgramDataFolder()));
     if (!AppDataPathFolder.empty()) {
         if (const size_t at = result.find(appDataMacro); at != std::string::npos)
             result.replace(at, appDataMacro.size(),

@@ -35,7 +35,7 @@ void LoadPrivateFonts(const std::string &folder, bool remove);
 // The application-data folder that "%AppDataPath%" stands for; empty until set at start, and
 // while it is empty the macro is neither written nor expanded.
 extern std::string AppDataPathFolder;
-// "%ExePath%" or "%AppDataPath%" in place of the program or application-data folder; whole
+// "%ExePath%" or "%AppDataPath%" in place of the program data or application-data folder; whole
 // folder names only. Other paths are returned unchanged.
 std::string EncodePathMacros(const std::string &path);
 // The first "%ExePath%" and then the first "%AppDataPath%" replaced; "\" read as "/".

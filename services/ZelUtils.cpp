@@ -50,7 +50,9 @@ std::string GetProgramFolder() {
     return folder;
 }
 
-std::string GetResourcesPath() { return GetProgramFolder() + "Resources/"; }
+std::string GetProgramDataFolder() { return GetProgramFolder() + "resources/"; }
+
+std::string GetResourcesPath() { return GetProgramDataFolder() + "Resources/"; }
 
 std::string GetTempDirectory() { return withTrailingSlash(QDir::tempPath().toStdString()); }
 
@@ -73,18 +75,18 @@ std::string ResolveStoredPath(std::string_view stored) {
         return {};
     const std::string local = NormalizeStoredPath(stored);
     if (stored.front() == '\\') {
-        std::string folder = GetProgramFolder();
+        std::string folder = GetProgramDataFolder();
         folder.pop_back();
         return folder + local;
     }
     if (IsAbsoluteStoredPath(stored))
         return local;
-    return GetProgramFolder() + local;
+    return GetProgramDataFolder() + local;
 }
 
 std::string ProgramRelativeStoredPath(std::string_view path) {
     const std::string local = NormalizeStoredPath(path);
-    const std::string folder = GetProgramFolder(); // ends with "/": whole folder names only
+    const std::string folder = GetProgramDataFolder(); // ends with "/": whole folder names only
     if (local.size() <= folder.size() || local.compare(0, folder.size(), folder) != 0)
         return {};
     std::string relative = local.substr(folder.size() - 1);

@@ -7,9 +7,13 @@
 #include <string>
 #include <string_view>
 
-// The folder of the running program, ending with "/".
+// The folder of the running program and its libraries, ending with "/".
 std::string GetProgramFolder();
-// GetProgramFolder() + "Resources/".
+// The folder of the files shipped with the program, GetProgramFolder() + "resources/", ending
+// with "/". It stands for the program folder of stored paths: "\Resources\a.png" and
+// "%ExePath%" are relative to it.
+std::string GetProgramDataFolder();
+// GetProgramDataFolder() + "Resources/".
 std::string GetResourcesPath();
 // The system's temporary folder, ending with "/".
 std::string GetTempDirectory();
@@ -23,9 +27,9 @@ std::string NormalizeStoredPath(std::string_view path);
 // True for a path that begins with "/" or holds ":" (a path made elsewhere).
 bool IsAbsoluteStoredPath(std::string_view path);
 // A stored path as a local one: program-relative texts ("\Resources\a.png", or any text that is
-// not absolute) are joined to the program folder; "\" becomes "/".
+// not absolute) are joined to the program data folder; "\" becomes "/".
 std::string ResolveStoredPath(std::string_view stored);
-// The program-relative form of a file inside the program folder ("\Resources\Frames\a.png"),
+// The program-relative form of a file inside the program data folder ("\Resources\Frames\a.png"),
 // or an empty string for any other file. Whole folder names are matched.
 std::string ProgramRelativeStoredPath(std::string_view path);
 

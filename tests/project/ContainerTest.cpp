@@ -79,7 +79,7 @@ TEST_F(Container, ProgramFolderFileIsStoredRelative) {
     doc.SetFileName(path("doc.qlvp"));
     doc.OpenFile(false);
     TElementDocXML *root = doc.AddElementXML("Project", nullptr);
-    doc.WriteFile(root, "Frame", GetProgramFolder() + "Resources/Frames/a.png");
+    doc.WriteFile(root, "Frame", GetProgramDataFolder() + "Resources/Frames/a.png");
     doc.FlushXML();
     doc.CloseFile();
 
@@ -92,11 +92,11 @@ TEST_F(Container, ProgramFolderFileIsStoredRelative) {
     read.SetFileName(path("doc.qlvp"));
     read.OpenFile(true);
     EXPECT_EQ(read.ReadFile(nullptr, "Frame", "none"),
-              GetProgramFolder() + "Resources/Frames/a.png");
+              GetProgramDataFolder() + "Resources/Frames/a.png");
 }
 
 TEST_F(Container, SiblingOfProgramFolderKeepsItsFullPath) {
-    std::string sibling = GetProgramFolder();
+    std::string sibling = GetProgramDataFolder();
     sibling.pop_back();
     sibling += "Other/a.png"; // begins with the program folder's name, but is not inside it
     TProjectFile doc;

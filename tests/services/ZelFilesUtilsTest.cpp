@@ -114,7 +114,7 @@ TEST_F(FolderListing, UniqueNamesCountFromZero) {
 }
 
 TEST(PathMacros, EncodeAndExpandWholeFolders) {
-    std::string program = GetProgramFolder();
+    std::string program = GetProgramDataFolder();
     program.pop_back();
     AppDataPathFolder = "/home/u/.local/share/Zel Software/KalvarisPRO/";
     const std::string inResources = program + "/Resources/Frames/a.png";

@@ -42,7 +42,7 @@ TEST(ZelUtils, FileNamePieces) {
 }
 
 TEST(ZelUtils, StoredPathsResolve) {
-    const std::string program = GetProgramFolder();
+    const std::string program = GetProgramDataFolder();
     ASSERT_EQ(program.back(), '/');
     const std::pair<std::string, std::string> cases[] = {
         {"\\Resources\\Frames\\a.png", program + "Resources/Frames/a.png"},
@@ -94,16 +94,24 @@ TEST_F(ZelUtilsFiles, RunProgramPassesItsArgumentWithoutAShell) {
     EXPECT_FALSE(std::filesystem::exists(path("made no")));
 }
 
-TEST(ZelUtils, UserDataFolderFollowsXdg) {
+TEST(ZelUtils, FoldersOfTheProgramAndTheUser) {
+    const std::string bin = std::filesystem::canonical(KALVARIS_BIN_DIR).string() + "/";
+    EXPECT_EQ(GetProgramFolder(), bin);
+    EXPECT_EQ(GetProgramDataFolder(), bin + "resources/");
+    EXPECT_EQ(GetResourcesPath(), bin + "resources/Resources/");
+
     const char *previous = std::getenv("XDG_DATA_HOME");
     const std::string saved = previous ? previous : "";
     ::setenv("XDG_DATA_HOME", "/data/home", 1);
     EXPECT_EQ(GetAppDataFolder(), "/data/home/Zel Software/KalvarisPRO/");
-    ::unsetenv("XDG_DATA_HOME");
-    ::setenv("HOME", ::getenv("HOME") ? ::getenv("HOME") : "/root", 1);
-    EXPECT_EQ(GetUserDataFolder(), std::string(::getenv("HOME")) + "/.local/share/");
+    ::setenv("XDG_DATA_HOME", "relative/is/ignored", 1);
+    if (const char *home = std::getenv("HOME")) {
+        EXPECT_EQ(GetUserDataFolder(), std::string(home) + "/.local/share/");
+    }
     if (previous)
         ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
 }
 
 } // namespace
