@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cstdio>
 #include <string>
 
 #include <GL/gl.h>
 #include <GL/glext.h>
 
 #include "engine/GLExtensions.h"
+#include "services/AppLog.h"
 
 TGeometryContainer GeometryContainers[2];
 
@@ -16,7 +16,7 @@ namespace {
 
 constexpr uint32_t MaxWholeVertices = 65535; // indices are 16 bits wide
 
-void logMisuse(const std::string &text) { std::fprintf(stderr, "%s\n", text.c_str()); }
+void logMisuse(const std::string &text) { AppLog().LogW(text); }
 
 const void *byteOffset(size_t offset) { return reinterpret_cast<const void *>(offset); }
 

@@ -218,18 +218,20 @@ void writeFileAtomically(const std::string &path, std::span<const uint8_t> bytes
         fail(ImageError::WriteFailed, path, file.errorString().toStdString());
 }
 
-void saveFile(const TBitmap32 &bitmap, const std::string &path, int dpi) {
-    const std::string ext = lowerExtension(path);
-    std::vector<uint8_t> bytes;
+std::vector<uint8_t> encodeByExtension(const TBitmap32 &bitmap, const std::string &fileName,
+                                       int dpi) {
+    const std::string ext = lowerExtension(fileName);
     if (ext == ".png")
-        bytes = encodePng(bitmap, dpi);
-    else if (ext == ".jpg" || ext == ".jpeg" || ext == ".mask")
-        bytes = encodeJpeg(bitmap, 90, dpi);
-    else if (ext == ".bmp")
-        bytes = encodeBmp(bitmap, dpi);
-    else
-        fail(ImageError::WriteFailed, path, "No writer for the extension \"" + ext + "\"");
-    writeFileAtomically(path, bytes);
+        return encodePng(bitmap, dpi);
+    if (ext == ".jpg" || ext == ".jpeg" || ext == ".mask")
+        return encodeJpeg(bitmap, 90, dpi);
+    if (ext == ".bmp")
+        return encodeBmp(bitmap, dpi);
+    fail(ImageError::WriteFailed, fileName, "No writer for the extension \"" + ext + "\"");
+}
+
+void saveFile(const TBitmap32 &bitmap, const std::string &path, int dpi) {
+    writeFileAtomically(path, encodeByExtension(bitmap, path, dpi));
 }
 
 } // namespace platform::imaging

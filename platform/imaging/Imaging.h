@@ -71,6 +71,8 @@ DecodedImage decodeMemory(std::span<const uint8_t> data, const std::string &file
                           const DecodeOptions &options = {});
 // The EXIF orientation 1..8 of JPEG data, 0 when it has none.
 int readExifOrientation(std::span<const uint8_t> jpeg);
+// The JPEG thumbnail embedded in EXIF data, empty when there is none.
+std::vector<uint8_t> readExifThumbnail(std::span<const uint8_t> jpeg);
 // Turns and mirrors a bitmap as EXIF orientation 1..8 asks, so that it shows upright.
 void applyOrientation(TBitmap32 &bitmap, int exifOrientation);
 
@@ -78,7 +80,9 @@ void applyOrientation(TBitmap32 &bitmap, int exifOrientation);
 std::vector<uint8_t> encodePng(const TBitmap32 &bitmap, int dpi = -1);
 std::vector<uint8_t> encodeJpeg(const TBitmap32 &bitmap, int quality = 90, int dpi = -1);
 std::vector<uint8_t> encodeBmp(const TBitmap32 &bitmap, int dpi = -1);
-// The format from the lower-case extension: ".png", ".jpg"/".jpeg"/".mask", ".bmp".
+// The format from the lower-case extension of fileName: ".png", ".jpg"/".jpeg"/".mask", ".bmp".
+std::vector<uint8_t> encodeByExtension(const TBitmap32 &bitmap, const std::string &fileName,
+                                       int dpi = -1);
 // Written to a temporary name and renamed over the file.
 void saveFile(const TBitmap32 &bitmap, const std::string &path, int dpi = -1);
 void writeFileAtomically(const std::string &path, std::span<const uint8_t> bytes);

@@ -169,6 +169,17 @@ TBitmap32 decodeJpeg(std::span<const uint8_t> data, const std::string &fileName,
 
 int readExifOrientation(std::span<const uint8_t> jpeg) { return readExif(jpeg).orientation; }
 
+std::vector<uint8_t> readExifThumbnail(std::span<const uint8_t> jpeg) {
+    std::unique_ptr<ExifData, ExifDataFree> data(exif_data_new());
+    if (!data || jpeg.size() > std::numeric_limits<unsigned int>::max())
+        return {};
+    exif_data_unset_option(data.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+    exif_data_load_data(data.get(), jpeg.data(), static_cast<unsigned int>(jpeg.size()));
+    if (!data->data || data->size == 0)
+        return {};
+    return {data->data, data->data + data->size};
+}
+
 std::vector<uint8_t> encodeJpeg(const TBitmap32 &bitmap, int quality, int dpi) {
     if (bitmap.Empty())
         fail(ImageError::WriteFailed, {}, "An empty picture cannot be written as JPEG");

@@ -1,6 +1,7 @@
 #include "ContainerTestSupport.h"
 
 #include "project/ProjectFile.h"
+#include "project/TempManager.h"
 
 #include <QBuffer>
 
@@ -144,6 +145,9 @@ TEST_F(ContainerFuzz, DamagedFilesEndInTheHeaderErrorOrACleanRead) {
             limit.rlim_cur = static_cast<rlim_t>(usage.ru_maxrss) * 1024 + (256u << 20);
             setrlimit(RLIMIT_DATA, &limit);
             const std::string failure = fuzzAll(scratch);
+            // _Exit runs no destructors: remove the extracted files here.
+            TempManager().ClearFiles();
+            ::rmdir(TempManager().TempPath().c_str());
             std::fprintf(stderr, "%s", failure.empty() ? "clean" : failure.c_str());
             std::fflush(stderr);
             std::_Exit(failure.empty() ? 0 : 1);

@@ -55,8 +55,9 @@ inline void writeBytes(const std::string &path, const std::vector<uint8_t> &byte
         throw std::runtime_error("cannot write " + path);
 }
 
-// A JPEG with an EXIF block that holds the orientation tag.
-inline std::vector<uint8_t> withExifOrientation(const std::vector<uint8_t> &jpeg, int orientation) {
+// A JPEG with an EXIF block that holds the orientation tag and, when given, a thumbnail.
+inline std::vector<uint8_t> withExifOrientation(const std::vector<uint8_t> &jpeg, int orientation,
+                                                const std::vector<uint8_t> &thumbnail = {}) {
     ExifData *exif = exif_data_new();
     exif_data_unset_option(exif, EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
     exif_data_set_byte_order(exif, EXIF_BYTE_ORDER_INTEL);
@@ -65,6 +66,11 @@ inline std::vector<uint8_t> withExifOrientation(const std::vector<uint8_t> &jpeg
     exif_entry_initialize(entry, EXIF_TAG_ORIENTATION);
     exif_set_short(entry->data, EXIF_BYTE_ORDER_INTEL, static_cast<ExifShort>(orientation));
     exif_entry_unref(entry);
+    if (!thumbnail.empty()) {
+        exif->data = static_cast<unsigned char *>(malloc(thumbnail.size()));
+        std::memcpy(exif->data, thumbnail.data(), thumbnail.size());
+        exif->size = static_cast<unsigned int>(thumbnail.size());
+    }
     unsigned char *block = nullptr;
     unsigned int size = 0;
     exif_data_save_data(exif, &block, &size);
