@@ -9,11 +9,14 @@
 
 #include "engine/FrameBufferObject.h"
 #include "engine/GLExtensions.h"
+#include "engine/GeometryContainer.h"
 #include "engine/MyTimer.h"
 #include "engine/Numbers.h"
 #include "engine/SlideContainer.h"
 #include "engine/Texture.h"
+#include "engine/TextureContainerGroup.h"
 #include "platform/gl/GLContext.h"
+#include "services/AppLog.h"
 
 namespace {
 
@@ -138,6 +141,10 @@ void TRenderThread::initGLState() {
     }
     if (GLExt.glClientActiveTexture)
         GLExt.glClientActiveTexture(GL_TEXTURE0);
+    for (int g = 0; g < 2; ++g) {
+        GeometryContainers[g].Init();
+        TextureContainerGroups[g].Init(FVideoMode);
+    }
 }
 
 // Playback of context 0 begins from 0 with the first two slides ready, or after the time-out.
@@ -195,6 +202,8 @@ void TRenderThread::loopPass() {
 }
 
 void TRenderThread::housekeeping() {
+    TextureContainerGroups[mGpuNum].Frame();
+    GeometryContainers[mGpuNum].Frame();
     if (!SlideContainer)
         return;
     SlideContainer->beginLock();
@@ -342,8 +351,11 @@ void TRenderThread::RenderVideo(int frame) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     };
     clear();
+    AppLog().LogI("SlideShow begin - " + std::to_string(t));
+    int incomplete = 0;
     bool complete = SlideContainer->render(mGpuNum, t).WasLoad;
     while (!complete) {
+        ++incomplete;
         if (mRender.load() != 1 || mStopVideoRequest.load() == 1) {
             mVideoFBO->afterRenderToTexture(*mVideoTexture);
             return;
@@ -360,6 +372,7 @@ void TRenderThread::RenderVideo(int frame) {
         sleepMs(10);
         complete = SlideContainer->render(mGpuNum, t).WasLoad;
     }
+    AppLog().LogI("SlideShow End (" + std::to_string(incomplete) + ")");
     readViewport(0, 0, width, height, Frame);
     mVideoFBO->afterRenderToTexture(*mVideoTexture);
     mFpsFrames.fetch_add(1);

@@ -10,9 +10,6 @@
 #include "engine/Numbers.h"
 
 std::unique_ptr<TSlideContainer> SlideContainer;
-std::string LastPath;
-std::array<std::atomic<int>, 2> WindowWidths{640, 640};
-std::array<std::atomic<int>, 2> WindowHeights{480, 480};
 
 namespace {
 

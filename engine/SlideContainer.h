@@ -17,6 +17,7 @@
 #include "engine/PlaybackMath.h"
 #include "engine/ShowRenderer.h"
 #include "engine/Slide.h"
+#include "engine/TextureContainerGroup.h"
 
 struct TRenderResult {
     bool WasLoad = false;
@@ -123,8 +124,6 @@ private:
 
 // The program's show.
 extern std::unique_ptr<TSlideContainer> SlideContainer;
-// Folder of the current project, tried in front of picture paths that do not exist on their own.
-extern std::string LastPath;
-// Render window size of each context, 640 x 480 until the show is resized.
-extern std::array<std::atomic<int>, 2> WindowWidths;
-extern std::array<std::atomic<int>, 2> WindowHeights;
+// The folder of the current project (SetLastPath, GetLastPath) and the render window size of each
+// context (WindowWidths, WindowHeights, written by resize) live with the texture cache, which
+// reads them on the load thread.
