@@ -190,7 +190,8 @@ void TRenderThread::loopPass() {
         mPause.store(1);
         mRenderOneFrameAndStop.store(0);
     }
-    if (FVideoMode && mSaveVideo.load() == 0 && !FinishCalled) {
+    // The finish event answers an export; a thread that never exported has nothing to finish.
+    if (FVideoMode && mExportStarted.load() && mSaveVideo.load() == 0 && !FinishCalled) {
         FinishCalled = true;
         if (OnFinishEvent) {
             if (mDispatcher)
@@ -509,6 +510,7 @@ void TRenderThread::saveVideo(int /*screenWidth*/, int /*screenHeight*/, int wid
     }
     mStopVideoRequest.store(0);
     mItVideoFrame.store(0);
+    mExportStarted.store(true);
     mSaveVideo.store(1);
 }
 

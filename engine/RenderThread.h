@@ -151,6 +151,7 @@ private:
     std::unique_ptr<TTexture> mVideoTexture;
     std::unique_ptr<TFrameBufferObject> mVideoFBO;
     bool FinishCalled = false;
+    std::atomic<bool> mExportStarted{false};
 
     mutable std::mutex mResultLock;
     TBitmap32 mSavedFrame;
