@@ -90,6 +90,9 @@ TKeyFrames::TKeyFrames() {
 }
 
 void TKeyFrames::Copy(const TKeyFrames &el) {
+    // Copying into itself would clear the very key frames it reads.
+    if (&el == this)
+        return;
     KeyFrameValue = el.KeyFrameValue;
     LayerCurrentImage = el.LayerCurrentImage;
     LayerNextImage = el.LayerNextImage;

@@ -295,6 +295,8 @@ constexpr bool curvesInOrdinalOrder() {
 static_assert(curvesInOrdinalOrder(), "the curve table is indexed by the stored ordinal");
 
 double clampUnit(double r) { return std::min(r, 1.0); }
+// A sine computed from a chord can pass 1 by a rounding step; arcsin has no value there.
+double clampSine(double s) { return std::clamp(s, -1.0, 1.0); }
 
 } // namespace
 
@@ -381,7 +383,9 @@ double TOrvEasing::easedFraction(TOrvEasingMode aMode, TOrvDirectionMode aDirect
     if (aDirection == em_DirectionMulti && spanMs > 0) {
         const double runs = aDirectionMultiNumber * (Time - StartTime);
         const int64_t run = Trunc64(runs * 1000) / spanMs;
-        t = runs / span - static_cast<double>(run);
+        // A span with a fraction of a millisecond starts each run a little early; keep the
+        // fraction inside the run so that curves with square roots stay defined.
+        t = std::clamp(runs / span - static_cast<double>(run), 0.0, 1.0);
         backward = run % 2 != 0;
     }
     return EasingCurve(aMode, t);
@@ -501,7 +505,8 @@ void TOrvPositionEasing::buildArcs() {
     if (r == 0) {
         mRadius = 0;
     } else {
-        beta = AngleFromSinCos((mX1 - mX0) / (2 * radius * r), (mY0 - mY1) / (2 * radius * r));
+        beta = AngleFromSinCos(clampSine((mX1 - mX0) / (2 * radius * r)),
+                               (mY0 - mY1) / (2 * radius * r));
         gamma = std::asin(r);
     }
     mPhi0 = beta + gamma;
@@ -538,7 +543,8 @@ void TOrvPositionEasing::buildEllipse() {
     if (r == 0) {
         mRadius = 0;
     } else {
-        beta = AngleFromSinCos((mX1 - mX0) / (2 * radius * r), (mY0 - mY1) / (2 * radius * k * r));
+        beta = AngleFromSinCos(clampSine((mX1 - mX0) / (2 * radius * r)),
+                               (mY0 - mY1) / (2 * radius * k * r));
         gamma = std::asin(r);
     }
     mPhi0 = beta + gamma;

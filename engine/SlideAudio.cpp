@@ -137,12 +137,14 @@ void TSlideAudio::Clear() {
 }
 
 void TSlideAudio::CheckSoundFileName(const std::string &FileName) {
+    // A trailing "*" would join the separator after it and move into the next value.
     if (FileName.find(separator) == std::string::npos &&
-        FileName.find_first_of("\r\n") == std::string::npos)
+        FileName.find_first_of("\r\n") == std::string::npos &&
+        (FileName.empty() || FileName.back() != '*'))
         return;
     throw std::invalid_argument("The sound file \"" + FileName +
-                                "\" cannot be used: its name contains \"***\" or a line break. "
-                                "Rename the file and choose it again.");
+                                "\" cannot be used: its name contains \"***\" or a line break, "
+                                "or ends with \"*\". Rename the file and choose it again.");
 }
 
 void TSlideAudio::SetSlideTrackFileName(const std::string &FileName) {

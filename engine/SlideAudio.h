@@ -19,8 +19,9 @@ public:
     // nullptr: Clear. A copy carries exactly what the text form carries.
     void Assign(const TSlideAudio *SlideAudio);
 
-    // The text form separates values with "***" and lines: a name holding either cannot be
-    // stored, so it is refused here (std::invalid_argument with a message for the user).
+    // The text form separates values with "***" and lines: a name holding either, or ending
+    // with "*", cannot be stored, so it is refused here (std::invalid_argument with a message
+    // for the user).
     void SetSlideTrackFileName(const std::string &FileName);
     void SetTransitionTrackFileName(const std::string &FileName);
     static void CheckSoundFileName(const std::string &FileName);

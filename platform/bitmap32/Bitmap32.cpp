@@ -482,6 +482,13 @@ QImage TBitmap32::View() {
                   static_cast<qsizetype>(mWidth) * 4, QImage::Format_ARGB32);
 }
 
+QImage TBitmap32::ConstView() const {
+    if (Empty())
+        return {};
+    return QImage(reinterpret_cast<const uchar *>(mPixels.data()), mWidth, mHeight,
+                  static_cast<qsizetype>(mWidth) * 4, QImage::Format_ARGB32);
+}
+
 QImage TBitmap32::ToQImage() const {
     if (Empty())
         return {};

@@ -133,6 +133,9 @@ public:
     // A QImage (Format_ARGB32) over this bitmap's own pixels, for QPainter: valid until the
     // next SetSize or move; painting on it changes this bitmap. Null for an empty bitmap.
     QImage View();
+    // A read-only QImage over the same pixels (for drawing this bitmap with QPainter); writing
+    // to it detaches a copy. Valid while this bitmap keeps its size.
+    QImage ConstView() const;
     // Copies to and from QImage (any format; converted to straight ARGB).
     QImage ToQImage() const;
     static TBitmap32 FromQImage(const QImage &image);

@@ -169,7 +169,11 @@ DecodedImage decodeMemory(std::span<const uint8_t> data, const std::string &file
     result.info = reader.probe(data, fileName);
     result.info.format = reader.format;
     addExif(result.info, data);
-    result.bitmap = reader.decode(data, fileName, options);
+    // The wanted size is of the picture as shown; a sideways JPEG is stored the other way.
+    DecodeOptions stored = options;
+    if (options.applyExifOrientation && result.info.exifOrientation >= 5)
+        std::swap(stored.wantWidth, stored.wantHeight);
+    result.bitmap = reader.decode(data, fileName, stored);
     if (options.applyExifOrientation)
         applyOrientation(result.bitmap, result.info.exifOrientation);
     return result;

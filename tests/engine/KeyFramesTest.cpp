@@ -261,6 +261,14 @@ TEST_F(TwoKeyFrames, CopyIsDeepAndLeavesTheSelection) {
     EXPECT_NE(copy.GetItems(1)->KeyFrameValue[KeyFrameValueAlpha], 42);
 }
 
+TEST_F(TwoKeyFrames, CopyIntoItselfKeepsTheKeyFrames) {
+    const TKeyFrame *second = keys.GetItems(1);
+    keys.Copy(keys);
+    ASSERT_EQ(keys.Count(), 2);
+    EXPECT_EQ(keys.GetItems(1), second);
+    EXPECT_EQ(keys.GetItems(1)->time, 0.5);
+}
+
 TEST(KeyFrames, ListAccessChecksTheIndex) {
     TKeyFrames keys;
     EXPECT_THROW(keys.GetItems(1), std::out_of_range);

@@ -187,6 +187,23 @@ TEST(OrvEasing, SpanBelowOneMillisecondRunsForward) {
     EXPECT_DOUBLE_EQ(oscillating, forward);
 }
 
+TEST(OrvEasing, RunsOfASpanWithAFractionOfAMillisecondStayDefined) {
+    // Over 1.6685 s the runs are counted against 1668 ms, so at 0.556 s the second of three runs
+    // has begun although the exact fraction is still just below 1/3: the curve must see 0.
+    TOrvEasing easing;
+    for (TOrvEasingMode mode : {em_CircOut, em_CircOutIn, em_Linear}) {
+        SCOPED_TRACE(TOrvEasing::mStr[mode]);
+        EXPECT_DOUBLE_EQ(easing.CallValue(mode, em_DirectionMulti, 3, 0.556, 0, 1.6685, 0, 10), 10);
+        EXPECT_DOUBLE_EQ(easing.CallValue(mode, em_DirectionMulti, 3, 1.1122, 0, 1.6685, 0, 10), 0);
+    }
+    TOrvPositionEasing path;
+    path.Init(0, 0, 10, 0);
+    double x = -1, y = -1;
+    path.CallValue(em_CircOut, em_DirectionMulti, 3, 0.556, 0, 1.6685, x, y);
+    EXPECT_DOUBLE_EQ(x, 10);
+    EXPECT_DOUBLE_EQ(y, 0);
+}
+
 TEST(OrvEasing, EvaluationKeepsItsSettingsOnlyWhenACurveRuns) {
     TOrvEasing easing;
     easing.CallValue(em_BounceIn, em_DirectionMulti, 7, 0.5, 0, 1, 0, 1);
@@ -276,6 +293,25 @@ TEST(OrvPositionEasing, ArcRadiusIsRaisedToHalfTheDistance) {
     p = pathAt(path, em_DirectionForward, 1, 0.5);
     EXPECT_NEAR(p.x, 1, 1e-9);
     EXPECT_NEAR(p.y, -1, 1e-9);
+}
+
+TEST(OrvPositionEasing, HorizontalChordsGiveAFiniteArc) {
+    // For these chords and radii the sine of the travel direction rounds to just above 1.
+    const struct { double x1, radius; } cases[] = {{0.1, 2.9}, {0.2, 2.9}, {0.5, 1.9}, {0.5, 3.7}};
+    for (const auto &c : cases) {
+        for (TOrvMovingMode mode : {em_MovingMinArc, em_MovingMaxArc}) {
+            SCOPED_TRACE(testing::Message() << c.x1 << " " << c.radius << " " << int(mode));
+            TOrvPositionEasing path;
+            path.SetMovingMode(mode);
+            path.SetRadius(c.radius);
+            path.Init(0, 0, c.x1, 0);
+            const Point p = pathAt(path, em_DirectionForward, 1, 0.5);
+            // Half-way along the arc: above the middle of the chord by its sagitta, or below it.
+            const double sagitta = c.radius - std::sqrt(c.radius * c.radius - c.x1 * c.x1 / 4);
+            EXPECT_NEAR(p.x, c.x1 / 2, 1e-9);
+            EXPECT_NEAR(p.y, mode == em_MovingMinArc ? sagitta : -sagitta, 1e-9);
+        }
+    }
 }
 
 TEST(OrvPositionEasing, MinArcBackwardRunClosesTheLoopOnTheMirroredArc) {

@@ -136,7 +136,8 @@ TEST(SlideAudio, CutTimesAreWrittenWideButReadAsThirtyTwoBits) {
 }
 
 TEST(SlideAudio, NamesThatWouldBreakTheTextAreRefused) {
-    for (const std::string name : {"a***b.mp3", "a\rb.mp3", "a\nb.mp3"}) {
+    // A trailing star would join the separator after it and move into the next value.
+    for (const std::string name : {"a***b.mp3", "a\rb.mp3", "a\nb.mp3", "/music/a*", "b**"}) {
         TSlideAudio audio;
         try {
             audio.SetSlideTrackFileName(name);
@@ -151,9 +152,16 @@ TEST(SlideAudio, NamesThatWouldBreakTheTextAreRefused) {
         audio.TransitionTrack.FileName = name;
         EXPECT_THROW(audio.SaveToString(), std::invalid_argument);
     }
-    TSlideAudio audio;
-    audio.SetSlideTrackFileName("/music/a * b.mp3");
-    EXPECT_EQ(audio.SlideTrack.FileName, "/music/a * b.mp3");
+    // Stars elsewhere survive the text form.
+    for (const std::string name : {"/music/a * b.mp3", "*a.mp3", "/x/**/a.mp3"}) {
+        TSlideAudio audio;
+        audio.SetSlideTrackFileName(name);
+        audio.SlideTrack.CutBegin = 1500;
+        TSlideAudio read;
+        read.LoadFromString(audio.SaveToString());
+        EXPECT_EQ(read.SlideTrack.FileName, name);
+        EXPECT_EQ(read.SlideTrack.CutBegin, 1500);
+    }
 }
 
 TEST(BassTrack, ClearAssignAndEmptiness) {

@@ -302,6 +302,18 @@ TEST(Bitmap32, PainterDrawsThroughTheSharedView) {
 
     const TBitmap32 copy = TBitmap32::FromQImage(b.ToQImage());
     EXPECT_EQ(copy, b);
+
+    // Drawing the bitmap itself onto another picture through its read-only view.
+    TBitmap32 target(8, 8, Color32(0, 0, 255));
+    {
+        QImage targetView = target.View();
+        QPainter painter(&targetView);
+        const QImage source = copy.ConstView();
+        ASSERT_EQ(source.constBits(), reinterpret_cast<const uchar *>(copy.Bits()));
+        painter.drawImage(0, 0, source);
+    }
+    EXPECT_TRUE(colorNear(target.Pixel(1, 1), 0xFF7F0080, 2));
+    EXPECT_EQ(target.Pixel(6, 1), Color32(0, 0, 255));
     EXPECT_TRUE(TBitmap32().View().isNull());
 }
 

@@ -88,6 +88,13 @@ TEST_F(Imaging, JpegDecodesAtAReducedScaleTowardsTheWantedSize) {
         EXPECT_EQ(d.info.width, 1600) << "the info tells the stored size";
         EXPECT_FALSE(d.bitmap.HasTransparency());
     }
+    // The wish is for the picture as shown: a sideways photo swaps it.
+    DecodeOptions tallBox;
+    tallBox.wantWidth = 190;
+    tallBox.wantHeight = 1000;
+    const DecodedImage sideways = decodeMemory(withExifOrientation(jpeg, 6), "s.jpg", tallBox);
+    EXPECT_EQ(sideways.bitmap.Width(), 300) << "1/8 would give 150 x 200, less than the fit";
+    EXPECT_EQ(sideways.bitmap.Height(), 400);
     // Other formats ignore the wish.
     DecodeOptions small;
     small.wantWidth = small.wantHeight = 10;
