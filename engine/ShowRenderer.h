@@ -1,8 +1,8 @@
 #pragma once
 // What the show and its slides ask of the renderer of one render context: the screen box of the
 // view, the frame (client) box, the transition background and the drawing of a frame with or
-// without a transition. The transition renderer of the engine answers through this seam; a plain
-// renderer that draws the current slide without transitions serves until one is installed.
+// without a transition. The engine's transition renderer (TSlidesAnimation) answers by default;
+// a host or test may install another maker.
 
 #include <functional>
 #include <memory>
@@ -11,6 +11,7 @@
 #include "engine/Vectors.h"
 
 class TSlide;
+class TSlidesAnimation;
 
 class TShowRenderer {
 public:
@@ -42,10 +43,11 @@ public:
                            int slideCount, int slideNum, int aGpuNum, double aTime,
                            double aTimeGlobal) = 0;
     virtual void loadGradientMask(TSlide &slide, const std::string &path) = 0;
+    // The transition renderer itself (its background and masks), when this is one.
+    virtual TSlidesAnimation *slidesAnimation() { return nullptr; }
 };
 
-// Makes the renderer of each slide and of the show; the transition renderer replaces the plain
-// one by installing its own maker.
+// Makes the renderer of each slide and of the show.
 using TShowRendererMaker = std::function<std::unique_ptr<TShowRenderer>()>;
 void SetShowRendererMaker(TShowRendererMaker maker);
 std::unique_ptr<TShowRenderer> MakeShowRenderer();
