@@ -406,7 +406,7 @@ protected:
     }
 
     static std::string maskPath() {
-        return std::string(KALVARIS_BIN_DIR) + "/resources/Transitions/Linear Left.png";
+        return std::string(KALVARIS_BIN_DIR) + "/resources/Resources/Transitions/Linear Left.png";
     }
 
     // One frame of the show at time t inside the outgoing slide (2 s long, 1 s transition).
