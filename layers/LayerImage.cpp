@@ -12,6 +12,7 @@
 #include "engine/GeometryContainer.h"
 #include "engine/LayerKinds.h"
 #include "engine/TextureContainerGroup.h"
+#include "layers/EffectsAndCropData.h"
 #include "layers/LayerBackground.h"
 
 namespace {
@@ -549,6 +550,16 @@ void RegisterEngineLayerKinds() {
         auto layer = std::make_unique<TLayerBackground>();
         layer->setColor(color);
         return layer;
+    };
+    // A picture layer shown through a photo description names its source file; other keys
+    // (fills, texts, plain paths of generated pictures) are left out of the list.
+    hooks.sourceFile = [](const TLayer &layer) -> std::string {
+        const auto *image = dynamic_cast<const TLayerImage *>(&layer);
+        if (!image || layer.name != "image" || !image->mTextureId.Path.starts_with("*IMAGEDATA*"))
+            return {};
+        TEffectsAndCropData data;
+        data.LoadFromString(image->mTextureId.Path);
+        return data.FileName;
     };
     hooks.missingSource = [](TLayer &layer, int aGpuNum) -> std::string {
         auto *image = dynamic_cast<TLayerImage *>(&layer);

@@ -6,8 +6,9 @@
 
 #include <GL/gl.h>
 
-#include "engine/Slide.h"
+#include "engine/SlideContainer.h"
 #include "engine/TextureContainerGroup.h"
+#include "layers/EffectsAndCropData.h"
 #include "tests/support/GLTest.h"
 
 namespace {
@@ -78,6 +79,20 @@ TEST(LayerKinds, LayersWithoutPicturesCountAsLoaded) {
     EXPECT_EQ(picture.missingSource(0), "");
     TLayerCamera camera;
     EXPECT_TRUE(camera.wasLoad(0, 1));
+}
+
+TEST(LayerKinds, PathListTakesPhotoDescriptionsOnly) {
+    RegisterEngineLayerKinds();
+    TSlideContainer show;
+    TEffectsAndCropData photo;
+    photo.FileName = "/Photos/Sea.JPG";
+    const std::string keys[] = {photo.SaveToString(), "/Photos/plain.png", photo.SaveToString()};
+    for (const std::string &key : keys) {
+        auto layer = std::make_unique<TLayerImage>();
+        layer->mTextureId.Path = key;
+        show.AddLayer(std::move(layer));
+    }
+    EXPECT_EQ(show.UpdatePathList(), std::vector<std::string>{"/photos/sea.jpg"});
 }
 
 class LayerKindsGL : public GLTest {};
