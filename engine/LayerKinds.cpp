@@ -1,0 +1,6 @@
+#include "engine/LayerKinds.h"
+
+TLayerKindHooks &LayerKindHooks() {
+    static TLayerKindHooks hooks;
+    return hooks;
+}

@@ -1,0 +1,568 @@
+#include "layers/LayerImage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <typeinfo>
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <GL/glu.h>
+
+#include "engine/GLExtensions.h"
+#include "engine/GeometryContainer.h"
+#include "engine/LayerKinds.h"
+#include "engine/TextureContainerGroup.h"
+#include "layers/EffectsAndCropData.h"
+#include "layers/LayerBackground.h"
+
+namespace {
+
+constexpr uint32_t stripType = TGeometryContainer::TypeTriangleStrip;
+constexpr uint32_t dynamicDraw = TGeometryContainer::DynamicDraw;
+
+void activeTexture(GLenum unit) {
+    if (GLExt.glActiveTextureARB)
+        GLExt.glActiveTextureARB(unit);
+}
+
+double safeInverse(double value) { return value != 0 && std::isfinite(value) ? 1 / value : 1; }
+
+TCustomVertex outlinePoint(double x, double y, double z, const TLayer &layer,
+                           const TVector3 &color) {
+    TCustomVertex v{};
+    v.position = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+    v.normal = {0, 0, -1};
+    const double fx = layer.pw > 0 ? (x + layer.pw) / (2 * layer.pw) : 0;
+    const double fy = layer.ph > 0 ? (y + layer.ph) / (2 * layer.ph) : 0;
+    v.texCoord = {static_cast<float>(fx * layer.w), static_cast<float>(fy * layer.h)};
+    v.texCoord2 = {static_cast<float>(fx * layer.wm), static_cast<float>(fy * layer.hm)};
+    v.color = {color.x, color.y, color.z, 1};
+    return v;
+}
+
+// The first texture coordinates moved into the background texture.
+std::vector<TCustomVertex> withBackgroundCoords(std::vector<TCustomVertex> outline,
+                                                const TLayer &layer) {
+    const double sx = layer.w > 0 ? layer.wb / layer.w : 0;
+    const double sy = layer.h > 0 ? layer.hb / layer.h : 0;
+    for (auto &v : outline) {
+        v.texCoord.x = static_cast<float>(v.texCoord.x * sx);
+        v.texCoord.y = static_cast<float>(v.texCoord.y * sy);
+    }
+    return outline;
+}
+
+// Rewritten in place when the mesh keeps its size, placed anew otherwise; both pools see the
+// same calls and hand out the same places.
+void placeBatch(TGeometryBatch &batch, const TGeometry &geometry) {
+    const bool inPlace =
+        batch.isValid() && GeometryContainers[0].SizeOfIndices(batch) == geometry.sizeOfIndices();
+    TGeometryBatch placed = batch;
+    for (int g = 0; g < 2; ++g) {
+        if (inPlace) {
+            GeometryContainers[g].Update(batch, geometry);
+            continue;
+        }
+        TGeometryBatch b = GeometryContainers[g].Load(geometry, stripType, dynamicDraw, batch);
+        if (g == 0)
+            placed = b;
+    }
+    batch = placed;
+}
+
+void drawBatch(int aGpuNum, const TGeometryBatch &batch) {
+    if (batch.isValid())
+        GeometryContainers[aGpuNum].Render(batch);
+}
+
+} // namespace
+
+TLayerImage::TLayerImage() {
+    numPoints = 100;
+    radius3 = 0.05;
+    mOpaqueIndices = 0;
+    mOpaqueShadowIndices = 0;
+    mSaveProportion = true;
+    name = "image";
+    mKeyFrames.GetItems(0)->KeyFrameValue[KeyFrameValueAlpha] = 1.0;
+    for (TGeometryBatch *b :
+         {&mDirkaBatch, &mBackgroundBatch, &mBorderBatch, &mShadowBatch, &mBackgroundShadowBatch})
+        initBatch(*b);
+}
+
+std::unique_ptr<TLayer> TLayerImage::Allocate() const { return std::make_unique<TLayerImage>(); }
+
+void TLayerImage::Copy(const TLayer &el, bool ReleaseOldTexture) {
+    const auto &source = dynamic_cast<const TLayerImage &>(el); // std::bad_cast otherwise
+    TLayer::Copy(el, ReleaseOldTexture);
+    mTextureId = source.mTextureId;
+    mMaskId = source.mMaskId;
+    mBackgroundId = source.mBackgroundId;
+    mColor = source.mColor;
+    GroupID = source.GroupID;
+    mWasSmoothing = source.mWasSmoothing;
+}
+
+bool TLayerImage::loadImage(const std::string &aPath, uint32_t aMinFilter, uint32_t aMagFilter,
+                            uint32_t aWrap, uint32_t aBytesType) {
+    int width = 0, height = 0, width2 = 0, height2 = 0;
+    mTextureId = LoadTextureInBothCaches(aPath, aMinFilter, aMagFilter, aWrap, aBytesType, false, 0,
+                                         GL_RGBA, width, height, width2, height2);
+    mWidth = static_cast<uint32_t>(std::max(width, 0));
+    mHeight = static_cast<uint32_t>(std::max(height, 0));
+    mWidth2 = static_cast<uint32_t>(std::max(width2, 0));
+    mHeight2 = static_cast<uint32_t>(std::max(height2, 0));
+    mBeginX = 0;
+    mBeginY = 0;
+    mEndX = static_cast<float>(mWidth);
+    mEndY = static_cast<float>(mHeight);
+    return !mTextureId.empty();
+}
+
+bool TLayerImage::BindTexture(int aGpuNum, bool &wasLoad) {
+    if (mTextureId.empty()) {
+        glDisable(GL_TEXTURE_2D);
+        return false;
+    }
+    TTextureContainerGroup &cache = TextureContainerGroups[aGpuNum];
+    wasLoad = cache.wasLoad(mTextureId);
+    if (!cache.bind(mTextureId)) {
+        glDisable(GL_TEXTURE_2D);
+        return false;
+    }
+    glEnable(GL_TEXTURE_2D);
+    return true;
+}
+
+bool TLayerImage::wasLoad(double, int aGpuNum) {
+    for (const TID *id : {&mTextureId, &mMaskId, &mBackgroundId}) {
+        if (!id->empty() && !TextureContainerGroups[aGpuNum].load(*id, aGpuNum))
+            return false;
+    }
+    return true;
+}
+
+std::string TLayerImage::missingSource(int aGpuNum) {
+    for (const TID *id : {&mTextureId, &mMaskId, &mBackgroundId}) {
+        if (!id->empty() && !TextureContainerGroups[aGpuNum].wasLoad(*id))
+            return TextureContainerGroups[aGpuNum].getPath(*id);
+    }
+    return {};
+}
+
+void TLayerImage::AddRef(int aGpuNum) {
+    for (const TID *id : {&mTextureId, &mMaskId, &mBackgroundId})
+        if (!id->empty())
+            TextureContainerGroups[aGpuNum].AddRef(*id);
+}
+
+void TLayerImage::Release(int aGpuNum) {
+    for (const TID *id : {&mTextureId, &mMaskId, &mBackgroundId})
+        if (!id->empty())
+            TextureContainerGroups[aGpuNum].Release(*id);
+}
+
+bool TLayerImage::isTransparent() {
+    if (GetKeyFrameValue(KeyFrameValueAlpha) * mGlobalAlpha != 1)
+        return true;
+    if (!mTextureId.empty())
+        return TTextureContainerGroup::getTransparent(mTextureId.group);
+    return false;
+}
+
+void TLayerImage::createGeometry(bool /*aFirstLoad*/) {
+    init(true);
+    const double z0 = z;
+    const int k = mReflection ? 8 : 2;
+    std::vector<TCustomVertex> rectangle;
+    auto along = [&](double x0, double y0, double x1, double y1, int from, int to) {
+        for (int i = from; i < to; ++i) {
+            const double f = static_cast<double>(i) / (k - 1);
+            rectangle.push_back(
+                outlinePoint(x0 + (x1 - x0) * f, y0 + (y1 - y0) * f, z0, *this, mColor));
+        }
+    };
+    along(-pw, -ph, pw, -ph, 0, k);     // top, left to right
+    along(pw, -ph, pw, ph, 1, k);       // right, downward
+    along(pw, ph, -pw, ph, 1, k);       // bottom, right to left
+    along(-pw, ph, -pw, -ph, 1, k - 1); // left, upward, without its ends
+
+    std::vector<TCustomVertex> rounded;
+    const double r = radius3;
+    for (int j = 0; j < numPoints; ++j) {
+        const double a = j * 2 * std::numbers::pi / std::max(numPoints - 1, 1);
+        double sx = -(pw - r), sy = -(ph - r);
+        if (j < numPoints / 4) {
+            sx = pw - r;
+        } else if (j < numPoints / 2) {
+            sx = pw - r;
+            sy = ph - r;
+        } else if (j < 3 * numPoints / 4) {
+            sy = ph - r;
+        }
+        rounded.push_back(
+            outlinePoint(r * std::sin(a) + sx, -r * std::cos(a) + sy, z0, *this, mColor));
+    }
+    radius1 = 2 * (pw - r);
+    radius2 = 2 * (ph - r);
+    buildRings(rectangle, rounded);
+    placeInPools();
+    mWasCreate = true;
+    mUpdateAfterCreate = {true, true};
+}
+
+void TLayerImage::buildRings(const std::vector<TCustomVertex> &rectangle,
+                             const std::vector<TCustomVertex> &rounded) {
+    const double contur = GetKeyFrameValue(KeyFrameValueContur);
+    const double shadowContur = GetKeyFrameValue(KeyFrameValueShadowContur);
+    const double border = GetKeyFrameValue(KeyFrameValueBorder);
+    const double ic = safeInverse(contur), isc = safeInverse(shadowContur);
+    const auto rectangleBg = withBackgroundCoords(rectangle, *this);
+    const auto roundedBg = withBackgroundCoords(rounded, *this);
+    const double dirka[] = {0, 1, ic};
+    const double background[] = {0, ic};
+    const double borderRings[] = {ic, 1, border * ic, border};
+    const double shadow[] = {0, isc, 1};
+    const double outline[] = {ic, 1};
+    mGeomDirka.createRings(rectangle, dirka);
+    mGeomBackground.createRings(rectangleBg, background);
+    mGeomBorder.createRings(rectangle, borderRings);
+    mGeomShadow.createRings(rounded, shadow);
+    mGeomBackgroundShadow.createRings(roundedBg, shadow);
+    geom.createRings(rectangle, outline);
+    CalcAABB();
+}
+
+void TLayerImage::placeInPools() {
+    placeBatch(mDirkaBatch, mGeomDirka);
+    placeBatch(mBackgroundBatch, mGeomBackground);
+    placeBatch(mBorderBatch, mGeomBorder);
+    placeBatch(mShadowBatch, mGeomShadow);
+    placeBatch(mBackgroundShadowBatch, mGeomBackgroundShadow);
+}
+
+bool TLayerImage::needsRebuild(int g, double c, double s) {
+    bool rebuild = mUpdateAfterCreate[g];
+    mUpdateAfterCreate[g] = false;
+    for (int id = 0; id < SizeOfKeyFrameState; ++id) {
+        const auto value = static_cast<TKeyFrameValues>(id);
+        if (value != KeyFrameValueContur && IsKeyFrameValueNew(value, g))
+            rebuild = true;
+    }
+    if (lastUsed(KeyFrameValueContur, g) != c)
+        rebuild = true;
+    const double alpha = GetKeyFrameValue(KeyFrameValueAlpha) * mGlobalAlpha;
+    if (mLastAlpha[g] != alpha || mLastMirror[g] != mAlphaMirror ||
+        mLastCenterPosX[g] != mCenterPosX || mLastCenterPosY[g] != mCenterPosY ||
+        mWasSmoothing != s)
+        rebuild = true;
+    mLastAlpha[g] = alpha;
+    mLastMirror[g] = mAlphaMirror;
+    mLastCenterPosX[g] = mCenterPosX;
+    mLastCenterPosY[g] = mCenterPosY;
+    mWasSmoothing = s;
+    return rebuild;
+}
+
+void TLayerImage::updateGeometry(int aGpuNum, const TAABB2 &screenBox, float aTime,
+                                 float aBeginTime, float aEndTime, float /*aBeginAnimationTime*/) {
+    if (!mWasCreate || aGpuNum < 0 || aGpuNum > 1)
+        return;
+    mScreenAabb = screenBox;
+    double s = 3;
+    correctSmoothing(s, aTime, aBeginTime, aEndTime);
+    const double SW = screenBox.max.x - screenBox.min.x, SH = screenBox.max.y - screenBox.min.y;
+    const double WW = WindowWidths[aGpuNum].load(), WH = WindowHeights[aGpuNum].load();
+    const double LW = GetKeyFrameValue(KeyFrameValueScaleX) * (aabb.max.x - aabb.min.x);
+    const double LH = GetKeyFrameValue(KeyFrameValueScaleY) * (aabb.max.y - aabb.min.y);
+    double e = std::max(1 + SW * s / (WW * LW), 1 + SH * s / (WH * LH));
+    if (!std::isfinite(e) || e < 1)
+        e = 1;
+    const double c1 = blur ? e : 1;
+    const double c = blur && mMaskId.empty() ? e : 1;
+    if (!needsRebuild(aGpuNum, c, s))
+        return;
+    for (int id = 0; id < KeyFrameValueSlots; ++id)
+        UpdateOldValue(static_cast<TKeyFrameValues>(id), aGpuNum);
+    SetKeyFrameOldValue(KeyFrameValueContur, aGpuNum, c);
+    updateRings(aGpuNum, c, c1);
+}
+
+void TLayerImage::updateRings(int g, double c, double c1) {
+    const double A = lastUsed(KeyFrameValueAlpha, g) * mGlobalAlpha;
+    const double Ai = A * lastUsed(KeyFrameValueAlphaImage, g);
+    const double B = lastUsed(KeyFrameValueBorder, g);
+    const double SC = lastUsed(KeyFrameValueShadowContur, g);
+    const double mx = lastUsed(KeyFrameValueMaskPosX, g), my = lastUsed(KeyFrameValueMaskPosY, g);
+    const double sx = lastUsed(KeyFrameValueMaskScaleX, g);
+    const double sy = lastUsed(KeyFrameValueMaskScaleY, g);
+    const double SX = lastUsed(KeyFrameValueScaleX, g), SY = lastUsed(KeyFrameValueScaleY, g);
+    const double ic = safeInverse(c), ic1 = safeInverse(c1), isc = safeInverse(SC);
+
+    geom.ChangeRingScale(0, ic);
+    mGeomShadow.ChangeRingScale(0, 0);
+    mGeomShadow.ChangeRingScale(1, isc);
+    mGeomDirka.ChangeRingScale(1, ic);
+    mGeomDirka.ChangeRingScale(2, 1);
+    mGeomBackground.ChangeRingScale(1, ic);
+    mGeomBackgroundShadow.ChangeRingScale(1, isc);
+    mGeomBorder.ChangeRingScale(0, ic1);
+
+    mGeomBorder.ChangeRingScale(1, 1);
+    if (B > 1) {
+        if (isPictureKind() && mHeight > 0 && SY != 0) {
+            const double evenY = (B - 1) * mWidth * SX / (mHeight * SY) + 1;
+            mGeomBorder.ChangeRingScale(2, std::max(1.0, B * ic1), std::max(1.0, evenY * ic1));
+            mGeomBorder.ChangeRingScale(3, B, evenY);
+        } else {
+            mGeomBorder.ChangeRingScale(2, B * ic1);
+            mGeomBorder.ChangeRingScale(3, B);
+        }
+    } else {
+        mGeomBorder.ChangeRingScale(2, ic1);
+        mGeomBorder.ChangeRingScale(3, ic1);
+    }
+
+    geom.ChangeRingPos(0, mx, my, sx * ic, sy * ic, c);
+    mGeomDirka.ChangeRingPos(0, mx, my, 0, 0, c1);
+    if (isPictureKind())
+        mGeomDirka.ChangeRingPos(1, mx, my, sx * ic, sy * ic, c);
+
+    const TVector4 color{mColor.x, mColor.y, mColor.z, 1};
+    auto ringColor = [&](TGeometry &geometry, int ring, double alpha) {
+        TVector4 top = color;
+        top.w = static_cast<float>(alpha);
+        if (mAlphaMirror >= 1) {
+            geometry.SetRingColor(ring, top);
+            return;
+        }
+        TVector4 bottom = top;
+        bottom.w = static_cast<float>(alpha * mAlphaMirror);
+        geometry.SetGradientRingColor(ring, bottom, top, aabb, mViewMatrix);
+    };
+    ringColor(mGeomDirka, 0, Ai);
+    ringColor(mGeomDirka, 1, Ai);
+    ringColor(mGeomDirka, 2, B > 1 && mAlphaMirror >= 1 ? Ai : 0);
+    ringColor(geom, 0, Ai);
+    ringColor(geom, 1, 0);
+    ringColor(mGeomBackground, 0, A);
+    ringColor(mGeomBackground, 1, A);
+    const TVector4 borderColor{static_cast<float>(lastUsed(KeyFrameValueConturColorX, g)),
+                               static_cast<float>(lastUsed(KeyFrameValueConturColorY, g)),
+                               static_cast<float>(lastUsed(KeyFrameValueConturColorZ, g)), 0};
+    const double borderAlphas[] = {0, A, A, 0};
+    for (int ring = 0; ring < 4; ++ring) {
+        TVector4 bc = borderColor;
+        bc.w = static_cast<float>(borderAlphas[ring]);
+        mGeomBorder.SetRingColor(ring, bc);
+    }
+    const TVector4 shadowColor{static_cast<float>(lastUsed(KeyFrameValueShadowColorX, g)),
+                               static_cast<float>(lastUsed(KeyFrameValueShadowColorY, g)),
+                               static_cast<float>(lastUsed(KeyFrameValueShadowColorZ, g)), 0};
+    const double shadowAlpha = lastUsed(KeyFrameValueShadowColorW, g) * A;
+    for (TGeometry *shadow : {&mGeomShadow, &mGeomBackgroundShadow}) {
+        for (int ring = 0; ring < 3; ++ring) {
+            TVector4 sc = shadowColor;
+            sc.w = static_cast<float>(ring < 2 ? shadowAlpha : 0);
+            shadow->SetRingColor(ring, sc);
+        }
+    }
+
+    aabb.clear();
+    for (const TGeometry *mesh : {&mGeomBorder, &geom})
+        for (const TCustomVertex &v : mesh->vertices)
+            aabb.expandBy(v.position.x, v.position.y);
+    aabb.max.x = std::max(aabb.max.x, -aabb.min.x);
+    aabb.min.x = std::min(aabb.min.x, -aabb.max.x);
+    aabb.max.y = std::max(aabb.max.y, -aabb.min.y);
+    aabb.min.y = std::min(aabb.min.y, -aabb.max.y);
+
+    TGeometryContainer &pool = GeometryContainers[g];
+    const std::pair<TGeometryBatch *, TGeometry *> loaded[] = {
+        {&mDirkaBatch, &mGeomDirka},
+        {&mBackgroundBatch, &mGeomBackground},
+        {&mBorderBatch, &mGeomBorder},
+        {&mShadowBatch, &mGeomShadow},
+        {&mBackgroundShadowBatch, &mGeomBackgroundShadow}};
+    for (auto [batch, mesh] : loaded)
+        if (batch->isValid())
+            pool.Update(*batch, *mesh);
+}
+
+void TLayerImage::beforeRender() {
+    const TVector3 c = getCenter();
+    glPushMatrix();
+    glTranslated(c.x, c.y, c.z);
+    glTranslated(GetKeyFrameValue(KeyFrameValueTranslateX) + fTranslateX,
+                 GetKeyFrameValue(KeyFrameValueTranslateY),
+                 GetKeyFrameValue(KeyFrameValueTranslateZ));
+    glRotated(GetKeyFrameValue(KeyFrameValueAngleOXY), 0, 0, 1);
+    glRotated(GetKeyFrameValue(KeyFrameValueAngleOYZ), 1, 0, 0);
+    glRotated(GetKeyFrameValue(KeyFrameValueAngleOXZ), 0, 1, 0);
+    glTranslated(-c.x, -c.y, -c.z);
+    glScaled(GetKeyFrameValue(KeyFrameValueScaleX), GetKeyFrameValue(KeyFrameValueScaleY),
+             GetKeyFrameValue(KeyFrameValueScaleZ));
+}
+
+void TLayerImage::afterRender() { glPopMatrix(); }
+
+void TLayerImage::renderBody(int g, bool shadowPass) {
+    if (!mWasCreate)
+        return;
+    activeTexture(GL_TEXTURE1);
+    glDisable(GL_TEXTURE_2D);
+    activeTexture(GL_TEXTURE0);
+    if (!mBackgroundId.empty() && TextureContainerGroups[g].bind(mBackgroundId)) {
+        glEnable(GL_TEXTURE_2D);
+        drawBatch(g, shadowPass ? mBackgroundShadowBatch : mBackgroundBatch);
+        if (shadowPass)
+            return;
+    }
+    bool resident = false;
+    const bool bound = BindTexture(g, resident);
+    activeTexture(GL_TEXTURE1);
+    glDisable(GL_TEXTURE_2D);
+    if (shadowPass && mMaskId.empty() && (!mTextureId.empty() || mBackgroundId.empty()))
+        drawBatch(g, mShadowBatch);
+    if (bound && !mMaskId.empty() && TextureContainerGroups[g].bind(mMaskId))
+        glEnable(GL_TEXTURE_2D);
+    if (!shadowPass)
+        drawBatch(g, mDirkaBatch);
+    glDisable(GL_TEXTURE_2D);
+    activeTexture(GL_TEXTURE0);
+    if (!shadowPass && mBorderBatch.isValid() && lastUsed(KeyFrameValueBorder, g) > 1) {
+        glDisable(GL_TEXTURE_2D);
+        drawBatch(g, mBorderBatch);
+    }
+}
+
+void TLayerImage::render(int aGpuNum) {
+    const bool depthWasOn = glIsEnabled(GL_DEPTH_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    beforeRender();
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    renderBody(aGpuNum, false);
+    afterRender();
+    if (isPictureKind() && mReflection)
+        renderReflection(aGpuNum);
+    if (depthWasOn)
+        glEnable(GL_DEPTH_TEST);
+    glDepthMask(depthWasOn ? GL_TRUE : GL_FALSE);
+}
+
+void TLayerImage::renderShadow(int aGpuNum) {
+    const bool depthWasOn = glIsEnabled(GL_DEPTH_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_REPLACE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_PRIMARY_COLOR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_MODULATE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_PRIMARY_COLOR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_ALPHA, GL_TEXTURE);
+    const double vx = lastUsed(KeyFrameValueShadowVecX, aGpuNum);
+    const double vy = lastUsed(KeyFrameValueShadowVecY, aGpuNum);
+    const double vz = lastUsed(KeyFrameValueShadowVecZ, aGpuNum);
+    glTranslated(vx, vy, vz);
+    beforeRender();
+    renderBody(aGpuNum, true);
+    afterRender();
+    glTranslated(-vx, -vy, -vz);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    if (depthWasOn)
+        glEnable(GL_DEPTH_TEST);
+    glDepthMask(depthWasOn ? GL_TRUE : GL_FALSE);
+}
+
+void TLayerImage::renderReflection(int g) {
+    const double k = 1 / ((lastUsed(KeyFrameValueContur, g) - 1) * 0.5 + 1);
+    const TVector3 c = getCenter();
+    const double ax = GetKeyFrameValue(KeyFrameValueAngleOXY) * std::numbers::pi / 180;
+    const double ay = GetKeyFrameValue(KeyFrameValueAngleOYZ) * std::numbers::pi / 180;
+    const double az = GetKeyFrameValue(KeyFrameValueAngleOXZ) * std::numbers::pi / 180;
+    glPushMatrix();
+    glLoadIdentity();
+    gluLookAt(0, 0, -10, 0, 0, 0, 0, -1, 0);
+    glTranslated(c.x, c.y, z);
+    glRotated(GetKeyFrameValue(KeyFrameValueAngleOXY), 0, 0, 1);
+    glRotated(GetKeyFrameValue(KeyFrameValueAngleOYZ), 1, 0, 0);
+    glRotated(GetKeyFrameValue(KeyFrameValueAngleOXZ), 0, 1, 0);
+    glTranslated(-c.x, -c.y, -z);
+    glGetDoublev(GL_MODELVIEW_MATRIX, mViewMatrix);
+    glPopMatrix();
+
+    const double sx = GetKeyFrameValue(KeyFrameValueScaleX);
+    const double sy = GetKeyFrameValue(KeyFrameValueScaleY);
+    const double bx = (aabb.min.x + aabb.max.x) / 2, by = (aabb.min.y + aabb.max.y) / 2;
+    double lowest = c.y;
+    for (int i = 0; i < 4; ++i) {
+        const TVector2 corner = aabb.Corner2(i);
+        const double dx = (corner.x - bx) * sx + bx - c.x;
+        const double dy = (corner.y - by) * sy + by - c.y;
+        const double x1 = std::cos(az) * dx, z1 = std::sin(az) * dx;
+        const double y1 = std::cos(ay) * dy + std::sin(ay) * z1;
+        const double y2 = std::sin(ax) * x1 + std::cos(ax) * y1;
+        lowest = std::max(lowest, y2 + c.y);
+    }
+    const double ty = GetKeyFrameValue(KeyFrameValueTranslateY);
+    glPushMatrix();
+    glTranslated(0, ty, 0);
+    glScaled(1, -1, 1);
+    glTranslated(0, -ty, 0);
+    glTranslated(0, -2 * k * lowest, 0);
+    const double savedAlpha = mGlobalAlpha;
+    mAlphaMirror = mReflectionGradient;
+    mGlobalAlpha = mReflectionAlpha * savedAlpha;
+    updateGeometry(g, mScreenAabb, 0, 0, 0, 0);
+    beforeRender();
+    renderBody(g, false);
+    afterRender();
+    mAlphaMirror = 1.0;
+    mGlobalAlpha = savedAlpha;
+    glPopMatrix();
+}
+
+void TLayerImage::renderTrajectory() {
+    if (mKeyFrames.Count() < 2)
+        return;
+    const double bx = (aabb.min.x + aabb.max.x) / 2, by = (aabb.min.y + aabb.max.y) / 2;
+    glColor4f(0, 1, 0, 1);
+    glBegin(GL_POINTS);
+    for (int i = 0; i + 1 < mKeyFrames.Count(); ++i) {
+        const auto &a = mKeyFrames.GetItems(i)->KeyFrameValue;
+        const auto &b = mKeyFrames.GetItems(i + 1)->KeyFrameValue;
+        for (int j = 0; j < 100; ++j) {
+            const double f = j / 99.0;
+            const double x = a[KeyFrameValueTranslateX] +
+                             (b[KeyFrameValueTranslateX] - a[KeyFrameValueTranslateX]) * f;
+            const double y = a[KeyFrameValueTranslateY] +
+                             (b[KeyFrameValueTranslateY] - a[KeyFrameValueTranslateY]) * f;
+            glVertex3d(bx + x, by + y, z);
+        }
+    }
+    glEnd();
+}
+
+void RegisterEngineLayerKinds() {
+    TLayerKindHooks &hooks = LayerKindHooks();
+    hooks.makeBackground = [](const TVector3 &color) -> std::unique_ptr<TLayer> {
+        auto layer = std::make_unique<TLayerBackground>();
+        layer->setColor(color);
+        return layer;
+    };
+    // A picture layer shown through a photo description names its source file; other keys
+    // (fills, texts, plain paths of generated pictures) are left out of the list.
+    hooks.sourceFile = [](const TLayer &layer) -> std::string {
+        const auto *image = dynamic_cast<const TLayerImage *>(&layer);
+        if (!image || layer.name != "image" || !image->mTextureId.Path.starts_with("*IMAGEDATA*"))
+            return {};
+        TEffectsAndCropData data;
+        data.LoadFromString(image->mTextureId.Path);
+        return data.FileName;
+    };
+    hooks.missingSource = [](TLayer &layer, int aGpuNum) -> std::string {
+        auto *image = dynamic_cast<TLayerImage *>(&layer);
+        return image ? image->missingSource(aGpuNum) : std::string();
+    };
+}
