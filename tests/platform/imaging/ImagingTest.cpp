@@ -140,19 +140,22 @@ TEST_F(Imaging, ExifOrientationTurnsJpegsUpright) {
 }
 
 TEST_F(Imaging, GifGivesTheFirstFrameItsTransparencyAndTheFrameCount) {
-    const std::vector<uint8_t> gif = twoFrameGif();
-    const ImageInfo info = probeMemory(gif, "two.gif");
-    EXPECT_EQ(info.format, ImageFormat::Gif);
-    EXPECT_EQ(info.frameCount, 2);
-    EXPECT_TRUE(info.hasAlpha);
-    EXPECT_EQ(info.width, 4);
-    EXPECT_EQ(info.height, 3);
+    for (bool comment : {false, true}) {
+        SCOPED_TRACE(comment ? "comment after the control block" : "plain");
+        const std::vector<uint8_t> gif = twoFrameGif(comment);
+        const ImageInfo info = probeMemory(gif, "two.gif");
+        EXPECT_EQ(info.format, ImageFormat::Gif);
+        EXPECT_EQ(info.frameCount, 2);
+        EXPECT_TRUE(info.hasAlpha);
+        EXPECT_EQ(info.width, 4);
+        EXPECT_EQ(info.height, 3);
 
-    const TBitmap32 first = decodeMemory(gif, "two.gif").bitmap;
-    ASSERT_EQ(first.Width(), 4);
-    EXPECT_EQ(AlphaComponent(first.Pixel(0, 0)), 0);
-    EXPECT_EQ(first.Pixel(1, 0), red);
-    EXPECT_EQ(first.Pixel(3, 2), red) << "the first frame, not the blue second one";
+        const TBitmap32 first = decodeMemory(gif, "two.gif").bitmap;
+        ASSERT_EQ(first.Width(), 4);
+        EXPECT_EQ(AlphaComponent(first.Pixel(0, 0)), 0);
+        EXPECT_EQ(first.Pixel(1, 0), red);
+        EXPECT_EQ(first.Pixel(3, 2), red) << "the first frame, not the blue second one";
+    }
 }
 
 TEST_F(Imaging, HandMadeBitmapsOfPaletteAndSixteenBitKinds) {
