@@ -485,7 +485,8 @@ bool TProjectFile::ReadBoolean(TElementDocXML *ElementDocXML, const std::string 
 QDateTime TProjectFile::ReadDateTime(TElementDocXML *ElementDocXML, const std::string &TagName,
                                      const QDateTime &DefaultValue) const {
     const TElementDocXML *element = findValue(ElementDocXML, TagName);
-    if (!element || element->Text.size() <= 2)
+    // Characters are counted as the stored UTF-16 text has them, not as UTF-8 bytes.
+    if (!element || QString::fromStdString(element->Text).size() <= 2)
         return DefaultValue;
     std::string_view datePartText = element->Text;
     datePartText = datePartText.substr(0, datePartText.find(' '));

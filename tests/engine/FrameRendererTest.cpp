@@ -120,8 +120,9 @@ TEST_F(FrameRendererTest, NestedPassKeepsTheOuterTargetAttachedAndUncleared) {
         EXPECT_EQ(bound, 0);
         EXPECT_TRUE(pixelNear(shown(outer, 10), {0, 0, 255, 255}));
         EXPECT_TRUE(pixelNear(shown(outer, 50), {255, 0, 0, 255}));
-        if (framebufferObjects)
+        if (framebufferObjects) {
             EXPECT_TRUE(pixelNear(shown(inner, 50), {0, 255, 0, 255}));
+        }
         EXPECT_TRUE(noGLError());
     }
 }

@@ -73,8 +73,9 @@ TEST_F(GeometryPoolTest, PlacesWholeOrCutsIntoConsecutiveBlocks) {
         for (uint32_t b = batch.beginbuffer; b <= batch.endBuffer; ++b)
             fresh.WithBlock(b, [&](TGeometryMemory &block) {
                 EXPECT_LE(block.SizeOfIndices(), c.type == Strip ? int(c.indices) : 1200);
-                if (b != batch.endBuffer) // whole primitives in every piece but the last
+                if (b != batch.endBuffer) { // whole primitives in every piece but the last
                     EXPECT_EQ(block.SizeOfIndices() % (c.type == Lines ? 2 : 3), 0);
+                }
                 return 0;
             });
     }

@@ -349,6 +349,7 @@ TEST(ContainerValues, DatesReadTheirDatePartOnly) {
         {"x.2.y", QDateTime(QDate(2000, 2, 15), QTime(0, 0))},
         {"31.2.2012", fallback},
         {"12", fallback},
+        {"жж", fallback}, // two characters, four bytes
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);

@@ -1,0 +1,28 @@
+#include "layers/LayerResources.h"
+
+#include "engine/TextureContainerGroup.h"
+#include "services/ZelUtils.h"
+
+#include <algorithm>
+
+std::string ResourceFile(std::initializer_list<std::string_view> parts) {
+    std::string path = GetResourcesPath();
+    bool first = true;
+    for (std::string_view part : parts) {
+        if (!first)
+            path += '/';
+        path += part;
+        first = false;
+    }
+    return path;
+}
+
+TLayerEngineHooks &LayerEngineHooks() {
+    static TLayerEngineHooks hooks{
+        [] { return 16.0 / 9.0; },
+        [](int maxSize, bool isVideoMode) { return LimitImageSize(maxSize, isVideoMode); },
+        [] { return std::string(); },
+        [] { return 1024; },
+    };
+    return hooks;
+}
