@@ -171,12 +171,24 @@ void CropBitmap32(TBitmap32 *Bitmap, const TFloatRect &Rect) {
     const double w = Bitmap->Width(), h = Bitmap->Height();
     const TRect32 source{Round(w * Rect.Left), Round(h * Rect.Top), Round(w * Rect.Right),
                          Round(h * Rect.Bottom)};
+    // Fractions from a document may lie far outside 0..1: sizes in 64 bits, and a part too
+    // large to make throws from SetSize.
+    auto extent = [](int from, int to) {
+        return static_cast<int>(std::clamp<int64_t>(int64_t{to} - from, 0, INT32_MAX));
+    };
     // Parts of the rectangle outside the picture come out transparent.
     TBitmap32 part;
-    part.SetSize(source.Width(), source.Height());
-    TBitmap32 copy = *Bitmap;
-    copy.DrawMode = dmOpaque;
-    copy.DrawTo(part, -source.Left, -source.Top);
+    int width = extent(source.Left, source.Right), height = extent(source.Top, source.Bottom);
+    if (width == 0 || height == 0)
+        width = height = 0;
+    part.SetSize(width, height);
+    const bool overlaps = source.Left < Bitmap->Width() && source.Right > 0 &&
+                          source.Top < Bitmap->Height() && source.Bottom > 0;
+    if (!part.Empty() && overlaps) {
+        TBitmap32 copy = *Bitmap;
+        copy.DrawMode = dmOpaque;
+        copy.DrawTo(part, -source.Left, -source.Top);
+    }
     part.DrawMode = Bitmap->DrawMode;
     part.MasterAlpha = Bitmap->MasterAlpha;
     part.Resampler = Bitmap->Resampler;

@@ -31,7 +31,8 @@ std::string LoadIEBitmap(TBitmap32 *IEBitmap, const std::string &FileName, bool 
 // largest rectangle of the bitmap's proportions inside it. False for no bitmap or a size that
 // cannot be made.
 bool ResizeBitmap32(TBitmap32 *Bitmap, int Width, int Height, bool KeepProportions);
-// Keeps the part given in fractions 0..1 of the width and height (bounds rounded).
+// Keeps the part given in fractions 0..1 of the width and height (bounds rounded); what lies
+// outside the picture comes out transparent. std::length_error for a part too large to make.
 void CropBitmap32(TBitmap32 *Bitmap, const TFloatRect &Rect);
 // Format from the extension (".png", ".jpg", ".jpeg", ".bmp"); Dpi -1 keeps the default.
 bool SaveBitmap32ToFile(const TBitmap32 *Bitmap, const std::string &FileName, int Dpi);

@@ -65,13 +65,15 @@ public:
         return type != TERMINATE_RECORD_TYPE;
     }
 
-    // Reads an extension; returns the transparent index its graphic control block names, or -1.
+    // Reads an extension; returns the transparent index its graphic control block names, -1
+    // for a control block without one, notControl for any other extension.
+    static constexpr int notControl = -2;
     int readExtension() {
         int code = 0;
         GifByteType *block = nullptr;
         if (DGifGetExtension(mGif.get(), &code, &block) == GIF_ERROR)
             fail();
-        int transparent = -1;
+        int transparent = code == GRAPHICS_EXT_FUNC_CODE ? -1 : notControl;
         if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4 && (block[1] & 1))
             transparent = block[4];
         while (block)
@@ -151,7 +153,10 @@ TBitmap32 decodeGif(std::span<const uint8_t> data, const std::string &fileName,
     GifRecordType type;
     while (reader.nextRecord(type, 0)) {
         if (type == EXTENSION_RECORD_TYPE) {
-            transparent = reader.readExtension();
+            // A comment or application block between the control block and the frame
+            // leaves the frame's transparency alone.
+            if (const int t = reader.readExtension(); t != GifReader::notControl)
+                transparent = t;
             continue;
         }
         if (type != IMAGE_DESC_RECORD_TYPE)

@@ -7,7 +7,9 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <filesystem>
+#include <stdexcept>
 
 #include "tests/platform/imaging/ImageFixtures.h"
 
@@ -195,6 +197,34 @@ TEST_F(PictureRoutines, CropKeepsTheFractionsAndTheirAlpha) {
     EXPECT_EQ(bitmap.Width(), 6);
     EXPECT_EQ(bitmap.Pixel(0, 0), 0u);
     EXPECT_EQ(bitmap.Pixel(1, 0), 0x40FF0000u);
+}
+
+TEST_F(PictureRoutines, CropWithFractionsFarOutsideTheBitmap) {
+    // Crop fractions come from documents: far-off ones give an empty or transparent part,
+    // or an error for a part too large to make, never arithmetic overflow.
+    const float far = 1e10f;
+    struct FarCase {
+        TFloatRect rect;
+        int width, height;
+    };
+    const FarCase cases[] = {
+        {{-far, 0, -far, 1}, 0, 0},
+        {{-far, -far, -far + 1, 1}, 0, 0},
+        {{far, 0, far, 1}, 0, 0},
+        {{2, 0, 3, 1}, 10, 10}, // wholly right of the picture: transparent
+        {{0.5f, 0.5f, 0.2f, 0.2f}, 0, 0},
+        {{std::nanf(""), 0, 1, 1}, 10, 10},
+    };
+    for (const FarCase &c : cases) {
+        SCOPED_TRACE(std::to_string(c.rect.Left) + "," + std::to_string(c.rect.Right));
+        TBitmap32 bitmap(10, 10, red);
+        CropBitmap32(&bitmap, c.rect);
+        EXPECT_EQ(bitmap.Width(), c.width);
+        EXPECT_EQ(bitmap.Height(), c.height);
+    }
+    TBitmap32 bitmap(10, 10, red);
+    EXPECT_THROW(CropBitmap32(&bitmap, {-far, 0, far, 1}), std::length_error);
+    EXPECT_EQ(bitmap.Width(), 10) << "a failed crop leaves the bitmap as it was";
 }
 
 TEST_F(PictureRoutines, FitAndFillRectangles) {

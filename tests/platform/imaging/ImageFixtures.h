@@ -93,8 +93,9 @@ inline int gifWriteToVector(GifFileType *gif, const GifByteType *data, int lengt
     return length;
 }
 
-// Two 4 x 3 frames: the first red with a transparent top-left pixel, the second blue.
-inline std::vector<uint8_t> twoFrameGif() {
+// Two 4 x 3 frames: the first red with a transparent top-left pixel, the second blue. With
+// commentAfterControl a comment block sits between each control block and its frame.
+inline std::vector<uint8_t> twoFrameGif(bool commentAfterControl = false) {
     std::vector<uint8_t> out;
     int error = 0;
     GifFileType *gif = EGifOpen(&out, gifWriteToVector, &error);
@@ -109,6 +110,8 @@ inline std::vector<uint8_t> twoFrameGif() {
         GifByteType extension[4];
         const size_t length = EGifGCBToExtension(&control, extension);
         EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, static_cast<int>(length), extension);
+        if (commentAfterControl)
+            EGifPutComment(gif, "made for a test");
         EGifPutImageDesc(gif, 0, 0, 4, 3, false, nullptr);
         for (int y = 0; y < 3; ++y) {
             GifPixelType line[4];

@@ -7,6 +7,8 @@
 #include <functional>
 #include <random>
 
+#include <zlib.h>
+
 #include "tests/platform/imaging/ImageFixtures.h"
 
 using namespace platform::imaging;
@@ -138,19 +140,22 @@ TEST_F(Imaging, ExifOrientationTurnsJpegsUpright) {
 }
 
 TEST_F(Imaging, GifGivesTheFirstFrameItsTransparencyAndTheFrameCount) {
-    const std::vector<uint8_t> gif = twoFrameGif();
-    const ImageInfo info = probeMemory(gif, "two.gif");
-    EXPECT_EQ(info.format, ImageFormat::Gif);
-    EXPECT_EQ(info.frameCount, 2);
-    EXPECT_TRUE(info.hasAlpha);
-    EXPECT_EQ(info.width, 4);
-    EXPECT_EQ(info.height, 3);
+    for (bool comment : {false, true}) {
+        SCOPED_TRACE(comment ? "comment after the control block" : "plain");
+        const std::vector<uint8_t> gif = twoFrameGif(comment);
+        const ImageInfo info = probeMemory(gif, "two.gif");
+        EXPECT_EQ(info.format, ImageFormat::Gif);
+        EXPECT_EQ(info.frameCount, 2);
+        EXPECT_TRUE(info.hasAlpha);
+        EXPECT_EQ(info.width, 4);
+        EXPECT_EQ(info.height, 3);
 
-    const TBitmap32 first = decodeMemory(gif, "two.gif").bitmap;
-    ASSERT_EQ(first.Width(), 4);
-    EXPECT_EQ(AlphaComponent(first.Pixel(0, 0)), 0);
-    EXPECT_EQ(first.Pixel(1, 0), red);
-    EXPECT_EQ(first.Pixel(3, 2), red) << "the first frame, not the blue second one";
+        const TBitmap32 first = decodeMemory(gif, "two.gif").bitmap;
+        ASSERT_EQ(first.Width(), 4);
+        EXPECT_EQ(AlphaComponent(first.Pixel(0, 0)), 0);
+        EXPECT_EQ(first.Pixel(1, 0), red);
+        EXPECT_EQ(first.Pixel(3, 2), red) << "the first frame, not the blue second one";
+    }
 }
 
 TEST_F(Imaging, HandMadeBitmapsOfPaletteAndSixteenBitKinds) {
@@ -277,6 +282,97 @@ TEST_F(Imaging, DamagedFilesFailCleanly) {
             for (int flips = 0; flips < 1 + round % 4; ++flips)
                 damaged[random() % damaged.size()] ^= static_cast<uint8_t>(1 + random() % 255);
             attempt(damaged);
+        }
+    }
+}
+
+// Headers that claim enormous pictures in a few bytes: each is refused as TooLarge or Corrupt
+// (not by running out of memory), and probing still tells the claimed size.
+TEST_F(Imaging, HugeClaimedSizesFailCleanly) {
+    auto le = [](std::vector<uint8_t> &v, uint32_t x, int n) {
+        for (int i = 0; i < n; ++i)
+            v.push_back(static_cast<uint8_t>(x >> (8 * i)));
+    };
+    auto be = [](std::vector<uint8_t> &v, uint32_t x) {
+        for (int shift : {24, 16, 8, 0})
+            v.push_back(static_cast<uint8_t>(x >> shift));
+    };
+    auto pngChunk = [&](std::vector<uint8_t> &v, const char *type, std::vector<uint8_t> body) {
+        be(v, static_cast<uint32_t>(body.size()));
+        std::vector<uint8_t> typed(type, type + 4);
+        typed.insert(typed.end(), body.begin(), body.end());
+        v.insert(v.end(), typed.begin(), typed.end());
+        be(v, static_cast<uint32_t>(crc32(0, typed.data(), static_cast<uInt>(typed.size()))));
+    };
+    constexpr uint32_t huge = 100000;
+
+    std::vector<uint8_t> bmp = {'B', 'M'};
+    for (uint32_t x : {70u, 0u, 54u, 40u, huge, huge})
+        le(bmp, x, 4);
+    le(bmp, 1, 2);
+    le(bmp, 24, 2);
+    for (int i = 0; i < 6; ++i)
+        le(bmp, 0, 4);
+    bmp.resize(70, 0);
+
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> header;
+    be(header, huge);
+    be(header, huge);
+    header.insert(header.end(), {8, 6, 0, 0, 0});
+    pngChunk(png, "IHDR", header);
+    pngChunk(png, "IDAT", {0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});
+    pngChunk(png, "IEND", {});
+
+    // Screen and frame 65535 x 65535, two colours, a frame with a little data.
+    const std::vector<uint8_t> gif = {
+        'G', 'I', 'F', '8', '9', 'a', 0xFF, 0xFF, 0xFF, 0xFF, 0x80, 0, 0, 0,    0,    0, 255, 255,
+        255, ',', 0,   0,   0,   0,   0xFF, 0xFF, 0xFF, 0xFF, 0,    2, 2, 0x4C, 0x01, 0, ';'};
+
+    std::vector<uint8_t> jpeg = encodeJpeg(quarters(16, 16));
+    for (size_t i = 2; i + 9 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+            for (size_t at : {i + 5, i + 7}) { // height, width: 65000
+                jpeg[at] = 0xFD;
+                jpeg[at + 1] = 0xE8;
+            }
+            break;
+        }
+
+    std::vector<uint8_t> tiff = {'I', 'I', 42, 0};
+    le(tiff, 8, 4);
+    le(tiff, 8, 2);
+    const uint32_t stripAt = 8 + 2 + 8 * 12 + 4;
+    const uint32_t entries[][3] = {{256, 4, huge}, {257, 4, huge},    {258, 3, 8},    {259, 3, 1},
+                                   {262, 3, 1},    {273, 4, stripAt}, {278, 4, huge}, {279, 4, 16}};
+    for (const auto &e : entries) {
+        le(tiff, e[0], 2);
+        le(tiff, e[1], 2);
+        le(tiff, 1, 4);
+        le(tiff, e[2], 4);
+    }
+    le(tiff, 0, 4);
+    tiff.resize(tiff.size() + 16, 0x80);
+
+    const std::pair<const char *, std::vector<uint8_t>> files[] = {{"huge.bmp", bmp},
+                                                                   {"huge.png", png},
+                                                                   {"huge.gif", gif},
+                                                                   {"huge.jpg", jpeg},
+                                                                   {"huge.tif", tiff}};
+    for (const auto &[name, bytes] : files) {
+        SCOPED_TRACE(name);
+        try {
+            decodeMemory(bytes, name);
+            ADD_FAILURE() << "decoded";
+        } catch (const ImageError &e) {
+            EXPECT_TRUE(e.kind() == ImageError::TooLarge || e.kind() == ImageError::Corrupt)
+                << e.what();
+        }
+        try {
+            const ImageInfo info = probeMemory(bytes, name);
+            EXPECT_GT(info.width, 32768);
+        } catch (const ImageError &e) {
+            EXPECT_EQ(e.kind(), ImageError::Corrupt) << e.what();
         }
     }
 }
