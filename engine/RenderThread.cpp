@@ -70,12 +70,14 @@ void TRenderThread::Start() {
         return;
     mRender.store(1);
     mThread = std::thread([this] { Execute(); });
-    // The context is made first; the start-up wait for the first slides comes after.
-    while (mWasReleased.load() == 0 && mMaxTextureSize == 0 && mCreateError.empty())
+    // The context is made first; the start-up wait for the first slides comes after. The error
+    // text is read only once the thread has ended.
+    while (mWasReleased.load() == 0 && mMaxTextureSize.load() == 0)
         sleepMs(5);
-    if (!mCreateError.empty()) {
+    if (mMaxTextureSize.load() == 0) {
         mThread.join();
-        throw std::runtime_error(mCreateError);
+        throw std::runtime_error(mCreateError.empty() ? "The render context cannot be made."
+                                                      : mCreateError);
     }
 }
 
@@ -125,7 +127,7 @@ bool TRenderThread::createContext() {
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
     mGpuParameters =
         glString(GL_VENDOR) + "; " + glString(GL_RENDERER) + "; " + glString(GL_VERSION);
-    mMaxTextureSize = maxSize > 0 ? maxSize : 1;
+    mMaxTextureSize.store(maxSize > 0 ? maxSize : 1);
     return true;
 }
 
@@ -291,7 +293,7 @@ bool TRenderThread::prepareExportTarget() {
         mVideoHeight2 > mMaxTextureSize) {
         finishExport("The video size " + std::to_string(width) + " x " + std::to_string(height) +
                      " is larger than this graphics card can render (" +
-                     std::to_string(mMaxTextureSize) + " pixels a side).");
+                     std::to_string(mMaxTextureSize.load()) + " pixels a side).");
         return false;
     }
     if (!GLExt.hasFramebufferObject) {
@@ -486,7 +488,8 @@ void TRenderThread::saveVideo(int /*screenWidth*/, int /*screenHeight*/, int wid
     const int bufferSide =
         std::max(exportBufferMinimum,
                  std::max(playback::NextPowerOfTwo(width), playback::NextPowerOfTwo(height)));
-    if (mMaxTextureSize > 0 && (bufferSide <= 0 || bufferSide > mMaxTextureSize))
+    const int maxSize = mMaxTextureSize.load();
+    if (maxSize > 0 && (bufferSide <= 0 || bufferSide > maxSize))
         throw std::invalid_argument("The video size " + std::to_string(width) + " x " +
                                     std::to_string(height) +
                                     " is larger than this graphics card can render.");
@@ -510,8 +513,10 @@ void TRenderThread::saveVideo(int /*screenWidth*/, int /*screenHeight*/, int wid
     }
     mStopVideoRequest.store(0);
     mItVideoFrame.store(0);
-    mExportStarted.store(true);
+    // Running before started: the finish check reads these in the other order, so it never
+    // sees a started export that is not yet running.
     mSaveVideo.store(1);
+    mExportStarted.store(true);
 }
 
 std::string TRenderThread::exportError() const {

@@ -136,7 +136,8 @@ private:
     std::thread mThread;
     std::unique_ptr<platform::gl::GLContext> mContext;
     std::string mCreateError;
-    int mMaxTextureSize = 0;
+    // Set once by the render thread when its context exists; Start waits on it.
+    std::atomic<int> mMaxTextureSize{0};
 
     std::atomic<int> mBeginCreate{0}, mWasCreate{0}, mWasReleased{0};
     std::atomic<int> mRender{1}, mPause{0}, mWasStopped{0};

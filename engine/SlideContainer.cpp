@@ -141,12 +141,15 @@ void TSlideContainer::DeleteSelectedLayer() {
         slide->DeleteSelected();
 }
 
+// The render thread changes the selection (picking) and its boxes under the show lock.
 int TSlideContainer::handleMove(int x, int y, double &Angle) {
+    std::lock_guard lock(mCS);
     TSlide *slide = getCurrentSlide();
     return slide ? slide->handleMove(x, y, Angle) : 0;
 }
 
 int TSlideContainer::handleButtonLeft(int x, int y, bool state) {
+    std::lock_guard lock(mCS);
     TSlide *slide = getCurrentSlide();
     return slide ? slide->handleButtonLeft(x, y, state) : 0;
 }
@@ -307,7 +310,8 @@ TRenderResult TSlideContainer::renderLocked(int aGpuNum, double aTime) {
     renderer.resizeScene();
 
     const int d = slideDrawnAt(aGpuNum, aTime);
-    const int w = mCurrentRenderNum;
+    const int w = mRenderNumOfContext[static_cast<size_t>(aGpuNum)];
+    mRenderNumOfContext[static_cast<size_t>(aGpuNum)] = d;
     mCurrentRenderNum = d;
     TSlide *first = GetItems(0);
     TSlide *prev = GetItems(d - 1);

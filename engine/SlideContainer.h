@@ -120,6 +120,9 @@ private:
 
     std::recursive_mutex mCS;
     std::vector<std::unique_ptr<TSlide>> mSlides;
+    // The slide each context drew last: references move per context, and the player and the
+    // slide editor draw different slides.
+    std::array<int, 2> mRenderNumOfContext{-1, -1};
 };
 
 // The program's show.

@@ -8,6 +8,7 @@
 #include "services/ZelUtils.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -69,7 +70,12 @@ void TBCSEffect::SetValues(const TBCSValues &values) {
         s = Round(s / 255.0 * 100.0);
     if (b < 0)
         b = Round(b / 255.0 * 100.0);
-    FLut = AutoValues ? BuildBCSLut(b, c + 30, s + 30) : BuildBCSLut(b, c, s);
+    if (AutoValues) {
+        // The tables saturate long before these limits; they keep the sums in range.
+        c = std::clamp(c, -30000, 30000) + 30;
+        s = std::clamp(s, -30000, 30000) + 30;
+    }
+    FLut = BuildBCSLut(b, c, s);
 }
 
 void TBCSEffect::CopyFrom(const TImageEffect *source) {
@@ -212,7 +218,10 @@ void TVignetteEffect::Init(TPoint size) {
     const int W = size.X, H = size.Y;
     Mask.SetSize(W, H);
     Mask.Clear(0);
-    const int g = std::abs(Round((Scale - 100) / 100.0 * (W + H) / 2.0));
+    // A damaged scale must not overflow the target rectangle; the limit lies far beyond any
+    // visible difference.
+    const double grow = std::abs((Scale - 100.0) / 100.0 * (W + H) / 2.0);
+    const int g = Round(std::min(grow, double(1 << 28)));
     texture.DrawMode = dmOpaque;
     texture.Resampler = rsLinear;
     texture.DrawTo(Mask, TRect32{-g, -g, W + g, H + g});

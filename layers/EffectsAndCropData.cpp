@@ -286,10 +286,18 @@ bool TEffectsAndCropData::GetImageInfo(int MaxSize, bool IsVideoMode, int &W, in
     ChosenFile chosen = chooseFile(*this);
     const int limit = LayerEngineHooks().LimitImageSize(MaxSize, IsVideoMode);
     try {
-        if (chosen.path.empty() || isMetafile(chosen.path))
-            return false; // metafiles have no reader here: they load as the placeholder
-        imaging::ImageInfo info = imaging::probeFile(chosen.path);
+        if (chosen.path.empty())
+            return false;
+        // A file that cannot be read (metafiles have no reader here) decodes as the
+        // placeholder, so the probe reports the placeholder's size too.
+        imaging::ImageInfo info;
         std::string probed = chosen.path;
+        try {
+            if (!isMetafile(probed))
+                info = imaging::probeFile(probed);
+        } catch (const std::exception &) {
+            info = {};
+        }
         if (info.width <= 0 || info.height <= 0) {
             probed = placeholderFile();
             info = imaging::probeFile(probed);

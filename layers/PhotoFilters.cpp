@@ -47,8 +47,10 @@ void boxLine(int n, int radius, const std::vector<int> &divide, Get get, Put put
 
 TBCSCorrectLut BuildBCSLut(int brightness, int contrast, int saturation) {
     TBCSCorrectLut lut;
-    const int B = Trunc((brightness / 100.0 + 1.0) * 256.0);
-    const int S = Trunc((saturation / 100.0 + 1.0) * 256.0);
+    // Beyond +-30000 percent every table is already saturated; the limit keeps the products
+    // below in range for values from damaged documents.
+    const int B = Trunc((std::clamp(brightness, -30000, 30000) / 100.0 + 1.0) * 256.0);
+    const int S = Trunc((std::clamp(saturation, -30000, 30000) / 100.0 + 1.0) * 256.0);
     const int c = std::clamp(contrast, -99, 99);
     const double angle = c * std::numbers::pi / 200.0;
     // The curve's slope is kept in single precision, as the stored tables were made with it.

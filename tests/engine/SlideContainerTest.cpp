@@ -1,6 +1,8 @@
 #include "engine/SlideContainer.h"
 
 #include "engine/LayerKinds.h"
+#include "engine/MyTimer.h"
+#include "tests/support/GLTest.h"
 
 #include <gtest/gtest.h>
 
@@ -197,6 +199,44 @@ TEST_F(UpdateRefsTest, KeepsTheDrawnSlideAndTheNextReferenced) {
     EXPECT_EQ(refs(), (std::vector<int>{0, 0, 0, 0, 1}));
     move(0, 4);
     EXPECT_EQ(refs(), (std::vector<int>{1, 1, 0, 0, 0}));
+}
+
+// The player (context 0) and the slide editor (context 1) draw different slides of one show.
+class RenderRefsGL : public GLTest {
+protected:
+    void SetUp() override {
+        GLTest::SetUp();
+        if (IsSkipped() || HasFailure())
+            return;
+        show = makeShow({{5, 1}, {5, 1}, {5, 1}});
+        for (int i = 0; i < show->Count(); ++i) {
+            auto layer = std::make_unique<CountingLayer>();
+            layers.push_back(layer.get());
+            show->GetItems(i)->Add(std::move(layer));
+        }
+        MyTimers[0].Stop();
+        MyTimers[0].SetTime(0);
+    }
+    std::vector<int> refs(int g) const {
+        std::vector<int> r;
+        for (auto *layer : layers)
+            r.push_back(layer->refs[g]);
+        return r;
+    }
+    std::unique_ptr<TSlideContainer> show;
+    std::vector<CountingLayer *> layers;
+};
+
+TEST_F(RenderRefsGL, EachContextMovesItsOwnReferences) {
+    show->GetItems(0)->AddRef(0); // the loader's reference
+    show->render(0, 0);
+    EXPECT_EQ(refs(0), (std::vector<int>{1, 1, 0}));
+    show->SetSelectedSlide(2);
+    show->render(1, 0); // the slide editor shows the last slide
+    EXPECT_EQ(show->getCurrentRenderSlide(), 2);
+    show->render(0, 0); // the player still stands on the first slide: nothing moves
+    EXPECT_EQ(refs(0), (std::vector<int>{1, 1, 0}));
+    EXPECT_EQ(show->getCurrentRenderSlide(), 0);
 }
 
 TEST(SlideContainer, ClipPlanesFollowTheTransitionKinds) {

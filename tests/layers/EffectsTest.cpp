@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <limits>
 
 namespace {
 
@@ -259,6 +260,24 @@ TEST(TextureFilters, VignetteDarkensByTheTexturesDarkness) {
     larger.Init({20, 20});
     EXPECT_EQ(smaller.Mask, larger.Mask);
     EXPECT_NE(smaller.Mask, vignette.Mask);
+}
+
+TEST(DamagedValues, ExtremeSettingsStayDefined) {
+    // Values no dialog offers, as a damaged filter string may hold them.
+    for (int value : {std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+        TBCSEffect bcs;
+        bcs.AutoValues = true;
+        bcs.SetValues({value, value, value});
+        TBitmap32 picture(1, 1, Color32(90, 140, 200));
+        bcs.OnPaint32(picture);
+
+        TextureFile texture("kalvaris_vignette_extreme.png");
+        TVignetteEffect vignette;
+        vignette.MaskFile = texture.path;
+        vignette.Scale = value;
+        vignette.Init({20, 20});
+        EXPECT_EQ(vignette.Mask.Width(), 20) << value;
+    }
 }
 
 TEST(TextureFilters, VignetteWithoutTextureKeepsItsMask) {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -228,6 +229,28 @@ TEST(ShippedResources, MissingPictureDecodesAsThePlaceholderWithItsName) {
             changed += image->Bitmap.Pixel(x, y) != card.Pixel(x, y);
     EXPECT_GT(changed, 100);
     EXPECT_EQ(image->Bitmap.Pixel(320, 40), card.Pixel(320, 40));
+}
+
+TEST(ShippedResources, UnreadablePicturesProbeAsThePlaceholderTheyDecodeAs) {
+    EnsureGuiApplication();
+    for (const char *name : {"kalvaris_broken.jpg", "kalvaris_drawing.wmf"}) {
+        const std::string path = (std::filesystem::temp_directory_path() / name).string();
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << "this is no picture at all, only some words";
+        }
+        TEffectsAndCropData data;
+        data.FileName = path;
+        int w = 0, h = 0, bits = 0;
+        const bool probed = data.GetImageInfo(4096, false, w, h, bits);
+        auto image = data.GetImage(4096, false);
+        std::filesystem::remove(path);
+        ASSERT_TRUE(probed) << name;
+        ASSERT_NE(image, nullptr) << name;
+        EXPECT_EQ(w, image->Bitmap.Width()) << name;
+        EXPECT_EQ(h, image->Bitmap.Height()) << name;
+        EXPECT_EQ(w, 640) << name;
+    }
 }
 
 TEST(ShippedResources, FilterTexturesDarkenTowardsTheEdges) {

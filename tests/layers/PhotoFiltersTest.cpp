@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 TBitmap32 onePixel(TColor32 c) { return TBitmap32(1, 1, c); }
@@ -49,6 +51,23 @@ TEST(BCSLut, SaturationTables) {
     EXPECT_EQ(lut.SLut[300], -51);
     EXPECT_EQ(lut.SLut[301], -51);
     EXPECT_EQ(lut.SLut[0], -1);
+}
+
+TEST(BCSLut, ValuesFromDamagedDocumentsSaturate) {
+    // 26000 % already saturates every table: brightness B = 66816, saturation S = 66816.
+    const int limits[] = {std::numeric_limits<int>::max(), std::numeric_limits<int>::min()};
+    for (int value : limits) {
+        const int inRange = value > 0 ? 26000 : -26000;
+        TBCSCorrectLut huge = BuildBCSLut(value, value, value);
+        TBCSCorrectLut saturated = BuildBCSLut(inRange, value > 0 ? 99 : -99, inRange);
+        EXPECT_EQ(huge.BCLut, saturated.BCLut) << value;
+        for (TColor32 c : {Color32(10, 20, 30), Color32(200, 100, 50), Color32(7, 7, 7)}) {
+            TBitmap32 a = onePixel(c), b = onePixel(c);
+            ApplyBCSLut(a, huge);
+            ApplyBCSLut(b, saturated);
+            EXPECT_EQ(a.Pixel(0, 0), b.Pixel(0, 0)) << value << " " << std::hex << c;
+        }
+    }
 }
 
 TEST(BCSLut, ApplyMapsEveryPixelAndKeepsAlpha) {
