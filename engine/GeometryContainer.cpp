@@ -428,6 +428,10 @@ bool TGeometryContainer::cutIntoPieces(const TGeometry &aGeometry, uint32_t k,
         pieces.push_back({start, end, savedLo, savedHi - savedLo + 1});
         start = end;
     }
+    // A lone last index (an incomplete primitive too far from the rest) draws nothing, and as a
+    // piece of its own it would end the batch at its first index and make it invalid.
+    if (pieces.size() > 1 && pieces.back().indexEnd - pieces.back().indexBegin < 2)
+        pieces.pop_back();
     return true;
 }
 

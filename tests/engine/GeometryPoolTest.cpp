@@ -106,6 +106,28 @@ TEST_F(GeometryPoolTest, SmallMeshesShareABlockWithRebasedIndices) {
     EXPECT_EQ(pool.Load(mesh(2, 2), Lines, Dynamic).beginbuffer, 1u);
 }
 
+// An incomplete last primitive whose one index lies far from the rest cannot join the piece
+// before it; the mesh is still placed, and placing it again reuses the same blocks.
+TEST_F(GeometryPoolTest, LoneLastIndexOfACutMeshKeepsTheBatchValid) {
+    for (uint32_t type : {Triangles, Lines}) {
+        SCOPED_TRACE(type);
+        TGeometryContainer fresh;
+        fresh.Init();
+        TGeometry g = mesh(1500, 0);
+        for (int i = 0; i < 30; ++i)
+            g.indices.push_back(i);
+        g.indices.push_back(1499);
+        TGeometryBatch batch = fresh.Load(g, type, Dynamic);
+        ASSERT_TRUE(batch.isValid());
+        EXPECT_EQ(fresh.SizeOfIndices(batch), 30);
+        const size_t blocks = fresh.Count();
+        for (int again = 0; again < 3; ++again)
+            batch = fresh.Load(g, type, Dynamic, batch);
+        EXPECT_TRUE(batch.isValid());
+        EXPECT_EQ(fresh.Count(), blocks) << "the blocks of the earlier placements are reused";
+    }
+}
+
 TEST_F(GeometryPoolTest, PrimitiveWiderThanABlockGivesAnInvalidBatch) {
     TGeometry g = mesh(3000, 0);
     g.indices = {0, 1, 2, 0, 1500, 2999};
