@@ -302,8 +302,10 @@ void TMosaicEffect::SaveValues(TProjectFile &file, TElementDocXML *element) cons
 }
 
 void TMosaicEffect::LoadValues(TProjectFile &file, TElementDocXML *element) {
-    CountElements = readInt(file, element, "C", 1000);
-    LineWidth = readInt(file, element, "L", 10);
+    // A damaged document must not ask for millions of tiles or border brushes as wide as the
+    // picture (either runs for hours); the editor never writes values beyond these.
+    CountElements = std::min(readInt(file, element, "C", 1000), 4000);
+    LineWidth = std::clamp(readInt(file, element, "L", 10), 0, 70);
     TypeCell = readInt(file, element, "T", 0);
 }
 

@@ -185,6 +185,23 @@ TEST(FilterString, DamagedCountsAreKeptInRange) {
     }
 }
 
+TEST(FilterString, DamagedMosaicValuesAreKeptInTheEditorsRange) {
+    struct Case {
+        const char *element;
+        int count, width;
+    };
+    for (Case c : {Case{"<TMosaicEffect><C>99999999</C><L>1000000</L></TMosaicEffect>", 4000, 70},
+                   Case{"<TMosaicEffect><C>4000</C><L>70</L></TMosaicEffect>", 4000, 70},
+                   Case{"<TMosaicEffect><C>5</C><L>-30</L></TMosaicEffect>", 5, 0}}) {
+        TEffectsManager manager;
+        manager.LoadFromString(
+            escapeFilterMarkup(std::string("<?xml version=\"1.0\"?><Settings><Effects>") +
+                               c.element + "</Effects></Settings>"));
+        EXPECT_EQ(effectOf<TMosaicEffect>(manager).CountElements, c.count) << c.element;
+        EXPECT_EQ(effectOf<TMosaicEffect>(manager).LineWidth, c.width) << c.element;
+    }
+}
+
 TEST(EffectsManager, PrepareNeedsAPicture) {
     TEffectsManager manager;
     EXPECT_FALSE(manager.Prepare({0, 10}));
