@@ -7,7 +7,7 @@
 
 #include "engine/FrameRenderer.h"
 #include "engine/GLExtensions.h"
-#include "tests/support/GLTest.h"
+#include "tests/engine/EngineGLTest.h"
 
 namespace {
 
@@ -44,13 +44,12 @@ void drawBoundTexture(float u, float v) {
     glDisable(GL_TEXTURE_2D);
 }
 
-class FrameRendererTest : public GLTest {
+class FrameRendererTest : public EngineGLTest {
 protected:
     void SetUp() override {
-        GLTest::SetUp();
+        EngineGLTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        LoadGLExtensions(*context);
         glViewport(0, 0, 64, 64);
         glClearColor(0.2f, 0.2f, 0.2f, 1);
         glClear(GL_COLOR_BUFFER_BIT);

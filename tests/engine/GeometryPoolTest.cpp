@@ -9,7 +9,7 @@
 #include "engine/GLExtensions.h"
 #include "engine/GeometryContainer.h"
 #include "engine/Numbers.h"
-#include "tests/support/GLTest.h"
+#include "tests/engine/EngineGLTest.h"
 
 namespace {
 
@@ -284,13 +284,12 @@ TGeometry grid(int n, float x0, float x1, TVector4 colour) {
     return g;
 }
 
-class GeometryPoolDrawTest : public GLTest {
+class GeometryPoolDrawTest : public EngineGLTest {
 protected:
     void SetUp() override {
-        GLTest::SetUp();
+        EngineGLTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        LoadGLExtensions(*context);
         pool.Init();
         glViewport(0, 0, 64, 64);
         glEnableClientState(GL_VERTEX_ARRAY);

@@ -13,7 +13,7 @@
 #include "engine/GLExtensions.h"
 #include "engine/TextureContainerGroup.h"
 #include "platform/imaging/Imaging.h"
-#include "tests/support/GLTest.h"
+#include "tests/engine/EngineGLTest.h"
 
 namespace fs = std::filesystem;
 namespace img = platform::imaging;
@@ -39,13 +39,12 @@ void ensurePlaceholder() {
     writePicture(NoImagePath(), 16, 12, Color32(200, 30, 200));
 }
 
-class TextureCacheTest : public GLTest {
+class TextureCacheTest : public EngineGLTest {
 protected:
     void SetUp() override {
-        GLTest::SetUp();
+        EngineGLTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        LoadGLExtensions(*context);
         ensurePlaceholder();
         folder = fs::temp_directory_path() /
                  ("texture-cache-" + std::to_string(::getpid()) + "-" +

@@ -9,7 +9,7 @@
 #include "engine/GLExtensions.h"
 #include "engine/Image.h"
 #include "engine/Texture.h"
-#include "tests/support/GLTest.h"
+#include "tests/engine/EngineGLTest.h"
 
 static_assert(!std::is_copy_constructible_v<TTexture>, "a GL name must have one owner");
 
@@ -56,14 +56,8 @@ std::vector<uint8_t> readLevel(const TTexture &texture, GLint level) {
     return bytes;
 }
 
-class TextureTest : public GLTest {
+class TextureTest : public EngineGLTest {
 protected:
-    void SetUp() override {
-        GLTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        LoadGLExtensions(*context);
-    }
 };
 
 struct UploadCase {

@@ -22,7 +22,7 @@
 #include "engine/Numbers.h"
 #include "engine/SlideAnimation.h"
 #include "engine/TextureContainerGroup.h"
-#include "tests/support/GLTest.h"
+#include "tests/engine/EngineGLTest.h"
 
 namespace {
 
@@ -350,17 +350,16 @@ void drawLabel(QImage &sheet, int x, int y, int number) {
                                        y + row * scale + s / scale, qRgb(255, 255, 255));
 }
 
-class TransitionRenderTest : public GLTest {
+class TransitionRenderTest : public EngineGLTest {
 protected:
     static constexpr int W = 128, H = 96;
     int surfaceWidth() const override { return W; }
     int surfaceHeight() const override { return H; }
 
     void SetUp() override {
-        GLTest::SetUp();
+        EngineGLTest::SetUp();
         if (!context)
             return;
-        LoadGLExtensions(*context);
         for (auto &pool : GeometryContainers)
             pool.Init();
         for (auto &cache : TextureContainerGroups)
