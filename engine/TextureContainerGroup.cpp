@@ -51,16 +51,6 @@ std::string lowerCase(std::string text) {
     return text;
 }
 
-bool isFile(const std::string &path) {
-    std::error_code error;
-    return !path.empty() && std::filesystem::is_regular_file(path, error);
-}
-
-bool isMetafile(const std::string &path) {
-    std::string ext = lowerCase(std::filesystem::path(path).extension().string());
-    return ext == ".wmf" || ext == ".emf";
-}
-
 // The file a picture key reads: the path itself, the project folder's file of that name, or the
 // placeholder.
 std::string chooseFile(const std::string &aPath) {
@@ -69,7 +59,7 @@ std::string chooseFile(const std::string &aPath) {
     std::string folder = GetLastPath();
     if (!folder.empty() && !aPath.empty()) {
         std::string joined = (std::filesystem::path(folder) / aPath).string();
-        if (isFile(joined))
+        if (FileExists(joined))
             return joined;
     }
     return NoImagePath();
@@ -186,7 +176,7 @@ bool GetImageFileInfo(const std::string &aPath, int aAngle, int aMaxSize, bool a
     aWidth = aHeight = aBits = 0;
     const int limit = LimitImageSize(aMaxSize, aVideoMode);
     std::string file = chooseFile(aPath);
-    if (isMetafile(file)) {
+    if (platform::imaging::isMetafileName(file)) {
         logInfo("Metafiles are not supported; showing the placeholder for " + file);
         file = NoImagePath();
     }
@@ -225,15 +215,15 @@ std::optional<TBitmap32> DecodePictureFile(const std::string &aPath, int aMaxSiz
     namespace img = platform::imaging;
     const int limit = LimitImageSize(aMaxSize, aVideoMode);
     std::string file = chooseFile(aPath);
-    if (isMetafile(file))
+    if (img::isMetafileName(file))
         file = NoImagePath();
-    if (!isFile(file) || limit <= 0)
+    if (!FileExists(file) || limit <= 0)
         return std::nullopt;
     img::DecodeOptions options;
     options.wantWidth = options.wantHeight = limit;
     TBitmap32 bitmap = img::decodeFile(file, options).bitmap;
     if (bitmap.Empty()) {
-        if (!isFile(NoImagePath()))
+        if (!FileExists(NoImagePath()))
             return std::nullopt;
         bitmap = img::decodeFile(NoImagePath(), options).bitmap;
     }

@@ -47,11 +47,6 @@ int32_t numberOr(const std::string &text, int32_t fallback) {
     return error == std::errc() && end == last && first != last ? value : fallback;
 }
 
-bool fileExists(const std::string &path) {
-    std::error_code error;
-    return std::filesystem::is_regular_file(path, error);
-}
-
 TRect32 frameRect() {
     const double aspect = LayerEngineHooks().GetAspect();
     return GetFitRect({0, 0, 1024, 1024}, Round(aspect * 160), 160, 2, 2);
@@ -196,7 +191,7 @@ void TBackgroundData::repairPaths() {
         if (path.empty() || FileExistsWithPath(path))
             return;
         std::string shipped = folder + ExtractFileName(path);
-        if (fileExists(shipped))
+        if (FileExists(shipped))
             path = shipped;
     };
     repair(TextureFile, GetProgramDataFolder() + "Textures/");

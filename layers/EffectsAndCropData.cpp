@@ -1,6 +1,7 @@
 #include "layers/EffectsAndCropData.h"
 
 #include "engine/Numbers.h"
+#include "engine/TextureContainerGroup.h"
 #include "layers/Effects.h"
 #include "layers/LayerResources.h"
 #include "platform/imaging/Imaging.h"
@@ -26,13 +27,6 @@ std::string lowerExtension(const std::string &file) {
     return ext;
 }
 
-bool isMetafile(const std::string &file) {
-    std::string ext = lowerExtension(file);
-    return ext == ".wmf" || ext == ".emf";
-}
-
-std::string placeholderFile() { return ResourceFile({"NoImage.jpg"}); }
-
 // The file a texture is made from: the processed copy when there is one, else the source;
 // a missing one is looked for in the project's folder, then the placeholder stands in and the
 // name that was tried last is remembered for its caption. Empty when not even that exists.
@@ -50,8 +44,8 @@ ChosenFile chooseFile(const TEffectsAndCropData &data) {
     std::string prefixed = LayerEngineHooks().LastPath() + name;
     if (FileExistsWithPath(prefixed))
         return {prefixed, {}};
-    if (FileExistsWithPath(placeholderFile()))
-        return {placeholderFile(), prefixed};
+    if (FileExistsWithPath(NoImagePath()))
+        return {NoImagePath(), prefixed};
     return {};
 }
 
@@ -293,13 +287,13 @@ bool TEffectsAndCropData::GetImageInfo(int MaxSize, bool IsVideoMode, int &W, in
         imaging::ImageInfo info;
         std::string probed = chosen.path;
         try {
-            if (!isMetafile(probed))
+            if (!imaging::isMetafileName(probed))
                 info = imaging::probeFile(probed);
         } catch (const std::exception &) {
             info = {};
         }
         if (info.width <= 0 || info.height <= 0) {
-            probed = placeholderFile();
+            probed = NoImagePath();
             info = imaging::probeFile(probed);
         }
         ColorNum = depthOf(info, probed);
@@ -344,7 +338,7 @@ std::unique_ptr<TKeyBitmap> TEffectsAndCropData::GetImage(int MaxSize, bool IsVi
     result->Bitmap = decode(chosen.path, ImageAngle);
     if (result->Bitmap.Empty()) {
         chosen.missing = chosen.path;
-        result->Bitmap = decode(placeholderFile(), ImageAngle);
+        result->Bitmap = decode(NoImagePath(), ImageAngle);
         if (result->Bitmap.Empty())
             return nullptr;
     }

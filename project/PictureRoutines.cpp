@@ -15,6 +15,7 @@
 #include "engine/Numbers.h"
 #include "platform/imaging/Imaging.h"
 #include "services/AppLog.h"
+#include "services/ZelUtils.h"
 
 namespace imaging = platform::imaging;
 
@@ -28,11 +29,6 @@ std::string lowerExtension(const std::string &fileName) {
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return ext;
-}
-
-bool fileExists(const std::string &fileName) {
-    std::error_code error;
-    return !fileName.empty() && std::filesystem::is_regular_file(fileName, error);
 }
 
 imaging::DecodeOptions decodeOptions(const std::string &fileName, int maxWidth, int maxHeight) {
@@ -98,7 +94,7 @@ std::string LoadPictureToBitmap32(TBitmap32 *Bitmap32, const std::string &FileNa
                                   int MaxHeight) {
     if (!Bitmap32)
         return pictureTexts.nilBitmap;
-    if (!fileExists(FileName))
+    if (!FileExists(FileName))
         return pictureTexts.notFound;
     return decodeInto(*Bitmap32, FileName, pictureTexts, [&] {
         return imaging::decodeFile(FileName, decodeOptions(FileName, MaxWidth, MaxHeight)).bitmap;
@@ -126,7 +122,7 @@ std::string LoadIEBitmap(TBitmap32 *IEBitmap, const std::string &FileName, bool 
     const std::lock_guard lock(sharedReaderLock);
     if (!IEBitmap)
         return thumbnailTexts.nilBitmap;
-    if (!fileExists(FileName))
+    if (!FileExists(FileName))
         return thumbnailTexts.notFound;
     return decodeInto(*IEBitmap, FileName, thumbnailTexts, [&] {
         const std::vector<uint8_t> bytes = imaging::readWholeFile(FileName);
@@ -348,7 +344,7 @@ void turnBitmap(TBitmap32 &bitmap, uint8_t turn) {
 
 std::string RotateImageFile(const std::string &FileName, uint8_t Turn) {
     try {
-        if (!fileExists(FileName))
+        if (!FileExists(FileName))
             throw std::runtime_error("File not found (" + FileName + ")");
         const std::vector<uint8_t> bytes = imaging::readWholeFile(FileName);
         std::vector<uint8_t> turned;

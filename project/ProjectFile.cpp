@@ -46,11 +46,6 @@ std::string_view trimBlanks(std::string_view text) {
     return text;
 }
 
-bool fileExists(const std::string &path) {
-    std::error_code error;
-    return !path.empty() && std::filesystem::is_regular_file(path, error);
-}
-
 // Parses a whole number of the date text; false for anything else.
 bool datePart(std::string_view text, int &value) {
     int64_t number = 0;
@@ -387,7 +382,7 @@ void TProjectFile::WriteDateTime(TElementDocXML *ElementDocXML, const std::strin
                     std::to_string(time.minute()) + ":" + std::to_string(time.second()));
 }
 
-bool TProjectFile::hasOwnFile() const { return FWritingOwnFile || fileExists(FFileName); }
+bool TProjectFile::hasOwnFile() const { return FWritingOwnFile || FileExists(FFileName); }
 
 void TProjectFile::WriteFile(TElementDocXML *ElementDocXML, const std::string &TagName,
                              const std::string &FileName) {
@@ -506,7 +501,7 @@ QDateTime TProjectFile::ReadDateTime(TElementDocXML *ElementDocXML, const std::s
 
 std::string TProjectFile::ReadFile(TElementDocXML *ElementDocXML, const std::string &TagName,
                                    const std::string &DefaultValue) {
-    if (!fileExists(FFileName) || !FileStream)
+    if (!FileExists(FFileName) || !FileStream)
         return DefaultValue;
     TElementDocXML *element = findValue(ElementDocXML, TagName);
     if (!element)

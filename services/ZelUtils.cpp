@@ -110,6 +110,11 @@ std::string ExtractFileNameNoExt(std::string_view path) {
     return name.substr(0, name.rfind('.'));
 }
 
+bool FileExists(const std::string &path) {
+    std::error_code error;
+    return !path.empty() && fs::is_regular_file(path, error);
+}
+
 bool FileExistsWithPath(std::string_view path) {
     if (lastSeparator(path) == std::string_view::npos)
         return false;

@@ -41,6 +41,8 @@ std::string ExtractFileName(std::string_view path);
 std::string ExtractFileExt(std::string_view path);
 // True only when the file exists and the path has a folder part.
 bool FileExistsWithPath(std::string_view path);
+// True when the path names an existing regular file (not a folder).
+bool FileExists(const std::string &path);
 // One trailing separator is dropped, then everything after the last one is cut (it stays).
 // A path without a separator gives the empty string.
 std::string ExtractParentFolder(std::string_view folderPath);

@@ -120,9 +120,13 @@ TBitmap32 makeBitmap(int width, int height, const std::string &fileName) {
 ImageError::ImageError(Kind kind, const std::string &fileName, const std::string &what)
     : std::runtime_error(fileName.empty() ? what : what + " (" + fileName + ")"), mKind(kind) {}
 
-ImageFormat detectFormat(std::span<const uint8_t> head, const std::string &fileName) {
+bool isMetafileName(const std::string &fileName) {
     const std::string ext = lowerExtension(fileName);
-    if (ext == ".wmf" || ext == ".emf")
+    return ext == ".wmf" || ext == ".emf";
+}
+
+ImageFormat detectFormat(std::span<const uint8_t> head, const std::string &fileName) {
+    if (isMetafileName(fileName))
         return ImageFormat::Metafile;
     for (const Signature &s : signatures) {
         if (head.size() < s.offset + s.bytes.size())

@@ -63,6 +63,8 @@ struct DecodedImage {
 
 // By the file's content, with the extensions ".wmf" and ".emf" naming metafiles.
 ImageFormat detectFormat(std::span<const uint8_t> head, const std::string &fileName);
+// Windows metafiles (".wmf", ".emf"), which no decoder here reads.
+bool isMetafileName(const std::string &fileName);
 ImageInfo probeFile(const std::string &path);
 DecodedImage decodeFile(const std::string &path, const DecodeOptions &options = {});
 // fileName only names the data in errors and tells metafiles apart.
