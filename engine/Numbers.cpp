@@ -52,6 +52,16 @@ int MulDiv(int a, int b, int c) {
     return static_cast<int>(negative ? -magnitude : magnitude);
 }
 
+int NextPowerOfTwo(int value) {
+    int result = 1;
+    while (result < value) {
+        if (result > (1 << 29))
+            return 0;
+        result *= 2;
+    }
+    return result;
+}
+
 void RandSeed(uint32_t seed) { randSeed.store(seed, std::memory_order_relaxed); }
 
 int Random(int range) {

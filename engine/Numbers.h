@@ -17,6 +17,10 @@ int64_t Trunc64(double value);
 // Gives -1 when c is 0 or the result does not fit, as callers of the original routine expect.
 int MulDiv(int a, int b, int c);
 
+// The smallest power of two not below `value` (1 for values below 1); 0 when it would overflow.
+// Textures and render buffers have power-of-two sides.
+int NextPowerOfTwo(int value);
+
 // The process-wide generator (a 32-bit linear congruential generator), safe to call from any
 // thread.
 void RandSeed(uint32_t seed);

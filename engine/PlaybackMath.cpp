@@ -51,14 +51,4 @@ double ExportFrameTime(int frame, double showLength, int frameCount) {
     return frame * (showLength / frameCount);
 }
 
-int NextPowerOfTwo(int value) {
-    int result = 1;
-    while (result < value) {
-        if (result > (1 << 29))
-            return 0;
-        result *= 2;
-    }
-    return result;
-}
-
 } // namespace playback

@@ -2,6 +2,8 @@
 // The arithmetic of playback that needs no GL: the show's aspect types, letterboxing a show into a
 // window, and the frames of a video export.
 
+#include "engine/Numbers.h"
+
 namespace playback {
 
 struct TAspectInfo {
@@ -28,8 +30,5 @@ int ExportFrameCount(double showLength, double framesPerSecond);
 
 // Show time of export frame `frame` of `frameCount`, spread evenly over the show.
 double ExportFrameTime(int frame, double showLength, int frameCount);
-
-// The smallest power of two not below `value` (1 for values below 1); 0 when it would overflow.
-int NextPowerOfTwo(int value);
 
 } // namespace playback

@@ -287,8 +287,8 @@ void TRenderThread::finishExport(const std::string &error) {
 
 bool TRenderThread::prepareExportTarget() {
     const int width = mVideoWidth.load(), height = mVideoHeight.load();
-    mVideoWidth2 = std::max(exportBufferMinimum, playback::NextPowerOfTwo(width));
-    mVideoHeight2 = std::max(exportBufferMinimum, playback::NextPowerOfTwo(height));
+    mVideoWidth2 = std::max(exportBufferMinimum, NextPowerOfTwo(width));
+    mVideoHeight2 = std::max(exportBufferMinimum, NextPowerOfTwo(height));
     if (mVideoWidth2 <= 0 || mVideoHeight2 <= 0 || mVideoWidth2 > mMaxTextureSize ||
         mVideoHeight2 > mMaxTextureSize) {
         finishExport("The video size " + std::to_string(width) + " x " + std::to_string(height) +
@@ -486,8 +486,7 @@ void TRenderThread::saveVideo(int /*screenWidth*/, int /*screenHeight*/, int wid
     if (width <= 0 || height <= 0)
         throw std::invalid_argument("The video size must be at least 1 x 1 pixel.");
     const int bufferSide =
-        std::max(exportBufferMinimum,
-                 std::max(playback::NextPowerOfTwo(width), playback::NextPowerOfTwo(height)));
+        std::max(exportBufferMinimum, std::max(NextPowerOfTwo(width), NextPowerOfTwo(height)));
     const int maxSize = mMaxTextureSize.load();
     if (maxSize > 0 && (bufferSide <= 0 || bufferSide > maxSize))
         throw std::invalid_argument("The video size " + std::to_string(width) + " x " +
@@ -505,8 +504,8 @@ void TRenderThread::saveVideo(int /*screenWidth*/, int /*screenHeight*/, int wid
     mNumFramesInVideo.store(playback::ExportFrameCount(allTime, numFramesPerSec));
     if (SlideContainer)
         SlideContainer->resize(mGpuNum, 0, 0, width, height,
-                               std::max(exportBufferMinimum, playback::NextPowerOfTwo(width)),
-                               std::max(exportBufferMinimum, playback::NextPowerOfTwo(height)));
+                               std::max(exportBufferMinimum, NextPowerOfTwo(width)),
+                               std::max(exportBufferMinimum, NextPowerOfTwo(height)));
     {
         std::lock_guard lock(mResultLock);
         mExportError.clear();

@@ -43,13 +43,6 @@ void bindModulated(TTexture &texture) {
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 }
 
-int nextPowerOfTwo(int size) {
-    int p = 1;
-    while (p < size && p < (1 << 30))
-        p *= 2;
-    return p;
-}
-
 // The masks live in the texture caches of the two contexts.
 class TextureCacheMasks : public TTransitionMaskCache {
 public:
@@ -176,8 +169,8 @@ void TSlidesAnimation::resizeScene() {
         mNewBox.max.y == mBox.max.y)
         return;
     mBox.Copy(mNewBox);
-    mScreenWidth2 = nextPowerOfTwo(sw);
-    mScreenHeight2 = nextPowerOfTwo(sh);
+    mScreenWidth2 = NextPowerOfTwo(sw);
+    mScreenHeight2 = NextPowerOfTwo(sh);
     for (auto &effect : mAnimations)
         effect->setNotCreated();
     m3DBarabanRadiusY = verticalRadius(m3DBarabanRadius, sw, sh);

@@ -78,13 +78,6 @@ void fitInside(int &width, int &height, int limit) {
     }
 }
 
-uint32_t nextPowerOfTwo(uint32_t value) {
-    uint32_t result = 1;
-    while (result < value && result < 0x80000000u)
-        result <<= 1;
-    return result;
-}
-
 int indexIn(std::span<const uint32_t> table, uint32_t value) {
     for (size_t i = 0; i < table.size(); ++i)
         if (table[i] == value)
@@ -460,8 +453,8 @@ TID TTextureContainerGroup::loadTexture(const std::string &aPath, uint32_t aMinF
         return result;
     outWidth = width;
     outHeight = height;
-    outWidth2 = int(nextPowerOfTwo(uint32_t(width)));
-    outHeight2 = int(nextPowerOfTwo(uint32_t(height)));
+    outWidth2 = NextPowerOfTwo(width);
+    outHeight2 = NextPowerOfTwo(height);
 
     BitsFormat chosen = BitsFormats[1];
     for (const BitsFormat &f : BitsFormats)

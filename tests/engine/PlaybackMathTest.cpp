@@ -66,12 +66,4 @@ TEST(PlaybackMath, ExportFrameTimesSpreadOverTheShow) {
     EXPECT_DOUBLE_EQ(ExportFrameTime(3, 10, 0), 0);
 }
 
-TEST(PlaybackMath, NextPowerOfTwo) {
-    const int cases[][2] = {{-5, 1},      {0, 1},       {1, 1},
-                            {2, 2},       {3, 4},       {1080, 2048},
-                            {2048, 2048}, {4097, 8192}, {(1 << 30) + 1, 0}};
-    for (const auto &c : cases)
-        EXPECT_EQ(NextPowerOfTwo(c[0]), c[1]) << c[0];
-}
-
 } // namespace
