@@ -12,6 +12,7 @@
 #include "engine/GeometryContainer.h"
 #include "engine/MyTimer.h"
 #include "engine/Numbers.h"
+#include "engine/SceneCamera.h"
 #include "engine/SlideContainer.h"
 #include "engine/Texture.h"
 #include "engine/TextureContainerGroup.h"
@@ -216,12 +217,7 @@ void TRenderThread::housekeeping() {
 }
 
 void TRenderThread::setCamera(int width, int height) {
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(50, static_cast<double>(width) / (height > 0 ? height : 1), 0.1, 2000);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    gluLookAt(0, 0, -10, 0, 0, 0, 0, -1, 0);
+    LoadSceneCamera(width, height);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
 }

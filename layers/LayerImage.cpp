@@ -11,6 +11,7 @@
 #include "engine/GLExtensions.h"
 #include "engine/GeometryContainer.h"
 #include "engine/LayerKinds.h"
+#include "engine/SceneCamera.h"
 #include "engine/TextureContainerGroup.h"
 #include "layers/EffectsAndCropData.h"
 #include "layers/LayerBackground.h"
@@ -483,7 +484,7 @@ void TLayerImage::renderReflection(int g) {
     const double az = GetKeyFrameValue(KeyFrameValueAngleOXZ) * std::numbers::pi / 180;
     glPushMatrix();
     glLoadIdentity();
-    gluLookAt(0, 0, -10, 0, 0, 0, 0, -1, 0);
+    LoadSceneView();
     glTranslated(c.x, c.y, z);
     glRotated(GetKeyFrameValue(KeyFrameValueAngleOXY), 0, 0, 1);
     glRotated(GetKeyFrameValue(KeyFrameValueAngleOYZ), 1, 0, 0);

@@ -14,6 +14,7 @@
 
 #include "engine/GLExtensions.h"
 #include "engine/GeometryContainer.h"
+#include "engine/SceneCamera.h"
 #include "engine/SlideAnimation.h"
 #include "platform/gl/GLContext.h"
 
@@ -61,12 +62,7 @@ void setUpFrame() {
     glViewport(0, 0, W, H);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    gluPerspective(50, double(W) / H, 0.1, 2000);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    gluLookAt(0, 0, -10, 0, 0, 0, 0, -1, 0);
+    LoadSceneCamera(W, H);
     glEnable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -1,4 +1,5 @@
 #include "engine/LayerSelected.h"
+#include "engine/SceneCamera.h"
 
 #include <gtest/gtest.h>
 
@@ -143,12 +144,7 @@ protected:
         if (IsSkipped() || HasFailure())
             return;
         glViewport(0, 0, 200, 200);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        gluPerspective(50, 1, 0.1, 2000);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        gluLookAt(0, 0, -10, 0, 0, 0, 0, -1, 0);
+        LoadSceneCamera(200, 200);
         handles.resize(0, 0, 200, 200, 200, 200);
         ramka.min = {0, 0};
         ramka.max = {1, 1};

@@ -20,6 +20,7 @@
 #include "engine/GeometryContainer.h"
 #include "engine/Layer.h"
 #include "engine/Numbers.h"
+#include "engine/SceneCamera.h"
 #include "engine/SlideAnimation.h"
 #include "engine/TextureContainerGroup.h"
 #include "tests/engine/EngineGLTest.h"
@@ -414,12 +415,7 @@ protected:
         glViewport(0, 0, W, H);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glMatrixMode(GL_PROJECTION);
-        glLoadIdentity();
-        gluPerspective(50, double(W) / H, 0.1, 2000);
-        glMatrixMode(GL_MODELVIEW);
-        glLoadIdentity();
-        gluLookAt(0, 0, -10, 0, 0, 0, 0, -1, 0);
+        LoadSceneCamera(W, H);
         glEnable(GL_DEPTH_TEST);
         glDepthMask(GL_TRUE);
         glEnable(GL_BLEND);
