@@ -90,7 +90,8 @@ int TSlideRender::Add(std::unique_ptr<TLayer> aValue) {
 }
 
 void TSlideRender::Sort() {
-    std::sort(mLayers.begin(), mLayers.end(), drawsBefore);
+    // Stable: layers of equal level and depth keep their order, so a re-sort never swaps them.
+    std::stable_sort(mLayers.begin(), mLayers.end(), drawsBefore);
     mWasChange.store(1);
     if (mSelected.Count() == 1)
         mSelectedItem.store(IndexOf(mSelected.GetItems(0)));
