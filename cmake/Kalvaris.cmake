@@ -23,10 +23,15 @@ function(kalvaris_library target)
     endif()
 endfunction()
 
-# kalvaris_test(<target> [LIBS lib...]): every *.cpp of the calling folder as one GoogleTest program.
+# kalvaris_test(<target> [SUBDIRS dir...] [LIBS lib...]): every *.cpp of the calling folder (and of
+# the named sub-folders) as one GoogleTest program.
 function(kalvaris_test target)
-    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    cmake_parse_arguments(ARG "" "" "SUBDIRS;LIBS" ${ARGN})
+    set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+    foreach(sub ${ARG_SUBDIRS})
+        list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
+    endforeach()
+    file(GLOB sources CONFIGURE_DEPENDS ${patterns})
     if(NOT sources)
         return()
     endif()

@@ -7,15 +7,15 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include "engine/FrameBufferObject.h"
-#include "engine/GLExtensions.h"
-#include "engine/GeometryContainer.h"
-#include "engine/MyTimer.h"
-#include "engine/Numbers.h"
-#include "engine/SceneCamera.h"
-#include "engine/SlideContainer.h"
-#include "engine/Texture.h"
-#include "engine/TextureContainerGroup.h"
+#include "engine/gpu/FrameBufferObject.h"
+#include "engine/gpu/GLExtensions.h"
+#include "engine/gpu/GeometryContainer.h"
+#include "engine/base/MyTimer.h"
+#include "engine/base/Numbers.h"
+#include "engine/gpu/SceneCamera.h"
+#include "engine/show/SlideContainer.h"
+#include "engine/gpu/Texture.h"
+#include "engine/texturecache/TextureContainerGroup.h"
 #include "platform/gl/GLContext.h"
 #include "services/AppLog.h"
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <thread>
 
-#include "engine/PlaybackMath.h"
-#include "engine/Vectors.h"
+#include "engine/base/PlaybackMath.h"
+#include "engine/base/Vectors.h"
 #include "platform/bitmap32/Bitmap32.h"
 
 namespace platform::gl {

@@ -1,6 +1,6 @@
 #include "layers/BackgroundData.h"
 
-#include "engine/Numbers.h"
+#include "engine/base/Numbers.h"
 
 #include "layers/LayerResources.h"
 #include "layers/OrvGradient.h"

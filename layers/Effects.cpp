@@ -1,6 +1,6 @@
 #include "layers/Effects.h"
 
-#include "engine/Numbers.h"
+#include "engine/base/Numbers.h"
 #include "layers/LayerResources.h"
 #include "project/PictureRoutines.h"
 #include "project/ProjectFile.h"

@@ -1,7 +1,7 @@
 #include "layers/EffectsAndCropData.h"
 
-#include "engine/Numbers.h"
-#include "engine/TextureContainerGroup.h"
+#include "engine/base/Numbers.h"
+#include "engine/texturecache/TextureContainerGroup.h"
 #include "layers/Effects.h"
 #include "layers/LayerResources.h"
 #include "platform/imaging/Imaging.h"

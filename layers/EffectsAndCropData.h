@@ -2,7 +2,7 @@
 // The picture of a photo layer: source file, crop, rotation, photo filters and the processed
 // copy on disk; its key string ("*IMAGEDATA*") and its element "EffectsCropData".
 
-#include "engine/FloatRect.h"
+#include "engine/base/FloatRect.h"
 #include "layers/LayerKeys.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include <GL/gl.h>
 
-#include "engine/SlideContainer.h"
+#include "engine/show/SlideContainer.h"
 
 namespace {
 

@@ -8,11 +8,11 @@
 #include <GL/glext.h>
 #include <GL/glu.h>
 
-#include "engine/GLExtensions.h"
-#include "engine/GeometryContainer.h"
-#include "engine/LayerKinds.h"
-#include "engine/SceneCamera.h"
-#include "engine/TextureContainerGroup.h"
+#include "engine/gpu/GLExtensions.h"
+#include "engine/gpu/GeometryContainer.h"
+#include "engine/show/LayerKinds.h"
+#include "engine/gpu/SceneCamera.h"
+#include "engine/texturecache/TextureContainerGroup.h"
 #include "layers/EffectsAndCropData.h"
 #include "layers/LayerBackground.h"
 

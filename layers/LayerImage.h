@@ -11,7 +11,7 @@
 #include <array>
 #include <string>
 
-#include "engine/Layer.h"
+#include "engine/show/Layer.h"
 
 class TLayerImage : public TLayer {
 public:

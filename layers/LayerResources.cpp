@@ -1,6 +1,6 @@
 #include "layers/LayerResources.h"
 
-#include "engine/TextureContainerGroup.h"
+#include "engine/texturecache/TextureContainerGroup.h"
 #include "services/ZelUtils.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "layers/OrvText.h"
 
-#include "engine/Numbers.h"
+#include "engine/base/Numbers.h"
 #include "layers/PhotoFilters.h"
 #include "platform/fonts/Fonts.h"
 #include "project/PictureRoutines.h"

@@ -3,7 +3,7 @@
 // scale, skew, rotation of the block, alignment, a solid, gradient or tiled-picture fill, an
 // optional contour and an optional soft shadow.
 
-#include "engine/FloatRect.h"
+#include "engine/base/FloatRect.h"
 #include "layers/OrvGradient.h"
 
 #include <cstdint>

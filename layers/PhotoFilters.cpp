@@ -1,6 +1,6 @@
 #include "layers/PhotoFilters.h"
 
-#include "engine/Numbers.h"
+#include "engine/base/Numbers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 // animated text draws nothing. The handle and entries are written once at start-up, before
 // any other thread runs; the callers make every call under the show lock.
 
-#include "engine/Geometry.h"
+#include "engine/gpu/Geometry.h"
 #include "kinetra/Kinetra.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "layers/TextData.h"
 
-#include "engine/Numbers.h"
+#include "engine/base/Numbers.h"
 #include "platform/fonts/Fonts.h"
 #include "project/PictureRoutines.h"
 #include "project/ProjectFile.h"

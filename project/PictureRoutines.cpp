@@ -12,7 +12,7 @@
 #include <QIODevice>
 #include <QPainter>
 
-#include "engine/Numbers.h"
+#include "engine/base/Numbers.h"
 #include "platform/imaging/Imaging.h"
 #include "services/AppLog.h"
 #include "services/ZelUtils.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/FloatRect.h"
+#include "engine/base/FloatRect.h"
 #include "platform/bitmap32/Bitmap32.h"
 
 class QIODevice;

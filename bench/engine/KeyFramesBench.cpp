@@ -1,4 +1,4 @@
-#include "engine/KeyFrames.h"
+#include "engine/show/KeyFrames.h"
 
 #include <benchmark/benchmark.h>
 

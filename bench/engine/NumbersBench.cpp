@@ -1,5 +1,5 @@
-#include "engine/MyTimer.h"
-#include "engine/Numbers.h"
+#include "engine/base/MyTimer.h"
+#include "engine/base/Numbers.h"
 
 #include <benchmark/benchmark.h>
 

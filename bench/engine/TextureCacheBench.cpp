@@ -11,8 +11,8 @@
 
 #include <GL/gl.h>
 
-#include "engine/GLExtensions.h"
-#include "engine/TextureContainerGroup.h"
+#include "engine/gpu/GLExtensions.h"
+#include "engine/texturecache/TextureContainerGroup.h"
 #include "platform/gl/GLContext.h"
 #include "platform/imaging/Imaging.h"
 

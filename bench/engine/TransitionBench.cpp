@@ -12,10 +12,10 @@
 #include <memory>
 #include <vector>
 
-#include "engine/GLExtensions.h"
-#include "engine/GeometryContainer.h"
-#include "engine/SceneCamera.h"
-#include "engine/SlideAnimation.h"
+#include "engine/gpu/GLExtensions.h"
+#include "engine/gpu/GeometryContainer.h"
+#include "engine/gpu/SceneCamera.h"
+#include "engine/transitions/SlideAnimation.h"
 #include "platform/gl/GLContext.h"
 
 namespace {

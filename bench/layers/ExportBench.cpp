@@ -13,10 +13,10 @@
 
 #include <GL/gl.h>
 
-#include "engine/GeometryContainer.h"
+#include "engine/gpu/GeometryContainer.h"
 #include "engine/RenderThread.h"
-#include "engine/SlideContainer.h"
-#include "engine/TextureContainerGroup.h"
+#include "engine/show/SlideContainer.h"
+#include "engine/texturecache/TextureContainerGroup.h"
 #include "layers/LayerBackground.h"
 #include "layers/LayerImage.h"
 #include "platform/gl/GLContext.h"

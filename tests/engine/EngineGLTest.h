@@ -1,7 +1,7 @@
 #pragma once
 // An off-screen context with the engine's extension entry points loaded.
 
-#include "engine/GLExtensions.h"
+#include "engine/gpu/GLExtensions.h"
 #include "tests/support/GLTest.h"
 
 class EngineGLTest : public GLTest {

@@ -11,9 +11,9 @@
 
 #include <GL/gl.h>
 
-#include "engine/LayerKinds.h"
-#include "engine/MyTimer.h"
-#include "engine/SlideContainer.h"
+#include "engine/show/LayerKinds.h"
+#include "engine/base/MyTimer.h"
+#include "engine/show/SlideContainer.h"
 #include "tests/support/GLTest.h"
 
 namespace {

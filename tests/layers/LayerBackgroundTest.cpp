@@ -6,8 +6,8 @@
 
 #include <GL/gl.h>
 
-#include "engine/SlideContainer.h"
-#include "engine/TextureContainerGroup.h"
+#include "engine/show/SlideContainer.h"
+#include "engine/texturecache/TextureContainerGroup.h"
 #include "layers/EffectsAndCropData.h"
 #include "tests/support/GLTest.h"
 

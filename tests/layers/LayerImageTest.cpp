@@ -12,11 +12,11 @@
 #include <GL/gl.h>
 #include <QImage>
 
-#include "engine/GeometryContainer.h"
-#include "engine/MyTimer.h"
+#include "engine/gpu/GeometryContainer.h"
+#include "engine/base/MyTimer.h"
 #include "engine/RenderThread.h"
-#include "engine/SlideContainer.h"
-#include "engine/TextureContainerGroup.h"
+#include "engine/show/SlideContainer.h"
+#include "engine/texturecache/TextureContainerGroup.h"
 #include "tests/support/GLTest.h"
 
 namespace {

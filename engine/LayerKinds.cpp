@@ -1,6 +1,0 @@
-#include "engine/LayerKinds.h"
-
-TLayerKindHooks &LayerKindHooks() {
-    static TLayerKindHooks hooks;
-    return hooks;
-}

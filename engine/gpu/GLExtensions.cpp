@@ -1,0 +1,54 @@
+#include "engine/gpu/GLExtensions.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "platform/gl/GLContext.h"
+
+TGLExtensions GLExt;
+
+namespace {
+
+template <typename Fn>
+void lookUp(const platform::gl::GLContext &context, Fn &slot, const char *name,
+            std::string &missing) {
+    slot = context.proc<Fn>(name);
+    if (!slot)
+        missing += std::string(missing.empty() ? "" : ", ") + name;
+}
+
+} // namespace
+
+void LoadGLExtensions(const platform::gl::GLContext &context) {
+    TGLExtensions ext;
+    std::string missing;
+    lookUp(context, ext.glActiveTextureARB, "glActiveTextureARB", missing);
+    lookUp(context, ext.glBindBufferARB, "glBindBufferARB", missing);
+    lookUp(context, ext.glDeleteBuffersARB, "glDeleteBuffersARB", missing);
+    lookUp(context, ext.glGenBuffersARB, "glGenBuffersARB", missing);
+    lookUp(context, ext.glBufferDataARB, "glBufferDataARB", missing);
+    lookUp(context, ext.glBufferSubDataARB, "glBufferSubDataARB", missing);
+    lookUp(context, ext.glGetBufferSubDataARB, "glGetBufferSubDataARB", missing);
+    lookUp(context, ext.glDrawRangeElements, "glDrawRangeElements", missing);
+    lookUp(context, ext.glClientActiveTexture, "glClientActiveTexture", missing);
+    lookUp(context, ext.glDrawBuffers, "glDrawBuffers", missing);
+    lookUp(context, ext.glBlendEquation, "glBlendEquation", missing);
+    lookUp(context, ext.glBlendFuncSeparate, "glBlendFuncSeparate", missing);
+    lookUp(context, ext.glBlendEquationSeparate, "glBlendEquationSeparate", missing);
+    if (!missing.empty())
+        throw std::runtime_error("The OpenGL driver lacks entry points the renderer needs (" +
+                                 missing + "); install a newer graphics driver or Mesa");
+
+    std::string noFramebuffer;
+    lookUp(context, ext.glBindFramebufferEXT, "glBindFramebufferEXT", noFramebuffer);
+    lookUp(context, ext.glDeleteFramebuffersEXT, "glDeleteFramebuffersEXT", noFramebuffer);
+    lookUp(context, ext.glGenFramebuffersEXT, "glGenFramebuffersEXT", noFramebuffer);
+    lookUp(context, ext.glCheckFramebufferStatusEXT, "glCheckFramebufferStatusEXT", noFramebuffer);
+    lookUp(context, ext.glFramebufferTexture2DEXT, "glFramebufferTexture2DEXT", noFramebuffer);
+    lookUp(context, ext.glGenerateMipmapEXT, "glGenerateMipmapEXT", noFramebuffer);
+    ext.hasFramebufferObject =
+        noFramebuffer.empty() && context.hasExtension("GL_EXT_framebuffer_object");
+    ext.hasAnisotropicFilter = context.hasExtension("GL_EXT_texture_filter_anisotropic");
+    ext.loaded = true;
+    GLExt = ext;
+}

@@ -1,0 +1,6 @@
+#include "engine/show/LayerKinds.h"
+
+TLayerKindHooks &LayerKindHooks() {
+    static TLayerKindHooks hooks;
+    return hooks;
+}

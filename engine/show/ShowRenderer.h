@@ -1,0 +1,53 @@
+#pragma once
+// What the show and its slides ask of the renderer of one render context: the screen box of the
+// view, the frame (client) box, the transition background and the drawing of a frame with or
+// without a transition. The engine's transition renderer (TSlidesAnimation) answers by default;
+// a host or test may install another maker.
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/base/Vectors.h"
+
+class TSlide;
+class TSlidesAnimation;
+
+class TShowRenderer {
+public:
+    virtual ~TShowRenderer() = default;
+
+    // GPU references of the renderer's own targets.
+    virtual void AddRef() = 0;
+    virtual void Release() = 0;
+
+    // Size and origin of the show's viewport in the window, in pixels.
+    virtual void setViewport(int aWidth, int aHeight, int aX, int aY) = 0;
+    virtual int screenWidth() const = 0;
+    virtual int screenHeight() const = 0;
+
+    // The client area inside the show's frame overlay, fractions of the screen.
+    virtual void setRamkaBox(const TAABB2 &box) = 0;
+    virtual const TAABB2 &ramkaBox() const = 0;
+    // Recomputes the screen box from the current GL matrices and viewport.
+    virtual void resizeScene() = 0;
+    virtual const TAABB2 &screenBox() const = 0;
+
+    // Draws the transition background when one is in use; False when it is not loaded.
+    virtual bool choosedBackgroundRender(int aGpuNum) = 0;
+    virtual bool wasLoad(double aTime, TSlide &slide, int aGpuNum) = 0;
+    virtual bool wasLoadTextures(TSlide *current, TSlide *next, int slideCount, int aGpuNum,
+                                 double aTime) = 0;
+    // Draws the frame at aTime inside the current slide (aTimeGlobal in the show).
+    virtual bool animation(TSlide *first, TSlide *prev, TSlide *current, TSlide *next,
+                           int slideCount, int slideNum, int aGpuNum, double aTime,
+                           double aTimeGlobal) = 0;
+    virtual void loadGradientMask(TSlide &slide, const std::string &path) = 0;
+    // The transition renderer itself (its background and masks), when this is one.
+    virtual TSlidesAnimation *slidesAnimation() { return nullptr; }
+};
+
+// Makes the renderer of each slide and of the show.
+using TShowRendererMaker = std::function<std::unique_ptr<TShowRenderer>()>;
+void SetShowRendererMaker(TShowRendererMaker maker);
+std::unique_ptr<TShowRenderer> MakeShowRenderer();

@@ -1,0 +1,209 @@
+#include "engine/show/Slide.h"
+
+#include <GL/glext.h>
+
+#include "engine/gpu/GLExtensions.h"
+#include "engine/show/LayerKinds.h"
+
+namespace {
+
+// Indexed by blend mode - 1.
+constexpr TBlendState blendTable[] = {
+    {GL_FUNC_ADD, GL_FUNC_ADD, GL_SRC_ALPHA, GL_ONE, GL_SRC_ALPHA, GL_ONE},
+    {GL_FUNC_SUBTRACT, GL_FUNC_ADD, GL_ONE, GL_ONE, GL_ONE, GL_ZERO},
+    {GL_FUNC_ADD, GL_FUNC_ADD, GL_DST_COLOR, GL_ZERO, GL_ONE, GL_ZERO},
+    {GL_MIN, GL_FUNC_ADD, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ZERO},
+    {GL_MAX, GL_FUNC_ADD, GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ZERO},
+    {GL_FUNC_ADD, GL_FUNC_ADD, GL_ONE_MINUS_DST_COLOR, GL_ONE, GL_ONE, GL_ZERO},
+    {GL_FUNC_ADD, GL_FUNC_ADD, GL_ONE, GL_ONE, GL_ONE, GL_ZERO},
+    {GL_FUNC_ADD, GL_FUNC_ADD, GL_DST_COLOR, GL_SRC_COLOR, GL_ONE, GL_ZERO},
+    {GL_FUNC_ADD, GL_FUNC_ADD, GL_DST_COLOR, GL_DST_COLOR, GL_ONE, GL_ZERO},
+    {GL_FUNC_ADD, GL_FUNC_ADD, GL_ONE, GL_ONE, GL_ONE, GL_ZERO},
+    {GL_FUNC_ADD, GL_FUNC_ADD, GL_ONE_MINUS_DST_COLOR, GL_ONE_MINUS_SRC_COLOR, GL_ONE, GL_ZERO},
+};
+
+bool isDrawnInOrder(const TLayer &layer) {
+    return layer.Visible && layer.name != "ramka" && layer.name != "camera" &&
+           !IsBackgroundKind(layer);
+}
+
+void setBlendState(const TBlendState &s) {
+    if (GLExt.glBlendEquationSeparate)
+        GLExt.glBlendEquationSeparate(s.colorEquation, s.alphaEquation);
+    if (GLExt.glBlendFuncSeparate)
+        GLExt.glBlendFuncSeparate(s.srcColor, s.dstColor, s.srcAlpha, s.dstAlpha);
+}
+
+void setNormalBlend() {
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    if (GLExt.glBlendEquation)
+        GLExt.glBlendEquation(GL_FUNC_ADD);
+}
+
+} // namespace
+
+bool BlendStateOfMode(int mode, TBlendState &state) {
+    if (mode < 1 || mode > static_cast<int>(std::size(blendTable)))
+        return false;
+    state = blendTable[mode - 1];
+    return true;
+}
+
+TSlide::TSlide() {
+    static const TVector3 backgroundColors[2] = {{0, 0, 0}, {0.5f, 0.5f, 0.5f}};
+    for (int g = 0; g < 2; ++g) {
+        mSlideAnimation[g] = MakeShowRenderer();
+        if (LayerKindHooks().makeBackground)
+            mBackgroundLayer[g] = LayerKindHooks().makeBackground(backgroundColors[g]);
+    }
+}
+
+TSlide::~TSlide() {
+    mSelected.ClearSelection();
+    mLayers.clear();
+}
+
+void TSlide::ClearTransitionSlide() {
+    mTransitionSlidePath.clear();
+    mTransitionSlide.reset();
+}
+
+void TSlide::Copy(const TSlideRender &el, bool CopySettings, bool CopyLayers,
+                  bool ReleaseOldTexture) {
+    TSlideRender::Copy(el, CopySettings, CopyLayers, ReleaseOldTexture);
+    if (!CopySettings)
+        return;
+    ClearTransitionSlide();
+    const auto *slide = dynamic_cast<const TSlide *>(&el);
+    if (!slide)
+        return;
+    mTransitionSlidePath = slide->mTransitionSlidePath;
+    if (slide->mTransitionSlide) {
+        mTransitionSlide = std::make_unique<TSlide>();
+        mTransitionSlide->Copy(*slide->mTransitionSlide, true, true, ReleaseOldTexture);
+    }
+}
+
+void TSlide::AddRef(int aGpuNum) {
+    TSlideRender::AddRef(aGpuNum);
+    if (aGpuNum >= 0 && aGpuNum < 2 && mSlideAnimation[aGpuNum])
+        mSlideAnimation[aGpuNum]->AddRef();
+    if (mTransitionSlide)
+        mTransitionSlide->AddRef(aGpuNum);
+}
+
+void TSlide::Release(int aGpuNum) {
+    TSlideRender::Release(aGpuNum);
+    if (aGpuNum >= 0 && aGpuNum < 2 && mSlideAnimation[aGpuNum])
+        mSlideAnimation[aGpuNum]->Release();
+    if (mTransitionSlide)
+        mTransitionSlide->Release(aGpuNum);
+}
+
+void TSlide::ReleaseAll() {
+    TSlideRender::ReleaseAll();
+    for (auto &renderer : mSlideAnimation)
+        if (renderer)
+            renderer->Release();
+}
+
+void TSlide::resize(int aX, int aY, int aWidth, int aHeight, int aWindowWidth, int aWindowHeight) {
+    TSlideRender::resize(aX, aY, aWidth, aHeight, aWindowWidth, aWindowHeight);
+    for (auto &renderer : mSlideAnimation)
+        if (renderer)
+            renderer->setViewport(aWidth, aHeight, aX, aY);
+}
+
+void TSlide::updateSlideRef(TSlide * /*PrevSlide*/, TSlide *NextSlide) {
+    if (!mTransitionSlide)
+        return;
+    for (int i = 0; i < mTransitionSlide->Count(); ++i) {
+        TLayer *layer = mTransitionSlide->GetItems(i);
+        if (layer->name == "slide")
+            layer->layerSlideSetSlide(this, NextSlide);
+    }
+}
+
+bool TSlide::wasLoad(double aTime, int aGpuNum) {
+    if (mTransitionSlide && !mTransitionSlide->wasLoad(aTime, aGpuNum))
+        return false;
+    for (auto &layer : mLayers)
+        if (!layer->wasLoad(aTime, aGpuNum))
+            return false;
+    return true;
+}
+
+void TSlide::renderLayer(TLayer &layer, int aGpuNum) {
+    TBlendState state{};
+    const bool special = layer.mRenderModeEnabled && layer.mRenderMode != 0 &&
+                         BlendStateOfMode(layer.mRenderMode, state);
+    if (special) {
+        glEnable(GL_BLEND);
+        if (GLExt.glBlendEquation)
+            GLExt.glBlendEquation(GL_FUNC_ADD);
+        setBlendState(state);
+    }
+    layer.renderShadow(aGpuNum);
+    layer.render(aGpuNum);
+    if (special)
+        setNormalBlend();
+}
+
+bool TSlide::renderSlide(int Transition, TAnimatableSlide *PrevSlide, TAnimatableSlide *NextSlide,
+                         bool aUseClipPlanes, int aGpuNum, double aTime, double aBeginTime,
+                         double aEndTime, double aBeginAnimationTime, const TAABB2 &screenBox,
+                         const TAABB2 &ramkaBox) {
+    (void)NextSlide;
+    if (Transition == 0) {
+        auto *prev = dynamic_cast<TSlide *>(PrevSlide);
+        if (mTransitionSlide || (prev && prev->mTransitionSlide))
+            Transition = 2;
+    }
+    const bool loaded = beforeRender(Transition, aUseClipPlanes, aGpuNum, aTime, aBeginTime,
+                                     aEndTime, aBeginAnimationTime, screenBox, ramkaBox);
+    if (!loaded && aGpuNum != 1)
+        return false;
+    if (aUseClipPlanes)
+        beginClipPlanes(aGpuNum, screenBox);
+    const bool applyCamera = UseCamera || aGpuNum == 0;
+    int cameras = 0;
+    if (applyCamera) {
+        for (auto &layer : mLayers) {
+            if (layer->name != "camera")
+                continue;
+            glPushMatrix();
+            layer->render(aGpuNum);
+            ++cameras;
+        }
+    }
+    if (mLayerCameraWithBackground) {
+        for (auto &layer : mLayers)
+            if (IsBackgroundKind(*layer))
+                layer->render(aGpuNum);
+    }
+    for (auto &layer : mLayers)
+        if (isDrawnInOrder(*layer))
+            renderLayer(*layer, aGpuNum);
+    for (int i = 0; i < cameras; ++i)
+        glPopMatrix();
+    if (aUseClipPlanes)
+        endClipPlanes(aGpuNum);
+    afterRender(Transition, aUseClipPlanes, aGpuNum, aTime, aBeginTime, aEndTime, screenBox,
+                ramkaBox);
+    return loaded;
+}
+
+void TSlide::renderTransitionSlide(TAnimatableSlide *PrevSlide, TAnimatableSlide *NextSlide,
+                                   bool aUseClipPlanes, int aGpuNum, double aTime,
+                                   double /*aBeginTime*/, double /*aEndTime*/,
+                                   const TAABB2 &screenBox, const TAABB2 &ramkaBox) {
+    if (!mTransitionSlide)
+        return;
+    const double b = mBeginTime, L = mTimeLength, A = mAnimationLength;
+    const double T = b + L - A;
+    mTransitionSlide->mBeginTime = T;
+    mTransitionSlide->mTimeLength = A;
+    mTransitionSlide->mAnimationLength = 0;
+    mTransitionSlide->renderSlide(2, PrevSlide, NextSlide, aUseClipPlanes, aGpuNum, aTime, T - b,
+                                  T + A - b, T, screenBox, ramkaBox);
+}

@@ -1,0 +1,391 @@
+#include "engine/show/SlideContainer.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include <GL/gl.h>
+
+#include "engine/show/LayerKinds.h"
+#include "engine/base/MyTimer.h"
+#include "engine/base/Numbers.h"
+
+std::unique_ptr<TSlideContainer> SlideContainer;
+
+namespace {
+
+// Drains the GL error flags so that an error of one frame never reaches the next.
+unsigned readGLError() {
+    GLenum first = glGetError();
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+    return first;
+}
+
+} // namespace
+
+TSlideContainer::TSlideContainer() {
+    for (auto &renderer : mSlideAnimation)
+        renderer = MakeShowRenderer();
+    AddSlide(std::make_unique<TSlide>());
+}
+
+TSlideContainer::~TSlideContainer() = default;
+
+TSlide *TSlideContainer::GetItems(int Index) const {
+    if (Index < 0 || Index >= Count())
+        return nullptr;
+    return mSlides[static_cast<size_t>(Index)].get();
+}
+
+void TSlideContainer::SetItems(int Index, std::unique_ptr<TSlide> Value) {
+    std::lock_guard lock(mCS);
+    if (Index < 0 || Index >= Count() || !Value)
+        return;
+    mSlides[static_cast<size_t>(Index)] = std::move(Value);
+}
+
+int TSlideContainer::IndexOf(const TSlide *slide) const {
+    for (int i = 0; i < Count(); ++i)
+        if (mSlides[static_cast<size_t>(i)].get() == slide)
+            return i;
+    return -1;
+}
+
+int TSlideContainer::Add(std::unique_ptr<TSlide> aValue, bool GenerateID) {
+    std::lock_guard lock(mCS);
+    if (!aValue)
+        return -1;
+    if (GenerateID)
+        aValue->ID = ++SlideIdCounter;
+    mSlides.push_back(std::move(aValue));
+    return Count() - 1;
+}
+
+void TSlideContainer::InsertSlide(int Index, std::unique_ptr<TSlide> aValue) {
+    std::lock_guard lock(mCS);
+    if (!aValue)
+        return;
+    Index = std::clamp(Index, 0, Count());
+    aValue->ID = ++SlideIdCounter;
+    mSlides.insert(mSlides.begin() + Index, std::move(aValue));
+}
+
+void TSlideContainer::DeleteSlide(int aValue) {
+    if (aValue < 0 || aValue >= Count())
+        return;
+    std::lock_guard lock(mCS);
+    mSlides.erase(mSlides.begin() + aValue);
+    if (mSlides.empty())
+        AddSlide(std::make_unique<TSlide>());
+    if (mCurrentNum.load() >= Count())
+        mCurrentNum.store(Count() - 1);
+}
+
+void TSlideContainer::Clear() {
+    std::lock_guard lock(mCS);
+    mCurrentNum.store(0);
+    mSlides.clear();
+}
+
+std::vector<std::unique_ptr<TSlide>> TSlideContainer::ClearWithoutFree() {
+    std::lock_guard lock(mCS);
+    std::vector<std::unique_ptr<TSlide>> slides;
+    slides.swap(mSlides);
+    return slides;
+}
+
+int TSlideContainer::GetSelectedSlide() const {
+    int current = mCurrentNum.load();
+    return current >= 0 && current < Count() ? current : 0;
+}
+
+void TSlideContainer::SetSelectedSlide(int aValue) {
+    if (aValue < 0 || aValue >= Count())
+        return;
+    mCurrentNum.store(aValue);
+}
+
+TSlide *TSlideContainer::getPreviousSlide() const {
+    int current = mCurrentNum.load();
+    if (current <= 0 || current >= Count())
+        return nullptr;
+    return GetItems(current - 1);
+}
+
+int TSlideContainer::getSelectedLayer() const {
+    TSlide *slide = getCurrentSlide();
+    return slide ? slide->getSelected() : -1;
+}
+
+void TSlideContainer::setSelectedLayer(int aNum) {
+    std::lock_guard lock(mCS);
+    TSlide *slide = getCurrentSlide();
+    if (slide && aNum < slide->Count())
+        slide->setSelected(aNum);
+}
+
+bool TSlideContainer::wasAddOrDeleteLayer() {
+    TSlide *slide = getCurrentSlide();
+    return slide && slide->wasAddOrDelete();
+}
+
+int TSlideContainer::AddLayer(std::unique_ptr<TLayer> aValue) {
+    std::lock_guard lock(mCS);
+    TSlide *slide = getCurrentSlide();
+    return slide ? slide->Add(std::move(aValue)) : -1;
+}
+
+void TSlideContainer::DeleteSelectedLayer() {
+    std::lock_guard lock(mCS);
+    if (TSlide *slide = getCurrentSlide())
+        slide->DeleteSelected();
+}
+
+// The render thread changes the selection (picking) and its boxes under the show lock.
+int TSlideContainer::handleMove(int x, int y, double &Angle) {
+    std::lock_guard lock(mCS);
+    TSlide *slide = getCurrentSlide();
+    return slide ? slide->handleMove(x, y, Angle) : 0;
+}
+
+int TSlideContainer::handleButtonLeft(int x, int y, bool state) {
+    std::lock_guard lock(mCS);
+    TSlide *slide = getCurrentSlide();
+    return slide ? slide->handleButtonLeft(x, y, state) : 0;
+}
+
+TLayer *TSlideContainer::GetSnowLayer() const {
+    TSlide *slide = getCurrentSlide();
+    if (!slide)
+        return nullptr;
+    return slide->GetItems(slide->FoundSnowLayer());
+}
+
+void TSlideContainer::setTimeLength(double aTime) {
+    std::lock_guard lock(mCS);
+    if (TSlide *slide = getCurrentSlide())
+        slide->mTimeLength = aTime;
+}
+
+void TSlideContainer::loadGradientMask(int current, const std::string &aStr) {
+    if (current == -1 || aStr.empty())
+        return;
+    std::lock_guard lock(mCS);
+    loadGradientMaskEx(GetItems(current), aStr);
+}
+
+void TSlideContainer::loadGradientMaskEx(TSlide *Slide, const std::string &aStr) {
+    if (!Slide || aStr.empty())
+        return;
+    std::lock_guard lock(mCS);
+    for (auto &renderer : mSlideAnimation)
+        renderer->loadGradientMask(*Slide, aStr);
+}
+
+void TSlideContainer::Release(int aGpuNum) {
+    if (aGpuNum >= 0 && aGpuNum < 2)
+        mSlideAnimation[static_cast<size_t>(aGpuNum)]->Release();
+}
+
+TPoint TSlideContainer::GetCanvasSize() const {
+    const auto &info = playback::AspectInfo(mAspect.load());
+    return {info.canvasWidth, info.canvasHeight};
+}
+
+int TSlideContainer::GetTimeInMs() const { return Round(mAllTime * 1000); }
+
+void TSlideContainer::updateSlideTime() {
+    std::lock_guard lock(mCS);
+    mAllTime = 0;
+    for (int i = 0; i < Count(); ++i) {
+        TSlide *slide = GetItems(i);
+        const double begin = i == 0 ? 0 : mAllTime - GetItems(i - 1)->mAnimationLength;
+        slide->mBeginTime = begin;
+        mAllTime = begin + slide->mTimeLength;
+    }
+}
+
+int TSlideContainer::GetSlideAtTime(double Time) const {
+    if (Count() == 0)
+        return mCurrentRenderNum;
+    if (Count() == 1)
+        return 0;
+    for (int i = 1; i < Count(); ++i) {
+        if (Time < GetItems(i)->mBeginTime + GetItems(i - 1)->mAnimationLength)
+            return i - 1;
+    }
+    return Count() - 1;
+}
+
+bool TSlideContainer::useClipPlanes(int aNum) const {
+    if (aNum < 0 || aNum >= Count())
+        return false;
+    if (GetItems(aNum)->useClipPlanes())
+        return true;
+    return aNum > 0 && GetItems(aNum - 1)->useClipPlanes();
+}
+
+void TSlideContainer::resize(int aGpuNum, int aX, int aY, int aWidth, int aHeight, int aWindowWidth,
+                             int aWindowHeight) {
+    if (aGpuNum < 0 || aGpuNum > 1)
+        return;
+    WindowWidths[static_cast<size_t>(aGpuNum)].store(aWindowWidth);
+    WindowHeights[static_cast<size_t>(aGpuNum)].store(aWindowHeight);
+    mWindowWidth.store(aWindowWidth);
+    mWindowHeight.store(aWindowHeight);
+    mSlideAnimation[static_cast<size_t>(aGpuNum)]->setViewport(aWidth, aHeight, aX, aY);
+    std::lock_guard lock(mCS);
+    for (auto &slide : mSlides)
+        slide->resize(aX, aY, aWidth, aHeight, aWindowWidth, aWindowHeight);
+}
+
+void TSlideContainer::updateRefs(TSlide * /*PrevSlide*/, TSlide *NextSlide, int aGpuNum,
+                                 int aSlideNum, int wasRenderNum) {
+    const int s = aSlideNum, w = wasRenderNum;
+    if (TSlide *slide = GetItems(s))
+        slide->updateSlideRef(GetItems(s - 1), NextSlide);
+    auto addRef = [&](int i) {
+        if (TSlide *slide = GetItems(i))
+            slide->AddRef(aGpuNum);
+    };
+    auto release = [&](int i) {
+        if (TSlide *slide = GetItems(i))
+            slide->Release(aGpuNum);
+    };
+    if (s == w)
+        return;
+    if (s == w + 1) {
+        addRef(s + 1);
+        release(w);
+    } else if (w == s + 1) {
+        addRef(s);
+        release(w + 1);
+    } else {
+        addRef(s);
+        addRef(s + 1);
+        release(w);
+        release(w + 1);
+    }
+}
+
+int TSlideContainer::slideDrawnAt(int aGpuNum, double aTime) const {
+    if (aGpuNum == 1)
+        return GetSelectedSlide();
+    if (Count() < 2)
+        return 0;
+    for (int i = 0; i < Count(); ++i) {
+        const TSlide *slide = GetItems(i);
+        if (slide->mBeginTime + slide->mTimeLength > aTime)
+            return i;
+    }
+    return Count() - 1;
+}
+
+TRenderResult TSlideContainer::render(int aGpuNum, double aTime, int /*aEdit*/) {
+    std::lock_guard lock(mCS);
+    TRenderResult result;
+    try {
+        result = renderLocked(aGpuNum, aTime);
+    } catch (...) {
+        error = readGLError();
+        throw;
+    }
+    error = readGLError();
+    return result;
+}
+
+TRenderResult TSlideContainer::renderLocked(int aGpuNum, double aTime) {
+    if (Count() == 0 || aGpuNum < 0 || aGpuNum > 1)
+        return {};
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    TShowRenderer &renderer = *mSlideAnimation[static_cast<size_t>(aGpuNum)];
+    TAABB2 ramka;
+    ramka.min = {static_cast<float>(mLayerBorderClientBeginX),
+                 static_cast<float>(mLayerBorderClientBeginY)};
+    ramka.max = {static_cast<float>(mLayerBorderClientEndX),
+                 static_cast<float>(mLayerBorderClientEndY)};
+    renderer.setRamkaBox(ramka);
+    error = readGLError();
+    renderer.resizeScene();
+
+    const int d = slideDrawnAt(aGpuNum, aTime);
+    const int w = mRenderNumOfContext[static_cast<size_t>(aGpuNum)];
+    mRenderNumOfContext[static_cast<size_t>(aGpuNum)] = d;
+    mCurrentRenderNum = d;
+    TSlide *first = GetItems(0);
+    TSlide *prev = GetItems(d - 1);
+    TSlide *current = GetItems(d);
+    TSlide *next = GetItems(d + 1);
+    updateRefs(prev, next, aGpuNum, d, w);
+
+    const double clock = MyTimers[aGpuNum].Get();
+    if (clock == 0 && w >= 0) {
+        for (int i : {w, w + 1})
+            if (TSlide *slide = GetItems(i))
+                slide->pauseVideo(aGpuNum);
+    }
+
+    TRenderResult r{true, true};
+    if (aGpuNum == 0) {
+        r.WasLoad = r.WasAnimation = renderer.choosedBackgroundRender(0);
+        if (!r.WasLoad)
+            return r;
+    }
+    if (aGpuNum != 1 && clock != 0) {
+        r.WasLoad = renderer.wasLoadTextures(current, next, Count(), aGpuNum, aTime);
+        r.WasAnimation = renderer.animation(first, prev, current, next, Count(), d, aGpuNum,
+                                            aTime - current->mBeginTime, aTime);
+        return r;
+    }
+    r.WasLoad = renderer.wasLoad(aTime, *current, aGpuNum);
+    if (aGpuNum == 1)
+        current->SelectLayer(aGpuNum);
+    const TSlide *selected = GetItems(GetSelectedSlide());
+    r.WasAnimation = current->renderSlide(0, prev, next, useClipPlanes(d), aGpuNum,
+                                          aTime - selected->mBeginTime, 0, selected->mTimeLength, 0,
+                                          renderer.screenBox(), renderer.ramkaBox());
+    if (aGpuNum == 1) {
+        current->mSelected.UseCamera = current->UseCamera;
+        current->mSelected.render(renderer.screenBox(), renderer.ramkaBox());
+    }
+    return r;
+}
+
+std::vector<std::string> TSlideContainer::UpdatePathList() const {
+    std::vector<std::string> paths;
+    const auto &sourceFile = LayerKindHooks().sourceFile;
+    if (!sourceFile)
+        return paths;
+    for (const auto &slide : mSlides) {
+        for (int i = 0; i < slide->Count(); ++i) {
+            std::string path = sourceFile(*slide->GetItems(i));
+            if (path.empty())
+                continue;
+            std::transform(path.begin(), path.end(), path.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+            if (std::find(paths.begin(), paths.end(), path) == paths.end())
+                paths.push_back(std::move(path));
+        }
+    }
+    return paths;
+}
+
+std::string TSlideContainer::MissingSource(int aGpuNum, double aTime) {
+    std::lock_guard lock(mCS);
+    const auto &missing = LayerKindHooks().missingSource;
+    if (!missing || Count() == 0)
+        return {};
+    const int d = slideDrawnAt(aGpuNum, aTime);
+    for (int i : {d, d + 1}) {
+        TSlide *slide = GetItems(i);
+        if (!slide)
+            continue;
+        for (int j = 0; j < slide->Count(); ++j) {
+            std::string source = missing(*slide->GetItems(j), aGpuNum);
+            if (!source.empty())
+                return source;
+        }
+    }
+    return {};
+}

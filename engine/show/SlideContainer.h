@@ -1,0 +1,132 @@
+#pragma once
+// The show: the ordered slides with their ids, the selected slide, the picture's aspect, the show
+// lock, the slide timing and the per-frame entry point a render thread calls to draw the show at a
+// time. Each program has one, SlideContainer.
+//
+// Threads: every reader or writer of slides and layers takes the show lock (beginLock/endLock,
+// re-entrant); each render thread takes it once per frame inside render. The scalars the render
+// threads read without it (aspect, selection, window sizes) are atomics.
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "engine/base/PlaybackMath.h"
+#include "engine/show/ShowRenderer.h"
+#include "engine/show/Slide.h"
+#include "engine/texturecache/TextureContainerGroup.h"
+
+struct TRenderResult {
+    bool WasLoad = false;
+    bool WasAnimation = false;
+};
+
+struct TPoint {
+    int x = 0, y = 0;
+};
+
+class TSlideContainer {
+public:
+    // One new slide with id 1.
+    TSlideContainer();
+    ~TSlideContainer();
+    TSlideContainer(const TSlideContainer &) = delete;
+    TSlideContainer &operator=(const TSlideContainer &) = delete;
+
+    void beginLock() { mCS.lock(); }
+    void endLock() { mCS.unlock(); }
+    bool tryLock() { return mCS.try_lock(); }
+
+    int Count() const { return static_cast<int>(mSlides.size()); }
+    TSlide *GetItems(int Index) const;
+    void SetItems(int Index, std::unique_ptr<TSlide> Value);
+    int IndexOf(const TSlide *slide) const;
+    int Add(std::unique_ptr<TSlide> aValue, bool GenerateID);
+    int AddSlide(std::unique_ptr<TSlide> aValue) { return Add(std::move(aValue), true); }
+    void InsertSlide(int Index, std::unique_ptr<TSlide> aValue);
+    void DeleteSlide(int aValue);
+    void Clear();
+    // Hands the slides over to the caller without destroying them (whole-show undo).
+    std::vector<std::unique_ptr<TSlide>> ClearWithoutFree();
+
+    int GetSelectedSlide() const;
+    void SetSelectedSlide(int aValue);
+    int getCurrentNum() const { return mCurrentNum.load(); }
+    TSlide *getCurrentSlide() const { return GetItems(mCurrentNum.load()); }
+    TSlide *getPreviousSlide() const;
+    int getCurrentRenderSlide() const { return mCurrentRenderNum; }
+
+    int getSelectedLayer() const;
+    void setSelectedLayer(int aNum);
+    bool wasAddOrDeleteLayer();
+    int AddLayer(std::unique_ptr<TLayer> aValue);
+    void DeleteSelectedLayer();
+    int handleMove(int x, int y, double &Angle);
+    int handleButtonLeft(int x, int y, bool state);
+    TLayer *GetSnowLayer() const;
+    void setTimeLength(double aTime);
+    void loadGradientMask(int current, const std::string &aStr);
+    void loadGradientMaskEx(TSlide *Slide, const std::string &aStr);
+    void Release(int aGpuNum);
+
+    double GetAspect() const { return playback::AspectInfo(mAspect.load()).ratio; }
+    int GetAspectType() const { return mAspect.load(); }
+    void SetAspect(int aspect) { mAspect.store(aspect); }
+    TPoint GetCanvasSize() const;
+    int GetTimeInMs() const;
+
+    void updateSlideTime();
+    int GetSlideAtTime(double Time) const;
+    bool useClipPlanes(int aNum) const;
+    void resize(int aGpuNum, int aX, int aY, int aWidth, int aHeight, int aWindowWidth,
+                int aWindowHeight);
+    void updateRefs(TSlide *PrevSlide, TSlide *NextSlide, int aGpuNum, int aSlideNum,
+                    int wasRenderNum);
+    TRenderResult render(int aGpuNum, double aTime, int aEdit = 0);
+    // The picture and video files of the show, lower-case, each once.
+    std::vector<std::string> UpdatePathList() const;
+    // The source of the first picture at aTime that is not resident in the context, for the
+    // message of an export that gives up waiting.
+    std::string MissingSource(int aGpuNum, double aTime);
+
+    std::atomic<int> mAspect{2};
+    unsigned error = 0;
+    std::atomic<int> mCurrentNum{0};
+    int mCurrentRenderNum = -1;
+    std::array<std::unique_ptr<TShowRenderer>, 2> mSlideAnimation;
+    float mVideoFramesPerSecond = 25;
+    double mAllTime = 0;
+    std::atomic<int> mWindowWidth{0}, mWindowHeight{0};
+    double mLayerBorderClientBeginX = 0, mLayerBorderClientEndX = 1;
+    double mLayerBorderClientBeginY = 0, mLayerBorderClientEndY = 1;
+    unsigned mLayerBorderAlias = 0;
+    TID mLayerBorderImage, mLayerBorderMask;
+    unsigned mLayerBorderWidth = 0, mLayerBorderHeight = 0, mLayerBorderWidth2 = 0,
+             mLayerBorderHeight2 = 0;
+    unsigned mLayerBorderMaskWidth = 0, mLayerBorderMaskHeight = 0, mLayerBorderMaskWidth2 = 0,
+             mLayerBorderMaskHeight2 = 0;
+    std::atomic<int> mTimeExactly{1};
+    int SlideIdCounter = 0;
+    // Playback restarts at the end of the show; playback pauses at the end of each slide.
+    bool mRepeat = false;
+    bool mKeys = false;
+
+private:
+    int slideDrawnAt(int aGpuNum, double aTime) const;
+    TRenderResult renderLocked(int aGpuNum, double aTime);
+
+    std::recursive_mutex mCS;
+    std::vector<std::unique_ptr<TSlide>> mSlides;
+    // The slide each context drew last: references move per context, and the player and the
+    // slide editor draw different slides.
+    std::array<int, 2> mRenderNumOfContext{-1, -1};
+};
+
+// The program's show.
+extern std::unique_ptr<TSlideContainer> SlideContainer;
+// The folder of the current project (SetLastPath, GetLastPath) and the render window size of each
+// context (WindowWidths, WindowHeights, written by resize) live with the texture cache, which
+// reads them on the load thread.

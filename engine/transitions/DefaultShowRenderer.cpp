@@ -1,0 +1,64 @@
+#include "engine/show/ShowRenderer.h"
+
+#include <atomic>
+
+#include "engine/show/Slide.h"
+#include "engine/transitions/SlideAnimation.h"
+
+namespace {
+
+// The engine's transition renderer behind the seam the show and its slides use.
+class TTransitionShowRenderer : public TShowRenderer {
+public:
+    void AddRef() override { mAnimation.AddRef(); }
+    void Release() override { mAnimation.Release(); }
+    void setViewport(int aWidth, int aHeight, int aX, int aY) override {
+        mScreenWidth.store(aWidth);
+        mScreenHeight.store(aHeight);
+        mAnimation.setScreen(aX, aY, aWidth, aHeight);
+    }
+    int screenWidth() const override { return mScreenWidth.load(); }
+    int screenHeight() const override { return mScreenHeight.load(); }
+    void setRamkaBox(const TAABB2 &box) override { mAnimation.mRamkaBox = box; }
+    const TAABB2 &ramkaBox() const override { return mAnimation.mRamkaBox; }
+    void resizeScene() override { mAnimation.resizeScene(); }
+    const TAABB2 &screenBox() const override { return mAnimation.box(); }
+    bool choosedBackgroundRender(int aGpuNum) override {
+        return mAnimation.choosedBackgroundRender(aGpuNum);
+    }
+    bool wasLoad(double aTime, TSlide &slide, int aGpuNum) override {
+        return mAnimation.wasLoad(aTime, &slide, aGpuNum);
+    }
+    bool wasLoadTextures(TSlide *current, TSlide *next, int slideCount, int aGpuNum,
+                         double aTime) override {
+        return mAnimation.wasLoadTextures(current, next, slideCount, aGpuNum, aTime);
+    }
+    bool animation(TSlide *first, TSlide *prev, TSlide *current, TSlide *next, int slideCount,
+                   int slideNum, int aGpuNum, double aTime, double aTimeGlobal) override {
+        return mAnimation.animation(first, prev, current, next, slideCount, slideNum, aGpuNum,
+                                    aTime, aTimeGlobal);
+    }
+    void loadGradientMask(TSlide &slide, const std::string &path) override {
+        mAnimation.loadGradientMask(&slide, path);
+    }
+    TSlidesAnimation *slidesAnimation() override { return &mAnimation; }
+
+private:
+    TSlidesAnimation mAnimation;
+    std::atomic<int> mScreenWidth{0}, mScreenHeight{0};
+};
+
+TShowRendererMaker &rendererMaker() {
+    static TShowRendererMaker maker;
+    return maker;
+}
+
+} // namespace
+
+void SetShowRendererMaker(TShowRendererMaker maker) { rendererMaker() = std::move(maker); }
+
+std::unique_ptr<TShowRenderer> MakeShowRenderer() {
+    if (rendererMaker())
+        return rendererMaker()();
+    return std::make_unique<TTransitionShowRenderer>();
+}

@@ -1,0 +1,613 @@
+#include "engine/transitions/SlideAnimation.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/gpu/GLExtensions.h"
+#include "engine/transitions/GeometryAnimationRulon.h"
+#include "engine/show/Layer.h"
+#include "engine/base/Numbers.h"
+#include "engine/texturecache/TextureContainerGroup.h"
+
+namespace {
+
+void activeUnit(GLenum unit) {
+    if (GLExt.glActiveTextureARB)
+        GLExt.glActiveTextureARB(unit);
+}
+
+// Texturing off on unit 1, unit 0 left active.
+void disableSecondUnit() {
+    activeUnit(GL_TEXTURE1_ARB);
+    glDisable(GL_TEXTURE_2D);
+    activeUnit(GL_TEXTURE0_ARB);
+}
+
+void depthOff() {
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+}
+
+void depthOn() {
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+}
+
+void bindModulated(TTexture &texture) {
+    activeUnit(GL_TEXTURE0_ARB);
+    texture.bind();
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+}
+
+// The masks live in the texture caches of the two contexts.
+class TextureCacheMasks : public TTransitionMaskCache {
+public:
+    TGradientMask loadMask(int aGpuNum, const std::string &aPath) override {
+        int w = 0, h = 0, w2 = 0, h2 = 0;
+        TGradientMask mask;
+        mask.ID = cache(aGpuNum).loadTexture(aPath, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP,
+                                             GL_UNSIGNED_BYTE, false, 0, GL_ALPHA, w, h, w2, h2);
+        mask.width = static_cast<uint32_t>(std::max(w, 0));
+        mask.height = static_cast<uint32_t>(std::max(h, 0));
+        mask.width2 = static_cast<uint32_t>(std::max(w2, 0));
+        mask.height2 = static_cast<uint32_t>(std::max(h2, 0));
+        return mask;
+    }
+    bool wasLoad(int aGpuNum, const TID &aId) override { return cache(aGpuNum).wasLoad(aId); }
+    // 1: upload although no layer holds a reference to the mask.
+    bool load(int aGpuNum, const TID &aId) override { return cache(aGpuNum).load(aId, 1); }
+    bool bind(int aGpuNum, const TID &aId) override { return cache(aGpuNum).bind(aId); }
+
+private:
+    static TTextureContainerGroup &cache(int aGpuNum) {
+        return TextureContainerGroups[aGpuNum == 0 ? 0 : 1];
+    }
+};
+
+TextureCacheMasks gTextureCacheMasks;
+
+} // namespace
+
+// Indexed by TTransitionDrawing.
+const std::array<TSlidesAnimation::DrawFn, 14> TSlidesAnimation::kDrawings = {
+    &TSlidesAnimation::drawUnchanged,              // None
+    &TSlidesAnimation::drawFadeCombine,            // FadeCombine
+    &TSlidesAnimation::drawMaskWipe,               // MaskWipe
+    &TSlidesAnimation::renderNextThroughEffect,    // ThroughIncoming
+    &TSlidesAnimation::renderCurrentThroughEffect, // ThroughOutgoing
+    &TSlidesAnimation::renderTwoTexturesEffect,    // TwoTextures
+    &TSlidesAnimation::drawBlur,                   // Blur
+    &TSlidesAnimation::drawPose,                   // Squeeze
+    &TSlidesAnimation::drawPose,                   // Push
+    &TSlidesAnimation::drawPose,                   // Drum
+    &TSlidesAnimation::drawPose,                   // Flip
+    &TSlidesAnimation::drawPose,                   // CircularMove
+    &TSlidesAnimation::drawFadeAlpha,              // FadeAlpha
+    &TSlidesAnimation::drawTemplateSlide,          // TemplateSlide
+};
+
+TSlidesAnimation::TSlidesAnimation() : mMaskCache(&gTextureCacheMasks) {
+    mAnimations.push_back(std::make_unique<TGeometryAnimationLine>());
+    mAnimations.push_back(std::make_unique<TGeometryAnimationLine2>());
+    mAnimations.push_back(std::make_unique<TGeometryAnimationLine3>());
+    mAnimations.push_back(std::make_unique<TGeometryAnimationLine4>());
+    mAnimations.push_back(std::make_unique<TGeometryAnimationDoubleLine>());
+    mAnimations.push_back(std::make_unique<TGeometryAnimationDoubleLine2>());
+    mAnimations.push_back(std::make_unique<TGeometryAnimationFourLine>());
+    mAnimations.push_back(std::make_unique<TGeometryAnimationCircle>());
+    auto closing = std::make_unique<TGeometryAnimationCircle>();
+    closing->mDirection = false;
+    mAnimations.push_back(std::move(closing));
+    mAnimations.push_back(std::make_unique<TGeometryAnimationMozaikBox>());
+    mAnimations.push_back(std::make_unique<TGeometryAnimationMozaikRomb>());
+    mAnimations.push_back(std::make_unique<TGeometryAnimationMozaikAngle>());
+    mAnimations.push_back(std::make_unique<TGeometryAnimationJaluzeVert>());
+    mAnimations.push_back(std::make_unique<TGeometryAnimationJaluzeHor>());
+    mAnimations.push_back(std::make_unique<TGeometryAnimationBlur>());
+    mAnimations.push_back(std::make_unique<TGeometryAnimationAlpha>());
+    mAnimations.push_back(std::make_unique<TGeometryAnimationRulon>());
+    mAnimations.push_back(std::make_unique<TGeometryAnimationExplosion>());
+}
+
+TSlidesAnimation::~TSlidesAnimation() = default;
+
+void TSlidesAnimation::Release() {
+    if (--mNumRef > 0)
+        return;
+    for (TTexture *texture : {&mFirstRenderTexture, &mSecondRenderTexture})
+        if (texture->isValid())
+            texture->deallocate();
+    mFBO.clear();
+    mNumRef = 0;
+}
+
+void TSlidesAnimation::setScreen(int x, int y, int width, int height) {
+    mScreenX.store(x);
+    mScreenY.store(y);
+    mScreenWidth.store(width);
+    mScreenHeight.store(height);
+}
+
+void TSlidesAnimation::setMaskCache(TTransitionMaskCache *cache) {
+    mMaskCache = cache ? cache : &gTextureCacheMasks;
+}
+
+void TSlidesAnimation::setBackgroundLayer(std::unique_ptr<TLayer> layer) {
+    mBackgroundLayer = std::move(layer);
+}
+
+double TSlidesAnimation::textureWidthScale() const {
+    return mScreenWidth2 > 0 ? double(mScreenWidth.load()) / mScreenWidth2 : 1;
+}
+
+double TSlidesAnimation::textureHeightScale() const {
+    return mScreenHeight2 > 0 ? double(mScreenHeight.load()) / mScreenHeight2 : 1;
+}
+
+// ---- resources ----
+
+void TSlidesAnimation::resizeScene() {
+    glGetIntegerv(GL_VIEWPORT, mViewport);
+    glGetDoublev(GL_MODELVIEW_MATRIX, mViewMatrix);
+    glGetDoublev(GL_PROJECTION_MATRIX, mProjMatrix);
+    double wx, wy, depth;
+    gluProject(0, 0, -5, mViewMatrix, mProjMatrix, mViewport, &wx, &wy, &depth);
+    const int sx = mScreenX, sy = mScreenY, sw = mScreenWidth, sh = mScreenHeight;
+    gluUnProject(sx, sy + sh, depth, mViewMatrix, mProjMatrix, mViewport, &mMinX, &mMinY, &minZ);
+    gluUnProject(sx + sw, sy, depth, mViewMatrix, mProjMatrix, mViewport, &mMaxX, &mMaxY, &mMaxZ);
+    mCenterX = (mMinX + mMaxX) / 2;
+    mCenterY = (mMinY + mMaxY) / 2;
+    mCenterZ = (minZ + mMaxZ) / 2;
+    mNewBox.clear();
+    mNewBox.min = {static_cast<float>(mMinX), static_cast<float>(mMinY)};
+    mNewBox.max = {static_cast<float>(mMaxX), static_cast<float>(mMaxY)};
+    if (mNewBox.min.x == mBox.min.x && mNewBox.min.y == mBox.min.y && mNewBox.max.x == mBox.max.x &&
+        mNewBox.max.y == mBox.max.y)
+        return;
+    mBox.Copy(mNewBox);
+    mScreenWidth2 = NextPowerOfTwo(sw);
+    mScreenHeight2 = NextPowerOfTwo(sh);
+    for (auto &effect : mAnimations)
+        effect->setNotCreated();
+    m3DBarabanRadiusY = verticalRadius(m3DBarabanRadius, sw, sh);
+    m3DMoveRadiusY = verticalRadius(m3DMoveRadius, sw, sh);
+}
+
+void TSlidesAnimation::loadGradientMask(TAnimatableSlide *CurrentSlide, const std::string &aStr) {
+    if (!mMaskCache || !CurrentSlide)
+        return;
+    TGradientMask mask = mMaskCache->loadMask(0, aStr);
+    mMaskCache->loadMask(1, aStr);
+    for (size_t i = 0; i < mMasks.size(); ++i)
+        if (mMasks[i].ID.ID == mask.ID.ID && mMasks[i].ID.group == mask.ID.group) {
+            CurrentSlide->SetGradientNum(static_cast<int>(i));
+            return;
+        }
+    mMasks.push_back(mask);
+    CurrentSlide->SetGradientNum(static_cast<int>(mMasks.size()) - 1);
+}
+
+TID TSlidesAnimation::getMaskId(int mask, int) const {
+    if (mask < 0 || mask >= maskCount())
+        return {};
+    return mMasks[mask].ID;
+}
+
+bool TSlidesAnimation::wasLoad(double aTime, TAnimatableSlide *CurrentSlide, int gpuNum) {
+    bool loaded = CurrentSlide->wasLoad(aTime, gpuNum);
+    const int g = CurrentSlide->GetGradientNum();
+    if (!loaded || g < 0 || g >= maskCount())
+        return loaded;
+    const TID &id = mMasks[g].ID;
+    if (id.empty() || !mMaskCache)
+        return true;
+    return mMaskCache->load(gpuNum, id);
+}
+
+bool TSlidesAnimation::wasLoadTextures(TAnimatableSlide *CurrentSlide, TAnimatableSlide *NextSlide,
+                                       int, int aGpuNum, double aTime) {
+    bool loaded = wasLoad(aTime, CurrentSlide, aGpuNum);
+    if (loaded && NextSlide)
+        loaded = wasLoad(aTime, NextSlide, aGpuNum);
+    return loaded;
+}
+
+int TSlidesAnimation::effectNumber(const TTransitionKindInfo &info,
+                                   TAnimatableSlide *current) const {
+    if (info.effect != kGradientEffectBase)
+        return info.effect;
+    const int g = current->GetGradientNum();
+    return g >= 0 && g < maskCount() ? kGradientEffectBase + g : kNoEffect;
+}
+
+void TSlidesAnimation::prepareEffect(int n) {
+    while (static_cast<int>(mAnimations.size()) < kFixedEffects + maskCount())
+        mAnimations.push_back(std::make_unique<TGeometryAnimationGradient>());
+    const double tw = textureWidthScale(), th = textureHeightScale();
+    static_cast<TGeometryAnimationAlpha &>(*mAnimations[kAlphaEffect]).mAspect =
+        mViewport[3] > 0 ? double(mViewport[2]) / mViewport[3] : 1;
+    TGeometryAnimation &effect = *mAnimations[n];
+    if (!effect.wasCreated()) {
+        if (n < kFixedEffects) {
+            effect.createGeometry(mBox, tw, th, 1, 1);
+        } else {
+            const TGradientMask &mask = mMasks[n - kFixedEffects];
+            double sx = mask.width2 ? double(mask.width) / mask.width2 : 1;
+            double sy = mask.height2 ? double(mask.height) / mask.height2 : 1;
+            effect.createGeometry(mBox, tw, th, sx, sy);
+        }
+    }
+    if ((n == kRulonEffect || n == kExplosionEffect) && !mAnimations[kAlphaEffect]->wasCreated())
+        mAnimations[kAlphaEffect]->createGeometry(mBox, tw, th, 1, 1);
+    ensureRenderTextures();
+}
+
+void TSlidesAnimation::ensureRenderTextures() {
+    const uint32_t w = mScreenWidth2, h = mScreenHeight2;
+    if (mFirstRenderTexture.mWidth != w || mFirstRenderTexture.mHeight != h ||
+        !mFirstRenderTexture.isValid()) {
+        GLint saved = 0;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &saved);
+        for (TTexture *texture : {&mFirstRenderTexture, &mSecondRenderTexture}) {
+            if (texture->isValid())
+                texture->deallocate();
+            texture->allocate(w, h, 3, GL_LINEAR, GL_LINEAR, GL_CLAMP, GL_UNSIGNED_BYTE, GL_RGB,
+                              true, 0);
+        }
+        glBindTexture(GL_TEXTURE_2D, saved);
+    }
+    if (TFrameBufferObject::isSupported(false) && !mFBO.isCreate()) {
+        mFBO.clear();
+        mFBO.init();
+    }
+}
+
+void TSlidesAnimation::handOverParameters(int n, TAnimatableSlide *outgoing) {
+    if (!outgoing || n < 0 || n >= kFixedEffects)
+        return;
+    TGeometryAnimation &effect = *mAnimations[n];
+    bool same = true;
+    for (int i = 0; i < 4; ++i)
+        same = same && effect.mParam[i] == outgoing->GetAnimationParam(i);
+    if (same)
+        return;
+    for (int i = 0; i < 4; ++i)
+        effect.mParam[i] = outgoing->GetAnimationParam(i);
+    effect.createGeometry(mBox, textureWidthScale(), textureHeightScale(), 0, 0);
+}
+
+// ---- drawing the slides ----
+
+bool TSlidesAnimation::anyUseClipPlanes(TAnimatableSlide *a, TAnimatableSlide *b) const {
+    return (b && b->useClipPlanes()) || (a && a->useClipPlanes());
+}
+
+bool TSlidesAnimation::drawOutgoing(const Frame &f, TAnimatableSlide *slide) {
+    return slide->renderSlide(0, f.prev, f.next, anyUseClipPlanes(f.prev, f.current), f.gpuNum,
+                              f.time, 0, slide->GetTimeLength(), 0, mBox, mRamkaBox);
+}
+
+bool TSlidesAnimation::renderNextSlide(const Frame &f, TAnimatableSlide *next) {
+    if (!next)
+        return true;
+    double t = std::max(0.0, f.current->GetBeginTime() + f.time - next->GetBeginTime());
+    return next->renderSlide(0, f.prev, next, anyUseClipPlanes(f.current, next), f.gpuNum, t, 0,
+                             next->GetTimeLength(), 0, mBox, mRamkaBox);
+}
+
+bool TSlidesAnimation::drawOutgoingOrBackground(const Frame &f, TAnimatableSlide *slide) {
+    if (slide)
+        return drawOutgoing(f, slide);
+    renderBackground(f.gpuNum);
+    return true;
+}
+
+bool TSlidesAnimation::drawIncomingOrBackground(const Frame &f, TAnimatableSlide *slide) {
+    if (slide)
+        return renderNextSlide(f, slide);
+    renderBackground(f.gpuNum);
+    return true;
+}
+
+template <typename Draw>
+bool TSlidesAnimation::renderToTexture(TTexture &texture, int w, int h, Draw draw) {
+    mFBO.beforeRenderToTexture(texture, std::max(1, w), std::max(1, h), true);
+    bool result = draw();
+    mFBO.afterRenderToTexture(texture);
+    return result;
+}
+
+void TSlidesAnimation::renderBackground(int aGpuNum) {
+    depthOff();
+    disableSecondUnit();
+    glDisable(GL_TEXTURE_2D);
+    if (mBackgroundUse && mBackgroundLayer) {
+        choosedBackgroundRender(aGpuNum);
+    } else {
+        const TVector3 &c = mSlideAnimationBackgroundColor;
+        glColor4f(c.x, c.y, c.z, 1);
+        glBegin(GL_QUADS);
+        glVertex3f(mBox.min.x, mBox.min.y, -5);
+        glVertex3f(mBox.max.x, mBox.min.y, -5);
+        glVertex3f(mBox.max.x, mBox.max.y, -5);
+        glVertex3f(mBox.min.x, mBox.max.y, -5);
+        glEnd();
+        glColor4f(1, 1, 1, 1);
+    }
+    depthOn();
+}
+
+bool TSlidesAnimation::choosedBackgroundRender(int aGpuNum) {
+    if (!mBackgroundUse || !mBackgroundLayer)
+        return true;
+    bool loaded = mBackgroundLayer->wasLoad(0, aGpuNum);
+    mBackgroundLayer->updateGeometry(aGpuNum, mBox, 0, 0, 0, 0);
+    mBackgroundLayer->render(aGpuNum);
+    return loaded;
+}
+
+void TSlidesAnimation::drawEffect(int n, TTexture &texture, double p, int aGpuNum) {
+    disableSecondUnit();
+    bindModulated(texture);
+    TGeometryAnimation &effect = *mAnimations[n];
+    effect.updateGeometry(aGpuNum, p, mBox, textureWidthScale(), textureHeightScale());
+    depthOff();
+    effect.render(aGpuNum);
+    depthOn();
+}
+
+// ---- the frame ----
+
+bool TSlidesAnimation::animation(TAnimatableSlide *, TAnimatableSlide *PrevSlide,
+                                 TAnimatableSlide *CurrentSlide, TAnimatableSlide *NextSlide,
+                                 int SlideCount, int aSlideNum, int aGpuNum, double aTime, double) {
+    const Frame f{PrevSlide, CurrentSlide, NextSlide, aGpuNum, aTime};
+    const auto u = transitionRawProgress(aTime, CurrentSlide->GetTimeLength(),
+                                         CurrentSlide->GetAnimationLength());
+    if (!u)
+        return drawOutgoing(f, CurrentSlide);
+    const TTransitionKindInfo &info = transitionKindInfo(CurrentSlide->GetAnimation());
+    Sides sides{CurrentSlide, aSlideNum + 1 < SlideCount ? NextSlide : nullptr};
+    double p = mTimeEasing.CallValue(CurrentSlide->GetMode(), CurrentSlide->GetDirection(),
+                                     CurrentSlide->GetDirectionMultiNumber(), *u, 0, 1, 0, 1);
+    if (aGpuNum == 0) {
+        const int n = effectNumber(info, CurrentSlide);
+        if (n >= 0)
+            prepareEffect(n);
+    }
+    if (info.isBackgroundVariant()) {
+        const TBackgroundHalf half = backgroundHalf(p);
+        p = half.progress;
+        (half.toBackground ? sides.incoming : sides.outgoing) = nullptr;
+        renderBackground(aGpuNum);
+    }
+    if (aGpuNum != 0)
+        return drawOutgoing(f, CurrentSlide);
+    return (this->*kDrawings[static_cast<size_t>(info.drawing)])(f, info, p, sides);
+}
+
+bool TSlidesAnimation::drawUnchanged(const Frame &f, const TTransitionKindInfo &, double, Sides) {
+    return drawOutgoing(f, f.current);
+}
+
+// Scheme A: the outgoing slide stays, the incoming slide shows through the growing shape.
+bool TSlidesAnimation::renderNextThroughEffect(const Frame &f, const TTransitionKindInfo &info,
+                                               double p, Sides s) {
+    const int w = mScreenWidth, h = mScreenHeight;
+    if (!renderToTexture(mFirstRenderTexture, w, h,
+                         [&] { return drawIncomingOrBackground(f, s.incoming); }))
+        return false;
+    handOverParameters(info.effect, s.outgoing);
+    bool result = drawOutgoingOrBackground(f, s.outgoing);
+    drawEffect(info.effect, mFirstRenderTexture, p, f.gpuNum);
+    return result;
+}
+
+// Scheme B: the incoming slide is on screen, the outgoing slide leaves through the shape.
+bool TSlidesAnimation::renderCurrentThroughEffect(const Frame &f, const TTransitionKindInfo &info,
+                                                  double p, Sides s) {
+    const int w = mScreenWidth, h = mScreenHeight;
+    if (!renderToTexture(mFirstRenderTexture, w, h,
+                         [&] { return drawOutgoingOrBackground(f, s.outgoing); }))
+        return false;
+    handOverParameters(info.effect, s.outgoing);
+    bool result = drawIncomingOrBackground(f, s.incoming);
+    drawEffect(info.effect, mFirstRenderTexture, p, f.gpuNum);
+    return result;
+}
+
+// Scheme C: a full-view plate from one texture and the effect mesh from the other on top.
+bool TSlidesAnimation::renderTwoTexturesEffect(const Frame &f, const TTransitionKindInfo &info,
+                                               double p, Sides s) {
+    const int n = info.effect;
+    if (n == kExplosionEffect)
+        static_cast<TGeometryAnimationExplosion &>(*mAnimations[n]).mReverse = info.reverse;
+    const int w = mScreenWidth, h = mScreenHeight;
+    if (!renderToTexture(mFirstRenderTexture, w, h,
+                         [&] { return drawOutgoingOrBackground(f, s.outgoing); }) ||
+        !renderToTexture(mSecondRenderTexture, w, h,
+                         [&] { return drawIncomingOrBackground(f, s.incoming); }))
+        return false;
+    handOverParameters(n, s.outgoing);
+    const bool reverse = info.reverse;
+    depthOff();
+    disableSecondUnit();
+    bindModulated(reverse ? mFirstRenderTexture : mSecondRenderTexture);
+    TGeometryAnimation &plate = *mAnimations[kAlphaEffect];
+    plate.updateGeometry(f.gpuNum, p, mBox, textureWidthScale(), textureHeightScale());
+    plate.render(f.gpuNum);
+    disableSecondUnit();
+    bindModulated(reverse ? mSecondRenderTexture : mFirstRenderTexture);
+    mAnimations[n]->updateGeometry(f.gpuNum, p, mBox, textureWidthScale(), textureHeightScale());
+    mAnimations[n]->render(f.gpuNum);
+    depthOn();
+    return true;
+}
+
+bool TSlidesAnimation::drawFadeCombine(const Frame &f, const TTransitionKindInfo &, double p,
+                                       Sides s) {
+    const int w = mScreenWidth, h = mScreenHeight;
+    if (!renderToTexture(mFirstRenderTexture, w, h,
+                         [&] { return drawOutgoingOrBackground(f, s.outgoing); }) ||
+        !renderToTexture(mSecondRenderTexture, w, h,
+                         [&] { return drawIncomingOrBackground(f, s.incoming); }))
+        return false;
+    const double tw = textureWidthScale(), th = textureHeightScale();
+    TGeometryAnimation &quad = *mAnimations[kAlphaEffect];
+    // Both units address their render texture alike.
+    quad.createGeometry(mBox, tw, th, tw, th);
+    depthOff();
+    activeUnit(GL_TEXTURE0_ARB);
+    mFirstRenderTexture.bind();
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    activeUnit(GL_TEXTURE1_ARB);
+    mSecondRenderTexture.bind();
+    const GLfloat mix[4] = {float(p), float(p), float(p), float(p)};
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB);
+    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, mix);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, GL_INTERPOLATE_ARB);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA_ARB, GL_INTERPOLATE_ARB);
+    const GLenum sources[3] = {GL_TEXTURE, GL_PREVIOUS_ARB, GL_CONSTANT_ARB};
+    for (int i = 0; i < 3; ++i) {
+        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB_ARB + i, sources[i]);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA_ARB + i, sources[i]);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB_ARB + i, GL_SRC_COLOR);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA_ARB + i, GL_SRC_ALPHA);
+    }
+    quad.render(f.gpuNum);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glDisable(GL_TEXTURE_2D);
+    activeUnit(GL_TEXTURE0_ARB);
+    // The layers drawn next tint their textures with their vertex colours.
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    depthOn();
+    return true;
+}
+
+bool TSlidesAnimation::drawMaskWipe(const Frame &f, const TTransitionKindInfo &, double p,
+                                    Sides s) {
+    const int g = f.current->GetGradientNum();
+    const TID id = getMaskId(g, 0);
+    if (id.empty() || !mMaskCache || !mMaskCache->wasLoad(0, id)) {
+        if (g >= 0 && g < maskCount() && id.empty())
+            glDisable(GL_TEXTURE_2D);
+        return drawOutgoing(f, f.current);
+    }
+    const int w = mScreenWidth, h = mScreenHeight;
+    if (!renderToTexture(mFirstRenderTexture, w, h,
+                         [&] { return drawIncomingOrBackground(f, s.incoming); }))
+        return false;
+    bool result = drawOutgoingOrBackground(f, s.outgoing);
+    activeUnit(GL_TEXTURE0_ARB);
+    mFirstRenderTexture.bind();
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    activeUnit(GL_TEXTURE1_ARB);
+    glEnable(GL_TEXTURE_2D);
+    mMaskCache->bind(0, id);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE_ARB);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB_ARB, GL_REPLACE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB_ARB, GL_PREVIOUS_ARB);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB_ARB, GL_SRC_COLOR);
+    // Mask alpha minus (1 - 2p), then plus (2p - 1): the brightest parts reveal first.
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA_ARB, p < 0.5 ? GL_SUBTRACT_ARB : GL_ADD);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA_ARB, GL_TEXTURE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA_ARB, GL_SRC_ALPHA);
+    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_ALPHA_ARB, GL_PRIMARY_COLOR_ARB);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA_ARB, GL_SRC_ALPHA);
+    depthOff();
+    TGeometryAnimation &effect = *mAnimations[kGradientEffectBase + g];
+    effect.updateGeometry(f.gpuNum, p, mBox, textureWidthScale(), textureHeightScale());
+    effect.render(f.gpuNum);
+    depthOn();
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glDisable(GL_TEXTURE_2D);
+    activeUnit(GL_TEXTURE0_ARB);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    return result;
+}
+
+bool TSlidesAnimation::drawBlur(const Frame &f, const TTransitionKindInfo &, double p, Sides s) {
+    const bool firstHalf = p < 0.5;
+    const double scale = blurRenderScale(p);
+    const int w = std::max(1, Trunc(mScreenWidth * scale));
+    const int h = std::max(1, Trunc(mScreenHeight * scale));
+    bool result = renderToTexture(mFirstRenderTexture, w, h, [&] {
+        if (firstHalf)
+            return s.outgoing ? drawOutgoing(f, s.outgoing) : true;
+        return renderNextSlide(f, s.incoming);
+    });
+    const double q = firstHalf ? p : 1 - p;
+    disableSecondUnit();
+    bindModulated(mFirstRenderTexture);
+    auto &blur = static_cast<TGeometryAnimationBlur &>(*mAnimations[kBlurEffect]);
+    blur.mBeginTw = static_cast<float>(2 * q / mScreenWidth2);
+    blur.mBeginTh = static_cast<float>(2 * q / mScreenHeight2);
+    blur.updateGeometry(f.gpuNum, p, mBox, (w - 4 * q) / mScreenWidth2,
+                        (h - 4 * q) / mScreenHeight2);
+    blur.render(f.gpuNum);
+    return result;
+}
+
+bool TSlidesAnimation::drawPose(const Frame &f, const TTransitionKindInfo &info, double p,
+                                Sides s) {
+    TTransitionArea area{mMinX, mMinY, mMaxX, mMaxY, mCenterX, mCenterY, mCenterZ};
+    TTransition3DSizes sizes{m3DBarabanAngle,   m3DBarabanRadius, m3DBarabanRadiusY,
+                             m3DBarabanRadiusZ, m3DMoveRadius,    m3DMoveRadiusY};
+    const TTransitionPose pose = transitionPose(info.drawing, info.direction, p, area, sizes);
+    bool result = true;
+    auto drawUnder = [&](const TMatrix4 &m, auto draw) {
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glMultMatrixd(m.data());
+        result = draw() && result;
+        glPopMatrix();
+    };
+    auto outgoing = [&] {
+        if (s.outgoing && pose.drawOutgoing)
+            drawUnder(pose.outgoing, [&] { return drawOutgoing(f, s.outgoing); });
+    };
+    auto incoming = [&] {
+        if (s.incoming && pose.drawIncoming)
+            drawUnder(pose.incoming, [&] { return renderNextSlide(f, s.incoming); });
+    };
+    if (pose.incomingFirst) {
+        incoming();
+        outgoing();
+    } else {
+        outgoing();
+        incoming();
+    }
+    return result;
+}
+
+bool TSlidesAnimation::drawFadeAlpha(const Frame &f, const TTransitionKindInfo &, double p,
+                                     Sides s) {
+    bool result = true;
+    if (s.outgoing) {
+        s.outgoing->SetGlobalAlpha(1 - p);
+        result = drawOutgoing(f, s.outgoing);
+        s.outgoing->SetGlobalAlpha(1);
+    }
+    if (s.incoming) {
+        s.incoming->SetGlobalAlpha(p);
+        result = renderNextSlide(f, s.incoming) && result;
+        s.incoming->SetGlobalAlpha(1);
+    }
+    return result;
+}
+
+bool TSlidesAnimation::drawTemplateSlide(const Frame &f, const TTransitionKindInfo &, double,
+                                         Sides s) {
+    if (!s.outgoing) {
+        renderBackground(f.gpuNum);
+        return true;
+    }
+    s.outgoing->renderTransitionSlide(nullptr, nullptr, anyUseClipPlanes(f.prev, f.current),
+                                      f.gpuNum, f.time, 0, s.outgoing->GetTimeLength(), mBox,
+                                      mRamkaBox);
+    return true;
+}
