@@ -304,8 +304,8 @@ bool TRenderThread::prepareExportTarget() {
                                      static_cast<int>(mVideoTexture->mHeight) != mVideoHeight2))
         mVideoTexture->deallocate();
     if (!mVideoTexture->isValid())
-        mVideoTexture->allocate(mVideoWidth2, mVideoHeight2, 4, GL_LINEAR, GL_LINEAR, GL_CLAMP,
-                                GL_UNSIGNED_BYTE, GL_RGBA, true, 0);
+        mVideoTexture->allocate(mVideoWidth2, mVideoHeight2, 4,
+                                {.wrap = GL_CLAMP, .format = GL_RGBA, .transparent = true});
     if (!mVideoFBO->isCreate())
         mVideoFBO->init();
     return true;

@@ -106,13 +106,18 @@ void TLayerImage::Copy(const TLayer &el, bool ReleaseOldTexture) {
 
 bool TLayerImage::loadImage(const std::string &aPath, uint32_t aMinFilter, uint32_t aMagFilter,
                             uint32_t aWrap, uint32_t aBytesType) {
-    int width = 0, height = 0, width2 = 0, height2 = 0;
-    mTextureId = LoadTextureInBothCaches(aPath, aMinFilter, aMagFilter, aWrap, aBytesType, false, 0,
-                                         GL_RGBA, width, height, width2, height2);
-    mWidth = static_cast<uint32_t>(std::max(width, 0));
-    mHeight = static_cast<uint32_t>(std::max(height, 0));
-    mWidth2 = static_cast<uint32_t>(std::max(width2, 0));
-    mHeight2 = static_cast<uint32_t>(std::max(height2, 0));
+    TTextureSize size;
+    mTextureId = LoadTextureInBothCaches(aPath,
+                                         {.minFilter = aMinFilter,
+                                          .magFilter = aMagFilter,
+                                          .wrap = aWrap,
+                                          .bytesType = aBytesType,
+                                          .format = GL_RGBA},
+                                         size);
+    mWidth = static_cast<uint32_t>(std::max(size.width, 0));
+    mHeight = static_cast<uint32_t>(std::max(size.height, 0));
+    mWidth2 = static_cast<uint32_t>(std::max(size.width2, 0));
+    mHeight2 = static_cast<uint32_t>(std::max(size.height2, 0));
     mBeginX = 0;
     mBeginY = 0;
     mEndX = static_cast<float>(mWidth);

@@ -64,10 +64,9 @@ void BM_DecodeAndUploadPhotos(benchmark::State &state) {
         loader.Start();
         std::vector<TID> ids;
         for (const std::string &path : paths) {
-            int w = 0, h = 0, w2 = 0, h2 = 0;
-            ids.push_back(cache.loadTexture(path, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR,
-                                            GL_CLAMP_TO_EDGE, GL_UNSIGNED_BYTE, false, 0, 0, w, h,
-                                            w2, h2));
+            TTextureSize size;
+            ids.push_back(
+                cache.loadTexture(path, {.minFilter = GL_LINEAR_MIPMAP_LINEAR, .format = 0}, size));
         }
         size_t resident = 0;
         while (resident < ids.size()) {

@@ -9,20 +9,18 @@ TFrameRenderer::TFrameRenderer() = default;
 TFrameRenderer::~TFrameRenderer() = default;
 
 void TFrameRenderer::Change(uint32_t aTexNum, uint32_t aWidth, uint32_t aHeight, uint32_t aWidth2,
-                            uint32_t aHeight2, uint32_t aColorNum, uint32_t aMinFilter,
-                            uint32_t aMagFilter, uint32_t aWrap, uint32_t aBytesType,
-                            uint32_t aFormat) {
+                            uint32_t aHeight2, uint32_t aColorNum, const TTextureFormat &aFormat) {
     mTexNum = aTexNum;
     mWidth = aWidth;
     mHeight = aHeight;
     mWidth2 = aWidth2;
     mHeight2 = aHeight2;
     mColorNum = aColorNum;
-    mMinFilter = aMinFilter;
-    mMagFilter = aMagFilter;
-    mWrap = aWrap;
-    mBytesType = aBytesType;
-    mFormat = aFormat;
+    mMinFilter = aFormat.minFilter;
+    mMagFilter = aFormat.magFilter;
+    mWrap = aFormat.wrap;
+    mBytesType = aFormat.bytesType;
+    mFormat = aFormat.format;
     mWasChange.exchange(1);
 }
 
@@ -62,8 +60,12 @@ void TFrameRenderer::makeTextures() {
         return;
     for (uint32_t i = 0; i < count; ++i) {
         mTextures[i]->deallocate();
-        mTextures[i]->allocate(mWidth2, mHeight2, mColorNum, mMinFilter, mMagFilter, mWrap,
-                               mBytesType, mFormat, false, 0);
+        mTextures[i]->allocate(mWidth2, mHeight2, mColorNum,
+                               {.minFilter = mMinFilter,
+                                .magFilter = mMagFilter,
+                                .wrap = mWrap,
+                                .bytesType = mBytesType,
+                                .format = mFormat});
     }
     if (!mFBO.isCreate() && TFrameBufferObject::isSupported()) {
         mFBO.clear();
@@ -134,11 +136,9 @@ TFrameRendererContainer::operator=(TFrameRendererContainer &&other) noexcept {
 
 int TFrameRendererContainer::AddTexture(uint32_t aTexNum, uint32_t aWidth, uint32_t aHeight,
                                         uint32_t aWidth2, uint32_t aHeight2, uint32_t aColorNum,
-                                        uint32_t aMinFilter, uint32_t aMagFilter, uint32_t aWrap,
-                                        uint32_t aBytesType, uint32_t aFormat) {
+                                        const TTextureFormat &aFormat) {
     auto target = std::make_unique<TFrameRenderer>();
-    target->Change(aTexNum, aWidth, aHeight, aWidth2, aHeight2, aColorNum, aMinFilter, aMagFilter,
-                   aWrap, aBytesType, aFormat);
+    target->Change(aTexNum, aWidth, aHeight, aWidth2, aHeight2, aColorNum, aFormat);
     std::lock_guard lock(mCS);
     mItems.push_back(std::move(target));
     return int(mItems.size() - 1);

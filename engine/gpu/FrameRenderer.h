@@ -23,9 +23,9 @@ public:
     TFrameRenderer(const TFrameRenderer &) = delete;
     TFrameRenderer &operator=(const TFrameRenderer &) = delete;
 
+    // The textures keep every level and count as opaque: aFormat.transparent and alias are unused.
     void Change(uint32_t aTexNum, uint32_t aWidth, uint32_t aHeight, uint32_t aWidth2,
-                uint32_t aHeight2, uint32_t aColorNum, uint32_t aMinFilter, uint32_t aMagFilter,
-                uint32_t aWrap, uint32_t aBytesType, uint32_t aFormat);
+                uint32_t aHeight2, uint32_t aColorNum, const TTextureFormat &aFormat);
     void Resize(uint32_t aWidth, uint32_t aHeight, uint32_t aWidth2, uint32_t aHeight2);
     void GetSize(uint32_t &aWidth, uint32_t &aHeight, uint32_t &aWidth2, uint32_t &aHeight2) const;
     void AddRef() { mNumRef.fetch_add(1); }
@@ -70,8 +70,7 @@ public:
     TFrameRendererContainer &operator=(TFrameRendererContainer &&other) noexcept;
 
     int AddTexture(uint32_t aTexNum, uint32_t aWidth, uint32_t aHeight, uint32_t aWidth2,
-                   uint32_t aHeight2, uint32_t aColorNum, uint32_t aMinFilter, uint32_t aMagFilter,
-                   uint32_t aWrap, uint32_t aBytesType, uint32_t aFormat);
+                   uint32_t aHeight2, uint32_t aColorNum, const TTextureFormat &aFormat);
     int AddRenderer();
     bool IsValid(uint32_t aID) const;
     size_t Count() const;

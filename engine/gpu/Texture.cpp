@@ -51,19 +51,18 @@ uint32_t TTexture::effectiveAlias() const {
     return mAlias < levels ? mAlias : levels - 1;
 }
 
-void TTexture::create(uint32_t aWidth, uint32_t aHeight, uint32_t aColorNum, uint32_t aMinFilter,
-                      uint32_t aMagFilter, uint32_t aWrap, uint32_t aBytesType, uint32_t aFormat,
-                      bool aTransparent, uint32_t aAlias, bool fill) {
+void TTexture::create(uint32_t aWidth, uint32_t aHeight, uint32_t aColorNum,
+                      const TTextureFormat &aFormat, bool fill) {
     mWidth = aWidth;
     mHeight = aHeight;
     mColorNum = aColorNum;
-    mMinFilter = aMinFilter;
-    mMagFilter = aMagFilter;
-    mWrap = aWrap;
-    mBytesType = aBytesType;
-    mFormat = aFormat;
-    mTransparent = aTransparent;
-    mAlias = aAlias;
+    mMinFilter = aFormat.minFilter;
+    mMagFilter = aFormat.magFilter;
+    mWrap = aFormat.wrap;
+    mBytesType = aFormat.bytesType;
+    mFormat = aFormat.format;
+    mTransparent = aFormat.transparent;
+    mAlias = aFormat.alias;
     mIinternalFormat = aColorNum == 1 ? GL_ALPHA : aColorNum;
 
     glEnable(GL_TEXTURE_2D);
@@ -97,19 +96,14 @@ void TTexture::create(uint32_t aWidth, uint32_t aHeight, uint32_t aColorNum, uin
     }
 }
 
-void TTexture::allocate(uint32_t aWidth, uint32_t aHeight, uint32_t aColorNum, uint32_t aMinFilter,
-                        uint32_t aMagFilter, uint32_t aWrap, uint32_t aBytesType, uint32_t aFormat,
-                        bool aTransparent, uint32_t aAlias) {
-    create(aWidth, aHeight, aColorNum, aMinFilter, aMagFilter, aWrap, aBytesType, aFormat,
-           aTransparent, aAlias, false);
+void TTexture::allocate(uint32_t aWidth, uint32_t aHeight, uint32_t aColorNum,
+                        const TTextureFormat &aFormat) {
+    create(aWidth, aHeight, aColorNum, aFormat, false);
 }
 
 void TTexture::allocateAndFill(uint32_t aWidth, uint32_t aHeight, uint32_t aColorNum,
-                               uint32_t aMinFilter, uint32_t aMagFilter, uint32_t aWrap,
-                               uint32_t aBytesType, uint32_t aFormat, bool aTransparent,
-                               uint32_t aAlias) {
-    create(aWidth, aHeight, aColorNum, aMinFilter, aMagFilter, aWrap, aBytesType, aFormat,
-           aTransparent, aAlias, true);
+                               const TTextureFormat &aFormat) {
+    create(aWidth, aHeight, aColorNum, aFormat, true);
 }
 
 bool TTexture::update(const TID &aID, std::span<const uint8_t> data) {

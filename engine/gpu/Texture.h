@@ -11,6 +11,18 @@
 
 #include "engine/base/Vectors.h"
 
+// How a texture samples and stores its texels, named field by field:
+// texture.allocate(w, h, 3, {.wrap = GL_CLAMP, .format = GL_RGB}).
+struct TTextureFormat {
+    uint32_t minFilter = GL_LINEAR;
+    uint32_t magFilter = GL_LINEAR;
+    uint32_t wrap = GL_CLAMP_TO_EDGE;
+    uint32_t bytesType = GL_UNSIGNED_BYTE; // of one component
+    uint32_t format = GL_RGBA;             // of the texels handed to OpenGL
+    bool transparent = false;
+    uint32_t alias = 0; // levels of the CPU chain left out of the texture
+};
+
 class TTexture {
 public:
     uint32_t mFormat = 0;
@@ -42,14 +54,12 @@ public:
     uint32_t getId() const { return mId; }
     void setEmpty() { mEmpty = true; }
 
-    // Storage for every level, no data; wrap is clamp-to-edge whatever aWrap asks.
-    void allocate(uint32_t aWidth, uint32_t aHeight, uint32_t aColorNum, uint32_t aMinFilter,
-                  uint32_t aMagFilter, uint32_t aWrap, uint32_t aBytesType, uint32_t aFormat,
-                  bool aTransparent, uint32_t aAlias);
-    // The same with aWrap applied, no anisotropy and every level zero-filled.
-    void allocateAndFill(uint32_t aWidth, uint32_t aHeight, uint32_t aColorNum, uint32_t aMinFilter,
-                         uint32_t aMagFilter, uint32_t aWrap, uint32_t aBytesType, uint32_t aFormat,
-                         bool aTransparent, uint32_t aAlias);
+    // Storage for every level, no data; wrap is clamp-to-edge whatever aFormat.wrap asks.
+    void allocate(uint32_t aWidth, uint32_t aHeight, uint32_t aColorNum,
+                  const TTextureFormat &aFormat);
+    // The same with aFormat.wrap applied, no anisotropy and every level zero-filled.
+    void allocateAndFill(uint32_t aWidth, uint32_t aHeight, uint32_t aColorNum,
+                         const TTextureFormat &aFormat);
     // Uploads a chain laid out like TImage::mBytes; True when OpenGL reports no error.
     bool update(const TID &aID, std::span<const uint8_t> data);
     bool bind();
@@ -73,9 +83,8 @@ public:
     }
 
 private:
-    void create(uint32_t aWidth, uint32_t aHeight, uint32_t aColorNum, uint32_t aMinFilter,
-                uint32_t aMagFilter, uint32_t aWrap, uint32_t aBytesType, uint32_t aFormat,
-                bool aTransparent, uint32_t aAlias, bool fill);
+    void create(uint32_t aWidth, uint32_t aHeight, uint32_t aColorNum,
+                const TTextureFormat &aFormat, bool fill);
 };
 
 // The textures of one texture group; freeing it leaves OpenGL alone (the render thread deletes

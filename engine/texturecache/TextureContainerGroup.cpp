@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <cassert>
 #include <cctype>
-#include <filesystem>
 
 #include <GL/gl.h>
 #include <GL/glext.h>
 
 #include "engine/base/Numbers.h"
-#include "platform/imaging/Imaging.h"
 #include "services/AppLog.h"
 #include "services/ZelUtils.h"
 
@@ -24,58 +22,10 @@ namespace {
 std::mutex lastPathCS;
 std::string lastPath;
 
-std::mutex providersCS;
-std::vector<TTextureKeyProvider> providers;
-
-const char *const GeneratedPrefixes[] = {KeyBackgroundData, KeyTextData, KeyTextMask, KeyImageData};
-
-// The generated-key prefix a key begins with, or empty for a picture file path.
-std::string generatedPrefix(const std::string &key) {
-    for (const char *prefix : GeneratedPrefixes)
-        if (key.starts_with(prefix))
-            return prefix;
-    return {};
-}
-
-std::optional<TTextureKeyProvider> providerFor(const std::string &prefix) {
-    std::lock_guard lock(providersCS);
-    for (const TTextureKeyProvider &p : providers)
-        if (p.prefix == prefix)
-            return p;
-    return std::nullopt;
-}
-
 std::string lowerCase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
     return text;
-}
-
-// The file a picture key reads: the path itself, the project folder's file of that name, or the
-// placeholder.
-std::string chooseFile(const std::string &aPath) {
-    if (FileExistsWithPath(aPath))
-        return aPath;
-    std::string folder = GetLastPath();
-    if (!folder.empty() && !aPath.empty()) {
-        std::string joined = (std::filesystem::path(folder) / aPath).string();
-        if (FileExists(joined))
-            return joined;
-    }
-    return NoImagePath();
-}
-
-// The largest rectangle of the picture's proportions inside limit x limit.
-void fitInside(int &width, int &height, int limit) {
-    if (width <= limit && height <= limit)
-        return;
-    if (width >= height) {
-        height = std::max(1, Round(double(height) * limit / width));
-        width = limit;
-    } else {
-        width = std::max(1, Round(double(width) * limit / height));
-        height = limit;
-    }
 }
 
 int indexIn(std::span<const uint32_t> table, uint32_t value) {
@@ -113,30 +63,7 @@ const BitsFormat BitsFormats[] = {
 void logInfo(const std::string &text) { AppLog().LogI(text); }
 void logWarning(const std::string &text) { AppLog().LogW(text); }
 
-TBitmap32 placeholderBitmap() {
-    try {
-        if (std::optional<TBitmap32> bitmap = DecodePictureFile(NoImagePath(), 1024, false))
-            if (!bitmap->Empty())
-                return std::move(*bitmap);
-    } catch (const std::exception &e) {
-        logWarning(std::string("The placeholder picture cannot be read: ") + e.what());
-    }
-    return TBitmap32(1, 1, Color32(128, 128, 128));
-}
-
 } // namespace
-
-void RegisterTextureKeyProvider(TTextureKeyProvider provider) {
-    std::lock_guard lock(providersCS);
-    std::erase_if(providers,
-                  [&](const TTextureKeyProvider &p) { return p.prefix == provider.prefix; });
-    providers.push_back(std::move(provider));
-}
-
-void UnregisterTextureKeyProvider(const std::string &prefix) {
-    std::lock_guard lock(providersCS);
-    std::erase_if(providers, [&](const TTextureKeyProvider &p) { return p.prefix == prefix; });
-}
 
 void SetLastPath(const std::string &aPath) {
     std::lock_guard lock(lastPathCS);
@@ -150,185 +77,8 @@ std::string GetLastPath() {
 
 std::string NoImagePath() { return GetResourcesPath() + "NoImage.jpg"; }
 
-int LimitImageSize(int aSize, bool aVideoMode) {
-    if (!aVideoMode)
-        return std::min(aSize, 1024);
-    switch (TextureQuality.load()) {
-    case 0:
-        return std::min(aSize, 1024);
-    case 2:
-        return std::min(aSize, 4096);
-    default:
-        return std::min(aSize, 2048);
-    }
-}
-
-bool GetImageFileInfo(const std::string &aPath, int aAngle, int aMaxSize, bool aVideoMode,
-                      int &aWidth, int &aHeight, int &aBits) {
-    namespace img = platform::imaging;
-    aWidth = aHeight = aBits = 0;
-    const int limit = LimitImageSize(aMaxSize, aVideoMode);
-    std::string file = chooseFile(aPath);
-    if (platform::imaging::isMetafileName(file)) {
-        logInfo("Metafiles are not supported; showing the placeholder for " + file);
-        file = NoImagePath();
-    }
-    img::ImageInfo info;
-    for (const std::string &candidate : {file, NoImagePath()}) {
-        try {
-            info = img::probeFile(candidate);
-            file = candidate;
-        } catch (const img::ImageError &) {
-            info = {};
-        }
-        if (info.width > 0 && info.height > 0)
-            break;
-    }
-    if (info.width <= 0 || info.height <= 0 || limit <= 0) {
-        aBits = 24;
-        return false;
-    }
-    const std::string ext = lowerCase(std::filesystem::path(file).extension().string());
-    aBits = std::max(24, info.bitsPerPixel);
-    if (ext == ".png" ||
-        (info.format == img::ImageFormat::Gif && (info.hasAlpha || info.frameCount > 1)))
-        aBits = 32;
-    else if (info.format == img::ImageFormat::Gif)
-        aBits = 24;
-    aWidth = info.orientedWidth();
-    aHeight = info.orientedHeight();
-    fitInside(aWidth, aHeight, limit);
-    if (aAngle == 90 || aAngle == 270)
-        std::swap(aWidth, aHeight);
-    return aWidth > 0 && aHeight > 0;
-}
-
-std::optional<TBitmap32> DecodePictureFile(const std::string &aPath, int aMaxSize,
-                                           bool aVideoMode) {
-    namespace img = platform::imaging;
-    const int limit = LimitImageSize(aMaxSize, aVideoMode);
-    std::string file = chooseFile(aPath);
-    if (img::isMetafileName(file))
-        file = NoImagePath();
-    if (!FileExists(file) || limit <= 0)
-        return std::nullopt;
-    img::DecodeOptions options;
-    options.wantWidth = options.wantHeight = limit;
-    TBitmap32 bitmap = img::decodeFile(file, options).bitmap;
-    if (bitmap.Empty()) {
-        if (!FileExists(NoImagePath()))
-            return std::nullopt;
-        bitmap = img::decodeFile(NoImagePath(), options).bitmap;
-    }
-    int width = bitmap.Width(), height = bitmap.Height();
-    fitInside(width, height, limit);
-    if (width != bitmap.Width() || height != bitmap.Height())
-        bitmap = bitmap.Resampled(width, height, rsDraft);
-    return bitmap;
-}
-
-bool IsBlankBitmap(const TBitmap32 *aBitmap) {
-    if (!aBitmap || aBitmap->Empty())
-        return true;
-    const TColor32 *pixels = aBitmap->Bits();
-    const size_t count = size_t(aBitmap->Width()) * size_t(aBitmap->Height());
-    return std::all_of(pixels, pixels + count, [](TColor32 c) { return AlphaComponent(c) == 0; });
-}
-
-// ---- path registry ----
-
-bool TPathAndRef::Release() {
-    --mNumRef;
-    if (mNumRef > 0)
-        return false;
-    mNumRef = 0;
-    return true;
-}
-
-TPathAndRef *TPathContainerGroup::find(const TID &aId) {
-    for (TPathContainer &container : mItems)
-        if (container.getGroup() == aId.group)
-            return aId.ID < container.mItems.size() ? &container.mItems[aId.ID] : nullptr;
-    return nullptr;
-}
-
-TID TPathContainerGroup::addPath(uint32_t aGroup, const std::string &amPath) {
-    std::lock_guard lock(mCS);
-    auto container = std::find_if(mItems.begin(), mItems.end(),
-                                  [&](const TPathContainer &c) { return c.getGroup() == aGroup; });
-    if (container == mItems.end()) {
-        mItems.emplace_back(aGroup);
-        container = mItems.end() - 1;
-    }
-    TID result;
-    result.group = aGroup;
-    result.Path = amPath;
-    if (TTextureContainerGroup::isImage(aGroup))
-        for (size_t i = 0; i < container->mItems.size(); ++i)
-            if (container->mItems[i].mPath == amPath) {
-                result.ID = uint32_t(i);
-                return result;
-            }
-    container->mItems.push_back({amPath, 0, 0});
-    result.ID = uint32_t(container->mItems.size() - 1);
-    return result;
-}
-
-std::string TPathContainerGroup::getPath(const TID &aId) {
-    std::lock_guard lock(mCS);
-    TPathAndRef *entry = find(aId);
-    return entry ? entry->mPath : std::string();
-}
-
-bool TPathContainerGroup::AddRef(const TID &aId) {
-    std::lock_guard lock(mCS);
-    TPathAndRef *entry = find(aId);
-    return entry && entry->AddRef();
-}
-
-bool TPathContainerGroup::Release(const TID &aId) {
-    std::lock_guard lock(mCS);
-    TPathAndRef *entry = find(aId);
-    return entry && entry->Release();
-}
-
-bool TPathContainerGroup::isRelease(const TID &aId) {
-    std::lock_guard lock(mCS);
-    TPathAndRef *entry = find(aId);
-    return entry && entry->isRelease();
-}
-
-int32_t TPathContainerGroup::refCount(const TID &aId) {
-    std::lock_guard lock(mCS);
-    TPathAndRef *entry = find(aId);
-    return entry ? entry->mNumRef : 0;
-}
-
-void TPathContainerGroup::ReleaseAll() {
-    std::lock_guard lock(mCS);
-    for (TPathContainer &container : mItems)
-        for (TPathAndRef &entry : container.mItems)
-            entry.ReleaseAll();
-}
-
-int TPathContainerGroup::noteFailure(const TID &aId) {
-    std::lock_guard lock(mCS);
-    TPathAndRef *entry = find(aId);
-    return entry ? ++entry->mFailures : TTextureContainerGroup::MaxDecodeAttempts;
-}
-
-void TPathContainerGroup::clearFailures(const TID &aId) {
-    std::lock_guard lock(mCS);
-    if (TPathAndRef *entry = find(aId))
-        entry->mFailures = 0;
-}
-
-// ---- the group key ----
-
 uint32_t TTextureContainerGroup::createGroup(uint32_t aWidth, uint32_t aHeight, uint32_t aColorNum,
-                                             uint32_t aMinFilter, uint32_t aMagFilter,
-                                             uint32_t aWrap, uint32_t aBytesType, uint32_t aFormat,
-                                             bool aTransparent, uint32_t aAlias,
+                                             const TTextureFormat &aFormat,
                                              uint32_t aVideoOrImage) {
     auto log2Side = [](uint32_t side) {
         for (uint32_t i = 0; i <= 14; ++i)
@@ -337,15 +87,17 @@ uint32_t TTextureContainerGroup::createGroup(uint32_t aWidth, uint32_t aHeight, 
         return -1;
     };
     const int w = log2Side(aWidth), h = log2Side(aHeight);
-    const int minCode = indexIn(MinFilters, aMinFilter), magCode = indexIn(MagFilters, aMagFilter);
-    const int wrapCode = indexIn(Wraps, aWrap), typeCode = indexIn(ByteTypes, aBytesType);
-    const int formatCode = indexIn(Formats, aFormat);
+    const int minCode = indexIn(MinFilters, aFormat.minFilter);
+    const int magCode = indexIn(MagFilters, aFormat.magFilter);
+    const int wrapCode = indexIn(Wraps, aFormat.wrap),
+              typeCode = indexIn(ByteTypes, aFormat.bytesType);
+    const int formatCode = indexIn(Formats, aFormat.format);
     if (w < 0 || h < 0 || aColorNum < 1 || aColorNum > 4 || minCode < 0 || magCode < 0 ||
-        wrapCode < 0 || typeCode < 0 || formatCode < 0 || aAlias > 1 || aVideoOrImage > 2)
+        wrapCode < 0 || typeCode < 0 || formatCode < 0 || aFormat.alias > 1 || aVideoOrImage > 2)
         return 0xFFFFFFFFu;
     return uint32_t(w) | uint32_t(h) << 4 | (aColorNum - 1) << 8 | uint32_t(minCode) << 10 |
            uint32_t(magCode) << 14 | uint32_t(wrapCode) << 16 | uint32_t(typeCode) << 18 |
-           uint32_t(formatCode) << 20 | uint32_t(aTransparent) << 24 | aAlias << 26 |
+           uint32_t(formatCode) << 20 | uint32_t(aFormat.transparent) << 24 | aFormat.alias << 26 |
            aVideoOrImage << 28;
 }
 
@@ -373,7 +125,15 @@ int TTextureContainerGroup::getFormat(uint32_t aGroup) {
     return code < std::size(Formats) ? int(Formats[code]) : -1;
 }
 
-// ---- the cache ----
+TTextureFormat TTextureContainerGroup::getTextureFormat(uint32_t aGroup) {
+    return {.minFilter = uint32_t(getMinFilter(aGroup)),
+            .magFilter = uint32_t(getMagFilter(aGroup)),
+            .wrap = uint32_t(getWrap(aGroup)),
+            .bytesType = uint32_t(getBytesType(aGroup)),
+            .format = uint32_t(getFormat(aGroup)),
+            .transparent = getTransparent(aGroup),
+            .alias = getAlias(aGroup)};
+}
 
 TTextureContainerGroup::TTextureContainerGroup(int aGpuNum) : mThisGpuNum(aGpuNum) {}
 TTextureContainerGroup::~TTextureContainerGroup() = default;
@@ -405,69 +165,42 @@ std::vector<std::string> TTextureContainerGroup::GetPathList() {
     return PathList;
 }
 
-bool TTextureContainerGroup::probe(const std::string &aPath, int &width, int &height, int &bits,
-                                   std::string &sourceFile) {
-    const TTextureKeyContext context{mMaxTextureSize, mIsVideoMode};
-    const std::string prefix = generatedPrefix(aPath);
-    if (prefix.empty()) {
-        sourceFile = aPath;
-        return GetImageFileInfo(aPath, 0, int(context.maxTextureSize), context.videoMode, width,
-                                height, bits);
-    }
-    std::optional<TTextureKeyProvider> provider = providerFor(prefix);
-    if (!provider || !provider->probe) {
-        logWarning("No layer kind draws texture keys beginning with " + prefix);
-        return false;
-    }
-    TTextureKeyProbe result = provider->probe(aPath, context);
-    width = result.width;
-    height = result.height;
-    bits = result.bits;
-    sourceFile = result.sourceFile;
-    return true;
-}
-
-TID TTextureContainerGroup::loadTexture(const std::string &aPath, uint32_t aMinFilter,
-                                        uint32_t aMagFilter, uint32_t aWrap, uint32_t aBytesType,
-                                        bool aTransparent, uint32_t aAlias, uint32_t aFormat,
-                                        int &outWidth, int &outHeight, int &outWidth2,
-                                        int &outHeight2) {
+TID TTextureContainerGroup::loadTexture(const std::string &aPath, const TTextureFormat &aFormat,
+                                        TTextureSize &outSize) {
     std::lock_guard lock(mCS);
     TID result;
     if (aPath.empty() || mMaxTextureSize == 0)
         return result;
-    mPath = aPath;
-    int width = 0, height = 0, bits = 0;
-    std::string sourceFile;
+    std::optional<TTextureKeyProbe> probe;
     try {
-        probe(aPath, width, height, bits, sourceFile);
+        probe = ProbeTextureKey(aPath, keyContext());
     } catch (const std::exception &e) {
         logWarning("Texture source cannot be measured (" + aPath.substr(0, 200) + "): " + e.what());
         return result;
     }
-    if (width <= 0 || height <= 0 || bits <= 0)
+    if (!probe || probe->width <= 0 || probe->height <= 0 || probe->bits <= 0)
         return result;
-    if (!sourceFile.empty())
-        notePath(sourceFile);
-    if (uint32_t(width) > mMaxTextureSize || uint32_t(height) > mMaxTextureSize)
+    if (!probe->sourceFile.empty())
+        notePath(probe->sourceFile);
+    if (uint32_t(probe->width) > mMaxTextureSize || uint32_t(probe->height) > mMaxTextureSize)
         return result;
-    outWidth = width;
-    outHeight = height;
-    outWidth2 = NextPowerOfTwo(width);
-    outHeight2 = NextPowerOfTwo(height);
+    outSize = {probe->width, probe->height, NextPowerOfTwo(probe->width),
+               NextPowerOfTwo(probe->height)};
 
     BitsFormat chosen = BitsFormats[1];
     for (const BitsFormat &f : BitsFormats)
-        if (f.bits == bits)
+        if (f.bits == probe->bits)
             chosen = f;
     for (const BitsFormat &f : BitsFormats)
-        if (aFormat != 0 && f.format == aFormat) {
+        if (aFormat.format != 0 && f.format == aFormat.format) {
             chosen.format = f.format;
             chosen.colorNum = f.colorNum;
         }
-    const uint32_t key = createGroup(uint32_t(outWidth2), uint32_t(outHeight2), chosen.colorNum,
-                                     aMinFilter, aMagFilter, aWrap, aBytesType, chosen.format,
-                                     chosen.transparent || aTransparent, aAlias, 0);
+    TTextureFormat format = aFormat;
+    format.format = chosen.format;
+    format.transparent = chosen.transparent || aFormat.transparent;
+    const uint32_t key = createGroup(uint32_t(outSize.width2), uint32_t(outSize.height2),
+                                     chosen.colorNum, format, 0);
     if (key == 0xFFFFFFFFu)
         return result;
     result = mPathContainer.addPath(key, aPath);
@@ -516,90 +249,91 @@ TTexture *TTextureContainerGroup::findResident(const TID &aID) {
 }
 
 bool TTextureContainerGroup::load(const TID &aID, int aGpuNum) {
-    return updateTexture(aID, aGpuNum, true, mImageId, mImageGroup, mImageState, mImage2);
-}
-
-bool TTextureContainerGroup::updateTexture(const TID &aID, int aGpuNum, bool aImageOrVideo,
-                                           std::atomic<int32_t> &aImageID,
-                                           std::atomic<uint32_t> &aImageGroup,
-                                           std::atomic<int32_t> &aImageState, TImage &aImage) {
     if (mPathContainer.isRelease(aID) && aGpuNum == 0)
         return true; // nobody shows it in this context
     if (aID.empty() || mReleaseAll.load() != 0)
         return false;
-    TTexture *resident = findResident(aID);
-    if (resident && aImageOrVideo) {
+    if (TTexture *resident = findResident(aID)) {
         // Under the lock Release marks places free with, so a release racing this is not undone.
         std::lock_guard lock(mContainersCS);
         if (!mPathContainer.isRelease(aID))
             resident->mEmpty = false; // referenced again: its place is no longer free
         return true;
     }
-    if (aImageState.load() == 1 && aImageGroup.load() == 0)
-        aImageState.exchange(0);
-    if (aImageState.load() == 1)
-        mLoadedFrame.fetch_add(1);
-
-    if (aImageState.load() == 2) {
-        std::unique_lock lock(mContainersCS);
-        const uint32_t group = aImageGroup.load();
-        const TID decoded{uint32_t(aImageID.load()), group,
-                          mPathContainer.getPath({uint32_t(aImageID.load()), group, {}})};
-        if (TTextureContainer *container = findContainer(group)) {
-            if (mPathContainer.isRelease(decoded) && aGpuNum == 0) {
-                aImageState.exchange(0);
-                return true;
-            }
-            const int place = container->findEmpty();
-            if (place >= 0) {
-                if (container->GetItems(size_t(place))->update(decoded, aImage.mBytes)) {
-                    aImageState.exchange(0);
-                    return resident != nullptr;
-                }
-            } else {
-                const uint32_t w = getWidth(group), h = getHeight(group), c = getColorNum(group);
-                if (w > mMaxTextureSize || h > mMaxTextureSize) {
-                    aImageState.exchange(0);
-                    return true;
-                }
-                if (aImage.mBytes.size() >= TImage::chainSize(w, h, c)) {
-                    auto texture = std::make_unique<TTexture>();
-                    texture->allocate(w, h, c, uint32_t(getMinFilter(group)),
-                                      uint32_t(getMagFilter(group)), uint32_t(getWrap(group)),
-                                      uint32_t(getBytesType(group)), uint32_t(getFormat(group)),
-                                      getTransparent(group), getAlias(group));
-                    if (texture->update(decoded, aImage.mBytes))
-                        container->Add(std::move(texture));
-                    else {
-                        texture->deallocate();
-                        aImageGroup.exchange(0);
-                    }
-                } else {
-                    aImageGroup.exchange(0);
-                }
-                aImageState.exchange(0);
-                return resident != nullptr;
-            }
-        } else {
-            ensureContainer(group);
-        }
+    switch (placeDecoded(aGpuNum)) {
+    case Placed::Dropped:
+        return true;
+    case Placed::Taken:
+        return false;
+    case Placed::Nothing:
+        break;
     }
+    requestDecode(aID);
+    return false;
+}
 
+TTextureContainerGroup::Placed TTextureContainerGroup::placeDecoded(int aGpuNum) {
+    if (mDecodeState.load() != DecodeState::Decoded)
+        return Placed::Nothing;
+    std::lock_guard lock(mContainersCS);
+    const uint32_t group = mDecodeGroup.load();
+    const uint32_t id = uint32_t(mDecodeId.load());
+    const TID decoded{id, group, mPathContainer.getPath({id, group, {}})};
+    TTextureContainer *container = findContainer(group);
+    if (!container) {
+        ensureContainer(group);
+        return Placed::Nothing;
+    }
+    if (mPathContainer.isRelease(decoded) && aGpuNum == 0) {
+        mDecodeState = DecodeState::Idle;
+        return Placed::Dropped;
+    }
+    const int place = container->findEmpty();
+    if (place >= 0) {
+        if (!container->GetItems(size_t(place))->update(decoded, mDecoded.mBytes))
+            return Placed::Nothing; // tried again on the next call
+        mDecodeState = DecodeState::Idle;
+        return Placed::Taken;
+    }
+    const uint32_t w = getWidth(group), h = getHeight(group), c = getColorNum(group);
+    if (w > mMaxTextureSize || h > mMaxTextureSize) {
+        mDecodeState = DecodeState::Idle;
+        return Placed::Dropped;
+    }
+    if (mDecoded.mBytes.size() >= TImage::chainSize(w, h, c)) {
+        auto texture = std::make_unique<TTexture>();
+        texture->allocate(w, h, c, getTextureFormat(group));
+        if (texture->update(decoded, mDecoded.mBytes))
+            container->Add(std::move(texture));
+        else {
+            texture->deallocate();
+            mDecodeGroup = 0;
+        }
+    } else {
+        mDecodeGroup = 0;
+    }
+    mDecodeState = DecodeState::Idle;
+    return Placed::Taken;
+}
+
+void TTextureContainerGroup::requestDecode(const TID &aID) {
+    // The load thread skips a request of group 0; it is withdrawn so that another can be made.
+    if (mDecodeState.load() == DecodeState::Requested && mDecodeGroup.load() == 0)
+        mDecodeState = DecodeState::Idle;
     {
         std::lock_guard lock(mContainersCS);
         ensureContainer(aID.group);
     }
-    if (aImageState.load() == 0) {
-        aImageID.exchange(int32_t(aID.ID));
-        aImageGroup.exchange(aID.group);
-        aImageState.exchange(1);
-        // Called under the lock so that a load thread closing meanwhile is not woken after its
-        // end.
-        std::lock_guard lock(mWakerCS);
-        if (mWaker)
-            mWaker();
-    }
-    return resident != nullptr;
+    if (mDecodeState.load() != DecodeState::Idle)
+        return;
+    // The id and group are written before the state is raised: the load thread reads them after.
+    mDecodeId = int32_t(aID.ID);
+    mDecodeGroup = aID.group;
+    mDecodeState = DecodeState::Requested;
+    // Called under the lock so that a load thread closing meanwhile is not woken after its end.
+    std::lock_guard lock(mWakerCS);
+    if (mWaker)
+        mWaker();
 }
 
 bool TTextureContainerGroup::wasLoad(const TID &aID) { return findResident(aID) != nullptr; }
@@ -677,20 +411,7 @@ void TTextureContainerGroup::setLoadThreadWaker(std::function<void()> waker) {
 }
 
 std::optional<TBitmap32> TTextureContainerGroup::readBitmapFromPath(std::string &path) {
-    const TTextureKeyContext context{mMaxTextureSize, mIsVideoMode};
-    const std::string prefix = generatedPrefix(path);
-    if (prefix.empty())
-        return DecodePictureFile(path, int(context.maxTextureSize), context.videoMode);
-    std::optional<TTextureKeyProvider> provider = providerFor(prefix);
-    if (!provider || !provider->draw)
-        throw std::runtime_error("No layer kind draws texture keys beginning with " + prefix);
-    std::optional<TBitmap32> bitmap;
-    for (int attempt = 0; attempt < std::max(1, provider->attemptsWhileBlank); ++attempt) {
-        bitmap = provider->draw(path, context);
-        if (!IsBlankBitmap(bitmap ? &*bitmap : nullptr))
-            break;
-    }
-    return bitmap;
+    return DrawTextureKey(path, keyContext());
 }
 
 void TTextureContainerGroup::fillSlot(const TBitmap32 &source, uint32_t aGroup) {
@@ -707,22 +428,19 @@ void TTextureContainerGroup::fillSlot(const TBitmap32 &source, uint32_t aGroup) 
                                  : source.Resampled(width, height, rsDraft);
     const TBitmap32 &bitmap = fitted.Empty() ? source : fitted;
 
-    mImage.mWidth = uint32_t(width);
-    mImage.mHeight = uint32_t(height);
-    mImage.mColorNum = c;
-    mImage2.mWidth = w2;
-    mImage2.mHeight = h2;
-    mImage2.mColorNum = c;
-    mImage2.mBytes.assign(TImage::chainSize(w2, h2, c), 0);
+    mDecoded.mWidth = w2;
+    mDecoded.mHeight = h2;
+    mDecoded.mColorNum = c;
+    mDecoded.mBytes.assign(TImage::chainSize(w2, h2, c), 0);
     const uint8_t *map = ChannelMaps[c - 1];
     for (int y = 0; y < height; ++y) {
         const uint8_t *row = reinterpret_cast<const uint8_t *>(bitmap.ScanLine(y));
-        uint8_t *out = &mImage2.mBytes[size_t(y) * w2 * c];
+        uint8_t *out = &mDecoded.mBytes[size_t(y) * w2 * c];
         for (int x = 0; x < width; ++x)
             for (uint32_t j = 0; j < c; ++j)
                 out[size_t(x) * c + j] = row[size_t(x) * 4 + map[j]];
     }
-    mImage2.fastCalcLods(uint32_t(width), uint32_t(height));
+    mDecoded.fastCalcLods(uint32_t(width), uint32_t(height));
 }
 
 std::optional<TBitmap32> TTextureContainerGroup::decodeSlot(const TID &aID) {
@@ -744,93 +462,38 @@ std::optional<TBitmap32> TTextureContainerGroup::decodeSlot(const TID &aID) {
 
 bool TTextureContainerGroup::readImageThread() {
     std::lock_guard lock(mCS);
-    // The render thread writes the id and group before it raises the state to 1, so they are
-    // read after the state: read before it they could still be the previous picture's.
-    if (mImageState.load() != 1)
+    // The render thread writes the id and group before it raises the state to Requested, so
+    // they are read after the state: read before it they could still be the previous picture's.
+    if (mDecodeState.load() != DecodeState::Requested)
         return false;
-    const uint32_t group = mImageGroup.load();
+    const uint32_t group = mDecodeGroup.load();
     if (group == 0 || !isImage(group))
         return false;
-    const TID id{uint32_t(mImageId.load()), group, {}};
+    const TID id{uint32_t(mDecodeId.load()), group, {}};
     std::optional<TBitmap32> bitmap = decodeSlot(id);
     if (!bitmap) {
         if (mPathContainer.noteFailure(id) < MaxDecodeAttempts)
             return true; // tried again on the next pass
         logWarning("Picture failed " + std::to_string(MaxDecodeAttempts) +
                    " times; showing the placeholder: " + mPathContainer.getPath(id).substr(0, 200));
-        bitmap = placeholderBitmap();
+        bitmap = PlaceholderBitmap();
     }
     mPathContainer.clearFailures(id);
     fillSlot(*bitmap, group);
-    int32_t requested = 1;
-    mImageState.compare_exchange_strong(requested, 2);
+    DecodeState requested = DecodeState::Requested;
+    mDecodeState.compare_exchange_strong(requested, DecodeState::Decoded);
     return true;
 }
 
-TID LoadTextureInBothCaches(const std::string &aPath, uint32_t aMinFilter, uint32_t aMagFilter,
-                            uint32_t aWrap, uint32_t aBytesType, bool aTransparent, uint32_t aAlias,
-                            uint32_t aFormat, int &outWidth, int &outHeight, int &outWidth2,
-                            int &outHeight2) {
-    TID id = TextureContainerGroups[0].loadTexture(aPath, aMinFilter, aMagFilter, aWrap, aBytesType,
-                                                   aTransparent, aAlias, aFormat, outWidth,
-                                                   outHeight, outWidth2, outHeight2);
-    int w = 0, h = 0, w2 = 0, h2 = 0;
-    TID mirror =
-        TextureContainerGroups[1].loadTexture(aPath, aMinFilter, aMagFilter, aWrap, aBytesType,
-                                              aTransparent, aAlias, aFormat, w, h, w2, h2);
+TID LoadTextureInBothCaches(const std::string &aPath, const TTextureFormat &aFormat,
+                            TTextureSize &outSize) {
+    TID id = TextureContainerGroups[0].loadTexture(aPath, aFormat, outSize);
+    TTextureSize mirrorSize;
+    TID mirror = TextureContainerGroups[1].loadTexture(aPath, aFormat, mirrorSize);
     if (id.ID != mirror.ID || id.group != mirror.group) {
         logWarning("Texture caches of the two render contexts are out of step for " +
                    aPath.substr(0, 200));
         assert((id.empty() || mirror.empty()) && "texture caches out of step");
     }
     return id;
-}
-
-// ---- the load thread ----
-
-TLoadThread::TLoadThread(std::vector<TTextureContainerGroup *> caches)
-    : mCaches(std::move(caches)) {
-    mLoading = 1;
-    for (TTextureContainerGroup *cache : mCaches)
-        cache->setLoadThreadWaker([this] { wake(); });
-}
-
-TLoadThread::~TLoadThread() { Close(); }
-
-void TLoadThread::Start() {
-    if (!mThread.joinable())
-        mThread = std::thread([this] { run(); });
-}
-
-void TLoadThread::Close() {
-    mLoading.exchange(0);
-    wake();
-    if (mThread.joinable())
-        mThread.join();
-    for (TTextureContainerGroup *cache : mCaches)
-        cache->setLoadThreadWaker(nullptr);
-}
-
-void TLoadThread::wake() {
-    std::lock_guard lock(mWakeCS);
-    mWoken = true;
-    mWake.notify_all();
-}
-
-void TLoadThread::run() {
-    while (mLoading.load() == 1) {
-        bool worked = false;
-        for (TTextureContainerGroup *cache : mCaches) {
-            try {
-                worked = cache->readImageThread() || worked;
-            } catch (const std::exception &e) {
-                AppLog().LogW(std::string("Picture load thread: ") + e.what());
-            }
-        }
-        if (worked)
-            continue;
-        std::unique_lock lock(mWakeCS);
-        mWake.wait_for(lock, std::chrono::milliseconds(50), [this] { return mWoken; });
-        mWoken = false;
-    }
 }

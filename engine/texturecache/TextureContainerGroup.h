@@ -7,6 +7,8 @@
 // Threads: loadTexture, AddRef, Release, getPath, isReleased, ReleaseAll and canBind may run on
 // any thread; load, wasLoad, bind, getTexture, read, update, Frame and releaseAllThisThread run
 // on the render thread owning the context; readImageThread runs on the load thread.
+// The units carved out of it carry their own lists: TextureKeys.h (a provider's draw runs on the
+// load thread), PictureFiles.h, PathRegistry.h and LoadThread.h.
 
 #include <atomic>
 #include <chrono>
@@ -18,49 +20,18 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "engine/gpu/FrameRenderer.h"
-#include "engine/texturecache/Image.h"
-#include "engine/gpu/Texture.h"
 #include "engine/base/Vectors.h"
+#include "engine/gpu/FrameRenderer.h"
+#include "engine/gpu/Texture.h"
+#include "engine/texturecache/Image.h"
+#include "engine/texturecache/PathRegistry.h"
 #include "platform/bitmap32/Bitmap32.h"
-
-// ---- generated keys ----
-
-// Leading characters of the generated keys; any other key is a picture file path.
-inline constexpr const char *KeyBackgroundData = "*BGDATA*";
-inline constexpr const char *KeyTextData = "**ot**?xml";
-inline constexpr const char *KeyTextMask = "*TEXTMASK*";
-inline constexpr const char *KeyImageData = "*IMAGEDATA*";
-
-struct TTextureKeyContext {
-    uint32_t maxTextureSize = 0;
-    bool videoMode = false;
-};
-
-struct TTextureKeyProbe {
-    int width = 0, height = 0;
-    int bits = 0;           // 8 (a mask: the blue byte is used), 24 or 32
-    std::string sourceFile; // a picture file the key reads, noted in PathList; may be empty
-};
-
-// How the layer kinds turn one kind of generated key into a bitmap. draw may rewrite the key
-// (text keys are written back normalised); a blank bitmap is drawn again up to
-// attemptsWhileBlank times. Both may throw; the cache turns that into a failed source.
-struct TTextureKeyProvider {
-    std::string prefix;
-    std::function<TTextureKeyProbe(const std::string &key, const TTextureKeyContext &)> probe;
-    std::function<std::optional<TBitmap32>(std::string &key, const TTextureKeyContext &)> draw;
-    int attemptsWhileBlank = 1;
-};
-
-// Registers (or replaces) the provider of a key prefix; any thread, usually at start-up.
-void RegisterTextureKeyProvider(TTextureKeyProvider provider);
-void UnregisterTextureKeyProvider(const std::string &prefix);
-
-// ---- free operations ----
+// Not needed by the cache itself; included so that its callers keep one include.
+#include "engine/texturecache/LoadThread.h"
+#include "engine/texturecache/PictureFiles.h"
+#include "engine/texturecache/TextureKeys.h"
 
 // TextureQuality of the export: 0, 1 (default) or 2.
 extern std::atomic<int> TextureQuality;
@@ -73,61 +44,12 @@ std::string GetLastPath();
 // "NoImage.jpg" among the program's resources.
 std::string NoImagePath();
 
-int LimitImageSize(int aSize, bool aVideoMode);
-// Size and bits of a picture file without decoding its pixels (within the size limit, turned
-// upright); a missing or unreadable file gives the placeholder's.
-bool GetImageFileInfo(const std::string &aPath, int aAngle, int aMaxSize, bool aVideoMode,
-                      int &aWidth, int &aHeight, int &aBits);
-// Decodes a picture file within the size limit; the placeholder for a missing file; none when
-// not even that exists. Throws platform::imaging::ImageError for a file that fails to decode.
-std::optional<TBitmap32> DecodePictureFile(const std::string &aPath, int aMaxSize, bool aVideoMode);
-bool IsBlankBitmap(const TBitmap32 *aBitmap);
-
-// ---- path registry ----
-
-class TPathAndRef {
-public:
-    std::string mPath;
-    int32_t mNumRef = 0;
-    int32_t mFailures = 0; // failed decodes in a row
-
-    bool AddRef() { return mNumRef++ == 0; }
-    bool Release();
-    bool isRelease() const { return mNumRef <= 0; }
-    void ReleaseAll() { mNumRef = 0; }
+// The size of a requested picture (within the size limit) and of the power-of-two texture
+// holding it; left as it was when the request gets no id.
+struct TTextureSize {
+    int width = 0, height = 0;
+    int width2 = 0, height2 = 0;
 };
-
-class TPathContainer {
-public:
-    explicit TPathContainer(uint32_t aGroup) : mGroup(aGroup) {}
-    uint32_t getGroup() const { return mGroup; }
-    void setGroup(uint32_t aGroup) { mGroup = aGroup; }
-    std::vector<TPathAndRef> mItems;
-
-private:
-    uint32_t mGroup;
-};
-
-class TPathContainerGroup {
-public:
-    TID addPath(uint32_t aGroup, const std::string &amPath);
-    std::string getPath(const TID &aId);
-    bool AddRef(const TID &aId);
-    bool Release(const TID &aId);
-    bool isRelease(const TID &aId);
-    int32_t refCount(const TID &aId);
-    void ReleaseAll();
-    // Counts a failed decode; the number of failures in a row.
-    int noteFailure(const TID &aId);
-    void clearFailures(const TID &aId);
-
-private:
-    TPathAndRef *find(const TID &aId);
-    std::mutex mCS;
-    std::vector<TPathContainer> mItems;
-};
-
-// ---- the cache ----
 
 class TTextureContainerGroup {
 public:
@@ -144,16 +66,17 @@ public:
     uint32_t GetMaxTextureSize() const { return mMaxTextureSize; }
     bool isVideoMode() const { return mIsVideoMode; }
 
-    TID loadTexture(const std::string &aPath, uint32_t aMinFilter, uint32_t aMagFilter,
-                    uint32_t aWrap, uint32_t aBytesType, bool aTransparent, uint32_t aAlias,
-                    uint32_t aFormat, int &outWidth, int &outHeight, int &outWidth2,
-                    int &outHeight2);
+    // The picture's own format stands unless aFormat.format is GL_ALPHA, GL_BGR or GL_BGRA;
+    // aFormat.transparent can only add transparency.
+    TID loadTexture(const std::string &aPath, const TTextureFormat &aFormat, TTextureSize &outSize);
     std::string getPath(const TID &aID) { return mPathContainer.getPath(aID); }
     bool isReleased(const TID &aID) { return mPathContainer.isRelease(aID); }
     int32_t refCount(const TID &aID) { return mPathContainer.refCount(aID); }
     void AddRef(const TID &aID);
     void Release(const TID &aID);
 
+    // True when the id's texture is resident (or, in context 0, nobody holds it); otherwise
+    // places the picture the load thread has decoded, if any, and asks it for the next one.
     bool load(const TID &aID, int aGpuNum);
     bool wasLoad(const TID &aID);
     bool bind(const TID &aID);
@@ -177,10 +100,10 @@ public:
     // Wakes the load thread when a picture is requested.
     void setLoadThreadWaker(std::function<void()> waker);
 
+    // The group key: texture size, bytes per texel, format and kind (0 a picture) in 32 bits;
+    // 0xFFFFFFFF for a combination it cannot hold.
     static uint32_t createGroup(uint32_t aWidth, uint32_t aHeight, uint32_t aColorNum,
-                                uint32_t aMinFilter, uint32_t aMagFilter, uint32_t aWrap,
-                                uint32_t aBytesType, uint32_t aFormat, bool aTransparent,
-                                uint32_t aAlias, uint32_t aVideoOrImage);
+                                const TTextureFormat &aFormat, uint32_t aVideoOrImage);
     static uint32_t getWidth(uint32_t aGroup) { return 1u << (aGroup & 15); }
     static uint32_t getHeight(uint32_t aGroup) { return 1u << ((aGroup >> 4) & 15); }
     static uint32_t getColorNum(uint32_t aGroup) { return ((aGroup >> 8) & 3) + 1; }
@@ -193,36 +116,50 @@ public:
     static uint32_t getAlias(uint32_t aGroup) { return (aGroup >> 26) & 1; }
     static uint32_t getKind(uint32_t aGroup) { return (aGroup >> 28) & 3; }
     static bool isImage(uint32_t aGroup) { return getKind(aGroup) == 0; }
+    static TTextureFormat getTextureFormat(uint32_t aGroup);
 
     const int mThisGpuNum;
 
 private:
-    bool updateTexture(const TID &aID, int aGpuNum, bool aImageOrVideo,
-                       std::atomic<int32_t> &aImageID, std::atomic<uint32_t> &aImageGroup,
-                       std::atomic<int32_t> &aImageState, TImage &aImage);
+    // The one picture in flight between the render thread and the load thread.
+    enum class DecodeState : int32_t {
+        Idle,      // the render thread may request a picture
+        Requested, // mDecodeId and mDecodeGroup name it; the load thread decodes it
+        Decoded,   // mDecoded holds it; the render thread uploads it
+    };
+    // What placeDecoded did with the decoded picture.
+    enum class Placed {
+        Nothing, // none was waiting, or it waits for another try: load goes on to request
+        Taken,   // uploaded (or given up when no texture can take it): load answers False
+        Dropped, // nobody shows it in context 0, or its group exceeds the size: load answers True
+    };
+
+    // The render thread's half: the decoded picture into a free place of its group or a new
+    // texture, then a request for aID.
+    Placed placeDecoded(int aGpuNum);
+    void requestDecode(const TID &aID);
+    // The load thread's half: the picture into mDecoded, laid out for its group.
+    std::optional<TBitmap32> decodeSlot(const TID &aID);
+    void fillSlot(const TBitmap32 &bitmap, uint32_t aGroup);
+
     TTextureContainer *findContainer(uint32_t aGroup);
     TTextureContainer &ensureContainer(uint32_t aGroup);
     TTexture *findResident(const TID &aID);
-    bool probe(const std::string &aPath, int &width, int &height, int &bits,
-               std::string &sourceFile);
-    std::optional<TBitmap32> decodeSlot(const TID &aID);
-    void fillSlot(const TBitmap32 &bitmap, uint32_t aGroup);
     void notePath(const std::string &aFile);
+    TTextureKeyContext keyContext() const { return {mMaxTextureSize, mIsVideoMode}; }
 
     std::mutex mCS; // held by registration and by the load thread for a whole decode
     std::mutex mContainersCS;
     std::vector<std::unique_ptr<TTextureContainer>> mContainers;
-    TImage mImage, mImage2;
-    std::atomic<int32_t> mImageId{0};
-    std::atomic<uint32_t> mImageGroup{0};
-    std::atomic<int32_t> mImageState{0};
-    std::string mPath;
+    TImage mDecoded;
+    std::atomic<int32_t> mDecodeId{0};
+    std::atomic<uint32_t> mDecodeGroup{0};
+    std::atomic<DecodeState> mDecodeState{DecodeState::Idle};
     TPathContainerGroup mPathContainer;
     std::atomic<int32_t> mReleaseAll{0};
     std::atomic<int32_t> mReleaseAllIsDone{0};
     std::mutex mReleaseCS;
     std::condition_variable mReleaseDone;
-    std::atomic<int32_t> mLoadedFrame{0};
     std::atomic<uint32_t> mMaxTextureSize{0};
     int32_t mMaxTextureSizeGpu = 0;
     TFrameRendererContainer mFrameRenderer;
@@ -238,34 +175,5 @@ extern TTextureContainerGroup TextureContainerGroups[2];
 
 // Layers ask both contexts' caches for a texture and keep the id of context 0; this does that
 // and checks that the caches agree.
-TID LoadTextureInBothCaches(const std::string &aPath, uint32_t aMinFilter, uint32_t aMagFilter,
-                            uint32_t aWrap, uint32_t aBytesType, bool aTransparent, uint32_t aAlias,
-                            uint32_t aFormat, int &outWidth, int &outHeight, int &outWidth2,
-                            int &outHeight2);
-
-// The picture load thread shared by the caches: decodes whatever they request, sleeping 50 ms
-// (or until woken by a request) when there is nothing to do.
-class TLoadThread {
-public:
-    explicit TLoadThread(std::vector<TTextureContainerGroup *> caches = {
-                             &TextureContainerGroups[0], &TextureContainerGroups[1]});
-    ~TLoadThread();
-    TLoadThread(const TLoadThread &) = delete;
-    TLoadThread &operator=(const TLoadThread &) = delete;
-
-    void Start();
-    void setGpuNum(int aGpuNum) { mGpuNum = aGpuNum; }
-    // Ends the loop and waits for the thread.
-    void Close();
-    void wake();
-
-private:
-    void run();
-    std::vector<TTextureContainerGroup *> mCaches;
-    std::atomic<int> mLoading{0};
-    int mGpuNum = 0;
-    std::mutex mWakeCS;
-    std::condition_variable mWake;
-    bool mWoken = false;
-    std::thread mThread;
-};
+TID LoadTextureInBothCaches(const std::string &aPath, const TTextureFormat &aFormat,
+                            TTextureSize &outSize);

@@ -47,14 +47,15 @@ void bindModulated(TTexture &texture) {
 class TextureCacheMasks : public TTransitionMaskCache {
 public:
     TGradientMask loadMask(int aGpuNum, const std::string &aPath) override {
-        int w = 0, h = 0, w2 = 0, h2 = 0;
+        TTextureSize size;
         TGradientMask mask;
-        mask.ID = cache(aGpuNum).loadTexture(aPath, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP,
-                                             GL_UNSIGNED_BYTE, false, 0, GL_ALPHA, w, h, w2, h2);
-        mask.width = static_cast<uint32_t>(std::max(w, 0));
-        mask.height = static_cast<uint32_t>(std::max(h, 0));
-        mask.width2 = static_cast<uint32_t>(std::max(w2, 0));
-        mask.height2 = static_cast<uint32_t>(std::max(h2, 0));
+        mask.ID = cache(aGpuNum).loadTexture(
+            aPath, {.minFilter = GL_LINEAR_MIPMAP_LINEAR, .wrap = GL_CLAMP, .format = GL_ALPHA},
+            size);
+        mask.width = static_cast<uint32_t>(std::max(size.width, 0));
+        mask.height = static_cast<uint32_t>(std::max(size.height, 0));
+        mask.width2 = static_cast<uint32_t>(std::max(size.width2, 0));
+        mask.height2 = static_cast<uint32_t>(std::max(size.height2, 0));
         return mask;
     }
     bool wasLoad(int aGpuNum, const TID &aId) override { return cache(aGpuNum).wasLoad(aId); }
@@ -255,8 +256,7 @@ void TSlidesAnimation::ensureRenderTextures() {
         for (TTexture *texture : {&mFirstRenderTexture, &mSecondRenderTexture}) {
             if (texture->isValid())
                 texture->deallocate();
-            texture->allocate(w, h, 3, GL_LINEAR, GL_LINEAR, GL_CLAMP, GL_UNSIGNED_BYTE, GL_RGB,
-                              true, 0);
+            texture->allocate(w, h, 3, {.wrap = GL_CLAMP, .format = GL_RGB, .transparent = true});
         }
         glBindTexture(GL_TEXTURE_2D, saved);
     }

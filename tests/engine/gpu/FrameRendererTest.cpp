@@ -62,8 +62,11 @@ protected:
 
     // A 32 x 32 target in a 32 x 32 texture, as the nested slide layer makes them.
     int addTarget() {
-        return targets.AddTexture(1, 32, 32, 32, 32, 3, GL_LINEAR_MIPMAP_NEAREST, GL_NEAREST,
-                                  GL_REPEAT, GL_UNSIGNED_BYTE, GL_RGB);
+        return targets.AddTexture(1, 32, 32, 32, 32, 3,
+                                  {.minFilter = GL_LINEAR_MIPMAP_NEAREST,
+                                   .magFilter = GL_NEAREST,
+                                   .wrap = GL_REPEAT,
+                                   .format = GL_RGB});
     }
     // Shows target id over the whole window and reads the window at x.
     Rgba shown(int id, int x) {
@@ -244,9 +247,7 @@ TEST(FrameRendererContainerTest, UnknownIdsAreIgnored) {
     targets.AddRef(TFrameRenderer::NoTarget);
     targets.BeforeRenderToTexture(TFrameRenderer::NoTarget, 0);
     EXPECT_EQ(targets.AddRenderer(), 0);
-    EXPECT_EQ(targets.AddTexture(1, 2, 2, 2, 2, 3, GL_LINEAR, GL_LINEAR, GL_REPEAT,
-                                 GL_UNSIGNED_BYTE, GL_RGB),
-              1);
+    EXPECT_EQ(targets.AddTexture(1, 2, 2, 2, 2, 3, {.wrap = GL_REPEAT, .format = GL_RGB}), 1);
     EXPECT_TRUE(targets.IsValid(1));
     EXPECT_FALSE(targets.IsValid(2));
 }

@@ -77,8 +77,11 @@ TEST_F(TextureTest, UploadsPicturesOfManySizesWithTheirMipChains) {
                      << c.colorNum << " bytes, alias " << c.alias);
         TImage image = makePicture(c.w, c.h, c.width2, c.height2, c.colorNum);
         TTexture texture;
-        texture.allocate(c.width2, c.height2, c.colorNum, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR,
-                         GL_REPEAT, GL_UNSIGNED_BYTE, formatFor(c.colorNum), false, c.alias);
+        texture.allocate(c.width2, c.height2, c.colorNum,
+                         {.minFilter = GL_LINEAR_MIPMAP_LINEAR,
+                          .wrap = GL_REPEAT,
+                          .format = formatFor(c.colorNum),
+                          .alias = c.alias});
         ASSERT_TRUE(noGLError());
         TID id;
         id.ID = 3;
@@ -104,8 +107,7 @@ TEST_F(TextureTest, UpdateWithLevelZeroOnlyStopsThere) {
     TImage image = makePicture(8, 8, 8, 8, 4);
     std::vector<uint8_t> levelZero = cpuLevel(image, 0);
     TTexture texture;
-    texture.allocate(8, 8, 4, GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE, GL_UNSIGNED_BYTE, GL_BGRA,
-                     true, 0);
+    texture.allocate(8, 8, 4, {.format = GL_BGRA, .transparent = true});
     EXPECT_TRUE(texture.update(TID{}, levelZero));
     EXPECT_EQ(readLevel(texture, 0), levelZero);
     // Too few bytes for even level 0 uploads nothing rather than reading past the array.
@@ -117,8 +119,9 @@ TEST_F(TextureTest, UpdateWithLevelZeroOnlyStopsThere) {
 
 TEST_F(TextureTest, ZeroFilledTextureAppliesItsWrapMode) {
     TTexture texture;
-    texture.allocateAndFill(4, 4, 3, GL_NEAREST, GL_NEAREST, GL_REPEAT, GL_UNSIGNED_BYTE, GL_RGB,
-                            false, 0);
+    texture.allocateAndFill(
+        4, 4, 3,
+        {.minFilter = GL_NEAREST, .magFilter = GL_NEAREST, .wrap = GL_REPEAT, .format = GL_RGB});
     ASSERT_TRUE(noGLError());
     EXPECT_EQ(readLevel(texture, 2), std::vector<uint8_t>(3, 0));
     GLint wrap = 0;
@@ -129,8 +132,7 @@ TEST_F(TextureTest, ZeroFilledTextureAppliesItsWrapMode) {
 
 TEST_F(TextureTest, BindReportsTheErrorItFinds) {
     TTexture texture;
-    texture.allocate(2, 2, 4, GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE, GL_UNSIGNED_BYTE, GL_BGRA,
-                     false, 0);
+    texture.allocate(2, 2, 4, {.format = GL_BGRA});
     EXPECT_TRUE(texture.bind());
     glEnable(0xFFFF); // leaves GL_INVALID_ENUM pending
     EXPECT_FALSE(texture.bind());
@@ -141,7 +143,7 @@ TEST_F(TextureTest, BindReportsTheErrorItFinds) {
 
 TEST_F(TextureTest, SettingsCopyLeavesTheNameWithItsOwner) {
     TTexture a;
-    a.allocate(4, 4, 3, GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE, GL_UNSIGNED_BYTE, GL_BGR, false, 0);
+    a.allocate(4, 4, 3, {.format = GL_BGR});
     TTexture b;
     b.CopySettings(a);
     EXPECT_EQ(b.mWidth, 4u);

@@ -62,9 +62,8 @@ protected:
     std::string file(const std::string &name) { return (folder / name).string(); }
 
     TID request(const std::string &path) {
-        int w = 0, h = 0, w2 = 0, h2 = 0;
-        return cache.loadTexture(path, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE,
-                                 GL_UNSIGNED_BYTE, false, 0, 0, w, h, w2, h2);
+        TTextureSize size;
+        return cache.loadTexture(path, {.minFilter = GL_LINEAR_MIPMAP_LINEAR, .format = 0}, size);
     }
 
     // The render thread's and the load thread's turns, taken in order on this thread.
@@ -232,12 +231,11 @@ TEST_F(TextureCacheTest, FormatFollowsThePictureAndKeepsItsChannels) {
 
 TEST_F(TextureCacheTest, LargePicturesAreLimitedOutsideVideoMode) {
     writePicture(file("wide.jpg"), 2000, 1000, Color32(0, 200, 0));
-    int w = 0, h = 0, w2 = 0, h2 = 0;
-    TID id = cache.loadTexture(file("wide.jpg"), GL_LINEAR, GL_LINEAR, GL_CLAMP_TO_EDGE,
-                               GL_UNSIGNED_BYTE, false, 1, 0, w, h, w2, h2);
-    EXPECT_EQ(w, 1024);
-    EXPECT_EQ(h, 512);
-    EXPECT_EQ(w2, 1024);
+    TTextureSize size;
+    TID id = cache.loadTexture(file("wide.jpg"), {.format = 0, .alias = 1}, size);
+    EXPECT_EQ(size.width, 1024);
+    EXPECT_EQ(size.height, 512);
+    EXPECT_EQ(size.width2, 1024);
     ASSERT_TRUE(loadNow(id));
     EXPECT_EQ(cache.getTexture(id)->levelWidth(0), 512u) << "alias leaves the largest level out";
     EXPECT_TRUE(near(texel(id, 100, 100), {0, 200, 0}));
@@ -295,8 +293,14 @@ TEST_F(TextureCacheTest, GeneratedKeysAreDrawnByTheirProvider) {
 
 TEST(TextureCacheKeyTest, GroupKeysPackTheirFieldsAndRejectOthers) {
     using G = TTextureContainerGroup;
-    const uint32_t key = G::createGroup(1024, 2, 3, GL_LINEAR_MIPMAP_LINEAR, GL_NEAREST, GL_REPEAT,
-                                        GL_UNSIGNED_BYTE, GL_BGR, true, 1, 0);
+    const uint32_t key = G::createGroup(1024, 2, 3,
+                                        {.minFilter = GL_LINEAR_MIPMAP_LINEAR,
+                                         .magFilter = GL_NEAREST,
+                                         .wrap = GL_REPEAT,
+                                         .format = GL_BGR,
+                                         .transparent = true,
+                                         .alias = 1},
+                                        0);
     EXPECT_EQ(G::getWidth(key), 1024u);
     EXPECT_EQ(G::getHeight(key), 2u);
     EXPECT_EQ(G::getColorNum(key), 3u);
@@ -313,50 +317,17 @@ TEST(TextureCacheKeyTest, GroupKeysPackTheirFieldsAndRejectOthers) {
     for (Bad bad : {Bad{3, 3, GL_LINEAR, GL_BGR}, Bad{32768, 3, GL_LINEAR, GL_BGR},
                     Bad{4, 5, GL_LINEAR, GL_BGR}, Bad{4, 3, GL_LINEAR_MIPMAP_LINEAR, GL_BGR},
                     Bad{4, 3, GL_LINEAR, 0x1234}})
-        EXPECT_EQ(G::createGroup(bad.w, 4, bad.colorNum, GL_LINEAR, bad.mag, GL_REPEAT,
-                                 GL_UNSIGNED_BYTE, bad.format, false, 0, 0),
+        EXPECT_EQ(G::createGroup(bad.w, 4, bad.colorNum,
+                                 {.magFilter = bad.mag, .wrap = GL_REPEAT, .format = bad.format},
+                                 0),
                   0xFFFFFFFFu);
-}
-
-TEST(TextureCacheKeyTest, ImageSizeLimitFollowsModeAndQuality) {
-    struct Case {
-        int quality;
-        bool video;
-        int expected;
-    };
-    for (Case c : {Case{1, false, 1024}, Case{0, true, 1024}, Case{1, true, 2048},
-                   Case{2, true, 3000}, Case{2, false, 1024}}) {
-        TextureQuality = c.quality;
-        EXPECT_EQ(LimitImageSize(3000, c.video), c.expected);
-    }
-    TextureQuality = 1;
 }
 
 TEST(TextureCacheKeyTest, CacheWithoutInitGivesNoIds) {
     TTextureContainerGroup cache(0);
-    int w = 0, h = 0, w2 = 0, h2 = 0;
-    EXPECT_TRUE(cache
-                    .loadTexture("/nonexistent.jpg", GL_LINEAR, GL_LINEAR, GL_REPEAT,
-                                 GL_UNSIGNED_BYTE, false, 0, 0, w, h, w2, h2)
-                    .empty());
-}
-
-TEST(TextureCacheKeyTest, RegistryCountsPerSourceAndSharesOnlyPictures) {
-    TPathContainerGroup registry;
-    const uint32_t picture = 0x00600055, video = 0x10600055;
-    TID a = registry.addPath(picture, "a.jpg"), b = registry.addPath(picture, "a.jpg");
-    TID c = registry.addPath(picture, "A.JPG");
-    EXPECT_EQ(a.ID, b.ID);
-    EXPECT_NE(a.ID, c.ID) << "keys compare with case";
-    EXPECT_NE(registry.addPath(video, "v.mp4").ID, registry.addPath(video, "v.mp4").ID);
-    EXPECT_TRUE(registry.AddRef(a));
-    EXPECT_FALSE(registry.AddRef(a));
-    EXPECT_FALSE(registry.Release(a));
-    EXPECT_TRUE(registry.Release(a));
-    EXPECT_TRUE(registry.Release(a)) << "stays at 0";
-    EXPECT_EQ(registry.refCount(a), 0);
-    EXPECT_FALSE(registry.isRelease(TID{99, picture, {}}));
-    EXPECT_EQ(registry.getPath(c), "A.JPG");
+    TTextureSize size;
+    EXPECT_TRUE(
+        cache.loadTexture("/nonexistent.jpg", {.wrap = GL_REPEAT, .format = 0}, size).empty());
 }
 
 } // namespace
