@@ -15,12 +15,6 @@ namespace img = platform::imaging;
 
 namespace {
 
-std::string lowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
-
 // The largest rectangle of the picture's proportions inside limit x limit.
 void fitInside(int &width, int &height, int limit) {
     if (width <= limit && height <= limit)
@@ -35,6 +29,12 @@ void fitInside(int &width, int &height, int limit) {
 }
 
 } // namespace
+
+std::string LowerCasePath(std::string aPath) {
+    std::transform(aPath.begin(), aPath.end(), aPath.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return aPath;
+}
 
 int LimitImageSize(int aSize, bool aVideoMode) {
     if (!aVideoMode)
@@ -85,7 +85,7 @@ bool GetImageFileInfo(const std::string &aPath, int aAngle, int aMaxSize, bool a
         aBits = 24;
         return false;
     }
-    const std::string ext = lowerCase(std::filesystem::path(file).extension().string());
+    const std::string ext = LowerCasePath(std::filesystem::path(file).extension().string());
     aBits = std::max(24, info.bitsPerPixel);
     if (ext == ".png" ||
         (info.format == img::ImageFormat::Gif && (info.hasAlpha || info.frameCount > 1)))

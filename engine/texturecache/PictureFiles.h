@@ -8,6 +8,8 @@
 
 #include "platform/bitmap32/Bitmap32.h"
 
+// A path or extension in the one case picture files are compared and noted in (ASCII lower).
+std::string LowerCasePath(std::string aPath);
 // The largest side of a picture texture: 1024 outside video mode; in video mode 1024, 2048 or
 // 4096 for TextureQuality 0, 1 or 2.
 int LimitImageSize(int aSize, bool aVideoMode);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cassert>
-#include <cctype>
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -21,12 +20,6 @@ namespace {
 
 std::mutex lastPathCS;
 std::string lastPath;
-
-std::string lowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
 
 int indexIn(std::span<const uint32_t> table, uint32_t value) {
     for (size_t i = 0; i < table.size(); ++i)
@@ -154,7 +147,7 @@ void TTextureContainerGroup::SetMaxTextureSize(uint32_t aValue) {
 }
 
 void TTextureContainerGroup::notePath(const std::string &aFile) {
-    std::string lower = lowerCase(aFile);
+    std::string lower = LowerCasePath(aFile);
     std::lock_guard lock(mPathListCS);
     if (std::find(PathList.begin(), PathList.end(), lower) == PathList.end())
         PathList.push_back(lower);
