@@ -1,19 +1,22 @@
 #pragma once
+// A private folder per test in the system's temporary folder, removed afterwards.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
 
-// A private folder per test, removed afterwards.
 class ScratchFolderTest : public testing::Test {
 protected:
     void SetUp() override {
+        const testing::TestInfo *test = testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(test->test_suite_name()) + "-" + test->name();
+        std::replace(name.begin(), name.end(), '/', '-'); // parameterised tests
         folder = std::filesystem::temp_directory_path() /
-                 ("kalvaris-services-" + std::to_string(::getpid()) + "-" +
-                  testing::UnitTest::GetInstance()->current_test_info()->name());
+                 ("kalvaris-" + std::to_string(::getpid()) + "-" + name);
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
     }
