@@ -199,10 +199,7 @@ TEST_F(Container, FailedSaveKeepsTheOldDocument) {
         // The writer stops before FlushXML (an error in the middle of a save).
     }
     EXPECT_EQ(readBytes(file), before);
-    std::size_t entries = 0;
-    for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator(folder))
-        ++entries;
-    EXPECT_EQ(entries, 1u) << "a partial file was left beside the document";
+    EXPECT_EQ(entryCount(), 1u) << "a partial file was left beside the document";
 
     TProjectFile doc;
     doc.SetFileName(file);
@@ -242,10 +239,7 @@ TEST_F(Container, WriteErrorWhileSavingKeepsTheOldDocument) {
     EXPECT_EQ(error.rfind("Cannot save file \"" + file + "\": ", 0), 0u) << error;
     EXPECT_EQ(errorFile, file);
     EXPECT_EQ(readBytes(file), before);
-    std::size_t entries = 0;
-    for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator(folder))
-        ++entries;
-    EXPECT_EQ(entries, 1u) << "a partial file was left beside the document";
+    EXPECT_EQ(entryCount(), 1u) << "a partial file was left beside the document";
 }
 
 TEST_F(Container, InvalidHeaderErrors) {

@@ -156,12 +156,6 @@ protected:
         std::ifstream in(path(name), std::ios::binary);
         return std::string((std::istreambuf_iterator<char>(in)), {});
     }
-    size_t entries() const {
-        size_t count = 0;
-        for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator(folder))
-            ++count;
-        return count;
-    }
     // Saves the document r{a[text]} as name.
     bool save(const std::string &text, const std::string &name) const {
         TSimploXML xml;
@@ -217,17 +211,17 @@ TEST_F(SimploXMLFile, FailedSaveKeepsTheOldDocument) {
     }
     EXPECT_FALSE(saved);
     EXPECT_EQ(bytesOf("doc.xml"), before);
-    EXPECT_EQ(entries(), 1u) << "a partial file was left beside the document";
+    EXPECT_EQ(entryCount(), 1u) << "a partial file was left beside the document";
 
     EXPECT_FALSE(save("x", "no/such/folder/doc.xml"));
-    EXPECT_EQ(entries(), 1u);
+    EXPECT_EQ(entryCount(), 1u);
 }
 
 TEST_F(SimploXMLFile, GoodSaveReplacesTheOldDocument) {
     ASSERT_TRUE(save(std::string(1000, 'o'), "doc.xml"));
     ASSERT_TRUE(save("new", "doc.xml"));
     EXPECT_EQ(bytesOf("doc.xml"), decl + "<r><a>new</a></r>\r\n");
-    EXPECT_EQ(entries(), 1u);
+    EXPECT_EQ(entryCount(), 1u);
     TSimploXML read;
     ASSERT_TRUE(read.LoadFromFile(path("doc.xml")));
     EXPECT_EQ(dump(read), "r{a[new]}");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -24,6 +25,13 @@ protected:
 
     std::string path(const std::string &name) const { return (folder / name).string(); }
     void touch(const std::string &name) const { std::ofstream(path(name)) << "x"; }
+    // How many entries the folder holds: a save that failed must leave no partial file.
+    std::size_t entryCount() const {
+        std::size_t count = 0;
+        for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator(folder))
+            ++count;
+        return count;
+    }
 
     std::filesystem::path folder;
 };
