@@ -18,6 +18,24 @@ struct KinetraVertex {
 };
 static_assert(sizeof(KinetraVertex) == 56, "the vertex layout is binding");
 
+// The values of the form, align and symbolUpdate arguments (and of get's results). Defined
+// here once, for the library and the programs alike; the numbers are part of the interface and
+// of saved documents.
+enum TAnimTextForm : int32_t {
+    atfSimple = 0,
+    atfSin = 1,
+    atfVipukl = 2, // bulging
+    atfIzgib = 3,  // bent
+    atfVertikal = 4,
+};
+enum TAllign : int32_t { AllignLeft = 0, AllignCenter = 1, AllignRight = 2 };
+enum SymbolUpdate : int32_t {
+    SymbolUpdateSimple = 0,
+    SymbolUpdateForward = 1,
+    SymbolUpdateBackward = 2,
+    SymbolUpdateRandom = 3,
+};
+
 namespace kinetra_abi {
 using AddFn = int32_t (*)(const char16_t *text, const char16_t *fontName, bool bold, bool italic,
                           int32_t fontSize, int32_t form, int32_t align, void *hdc);

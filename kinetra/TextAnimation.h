@@ -101,16 +101,6 @@ struct CAnimationSymbolGeometry {
 
 using TextLine = std::vector<CAnimationSymbolGeometry>;
 
-// Text forms, alignments and character orders as the callers pass them.
-enum TAnimTextForm : int32_t { atfSimple, atfSin, atfVipukl, atfIzgib, atfVertikal };
-enum TAllign : int32_t { AllignLeft, AllignCenter, AllignRight };
-enum SymbolUpdate : int32_t {
-    SymbolUpdateSimple,
-    SymbolUpdateForward,
-    SymbolUpdateBackward,
-    SymbolUpdateRandom
-};
-
 // Layout settings of one pass.
 struct LayoutSettings {
     int32_t form = 0;

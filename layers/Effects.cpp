@@ -4,6 +4,7 @@
 #include "layers/LayerResources.h"
 #include "project/PictureRoutines.h"
 #include "project/ProjectFile.h"
+#include "services/AppLog.h"
 #include "services/SimploXML.h"
 #include "services/ZelUtils.h"
 
@@ -31,6 +32,21 @@ int readInt(TProjectFile &file, TElementDocXML *element, const char *tag, int fa
 
 template <typename Effect> const Effect *sameKind(const TImageEffect *source) {
     return dynamic_cast<const Effect *>(source);
+}
+
+void logWarning(const std::string &text) { AppLog().LogW(text); }
+
+// A texture that did not load: the filter, the file and the loader's reason.
+void logMissingTexture(const char *filter, const std::string &file, const std::string &reason,
+                       const char *consequence) {
+    logWarning(std::string(filter) + " filter: the texture \"" + file + "\" was not loaded (" +
+               (reason.empty() ? std::string("empty picture") : reason) + "); " + consequence);
+}
+
+// The start of a filter string for a log entry: enough to recognise it.
+std::string excerpt(const std::string &text) {
+    constexpr size_t shown = 80;
+    return text.size() <= shown ? text : text.substr(0, shown) + "...";
 }
 
 } // namespace
@@ -177,12 +193,17 @@ void TOldPhotoEffect::CopyFrom(const TImageEffect *source) {
 }
 
 void TOldPhotoEffect::Init(TPoint size) {
-    if (!LoadPictureToBitmap32(&Mask, MaskFile, size.X, size.Y).empty()) {
+    const std::string error = LoadPictureToBitmap32(&Mask, MaskFile, size.X, size.Y);
+    if (!error.empty()) {
         // Without its texture the filter only tones the picture.
+        logMissingTexture("Old photo", MaskFile, error, "the picture is only toned");
         Mask.SetSize(0, 0);
         return;
     }
-    ResizeBitmap32(&Mask, size.X, size.Y, false);
+    if (!ResizeBitmap32(&Mask, size.X, size.Y, false))
+        logWarning("Old photo filter: the texture \"" + MaskFile + "\" could not be resized to " +
+                   std::to_string(size.X) + "x" + std::to_string(size.Y) +
+                   "; only the part it covers is blended");
 }
 
 void TOldPhotoEffect::OnPaint32(TBitmap32 &bitmap) {
@@ -212,9 +233,11 @@ void TVignetteEffect::CopyFrom(const TImageEffect *source) {
 
 void TVignetteEffect::Init(TPoint size) {
     TBitmap32 texture;
-    LoadPictureToBitmap32(&texture, MaskFile, size.X, size.Y);
-    if (texture.Empty())
+    const std::string error = LoadPictureToBitmap32(&texture, MaskFile, size.X, size.Y);
+    if (texture.Empty()) {
+        logMissingTexture("Vignette", MaskFile, error, "the filter keeps the mask it had");
         return;
+    }
     const int W = size.X, H = size.Y;
     Mask.SetSize(W, H);
     Mask.Clear(0);
@@ -288,8 +311,11 @@ void TMosaicEffect::OnPaint32(TBitmap32 &bitmap) {
     };
     // TypeCell 0: diamonds, 1: squares, 2: hexagons.
     static constexpr CellKind kinds[] = {{45, mctSquare}, {0, mctSquare}, {0, mctHexagon}};
-    if (TypeCell < 0 || TypeCell >= int(std::size(kinds)))
+    if (TypeCell < 0 || TypeCell >= int(std::size(kinds))) {
+        logWarning("Mosaic filter: the cell type " + std::to_string(TypeCell) +
+                   " is unknown; the picture is left as it is");
         return;
+    }
     const int w = Round((bitmap.Width() + bitmap.Height()) / 2.0 * LineWidth / 4000.0);
     TileMosaicBitmap32(bitmap, CountElements, kinds[TypeCell].angle, true, kinds[TypeCell].cellType,
                        w);
@@ -402,8 +428,9 @@ std::string TEffectsManager::SaveToString() const {
     TProjectFile file;
     try {
         SaveToXML(file, file.AddElementXML("Settings", nullptr));
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         // The string keeps what was written before the failure.
+        logWarning(std::string("Photo filters: the filter string was cut short: ") + error.what());
     }
     std::string text = file.SimploXML().AsString();
     text = replaceAll(std::move(text), "<", EscapedLess);
@@ -418,10 +445,15 @@ void TEffectsManager::LoadFromString(const std::string &text) {
     xml = replaceAll(std::move(xml), EscapedGreater, ">");
     try {
         TProjectFile file;
-        if (!file.SimploXML().LoadFromString(xml) || file.GetRoot() == nullptr)
+        if (!file.SimploXML().LoadFromString(xml) || file.GetRoot() == nullptr) {
+            logWarning("Photo filters: the filter string \"" + excerpt(text) +
+                       "\" holds no filters; none is applied");
             return;
+        }
         LoadFromXML(file, file.GetRoot());
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
         // The filters keep what was read before the failure.
+        logWarning("Photo filters: the filter string \"" + excerpt(text) +
+                   "\" was read only in part: " + error.what());
     }
 }

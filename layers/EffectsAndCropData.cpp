@@ -180,18 +180,25 @@ bool TEffectsAndCropData::IsActive() const {
         TEffectsManager manager;
         manager.LoadFromString(EffectsData);
         return manager.IsActive();
-    } catch (const std::exception &) {
+    } catch (const std::exception &error) {
+        AppLog().LogW("The photo filters of " + FileName + " could not be read: " + error.what());
         return false;
     }
 }
 
 void TEffectsAndCropData::GetEffectsAndCropBitmap(TBitmap32 *Dst, bool OnlyCrop) const {
-    if (Dst == nullptr || !LoadPictureToBitmap32(Dst, FileName, 0, 0).empty())
+    if (Dst == nullptr)
         return;
+    if (const std::string error = LoadPictureToBitmap32(Dst, FileName, 0, 0); !error.empty()) {
+        AppLog().LogW("The picture " + FileName +
+                      " was not loaded for its crop and photo filters: " + error);
+        return;
+    }
     const int limit = LayerEngineHooks().ProcessedPictureLimit();
     CropBitmap32(Dst, ImageCrop);
-    if (Dst->Width() > limit || Dst->Height() > limit)
-        ResizeBitmap32(Dst, limit, limit, true);
+    if ((Dst->Width() > limit || Dst->Height() > limit) && !ResizeBitmap32(Dst, limit, limit, true))
+        AppLog().LogW("The processed picture of " + FileName + " could not be reduced to " +
+                      std::to_string(limit) + " pixels");
     if (OnlyCrop || Dst->Empty())
         return;
     TEffectsManager manager;

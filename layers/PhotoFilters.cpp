@@ -1,15 +1,19 @@
 #include "layers/PhotoFilters.h"
 
 #include "engine/base/Numbers.h"
+#include "services/AppLog.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace {
 
 int clampByte(int v) { return std::clamp(v, 0, 255); }
+
+std::string sizeText(int w, int h) { return std::to_string(w) + "x" + std::to_string(h); }
 
 // Applies fn to every pixel's channels; alpha stays as it was.
 template <typename Fn> void mapPixels(TBitmap32 &bitmap, Fn fn) {
@@ -145,8 +149,13 @@ void AdjustHSL(TBitmap32 &bitmap, int hue, int saturation, int lightness) {
 
 void BoxBlurBitmap32(TBitmap32 &bitmap, int radius) {
     const int w = bitmap.Width(), h = bitmap.Height();
-    if (w <= 0 || h <= 0 || radius <= 0)
+    if (w <= 0 || h <= 0 || radius == 0)
         return;
+    if (radius < 0) {
+        AppLog().LogW("Blur filter: the radius " + std::to_string(radius) + " is negative; the " +
+                      sizeText(w, h) + " picture is left as it is");
+        return;
+    }
     const int d = 2 * radius + 1;
     std::vector<int> divide(size_t(256) * d);
     for (size_t i = 0; i < divide.size(); ++i)
@@ -207,8 +216,13 @@ void BlendTextureLuminance(TBitmap32 &picture, const TBitmap32 &texture, TColor3
 
 void PixelizeBitmap32(TBitmap32 &bitmap, int blockWidth, int blockHeight) {
     const int w = bitmap.Width(), h = bitmap.Height();
-    if (w <= 0 || h <= 0 || blockWidth < 1 || blockHeight < 1)
+    if (w <= 0 || h <= 0)
         return;
+    if (blockWidth < 1 || blockHeight < 1) {
+        AppLog().LogW("Pixelize filter: the block size " + sizeText(blockWidth, blockHeight) +
+                      " is invalid; the " + sizeText(w, h) + " picture is left as it is");
+        return;
+    }
     for (int top = 0; top < h; top += blockHeight) {
         const int rows = std::min(blockHeight, h - top);
         for (int left = 0; left < w; left += blockWidth) {

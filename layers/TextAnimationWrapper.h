@@ -11,14 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-enum TAnimTextForm : int32_t { atfSimple, atfSin, atfVipukl, atfIzgib, atfVertikal };
-enum TAllign : int32_t { AllignLeft, AllignCenter, AllignRight };
-enum SymbolUpdate : int32_t {
-    SymbolUpdateSimple,
-    SymbolUpdateForward,
-    SymbolUpdateBackward,
-    SymbolUpdateRandom
-};
+// The text forms, alignments and character orders are the library's own, from Kinetra.h.
 
 // A missing export, or a call through an entry that was never resolved.
 class EVEvuvevFatalException : public std::runtime_error {

@@ -142,7 +142,8 @@ void TProjectFile::OpenFile(bool ReadOnly, int OffsetFromEnd, bool AutoClose) {
     if (ReadOnly) {
         auto file = std::make_unique<QFile>(name);
         if (FFileName.empty() || !file->open(QIODevice::ReadOnly))
-            throw EProjectFileError(fileError("Cannot open file", FFileName, file->errorString()));
+            throw EProjectFileError(fileError("Cannot open file", FFileName, file->errorString()),
+                                    FFileName);
         FOwnedStream = std::move(file);
         FileStream = FOwnedStream.get();
         readXML(OffsetFromEnd, AutoClose);
@@ -151,7 +152,8 @@ void TProjectFile::OpenFile(bool ReadOnly, int OffsetFromEnd, bool AutoClose) {
     // Written beside the old file and renamed over it on a successful close.
     auto file = std::make_unique<QSaveFile>(name);
     if (FFileName.empty() || !file->open(QIODevice::WriteOnly))
-        throw EProjectFileError(fileError("Cannot create file", FFileName, file->errorString()));
+        throw EProjectFileError(fileError("Cannot create file", FFileName, file->errorString()),
+                                FFileName);
     FOwnedStream = std::move(file);
     FileStream = FOwnedStream.get();
     FWritingOwnFile = true;
@@ -189,13 +191,20 @@ void TProjectFile::CloseFile() {
         saveFile->cancelWriting(); // an unfinished document never replaces the old one
         return;
     }
+    // Flushed here: commit() (Qt 6.4) does not report a write error of its own flush.
+    if (!saveFile->flush()) {
+        const QString reason = saveFile->errorString();
+        saveFile->cancelWriting();
+        throw EProjectFileError(fileError("Cannot save file", FFileName, reason), FFileName);
+    }
     if (!saveFile->commit())
-        throw EProjectFileError(fileError("Cannot save file", FFileName, saveFile->errorString()));
+        throw EProjectFileError(fileError("Cannot save file", FFileName, saveFile->errorString()),
+                                FFileName);
 }
 
 void TProjectFile::invalidHeader(const std::string &text) {
     CloseFile();
-    throw EProjectFileError("Invalid file header (" + text + ")");
+    throw EProjectFileError("Invalid file header (" + text + ")", FFileName);
 }
 
 void TProjectFile::readXML(int OffsetFromEnd, bool AutoClose) {
@@ -236,7 +245,8 @@ void TProjectFile::writeBytes(const char *data, int64_t size) {
     if (FileStream->write(data, size) != size)
         throw EProjectFileError(fileError("Cannot write to",
                                           FFileName.empty() ? "memory" : FFileName,
-                                          FileStream->errorString()));
+                                          FileStream->errorString()),
+                                FFileName);
 }
 
 void TProjectFile::writeInt32(int32_t value) {
@@ -258,7 +268,7 @@ void TProjectFile::writeInt64(int64_t value) {
 void TProjectFile::writeCountedString(const std::string &text) {
     const QString utf16 = QString::fromStdString(text);
     if (utf16.size() > std::numeric_limits<int32_t>::max())
-        throw EProjectFileError("The document is too large to be saved");
+        throw EProjectFileError("The document is too large to be saved", FFileName);
     writeInt32(static_cast<int32_t>(utf16.size()));
     QByteArray bytes;
     bytes.reserve(utf16.size() * 2);
@@ -429,7 +439,8 @@ void TProjectFile::WriteStream(TElementDocXML *ElementDocXML, const std::string 
     for (int64_t left = size; left > 0; left -= chunk.size()) {
         chunk = Stream->read(std::min(left, copyChunk));
         if (chunk.isEmpty())
-            throw EProjectFileError("Cannot read the data to be saved in \"" + TagName + "\"");
+            throw EProjectFileError("Cannot read the data to be saved in \"" + TagName + "\"",
+                                    FFileName);
         writeBytes(chunk.constData(), chunk.size());
     }
 }
@@ -568,7 +579,7 @@ int64_t TProjectFile::ReadStream(TElementDocXML *ElementDocXML, const std::strin
         if (chunk.isEmpty())
             invalidHeader("unexpected end of the file");
         if (DstStream->write(chunk) != chunk.size())
-            throw EProjectFileError("Cannot copy the data \"" + TagName + "\"");
+            throw EProjectFileError("Cannot copy the data \"" + TagName + "\"", FFileName);
     }
     return DstStream->size();
 }

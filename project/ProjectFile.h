@@ -15,10 +15,18 @@
 
 class QIODevice;
 
-// A container that cannot be opened, read or saved.
+// A container that cannot be opened, read or saved. what() is the message alone, as it always
+// was ("Invalid file header (...)"); FileName() is the container's file for callers to show,
+// empty when the container has none (a stream in memory).
 class EProjectFileError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit EProjectFileError(const std::string &message, const std::string &fileName = {})
+        : std::runtime_error(message), FFileName(std::make_shared<const std::string>(fileName)) {}
+
+    const std::string &FileName() const { return *FFileName; }
+
+private:
+    std::shared_ptr<const std::string> FFileName; // shared: copying an exception never throws
 };
 
 enum TProjectFileState { pfsClosed, pfsOpen };

@@ -45,9 +45,16 @@ std::vector<std::string> TAppLog::Strings() const {
     return FStrings;
 }
 
+void TAppLog::SetEntryObserver(std::function<void(const std::string &)> Observer) {
+    std::lock_guard lock(FLock);
+    FEntryObserver = std::move(Observer);
+}
+
 void TAppLog::WriteEntry(const std::string &Entry) {
-    // The log is silent by design: entries are formed and dropped.
-    static_cast<void>(Entry);
+    // The log is silent by design: entries are formed and dropped (shown only to an observer).
+    std::lock_guard lock(FLock);
+    if (FEntryObserver)
+        FEntryObserver(Entry);
 }
 
 TAppLog &AppLog() {

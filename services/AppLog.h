@@ -3,6 +3,7 @@
 // log freely, from any thread.
 
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -21,6 +22,10 @@ public:
     void LogE(const std::exception &E);
     // Adds the current date and time + ": " + Str to Strings, under the lock.
     void LogToStrings(const std::string &Str);
+    // Shows every entry as it is formed ("I: ...", "W: ...", "E: <class> - <text>") to
+    // Observer, which tests use to see what was logged; an empty function ends it. It is
+    // called under the lock, from the logging thread, and must not log itself.
+    void SetEntryObserver(std::function<void(const std::string &)> Observer);
 
     const std::string &LogFileName() const { return FLogFileName; }
     // The program's application-data folder, ending with "/".
@@ -35,6 +40,7 @@ private:
     std::string FAppDataPath;
     mutable std::mutex FLock;
     std::vector<std::string> FStrings;
+    std::function<void(const std::string &)> FEntryObserver;
 };
 
 // The run's one log, made on first use.

@@ -3,6 +3,7 @@
 #include "services/SimploXMLUtils.h"
 
 #include <QFile>
+#include <QSaveFile>
 #include <QString>
 #include <QStringConverter>
 
@@ -156,13 +157,21 @@ bool TSimploXML::LoadFromString(std::string_view XMLText) {
 
 bool TSimploXML::SaveAsFile(const std::string &FileName) const {
     try {
-        QFile file(QString::fromStdString(FileName));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        // Written beside the old file and renamed over it only once every byte is out, so a
+        // failed save leaves the old document as it was (and no partial file beside it).
+        QSaveFile file(QString::fromStdString(FileName));
+        if (!file.open(QIODevice::WriteOnly))
             return false;
         const std::string text = withCrLfLines(AsString());
-        return file.write(text.data(), static_cast<qint64>(text.size())) ==
-                   static_cast<qint64>(text.size()) &&
-               file.flush();
+        // Flushed here: commit() (Qt 6.4) does not report a write error of its own flush.
+        const bool written = file.write(text.data(), static_cast<qint64>(text.size())) ==
+                                 static_cast<qint64>(text.size()) &&
+                             file.flush();
+        if (!written) {
+            file.cancelWriting(); // the temporary file is dropped, the old one stays
+            return false;
+        }
+        return file.commit();
     } catch (const std::exception &) {
         return false;
     }

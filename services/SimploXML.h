@@ -56,7 +56,8 @@ public:
     // reading. Text that is not well-formed is no error: it gives whatever tree it builds.
     bool LoadFromString(std::string_view XMLText);
 
-    // Through a text file: lines ended by CR LF, UTF-8 without a byte-order mark.
+    // Through a text file: lines ended by CR LF, UTF-8 without a byte-order mark. Written to a
+    // temporary file beside it and renamed over it: a failed save keeps the old file.
     bool SaveAsFile(const std::string &FileName) const;
     // A UTF-8, UTF-16LE or UTF-16BE byte-order mark selects that encoding, else UTF-8.
     bool LoadFromFile(const std::string &FileName);

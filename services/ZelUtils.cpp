@@ -1,12 +1,6 @@
 #include "services/ZelUtils.h"
 
-#include <QDesktopServices>
 #include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QGuiApplication>
-#include <QProcess>
-#include <QUrl>
 
 #include <algorithm>
 #include <cstdlib>
@@ -139,36 +133,6 @@ bool ForceFolders(std::string_view path) {
     std::error_code error;
     fs::create_directories(local, error);
     return fs::is_directory(local, error);
-}
-
-std::string SelectFolder(const std::string &caption) {
-    const QString folder = QFileDialog::getExistingDirectory(
-        nullptr, QString::fromStdString(caption), QString(), QFileDialog::ShowDirsOnly);
-    return folder.isEmpty() ? std::string() : withTrailingSlash(folder.toStdString());
-}
-
-bool OpenInShell(const std::string &pathOrAddress) {
-    if (pathOrAddress.empty() || !QGuiApplication::instance())
-        return false;
-    const QString text = QString::fromStdString(pathOrAddress);
-    // Local documents and folders as file addresses; anything else as the address it names.
-    const QUrl url = QFileInfo::exists(text)
-                         ? QUrl::fromLocalFile(text)
-                         : QUrl::fromUserInput(text, QString(), QUrl::AssumeLocalFile);
-    return QDesktopServices::openUrl(url);
-}
-
-int RunProgram(const std::string &exePath, const std::string &parameter) {
-    constexpr int started = 42, fileNotFound = 2, accessDenied = 5, otherFailure = 0;
-    const QFileInfo exe(QString::fromStdString(exePath));
-    if (!exe.exists())
-        return fileNotFound;
-    if (!exe.isFile() || !exe.isExecutable())
-        return accessDenied;
-    const bool ok =
-        QProcess::startDetached(exe.absoluteFilePath(), {QString::fromStdString(parameter)},
-                                QString::fromStdString(GetProgramFolder()));
-    return ok ? started : otherFailure;
 }
 
 std::string ZeroPad(int64_t value, int width) {

@@ -1,5 +1,6 @@
 #pragma once
-// Folders of the program, file-name pieces, stored-path forms, the shell and time texts.
+// Folders of the program, file-name pieces, stored-path forms and time texts. (The folder
+// dialog, the desktop's handler and starting programs are platform/shell's.)
 // Paths are UTF-8 with "/" separators; stored paths from elsewhere may carry "\" instead,
 // and every helper that takes a path apart accepts both.
 
@@ -48,16 +49,6 @@ bool FileExists(const std::string &path);
 std::string ExtractParentFolder(std::string_view folderPath);
 // Creates every missing level; false for an empty path or when a level cannot be made.
 bool ForceFolders(std::string_view path);
-
-// The folder chosen in the folder dialog with a trailing "/", or empty when cancelled.
-std::string SelectFolder(const std::string &caption);
-// Opens a document, folder or web address with the desktop's handler; nothing for empty text.
-// True when the desktop accepted it.
-bool OpenInShell(const std::string &pathOrAddress);
-// Starts a program with one argument and the program folder as working folder, without a
-// shell. Like the start call it stands in for: above 32 when started, 2 when the program is
-// missing, 5 when it may not be run, 0 for any other failure.
-int RunProgram(const std::string &exePath, const std::string &parameter);
 
 // Value in decimal with "0" in front until it has width characters.
 std::string ZeroPad(int64_t value, int width);

@@ -13,6 +13,13 @@
 
 namespace {
 
+// The numbers callers pass and documents keep; the header alone defines them.
+static_assert(atfSimple == 0 && atfSin == 1 && atfVipukl == 2 && atfIzgib == 3 && atfVertikal == 4);
+static_assert(AllignLeft == 0 && AllignCenter == 1 && AllignRight == 2);
+static_assert(SymbolUpdateSimple == 0 && SymbolUpdateForward == 1 && SymbolUpdateBackward == 2 &&
+              SymbolUpdateRandom == 3);
+static_assert(sizeof(TAnimTextForm) == 4 && sizeof(TAllign) == 4 && sizeof(SymbolUpdate) == 4);
+
 struct KinetraApi {
     kinetra_abi::AddFn add;
     kinetra_abi::EraseFn erase;

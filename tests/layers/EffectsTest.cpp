@@ -2,6 +2,7 @@
 
 #include "layers/LayerResources.h"
 #include "services/ZelUtils.h"
+#include "tests/layers/LoggedWarnings.h"
 
 #include <QImage>
 
@@ -137,10 +138,18 @@ TEST(FilterString, ResourceTexturesLiveInTheirResourceFolders) {
 
 TEST(FilterString, EmptyOrBrokenStringsDisableEveryFilter) {
     for (const char *text : {"", "not xml at all", "&#EM60;?xml version"}) {
+        const LoggedWarnings warnings;
         TEffectsManager manager;
         manager.LoadFromString(text);
         EXPECT_FALSE(manager.IsActive()) << text;
         EXPECT_EQ(manager.EffectsCount(), 9);
+        // No string means no filters; a broken one is worth a word.
+        const std::vector<std::string> expected =
+            *text ? std::vector<std::string>{"Photo filters: the filter string \"" +
+                                             std::string(text) +
+                                             "\" holds no filters; none is applied"}
+                  : std::vector<std::string>{};
+        EXPECT_EQ(warnings.entries(), expected);
     }
 }
 
@@ -300,7 +309,12 @@ TEST(DamagedValues, ExtremeSettingsStayDefined) {
 TEST(TextureFilters, VignetteWithoutTextureKeepsItsMask) {
     TVignetteEffect vignette;
     vignette.MaskFile = "/no/such/texture.jpg";
+    const LoggedWarnings warnings;
     vignette.Init({8, 8});
+    EXPECT_EQ(
+        warnings.entries(),
+        std::vector<std::string>{"Vignette filter: the texture \"/no/such/texture.jpg\" was "
+                                 "not loaded (File not found); the filter keeps the mask it had"});
     EXPECT_TRUE(vignette.Mask.Empty());
     TBitmap32 picture(8, 8, Color32(9, 8, 7));
     vignette.OnPaint32(picture);
@@ -317,13 +331,29 @@ TEST(TextureFilters, OldPhotoBlackensByLightTextureThenTones) {
     EXPECT_EQ(picture.Pixel(2, 5), Color32(49, 0, 0));
     EXPECT_EQ(picture.Pixel(17, 5), Color32(168, 105, 63));
 
-    // Without its texture the filter only tones.
+    // Without its texture the filter only tones, and says so.
     TOldPhotoEffect bare;
     bare.MaskFile = "/no/such/texture.jpg";
+    const LoggedWarnings warnings;
     bare.Init({20, 20});
+    ASSERT_EQ(warnings.entries().size(), 1u);
+    EXPECT_EQ(warnings.entries()[0], "Old photo filter: the texture \"/no/such/texture.jpg\" was "
+                                     "not loaded (File not found); the picture is only toned");
     TBitmap32 plain(2, 2, Color32(200, 100, 50));
     bare.OnPaint32(plain);
     EXPECT_EQ(plain.Pixel(1, 1), Color32(168, 105, 63));
+}
+
+TEST(MosaicFilter, UnknownCellTypeLeavesThePictureAndSaysSo) {
+    TMosaicEffect mosaic;
+    mosaic.TypeCell = 7;
+    TBitmap32 picture(40, 40, Color32(10, 200, 30, 128));
+    const LoggedWarnings warnings;
+    mosaic.OnPaint32(picture);
+    EXPECT_EQ(picture.Pixel(5, 5), Color32(10, 200, 30, 128));
+    EXPECT_EQ(warnings.entries(),
+              std::vector<std::string>{
+                  "Mosaic filter: the cell type 7 is unknown; the picture is left as it is"});
 }
 
 TEST(MosaicFilter, NeedsMoreThanTwentyTiles) {

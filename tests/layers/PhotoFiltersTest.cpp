@@ -1,5 +1,7 @@
 #include "layers/PhotoFilters.h"
 
+#include "tests/layers/LoggedWarnings.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -137,8 +139,16 @@ TEST(BoxBlur, RadiusZeroChangesNothing) {
     TBitmap32 picture(2, 2, Color32(1, 2, 3, 4));
     picture.SetPixel(1, 0, Color32(200, 100, 50, 25));
     const TBitmap32 before = picture;
+    const LoggedWarnings warnings;
     BoxBlurBitmap32(picture, 0);
     EXPECT_EQ(picture, before);
+    EXPECT_TRUE(warnings.entries().empty()); // no blur is no error
+
+    BoxBlurBitmap32(picture, -3);
+    EXPECT_EQ(picture, before);
+    EXPECT_EQ(warnings.entries(),
+              std::vector<std::string>{
+                  "Blur filter: the radius -3 is negative; the 2x2 picture is left as it is"});
 }
 
 TEST(PointFilters, GreyToningAndNegative) {
@@ -206,6 +216,18 @@ TEST(Pixelize, BlocksAndShortEdgesTakeTheirAverage) {
     // Last band of one row (y = 2), block 2..3: reds 22, 32 -> 27.
     EXPECT_EQ(picture.Pixel(2, 2), Color32(27, 0, 0, 102));
     EXPECT_EQ(picture.Pixel(3, 2), Color32(27, 0, 0, 102));
+}
+
+TEST(Pixelize, InvalidBlockSizeLeavesThePictureAndSaysSo) {
+    TBitmap32 picture(3, 2, Color32(1, 2, 3, 4));
+    picture.SetPixel(1, 0, Color32(200, 100, 50, 25));
+    const TBitmap32 before = picture;
+    const LoggedWarnings warnings;
+    PixelizeBitmap32(picture, 0, 2);
+    EXPECT_EQ(picture, before);
+    EXPECT_EQ(warnings.entries(),
+              std::vector<std::string>{"Pixelize filter: the block size 0x2 is invalid; the 3x2 "
+                                       "picture is left as it is"});
 }
 
 } // namespace

@@ -31,7 +31,7 @@ protected:
 QByteArray validContainer(const std::string &folder) {
     const std::string file = folder + "/valid.qlvp";
     const std::string picture = folder + "/pic.png";
-    ScratchFolderTest::writeBytes(picture, "0123456789abcdef");
+    writeBytes(picture, "0123456789abcdef");
     QBuffer data;
     data.setData("stream bytes");
     data.open(QIODevice::ReadOnly);
@@ -45,13 +45,13 @@ QByteArray validContainer(const std::string &folder) {
     doc.WriteDouble(root, "Volume", 0.8);
     doc.FlushXML();
     doc.CloseFile();
-    return ScratchFolderTest::readBytes(file);
+    return readBytes(file);
 }
 
 // Opens the bytes as a container on disk and reads every value; "" when it ended in the
 // invalid-header error or a clean read, otherwise what went wrong.
 std::string openAndReadAll(const std::string &file, const QByteArray &bytes) {
-    ScratchFolderTest::writeBytes(file, bytes);
+    writeBytes(file, bytes);
     TProjectFile doc;
     doc.SetFileName(file);
     try {
@@ -67,6 +67,8 @@ std::string openAndReadAll(const std::string &file, const QByteArray &bytes) {
     } catch (const EProjectFileError &error) {
         if (std::string(error.what()).rfind("Invalid file header (", 0) != 0)
             return std::string("unexpected error: ") + error.what();
+        if (error.FileName() != file)
+            return "a header error that names \"" + error.FileName() + "\"";
     } catch (const std::exception &error) {
         return std::string("unexpected exception: ") + error.what();
     }

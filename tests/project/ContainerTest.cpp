@@ -3,6 +3,7 @@
 #include "project/ProjectFile.h"
 #include "project/TempManager.h"
 #include "services/ZelUtils.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -151,6 +152,7 @@ TEST_F(Container, StoredNameCannotLeadOutOfTheTemporaryFolder) {
         FAIL() << "a blob position inside another blob was accepted";
     } catch (const EProjectFileError &error) {
         EXPECT_EQ(std::string(error.what()).rfind("Invalid file header (", 0), 0u);
+        EXPECT_EQ(error.FileName(), path("doc.qlvp"));
     }
 }
 
@@ -197,16 +199,47 @@ TEST_F(Container, FailedSaveKeepsTheOldDocument) {
         // The writer stops before FlushXML (an error in the middle of a save).
     }
     EXPECT_EQ(readBytes(file), before);
-    std::size_t entries = 0;
-    for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator(folder))
-        ++entries;
-    EXPECT_EQ(entries, 1u) << "a partial file was left beside the document";
+    EXPECT_EQ(entryCount(), 1u) << "a partial file was left beside the document";
 
     TProjectFile doc;
     doc.SetFileName(file);
     doc.OpenFile(true, 0, true);
     EXPECT_EQ(doc.FileState(), pfsClosed);
     EXPECT_EQ(doc.ReadString(nullptr, "name", ""), "old");
+}
+
+TEST_F(Container, WriteErrorWhileSavingKeepsTheOldDocument) {
+    const std::string file = path("doc.qlvp");
+    {
+        TProjectFile doc;
+        doc.SetFileName(file);
+        doc.OpenFile(false);
+        doc.WriteString(doc.AddElementXML("P", nullptr), "Name", "old");
+        doc.FlushXML();
+        doc.CloseFile();
+    }
+    const QByteArray before = readBytes(file);
+    std::string error = "no error";
+    std::string errorFile;
+    {
+        TProjectFile doc;
+        doc.SetFileName(file);
+        doc.OpenFile(false);
+        doc.WriteString(doc.AddElementXML("P", nullptr), "Name", std::string(1000, 'n'));
+        // The whole document waits in the write buffer until the save flushes it.
+        const FileSizeLimit limit(16);
+        try {
+            doc.FlushXML();
+            doc.CloseFile();
+        } catch (const EProjectFileError &e) {
+            error = e.what();
+            errorFile = e.FileName();
+        }
+    }
+    EXPECT_EQ(error.rfind("Cannot save file \"" + file + "\": ", 0), 0u) << error;
+    EXPECT_EQ(errorFile, file);
+    EXPECT_EQ(readBytes(file), before);
+    EXPECT_EQ(entryCount(), 1u) << "a partial file was left beside the document";
 }
 
 TEST_F(Container, InvalidHeaderErrors) {
@@ -234,16 +267,40 @@ TEST_F(Container, InvalidHeaderErrors) {
             doc.OpenFile(true);
             ADD_FAILURE() << "no error";
         } catch (const EProjectFileError &error) {
-            EXPECT_EQ(error.what(), c.message);
+            EXPECT_EQ(error.what(), c.message); // the text alone, byte for byte
+            EXPECT_EQ(error.FileName(), path("bad.qlvp"));
         }
         EXPECT_EQ(doc.FileState(), pfsClosed);
     }
 }
 
+TEST_F(Container, InvalidHeaderOfAStreamNamesNoFile) {
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    buffer.write(countedText("hello") + int64LE(0));
+    TProjectFile doc;
+    try {
+        doc.AttachStream(&buffer, true);
+        ADD_FAILURE() << "no error";
+    } catch (const EProjectFileError &error) {
+        EXPECT_STREQ(error.what(), "Invalid file header (hello)");
+        EXPECT_EQ(error.FileName(), "");
+    }
+    EXPECT_EQ(doc.FileState(), pfsClosed);
+}
+
 TEST_F(Container, MissingFileRaisesOpenError) {
     TProjectFile doc;
     doc.SetFileName(path("missing.qlvp"));
-    EXPECT_THROW(doc.OpenFile(true), EProjectFileError);
+    try {
+        doc.OpenFile(true);
+        ADD_FAILURE() << "no error";
+    } catch (const EProjectFileError &error) {
+        EXPECT_EQ(std::string(error.what()).rfind("Cannot open file \"" + path("missing.qlvp"), 0),
+                  0u)
+            << error.what();
+        EXPECT_EQ(error.FileName(), path("missing.qlvp"));
+    }
     EXPECT_EQ(doc.FileState(), pfsClosed);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // A private scratch folder per test and helpers that spell out container bytes.
 
+#include "tests/support/ScratchFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -9,35 +11,17 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
-class ScratchFolderTest : public testing::Test {
-protected:
-    void SetUp() override {
-        folder = std::filesystem::temp_directory_path() /
-                 ("kalvaris-project-" + std::to_string(::getpid()) + "-" +
-                  testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
+inline void writeBytes(const std::string &file, const QByteArray &bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.constData(), bytes.size());
+}
 
-    std::string path(const std::string &name) const { return (folder / name).string(); }
-
-public:
-    static void writeBytes(const std::string &file, const QByteArray &bytes) {
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out.write(bytes.constData(), bytes.size());
-    }
-    static QByteArray readBytes(const std::string &file) {
-        std::ifstream in(file, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-        return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
-    }
-
-protected:
-    std::filesystem::path folder;
-};
+inline QByteArray readBytes(const std::string &file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    return QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size()));
+}
 
 inline QByteArray int32LE(int32_t value) {
     QByteArray bytes;

@@ -1,12 +1,13 @@
 #include "services/SimploXML.h"
 
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/ScratchFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <optional>
-
-#include <unistd.h>
 
 namespace {
 
@@ -149,17 +150,18 @@ TEST(SimploXML, CreateRootReplacesTheDocument) {
     EXPECT_EQ(xml.AsString(), "");
 }
 
-class SimploXMLFile : public testing::Test {
+class SimploXMLFile : public ScratchFolderTest {
 protected:
-    void SetUp() override {
-        folder = std::filesystem::temp_directory_path() /
-                 ("simploxml-" + std::to_string(::getpid()) + "-" +
-                  testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::create_directories(folder);
+    std::string bytesOf(const std::string &name) const {
+        std::ifstream in(path(name), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), {});
     }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-    std::string path(const char *name) const { return (folder / name).string(); }
-    std::filesystem::path folder;
+    // Saves the document r{a[text]} as name.
+    bool save(const std::string &text, const std::string &name) const {
+        TSimploXML xml;
+        xml.CreateRoot("r")->AddElement("a")->Text = text;
+        return xml.SaveAsFile(path(name));
+    }
 };
 
 TEST_F(SimploXMLFile, SavesLinesWithCrLfAndReadsThemBack) {
@@ -196,6 +198,33 @@ TEST_F(SimploXMLFile, MissingFileFailsWithError) {
     EXPECT_FALSE(xml.LoadFromFile(path("missing.xml")));
     EXPECT_EQ(xml.Root(), nullptr);
     EXPECT_EQ(errors, 1);
+}
+
+TEST_F(SimploXMLFile, FailedSaveKeepsTheOldDocument) {
+    ASSERT_TRUE(save("old", "doc.xml"));
+    const std::string before = bytesOf("doc.xml");
+    bool saved = true;
+    {
+        // Writing stops with an error after 16 bytes (even for root), in the middle of the save.
+        const FileSizeLimit limit(16);
+        saved = save(std::string(1000, 'n'), "doc.xml");
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(bytesOf("doc.xml"), before);
+    EXPECT_EQ(entryCount(), 1u) << "a partial file was left beside the document";
+
+    EXPECT_FALSE(save("x", "no/such/folder/doc.xml"));
+    EXPECT_EQ(entryCount(), 1u);
+}
+
+TEST_F(SimploXMLFile, GoodSaveReplacesTheOldDocument) {
+    ASSERT_TRUE(save(std::string(1000, 'o'), "doc.xml"));
+    ASSERT_TRUE(save("new", "doc.xml"));
+    EXPECT_EQ(bytesOf("doc.xml"), decl + "<r><a>new</a></r>\r\n");
+    EXPECT_EQ(entryCount(), 1u);
+    TSimploXML read;
+    ASSERT_TRUE(read.LoadFromFile(path("doc.xml")));
+    EXPECT_EQ(dump(read), "r{a[new]}");
 }
 
 } // namespace

@@ -1,10 +1,12 @@
-#include "ScratchFolder.h"
+#include "tests/support/ScratchFolder.h"
 
 #include "services/AppLog.h"
 #include "services/ZelFilesUtils.h"
 #include "services/ZelUtils.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -161,6 +163,19 @@ TEST_F(ProgramLog, CreatesTheDataFolderAndWritesNothing) {
         ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
     else
         ::unsetenv("XDG_DATA_HOME");
+}
+
+TEST(ProgramLogObserver, SeesEveryEntryUntilItIsRemoved) {
+    TAppLog &log = AppLog();
+    std::vector<std::string> seen;
+    log.SetEntryObserver([&](const std::string &entry) { seen.push_back(entry); });
+    log.LogI("info");
+    log.LogW("warning");
+    log.LogE(std::runtime_error("boom"));
+    log.SetEntryObserver(nullptr);
+    log.LogI("unseen");
+    EXPECT_EQ(seen,
+              (std::vector<std::string>{"I: info", "W: warning", "E: std::runtime_error - boom"}));
 }
 
 } // namespace

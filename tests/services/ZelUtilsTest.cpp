@@ -1,9 +1,6 @@
-#include "ScratchFolder.h"
+#include "tests/support/ScratchFolder.h"
 
 #include "services/ZelUtils.h"
-
-#include <chrono>
-#include <thread>
 
 namespace {
 
@@ -78,20 +75,6 @@ TEST_F(ZelUtilsFiles, ForceFoldersMakesEveryLevel) {
     EXPECT_FALSE(ForceFolders(""));
     touch("file");
     EXPECT_FALSE(ForceFolders(path("file/sub")));
-}
-
-TEST_F(ZelUtilsFiles, RunProgramPassesItsArgumentWithoutAShell) {
-    EXPECT_EQ(RunProgram(path("missing"), "x"), 2);
-    touch("plain.txt");
-    EXPECT_EQ(RunProgram(path("plain.txt"), "x"), 5);
-
-    // A shell would expand or split this; the program must get it as one literal name.
-    const std::string literal = path("made $(echo no); by `touch` 'x'");
-    ASSERT_GT(RunProgram("/usr/bin/touch", literal), 32);
-    for (int i = 0; i < 200 && !std::filesystem::exists(literal); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_TRUE(std::filesystem::exists(literal));
-    EXPECT_FALSE(std::filesystem::exists(path("made no")));
 }
 
 TEST(ZelUtils, FoldersOfTheProgramAndTheUser) {

@@ -1,0 +1,31 @@
+#pragma once
+// The desktop around the programs: the folder dialog, the desktop's handler for documents and
+// addresses, and other programs started without a shell. The only layer that needs Qt Widgets
+// and the desktop services; the libraries below the programs stay free of them.
+
+#include <string>
+
+namespace platform::shell {
+
+// The folder chosen in the folder dialog with a trailing "/", or empty when cancelled. Needs a
+// QApplication; without one nothing is shown and the result is empty.
+std::string selectFolder(const std::string &caption);
+
+// Opens a document, folder or web address with the desktop's handler; nothing for empty text or
+// without a QGuiApplication. True when the desktop accepted it.
+bool openInShell(const std::string &pathOrAddress);
+
+// What runProgram gives back, like the start call it stands in for: above 32 when started.
+constexpr int runStarted = 42;
+constexpr int runFileNotFound = 2;
+constexpr int runAccessDenied = 5;
+constexpr int runOtherFailure = 0;
+
+// Starts a program detached with one argument, passed as it is (never through a shell), in the
+// given working folder (the programs pass their own folder). runStarted when started,
+// runFileNotFound when the program is missing, runAccessDenied when it is no executable file,
+// runOtherFailure for any other failure.
+int runProgram(const std::string &exePath, const std::string &parameter,
+               const std::string &workingFolder);
+
+} // namespace platform::shell
