@@ -27,8 +27,8 @@ class FlatSlide : public TAnimatableSlide {
 public:
     FlatSlide(float r, float g, float b, double begin) : mR(r), mG(g), mB(b), mBegin(begin) {}
     bool wasLoad(double, int) override { return true; }
-    bool renderSlide(int, TAnimatableSlide *, TAnimatableSlide *, bool, int, double, double, double,
-                     double, const TAABB2 &box, const TAABB2 &) override {
+    bool renderSlide(const TSlideDrawArgs &args) override {
+        const TAABB2 &box = args.screenBox;
         glActiveTexture(GL_TEXTURE1);
         glDisable(GL_TEXTURE_2D);
         glActiveTexture(GL_TEXTURE0);
@@ -81,12 +81,17 @@ double timeKind(TSlideAnimation kind) {
     FlatSlide outgoing(0.9f, 0.2f, 0.2f, 0), incoming(0.2f, 0.3f, 0.9f, 1);
     outgoing.mKind = kind;
     const auto &info = transitionKindInfo(kind);
-    if (info.effect >= 0 && info.effect < TSlidesAnimation::kFixedEffects)
-        outgoing.mParams = renderer.mAnimations[info.effect]->mParam;
+    if (isFixedEffect(info.effect))
+        outgoing.mParams = renderer.mAnimations[effectSlot(info.effect)]->mParam;
     auto draw = [&](double p) {
         setUpFrame();
         renderer.resizeScene();
-        renderer.animation(&outgoing, nullptr, &outgoing, &incoming, 2, 0, 0, 1 + p, 1 + p);
+        renderer.animation({.first = &outgoing,
+                            .current = &outgoing,
+                            .next = &incoming,
+                            .slideCount = 2,
+                            .time = 1 + p,
+                            .timeGlobal = 1 + p});
         glFinish();
     };
     draw(0.4);

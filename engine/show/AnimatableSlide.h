@@ -14,6 +14,26 @@
 // transition.
 enum TSlideAnimation : int;
 
+class TAnimatableSlide;
+
+// What one draw of a slide is told: renderSlide, and the preparation and finish around it
+// (beforeRender, afterRender) and the transition template's draw (renderTransitionSlide).
+struct TSlideDrawArgs {
+    // 0 an ordinary draw; 2 a draw that involves a transition template slide: the template
+    // itself, or a slide next to one (TSlide::renderSlide raises 0 to 2 on its own).
+    int transition = 0;
+    TAnimatableSlide *prevSlide = nullptr;
+    TAnimatableSlide *nextSlide = nullptr;
+    bool useClipPlanes = false; // clip to the screen box, while a moving transition runs
+    int gpuNum = 0;             // the render context the draw runs in
+    double time = 0;            // seconds on the slide's clock
+    double beginTime = 0;       // the span of the slide's clock its key frames run over
+    double endTime = 0;
+    double beginAnimationTime = 0; // show time a template slide's transition begins at, else 0
+    TAABB2 screenBox;              // the view on the layer plane, in world units
+    TAABB2 ramkaBox; // "ramka", frame: the client area inside the frame overlay, screen fractions
+};
+
 class TAnimatableSlide {
 public:
     TAnimatableSlide() = default;
@@ -27,28 +47,13 @@ public:
     virtual bool useClipPlanes() { return false; }
     virtual void SetGlobalAlpha(double /*aAlpha*/) {}
     // Per-frame preparation before drawing.
-    virtual bool beforeRender(int /*Transition*/, bool /*aUseClipPlanes*/, int /*aGpuNum*/,
-                              double /*aTime*/, double /*aBeginTime*/, double /*aEndTime*/,
-                              double /*aBeginAnimationTime*/, const TAABB2 & /*screenBox*/,
-                              const TAABB2 & /*ramkaBox*/) {
-        return false;
-    }
-    virtual void afterRender(int /*Transition*/, bool /*aUseClipPlanes*/, int /*aGpuNum*/,
-                             double /*aTime*/, double /*aBeginTime*/, double /*aEndTime*/,
-                             const TAABB2 & /*screenBox*/, const TAABB2 & /*ramkaBox*/) {}
+    virtual bool beforeRender(const TSlideDrawArgs & /*args*/) { return false; }
+    virtual void afterRender(const TSlideDrawArgs & /*args*/) {}
     // True when something was drawn.
-    virtual bool renderSlide(int /*Transition*/, TAnimatableSlide * /*PrevSlide*/,
-                             TAnimatableSlide * /*NextSlide*/, bool /*aUseClipPlanes*/,
-                             int /*aGpuNum*/, double /*aTime*/, double /*aBeginTime*/,
-                             double /*aEndTime*/, double /*aBeginAnimationTime*/,
-                             const TAABB2 & /*screenBox*/, const TAABB2 & /*ramkaBox*/) {
-        return false;
-    }
-    virtual void renderTransitionSlide(TAnimatableSlide * /*PrevSlide*/,
-                                       TAnimatableSlide * /*NextSlide*/, bool /*aUseClipPlanes*/,
-                                       int /*aGpuNum*/, double /*aTime*/, double /*aBeginTime*/,
-                                       double /*aEndTime*/, const TAABB2 & /*screenBox*/,
-                                       const TAABB2 & /*ramkaBox*/) {}
+    virtual bool renderSlide(const TSlideDrawArgs & /*args*/) { return false; }
+    // The slide's transition template draws the frame at args.time; the template draw sets its
+    // own transition, span and beginAnimationTime.
+    virtual void renderTransitionSlide(const TSlideDrawArgs & /*args*/) {}
     // Seconds, including the outgoing transition.
     virtual double GetTimeLength() { return 0; }
     virtual double GetBeginTime() { return 0; }

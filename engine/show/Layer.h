@@ -140,26 +140,27 @@ public:
         mGeometryZBatch, mGeometryZAliasBatch, mBorderAliasBatch, mBackgroundAliasBatch;
 
     TGeometry mGeomBorderAlias, mGeomBackgroundAlias, mGeomZ, mGeomZAlias, geomAlias, geom,
-        mGeomBackground, mGeomDirka, mGeomBorder, mGeomShadow, mGeomDirkaShadow,
-        mGeomBackgroundShadow;
+        mGeomBackground, mGeomBorder, mGeomShadow, mGeomBackgroundShadow;
+    TGeometry mGeomDirka; // "dirka", the hole: the picture filling the opening inside the border
+    TGeometry mGeomDirkaShadow;
 
     bool mCheckMask = false;
     bool blur = true;
     uint32_t alias = 0;
     double radius1 = 0, radius2 = 0, radius3 = 0;
     int32_t numPoints = 0;
-    uint32_t mWidth = 0, mHeight = 0;
-    uint32_t mWidth2 = 0, mHeight2 = 0;
+    uint32_t mWidth = 0, mHeight = 0;   // the picture, in pixels
+    uint32_t mWidth2 = 0, mHeight2 = 0; // its texture: sizes rounded up to powers of two
     uint32_t mBackgroundWidth = 0, mBackgroundHeight = 0, mBackgroundWidth2 = 0,
              mBackgroundHeight2 = 0;
     uint32_t mMaskWidth = 0, mMaskHeight = 0, mMaskWidth2 = 0, mMaskHeight2 = 0;
     int32_t mOpaqueIndices = 0, mOpaqueShadowIndices = 0;
     std::array<double, 2> mLastAlpha{};
     std::array<double, 2> mLastMirror{};
-    double w = 0, h = 0;
-    double wm = 0, hm = 0;
-    double wb = 0, hb = 0;
-    double pw = 0, ph = 0;
+    double w = 0, h = 0;   // picture / texture size: mWidth / mWidth2, mHeight / mHeight2
+    double wm = 0, hm = 0; // mask picture / its texture size (mMaskWidth / mMaskWidth2, ...)
+    double wb = 0, hb = 0; // background picture / its texture size (mBackgroundWidth / ...)
+    double pw = 0, ph = 0; // outline half width, height: mWidth, mHeight / picture diagonal
     int32_t mFrameCoordinatesMode = 0;
     float mBeginX = 0, mBeginY = 0, mEndX = 0, mEndY = 0;
     int32_t mRenderMode = 0;

@@ -10,8 +10,22 @@
 
 #include "engine/base/Vectors.h"
 
+class TAnimatableSlide;
 class TSlide;
 class TSlidesAnimation;
+
+// One frame of the show as a renderer draws it: the slides around it and its time.
+struct TShowFrame {
+    TAnimatableSlide *first = nullptr; // the show's first slide
+    TAnimatableSlide *prev = nullptr;
+    TAnimatableSlide *current = nullptr; // the slide the frame lies in
+    TAnimatableSlide *next = nullptr;
+    int slideCount = 0;
+    int slideNum = 0;      // the index of current
+    int gpuNum = 0;        // the render context
+    double time = 0;       // seconds inside the current slide
+    double timeGlobal = 0; // seconds in the show
+};
 
 class TShowRenderer {
 public:
@@ -38,10 +52,8 @@ public:
     virtual bool wasLoad(double aTime, TSlide &slide, int aGpuNum) = 0;
     virtual bool wasLoadTextures(TSlide *current, TSlide *next, int slideCount, int aGpuNum,
                                  double aTime) = 0;
-    // Draws the frame at aTime inside the current slide (aTimeGlobal in the show).
-    virtual bool animation(TSlide *first, TSlide *prev, TSlide *current, TSlide *next,
-                           int slideCount, int slideNum, int aGpuNum, double aTime,
-                           double aTimeGlobal) = 0;
+    // Draws the frame.
+    virtual bool animation(const TShowFrame &frame) = 0;
     virtual void loadGradientMask(TSlide &slide, const std::string &path) = 0;
     // The transition renderer itself (its background and masks), when this is one.
     virtual TSlidesAnimation *slidesAnimation() { return nullptr; }

@@ -149,22 +149,19 @@ void TSlide::renderLayer(TLayer &layer, int aGpuNum) {
         setNormalBlend();
 }
 
-bool TSlide::renderSlide(int Transition, TAnimatableSlide *PrevSlide, TAnimatableSlide *NextSlide,
-                         bool aUseClipPlanes, int aGpuNum, double aTime, double aBeginTime,
-                         double aEndTime, double aBeginAnimationTime, const TAABB2 &screenBox,
-                         const TAABB2 &ramkaBox) {
-    (void)NextSlide;
-    if (Transition == 0) {
-        auto *prev = dynamic_cast<TSlide *>(PrevSlide);
+bool TSlide::renderSlide(const TSlideDrawArgs &args) {
+    TSlideDrawArgs draw = args;
+    if (draw.transition == 0) {
+        auto *prev = dynamic_cast<TSlide *>(draw.prevSlide);
         if (mTransitionSlide || (prev && prev->mTransitionSlide))
-            Transition = 2;
+            draw.transition = 2;
     }
-    const bool loaded = beforeRender(Transition, aUseClipPlanes, aGpuNum, aTime, aBeginTime,
-                                     aEndTime, aBeginAnimationTime, screenBox, ramkaBox);
+    const int aGpuNum = draw.gpuNum;
+    const bool loaded = beforeRender(draw);
     if (!loaded && aGpuNum != 1)
         return false;
-    if (aUseClipPlanes)
-        beginClipPlanes(aGpuNum, screenBox);
+    if (draw.useClipPlanes)
+        beginClipPlanes(aGpuNum, draw.screenBox);
     const bool applyCamera = UseCamera || aGpuNum == 0;
     int cameras = 0;
     if (applyCamera) {
@@ -186,17 +183,13 @@ bool TSlide::renderSlide(int Transition, TAnimatableSlide *PrevSlide, TAnimatabl
             renderLayer(*layer, aGpuNum);
     for (int i = 0; i < cameras; ++i)
         glPopMatrix();
-    if (aUseClipPlanes)
+    if (draw.useClipPlanes)
         endClipPlanes(aGpuNum);
-    afterRender(Transition, aUseClipPlanes, aGpuNum, aTime, aBeginTime, aEndTime, screenBox,
-                ramkaBox);
+    afterRender(draw);
     return loaded;
 }
 
-void TSlide::renderTransitionSlide(TAnimatableSlide *PrevSlide, TAnimatableSlide *NextSlide,
-                                   bool aUseClipPlanes, int aGpuNum, double aTime,
-                                   double /*aBeginTime*/, double /*aEndTime*/,
-                                   const TAABB2 &screenBox, const TAABB2 &ramkaBox) {
+void TSlide::renderTransitionSlide(const TSlideDrawArgs &args) {
     if (!mTransitionSlide)
         return;
     const double b = mBeginTime, L = mTimeLength, A = mAnimationLength;
@@ -204,6 +197,10 @@ void TSlide::renderTransitionSlide(TAnimatableSlide *PrevSlide, TAnimatableSlide
     mTransitionSlide->mBeginTime = T;
     mTransitionSlide->mTimeLength = A;
     mTransitionSlide->mAnimationLength = 0;
-    mTransitionSlide->renderSlide(2, PrevSlide, NextSlide, aUseClipPlanes, aGpuNum, aTime, T - b,
-                                  T + A - b, T, screenBox, ramkaBox);
+    TSlideDrawArgs draw = args;
+    draw.transition = 2;
+    draw.beginTime = T - b;
+    draw.endTime = T + A - b;
+    draw.beginAnimationTime = T;
+    mTransitionSlide->renderSlide(draw);
 }

@@ -29,14 +29,8 @@ public:
     void updateSlideRef(TSlide *PrevSlide, TSlide *NextSlide);
 
     bool wasLoad(double aTime, int aGpuNum) override;
-    bool renderSlide(int Transition, TAnimatableSlide *PrevSlide, TAnimatableSlide *NextSlide,
-                     bool aUseClipPlanes, int aGpuNum, double aTime, double aBeginTime,
-                     double aEndTime, double aBeginAnimationTime, const TAABB2 &screenBox,
-                     const TAABB2 &ramkaBox) override;
-    void renderTransitionSlide(TAnimatableSlide *PrevSlide, TAnimatableSlide *NextSlide,
-                               bool aUseClipPlanes, int aGpuNum, double aTime, double aBeginTime,
-                               double aEndTime, const TAABB2 &screenBox,
-                               const TAABB2 &ramkaBox) override;
+    bool renderSlide(const TSlideDrawArgs &args) override;
+    void renderTransitionSlide(const TSlideDrawArgs &args) override;
 
     std::unique_ptr<TSlide> mTransitionSlide;
     std::string mTransitionSlidePath;

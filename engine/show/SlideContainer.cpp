@@ -334,17 +334,29 @@ TRenderResult TSlideContainer::renderLocked(int aGpuNum, double aTime) {
     }
     if (aGpuNum != 1 && clock != 0) {
         r.WasLoad = renderer.wasLoadTextures(current, next, Count(), aGpuNum, aTime);
-        r.WasAnimation = renderer.animation(first, prev, current, next, Count(), d, aGpuNum,
-                                            aTime - current->mBeginTime, aTime);
+        r.WasAnimation = renderer.animation({.first = first,
+                                             .prev = prev,
+                                             .current = current,
+                                             .next = next,
+                                             .slideCount = Count(),
+                                             .slideNum = d,
+                                             .gpuNum = aGpuNum,
+                                             .time = aTime - current->mBeginTime,
+                                             .timeGlobal = aTime});
         return r;
     }
     r.WasLoad = renderer.wasLoad(aTime, *current, aGpuNum);
     if (aGpuNum == 1)
         current->SelectLayer(aGpuNum);
     const TSlide *selected = GetItems(GetSelectedSlide());
-    r.WasAnimation = current->renderSlide(0, prev, next, useClipPlanes(d), aGpuNum,
-                                          aTime - selected->mBeginTime, 0, selected->mTimeLength, 0,
-                                          renderer.screenBox(), renderer.ramkaBox());
+    r.WasAnimation = current->renderSlide({.prevSlide = prev,
+                                           .nextSlide = next,
+                                           .useClipPlanes = useClipPlanes(d),
+                                           .gpuNum = aGpuNum,
+                                           .time = aTime - selected->mBeginTime,
+                                           .endTime = selected->mTimeLength,
+                                           .screenBox = renderer.screenBox(),
+                                           .ramkaBox = renderer.ramkaBox()});
     if (aGpuNum == 1) {
         current->mSelected.UseCamera = current->UseCamera;
         current->mSelected.render(renderer.screenBox(), renderer.ramkaBox());

@@ -316,9 +316,9 @@ void TSlideRender::renderBackgrounds(int aGpuNum) {
             layer->render(aGpuNum);
 }
 
-bool TSlideRender::beforeRender(int /*Transition*/, bool aUseClipPlanes, int aGpuNum, double aTime,
-                                double aBeginTime, double aEndTime, double aBeginAnimationTime,
-                                const TAABB2 &screenBox, const TAABB2 &ramkaBox) {
+bool TSlideRender::beforeRender(const TSlideDrawArgs &args) {
+    const int aGpuNum = args.gpuNum;
+    const TAABB2 &screenBox = args.screenBox, &ramkaBox = args.ramkaBox;
     for (auto &layer : mLayers)
         layer->updateScreen(screenBox);
     SelectLayer(aGpuNum);
@@ -326,21 +326,22 @@ bool TSlideRender::beforeRender(int /*Transition*/, bool aUseClipPlanes, int aGp
     glDisable(GL_TEXTURE_2D);
     activeTexture(GL_TEXTURE0);
     for (auto &layer : mLayers)
-        layer->update(aTime, aBeginTime, aEndTime);
+        layer->update(args.time, args.beginTime, args.endTime);
 
     bool loaded = true;
     for (auto &layer : mLayers) {
         if (isVideoKind(*layer))
             continue;
-        if (!layer->wasLoad(aTime, aGpuNum)) {
+        if (!layer->wasLoad(args.time, aGpuNum)) {
             loaded = false;
             break;
         }
     }
-    updateGeometry(aGpuNum, screenBox, static_cast<float>(aTime), static_cast<float>(aBeginTime),
-                   static_cast<float>(aEndTime), static_cast<float>(aBeginAnimationTime));
+    updateGeometry(aGpuNum, screenBox, static_cast<float>(args.time),
+                   static_cast<float>(args.beginTime), static_cast<float>(args.endTime),
+                   static_cast<float>(args.beginAnimationTime));
     for (auto &layer : mLayers) {
-        if (isVideoKind(*layer) && !layer->wasLoad(aTime, aGpuNum)) {
+        if (isVideoKind(*layer) && !layer->wasLoad(args.time, aGpuNum)) {
             loaded = false;
             break;
         }
@@ -348,7 +349,7 @@ bool TSlideRender::beforeRender(int /*Transition*/, bool aUseClipPlanes, int aGp
     if (!loaded && aGpuNum != 1)
         return false;
 
-    if (aUseClipPlanes)
+    if (args.useClipPlanes)
         beginClipPlanes(aGpuNum, screenBox);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -366,18 +367,16 @@ bool TSlideRender::beforeRender(int /*Transition*/, bool aUseClipPlanes, int aGp
         renderBackgrounds(aGpuNum);
     if (aGpuNum != 1)
         glPopMatrix();
-    if (aUseClipPlanes)
+    if (args.useClipPlanes)
         endClipPlanes(aGpuNum);
     return loaded;
 }
 
-void TSlideRender::afterRender(int /*Transition*/, bool aUseClipPlanes, int aGpuNum,
-                               double /*aTime*/, double /*aBeginTime*/, double /*aEndTime*/,
-                               const TAABB2 & /*screenBox*/, const TAABB2 & /*ramkaBox*/) {
+void TSlideRender::afterRender(const TSlideDrawArgs &args) {
     // The camera transforms were pushed and popped by the slide's own drawing, so the matrix
     // stack is balanced here; nothing is popped that was not pushed.
-    if (aUseClipPlanes)
-        endClipPlanes(aGpuNum);
+    if (args.useClipPlanes)
+        endClipPlanes(args.gpuNum);
 }
 
 void TSlideRender::beginClipPlanes(int aGpuNum, const TAABB2 &screenBox) {

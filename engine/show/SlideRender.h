@@ -68,12 +68,8 @@ public:
     // TAnimatableSlide
     bool useClipPlanes() override;
     void SetGlobalAlpha(double aAlpha) override;
-    bool beforeRender(int Transition, bool aUseClipPlanes, int aGpuNum, double aTime,
-                      double aBeginTime, double aEndTime, double aBeginAnimationTime,
-                      const TAABB2 &screenBox, const TAABB2 &ramkaBox) override;
-    void afterRender(int Transition, bool aUseClipPlanes, int aGpuNum, double aTime,
-                     double aBeginTime, double aEndTime, const TAABB2 &screenBox,
-                     const TAABB2 &ramkaBox) override;
+    bool beforeRender(const TSlideDrawArgs &args) override;
+    void afterRender(const TSlideDrawArgs &args) override;
     double GetTimeLength() override { return mTimeLength; }
     double GetBeginTime() override { return mBeginTime; }
     void SetBeginTime(double value) override { mBeginTime = value; }

@@ -33,11 +33,7 @@ public:
                          double aTime) override {
         return mAnimation.wasLoadTextures(current, next, slideCount, aGpuNum, aTime);
     }
-    bool animation(TSlide *first, TSlide *prev, TSlide *current, TSlide *next, int slideCount,
-                   int slideNum, int aGpuNum, double aTime, double aTimeGlobal) override {
-        return mAnimation.animation(first, prev, current, next, slideCount, slideNum, aGpuNum,
-                                    aTime, aTimeGlobal);
-    }
+    bool animation(const TShowFrame &frame) override { return mAnimation.animation(frame); }
     void loadGradientMask(TSlide &slide, const std::string &path) override {
         mAnimation.loadGradientMask(&slide, path);
     }

@@ -71,6 +71,50 @@ private:
 
 TextureCacheMasks gTextureCacheMasks;
 
+// The effect list: row i makes the geometry of effect i.
+using E = TTransitionEffect;
+using EffectMaker = std::unique_ptr<TGeometryAnimation> (*)();
+template <typename Geometry> std::unique_ptr<TGeometryAnimation> make() {
+    return std::make_unique<Geometry>();
+}
+std::unique_ptr<TGeometryAnimation> makeClosingCircle() {
+    auto closing = std::make_unique<TGeometryAnimationCircle>();
+    closing->mDirection = false;
+    return closing;
+}
+constexpr struct {
+    TTransitionEffect effect;
+    EffectMaker make;
+} kEffectList[] = {
+    {E::Line, make<TGeometryAnimationLine>},
+    {E::Line2, make<TGeometryAnimationLine2>},
+    {E::Line3, make<TGeometryAnimationLine3>},
+    {E::Line4, make<TGeometryAnimationLine4>},
+    {E::DoubleLine, make<TGeometryAnimationDoubleLine>},
+    {E::DoubleLine2, make<TGeometryAnimationDoubleLine2>},
+    {E::FourLine, make<TGeometryAnimationFourLine>},
+    {E::Circle, make<TGeometryAnimationCircle>},
+    {E::CircleClose, makeClosingCircle},
+    {E::MozaikBox, make<TGeometryAnimationMozaikBox>},
+    {E::MozaikRomb, make<TGeometryAnimationMozaikRomb>},
+    {E::MozaikAngle, make<TGeometryAnimationMozaikAngle>},
+    {E::JaluzeVert, make<TGeometryAnimationJaluzeVert>},
+    {E::JaluzeHor, make<TGeometryAnimationJaluzeHor>},
+    {E::Blur, make<TGeometryAnimationBlur>},
+    {E::Alpha, make<TGeometryAnimationAlpha>},
+    {E::Rulon, make<TGeometryAnimationRulon>},
+    {E::Explosion, make<TGeometryAnimationExplosion>},
+};
+constexpr bool effectListInOrder() {
+    for (size_t i = 0; i < std::size(kEffectList); ++i)
+        if (effectSlot(kEffectList[i].effect) != static_cast<int>(i))
+            return false;
+    return true;
+}
+static_assert(
+    std::size(kEffectList) == static_cast<size_t>(kTransitionEffectCount) && effectListInOrder(),
+    "kEffectList needs one maker per fixed TTransitionEffect, in the enumeration's order");
+
 } // namespace
 
 // Indexed by TTransitionDrawing.
@@ -92,26 +136,8 @@ const std::array<TSlidesAnimation::DrawFn, 14> TSlidesAnimation::kDrawings = {
 };
 
 TSlidesAnimation::TSlidesAnimation() : mMaskCache(&gTextureCacheMasks) {
-    mAnimations.push_back(std::make_unique<TGeometryAnimationLine>());
-    mAnimations.push_back(std::make_unique<TGeometryAnimationLine2>());
-    mAnimations.push_back(std::make_unique<TGeometryAnimationLine3>());
-    mAnimations.push_back(std::make_unique<TGeometryAnimationLine4>());
-    mAnimations.push_back(std::make_unique<TGeometryAnimationDoubleLine>());
-    mAnimations.push_back(std::make_unique<TGeometryAnimationDoubleLine2>());
-    mAnimations.push_back(std::make_unique<TGeometryAnimationFourLine>());
-    mAnimations.push_back(std::make_unique<TGeometryAnimationCircle>());
-    auto closing = std::make_unique<TGeometryAnimationCircle>();
-    closing->mDirection = false;
-    mAnimations.push_back(std::move(closing));
-    mAnimations.push_back(std::make_unique<TGeometryAnimationMozaikBox>());
-    mAnimations.push_back(std::make_unique<TGeometryAnimationMozaikRomb>());
-    mAnimations.push_back(std::make_unique<TGeometryAnimationMozaikAngle>());
-    mAnimations.push_back(std::make_unique<TGeometryAnimationJaluzeVert>());
-    mAnimations.push_back(std::make_unique<TGeometryAnimationJaluzeHor>());
-    mAnimations.push_back(std::make_unique<TGeometryAnimationBlur>());
-    mAnimations.push_back(std::make_unique<TGeometryAnimationAlpha>());
-    mAnimations.push_back(std::make_unique<TGeometryAnimationRulon>());
-    mAnimations.push_back(std::make_unique<TGeometryAnimationExplosion>());
+    for (const auto &row : kEffectList)
+        mAnimations.push_back(row.make());
 }
 
 TSlidesAnimation::~TSlidesAnimation() = default;
@@ -219,31 +245,33 @@ bool TSlidesAnimation::wasLoadTextures(TAnimatableSlide *CurrentSlide, TAnimatab
 
 int TSlidesAnimation::effectNumber(const TTransitionKindInfo &info,
                                    TAnimatableSlide *current) const {
-    if (info.effect != kGradientEffectBase)
-        return info.effect;
+    if (info.effect != E::GradientMask)
+        return effectSlot(info.effect);
     const int g = current->GetGradientNum();
-    return g >= 0 && g < maskCount() ? kGradientEffectBase + g : kNoEffect;
+    return g >= 0 && g < maskCount() ? maskEffectSlot(g) : effectSlot(E::None);
 }
 
 void TSlidesAnimation::prepareEffect(int n) {
-    while (static_cast<int>(mAnimations.size()) < kFixedEffects + maskCount())
+    while (static_cast<int>(mAnimations.size()) < maskEffectSlot(maskCount()))
         mAnimations.push_back(std::make_unique<TGeometryAnimationGradient>());
     const double tw = textureWidthScale(), th = textureHeightScale();
-    static_cast<TGeometryAnimationAlpha &>(*mAnimations[kAlphaEffect]).mAspect =
+    static_cast<TGeometryAnimationAlpha &>(effectGeometry(E::Alpha)).mAspect =
         mViewport[3] > 0 ? double(mViewport[2]) / mViewport[3] : 1;
     TGeometryAnimation &effect = *mAnimations[n];
     if (!effect.wasCreated()) {
-        if (n < kFixedEffects) {
+        if (n < kTransitionEffectCount) {
             effect.createGeometry(mBox, tw, th, 1, 1);
         } else {
-            const TGradientMask &mask = mMasks[n - kFixedEffects];
+            const TGradientMask &mask = mMasks[n - maskEffectSlot(0)];
             double sx = mask.width2 ? double(mask.width) / mask.width2 : 1;
             double sy = mask.height2 ? double(mask.height) / mask.height2 : 1;
             effect.createGeometry(mBox, tw, th, sx, sy);
         }
     }
-    if ((n == kRulonEffect || n == kExplosionEffect) && !mAnimations[kAlphaEffect]->wasCreated())
-        mAnimations[kAlphaEffect]->createGeometry(mBox, tw, th, 1, 1);
+    // The two-texture effects draw their plate with the Alpha quad.
+    TGeometryAnimation &plate = effectGeometry(E::Alpha);
+    if ((n == effectSlot(E::Rulon) || n == effectSlot(E::Explosion)) && !plate.wasCreated())
+        plate.createGeometry(mBox, tw, th, 1, 1);
     ensureRenderTextures();
 }
 
@@ -266,10 +294,10 @@ void TSlidesAnimation::ensureRenderTextures() {
     }
 }
 
-void TSlidesAnimation::handOverParameters(int n, TAnimatableSlide *outgoing) {
-    if (!outgoing || n < 0 || n >= kFixedEffects)
+void TSlidesAnimation::handOverParameters(TTransitionEffect e, TAnimatableSlide *outgoing) {
+    if (!outgoing || !isFixedEffect(e))
         return;
-    TGeometryAnimation &effect = *mAnimations[n];
+    TGeometryAnimation &effect = effectGeometry(e);
     bool same = true;
     for (int i = 0; i < 4; ++i)
         same = same && effect.mParam[i] == outgoing->GetAnimationParam(i);
@@ -287,16 +315,28 @@ bool TSlidesAnimation::anyUseClipPlanes(TAnimatableSlide *a, TAnimatableSlide *b
 }
 
 bool TSlidesAnimation::drawOutgoing(const Frame &f, TAnimatableSlide *slide) {
-    return slide->renderSlide(0, f.prev, f.next, anyUseClipPlanes(f.prev, f.current), f.gpuNum,
-                              f.time, 0, slide->GetTimeLength(), 0, mBox, mRamkaBox);
+    return slide->renderSlide({.prevSlide = f.prev,
+                               .nextSlide = f.next,
+                               .useClipPlanes = anyUseClipPlanes(f.prev, f.current),
+                               .gpuNum = f.gpuNum,
+                               .time = f.time,
+                               .endTime = slide->GetTimeLength(),
+                               .screenBox = mBox,
+                               .ramkaBox = mRamkaBox});
 }
 
 bool TSlidesAnimation::renderNextSlide(const Frame &f, TAnimatableSlide *next) {
     if (!next)
         return true;
     double t = std::max(0.0, f.current->GetBeginTime() + f.time - next->GetBeginTime());
-    return next->renderSlide(0, f.prev, next, anyUseClipPlanes(f.current, next), f.gpuNum, t, 0,
-                             next->GetTimeLength(), 0, mBox, mRamkaBox);
+    return next->renderSlide({.prevSlide = f.prev,
+                              .nextSlide = next,
+                              .useClipPlanes = anyUseClipPlanes(f.current, next),
+                              .gpuNum = f.gpuNum,
+                              .time = t,
+                              .endTime = next->GetTimeLength(),
+                              .screenBox = mBox,
+                              .ramkaBox = mRamkaBox});
 }
 
 bool TSlidesAnimation::drawOutgoingOrBackground(const Frame &f, TAnimatableSlide *slide) {
@@ -350,10 +390,10 @@ bool TSlidesAnimation::choosedBackgroundRender(int aGpuNum) {
     return loaded;
 }
 
-void TSlidesAnimation::drawEffect(int n, TTexture &texture, double p, int aGpuNum) {
+void TSlidesAnimation::drawEffect(TTransitionEffect e, TTexture &texture, double p, int aGpuNum) {
     disableSecondUnit();
     bindModulated(texture);
-    TGeometryAnimation &effect = *mAnimations[n];
+    TGeometryAnimation &effect = effectGeometry(e);
     effect.updateGeometry(aGpuNum, p, mBox, textureWidthScale(), textureHeightScale());
     depthOff();
     effect.render(aGpuNum);
@@ -362,16 +402,15 @@ void TSlidesAnimation::drawEffect(int n, TTexture &texture, double p, int aGpuNu
 
 // ---- the frame ----
 
-bool TSlidesAnimation::animation(TAnimatableSlide *, TAnimatableSlide *PrevSlide,
-                                 TAnimatableSlide *CurrentSlide, TAnimatableSlide *NextSlide,
-                                 int SlideCount, int aSlideNum, int aGpuNum, double aTime, double) {
-    const Frame f{PrevSlide, CurrentSlide, NextSlide, aGpuNum, aTime};
-    const auto u = transitionRawProgress(aTime, CurrentSlide->GetTimeLength(),
+bool TSlidesAnimation::animation(const TShowFrame &f) {
+    TAnimatableSlide *CurrentSlide = f.current;
+    const int aGpuNum = f.gpuNum;
+    const auto u = transitionRawProgress(f.time, CurrentSlide->GetTimeLength(),
                                          CurrentSlide->GetAnimationLength());
     if (!u)
         return drawOutgoing(f, CurrentSlide);
     const TTransitionKindInfo &info = transitionKindInfo(CurrentSlide->GetAnimation());
-    Sides sides{CurrentSlide, aSlideNum + 1 < SlideCount ? NextSlide : nullptr};
+    Sides sides{CurrentSlide, f.slideNum + 1 < f.slideCount ? f.next : nullptr};
     double p = mTimeEasing.CallValue(CurrentSlide->GetMode(), CurrentSlide->GetDirection(),
                                      CurrentSlide->GetDirectionMultiNumber(), *u, 0, 1, 0, 1);
     if (aGpuNum == 0) {
@@ -423,27 +462,27 @@ bool TSlidesAnimation::renderCurrentThroughEffect(const Frame &f, const TTransit
 // Scheme C: a full-view plate from one texture and the effect mesh from the other on top.
 bool TSlidesAnimation::renderTwoTexturesEffect(const Frame &f, const TTransitionKindInfo &info,
                                                double p, Sides s) {
-    const int n = info.effect;
-    if (n == kExplosionEffect)
-        static_cast<TGeometryAnimationExplosion &>(*mAnimations[n]).mReverse = info.reverse;
+    TGeometryAnimation &effect = effectGeometry(info.effect);
+    if (info.effect == E::Explosion)
+        static_cast<TGeometryAnimationExplosion &>(effect).mReverse = info.reverse;
     const int w = mScreenWidth, h = mScreenHeight;
     if (!renderToTexture(mFirstRenderTexture, w, h,
                          [&] { return drawOutgoingOrBackground(f, s.outgoing); }) ||
         !renderToTexture(mSecondRenderTexture, w, h,
                          [&] { return drawIncomingOrBackground(f, s.incoming); }))
         return false;
-    handOverParameters(n, s.outgoing);
+    handOverParameters(info.effect, s.outgoing);
     const bool reverse = info.reverse;
     depthOff();
     disableSecondUnit();
     bindModulated(reverse ? mFirstRenderTexture : mSecondRenderTexture);
-    TGeometryAnimation &plate = *mAnimations[kAlphaEffect];
+    TGeometryAnimation &plate = effectGeometry(E::Alpha);
     plate.updateGeometry(f.gpuNum, p, mBox, textureWidthScale(), textureHeightScale());
     plate.render(f.gpuNum);
     disableSecondUnit();
     bindModulated(reverse ? mSecondRenderTexture : mFirstRenderTexture);
-    mAnimations[n]->updateGeometry(f.gpuNum, p, mBox, textureWidthScale(), textureHeightScale());
-    mAnimations[n]->render(f.gpuNum);
+    effect.updateGeometry(f.gpuNum, p, mBox, textureWidthScale(), textureHeightScale());
+    effect.render(f.gpuNum);
     depthOn();
     return true;
 }
@@ -457,7 +496,7 @@ bool TSlidesAnimation::drawFadeCombine(const Frame &f, const TTransitionKindInfo
                          [&] { return drawIncomingOrBackground(f, s.incoming); }))
         return false;
     const double tw = textureWidthScale(), th = textureHeightScale();
-    TGeometryAnimation &quad = *mAnimations[kAlphaEffect];
+    TGeometryAnimation &quad = effectGeometry(E::Alpha);
     // Both units address their render texture alike.
     quad.createGeometry(mBox, tw, th, tw, th);
     depthOff();
@@ -519,7 +558,7 @@ bool TSlidesAnimation::drawMaskWipe(const Frame &f, const TTransitionKindInfo &,
     glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_ALPHA_ARB, GL_PRIMARY_COLOR_ARB);
     glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA_ARB, GL_SRC_ALPHA);
     depthOff();
-    TGeometryAnimation &effect = *mAnimations[kGradientEffectBase + g];
+    TGeometryAnimation &effect = *mAnimations[maskEffectSlot(g)];
     effect.updateGeometry(f.gpuNum, p, mBox, textureWidthScale(), textureHeightScale());
     effect.render(f.gpuNum);
     depthOn();
@@ -543,7 +582,7 @@ bool TSlidesAnimation::drawBlur(const Frame &f, const TTransitionKindInfo &, dou
     const double q = firstHalf ? p : 1 - p;
     disableSecondUnit();
     bindModulated(mFirstRenderTexture);
-    auto &blur = static_cast<TGeometryAnimationBlur &>(*mAnimations[kBlurEffect]);
+    auto &blur = static_cast<TGeometryAnimationBlur &>(effectGeometry(E::Blur));
     blur.mBeginTw = static_cast<float>(2 * q / mScreenWidth2);
     blur.mBeginTh = static_cast<float>(2 * q / mScreenHeight2);
     blur.updateGeometry(f.gpuNum, p, mBox, (w - 4 * q) / mScreenWidth2,
@@ -606,8 +645,11 @@ bool TSlidesAnimation::drawTemplateSlide(const Frame &f, const TTransitionKindIn
         renderBackground(f.gpuNum);
         return true;
     }
-    s.outgoing->renderTransitionSlide(nullptr, nullptr, anyUseClipPlanes(f.prev, f.current),
-                                      f.gpuNum, f.time, 0, s.outgoing->GetTimeLength(), mBox,
-                                      mRamkaBox);
+    s.outgoing->renderTransitionSlide({.useClipPlanes = anyUseClipPlanes(f.prev, f.current),
+                                       .gpuNum = f.gpuNum,
+                                       .time = f.time,
+                                       .endTime = s.outgoing->GetTimeLength(),
+                                       .screenBox = mBox,
+                                       .ramkaBox = mRamkaBox});
     return true;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/show/AnimatableSlide.h"
+#include "engine/show/ShowRenderer.h"
 #include "engine/gpu/FrameBufferObject.h"
 #include "engine/transitions/GeometryAnimation.h"
 #include "engine/base/OrvEasing.h"
@@ -46,8 +47,6 @@ public:
 
 class TSlidesAnimation {
 public:
-    static constexpr int kFixedEffects = kGradientEffectBase;
-
     TSlidesAnimation();
     ~TSlidesAnimation();
     TSlidesAnimation(const TSlidesAnimation &) = delete;
@@ -68,10 +67,8 @@ public:
     bool wasLoad(double aTime, TAnimatableSlide *CurrentSlide, int gpuNum);
     bool wasLoadTextures(TAnimatableSlide *CurrentSlide, TAnimatableSlide *NextSlide,
                          int SlidesCount, int aGpuNum, double aTime);
-    // Draws the frame: aTime is the time inside the current slide, aTimeGlobal the show time.
-    bool animation(TAnimatableSlide *FirstSlide, TAnimatableSlide *PrevSlide,
-                   TAnimatableSlide *CurrentSlide, TAnimatableSlide *NextSlide, int SlideCount,
-                   int aSlideNum, int aGpuNum, double aTime, double aTimeGlobal);
+    // Draws the frame; the show's first slide and the show time are not used.
+    bool animation(const TShowFrame &frame);
 
     // The drawing area in the window, in pixels; written by the show's resize.
     void setScreen(int x, int y, int width, int height);
@@ -86,7 +83,9 @@ public:
 
     TVector3 mSlideAnimationBackgroundColor{0, 0, 0};
     bool mBackgroundUse = false;
-    TAABB2 mRamkaBox;
+    TAABB2 mRamkaBox; // "ramka", the frame: the client area inside the show's frame overlay
+    // The effect list: slot effectSlot(e) holds the geometry of fixed effect e, and the mask
+    // wipes follow from maskEffectSlot(0) on, one per mask.
     std::vector<std::unique_ptr<TGeometryAnimation>> mAnimations;
     TOrvEasing mTimeEasing;
     TTexture mFirstRenderTexture, mSecondRenderTexture;
@@ -100,11 +99,7 @@ public:
 
 private:
     // The slides and time of the frame being drawn.
-    struct Frame {
-        TAnimatableSlide *prev, *current, *next;
-        int gpuNum;
-        double time;
-    };
+    using Frame = TShowFrame;
     // The two sides of a kind; either may be nil (background variants, the last slide).
     struct Sides {
         TAnimatableSlide *outgoing, *incoming;
@@ -112,10 +107,14 @@ private:
     using DrawFn = bool (TSlidesAnimation::*)(const Frame &, const TTransitionKindInfo &, double,
                                               Sides);
 
+    // The slot of the effect the kind prepares, or -1 for none (or a mask that is not loaded).
     int effectNumber(const TTransitionKindInfo &info, TAnimatableSlide *current) const;
     void prepareEffect(int n);
     void ensureRenderTextures();
-    void handOverParameters(int n, TAnimatableSlide *outgoing);
+    TGeometryAnimation &effectGeometry(TTransitionEffect effect) {
+        return *mAnimations[static_cast<size_t>(effectSlot(effect))];
+    }
+    void handOverParameters(TTransitionEffect effect, TAnimatableSlide *outgoing);
 
     bool drawOutgoing(const Frame &f, TAnimatableSlide *slide);
     // The incoming slide at its own time; nothing for none.
@@ -125,7 +124,7 @@ private:
     template <typename Draw> bool renderToTexture(TTexture &texture, int w, int h, Draw draw);
     void renderBackground(int aGpuNum);
     bool anyUseClipPlanes(TAnimatableSlide *a, TAnimatableSlide *b) const;
-    void drawEffect(int n, TTexture &texture, double p, int aGpuNum);
+    void drawEffect(TTransitionEffect effect, TTexture &texture, double p, int aGpuNum);
 
     bool drawUnchanged(const Frame &, const TTransitionKindInfo &, double, Sides);
     bool drawFadeCombine(const Frame &, const TTransitionKindInfo &, double, Sides);

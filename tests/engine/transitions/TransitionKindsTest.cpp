@@ -48,39 +48,40 @@ TEST(TransitionKinds, BackgroundVariantsRunTheirBaseKindThroughTheBackground) {
 
 TEST(TransitionKinds, EffectsAndSchemes) {
     using D = TTransitionDrawing;
+    using E = TTransitionEffect;
     const struct {
         TSlideAnimation kind;
-        int effect;
+        TTransitionEffect effect;
         D drawing;
         bool reverse;
     } cases[] = {
-        {saEmpty, kNoEffect, D::None, false},
-        {saAlphaNew, kAlphaEffect, D::FadeCombine, false},
-        {saGradientMask, kGradientEffectBase, D::MaskWipe, false},
-        {saMozaikaBox, 9, D::ThroughIncoming, false},
-        {saMozaikaRomb, 10, D::ThroughIncoming, false},
-        {saMozaikaAngle, 11, D::ThroughIncoming, false},
-        {saBlur, kBlurEffect, D::Blur, false},
-        {saCircle, 7, D::ThroughIncoming, false},
-        {saCircle2, 8, D::ThroughOutgoing, false},
-        {saLine, 0, D::ThroughIncoming, false},
-        {saLine4, 3, D::ThroughIncoming, false},
-        {saDoubleLine2, 5, D::ThroughIncoming, false},
-        {saFourLine, 6, D::ThroughIncoming, false},
-        {saJaluseVert, 12, D::ThroughOutgoing, false},
-        {saJaluseHor, 13, D::ThroughOutgoing, false},
-        {saVitesnenieUp, kNoEffect, D::Squeeze, false},
-        {saSdvigDown, kNoEffect, D::Push, false},
-        {sa3DBarabanRight, kNoEffect, D::Drum, false},
-        {sa3DOborotUp, kNoEffect, D::Flip, false},
-        {sa3DMoveLeft, kNoEffect, D::CircularMove, false},
-        {saRulonBottomLeft, kRulonEffect, D::TwoTextures, false},
-        {saPageTop, kRulonEffect, D::TwoTextures, false},
-        {saExplosionVersion2, kExplosionEffect, D::TwoTextures, false},
-        {saExplosionVersion3, kExplosionEffect, D::TwoTextures, true},
-        {saExplosionVersion4, kExplosionEffect, D::TwoTextures, true},
-        {saAlpha, kNoEffect, D::FadeAlpha, false},
-        {saTransitionSlide, kNoEffect, D::TemplateSlide, false},
+        {saEmpty, E::None, D::None, false},
+        {saAlphaNew, E::Alpha, D::FadeCombine, false},
+        {saGradientMask, E::GradientMask, D::MaskWipe, false},
+        {saMozaikaBox, E::MozaikBox, D::ThroughIncoming, false},
+        {saMozaikaRomb, E::MozaikRomb, D::ThroughIncoming, false},
+        {saMozaikaAngle, E::MozaikAngle, D::ThroughIncoming, false},
+        {saBlur, E::Blur, D::Blur, false},
+        {saCircle, E::Circle, D::ThroughIncoming, false},
+        {saCircle2, E::CircleClose, D::ThroughOutgoing, false},
+        {saLine, E::Line, D::ThroughIncoming, false},
+        {saLine4, E::Line4, D::ThroughIncoming, false},
+        {saDoubleLine2, E::DoubleLine2, D::ThroughIncoming, false},
+        {saFourLine, E::FourLine, D::ThroughIncoming, false},
+        {saJaluseVert, E::JaluzeVert, D::ThroughOutgoing, false},
+        {saJaluseHor, E::JaluzeHor, D::ThroughOutgoing, false},
+        {saVitesnenieUp, E::None, D::Squeeze, false},
+        {saSdvigDown, E::None, D::Push, false},
+        {sa3DBarabanRight, E::None, D::Drum, false},
+        {sa3DOborotUp, E::None, D::Flip, false},
+        {sa3DMoveLeft, E::None, D::CircularMove, false},
+        {saRulonBottomLeft, E::Rulon, D::TwoTextures, false},
+        {saPageTop, E::Rulon, D::TwoTextures, false},
+        {saExplosionVersion2, E::Explosion, D::TwoTextures, false},
+        {saExplosionVersion3, E::Explosion, D::TwoTextures, true},
+        {saExplosionVersion4, E::Explosion, D::TwoTextures, true},
+        {saAlpha, E::None, D::FadeAlpha, false},
+        {saTransitionSlide, E::None, D::TemplateSlide, false},
     };
     for (const auto &c : cases) {
         const auto &info = transitionKindInfo(c.kind);
@@ -120,7 +121,7 @@ TEST(TransitionKinds, OutOfRangeOrdinalsDrawUnchanged) {
         const auto &info = transitionKindInfo(kind);
         EXPECT_EQ(info.kind, saEmpty);
         EXPECT_EQ(info.drawing, TTransitionDrawing::None);
-        EXPECT_EQ(info.effect, kNoEffect);
+        EXPECT_EQ(info.effect, TTransitionEffect::None);
     }
 }
 

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <future>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/gpu/GLExtensions.h"
@@ -42,14 +43,12 @@ public:
 
     bool wasLoad(double, int) override { return true; }
     void SetGlobalAlpha(double a) override { mAlpha = a; }
-    bool renderSlide(int, TAnimatableSlide *, TAnimatableSlide *, bool, int, double, double, double,
-                     double, const TAABB2 &box, const TAABB2 &) override {
-        drawQuad(box, mColour, mAlpha);
+    bool renderSlide(const TSlideDrawArgs &args) override {
+        drawQuad(args.screenBox, mColour, mAlpha);
         return true;
     }
-    void renderTransitionSlide(TAnimatableSlide *, TAnimatableSlide *, bool, int, double, double,
-                               double, const TAABB2 &box, const TAABB2 &) override {
-        drawQuad(box, kTemplate, 1);
+    void renderTransitionSlide(const TSlideDrawArgs &args) override {
+        drawQuad(args.screenBox, kTemplate, 1);
     }
     double GetTimeLength() override { return 2; }
     double GetBeginTime() override { return mBegin; }
@@ -121,8 +120,8 @@ public:
 std::array<double, 4> editorParams(TSlidesAnimation &renderer, TSlideAnimation kind) {
     const auto &info = transitionKindInfo(kind);
     std::array<double, 4> params{};
-    if (info.effect >= 0 && info.effect < TSlidesAnimation::kFixedEffects)
-        params = renderer.mAnimations[info.effect]->mParam;
+    if (isFixedEffect(info.effect))
+        params = renderer.mAnimations[effectSlot(info.effect)]->mParam;
     const struct {
         TSlideAnimation kind;
         std::array<double, 4> fixed;
@@ -427,8 +426,12 @@ protected:
             glEnableClientState(GL_TEXTURE_COORD_ARRAY);
         }
         renderer->resizeScene();
-        return renderer->animation(outgoing.get(), nullptr, outgoing.get(), incoming.get(),
-                                   slideCount, 0, 0, t, t);
+        return renderer->animation({.first = outgoing.get(),
+                                    .current = outgoing.get(),
+                                    .next = incoming.get(),
+                                    .slideCount = slideCount,
+                                    .time = t,
+                                    .timeGlobal = t});
     }
     bool frameAt(double p) { return frame(1 + p); }
 
@@ -485,6 +488,46 @@ protected:
     std::unique_ptr<TSlidesAnimation> renderer;
     std::unique_ptr<SolidSlide> outgoing, incoming;
 };
+
+// The renderer's effect list holds, in each fixed effect's slot, the geometry of that effect.
+TEST(TransitionEffects, EachSlotHoldsTheGeometryOfItsEffect) {
+    using E = TTransitionEffect;
+    const struct {
+        E effect;
+        const std::type_info &geometry;
+    } effectList[] = {
+        {E::Line, typeid(TGeometryAnimationLine)},
+        {E::Line2, typeid(TGeometryAnimationLine2)},
+        {E::Line3, typeid(TGeometryAnimationLine3)},
+        {E::Line4, typeid(TGeometryAnimationLine4)},
+        {E::DoubleLine, typeid(TGeometryAnimationDoubleLine)},
+        {E::DoubleLine2, typeid(TGeometryAnimationDoubleLine2)},
+        {E::FourLine, typeid(TGeometryAnimationFourLine)},
+        {E::Circle, typeid(TGeometryAnimationCircle)},
+        {E::CircleClose, typeid(TGeometryAnimationCircle)},
+        {E::MozaikBox, typeid(TGeometryAnimationMozaikBox)},
+        {E::MozaikRomb, typeid(TGeometryAnimationMozaikRomb)},
+        {E::MozaikAngle, typeid(TGeometryAnimationMozaikAngle)},
+        {E::JaluzeVert, typeid(TGeometryAnimationJaluzeVert)},
+        {E::JaluzeHor, typeid(TGeometryAnimationJaluzeHor)},
+        {E::Blur, typeid(TGeometryAnimationBlur)},
+        {E::Alpha, typeid(TGeometryAnimationAlpha)},
+        {E::Rulon, typeid(TGeometryAnimationRulon)},
+        {E::Explosion, typeid(TGeometryAnimationExplosion)},
+    };
+    TSlidesAnimation renderer;
+    ASSERT_EQ(renderer.mAnimations.size(), std::size(effectList));
+    for (const auto &slot : effectList) {
+        const TGeometryAnimation &geometry = *renderer.mAnimations[effectSlot(slot.effect)];
+        EXPECT_TRUE(typeid(geometry) == slot.geometry)
+            << "slot " << effectSlot(slot.effect) << " holds " << typeid(geometry).name();
+    }
+    auto circle = [&](E e) -> const TGeometryAnimationCircle & {
+        return static_cast<const TGeometryAnimationCircle &>(*renderer.mAnimations[effectSlot(e)]);
+    };
+    EXPECT_TRUE(circle(E::Circle).mDirection);
+    EXPECT_FALSE(circle(E::CircleClose).mDirection);
+}
 
 TEST_F(TransitionRenderTest, EveryKindRunsFromTheOutgoingToTheIncomingSlide) {
     for (int k = 0; k < saNum; ++k) {
@@ -606,7 +649,8 @@ TEST_F(TransitionRenderTest, BackgroundLayerStandsInForTheMissingSide) {
 TEST_F(TransitionRenderTest, ExplosionDirectionFollowsTheKindEveryFrame) {
     prepare(saExplosionVersion3);
     frameAt(0.5);
-    auto &explosion = static_cast<TGeometryAnimationExplosion &>(*renderer->mAnimations[17]);
+    auto &explosion = static_cast<TGeometryAnimationExplosion &>(
+        *renderer->mAnimations[effectSlot(TTransitionEffect::Explosion)]);
     EXPECT_TRUE(explosion.mReverse);
     outgoing->mKind = saExplosionVersion1;
     frameAt(0.5);
