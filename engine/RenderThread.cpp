@@ -97,11 +97,11 @@ void TRenderThread::Execute() {
     initGLState();
     mLastTime.store(0);
     const bool wasPaused = MyTimers[mGpuNum].isPause();
-    if (mGpuNum == 0 && !FVideoMode)
+    if (mGpuNum == kPlayerContext && !FVideoMode)
         waitForFirstSlides();
     renderFrame();
-    if (mGpuNum == 0 && !FVideoMode && !wasPaused)
-        MyTimers[0].Play();
+    if (mGpuNum == kPlayerContext && !FVideoMode && !wasPaused)
+        MyTimers[kPlayerContext].Play();
     mWasCreate.store(1);
     while (mRender.load() == 1)
         loopPass();
@@ -144,15 +144,15 @@ void TRenderThread::initGLState() {
     }
     if (GLExt.glClientActiveTexture)
         GLExt.glClientActiveTexture(GL_TEXTURE0);
-    for (int g = 0; g < 2; ++g) {
+    for (int g = 0; g < kRenderContextCount; ++g) {
         GeometryContainers[g].Init();
         TextureContainerGroups[g].Init(FVideoMode);
     }
 }
 
-// Playback of context 0 begins from 0 with the first two slides ready, or after the time-out.
+// Playback of the player begins from 0 with the first two slides ready, or after the time-out.
 void TRenderThread::waitForFirstSlides() {
-    MyTimers[0].Stop();
+    MyTimers[kPlayerContext].Stop();
     const int steps = static_cast<int>(mLoadTimeout * 20);
     for (int i = 0; i < steps && mRender.load() == 1; ++i) {
         if (!SlideContainer)

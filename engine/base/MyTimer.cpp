@@ -10,8 +10,6 @@ int64_t steadyNanoseconds() {
 }
 } // namespace
 
-TMyTimer MyTimers[2];
-
 TMyTimer::TMyTimer() : TMyTimer(steadyNanoseconds, 1000000000) {}
 
 TMyTimer::TMyTimer(Counter counter, int64_t frequency)

@@ -8,6 +8,8 @@
 #include <functional>
 #include <mutex>
 
+#include "engine/base/RenderContextIds.h"
+
 class TMyTimer {
 public:
     using Counter = std::function<int64_t()>;
@@ -43,5 +45,6 @@ private:
     std::atomic<int> mWasSetTime{0};
 };
 
-// One clock per render context: 0 the main player, 1 the slide editor's preview.
-extern TMyTimer MyTimers[2];
+// The play clock of each render context: MyTimers[kPlayerContext]. The clocks are members of the
+// contexts; the view is defined with them (engine/RenderContext.cpp).
+extern const TContextView<TMyTimer> MyTimers;

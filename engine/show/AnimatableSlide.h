@@ -2,7 +2,7 @@
 // Base of everything that has a place in time and can be drawn: slides and layers.
 // The base answers every question with "nothing here"; slides and layer kinds override.
 // Render calls run on the render thread that owns the GL context of render context aGpuNum
-// (0 the main player, 1 the slide editor), so no window handle is passed around.
+// (kPlayerContext or kSlideEditorContext), so no window handle is passed around.
 
 #include "engine/base/OrvEasing.h"
 #include "engine/base/Vectors.h"

@@ -8,6 +8,7 @@
 #include "engine/gpu/Geometry.h"
 #include "engine/gpu/GeometryBatch.h"
 #include "engine/show/KeyFrames.h"
+#include "engine/base/RenderContextIds.h"
 #include "engine/base/Vectors.h"
 
 #include <array>
@@ -130,8 +131,8 @@ public:
     double fTranslateX = 0;
     float mCenterPosX = 0.5f;
     float mCenterPosY = 0.5f;
-    std::array<float, 2> mLastCenterPosX{0.5f, 0.5f};
-    std::array<float, 2> mLastCenterPosY{0.5f, 0.5f};
+    std::array<float, kRenderContextCount> mLastCenterPosX{0.5f, 0.5f};
+    std::array<float, kRenderContextCount> mLastCenterPosY{0.5f, 0.5f};
     bool mRenderTrajectory = false;
     bool mSaveProportion = false;
 
@@ -154,8 +155,8 @@ public:
              mBackgroundHeight2 = 0;
     uint32_t mMaskWidth = 0, mMaskHeight = 0, mMaskWidth2 = 0, mMaskHeight2 = 0;
     int32_t mOpaqueIndices = 0, mOpaqueShadowIndices = 0;
-    std::array<double, 2> mLastAlpha{};
-    std::array<double, 2> mLastMirror{};
+    std::array<double, kRenderContextCount> mLastAlpha{};
+    std::array<double, kRenderContextCount> mLastMirror{};
     double w = 0, h = 0;
     double wm = 0, hm = 0;
     double wb = 0, hb = 0;

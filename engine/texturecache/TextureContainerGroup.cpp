@@ -13,16 +13,9 @@
 #include "services/AppLog.h"
 #include "services/ZelUtils.h"
 
-TTextureContainerGroup TextureContainerGroups[2] = {TTextureContainerGroup(0),
-                                                    TTextureContainerGroup(1)};
 std::atomic<int> TextureQuality{1};
-std::atomic<int32_t> WindowWidths[2] = {640, 640};
-std::atomic<int32_t> WindowHeights[2] = {480, 480};
 
 namespace {
-
-std::mutex lastPathCS;
-std::string lastPath;
 
 std::mutex providersCS;
 std::vector<TTextureKeyProvider> providers;
@@ -136,16 +129,6 @@ void RegisterTextureKeyProvider(TTextureKeyProvider provider) {
 void UnregisterTextureKeyProvider(const std::string &prefix) {
     std::lock_guard lock(providersCS);
     std::erase_if(providers, [&](const TTextureKeyProvider &p) { return p.prefix == prefix; });
-}
-
-void SetLastPath(const std::string &aPath) {
-    std::lock_guard lock(lastPathCS);
-    lastPath = aPath;
-}
-
-std::string GetLastPath() {
-    std::lock_guard lock(lastPathCS);
-    return lastPath;
 }
 
 std::string NoImagePath() { return GetResourcesPath() + "NoImage.jpg"; }
@@ -523,7 +506,7 @@ bool TTextureContainerGroup::updateTexture(const TID &aID, int aGpuNum, bool aIm
                                            std::atomic<int32_t> &aImageID,
                                            std::atomic<uint32_t> &aImageGroup,
                                            std::atomic<int32_t> &aImageState, TImage &aImage) {
-    if (mPathContainer.isRelease(aID) && aGpuNum == 0)
+    if (mPathContainer.isRelease(aID) && aGpuNum == kPlayerContext)
         return true; // nobody shows it in this context
     if (aID.empty() || mReleaseAll.load() != 0)
         return false;
@@ -546,7 +529,7 @@ bool TTextureContainerGroup::updateTexture(const TID &aID, int aGpuNum, bool aIm
         const TID decoded{uint32_t(aImageID.load()), group,
                           mPathContainer.getPath({uint32_t(aImageID.load()), group, {}})};
         if (TTextureContainer *container = findContainer(group)) {
-            if (mPathContainer.isRelease(decoded) && aGpuNum == 0) {
+            if (mPathContainer.isRelease(decoded) && aGpuNum == kPlayerContext) {
                 aImageState.exchange(0);
                 return true;
             }
@@ -771,13 +754,13 @@ TID LoadTextureInBothCaches(const std::string &aPath, uint32_t aMinFilter, uint3
                             uint32_t aWrap, uint32_t aBytesType, bool aTransparent, uint32_t aAlias,
                             uint32_t aFormat, int &outWidth, int &outHeight, int &outWidth2,
                             int &outHeight2) {
-    TID id = TextureContainerGroups[0].loadTexture(aPath, aMinFilter, aMagFilter, aWrap, aBytesType,
-                                                   aTransparent, aAlias, aFormat, outWidth,
-                                                   outHeight, outWidth2, outHeight2);
+    TID id = TextureContainerGroups[kPlayerContext].loadTexture(
+        aPath, aMinFilter, aMagFilter, aWrap, aBytesType, aTransparent, aAlias, aFormat, outWidth,
+        outHeight, outWidth2, outHeight2);
     int w = 0, h = 0, w2 = 0, h2 = 0;
-    TID mirror =
-        TextureContainerGroups[1].loadTexture(aPath, aMinFilter, aMagFilter, aWrap, aBytesType,
-                                              aTransparent, aAlias, aFormat, w, h, w2, h2);
+    TID mirror = TextureContainerGroups[kSlideEditorContext].loadTexture(
+        aPath, aMinFilter, aMagFilter, aWrap, aBytesType, aTransparent, aAlias, aFormat, w, h, w2,
+        h2);
     if (id.ID != mirror.ID || id.group != mirror.group) {
         logWarning("Texture caches of the two render contexts are out of step for " +
                    aPath.substr(0, 200));

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/base/RenderContextIds.h"
 #include "engine/gpu/FrameRenderer.h"
 #include "engine/texturecache/Image.h"
 #include "engine/gpu/Texture.h"
@@ -64,10 +65,8 @@ void UnregisterTextureKeyProvider(const std::string &prefix);
 
 // TextureQuality of the export: 0, 1 (default) or 2.
 extern std::atomic<int> TextureQuality;
-// Render window sizes per context; written by the show's resize, read by the image layer.
-extern std::atomic<int32_t> WindowWidths[2];
-extern std::atomic<int32_t> WindowHeights[2];
-// The folder of the current project, tried in front of a picture path that is missing alone.
+// The folder of the current project, tried in front of a picture path that is missing alone. Any
+// thread; shared by every render context and kept with them (engine/RenderContext.cpp).
 void SetLastPath(const std::string &aPath);
 std::string GetLastPath();
 // "NoImage.jpg" among the program's resources.
@@ -233,11 +232,12 @@ private:
     std::function<void()> mWaker;
 };
 
-// One cache per render context: 0 the main player, 1 the slide editor's preview.
-extern TTextureContainerGroup TextureContainerGroups[2];
+// The texture cache of each render context: TextureContainerGroups[kPlayerContext]. The caches are
+// members of the contexts; the view is defined with them (engine/RenderContext.cpp).
+extern const TContextView<TTextureContainerGroup> TextureContainerGroups;
 
-// Layers ask both contexts' caches for a texture and keep the id of context 0; this does that
-// and checks that the caches agree.
+// Layers ask both contexts' caches for a texture and keep the player's id; this does that and
+// checks that the caches agree.
 TID LoadTextureInBothCaches(const std::string &aPath, uint32_t aMinFilter, uint32_t aMagFilter,
                             uint32_t aWrap, uint32_t aBytesType, bool aTransparent, uint32_t aAlias,
                             uint32_t aFormat, int &outWidth, int &outHeight, int &outWidth2,
@@ -248,7 +248,8 @@ TID LoadTextureInBothCaches(const std::string &aPath, uint32_t aMinFilter, uint3
 class TLoadThread {
 public:
     explicit TLoadThread(std::vector<TTextureContainerGroup *> caches = {
-                             &TextureContainerGroups[0], &TextureContainerGroups[1]});
+                             &TextureContainerGroups[kPlayerContext],
+                             &TextureContainerGroups[kSlideEditorContext]});
     ~TLoadThread();
     TLoadThread(const TLoadThread &) = delete;
     TLoadThread &operator=(const TLoadThread &) = delete;

@@ -148,7 +148,7 @@ TEST(RenderThreadExport, FrameCountAndTimes) {
     EXPECT_NEAR(thread.videoFrameTime(131), 5.25, 1e-12);
     EXPECT_LT(thread.videoFrameTime(261), 10.5);
     // The show is laid out for the export: a 2048 window with the frame in its corner.
-    EXPECT_EQ(WindowWidths[0].load(), 2048);
+    EXPECT_EQ(WindowWidths[kPlayerContext].load(), 2048);
     EXPECT_EQ(SlideContainer->GetItems(1)->mScreenWidth.load(), 640);
     EXPECT_THROW(thread.saveVideo(0, 0, 0, 360, 25), std::invalid_argument);
 }
@@ -207,7 +207,7 @@ protected:
 TEST_F(RenderThreadGL, ExportsEveryFrameInOrderWithTheSquaresWhereTheKeyFramesPutThem) {
     QueueDispatcher ui;
     TRenderThread thread(true);
-    thread.setGpuNum(0);
+    thread.setGpuNum(kPlayerContext);
     thread.setDispatcher(&ui);
     std::vector<TBitmap32> frames;
     bool finished = false;
@@ -286,11 +286,11 @@ TEST_F(RenderThreadGL, StopVideoRenderEndsTheExportAndFinishesOnce) {
 }
 
 TEST_F(RenderThreadGL, PausedThreadServesOneFrameAndSaveFrame) {
-    MyTimers[1].Stop();
-    MyTimers[1].SetTime(3); // inside the second slide
+    MyTimers[kSlideEditorContext].Stop();
+    MyTimers[kSlideEditorContext].SetTime(3); // inside the second slide
     SlideContainer->SetSelectedSlide(1);
     TRenderThread thread(false);
-    thread.setGpuNum(1);
+    thread.setGpuNum(kSlideEditorContext);
     thread.setOffscreenSize(W, H);
     thread.Resize(W, H);
     thread.Start();

@@ -115,7 +115,7 @@ TEST_F(LayerImageExport, ThreeSlidesOfPicturesFollowTheirKeyFrames) {
         picture->mKeyFrames.Add(std::move(last));
         picture->createGeometry(true);
         slide->Add(std::move(picture));
-        slide->AddRef(0);
+        slide->AddRef(kPlayerContext);
         SlideContainer->AddSlide(std::move(slide));
     }
     SlideContainer->updateSlideTime();
@@ -132,7 +132,7 @@ TEST_F(LayerImageExport, ThreeSlidesOfPicturesFollowTheirKeyFrames) {
     thread.Start();
     for (int i = 0; i < 1500 && thread.exportRunning(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    releaseWhileRunning(0);
+    releaseWhileRunning(kPlayerContext);
     thread.Close();
     ASSERT_EQ(thread.exportError(), "");
     ASSERT_EQ(frames.size(), 30u);

@@ -400,9 +400,9 @@ protected:
         if (info.drawing == TTransitionDrawing::MaskWipe) {
             renderer->loadGradientMask(outgoing.get(), maskPath());
             // The render thread's and the load thread's turns until the mask is resident.
-            for (int i = 0; i < 20 && !renderer->wasLoad(1.5, outgoing.get(), 0); ++i)
-                TextureContainerGroups[0].readImageThread();
-            EXPECT_TRUE(renderer->wasLoad(1.5, outgoing.get(), 0));
+            for (int i = 0; i < 20 && !renderer->wasLoad(1.5, outgoing.get(), kPlayerContext); ++i)
+                TextureContainerGroups[kPlayerContext].readImageThread();
+            EXPECT_TRUE(renderer->wasLoad(1.5, outgoing.get(), kPlayerContext));
         }
     }
 
@@ -428,7 +428,7 @@ protected:
         }
         renderer->resizeScene();
         return renderer->animation(outgoing.get(), nullptr, outgoing.get(), incoming.get(),
-                                   slideCount, 0, 0, t, t);
+                                   slideCount, 0, kPlayerContext, t, t);
     }
     bool frameAt(double p) { return frame(1 + p); }
 
