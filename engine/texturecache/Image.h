@@ -35,6 +35,14 @@ public:
     void saveAsBMP(const std::string &FileName, uint32_t w, uint32_t h) const;
 };
 
+// Where a texture cache's picture slot stands in its hand-over from the render thread, which asks
+// for a picture, to the load thread, which decodes it, and back to the render thread to upload.
+enum class TImageSlotState {
+    Free,      // nothing asked for: the render thread may ask for a picture
+    Requested, // the render thread has set the picture's id and group; the load thread decodes
+    Decoded,   // the picture waits in the slot for the render thread to upload it
+};
+
 // A black-and-white mask analysed into edge directions and lists of white and black pixels,
 // from which particle emitters pick random positions.
 class TImageWithGradient : public TImage {

@@ -505,7 +505,8 @@ bool TTextureContainerGroup::load(const TID &aID, int aGpuNum) {
 bool TTextureContainerGroup::updateTexture(const TID &aID, int aGpuNum, bool aImageOrVideo,
                                            std::atomic<int32_t> &aImageID,
                                            std::atomic<uint32_t> &aImageGroup,
-                                           std::atomic<int32_t> &aImageState, TImage &aImage) {
+                                           std::atomic<TImageSlotState> &aImageState,
+                                           TImage &aImage) {
     if (mPathContainer.isRelease(aID) && aGpuNum == kPlayerContext)
         return true; // nobody shows it in this context
     if (aID.empty() || mReleaseAll.load() != 0)
@@ -518,31 +519,31 @@ bool TTextureContainerGroup::updateTexture(const TID &aID, int aGpuNum, bool aIm
             resident->mEmpty = false; // referenced again: its place is no longer free
         return true;
     }
-    if (aImageState.load() == 1 && aImageGroup.load() == 0)
-        aImageState.exchange(0);
-    if (aImageState.load() == 1)
+    if (aImageState.load() == TImageSlotState::Requested && aImageGroup.load() == 0)
+        aImageState.exchange(TImageSlotState::Free);
+    if (aImageState.load() == TImageSlotState::Requested)
         mLoadedFrame.fetch_add(1);
 
-    if (aImageState.load() == 2) {
+    if (aImageState.load() == TImageSlotState::Decoded) {
         std::unique_lock lock(mContainersCS);
         const uint32_t group = aImageGroup.load();
         const TID decoded{uint32_t(aImageID.load()), group,
                           mPathContainer.getPath({uint32_t(aImageID.load()), group, {}})};
         if (TTextureContainer *container = findContainer(group)) {
             if (mPathContainer.isRelease(decoded) && aGpuNum == kPlayerContext) {
-                aImageState.exchange(0);
+                aImageState.exchange(TImageSlotState::Free);
                 return true;
             }
             const int place = container->findEmpty();
             if (place >= 0) {
                 if (container->GetItems(size_t(place))->update(decoded, aImage.mBytes)) {
-                    aImageState.exchange(0);
+                    aImageState.exchange(TImageSlotState::Free);
                     return resident != nullptr;
                 }
             } else {
                 const uint32_t w = getWidth(group), h = getHeight(group), c = getColorNum(group);
                 if (w > mMaxTextureSize || h > mMaxTextureSize) {
-                    aImageState.exchange(0);
+                    aImageState.exchange(TImageSlotState::Free);
                     return true;
                 }
                 if (aImage.mBytes.size() >= TImage::chainSize(w, h, c)) {
@@ -560,7 +561,7 @@ bool TTextureContainerGroup::updateTexture(const TID &aID, int aGpuNum, bool aIm
                 } else {
                     aImageGroup.exchange(0);
                 }
-                aImageState.exchange(0);
+                aImageState.exchange(TImageSlotState::Free);
                 return resident != nullptr;
             }
         } else {
@@ -572,10 +573,10 @@ bool TTextureContainerGroup::updateTexture(const TID &aID, int aGpuNum, bool aIm
         std::lock_guard lock(mContainersCS);
         ensureContainer(aID.group);
     }
-    if (aImageState.load() == 0) {
+    if (aImageState.load() == TImageSlotState::Free) {
         aImageID.exchange(int32_t(aID.ID));
         aImageGroup.exchange(aID.group);
-        aImageState.exchange(1);
+        aImageState.exchange(TImageSlotState::Requested);
         // Called under the lock so that a load thread closing meanwhile is not woken after its
         // end.
         std::lock_guard lock(mWakerCS);
@@ -727,9 +728,9 @@ std::optional<TBitmap32> TTextureContainerGroup::decodeSlot(const TID &aID) {
 
 bool TTextureContainerGroup::readImageThread() {
     std::lock_guard lock(mCS);
-    // The render thread writes the id and group before it raises the state to 1, so they are
-    // read after the state: read before it they could still be the previous picture's.
-    if (mImageState.load() != 1)
+    // The render thread writes the id and group before it raises the state to Requested, so they
+    // are read after the state: read before it they could still be the previous picture's.
+    if (mImageState.load() != TImageSlotState::Requested)
         return false;
     const uint32_t group = mImageGroup.load();
     if (group == 0 || !isImage(group))
@@ -745,8 +746,8 @@ bool TTextureContainerGroup::readImageThread() {
     }
     mPathContainer.clearFailures(id);
     fillSlot(*bitmap, group);
-    int32_t requested = 1;
-    mImageState.compare_exchange_strong(requested, 2);
+    TImageSlotState requested = TImageSlotState::Requested;
+    mImageState.compare_exchange_strong(requested, TImageSlotState::Decoded);
     return true;
 }
 

@@ -198,7 +198,7 @@ public:
 private:
     bool updateTexture(const TID &aID, int aGpuNum, bool aImageOrVideo,
                        std::atomic<int32_t> &aImageID, std::atomic<uint32_t> &aImageGroup,
-                       std::atomic<int32_t> &aImageState, TImage &aImage);
+                       std::atomic<TImageSlotState> &aImageState, TImage &aImage);
     TTextureContainer *findContainer(uint32_t aGroup);
     TTextureContainer &ensureContainer(uint32_t aGroup);
     TTexture *findResident(const TID &aID);
@@ -214,7 +214,7 @@ private:
     TImage mImage, mImage2;
     std::atomic<int32_t> mImageId{0};
     std::atomic<uint32_t> mImageGroup{0};
-    std::atomic<int32_t> mImageState{0};
+    std::atomic<TImageSlotState> mImageState{TImageSlotState::Free};
     std::string mPath;
     TPathContainerGroup mPathContainer;
     std::atomic<int32_t> mReleaseAll{0};
