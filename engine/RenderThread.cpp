@@ -7,15 +7,13 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include "engine/RenderContext.h"
+#include "engine/base/Numbers.h"
 #include "engine/gpu/FrameBufferObject.h"
 #include "engine/gpu/GLExtensions.h"
-#include "engine/gpu/GeometryContainer.h"
-#include "engine/base/MyTimer.h"
-#include "engine/base/Numbers.h"
 #include "engine/gpu/SceneCamera.h"
-#include "engine/show/SlideContainer.h"
 #include "engine/gpu/Texture.h"
-#include "engine/texturecache/TextureContainerGroup.h"
+#include "engine/show/SlideContainer.h"
 #include "platform/gl/GLContext.h"
 #include "services/AppLog.h"
 
@@ -37,6 +35,20 @@ std::string glString(GLenum name) {
 // The largest side an export may have: the power-of-two buffer must fit the GPU.
 constexpr int exportBufferMinimum = 2048;
 
+// The show lock for one scope, so that a throwing layer leaves it free.
+class ShowLock {
+public:
+    explicit ShowLock(TSlideContainer &show) : mShow(show) { mShow.beginLock(); }
+    ~ShowLock() { mShow.endLock(); }
+    ShowLock(const ShowLock &) = delete;
+    ShowLock &operator=(const ShowLock &) = delete;
+
+private:
+    TSlideContainer &mShow;
+};
+
+void logError(const std::string &text) { AppLog().LogW("Render thread: " + text); }
+
 } // namespace
 
 TRenderThread::TRenderThread(bool AVideoMode) : FVideoMode(AVideoMode) {}
@@ -53,7 +65,17 @@ void TRenderThread::setClearColor(const TVector3 &color) {
     mClearColor = color;
 }
 
-bool TRenderThread::threadAlive() const { return mThread.joinable() && mWasReleased.load() == 0; }
+bool TRenderThread::threadAlive() const {
+    return mThread.joinable() && mThreadState.load() != TThreadState::Ended;
+}
+
+void TRenderThread::setThreadState(TThreadState state) {
+    {
+        std::lock_guard lock(mThreadStateLock);
+        mThreadState.store(state);
+    }
+    mThreadStateChanged.notify_all();
+}
 
 bool TRenderThread::waitUntil(const std::function<bool()> &done, int stepMs, int maxSteps) const {
     for (int i = 0; i < maxSteps; ++i) {
@@ -69,44 +91,96 @@ bool TRenderThread::waitUntil(const std::function<bool()> &done, int stepMs, int
 void TRenderThread::Start() {
     if (mThread.joinable())
         return;
-    mRender.store(1);
+    mCloseRequested.store(false);
+    setThreadState(TThreadState::Starting);
     mThread = std::thread([this] { Execute(); });
-    // The context is made first; the start-up wait for the first slides comes after. The error
-    // text is read only once the thread has ended.
-    while (mWasReleased.load() == 0 && mMaxTextureSize.load() == 0)
-        sleepMs(5);
-    if (mMaxTextureSize.load() == 0) {
-        mThread.join();
-        throw std::runtime_error(mCreateError.empty() ? "The render context cannot be made."
-                                                      : mCreateError);
+    // The context is made first; the start-up wait for the first slides comes after.
+    std::unique_lock lock(mThreadStateLock);
+    const bool settled = mThreadStateChanged.wait_for(lock, ContextStartTimeout, [this] {
+        return mThreadState.load() != TThreadState::Starting;
+    });
+    lock.unlock();
+    if (!settled) {
+        // Still making its context: it ends as soon as it has, and Close waits for that.
+        mCloseRequested.store(true);
+        throw std::runtime_error("The render context was not made within " +
+                                 std::to_string(ContextStartTimeout.count()) + " s.");
     }
+    if (mThreadState.load() == TThreadState::Running)
+        return;
+    // The error text is read only once the thread has ended.
+    mThread.join();
+    throw std::runtime_error(mCreateError.empty() ? "The render context cannot be made."
+                                                  : mCreateError);
 }
 
 void TRenderThread::Close() {
-    mRender.store(0);
+    mCloseRequested.store(true);
     if (mThread.joinable())
         mThread.join();
 }
 
 void TRenderThread::Execute() {
-    mBeginCreate.store(1);
     if (!createContext()) {
-        mWasReleased.store(1);
+        setThreadState(TThreadState::Ended);
         return;
     }
+    setThreadState(TThreadState::Running);
+    if (!mCloseRequested.load())
+        runStep(&TRenderThread::startPlayback);
+    while (!mCloseRequested.load())
+        loopPass();
+    runStep(&TRenderThread::releaseShowResources);
+    releaseContext();
+    setThreadState(TThreadState::Ended);
+}
+
+// Runs one step of the loop. What it throws ends the running export or the frame, never the
+// thread. False when it threw.
+bool TRenderThread::runStep(void (TRenderThread::*step)()) {
+    try {
+        (this->*step)();
+        return true;
+    } catch (const std::exception &e) {
+        stepFailed(e.what());
+    } catch (...) {
+        stepFailed("an exception that is not a std::exception");
+    }
+    return false;
+}
+
+void TRenderThread::stepFailed(const std::string &what) {
+    mWasAllLoaded.store(false);
+    if (mExportRunning.load()) {
+        const std::string error = "The video export stopped at frame " +
+                                  std::to_string(mItVideoFrame.load()) + ": " + what;
+        logError(error);
+        finishExport(error);
+        return;
+    }
+    {
+        std::lock_guard lock(mResultLock);
+        // Frames that keep failing for one reason are logged once, not at every pass.
+        if (!mFramesFailing || mLastFrameError != what)
+            logError("a frame failed: " + what);
+        mLastFrameError = what;
+    }
+    mFramesFailing = true;
+    sleepMs(50); // as long as a paused pass: a failing show does not keep a core busy
+}
+
+// The caches are made ready, and the player waits for its first slides before its clock runs.
+void TRenderThread::startPlayback() {
     initGLState();
     mLastTime.store(0);
-    const bool wasPaused = MyTimers[mGpuNum].isPause();
-    if (mGpuNum == 0 && !FVideoMode)
+    TMyTimer &clock = RenderContext(mGpuNum).playClock();
+    const bool wasPaused = clock.isPause();
+    const bool player = mGpuNum == kPlayerContext && !FVideoMode;
+    if (player)
         waitForFirstSlides();
     renderFrame();
-    if (mGpuNum == 0 && !FVideoMode && !wasPaused)
-        MyTimers[0].Play();
-    mWasCreate.store(1);
-    while (mRender.load() == 1)
-        loopPass();
-    releaseContext();
-    mWasReleased.store(1);
+    if (player && !wasPaused)
+        clock.Play();
 }
 
 bool TRenderThread::createContext() {
@@ -144,24 +218,25 @@ void TRenderThread::initGLState() {
     }
     if (GLExt.glClientActiveTexture)
         GLExt.glClientActiveTexture(GL_TEXTURE0);
-    for (int g = 0; g < 2; ++g) {
-        GeometryContainers[g].Init();
-        TextureContainerGroups[g].Init(FVideoMode);
+    for (int g = 0; g < kRenderContextCount; ++g) {
+        RenderContext(g).geometryPool().Init();
+        RenderContext(g).textureCache().Init(FVideoMode);
     }
 }
 
-// Playback of context 0 begins from 0 with the first two slides ready, or after the time-out.
+// Playback of the player begins from 0 with the first two slides ready, or after the time-out.
 void TRenderThread::waitForFirstSlides() {
-    MyTimers[0].Stop();
+    RenderContext(mGpuNum).playClock().Stop();
     const int steps = static_cast<int>(mLoadTimeout * 20);
-    for (int i = 0; i < steps && mRender.load() == 1; ++i) {
+    for (int i = 0; i < steps && !mCloseRequested.load(); ++i) {
         if (!SlideContainer)
             return;
-        SlideContainer->beginLock();
         bool ready = true;
-        for (int s = 0; s < std::min(2, SlideContainer->Count()) && ready; ++s)
-            ready = SlideContainer->GetItems(s)->wasLoad(0, mGpuNum);
-        SlideContainer->endLock();
+        {
+            ShowLock lock(*SlideContainer);
+            for (int s = 0; s < std::min(2, SlideContainer->Count()) && ready; ++s)
+                ready = SlideContainer->GetItems(s)->wasLoad(0, mGpuNum);
+        }
         if (ready)
             return;
         sleepMs(50);
@@ -169,51 +244,56 @@ void TRenderThread::waitForFirstSlides() {
 }
 
 void TRenderThread::loopPass() {
-    int expected = 1;
-    if (mRenderOneFrameAndStop.compare_exchange_strong(expected, 2)) {
-        mPause.store(0);
-        mWasStopped.store(0);
+    TOneFrameRequest requested = TOneFrameRequest::Requested;
+    if (mOneFrameRequest.compare_exchange_strong(requested, TOneFrameRequest::Drawing)) {
+        mPlayState.store(TPlayState::Playing);
         mWasAllLoaded.store(false);
     }
-    if (mPause.load() == 0) {
-        expected = 1;
-        if (mBeginRenderFrame.compare_exchange_strong(expected, 0))
-            mEndRenderFrame.store(1);
-        renderFrame();
-        if (mEndRenderFrame.load() == 1 && mWasAllLoaded.load())
-            mEndRenderFrame.store(2);
+    if (mPlayState.load() == TPlayState::Playing) {
+        TAwaitedFrame awaited = TAwaitedFrame::Requested;
+        mAwaitedFrame.compare_exchange_strong(awaited, TAwaitedFrame::Drawing);
+        if (runStep(&TRenderThread::renderFrame))
+            mFramesFailing = false;
+        awaited = TAwaitedFrame::Drawing;
+        if (mWasAllLoaded.load())
+            mAwaitedFrame.compare_exchange_strong(awaited, TAwaitedFrame::Drawn);
     } else {
-        mWasStopped.store(1);
+        TPlayState pausing = TPlayState::PauseRequested;
+        mPlayState.compare_exchange_strong(pausing, TPlayState::Paused);
         sleepMs(50);
-        mLastTime.store(MyTimers[mGpuNum].Get());
+        mLastTime.store(RenderContext(mGpuNum).playClock().Get());
     }
-    if (mStopFrames.load() != 1)
-        housekeeping();
-    if (mRenderOneFrameAndStop.load() == 2 && mWasAllLoaded.load()) {
-        mPause.store(1);
-        mRenderOneFrameAndStop.store(0);
+    if (!mUpkeepStopped.load())
+        runStep(&TRenderThread::housekeeping);
+    if (mOneFrameRequest.load() == TOneFrameRequest::Drawing && mWasAllLoaded.load()) {
+        mPlayState.store(TPlayState::PauseRequested);
+        mOneFrameRequest.store(TOneFrameRequest::None);
     }
-    // The finish event answers an export; a thread that never exported has nothing to finish.
-    if (FVideoMode && mExportStarted.load() && mSaveVideo.load() == 0 && !FinishCalled) {
-        FinishCalled = true;
-        if (OnFinishEvent) {
-            if (mDispatcher)
-                mDispatcher->post(OnFinishEvent);
-            else
-                OnFinishEvent();
-        }
-    }
+    reportFinishedExport();
+}
+
+// The finish event answers an export; a thread that never exported has nothing to finish.
+void TRenderThread::reportFinishedExport() {
+    if (!FVideoMode || !mExportStarted.load() || mExportRunning.load() || mFinishReported)
+        return;
+    mFinishReported = true;
+    if (!OnFinishEvent)
+        return;
+    if (mDispatcher)
+        mDispatcher->post(OnFinishEvent);
+    else
+        OnFinishEvent();
 }
 
 void TRenderThread::housekeeping() {
-    TextureContainerGroups[mGpuNum].Frame();
-    GeometryContainers[mGpuNum].Frame();
+    TRenderContext &context = RenderContext(mGpuNum);
+    context.textureCache().Frame();
+    context.geometryPool().Frame();
     if (!SlideContainer)
         return;
-    SlideContainer->beginLock();
+    ShowLock lock(*SlideContainer);
     if (TSlide *slide = SlideContainer->getCurrentSlide())
         slide->Frame();
-    SlideContainer->endLock();
 }
 
 void TRenderThread::setCamera(int width, int height) {
@@ -233,14 +313,14 @@ void TRenderThread::readViewport(int x, int y, int width, int height, TBitmap32 
 }
 
 void TRenderThread::renderFrame() {
-    if (mSaveVideo.load() == 1) {
+    if (mExportRunning.load()) {
         exportStep();
         return;
     }
-    mSaveVideoEnd.store(1);
+    mLoopOutsideExport.store(true);
     if (!SlideContainer)
         return;
-    mLastTime.store(MyTimers[mGpuNum].Get());
+    mLastTime.store(RenderContext(mGpuNum).playClock().Get());
     TVector3 color;
     {
         std::lock_guard lock(mColorLock);
@@ -254,21 +334,21 @@ void TRenderThread::renderFrame() {
         return; // no viewport yet: nothing to draw into
     glViewport(x, y, width, height);
     setCamera(width, height);
-    if (mWasResize.exchange(0) == 1)
+    if (mResized.exchange(false))
         SlideContainer->resize(mGpuNum, x, y, width, height, mWindowWidth.load(),
                                mWindowHeight.load());
     const TRenderResult r = SlideContainer->render(mGpuNum, mLastTime.load());
     mWasAllLoaded.store(r.WasLoad);
-    if (mSaveFrame.load() == 1 && r.WasLoad) {
+    if (mSaveFrameRequested.load() && r.WasLoad) {
         std::lock_guard lock(mResultLock);
         readViewport(x, y, width, height, mSavedFrame);
         mHasSavedFrame = true;
-        mSaveFrame.store(0);
+        mSaveFrameRequested.store(false);
     }
     glFlush();
     if (r.WasAnimation) {
         mFpsFrames.fetch_add(1);
-        if (mSwapBufferEnabled.load() == 1)
+        if (mSwapBufferEnabled.load())
             mContext->swapBuffers();
     }
 }
@@ -278,7 +358,7 @@ void TRenderThread::finishExport(const std::string &error) {
         std::lock_guard lock(mResultLock);
         mExportError = error;
     }
-    mSaveVideo.store(0);
+    mExportRunning.store(false);
 }
 
 bool TRenderThread::prepareExportTarget() {
@@ -315,8 +395,8 @@ void TRenderThread::exportStep() {
     const int frame = mItVideoFrame.load();
     if (frame == 0 && !prepareExportTarget())
         return;
-    if (mStopVideoRequest.exchange(0) == 1 || frame >= mNumFramesInVideo.load()) {
-        mSaveVideo.store(0);
+    if (mStopExportRequested.exchange(false) || frame >= mNumFramesInVideo.load()) {
+        mExportRunning.store(false);
     } else {
         RenderVideo(frame);
     }
@@ -332,11 +412,37 @@ void TRenderThread::RenderVideo(int frame) {
     if (!mVideoTexture || !mVideoTexture->isValid() || !SlideContainer)
         return;
     const double t = videoFrameTime(frame);
-    MyTimers[mGpuNum].Pause();
-    MyTimers[mGpuNum].SetTime(t);
-    const int width = mVideoWidth.load(), height = mVideoHeight.load();
+    TMyTimer &clock = RenderContext(mGpuNum).playClock();
+    clock.Pause();
+    clock.SetTime(t);
 
     mVideoFBO->beforeRenderToTexture(*mVideoTexture, mVideoWidth2, mVideoHeight2, true);
+    TExportFrame drawn = TExportFrame::Abandoned;
+    try {
+        drawn = drawExportFrame(t);
+    } catch (...) {
+        mVideoFBO->afterRenderToTexture(*mVideoTexture); // the window is drawn into again
+        throw;
+    }
+    mVideoFBO->afterRenderToTexture(*mVideoTexture);
+    if (drawn == TExportFrame::Abandoned)
+        return;
+    if (drawn == TExportFrame::TimedOut) {
+        std::string source = SlideContainer->MissingSource(mGpuNum, t);
+        finishExport("The video export stopped at frame " + std::to_string(frame) +
+                     ": a picture was not ready after " + std::to_string(Round(mLoadTimeout)) +
+                     " s" + (source.empty() ? std::string(".") : ": " + source));
+        return;
+    }
+    mFpsFrames.fetch_add(1);
+    if (OnVideoFrameEvent)
+        OnVideoFrameEvent(Frame);
+}
+
+// Draws the show at time t into the export texture until every picture is in place, and reads
+// it back into Frame.
+TRenderThread::TExportFrame TRenderThread::drawExportFrame(double t) {
+    const int width = mVideoWidth.load(), height = mVideoHeight.load();
     glViewport(0, 0, width, height);
     setCamera(width, height);
     if (GLExt.glActiveTextureARB) {
@@ -355,33 +461,26 @@ void TRenderThread::RenderVideo(int frame) {
     bool complete = SlideContainer->render(mGpuNum, t).WasLoad;
     while (!complete) {
         ++incomplete;
-        if (mRender.load() != 1 || mStopVideoRequest.load() == 1) {
-            mVideoFBO->afterRenderToTexture(*mVideoTexture);
-            return;
-        }
-        if ((nowNanoseconds() - start) * 1e-9 > mLoadTimeout) {
-            mVideoFBO->afterRenderToTexture(*mVideoTexture);
-            std::string source = SlideContainer->MissingSource(mGpuNum, t);
-            finishExport("The video export stopped at frame " + std::to_string(frame) +
-                         ": a picture was not ready after " + std::to_string(Round(mLoadTimeout)) +
-                         " s" + (source.empty() ? std::string(".") : ": " + source));
-            return;
-        }
+        if (mCloseRequested.load() || mStopExportRequested.load())
+            return TExportFrame::Abandoned;
+        if ((nowNanoseconds() - start) * 1e-9 > mLoadTimeout)
+            return TExportFrame::TimedOut;
         clear();
         sleepMs(10);
         complete = SlideContainer->render(mGpuNum, t).WasLoad;
     }
     AppLog().LogI("SlideShow End (" + std::to_string(incomplete) + ")");
     readViewport(0, 0, width, height, Frame);
-    mVideoFBO->afterRenderToTexture(*mVideoTexture);
-    mFpsFrames.fetch_add(1);
-    if (OnVideoFrameEvent)
-        OnVideoFrameEvent(Frame);
+    return TExportFrame::Drawn;
+}
+
+// The show's GPU resources of this context go while the context is still current.
+void TRenderThread::releaseShowResources() {
+    if (SlideContainer)
+        SlideContainer->Release(mGpuNum);
 }
 
 void TRenderThread::releaseContext() {
-    if (SlideContainer)
-        SlideContainer->Release(mGpuNum);
     if (mVideoTexture)
         mVideoTexture->deallocate();
     mVideoTexture.reset();
@@ -405,50 +504,59 @@ void TRenderThread::Resize(int aWidth, int aHeight) {
     mHeight.store(v.height);
     mWindowWidth.store(aWidth);
     mWindowHeight.store(aHeight);
-    mWasResize.store(1);
+    mResized.store(true);
     if (isStopped())
         renderOneFrameAndStop();
+}
+
+playback::TViewport TRenderThread::viewport() const {
+    return {mX.load(), mY.load(), mWidth.load(), mHeight.load()};
 }
 
 void TRenderThread::Play() {
     waitRenderOneFrame();
     Stop();
-    mPause.store(0);
-    mWasStopped.store(0);
+    mPlayState.store(TPlayState::Playing);
     mLastTime.store(0);
     mFpsFrames.store(0);
     mFpsStart.store(nowNanoseconds());
 }
 
 void TRenderThread::Stop() {
-    mRenderOneFrameAndStop.store(0);
-    mPause.store(1);
-    waitUntil([this] { return mWasStopped.load() == 1; }, 10, 1000);
+    mOneFrameRequest.store(TOneFrameRequest::None);
+    JustStop();
+    waitUntil([this] { return mPlayState.load() == TPlayState::Paused; }, 10, 1000);
 }
 
-void TRenderThread::JustStop() { mPause.store(1); }
+void TRenderThread::JustStop() {
+    // A pause the loop has already acknowledged stays acknowledged.
+    TPlayState playing = TPlayState::Playing;
+    mPlayState.compare_exchange_strong(playing, TPlayState::PauseRequested);
+}
 
 void TRenderThread::StopAll() {
-    mStopFrames.store(1);
+    mUpkeepStopped.store(true);
     Stop();
 }
 
-void TRenderThread::renderOneFrameAndStop() { mRenderOneFrameAndStop.store(1); }
+void TRenderThread::renderOneFrameAndStop() { mOneFrameRequest.store(TOneFrameRequest::Requested); }
 
 bool TRenderThread::renderOneFrameAndWait() {
-    mRenderOneFrameAndStop.store(1);
-    return waitUntil([this] { return mRenderOneFrameAndStop.load() == 0; }, 10, 600);
+    renderOneFrameAndStop();
+    return waitUntil([this] { return mOneFrameRequest.load() == TOneFrameRequest::None; }, 10, 600);
 }
 
 void TRenderThread::waitRenderOneFrame() {
-    const bool wasPaused = mPause.load() == 1;
-    if (wasPaused) {
-        mPause.store(0);
-        mWasStopped.store(0);
-    }
-    mEndRenderFrame.store(0);
-    mBeginRenderFrame.store(1);
-    waitUntil([this] { return mEndRenderFrame.load() == 2 || mPause.load() == 1; }, 50, 120);
+    const bool wasPaused = mPlayState.load() != TPlayState::Playing;
+    if (wasPaused)
+        mPlayState.store(TPlayState::Playing);
+    mAwaitedFrame.store(TAwaitedFrame::Requested);
+    waitUntil(
+        [this] {
+            return mAwaitedFrame.load() == TAwaitedFrame::Drawn ||
+                   mPlayState.load() != TPlayState::Playing;
+        },
+        50, 120);
     if (wasPaused)
         Stop();
 }
@@ -459,21 +567,21 @@ bool TRenderThread::saveFrame(TBitmap32 &Bitmap32) {
         mSavedFrame = TBitmap32();
         mHasSavedFrame = false;
     }
-    mSaveFrame.store(1);
-    mItSaveFrame.fetch_add(1);
+    mSaveFrameRequested.store(true);
     const bool served = renderOneFrameAndWait();
     std::lock_guard lock(mResultLock);
     if (!served || !mHasSavedFrame) {
-        mSaveFrame.store(0);
+        mSaveFrameRequested.store(false);
         Bitmap32 = TBitmap32();
         return false;
     }
-    if (SlideContainer)
-        SlideContainer->beginLock();
-    Bitmap32 = mSavedFrame;
+    if (SlideContainer) {
+        ShowLock showLock(*SlideContainer);
+        Bitmap32 = mSavedFrame;
+    } else {
+        Bitmap32 = mSavedFrame;
+    }
     Bitmap32.ResetAlpha(255);
-    if (SlideContainer)
-        SlideContainer->endLock();
     return true;
 }
 
@@ -488,14 +596,13 @@ void TRenderThread::saveVideo(int /*screenWidth*/, int /*screenHeight*/, int wid
         throw std::invalid_argument("The video size " + std::to_string(width) + " x " +
                                     std::to_string(height) +
                                     " is larger than this graphics card can render.");
-    if (mSaveVideo.load() == 1) {
-        mSaveVideo.store(0);
-        mSaveVideoEnd.store(0);
-        waitUntil([this] { return mSaveVideoEnd.load() == 1; }, 50, 200);
+    if (mExportRunning.load()) {
+        mExportRunning.store(false);
+        mLoopOutsideExport.store(false);
+        waitUntil([this] { return mLoopOutsideExport.load(); }, 50, 200);
     }
     mVideoWidth.store(width);
     mVideoHeight.store(height);
-    mNumFramesPerSecond = numFramesPerSec;
     const double allTime = SlideContainer ? SlideContainer->mAllTime : 0;
     mNumFramesInVideo.store(playback::ExportFrameCount(allTime, numFramesPerSec));
     if (SlideContainer)
@@ -506,11 +613,11 @@ void TRenderThread::saveVideo(int /*screenWidth*/, int /*screenHeight*/, int wid
         std::lock_guard lock(mResultLock);
         mExportError.clear();
     }
-    mStopVideoRequest.store(0);
+    mStopExportRequested.store(false);
     mItVideoFrame.store(0);
     // Running before started: the finish check reads these in the other order, so it never
     // sees a started export that is not yet running.
-    mSaveVideo.store(1);
+    mExportRunning.store(true);
     mExportStarted.store(true);
 }
 
@@ -518,6 +625,14 @@ std::string TRenderThread::exportError() const {
     std::lock_guard lock(mResultLock);
     return mExportError;
 }
+
+std::string TRenderThread::lastFrameError() const {
+    std::lock_guard lock(mResultLock);
+    return mLastFrameError;
+}
+
+// Written by the render thread before it left Starting, which Start waited for.
+std::string TRenderThread::gpuParameters() const { return mGpuParameters; }
 
 double TRenderThread::framesPerSecond() const {
     const double seconds = (nowNanoseconds() - mFpsStart.load()) * 1e-9;

@@ -10,8 +10,9 @@
 
 #include "engine/gpu/GLExtensions.h"
 #include "engine/gpu/GeometryContainer.h"
-#include "engine/show/LayerKinds.h"
 #include "engine/gpu/SceneCamera.h"
+#include "engine/show/LayerKinds.h"
+#include "engine/show/SlideContainer.h"
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "layers/EffectsAndCropData.h"
 #include "layers/LayerBackground.h"
@@ -56,16 +57,17 @@ std::vector<TCustomVertex> withBackgroundCoords(std::vector<TCustomVertex> outli
 // Rewritten in place when the mesh keeps its size, placed anew otherwise; both pools see the
 // same calls and hand out the same places.
 void placeBatch(TGeometryBatch &batch, const TGeometry &geometry) {
+    TGeometryContainer &playerPool = GeometryContainers[kPlayerContext];
     const bool inPlace =
-        batch.isValid() && GeometryContainers[0].SizeOfIndices(batch) == geometry.sizeOfIndices();
+        batch.isValid() && playerPool.SizeOfIndices(batch) == geometry.sizeOfIndices();
     TGeometryBatch placed = batch;
-    for (int g = 0; g < 2; ++g) {
+    for (int g = 0; g < kRenderContextCount; ++g) {
         if (inPlace) {
             GeometryContainers[g].Update(batch, geometry);
             continue;
         }
         TGeometryBatch b = GeometryContainers[g].Load(geometry, stripType, dynamicDraw, batch);
-        if (g == 0)
+        if (g == kPlayerContext)
             placed = b;
     }
     batch = placed;
@@ -272,7 +274,7 @@ bool TLayerImage::needsRebuild(int g, double c, double s) {
 
 void TLayerImage::updateGeometry(int aGpuNum, const TAABB2 &screenBox, float aTime,
                                  float aBeginTime, float aEndTime, float /*aBeginAnimationTime*/) {
-    if (!mWasCreate || aGpuNum < 0 || aGpuNum > 1)
+    if (!mWasCreate || !IsRenderContext(aGpuNum))
         return;
     mScreenAabb = screenBox;
     double s = 3;

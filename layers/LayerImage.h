@@ -53,8 +53,8 @@ public:
     TVector3 mColor{1, 1, 1};
     bool mWasCreate = false;
     double mViewMatrix[16]{};
-    std::array<bool, 2> mUpdateAfterCreate{false, false};
-    std::array<uint32_t, 2> mFrameRenderer{1000000, 1000000};
+    std::array<bool, kRenderContextCount> mUpdateAfterCreate{false, false};
+    std::array<uint32_t, kRenderContextCount> mFrameRenderer{1000000, 1000000};
     double mWasSmoothing = 0;
     int mLayerWidth = 0, mLayerHeight = 0, mLayerWidth2 = 0, mLayerHeight2 = 0;
     int GroupID = 0;

@@ -24,7 +24,7 @@ struct TLayerEngineHooks {
     std::function<int(int maxSize, bool isVideoMode)> LimitImageSize;
     // The folder of the current project, tried in front of a missing picture (LastPath).
     std::function<std::string()> LastPath;
-    // The size limit of processed photo copies: LimitImageSize of render context 0's largest
+    // The size limit of processed photo copies: LimitImageSize of the player's context's largest
     // texture and video flag.
     std::function<int()> ProcessedPictureLimit;
 };

@@ -118,8 +118,8 @@ void BM_ExportPhotoShow(benchmark::State &state) {
             runExport(thread);
         state.SetItemsProcessed(frames);
     }
-    (void)TextureContainerGroups[0].ReleaseAll();
-    (void)GeometryContainers[0].Release();
+    (void)TextureContainerGroups[kPlayerContext].ReleaseAll();
+    (void)GeometryContainers[kPlayerContext].Release();
     thread.Close();
     loader.Close();
     SlideContainer.reset();

@@ -10,8 +10,6 @@ int64_t steadyNanoseconds() {
 }
 } // namespace
 
-TMyTimer MyTimers[2];
-
 TMyTimer::TMyTimer() : TMyTimer(steadyNanoseconds, 1000000000) {}
 
 TMyTimer::TMyTimer(Counter counter, int64_t frequency)
@@ -26,7 +24,7 @@ void TMyTimer::Start() {
 
 double TMyTimer::Get() {
     std::lock_guard lock(mCS);
-    if (mPause.load() == 1)
+    if (mPause.load())
         return mPauseTimeSaved + mSetTime;
     if (mFirstTimeGet)
         Start();
@@ -34,7 +32,7 @@ double TMyTimer::Get() {
 }
 
 void TMyTimer::Pause() {
-    if (mPause.load() == 1)
+    if (mPause.load())
         return;
     std::lock_guard lock(mCS);
     if (mFirstTimeGet)
@@ -42,19 +40,19 @@ void TMyTimer::Pause() {
     double e = elapsedSinceStart();
     mPauseTime = e;
     mPauseTimeSaved = e - mWaitTime;
-    mPause.store(1);
+    mPause.store(true);
 }
 
 void TMyTimer::Play() {
-    if (mPause.load() != 1)
+    if (!mPause.load())
         return;
     std::lock_guard lock(mCS);
     mWaitTime = elapsedSinceStart() - mPauseTime + mWaitTime;
-    mPause.store(0);
+    mPause.store(false);
 }
 
 void TMyTimer::SetTime(double aTime) {
-    mWasSetTime.store(1);
+    mWasSetTime.store(true);
     std::lock_guard lock(mCS);
     mFirstTimeGet = false;
     mSetTime = aTime;
@@ -67,11 +65,11 @@ void TMyTimer::SetTime(double aTime) {
 void TMyTimer::Stop() {
     std::lock_guard lock(mCS);
     mFirstTimeGet = false;
-    mWasSetTime.store(1);
+    mWasSetTime.store(true);
     mStartTime = mCounter();
     mWaitTime = 0;
     mSetTime = 0;
     mPauseTime = 0;
     mPauseTimeSaved = 0;
-    mPause.store(1);
+    mPause.store(true);
 }

@@ -1,12 +1,16 @@
 #pragma once
 // The play clock of one render context: seconds that run with a monotonic counter, can be paused,
-// resumed and set, and tell a reader once that they were set. The user-interface thread drives it;
-// the render thread reads it every frame.
+// resumed and set, and tell a reader once that they were set. Both the user-interface thread and
+// the context's render thread drive it (the render thread pauses and sets it for each export frame
+// and starts playback after its start-up wait) and the render thread reads it every frame; every
+// member may run on any thread.
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
+
+#include "engine/base/RenderContextIds.h"
 
 class TMyTimer {
 public:
@@ -23,9 +27,9 @@ public:
     void Play();
     void SetTime(double aTime);
     void Stop();
-    bool isPause() const { return mPause.load() == 1; }
+    bool isPause() const { return mPause.load(); }
     // True once after SetTime or Stop.
-    bool wasSetTime() { return mWasSetTime.exchange(0) == 1; }
+    bool wasSetTime() { return mWasSetTime.exchange(false); }
 
 private:
     double elapsedSinceStart() const;
@@ -39,9 +43,10 @@ private:
     double mSetTime = 0;
     double mRfreq = 1;
     bool mFirstTimeGet = true;
-    std::atomic<int> mPause{0};
-    std::atomic<int> mWasSetTime{0};
+    std::atomic<bool> mPause{false};
+    std::atomic<bool> mWasSetTime{false};
 };
 
-// One clock per render context: 0 the main player, 1 the slide editor's preview.
-extern TMyTimer MyTimers[2];
+// The play clock of each render context: MyTimers[kPlayerContext]. The clocks are members of the
+// contexts; the view is defined with them (engine/RenderContext.cpp).
+extern const TContextView<TMyTimer> MyTimers;

@@ -10,8 +10,6 @@
 #include "engine/gpu/GLExtensions.h"
 #include "services/AppLog.h"
 
-TGeometryContainer GeometryContainers[2];
-
 namespace {
 
 constexpr uint32_t MaxWholeVertices = 65535; // indices are 16 bits wide
@@ -694,9 +692,9 @@ bool SameBatch(const TGeometryBatch &a, const TGeometryBatch &b) {
 TGeometryBatch LoadIntoBothPools(const TGeometry &aGeometry, uint32_t aTypeGeometry,
                                  uint32_t aTypeUpdate, const TGeometryBatch &aOldBatch) {
     TGeometryBatch batch =
-        GeometryContainers[0].Load(aGeometry, aTypeGeometry, aTypeUpdate, aOldBatch);
-    TGeometryBatch mirror =
-        GeometryContainers[1].Load(aGeometry, aTypeGeometry, aTypeUpdate, aOldBatch);
+        GeometryContainers[kPlayerContext].Load(aGeometry, aTypeGeometry, aTypeUpdate, aOldBatch);
+    TGeometryBatch mirror = GeometryContainers[kSlideEditorContext].Load(aGeometry, aTypeGeometry,
+                                                                         aTypeUpdate, aOldBatch);
     if (!SameBatch(batch, mirror)) {
         logMisuse("Geometry pools of the two render contexts are out of step: a mesh was loaded "
                   "into one pool only");
@@ -706,11 +704,11 @@ TGeometryBatch LoadIntoBothPools(const TGeometry &aGeometry, uint32_t aTypeGeome
 }
 
 void UpdateInBothPools(const TGeometryBatch &aBatch, const TGeometry &aGeometry) {
-    GeometryContainers[0].Update(aBatch, aGeometry);
-    GeometryContainers[1].Update(aBatch, aGeometry);
+    GeometryContainers[kPlayerContext].Update(aBatch, aGeometry);
+    GeometryContainers[kSlideEditorContext].Update(aBatch, aGeometry);
 }
 
 void ReleaseInBothPools(const TGeometryBatch &aBatch) {
-    GeometryContainers[0].ReleaseBatch(aBatch);
-    GeometryContainers[1].ReleaseBatch(aBatch);
+    GeometryContainers[kPlayerContext].ReleaseBatch(aBatch);
+    GeometryContainers[kSlideEditorContext].ReleaseBatch(aBatch);
 }

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <vector>
 
+#include "engine/base/RenderContextIds.h"
 #include "engine/gpu/Geometry.h"
 #include "engine/gpu/GeometryBatch.h"
 
@@ -209,11 +210,12 @@ private:
     std::condition_variable mReleaseDone;
 };
 
-// One pool per render context: 0 the main player, 1 the slide editor's preview.
-extern TGeometryContainer GeometryContainers[2];
+// The geometry pool of each render context: GeometryContainers[kPlayerContext]. The pools are
+// members of the contexts; the view is defined with them (engine/RenderContext.cpp).
+extern const TContextView<TGeometryContainer> GeometryContainers;
 
-// Layers load every mesh into both pools in the same order and keep the batch of context 0;
-// these do that and check that the pools agree.
+// Layers load every mesh into both pools in the same order and keep the player's batch; these do
+// that and check that the pools agree.
 TGeometryBatch LoadIntoBothPools(const TGeometry &aGeometry, uint32_t aTypeGeometry,
                                  uint32_t aTypeUpdate, const TGeometryBatch &aOldBatch);
 void UpdateInBothPools(const TGeometryBatch &aBatch, const TGeometry &aGeometry);

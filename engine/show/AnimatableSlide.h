@@ -2,9 +2,10 @@
 // Base of everything that has a place in time and can be drawn: slides and layers.
 // The base answers every question with "nothing here"; slides and layer kinds override.
 // Render calls run on the render thread that owns the GL context of render context aGpuNum
-// (0 the main player, 1 the slide editor), so no window handle is passed around.
+// (kPlayerContext or kSlideEditorContext), so no window handle is passed around.
 
 #include "engine/base/OrvEasing.h"
+#include "engine/base/RenderContextIds.h"
 #include "engine/base/Vectors.h"
 
 #include <cstdint>
@@ -24,10 +25,10 @@ struct TSlideDrawArgs {
     int transition = 0;
     TAnimatableSlide *prevSlide = nullptr;
     TAnimatableSlide *nextSlide = nullptr;
-    bool useClipPlanes = false; // clip to the screen box, while a moving transition runs
-    int gpuNum = 0;             // the render context the draw runs in
-    double time = 0;            // seconds on the slide's clock
-    double beginTime = 0;       // the span of the slide's clock its key frames run over
+    bool useClipPlanes = false;  // clip to the screen box, while a moving transition runs
+    int gpuNum = kPlayerContext; // the render context the draw runs in
+    double time = 0;             // seconds on the slide's clock
+    double beginTime = 0;        // the span of the slide's clock its key frames run over
     double endTime = 0;
     double beginAnimationTime = 0; // show time a template slide's transition begins at, else 0
     TAABB2 screenBox;              // the view on the layer plane, in world units

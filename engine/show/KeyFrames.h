@@ -3,6 +3,7 @@
 
 #include "engine/base/FloatRect.h"
 #include "engine/base/OrvEasing.h"
+#include "engine/base/RenderContextIds.h"
 #include "engine/base/Vectors.h"
 
 #include <array>
@@ -40,8 +41,8 @@ public:
 // The current state of one animated value and the easing of the segment that leads into it.
 struct TAnimationValue {
     double value = 0;
-    // Value last used to build geometry in render context 0 and 1.
-    std::array<double, 2> OldValue{};
+    // Value last used to build geometry in each render context.
+    std::array<double, kRenderContextCount> OldValue{};
     TOrvEasingMode mMode = em_SineInOut;
     TOrvDirectionMode mDirection = em_DirectionForward;
     int32_t mDirectionMultiNumber = 3;

@@ -10,13 +10,6 @@ namespace {
 
 constexpr double degrees = std::numbers::pi / 180;
 
-int renderContext(int aGpuNum) {
-    if (aGpuNum < 0 || aGpuNum > 1)
-        throw std::out_of_range("Render context " + std::to_string(aGpuNum) +
-                                " does not exist (there are contexts 0 and 1)");
-    return aGpuNum;
-}
-
 // Texture-coordinate scale: the share of the texture the picture fills.
 double share(uint32_t size, uint32_t textureSize) {
     return textureSize == 0 ? 0 : static_cast<double>(size) / textureSize;
@@ -102,20 +95,20 @@ void TLayer::SetKeyFrameValue(TKeyFrameValues aId, double aValue) {
 
 bool TLayer::IsKeyFrameValueNew(TKeyFrameValues aId, int aGpuNum) const {
     const TAnimationValue &v = mKeyFrames.KeyFrameValue[aId];
-    return v.value != v.OldValue[renderContext(aGpuNum)];
+    return v.value != v.OldValue[RenderContextIndex(aGpuNum)];
 }
 
 void TLayer::UpdateOldValue(TKeyFrameValues aId, int aGpuNum) {
     TAnimationValue &v = mKeyFrames.KeyFrameValue[aId];
-    v.OldValue[renderContext(aGpuNum)] = v.value;
+    v.OldValue[RenderContextIndex(aGpuNum)] = v.value;
 }
 
 double TLayer::GetKeyFrameOldValue(TKeyFrameValues aId, int aGpuNum) const {
-    return mKeyFrames.KeyFrameValue[aId].OldValue[renderContext(aGpuNum)];
+    return mKeyFrames.KeyFrameValue[aId].OldValue[RenderContextIndex(aGpuNum)];
 }
 
 void TLayer::SetKeyFrameOldValue(TKeyFrameValues aId, int aGpuNum, double aValue) {
-    mKeyFrames.KeyFrameValue[aId].OldValue[renderContext(aGpuNum)] = aValue;
+    mKeyFrames.KeyFrameValue[aId].OldValue[RenderContextIndex(aGpuNum)] = aValue;
 }
 
 void TLayer::init(bool aFirstLoad) {

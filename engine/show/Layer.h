@@ -3,12 +3,13 @@
 // animated values, depth, alpha and reflection, rotation centre, boxes, picture sizes and the
 // CPU meshes with their places in the geometry pool. Kinds supply drawing and GPU resources.
 
-#include "engine/show/AnimatableSlide.h"
 #include "engine/base/FloatRect.h"
+#include "engine/base/RenderContextIds.h"
+#include "engine/base/Vectors.h"
 #include "engine/gpu/Geometry.h"
 #include "engine/gpu/GeometryBatch.h"
+#include "engine/show/AnimatableSlide.h"
 #include "engine/show/KeyFrames.h"
-#include "engine/base/Vectors.h"
 
 #include <array>
 #include <cstdint>
@@ -130,8 +131,8 @@ public:
     double fTranslateX = 0;
     float mCenterPosX = 0.5f;
     float mCenterPosY = 0.5f;
-    std::array<float, 2> mLastCenterPosX{0.5f, 0.5f};
-    std::array<float, 2> mLastCenterPosY{0.5f, 0.5f};
+    std::array<float, kRenderContextCount> mLastCenterPosX{0.5f, 0.5f};
+    std::array<float, kRenderContextCount> mLastCenterPosY{0.5f, 0.5f};
     bool mRenderTrajectory = false;
     bool mSaveProportion = false;
 
@@ -155,8 +156,8 @@ public:
              mBackgroundHeight2 = 0;
     uint32_t mMaskWidth = 0, mMaskHeight = 0, mMaskWidth2 = 0, mMaskHeight2 = 0;
     int32_t mOpaqueIndices = 0, mOpaqueShadowIndices = 0;
-    std::array<double, 2> mLastAlpha{};
-    std::array<double, 2> mLastMirror{};
+    std::array<double, kRenderContextCount> mLastAlpha{};
+    std::array<double, kRenderContextCount> mLastMirror{};
     double w = 0, h = 0;   // picture / texture size: mWidth / mWidth2, mHeight / mHeight2
     double wm = 0, hm = 0; // mask picture / its texture size (mMaskWidth / mMaskWidth2, ...)
     double wb = 0, hb = 0; // background picture / its texture size (mBackgroundWidth / ...)

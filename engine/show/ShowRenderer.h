@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/base/RenderContextIds.h"
 #include "engine/base/Vectors.h"
 
 class TAnimatableSlide;
@@ -21,10 +22,10 @@ struct TShowFrame {
     TAnimatableSlide *current = nullptr; // the slide the frame lies in
     TAnimatableSlide *next = nullptr;
     int slideCount = 0;
-    int slideNum = 0;      // the index of current
-    int gpuNum = 0;        // the render context
-    double time = 0;       // seconds inside the current slide
-    double timeGlobal = 0; // seconds in the show
+    int slideNum = 0;            // the index of current
+    int gpuNum = kPlayerContext; // the render context
+    double time = 0;             // seconds inside the current slide
+    double timeGlobal = 0;       // seconds in the show
 };
 
 class TShowRenderer {

@@ -50,8 +50,9 @@ bool BlendStateOfMode(int mode, TBlendState &state) {
 }
 
 TSlide::TSlide() {
-    static const TVector3 backgroundColors[2] = {{0, 0, 0}, {0.5f, 0.5f, 0.5f}};
-    for (int g = 0; g < 2; ++g) {
+    // Black behind the player's slides, grey behind the slide editor's.
+    static const TVector3 backgroundColors[kRenderContextCount] = {{0, 0, 0}, {0.5f, 0.5f, 0.5f}};
+    for (int g = 0; g < kRenderContextCount; ++g) {
         mSlideAnimation[g] = MakeShowRenderer();
         if (LayerKindHooks().makeBackground)
             mBackgroundLayer[g] = LayerKindHooks().makeBackground(backgroundColors[g]);
@@ -86,7 +87,7 @@ void TSlide::Copy(const TSlideRender &el, bool CopySettings, bool CopyLayers,
 
 void TSlide::AddRef(int aGpuNum) {
     TSlideRender::AddRef(aGpuNum);
-    if (aGpuNum >= 0 && aGpuNum < 2 && mSlideAnimation[aGpuNum])
+    if (IsRenderContext(aGpuNum) && mSlideAnimation[aGpuNum])
         mSlideAnimation[aGpuNum]->AddRef();
     if (mTransitionSlide)
         mTransitionSlide->AddRef(aGpuNum);
@@ -94,7 +95,7 @@ void TSlide::AddRef(int aGpuNum) {
 
 void TSlide::Release(int aGpuNum) {
     TSlideRender::Release(aGpuNum);
-    if (aGpuNum >= 0 && aGpuNum < 2 && mSlideAnimation[aGpuNum])
+    if (IsRenderContext(aGpuNum) && mSlideAnimation[aGpuNum])
         mSlideAnimation[aGpuNum]->Release();
     if (mTransitionSlide)
         mTransitionSlide->Release(aGpuNum);
@@ -158,11 +159,11 @@ bool TSlide::renderSlide(const TSlideDrawArgs &args) {
     }
     const int aGpuNum = draw.gpuNum;
     const bool loaded = beforeRender(draw);
-    if (!loaded && aGpuNum != 1)
+    if (!loaded && aGpuNum != kSlideEditorContext)
         return false;
     if (draw.useClipPlanes)
         beginClipPlanes(aGpuNum, draw.screenBox);
-    const bool applyCamera = UseCamera || aGpuNum == 0;
+    const bool applyCamera = UseCamera || aGpuNum == kPlayerContext;
     int cameras = 0;
     if (applyCamera) {
         for (auto &layer : mLayers) {

@@ -34,8 +34,8 @@ public:
 
     std::unique_ptr<TSlide> mTransitionSlide;
     std::string mTransitionSlidePath;
-    std::array<std::unique_ptr<TShowRenderer>, 2> mSlideAnimation;
-    std::array<std::unique_ptr<TLayer>, 2> mBackgroundLayer;
+    std::array<std::unique_ptr<TShowRenderer>, kRenderContextCount> mSlideAnimation;
+    std::array<std::unique_ptr<TLayer>, kRenderContextCount> mBackgroundLayer;
 
 private:
     void renderLayer(TLayer &layer, int aGpuNum);

@@ -5,9 +5,9 @@
 
 #include <GL/gl.h>
 
-#include "engine/show/LayerKinds.h"
 #include "engine/base/MyTimer.h"
 #include "engine/base/Numbers.h"
+#include "engine/show/LayerKinds.h"
 
 std::unique_ptr<TSlideContainer> SlideContainer;
 
@@ -183,7 +183,7 @@ void TSlideContainer::loadGradientMaskEx(TSlide *Slide, const std::string &aStr)
 }
 
 void TSlideContainer::Release(int aGpuNum) {
-    if (aGpuNum >= 0 && aGpuNum < 2)
+    if (IsRenderContext(aGpuNum))
         mSlideAnimation[static_cast<size_t>(aGpuNum)]->Release();
 }
 
@@ -227,10 +227,10 @@ bool TSlideContainer::useClipPlanes(int aNum) const {
 
 void TSlideContainer::resize(int aGpuNum, int aX, int aY, int aWidth, int aHeight, int aWindowWidth,
                              int aWindowHeight) {
-    if (aGpuNum < 0 || aGpuNum > 1)
+    if (!IsRenderContext(aGpuNum))
         return;
-    WindowWidths[static_cast<size_t>(aGpuNum)].store(aWindowWidth);
-    WindowHeights[static_cast<size_t>(aGpuNum)].store(aWindowHeight);
+    WindowWidths[aGpuNum].store(aWindowWidth);
+    WindowHeights[aGpuNum].store(aWindowHeight);
     mWindowWidth.store(aWindowWidth);
     mWindowHeight.store(aWindowHeight);
     mSlideAnimation[static_cast<size_t>(aGpuNum)]->setViewport(aWidth, aHeight, aX, aY);
@@ -269,7 +269,7 @@ void TSlideContainer::updateRefs(TSlide * /*PrevSlide*/, TSlide *NextSlide, int 
 }
 
 int TSlideContainer::slideDrawnAt(int aGpuNum, double aTime) const {
-    if (aGpuNum == 1)
+    if (aGpuNum == kSlideEditorContext)
         return GetSelectedSlide();
     if (Count() < 2)
         return 0;
@@ -295,7 +295,7 @@ TRenderResult TSlideContainer::render(int aGpuNum, double aTime, int /*aEdit*/) 
 }
 
 TRenderResult TSlideContainer::renderLocked(int aGpuNum, double aTime) {
-    if (Count() == 0 || aGpuNum < 0 || aGpuNum > 1)
+    if (Count() == 0 || !IsRenderContext(aGpuNum))
         return {};
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -327,12 +327,12 @@ TRenderResult TSlideContainer::renderLocked(int aGpuNum, double aTime) {
     }
 
     TRenderResult r{true, true};
-    if (aGpuNum == 0) {
-        r.WasLoad = r.WasAnimation = renderer.choosedBackgroundRender(0);
+    if (aGpuNum == kPlayerContext) {
+        r.WasLoad = r.WasAnimation = renderer.choosedBackgroundRender(kPlayerContext);
         if (!r.WasLoad)
             return r;
     }
-    if (aGpuNum != 1 && clock != 0) {
+    if (aGpuNum != kSlideEditorContext && clock != 0) {
         r.WasLoad = renderer.wasLoadTextures(current, next, Count(), aGpuNum, aTime);
         r.WasAnimation = renderer.animation({.first = first,
                                              .prev = prev,
@@ -346,7 +346,7 @@ TRenderResult TSlideContainer::renderLocked(int aGpuNum, double aTime) {
         return r;
     }
     r.WasLoad = renderer.wasLoad(aTime, *current, aGpuNum);
-    if (aGpuNum == 1)
+    if (aGpuNum == kSlideEditorContext)
         current->SelectLayer(aGpuNum);
     const TSlide *selected = GetItems(GetSelectedSlide());
     r.WasAnimation = current->renderSlide({.prevSlide = prev,
@@ -357,7 +357,7 @@ TRenderResult TSlideContainer::renderLocked(int aGpuNum, double aTime) {
                                            .endTime = selected->mTimeLength,
                                            .screenBox = renderer.screenBox(),
                                            .ramkaBox = renderer.ramkaBox()});
-    if (aGpuNum == 1) {
+    if (aGpuNum == kSlideEditorContext) {
         current->mSelected.UseCamera = current->UseCamera;
         current->mSelected.render(renderer.screenBox(), renderer.ramkaBox());
     }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/base/PlaybackMath.h"
+#include "engine/base/RenderContextIds.h"
 #include "engine/show/ShowRenderer.h"
 #include "engine/show/Slide.h"
 #include "engine/texturecache/TextureContainerGroup.h"
@@ -96,7 +97,7 @@ public:
     unsigned error = 0;
     std::atomic<int> mCurrentNum{0};
     int mCurrentRenderNum = -1;
-    std::array<std::unique_ptr<TShowRenderer>, 2> mSlideAnimation;
+    std::array<std::unique_ptr<TShowRenderer>, kRenderContextCount> mSlideAnimation;
     float mVideoFramesPerSecond = 25;
     double mAllTime = 0;
     std::atomic<int> mWindowWidth{0}, mWindowHeight{0};
@@ -122,11 +123,13 @@ private:
     std::vector<std::unique_ptr<TSlide>> mSlides;
     // The slide each context drew last: references move per context, and the player and the
     // slide editor draw different slides.
-    std::array<int, 2> mRenderNumOfContext{-1, -1};
+    std::array<int, kRenderContextCount> mRenderNumOfContext{-1, -1};
 };
 
 // The program's show.
 extern std::unique_ptr<TSlideContainer> SlideContainer;
-// The folder of the current project (SetLastPath, GetLastPath) and the render window size of each
-// context (WindowWidths, WindowHeights, written by resize) live with the texture cache, which
-// reads them on the load thread.
+// The window size of each render context: written by resize, read by the image layer, any thread.
+// The sizes are members of the contexts; the views are defined with them
+// (engine/RenderContext.cpp).
+extern const TContextView<std::atomic<int32_t>> WindowWidths;
+extern const TContextView<std::atomic<int32_t>> WindowHeights;

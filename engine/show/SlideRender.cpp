@@ -346,7 +346,7 @@ bool TSlideRender::beforeRender(const TSlideDrawArgs &args) {
             break;
         }
     }
-    if (!loaded && aGpuNum != 1)
+    if (!loaded && aGpuNum != kSlideEditorContext)
         return false;
 
     if (args.useClipPlanes)
@@ -355,7 +355,7 @@ bool TSlideRender::beforeRender(const TSlideDrawArgs &args) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GREATER, 0);
-    if (aGpuNum != 1) {
+    if (aGpuNum != kSlideEditorContext) {
         glPushMatrix();
         const double W = screenBox.max.x - screenBox.min.x;
         const double H = screenBox.max.y - screenBox.min.y;
@@ -365,7 +365,7 @@ bool TSlideRender::beforeRender(const TSlideDrawArgs &args) {
     }
     if (!mLayerCameraWithBackground)
         renderBackgrounds(aGpuNum);
-    if (aGpuNum != 1)
+    if (aGpuNum != kSlideEditorContext)
         glPopMatrix();
     if (args.useClipPlanes)
         endClipPlanes(aGpuNum);
@@ -380,7 +380,7 @@ void TSlideRender::afterRender(const TSlideDrawArgs &args) {
 }
 
 void TSlideRender::beginClipPlanes(int aGpuNum, const TAABB2 &screenBox) {
-    if (aGpuNum == 1)
+    if (aGpuNum == kSlideEditorContext)
         return;
     mClipPlanes0 = {0, 1, 0, screenBox.max.y};
     mClipPlanes1 = {0, -1, 0, -screenBox.min.y};
@@ -395,14 +395,14 @@ void TSlideRender::beginClipPlanes(int aGpuNum, const TAABB2 &screenBox) {
 }
 
 void TSlideRender::endClipPlanes(int aGpuNum) {
-    if (aGpuNum == 1)
+    if (aGpuNum == kSlideEditorContext)
         return;
     for (int i = 0; i < 4; ++i)
         glDisable(GL_CLIP_PLANE0 + i);
 }
 
 void TSlideRender::SelectLayer(int aGpuNum) {
-    if (aGpuNum != 1 || mUpdateSelected.load() != 1)
+    if (aGpuNum != kSlideEditorContext || mUpdateSelected.load() != 1)
         return;
     mUpdateSelected.store(0);
     if (mWasResize.load() == 1) {
@@ -451,7 +451,7 @@ void TSlideRender::SelectLayer(int aGpuNum) {
         mSelected.ClearSelection();
     mSelected.AddLayer(candidate);
     mSelectedItem.store(IndexOf(candidate));
-    if (MyTimers[1].isPause() && mSelected.Count() > 0) {
+    if (MyTimers[kSlideEditorContext].isPause() && mSelected.Count() > 0) {
         for (int i = 0; i < mSelected.Count(); ++i)
             if (!mSelected.GetItems(i)->mKeyFrames.GetCurrent())
                 break;

@@ -6,7 +6,8 @@
 #include "services/AppLog.h"
 
 TLoadThread::TLoadThread()
-    : TLoadThread({&TextureContainerGroups[0], &TextureContainerGroups[1]}) {}
+    : TLoadThread({&TextureContainerGroups[kPlayerContext],
+                   &TextureContainerGroups[kSlideEditorContext]}) {}
 
 TLoadThread::TLoadThread(std::vector<TTextureContainerGroup *> caches)
     : mCaches(std::move(caches)) {

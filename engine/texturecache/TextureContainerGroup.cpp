@@ -10,16 +10,9 @@
 #include "services/AppLog.h"
 #include "services/ZelUtils.h"
 
-TTextureContainerGroup TextureContainerGroups[2] = {TTextureContainerGroup(0),
-                                                    TTextureContainerGroup(1)};
 std::atomic<int> TextureQuality{1};
-std::atomic<int32_t> WindowWidths[2] = {640, 640};
-std::atomic<int32_t> WindowHeights[2] = {480, 480};
 
 namespace {
-
-std::mutex lastPathCS;
-std::string lastPath;
 
 int indexIn(std::span<const uint32_t> table, uint32_t value) {
     for (size_t i = 0; i < table.size(); ++i)
@@ -57,16 +50,6 @@ void logInfo(const std::string &text) { AppLog().LogI(text); }
 void logWarning(const std::string &text) { AppLog().LogW(text); }
 
 } // namespace
-
-void SetLastPath(const std::string &aPath) {
-    std::lock_guard lock(lastPathCS);
-    lastPath = aPath;
-}
-
-std::string GetLastPath() {
-    std::lock_guard lock(lastPathCS);
-    return lastPath;
-}
 
 std::string NoImagePath() { return GetResourcesPath() + "NoImage.jpg"; }
 
@@ -242,7 +225,7 @@ TTexture *TTextureContainerGroup::findResident(const TID &aID) {
 }
 
 bool TTextureContainerGroup::load(const TID &aID, int aGpuNum) {
-    if (mPathContainer.isRelease(aID) && aGpuNum == 0)
+    if (mPathContainer.isRelease(aID) && aGpuNum == kPlayerContext)
         return true; // nobody shows it in this context
     if (aID.empty() || mReleaseAll.load() != 0)
         return false;
@@ -277,7 +260,7 @@ TTextureContainerGroup::Placed TTextureContainerGroup::placeDecoded(int aGpuNum)
         ensureContainer(group);
         return Placed::Nothing;
     }
-    if (mPathContainer.isRelease(decoded) && aGpuNum == 0) {
+    if (mPathContainer.isRelease(decoded) && aGpuNum == kPlayerContext) {
         mDecodeState = DecodeState::Idle;
         return Placed::Dropped;
     }
@@ -480,9 +463,10 @@ bool TTextureContainerGroup::readImageThread() {
 
 TID LoadTextureInBothCaches(const std::string &aPath, const TTextureFormat &aFormat,
                             TTextureSize &outSize) {
-    TID id = TextureContainerGroups[0].loadTexture(aPath, aFormat, outSize);
+    TID id = TextureContainerGroups[kPlayerContext].loadTexture(aPath, aFormat, outSize);
     TTextureSize mirrorSize;
-    TID mirror = TextureContainerGroups[1].loadTexture(aPath, aFormat, mirrorSize);
+    TID mirror =
+        TextureContainerGroups[kSlideEditorContext].loadTexture(aPath, aFormat, mirrorSize);
     if (id.ID != mirror.ID || id.group != mirror.group) {
         logWarning("Texture caches of the two render contexts are out of step for " +
                    aPath.substr(0, 200));

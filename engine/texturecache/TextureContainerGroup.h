@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/RenderContextIds.h"
 #include "engine/base/Vectors.h"
 #include "engine/gpu/FrameRenderer.h"
 #include "engine/gpu/Texture.h"
@@ -35,10 +36,8 @@
 
 // TextureQuality of the export: 0, 1 (default) or 2.
 extern std::atomic<int> TextureQuality;
-// Render window sizes per context; written by the show's resize, read by the image layer.
-extern std::atomic<int32_t> WindowWidths[2];
-extern std::atomic<int32_t> WindowHeights[2];
-// The folder of the current project, tried in front of a picture path that is missing alone.
+// The folder of the current project, tried in front of a picture path that is missing alone. Any
+// thread; shared by every render context and kept with them (engine/RenderContext.cpp).
 void SetLastPath(const std::string &aPath);
 std::string GetLastPath();
 // "NoImage.jpg" among the program's resources.
@@ -131,7 +130,7 @@ private:
     enum class Placed {
         Nothing, // none was waiting, or it waits for another try: load goes on to request
         Taken,   // uploaded (or given up when no texture can take it): load answers False
-        Dropped, // nobody shows it in context 0, or its group exceeds the size: load answers True
+        Dropped, // nobody shows it in the player, or its group exceeds the size: load answers True
     };
 
     // The render thread's half: the decoded picture into a free place of its group or a new
@@ -170,10 +169,11 @@ private:
     std::function<void()> mWaker;
 };
 
-// One cache per render context: 0 the main player, 1 the slide editor's preview.
-extern TTextureContainerGroup TextureContainerGroups[2];
+// The texture cache of each render context: TextureContainerGroups[kPlayerContext]. The caches are
+// members of the contexts; the view is defined with them (engine/RenderContext.cpp).
+extern const TContextView<TTextureContainerGroup> TextureContainerGroups;
 
-// Layers ask both contexts' caches for a texture and keep the id of context 0; this does that
+// Layers ask both contexts' caches for a texture and keep the player's id; this does that
 // and checks that the caches agree.
 TID LoadTextureInBothCaches(const std::string &aPath, const TTextureFormat &aFormat,
                             TTextureSize &outSize);

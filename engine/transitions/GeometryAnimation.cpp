@@ -79,13 +79,13 @@ void TGeometryAnimation::renderMesh(int aGpuNum) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GREATER, 0);
-    GeometryContainers[aGpuNum == 0 ? 0 : 1].Render(mBatch);
+    GeometryContainers[aGpuNum].Render(mBatch);
 }
 
 void TGeometryAnimation::Update() {
     // Same size: rewrite the vertices in place; otherwise place the mesh anew.
     if (mBatch.isValid() &&
-        GeometryContainers[0].SizeOfIndices(mBatch) == mGeometry.sizeOfIndices()) {
+        GeometryContainers[kPlayerContext].SizeOfIndices(mBatch) == mGeometry.sizeOfIndices()) {
         UpdateInBothPools(mBatch, mGeometry);
         return;
     }

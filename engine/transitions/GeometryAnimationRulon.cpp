@@ -201,7 +201,7 @@ void TGeometryAnimationRulon::render(int aGpuNum) {
     if (mGeometry.indices.empty())
         return;
     setDrawState();
-    GeometryContainers[aGpuNum == 0 ? 0 : 1].Render(mBatch);
+    GeometryContainers[aGpuNum].Render(mBatch);
 }
 
 // ---- explosion ----
@@ -325,5 +325,5 @@ void TGeometryAnimationExplosion::render(int aGpuNum) {
     if (mGeometry.indices.empty())
         return;
     setDrawState();
-    GeometryContainers[aGpuNum == 0 ? 0 : 1].Render(mBatch);
+    GeometryContainers[aGpuNum].Render(mBatch);
 }

@@ -59,14 +59,14 @@ public:
         return mask;
     }
     bool wasLoad(int aGpuNum, const TID &aId) override { return cache(aGpuNum).wasLoad(aId); }
-    // 1: upload although no layer holds a reference to the mask.
-    bool load(int aGpuNum, const TID &aId) override { return cache(aGpuNum).load(aId, 1); }
+    // As for the slide editor: upload although no layer holds a reference to the mask.
+    bool load(int aGpuNum, const TID &aId) override {
+        return cache(aGpuNum).load(aId, kSlideEditorContext);
+    }
     bool bind(int aGpuNum, const TID &aId) override { return cache(aGpuNum).bind(aId); }
 
 private:
-    static TTextureContainerGroup &cache(int aGpuNum) {
-        return TextureContainerGroups[aGpuNum == 0 ? 0 : 1];
-    }
+    static TTextureContainerGroup &cache(int aGpuNum) { return TextureContainerGroups[aGpuNum]; }
 };
 
 TextureCacheMasks gTextureCacheMasks;
@@ -413,7 +413,7 @@ bool TSlidesAnimation::animation(const TShowFrame &f) {
     Sides sides{CurrentSlide, f.slideNum + 1 < f.slideCount ? f.next : nullptr};
     double p = mTimeEasing.CallValue(CurrentSlide->GetMode(), CurrentSlide->GetDirection(),
                                      CurrentSlide->GetDirectionMultiNumber(), *u, 0, 1, 0, 1);
-    if (aGpuNum == 0) {
+    if (aGpuNum == kPlayerContext) {
         const int n = effectNumber(info, CurrentSlide);
         if (n >= 0)
             prepareEffect(n);
@@ -424,7 +424,7 @@ bool TSlidesAnimation::animation(const TShowFrame &f) {
         (half.toBackground ? sides.incoming : sides.outgoing) = nullptr;
         renderBackground(aGpuNum);
     }
-    if (aGpuNum != 0)
+    if (aGpuNum != kPlayerContext)
         return drawOutgoing(f, CurrentSlide);
     return (this->*kDrawings[static_cast<size_t>(info.drawing)])(f, info, p, sides);
 }

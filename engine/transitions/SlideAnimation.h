@@ -3,7 +3,7 @@
 // GetAnimationLength seconds of the current (outgoing) slide it eases the progress, prepares the
 // kind's effect geometry, renders one or both slides into off-screen textures (or draws them
 // under a matrix) and composes the frame. Runs on the render thread of its context under the show
-// lock; transitions are drawn in render context 0 only.
+// lock; transitions are drawn in the player's context (kPlayerContext) only.
 
 #include <array>
 #include <atomic>

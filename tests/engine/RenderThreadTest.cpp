@@ -4,9 +4,10 @@
 
 #include <chrono>
 #include <cmath>
-#include <numbers>
 #include <condition_variable>
 #include <deque>
+#include <numbers>
+#include <stdexcept>
 #include <thread>
 
 #include <GL/gl.h>
@@ -19,7 +20,8 @@
 namespace {
 
 // A flat coloured square (or, as a background, the whole screen box) that follows its key-frame
-// translation; it draws without textures so that the thread and the show are tested alone.
+// translation; it draws without textures so that the thread and the show are tested alone. While
+// `fails` is set, drawing it calls failure, which throws.
 class FlatLayer : public TLayer {
 public:
     FlatLayer(std::string kind, TVector3 color, float halfSide = 0.5f) : mColor(color) {
@@ -36,6 +38,8 @@ public:
         mBox = screenBox;
     }
     void render(int) override {
+        if (fails.load())
+            failure();
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_TEXTURE_2D);
         glColor4f(mColor.x, mColor.y, mColor.z, 1);
@@ -67,6 +71,8 @@ public:
     }
 
     bool loaded = true;
+    std::atomic<bool> fails{false};
+    std::function<void()> failure = [] { throw std::runtime_error("the square is broken"); };
     TVector3 mColor;
     TAABB2 mBox;
 };
@@ -124,11 +130,9 @@ TEST(RenderThreadLetterbox, ResizeFollowsTheAspect) {
     };
     for (const Step &s : steps) {
         thread.Resize(s.w, s.h);
-        playback::TViewport v{thread.mX.load(), thread.mY.load(), thread.mWidth.load(),
-                              thread.mHeight.load()};
-        EXPECT_EQ(v, s.expected) << s.w << "x" << s.h;
+        EXPECT_EQ(thread.viewport(), s.expected) << s.w << "x" << s.h;
     }
-    EXPECT_EQ(thread.mWindowWidth.load(), 799);
+    EXPECT_EQ(thread.windowWidth(), 799);
 }
 
 TEST(RenderThreadExport, FrameCountAndTimes) {
@@ -142,13 +146,13 @@ TEST(RenderThreadExport, FrameCountAndTimes) {
     SlideContainer->updateSlideTime(); // 10.5 s
     TRenderThread thread(true);
     thread.saveVideo(0, 0, 640, 360, 25);
-    EXPECT_EQ(thread.mNumFramesInVideo.load(), 262);
+    EXPECT_EQ(thread.numFramesInVideo(), 262);
     EXPECT_TRUE(thread.exportRunning());
     EXPECT_DOUBLE_EQ(thread.videoFrameTime(0), 0);
     EXPECT_NEAR(thread.videoFrameTime(131), 5.25, 1e-12);
     EXPECT_LT(thread.videoFrameTime(261), 10.5);
     // The show is laid out for the export: a 2048 window with the frame in its corner.
-    EXPECT_EQ(WindowWidths[0].load(), 2048);
+    EXPECT_EQ(WindowWidths[kPlayerContext].load(), 2048);
     EXPECT_EQ(SlideContainer->GetItems(1)->mScreenWidth.load(), 640);
     EXPECT_THROW(thread.saveVideo(0, 0, 0, 360, 25), std::invalid_argument);
 }
@@ -207,14 +211,14 @@ protected:
 TEST_F(RenderThreadGL, ExportsEveryFrameInOrderWithTheSquaresWhereTheKeyFramesPutThem) {
     QueueDispatcher ui;
     TRenderThread thread(true);
-    thread.setGpuNum(0);
+    thread.setGpuNum(kPlayerContext);
     thread.setDispatcher(&ui);
     std::vector<TBitmap32> frames;
     bool finished = false;
     thread.OnVideoFrameEvent = [&](const TBitmap32 &frame) { frames.push_back(frame); };
     thread.OnFinishEvent = [&] { finished = true; };
     thread.saveVideo(W, H, W, H, 5); // 6 s at 5 frames per second
-    ASSERT_EQ(thread.mNumFramesInVideo.load(), 30);
+    ASSERT_EQ(thread.numFramesInVideo(), 30);
     thread.Start();
     for (int i = 0; i < 200 && !finished; ++i)
         ui.serve(std::chrono::milliseconds(100));
@@ -286,18 +290,18 @@ TEST_F(RenderThreadGL, StopVideoRenderEndsTheExportAndFinishesOnce) {
 }
 
 TEST_F(RenderThreadGL, PausedThreadServesOneFrameAndSaveFrame) {
-    MyTimers[1].Stop();
-    MyTimers[1].SetTime(3); // inside the second slide
+    MyTimers[kSlideEditorContext].Stop();
+    MyTimers[kSlideEditorContext].SetTime(3); // inside the second slide
     SlideContainer->SetSelectedSlide(1);
     TRenderThread thread(false);
-    thread.setGpuNum(1);
+    thread.setGpuNum(kSlideEditorContext);
     thread.setOffscreenSize(W, H);
     thread.Resize(W, H);
     thread.Start();
     thread.Stop();
     EXPECT_TRUE(thread.isStopped());
     EXPECT_TRUE(thread.renderOneFrameAndWait());
-    EXPECT_TRUE(thread.mWasAllLoaded.load());
+    EXPECT_TRUE(thread.wasAllLoaded());
 
     TBitmap32 saved;
     ASSERT_TRUE(thread.saveFrame(saved));
@@ -320,6 +324,64 @@ TEST_F(RenderThreadGL, PausedThreadServesOneFrameAndSaveFrame) {
     TBitmap32 none(4, 4);
     EXPECT_FALSE(thread.saveFrame(none));
     EXPECT_TRUE(none.Empty());
+    thread.Close();
+}
+
+// Waits (bounded) on the test's thread until done holds.
+bool eventually(const std::function<bool()> &done) {
+    for (int i = 0; i < 500 && !done(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return done();
+}
+
+TEST_F(RenderThreadGL, ALayerThrowingDuringAnExportEndsItWithThatErrorAndTheThreadGoesOn) {
+    QueueDispatcher ui;
+    TRenderThread thread(true);
+    thread.setDispatcher(&ui);
+    std::atomic<int> count{0};
+    int finishes = 0;
+    thread.OnVideoFrameEvent = [&](const TBitmap32 &) { ++count; };
+    thread.OnFinishEvent = [&] { ++finishes; };
+    layers[1]->fails = true; // the second slide's square: from 2 s, frame 10 at 5 frames a second
+    thread.saveVideo(W, H, W, H, 5);
+    thread.Start();
+    for (int i = 0; i < 100 && finishes == 0; ++i)
+        ui.serve(std::chrono::milliseconds(100));
+    EXPECT_EQ(finishes, 1);
+    EXPECT_FALSE(thread.exportRunning());
+    EXPECT_EQ(count.load(), 10);
+    EXPECT_NE(thread.exportError().find("frame 10"), std::string::npos) << thread.exportError();
+    EXPECT_NE(thread.exportError().find("the square is broken"), std::string::npos)
+        << thread.exportError();
+
+    // The thread still serves: a second export of the mended show runs to its end.
+    layers[1]->fails = false;
+    thread.saveVideo(W, H, W, H, 5);
+    EXPECT_TRUE(eventually([&] { return !thread.exportRunning(); }));
+    EXPECT_EQ(thread.exportError(), "");
+    EXPECT_EQ(count.load(), 10 + 30);
+    thread.Close();
+}
+
+TEST_F(RenderThreadGL, ALayerThrowingDuringPlaybackEndsThatFrameAndTheThreadGoesOn) {
+    MyTimers[kSlideEditorContext].Stop();
+    MyTimers[kSlideEditorContext].SetTime(3); // inside the second slide
+    SlideContainer->SetSelectedSlide(1);
+    layers[1]->failure = [] { throw 42; }; // not even a std::exception
+    layers[1]->fails = true;
+    TRenderThread thread(false);
+    thread.setGpuNum(kSlideEditorContext);
+    thread.setOffscreenSize(W, H);
+    thread.Resize(W, H);
+    thread.Start();
+    EXPECT_TRUE(eventually([&] { return !thread.lastFrameError().empty(); }));
+    EXPECT_EQ(thread.lastFrameError(), "an exception that is not a std::exception");
+
+    layers[1]->fails = false;
+    EXPECT_TRUE(thread.renderOneFrameAndWait());
+    TBitmap32 saved;
+    ASSERT_TRUE(thread.saveFrame(saved));
+    EXPECT_TRUE(near(saved.Pixel(W / 2, H / 2), toColor(squares[1])));
     thread.Close();
 }
 

@@ -75,10 +75,10 @@ TEST(LayerKinds, CopiedBackgroundRebuildsAtItsFirstUpdate) {
 
 TEST(LayerKinds, LayersWithoutPicturesCountAsLoaded) {
     TLayerImage picture;
-    EXPECT_TRUE(picture.wasLoad(0, 0));
-    EXPECT_EQ(picture.missingSource(0), "");
+    EXPECT_TRUE(picture.wasLoad(0, kPlayerContext));
+    EXPECT_EQ(picture.missingSource(kPlayerContext), "");
     TLayerCamera camera;
-    EXPECT_TRUE(camera.wasLoad(0, 1));
+    EXPECT_TRUE(camera.wasLoad(0, kSlideEditorContext));
 }
 
 TEST(LayerKinds, PathListTakesPhotoDescriptionsOnly) {
@@ -102,7 +102,7 @@ TEST_F(LayerKindsGL, BackgroundFollowsTheScreenBox) {
     background.createGeometry(true);
     EXPECT_FALSE(background.mWasCreate); // waits for the first screen box
     const TAABB2 first = box(-4, -2.25f, 4, 2.25f);
-    background.updateGeometry(0, first, 0, 0, 0, 0);
+    background.updateGeometry(kPlayerContext, first, 0, 0, 0, 0);
     EXPECT_TRUE(background.mWasCreate);
     EXPECT_TRUE(sameBox(background.mScreenAabb, first));
     ASSERT_FALSE(background.mGeomDirka.vertices.empty());
@@ -114,7 +114,7 @@ TEST_F(LayerKindsGL, BackgroundFollowsTheScreenBox) {
     EXPECT_FLOAT_EQ(minX, -4);
     EXPECT_FLOAT_EQ(maxX, 4);
     const TAABB2 second = box(-3, -2.25f, 3, 2.25f); // another aspect
-    background.updateGeometry(0, second, 0, 0, 0, 0);
+    background.updateGeometry(kPlayerContext, second, 0, 0, 0, 0);
     EXPECT_TRUE(sameBox(background.mScreenAabb, second));
     maxX = -1e9f;
     for (const TCustomVertex &v : background.mGeomDirka.vertices)
@@ -127,7 +127,7 @@ TEST_F(LayerKindsGL, CameraAtRestLeavesTheViewAndMovesItByItsKeyFrames) {
     glLoadIdentity();
     TLayerCamera camera;
     camera.update(0, 0, 1);
-    camera.render(0);
+    camera.render(kPlayerContext);
     double m[16];
     glGetDoublev(GL_MODELVIEW_MATRIX, m);
     for (int i = 0; i < 16; ++i)
@@ -136,7 +136,7 @@ TEST_F(LayerKindsGL, CameraAtRestLeavesTheViewAndMovesItByItsKeyFrames) {
     camera.mKeyFrames.GetItems(0)->KeyFrameValue[KeyFrameValueAngleOXY] = 90;
     camera.update(0, 0, 1);
     glLoadIdentity();
-    camera.render(0);
+    camera.render(kPlayerContext);
     glGetDoublev(GL_MODELVIEW_MATRIX, m);
     EXPECT_NEAR(m[12], 2, 1e-9); // translation
     EXPECT_NEAR(m[1], 1, 1e-9);  // x axis turned onto y
@@ -148,7 +148,7 @@ TEST_F(LayerKindsGL, FrameLayerWithoutAPictureDrawsNothing) {
     ramka.createGeometry(true);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    ramka.render(0);
+    ramka.render(kPlayerContext);
     EXPECT_TRUE(pixelNear(readPixel(32, 32), {0, 0, 0, 255}));
 }
 

@@ -115,7 +115,7 @@ TEST_F(LayerImageExport, ThreeSlidesOfPicturesFollowTheirKeyFrames) {
         picture->mKeyFrames.Add(std::move(last));
         picture->createGeometry(true);
         slide->Add(std::move(picture));
-        slide->AddRef(0);
+        slide->AddRef(kPlayerContext);
         SlideContainer->AddSlide(std::move(slide));
     }
     SlideContainer->updateSlideTime();
@@ -124,15 +124,15 @@ TEST_F(LayerImageExport, ThreeSlidesOfPicturesFollowTheirKeyFrames) {
     std::vector<int> order;
     std::vector<TBitmap32> frames;
     thread.OnVideoFrameEvent = [&](const TBitmap32 &frame) {
-        order.push_back(thread.mItVideoFrame.load());
+        order.push_back(thread.videoFrameIndex());
         frames.push_back(frame);
     };
     thread.saveVideo(W, H, W, H, 5); // 6 s, 30 frames
-    ASSERT_EQ(thread.mNumFramesInVideo.load(), 30);
+    ASSERT_EQ(thread.numFramesInVideo(), 30);
     thread.Start();
     for (int i = 0; i < 1500 && thread.exportRunning(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    releaseWhileRunning(0);
+    releaseWhileRunning(kPlayerContext);
     thread.Close();
     ASSERT_EQ(thread.exportError(), "");
     ASSERT_EQ(frames.size(), 30u);

@@ -42,10 +42,10 @@ TEST(Layer, NewLayerDefaults) {
     EXPECT_EQ(layer.mReflectionGradient, -0.95);
     EXPECT_EQ(layer.mCenterPosX, 0.5f);
     EXPECT_EQ(layer.mCenterPosY, 0.5f);
-    EXPECT_EQ(layer.mLastCenterPosY[1], 0.5f);
+    EXPECT_EQ(layer.mLastCenterPosY[kSlideEditorContext], 0.5f);
     EXPECT_TRUE(layer.blur);
     EXPECT_FALSE(layer.mGeometryBatch.isValid());
-    EXPECT_FALSE(layer.wasLoad(0, 0));
+    EXPECT_FALSE(layer.wasLoad(0, kPlayerContext));
     EXPECT_EQ(layer.GetMode(), em_Linear);
     EXPECT_EQ(layer.GetGradientNum(), -1);
     EXPECT_EQ(layer.layerSlideAdd(std::make_unique<TestLayer>()), -1);
@@ -141,18 +141,19 @@ TEST(Layer, FirstLoadCountsNothingAsChanged) {
     layer.init(true);
     EXPECT_EQ(layer.GetKeyFrameValue(KeyFrameValueAlpha), 0.5);
     for (int id = 0; id < SizeOfKeyFrameState; ++id)
-        for (int context : {0, 1})
+        for (int context : {kPlayerContext, kSlideEditorContext})
             EXPECT_FALSE(layer.IsKeyFrameValueNew(static_cast<TKeyFrameValues>(id), context));
 
     layer.mKeyFrames.GetItems(0)->KeyFrameValue[KeyFrameValueAlpha] = 0.75;
     layer.update(0, 0, 5);
-    EXPECT_TRUE(layer.IsKeyFrameValueNew(KeyFrameValueAlpha, 1));
-    layer.UpdateOldValue(KeyFrameValueAlpha, 1);
-    EXPECT_FALSE(layer.IsKeyFrameValueNew(KeyFrameValueAlpha, 1));
-    EXPECT_TRUE(layer.IsKeyFrameValueNew(KeyFrameValueAlpha, 0));
-    layer.SetKeyFrameOldValue(KeyFrameValueAlpha, 0, 0.75);
-    EXPECT_EQ(layer.GetKeyFrameOldValue(KeyFrameValueAlpha, 0), 0.75);
-    EXPECT_THROW(layer.IsKeyFrameValueNew(KeyFrameValueAlpha, 2), std::out_of_range);
+    EXPECT_TRUE(layer.IsKeyFrameValueNew(KeyFrameValueAlpha, kSlideEditorContext));
+    layer.UpdateOldValue(KeyFrameValueAlpha, kSlideEditorContext);
+    EXPECT_FALSE(layer.IsKeyFrameValueNew(KeyFrameValueAlpha, kSlideEditorContext));
+    EXPECT_TRUE(layer.IsKeyFrameValueNew(KeyFrameValueAlpha, kPlayerContext));
+    layer.SetKeyFrameOldValue(KeyFrameValueAlpha, kPlayerContext, 0.75);
+    EXPECT_EQ(layer.GetKeyFrameOldValue(KeyFrameValueAlpha, kPlayerContext), 0.75);
+    EXPECT_THROW(layer.IsKeyFrameValueNew(KeyFrameValueAlpha, kRenderContextCount),
+                 std::out_of_range);
 }
 
 TEST(Layer, BoxIsSymmetricAboutTheOrigin) {

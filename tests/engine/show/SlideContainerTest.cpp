@@ -121,7 +121,7 @@ TEST(SlideContainer, ClearLeavesAnEmptyShowUntilASlideIsAdded) {
     EXPECT_EQ(show->Count(), 0);
     EXPECT_EQ(show->GetSelectedSlide(), 0);
     EXPECT_EQ(show->getCurrentSlide(), nullptr);
-    EXPECT_FALSE(show->render(0, 0).WasLoad); // an empty show draws nothing
+    EXPECT_FALSE(show->render(kPlayerContext, 0).WasLoad); // an empty show draws nothing
     auto keep = makeShow({{5, 1}, {6, 1}});
     TSlide *second = keep->GetItems(1);
     auto taken = keep->ClearWithoutFree();
@@ -157,7 +157,7 @@ TEST(SlideContainer, AspectTypesAndCanvas) {
     EXPECT_DOUBLE_EQ(show.GetAspect(), 4.0 / 3.0);
 }
 
-// References held in context 0 by the layer of each slide after the play head moves.
+// References held in the player's context by the layer of each slide after the play head moves.
 class UpdateRefsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -169,12 +169,12 @@ protected:
         }
     }
     void move(int to, int from) {
-        show->updateRefs(show->GetItems(to - 1), show->GetItems(to + 1), 0, to, from);
+        show->updateRefs(show->GetItems(to - 1), show->GetItems(to + 1), kPlayerContext, to, from);
     }
     std::vector<int> refs() const {
         std::vector<int> r;
         for (auto *layer : layers)
-            r.push_back(layer->refs[0]);
+            r.push_back(layer->refs[kPlayerContext]);
         return r;
     }
     std::unique_ptr<TSlideContainer> show;
@@ -184,7 +184,7 @@ protected:
 TEST_F(UpdateRefsTest, KeepsTheDrawnSlideAndTheNextReferenced) {
     // The loader takes the first slide's reference; the first frame (from no slide, -1) counts
     // as a step forward and adds the next slide.
-    show->GetItems(0)->AddRef(0);
+    show->GetItems(0)->AddRef(kPlayerContext);
     move(0, -1);
     EXPECT_EQ(refs(), (std::vector<int>{1, 1, 0, 0, 0}));
     move(0, 0); // same slide: nothing
@@ -201,7 +201,7 @@ TEST_F(UpdateRefsTest, KeepsTheDrawnSlideAndTheNextReferenced) {
     EXPECT_EQ(refs(), (std::vector<int>{1, 1, 0, 0, 0}));
 }
 
-// The player (context 0) and the slide editor (context 1) draw different slides of one show.
+// The player and the slide editor draw different slides of one show.
 class RenderRefsGL : public GLTest {
 protected:
     void SetUp() override {
@@ -214,8 +214,8 @@ protected:
             layers.push_back(layer.get());
             show->GetItems(i)->Add(std::move(layer));
         }
-        MyTimers[0].Stop();
-        MyTimers[0].SetTime(0);
+        MyTimers[kPlayerContext].Stop();
+        MyTimers[kPlayerContext].SetTime(0);
     }
     std::vector<int> refs(int g) const {
         std::vector<int> r;
@@ -228,14 +228,14 @@ protected:
 };
 
 TEST_F(RenderRefsGL, EachContextMovesItsOwnReferences) {
-    show->GetItems(0)->AddRef(0); // the loader's reference
-    show->render(0, 0);
-    EXPECT_EQ(refs(0), (std::vector<int>{1, 1, 0}));
+    show->GetItems(0)->AddRef(kPlayerContext); // the loader's reference
+    show->render(kPlayerContext, 0);
+    EXPECT_EQ(refs(kPlayerContext), (std::vector<int>{1, 1, 0}));
     show->SetSelectedSlide(2);
-    show->render(1, 0); // the slide editor shows the last slide
+    show->render(kSlideEditorContext, 0); // the slide editor shows the last slide
     EXPECT_EQ(show->getCurrentRenderSlide(), 2);
-    show->render(0, 0); // the player still stands on the first slide: nothing moves
-    EXPECT_EQ(refs(0), (std::vector<int>{1, 1, 0}));
+    show->render(kPlayerContext, 0); // the player still stands on the first slide: nothing moves
+    EXPECT_EQ(refs(kPlayerContext), (std::vector<int>{1, 1, 0}));
     EXPECT_EQ(show->getCurrentRenderSlide(), 0);
 }
 
@@ -253,15 +253,15 @@ TEST(SlideContainer, ClipPlanesFollowTheTransitionKinds) {
 
 TEST(SlideContainer, ResizeReachesContextSizesAndSlides) {
     auto show = makeShow({{5, 1}, {5, 1}});
-    show->resize(1, 10, 20, 300, 200, 320, 240);
-    EXPECT_EQ(WindowWidths[1].load(), 320);
-    EXPECT_EQ(WindowHeights[1].load(), 240);
-    EXPECT_EQ(show->mSlideAnimation[1]->screenWidth(), 300);
+    show->resize(kSlideEditorContext, 10, 20, 300, 200, 320, 240);
+    EXPECT_EQ(WindowWidths[kSlideEditorContext].load(), 320);
+    EXPECT_EQ(WindowHeights[kSlideEditorContext].load(), 240);
+    EXPECT_EQ(show->mSlideAnimation[kSlideEditorContext]->screenWidth(), 300);
     EXPECT_EQ(show->GetItems(1)->mScreenWidth.load(), 300);
     EXPECT_EQ(show->GetItems(1)->mScreenY.load(), 20);
-    EXPECT_EQ(show->GetItems(1)->mSlideAnimation[0]->screenHeight(), 200);
-    show->resize(0, 0, 0, 640, 480, 640, 480);
-    EXPECT_EQ(WindowWidths[0].load(), 640);
+    EXPECT_EQ(show->GetItems(1)->mSlideAnimation[kPlayerContext]->screenHeight(), 200);
+    show->resize(kPlayerContext, 0, 0, 640, 480, 640, 480);
+    EXPECT_EQ(WindowWidths[kPlayerContext].load(), 640);
 }
 
 TEST(SlideContainer, SnowLayerAlsoAtIndexZero) {

@@ -16,14 +16,14 @@
 #include <typeinfo>
 #include <vector>
 
-#include "engine/gpu/GLExtensions.h"
-#include "engine/transitions/GeometryAnimationRulon.h"
-#include "engine/gpu/GeometryContainer.h"
-#include "engine/show/Layer.h"
 #include "engine/base/Numbers.h"
+#include "engine/gpu/GLExtensions.h"
+#include "engine/gpu/GeometryContainer.h"
 #include "engine/gpu/SceneCamera.h"
-#include "engine/transitions/SlideAnimation.h"
+#include "engine/show/Layer.h"
 #include "engine/texturecache/TextureContainerGroup.h"
+#include "engine/transitions/GeometryAnimationRulon.h"
+#include "engine/transitions/SlideAnimation.h"
 #include "tests/engine/EngineGLTest.h"
 
 namespace {
@@ -399,9 +399,9 @@ protected:
         if (info.drawing == TTransitionDrawing::MaskWipe) {
             renderer->loadGradientMask(outgoing.get(), maskPath());
             // The render thread's and the load thread's turns until the mask is resident.
-            for (int i = 0; i < 20 && !renderer->wasLoad(1.5, outgoing.get(), 0); ++i)
-                TextureContainerGroups[0].readImageThread();
-            EXPECT_TRUE(renderer->wasLoad(1.5, outgoing.get(), 0));
+            for (int i = 0; i < 20 && !renderer->wasLoad(1.5, outgoing.get(), kPlayerContext); ++i)
+                TextureContainerGroups[kPlayerContext].readImageThread();
+            EXPECT_TRUE(renderer->wasLoad(1.5, outgoing.get(), kPlayerContext));
         }
     }
 
