@@ -60,7 +60,9 @@ public:
     virtual TSlidesAnimation *slidesAnimation() { return nullptr; }
 };
 
-// Makes the renderer of each slide and of the show.
+// Makes the renderer of each slide and of the show. Defined beside the default renderer (the
+// transition renderer, engine/transitions/DefaultShowRenderer.cpp): the show names it, never its
+// type.
 using TShowRendererMaker = std::function<std::unique_ptr<TShowRenderer>()>;
 void SetShowRendererMaker(TShowRendererMaker maker);
 std::unique_ptr<TShowRenderer> MakeShowRenderer();
