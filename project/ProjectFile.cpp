@@ -1,6 +1,7 @@
 #include "project/ProjectFile.h"
 
 #include "project/TempManager.h"
+#include "services/AppLog.h"
 #include "services/ZelUtils.h"
 
 #include <QFile>
@@ -10,8 +11,10 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <locale.h>
 #include <system_error>
 
 namespace {
@@ -46,14 +49,26 @@ std::string_view trimBlanks(std::string_view text) {
     return text;
 }
 
-// Parses a whole number of the date text; false for anything else.
-bool datePart(std::string_view text, int &value) {
-    int64_t number = 0;
-    if (!TProjectFile::TextToInt64(text, number) || number < std::numeric_limits<int>::min() ||
+// One part of a date text. Text that is not a number leaves value as it is; a number that is not
+// a whole Int32 (6,28 or 3221225472) cannot be part of a valid date and gives false.
+bool readDatePart(std::string_view text, int &value) {
+    double number = 0;
+    if (!TProjectFile::TextToDouble(text, number))
+        return true;
+    if (number != std::trunc(number) || number < std::numeric_limits<int>::min() ||
         number > std::numeric_limits<int>::max())
         return false;
     value = static_cast<int>(number);
     return true;
+}
+
+// from_chars reports numbers beyond either end of the range alike; strtod tells them apart:
+// too small gives 0, too large gives an infinity.
+double outOfRangeValue(const std::string &number) {
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    if (!cLocale)
+        return std::numeric_limits<double>::quiet_NaN();
+    return strtod_l(number.c_str(), nullptr, cLocale);
 }
 
 } // namespace
@@ -61,10 +76,8 @@ bool datePart(std::string_view text, int &value) {
 // ---- text forms of values ----
 
 std::string TProjectFile::DoubleToText(double value) {
-    if (std::isnan(value))
-        return "NAN";
-    if (std::isinf(value))
-        return value > 0 ? "INF" : "-INF";
+    if (!std::isfinite(value))
+        return "0"; // documents hold finite numbers only
     std::array<char, 64> buffer{};
     const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
                                          std::chars_format::general, 15);
@@ -97,7 +110,14 @@ bool TProjectFile::TextToDouble(std::string_view text, double &value) {
     double parsed = 0;
     const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), parsed,
                                            std::chars_format::general);
-    if (ec != std::errc() || end != digits.data() + digits.size())
+    if (end != digits.data() + digits.size())
+        return false;
+    if (ec == std::errc::result_out_of_range)
+        parsed = outOfRangeValue(std::string(digits));
+    else if (ec != std::errc())
+        return false;
+    // "NAN", "INF" and numbers too large for a double are not values a document may hold.
+    if (!std::isfinite(parsed))
         return false;
     value = parsed;
     return true;
@@ -374,6 +394,8 @@ void TProjectFile::WriteInteger(TElementDocXML *ElementDocXML, const std::string
 
 void TProjectFile::WriteDouble(TElementDocXML *ElementDocXML, const std::string &TagName,
                                double TagValue) {
+    if (!std::isfinite(TagValue))
+        AppLog().LogW("\"" + TagName + "\" is not a finite number and is written as 0");
     WriteString(ElementDocXML, TagName, DoubleToText(TagValue));
 }
 
@@ -465,12 +487,12 @@ int64_t TProjectFile::ReadInteger(TElementDocXML *ElementDocXML, const std::stri
 double TProjectFile::ReadDouble(TElementDocXML *ElementDocXML, const std::string &TagName,
                                 double DefaultValue) const {
     double value = DefaultValue;
-    const TElementDocXML *element = findValue(ElementDocXML, TagName);
+    if (const TElementDocXML *element = findValue(ElementDocXML, TagName))
+        return TextToDouble(element->Text, value) ? value : DefaultValue;
     // Even the default goes through the written form, so a read value never has more digits.
-    const std::string text = element ? element->Text : DoubleToText(DefaultValue);
-    if (TextToDouble(text, value))
-        return value;
-    return DefaultValue;
+    if (std::isfinite(DefaultValue))
+        TextToDouble(DoubleToText(DefaultValue), value);
+    return value;
 }
 
 bool TProjectFile::ReadBoolean(TElementDocXML *ElementDocXML, const std::string &TagName,
@@ -500,7 +522,8 @@ QDateTime TProjectFile::ReadDateTime(TElementDocXML *ElementDocXML, const std::s
     int parts[3] = {fallback.day(), fallback.month(), fallback.year()};
     for (int &part : parts) {
         const size_t dot = datePartText.find('.');
-        datePart(datePartText.substr(0, dot), part);
+        if (!readDatePart(datePartText.substr(0, dot), part))
+            return DefaultValue;
         datePartText =
             dot == std::string_view::npos ? std::string_view() : datePartText.substr(dot + 1);
     }

@@ -1,6 +1,6 @@
 #pragma once
 // Picture files in and out: probing without decoding, decoding into TBitmap32 (JPEG, PNG, GIF,
-// TIFF, BMP, JPEG 2000), EXIF orientation, PNG/JPEG/BMP writing and lossless JPEG turns.
+// TIFF, BMP, JPEG 2000), EXIF orientation, PNG/JPEG/BMP writing and JPEG turns.
 // Every entry point may run on any thread; none shares state with another call.
 // Failures are ImageError exceptions whose text names the file and what was wrong.
 
@@ -89,9 +89,10 @@ std::vector<uint8_t> encodeByExtension(const TBitmap32 &bitmap, const std::strin
 void saveFile(const TBitmap32 &bitmap, const std::string &path, int dpi = -1);
 void writeFileAtomically(const std::string &path, std::span<const uint8_t> bytes);
 
-// Lossless JPEG turns by EXIF code: 6 quarter turn clockwise, 3 or 7 half turn,
-// 8 quarter turn counter-clockwise. Edge blocks that cannot turn losslessly are trimmed.
-// Markers (EXIF included) are kept.
+// JPEG turns by EXIF code: 6 quarter turn clockwise, 3 or 7 half turn, 8 quarter turn
+// counter-clockwise. Every pixel is kept: the turn is lossless when the picture's sides allow
+// it (whole blocks where the turn needs them), otherwise the picture is decoded, turned and
+// encoded again at quality 95 with the matching subsampling. Markers (EXIF included) are kept.
 std::vector<uint8_t> transformJpeg(std::span<const uint8_t> jpeg, int turnCode,
                                    const std::string &fileName);
 

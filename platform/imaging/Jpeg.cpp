@@ -4,6 +4,9 @@
 #include <array>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <string_view>
+#include <utility>
 
 #include <libexif/exif-data.h>
 #include <turbojpeg.h>
@@ -74,13 +77,17 @@ void cmykToRgb(TBitmap32 &bitmap, const std::vector<uint8_t> &cmyk) {
 }
 
 // Warnings leave a usable picture, except a file that ends early: that one is half grey.
-void checkDecodeResult(int rc, tjhandle handle, const std::string &fileName) {
+bool usableResult(int rc, tjhandle handle) {
     if (rc == 0)
-        return;
+        return true;
     const std::string message = tjGetErrorStr2(handle);
-    const bool warning = tjGetErrorCode(handle) == TJERR_WARNING;
-    if (!warning || message.find("Premature end") != std::string::npos)
-        corrupt(fileName, "Invalid JPEG data: " + message);
+    return tjGetErrorCode(handle) == TJERR_WARNING &&
+           message.find("Premature end") == std::string::npos;
+}
+
+void checkDecodeResult(int rc, tjhandle handle, const std::string &fileName) {
+    if (!usableResult(rc, handle))
+        corrupt(fileName, std::string("Invalid JPEG data: ") + tjGetErrorStr2(handle));
 }
 
 struct ExifDataFree {
@@ -198,32 +205,191 @@ std::vector<uint8_t> encodeJpeg(const TBitmap32 &bitmap, int quality, int dpi) {
     return bytes;
 }
 
+namespace {
+
+// Quality of a turn that cannot be lossless; high enough that a photo shows no difference.
+constexpr int reencodeQuality = 95;
+
+struct JpegTurn {
+    int code;     // EXIF orientation code
+    int op;       // lossless transform
+    bool quarter; // the sides swap
+};
+
+constexpr JpegTurn jpegTurns[] = {{6, TJXOP_ROT90, true},
+                                  {3, TJXOP_ROT180, false},
+                                  {7, TJXOP_ROT180, false},
+                                  {8, TJXOP_ROT270, true}};
+
+const JpegTurn &findTurn(int code, const std::string &fileName) {
+    for (const JpegTurn &t : jpegTurns)
+        if (t.code == code)
+            return t;
+    fail(ImageError::WriteFailed, fileName, "Unknown turn code " + std::to_string(code));
+}
+
+// Decoded samples in the JPEG's own colour model (grey, CMYK or RGB), so that encoding them
+// again keeps that model.
+struct PixelLayout {
+    int format = TJPF_RGB;
+    int size = 3;
+};
+
+PixelLayout layoutFor(int colorspace) {
+    if (colorspace == TJCS_GRAY)
+        return {TJPF_GRAY, 1};
+    if (isCmyk(colorspace))
+        return {TJPF_CMYK, 4};
+    return {TJPF_RGB, 3};
+}
+
+struct RawPicture {
+    int width = 0, height = 0;
+    PixelLayout layout;
+    std::vector<uint8_t> samples;
+};
+
+RawPicture makeRawPicture(int width, int height, PixelLayout layout, const std::string &fileName) {
+    RawPicture p{width, height, layout, {}};
+    try {
+        p.samples.resize(static_cast<size_t>(width) * static_cast<size_t>(height) *
+                         static_cast<size_t>(layout.size));
+    } catch (const std::bad_alloc &) {
+        fail(ImageError::TooLarge, fileName, "Not enough memory to turn the picture");
+    }
+    return p;
+}
+
+// Source pixel (x, y) lands at pixel index origin + x * stepX + y * stepY of the turned picture.
+struct TurnMap {
+    int64_t origin, stepX, stepY;
+};
+
+TurnMap turnMap(const JpegTurn &turn, int64_t w, int64_t h) {
+    if (turn.op == TJXOP_ROT90) // (x, y) -> (h - 1 - y, x) in a picture h wide
+        return {h - 1, h, -1};
+    if (turn.op == TJXOP_ROT270) // (x, y) -> (y, w - 1 - x)
+        return {(w - 1) * h, -h, 1};
+    return {w * h - 1, -1, -w}; // (x, y) -> (w - 1 - x, h - 1 - y)
+}
+
+RawPicture turnPixels(const RawPicture &in, const JpegTurn &turn, const std::string &fileName) {
+    RawPicture out = makeRawPicture(turn.quarter ? in.height : in.width,
+                                    turn.quarter ? in.width : in.height, in.layout, fileName);
+    const TurnMap map = turnMap(turn, in.width, in.height);
+    const size_t n = static_cast<size_t>(in.layout.size);
+    const uint8_t *from = in.samples.data();
+    for (int64_t y = 0; y < in.height; ++y) {
+        int64_t to = map.origin + y * map.stepY;
+        for (int64_t x = 0; x < in.width; ++x, from += n, to += map.stepX)
+            std::memcpy(out.samples.data() + static_cast<size_t>(to) * n, from, n);
+    }
+    return out;
+}
+
+// A quarter turn swaps the sides of the chroma blocks; 4:1:1 has no turned form, so its
+// chroma is kept whole instead.
+int turnedSubsampling(int subsampling, const JpegTurn &turn) {
+    static constexpr std::pair<int, int> swapped[] = {
+        {TJSAMP_422, TJSAMP_440}, {TJSAMP_440, TJSAMP_422}, {TJSAMP_411, TJSAMP_444}};
+    if (turn.quarter)
+        for (const auto &[from, to] : swapped)
+            if (from == subsampling)
+                return to;
+    return subsampling;
+}
+
+// A marker segment before the frame: APPn or COM.
+struct Segment {
+    size_t begin = 0, end = 0;
+    bool is(uint8_t marker, std::span<const uint8_t> jpeg, std::string_view id) const {
+        return jpeg[begin + 1] == marker && end - begin >= 4 + id.size() &&
+               std::memcmp(jpeg.data() + begin + 4, id.data(), id.size()) == 0;
+    }
+};
+
+std::vector<Segment> leadingSegments(std::span<const uint8_t> jpeg) {
+    std::vector<Segment> segments;
+    size_t pos = 2; // after SOI
+    while (pos + 4 <= jpeg.size() && jpeg[pos] == 0xFF) {
+        const uint8_t marker = jpeg[pos + 1];
+        if ((marker < 0xE0 || marker > 0xEF) && marker != 0xFE)
+            break;
+        const size_t length = (static_cast<size_t>(jpeg[pos + 2]) << 8) | jpeg[pos + 3];
+        if (length < 2 || pos + 2 + length > jpeg.size())
+            break;
+        segments.push_back({pos, pos + 2 + length});
+        pos += 2 + length;
+    }
+    return segments;
+}
+
+// The new data with the original's metadata (JFIF, EXIF, ICC profile, XMP, comments). An Adobe
+// marker tells how the samples store colour, so the encoder's own one is kept, not the original's.
+std::vector<uint8_t> withMarkersOf(std::span<const uint8_t> original,
+                                   std::span<const uint8_t> encoded) {
+    static constexpr std::string_view adobe("Adobe", 5);
+    std::vector<uint8_t> out(encoded.begin(), encoded.begin() + 2); // SOI
+    for (const Segment &s : leadingSegments(original))
+        if (!s.is(0xEE, original, adobe))
+            out.insert(out.end(), original.begin() + s.begin, original.begin() + s.end);
+    size_t rest = 2;
+    for (const Segment &s : leadingSegments(encoded)) {
+        if (s.is(0xEE, encoded, adobe))
+            out.insert(out.end(), encoded.begin() + s.begin, encoded.begin() + s.end);
+        rest = s.end;
+    }
+    out.insert(out.end(), encoded.begin() + rest, encoded.end());
+    return out;
+}
+
+RawPicture decodeRaw(std::span<const uint8_t> jpeg, const JpegHeader &h,
+                     const std::string &fileName) {
+    const TjHandle decoder = makeHandle(tjInitDecompress, fileName);
+    RawPicture picture = makeRawPicture(h.width, h.height, layoutFor(h.colorspace), fileName);
+    checkDecodeResult(tjDecompress2(decoder.get(), jpeg.data(), jpeg.size(), picture.samples.data(),
+                                    h.width, 0, h.height, picture.layout.format,
+                                    TJFLAG_ACCURATEDCT),
+                      decoder.get(), fileName);
+    return picture;
+}
+
+std::vector<uint8_t> reencodeTurned(std::span<const uint8_t> jpeg, const JpegHeader &h,
+                                    const JpegTurn &turn, const std::string &fileName) {
+    const RawPicture turned = turnPixels(decodeRaw(jpeg, h, fileName), turn, fileName);
+    const TjHandle encoder = makeHandle(tjInitCompress, fileName);
+    unsigned char *out = nullptr;
+    unsigned long size = 0;
+    const int rc = tjCompress2(
+        encoder.get(), turned.samples.data(), turned.width, 0, turned.height, turned.layout.format,
+        &out, &size, turnedSubsampling(h.subsampling, turn), reencodeQuality, TJFLAG_ACCURATEDCT);
+    const TjBuffer owned(out);
+    if (rc != 0 || !out || size < 4)
+        fail(ImageError::WriteFailed, fileName,
+             std::string("JPEG encoding: ") + tjGetErrorStr2(encoder.get()));
+    return withMarkersOf(jpeg, {out, size});
+}
+
+} // namespace
+
 std::vector<uint8_t> transformJpeg(std::span<const uint8_t> jpeg, int turnCode,
                                    const std::string &fileName) {
-    struct Turn {
-        int code;
-        int op;
-    };
-    static constexpr Turn turns[] = {
-        {6, TJXOP_ROT90}, {3, TJXOP_ROT180}, {7, TJXOP_ROT180}, {8, TJXOP_ROT270}};
-    const auto turn = std::find_if(std::begin(turns), std::end(turns),
-                                   [turnCode](const Turn &t) { return t.code == turnCode; });
-    if (turn == std::end(turns))
-        fail(ImageError::WriteFailed, fileName, "Unknown turn code " + std::to_string(turnCode));
+    const JpegTurn &turn = findTurn(turnCode, fileName);
     const TjHandle handle = makeHandle(tjInitTransform, fileName);
-    readHeader(handle.get(), jpeg, fileName);
+    const JpegHeader header = readHeader(handle.get(), jpeg, fileName);
     tjtransform transform{};
-    transform.op = turn->op;
-    transform.options = TJXOPT_TRIM;
+    transform.op = turn.op;
+    // Refuses pictures whose edge blocks would have to be cut off or left unturned.
+    transform.options = TJXOPT_PERFECT;
     unsigned char *out = nullptr;
     unsigned long size = 0;
     const int rc =
         tjTransform(handle.get(), jpeg.data(), jpeg.size(), 1, &out, &size, &transform, 0);
     const TjBuffer owned(out);
-    checkDecodeResult(rc, handle.get(), fileName);
-    if (!out || size == 0)
-        corrupt(fileName, "Lossless JPEG turn gave no data");
-    return {out, out + size};
+    if (usableResult(rc, handle.get()) && out && size > 0)
+        return {out, out + size};
+    // Not lossless, or damaged data: decoding tells which, and reports the damage.
+    return reencodeTurned(jpeg, header, turn, fileName);
 }
 
 } // namespace platform::imaging

@@ -9,7 +9,9 @@
 #include <QFile>
 
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <locale>
 
 namespace {
@@ -374,6 +376,8 @@ TEST(ContainerValues, TextFormsAreRead) {
     };
     const int64_t di = 42;
     const double dr = 4.5;
+    // Reals are finite: "NAN", "inf" and numbers too large give the default, and a number too
+    // small for a double is zero.
     const Case cases[] = {
         {"250", 250, 250, true},  {"-1", -1, -1, true},
         {"0", 0, 0, false},       {"0,25", di, 0.25, true},
@@ -382,6 +386,10 @@ TEST(ContainerValues, TextFormsAreRead) {
         {"true", di, dr, true},   {"FALSE", di, dr, false},
         {"abc", di, dr, true},    {"", di, dr, true},
         {"1.2.3", di, dr, true},  {"99999999999999999999", di, 1e20, true},
+        {"NAN", di, dr, true},    {"inf", di, dr, true},
+        {"-INF", di, dr, true},   {"Infinity", di, dr, true},
+        {"1e400", di, dr, true},  {"1e-400", di, 0, false},
+        {" 5", 5, 5, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -405,6 +413,13 @@ TEST(ContainerValues, DatesReadTheirDatePartOnly) {
         {"7..2020", QDateTime(QDate(2020, 6, 7), QTime(0, 0))},
         {"x.2.y", QDateTime(QDate(2000, 2, 15), QTime(0, 0))},
         {"31.2.2012", fallback},
+        // Numbers that cannot be a day, month or year give the whole default, not a date made
+        // of its parts.
+        {"6.283185307179586", fallback},
+        {"1.3221225472.2012", fallback},
+        {"6,28.3.2012", fallback},
+        {"1.1.1e300", fallback},
+        {"NAN.3.2012", QDateTime(QDate(2012, 3, 15), QTime(0, 0))},
         {"12", fallback},
         {"жж", fallback}, // two characters, four bytes
     };
@@ -414,6 +429,24 @@ TEST(ContainerValues, DatesReadTheirDatePartOnly) {
         doc.WriteString(doc.AddElementXML("P", nullptr), "D", c.text);
         EXPECT_EQ(doc.ReadDateTime(nullptr, "D", fallback), c.expected);
     }
+}
+
+TEST(ContainerValues, NonFiniteRealsAreWrittenAsZero) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    TProjectFile doc;
+    TElementDocXML *root = doc.AddElementXML("P", nullptr);
+    doc.WriteDouble(root, "Nan", nan);
+    doc.WriteDouble(root, "Inf", inf);
+    doc.WriteDouble(root, "MinusInf", -inf);
+    for (const char *tag : {"Nan", "Inf", "MinusInf"}) {
+        SCOPED_TRACE(tag);
+        EXPECT_EQ(doc.ReadString(nullptr, tag, ""), "0");
+        EXPECT_EQ(doc.ReadDouble(nullptr, tag, 1), 0);
+    }
+    // A missing value gives the caller's own default back, whatever it is.
+    EXPECT_TRUE(std::isnan(doc.ReadDouble(nullptr, "Missing", nan)));
+    EXPECT_EQ(doc.ReadDouble(nullptr, "Missing", -inf), -inf);
 }
 
 struct CommaDecimal : std::numpunct<char> {

@@ -7,7 +7,9 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
@@ -354,6 +356,7 @@ TEST_F(PictureRoutines, RotatesFilesInPlace) {
 
     // Failures keep the original byte for byte and leave no temporary file behind.
     const std::vector<uint8_t> jpeg = imaging::encodeJpeg(quarters(32, 32));
+    const std::vector<uint8_t> oddJpeg = imaging::encodeJpeg(quarters(45, 29));
     struct FailCase {
         const char *name;
         std::vector<uint8_t> bytes;
@@ -361,6 +364,7 @@ TEST_F(PictureRoutines, RotatesFilesInPlace) {
     };
     const FailCase failures[] = {
         {"cut.jpg", {jpeg.begin(), jpeg.begin() + jpeg.size() / 2}, 6},
+        {"cutodd.jpg", {oddJpeg.begin(), oddJpeg.begin() + oddJpeg.size() / 2}, 6},
         {"fake.jpg", imaging::encodePng(quarters(8, 8)), 6},
         {"code.jpg", jpeg, 2},
         {"code.png", imaging::encodePng(quarters(8, 8)), 0},
@@ -375,6 +379,84 @@ TEST_F(PictureRoutines, RotatesFilesInPlace) {
     }
     EXPECT_EQ(folderEntries().size(), filesBefore + std::size(failures));
     EXPECT_NE(RotateImageFile(path("missing.jpg"), 6), "");
+}
+
+TBitmap32 decodeAsStored(const std::vector<uint8_t> &jpeg) {
+    imaging::DecodeOptions asStored;
+    asStored.applyExifOrientation = false;
+    return imaging::decodeMemory(jpeg, "t.jpg", asStored).bitmap;
+}
+
+struct Difference {
+    int largest = 0;
+    double mean = 0;
+};
+
+Difference difference(const TBitmap32 &a, const TBitmap32 &b) {
+    Difference d;
+    for (int y = 0; y < a.Height(); ++y)
+        for (int x = 0; x < a.Width(); ++x)
+            for (int shift : {0, 8, 16}) {
+                const int v = std::abs(static_cast<int>((a.Pixel(x, y) >> shift) & 0xFF) -
+                                       static_cast<int>((b.Pixel(x, y) >> shift) & 0xFF));
+                d.largest = std::max(d.largest, v);
+                d.mean += v;
+            }
+    d.mean /= 3.0 * a.Width() * a.Height();
+    return d;
+}
+
+TEST_F(PictureRoutines, TurnsJpegFilesWithoutLosingAnyPixel) {
+    struct JpegCase {
+        const char *name;
+        int width, height;
+        int subsampling;
+        bool exif;
+        std::vector<uint8_t> losslessTurns; // the turns whose edges this size keeps whole
+    };
+    const JpegCase cases[] = {
+        {"aligned420.jpg", 48, 32, TJSAMP_420, false, {6, 7, 8}},
+        {"odd420.jpg", 45, 29, TJSAMP_420, true, {}},
+        // Whole 16-pixel blocks across but not down, as a 4000 x 3000 photo.
+        {"wide420.jpg", 48, 29, TJSAMP_420, true, {8}},
+        {"aligned444.jpg", 40, 24, TJSAMP_444, true, {6, 7, 8}},
+        {"blocks444only.jpg", 40, 24, TJSAMP_420, false, {}},
+        {"odd444.JPEG", 37, 21, TJSAMP_444, false, {}},
+    };
+    struct Turn {
+        uint8_t code;
+        void (TBitmap32::*apply)();
+        uint8_t back; // the turn that undoes it
+    };
+    const Turn turns[] = {
+        {6, &TBitmap32::Rotate90, 8}, {7, &TBitmap32::Rotate180, 7}, {8, &TBitmap32::Rotate270, 6}};
+    for (const JpegCase &c : cases) {
+        std::vector<uint8_t> jpeg = encodeJpegAs(shades(c.width, c.height), c.subsampling);
+        if (c.exif)
+            jpeg = withExifOrientation(jpeg, 1);
+        for (const Turn &t : turns) {
+            SCOPED_TRACE(std::string(c.name) + " turned by " + std::to_string(t.code));
+            TBitmap32 expected = decodeAsStored(jpeg);
+            (expected.*t.apply)();
+            const std::string file = write(c.name, jpeg);
+            ASSERT_EQ(RotateImageFile(file, t.code), "");
+            const std::vector<uint8_t> turned = imaging::readWholeFile(file);
+            const TBitmap32 got = decodeAsStored(turned);
+            ASSERT_EQ(got.Width(), expected.Width());
+            ASSERT_EQ(got.Height(), expected.Height());
+            EXPECT_EQ(imaging::readExifOrientation(turned), c.exif ? 1 : 0);
+            const Difference d = difference(got, expected);
+            if (std::ranges::count(c.losslessTurns, t.code) == 0) {
+                EXPECT_LE(d.largest, 24);
+                EXPECT_LE(d.mean, 2.5);
+                continue;
+            }
+            // Lossless: the blocks only moved, so turning back gives the very same picture.
+            EXPECT_LE(d.mean, 0.25);
+            ASSERT_EQ(RotateImageFile(file, t.back), "");
+            EXPECT_EQ(decodeAsStored(imaging::readWholeFile(file)), decodeAsStored(jpeg));
+        }
+    }
 }
 
 TEST_F(PictureRoutines, JpegAndAnimatedGifTests) {

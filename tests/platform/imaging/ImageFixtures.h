@@ -1,6 +1,8 @@
 #pragma once
 // Small picture files made in memory for the imaging and picture-routine tests.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include <libexif/exif-data.h>
 #include <openjpeg.h>
 #include <tiffio.h>
+#include <turbojpeg.h>
 
 #include "platform/bitmap32/Bitmap32.h"
 #include "platform/imaging/Imaging.h"
@@ -29,6 +32,42 @@ inline TBitmap32 quarters(int w, int h, int alpha = 255) {
     b.FillRectS({0, h / 2, w / 2, h}, SetAlpha(blue, alpha));
     b.FillRectS({w / 2, h / 2, w, h}, SetAlpha(white, alpha));
     return b;
+}
+
+// Smooth shades that change differently along each side, so that any turn or mirror shows in
+// every pixel, with a gentle ripple that encoding again cannot reproduce exactly.
+inline TBitmap32 shades(int w, int h) {
+    TBitmap32 b(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double ripple = 128 + 90 * std::sin(x * 0.35) * std::cos(y * 0.25);
+            b.SetPixel(x, y,
+                       Color32(255 * x / std::max(1, w - 1), 255 * y / std::max(1, h - 1),
+                               static_cast<int>(ripple)));
+        }
+    return b;
+}
+
+// A JPEG with the given TurboJPEG pixel layout (TJPF_BGRA, TJPF_GRAY, TJPF_CMYK) and chroma
+// subsampling (TJSAMP_420, TJSAMP_444, TJSAMP_GRAY, ...).
+inline std::vector<uint8_t> encodeJpegAs(const uint8_t *pixels, int w, int h, int pixelFormat,
+                                         int subsampling, int quality = 90) {
+    tjhandle handle = tjInitCompress();
+    unsigned char *out = nullptr;
+    unsigned long size = 0;
+    const int rc =
+        tjCompress2(handle, pixels, w, 0, h, pixelFormat, &out, &size, subsampling, quality, 0);
+    std::vector<uint8_t> bytes(out, out + (rc == 0 ? size : 0));
+    tjFree(out);
+    tjDestroy(handle);
+    if (rc != 0)
+        throw std::runtime_error("cannot encode a test JPEG");
+    return bytes;
+}
+
+inline std::vector<uint8_t> encodeJpegAs(const TBitmap32 &b, int subsampling, int quality = 90) {
+    return encodeJpegAs(reinterpret_cast<const uint8_t *>(b.Bits()), b.Width(), b.Height(),
+                        TJPF_BGRA, subsampling, quality);
 }
 
 // The colours at the centres of the four quarters: top left, top right, bottom left, bottom right.

@@ -4,6 +4,7 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 
@@ -420,6 +421,62 @@ TEST_F(Imaging, LosslessTurnsOfJpegData) {
     EXPECT_THROW(transformJpeg(encodePng(quarters(8, 8)), 6, "t.png"), ImageError);
     const std::vector<uint8_t> cut(jpeg.begin(), jpeg.begin() + jpeg.size() / 2);
     EXPECT_THROW(transformJpeg(cut, 6, "cut.jpg"), ImageError);
+}
+
+// A marker segment put right after SOI.
+std::vector<uint8_t> withSegment(const std::vector<uint8_t> &jpeg, uint8_t marker,
+                                 const std::string &payload) {
+    const size_t length = payload.size() + 2;
+    std::vector<uint8_t> out(jpeg.begin(), jpeg.begin() + 2);
+    out.insert(out.end(), {0xFF, marker, static_cast<uint8_t>(length >> 8),
+                           static_cast<uint8_t>(length & 0xFF)});
+    out.insert(out.end(), payload.begin(), payload.end());
+    out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+    return out;
+}
+
+bool holds(const std::vector<uint8_t> &data, const std::string &text) {
+    return std::search(data.begin(), data.end(), text.begin(), text.end()) != data.end();
+}
+
+TEST_F(Imaging, TurnsThatCannotBeLosslessKeepColoursAndMarkers) {
+    // 45 x 29 is no whole number of blocks either way, so every turn is encoded again.
+    const int w = 45, h = 29;
+    const std::vector<uint8_t> grey(static_cast<size_t>(w) * h, 77);
+    std::vector<uint8_t> cmyk(static_cast<size_t>(w) * h * 4);
+    const uint8_t ink[] = {255, 40, 40, 255};
+    for (size_t i = 0; i < cmyk.size(); i += 4)
+        std::copy_n(ink, 4, cmyk.begin() + static_cast<std::ptrdiff_t>(i));
+    struct ModelCase {
+        const char *name;
+        std::vector<uint8_t> jpeg;
+        int bitsPerPixel;
+        TColor32 colour;
+    };
+    const ModelCase cases[] = {
+        {"grey", encodeJpegAs(grey.data(), w, h, TJPF_GRAY, TJSAMP_GRAY), 8, 0xFF4D4D4D},
+        {"cmyk", encodeJpegAs(cmyk.data(), w, h, TJPF_CMYK, TJSAMP_444), 32, 0xFFFF2828},
+    };
+    for (const ModelCase &c : cases) {
+        for (int code : {6, 7, 8}) {
+            SCOPED_TRACE(std::string(c.name) + " turned by " + std::to_string(code));
+            const std::vector<uint8_t> turned = transformJpeg(c.jpeg, code, "t.jpg");
+            const ImageInfo info = probeMemory(turned, "t.jpg");
+            EXPECT_EQ(info.width, code == 7 ? w : h);
+            EXPECT_EQ(info.height, code == 7 ? h : w);
+            EXPECT_EQ(info.bitsPerPixel, c.bitsPerPixel);
+            const TBitmap32 picture = decodeMemory(turned, "t.jpg").bitmap;
+            EXPECT_TRUE(near(picture.Pixel(w / 3, h / 3), c.colour, 4));
+        }
+    }
+
+    const std::string icc("ICC_PROFILE\0\1\1 profile bytes", 28);
+    const std::vector<uint8_t> marked =
+        withSegment(withSegment(encodeJpeg(quarters(w, h)), 0xFE, "a comment kept"), 0xE2, icc);
+    const std::vector<uint8_t> turned = transformJpeg(marked, 6, "t.jpg");
+    EXPECT_TRUE(holds(turned, "a comment kept"));
+    EXPECT_TRUE(holds(turned, icc));
+    EXPECT_EQ(probeMemory(turned, "t.jpg").width, h);
 }
 
 TEST_F(Imaging, SavingPicksTheFormatByExtensionAndWritesTheResolution) {
