@@ -255,17 +255,22 @@ void TPosbar::SetBgImage(const QImage &picture) {
     SetSize(picture.height());
 }
 
+int TPosbar::PictureExtent(const QImage &picture) const {
+    return VerticalOrientation ? picture.height() : picture.width();
+}
+
 int TPosbar::TrackOffset() const {
     if (!BarVisible)
         return 0;
-    return FThumbImage.width() / 2 + (FCutMode ? FCutLeftImage.width() : 0);
+    return PictureExtent(FThumbImage) / 2 + (FCutMode ? PictureExtent(FCutLeftImage) : 0);
 }
 
 int TPosbar::TrackLength() const {
+    const int extent = VerticalOrientation ? height() : width();
     if (!BarVisible)
-        return width();
-    return width() - FThumbImage.width() -
-           (FCutMode ? FCutLeftImage.width() + FCutRightImage.width() : 0);
+        return extent;
+    return extent - PictureExtent(FThumbImage) -
+           (FCutMode ? PictureExtent(FCutLeftImage) + PictureExtent(FCutRightImage) : 0);
 }
 
 int64_t TPosbar::ValueToPixel(int64_t value) const {
@@ -285,6 +290,10 @@ int64_t TPosbar::PixelToValue(int64_t pixel) const {
 
 void TPosbar::paintEvent(QPaintEvent *) {
     QPainter painter(this);
+    if (VerticalOrientation) {
+        PaintVertical(painter);
+        return;
+    }
     const int offset = TrackOffset();
     const int length = TrackLength();
     const int top = BarVisible ? (height() - FSize) / 2 : 0;
@@ -321,12 +330,57 @@ void TPosbar::paintEvent(QPaintEvent *) {
                           (height() - FThumbImage.height()) / 2, FThumbImage);
 }
 
-int64_t TPosbar::PointerOffset(QPoint point) const { return point.x() - TrackOffset(); }
+// The horizontal drawing turned by a quarter: track offsets grow upward from the bottom edge.
+void TPosbar::PaintVertical(QPainter &painter) {
+    const int offset = TrackOffset();
+    const int length = TrackLength();
+    const int left = BarVisible ? (width() - FSize) / 2 : 0;
+    const int size = BarVisible ? FSize : 0;
+    const int bottom = height() - offset; // y of track offset 0
+    int64_t current = ValueToPixel(FPosition);
+    if (!FThumbImage.isNull())
+        current = std::clamp<int64_t>(current, 0, length);
+    painter.setBrush(FBackColor);
+    painter.setPen(FBorderColor);
+    if (BarVisible && Style == pbsGauge) {
+        painter.drawRect(left, bottom - length, width() - 2 * left - 1, length - 1);
+        painter.setBrush(FForeColor);
+        painter.setPen(FForeColor);
+        if (!FCutMode && current > 0)
+            painter.drawRect(left, bottom - static_cast<int>(current), width() - 2 * left - 1,
+                             static_cast<int>(current) - 1);
+    } else if (BarVisible) {
+        painter.drawImage(left, bottom - length, FBgImage);
+    }
+    if (FCutMode) {
+        const int by = bottom - static_cast<int>(ValueToPixel(FCutBegin));
+        const int ey = bottom - static_cast<int>(ValueToPixel(FCutEnd));
+        FLastCutLeft =
+            BarVisible ? QPoint(left + size, by) : QPoint(left + size, by - FCutLeftImage.height());
+        FLastCutRight = BarVisible ? QPoint(left + size, ey - FCutRightImage.height())
+                                   : QPoint(left + size, ey);
+        if (BarVisible && Style == pbsGauge && by > ey)
+            painter.drawRect(left, ey, width() - 2 * left - 1, by - ey - 1);
+        if (!FCutLeftImage.isNull())
+            painter.drawImage(FLastCutLeft, FCutLeftImage);
+        if (!FCutRightImage.isNull())
+            painter.drawImage(FLastCutRight, FCutRightImage);
+    }
+    if (!FThumbImage.isNull() && BarVisible)
+        painter.drawImage((width() - FThumbImage.width()) / 2,
+                          bottom - static_cast<int>(current) - FThumbImage.height() / 2,
+                          FThumbImage);
+}
+
+int64_t TPosbar::PointerOffset(QPoint point) const {
+    return VerticalOrientation ? height() - point.y() - TrackOffset() : point.x() - TrackOffset();
+}
 
 bool TPosbar::Hit(const QPoint &corner, const QImage &picture, QPoint point, bool) {
     const bool hit = point.x() >= corner.x() && point.x() <= corner.x() + picture.width() &&
                      point.y() >= corner.y() && point.y() <= corner.y() + picture.height();
-    FCutDx = hit ? corner.x() - point.x() : 0;
+    const int grab = VerticalOrientation ? corner.y() - point.y() : corner.x() - point.x();
+    FCutDx = hit ? grab : 0;
     if (!BarVisible)
         FCutDx = std::abs(FCutDx);
     return hit;

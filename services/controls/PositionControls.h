@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <functional>
 
+class QPainter;
+
 // --- scroll bar
 enum TScrollBarDragMode { sbdmNone, sbdmThumb, sbdmLeft, sbdmRight };
 
@@ -111,14 +113,15 @@ signals:
     void doubleClicked();
 
 private:
-    int PictureExtent(const QImage &picture) const;
+    int PictureExtent(const QImage &picture) const; // along the track
+    void PaintVertical(QPainter &painter);
     int64_t PointerOffset(QPoint point) const;
     bool Hit(const QPoint &corner, const QImage &picture, QPoint point, bool left);
     void WriteDrag(QPoint point);
     void Fire(const TPositionEvent &event, TMovingState state);
 
     int64_t FMin = 0, FMax = 100, FPosition = 0;
-    int FCutDx = 0;
+    int FCutDx = 0; // grab offset along the track (x, or y when vertical)
     bool FCutMode = false;
     int64_t FCutBegin = 0, FCutEnd = 100, FMinCutSize = 0;
     QImage FCutLeftImage, FCutRightImage, FBgImage, FThumbImage;

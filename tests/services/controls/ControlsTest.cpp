@@ -7,6 +7,7 @@
 #include "services/controls/ZelMessageDialog.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
@@ -56,6 +57,46 @@ TEST_F(ControlsTest, ScrollBarPositionBoundsAndThumbDrag) {
     EXPECT_EQ(bar.DragMode(), sbdmRight);
     EXPECT_EQ(bar.Position(), 180); // paging starts only after the repeat delay
     QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(590, 7));
+}
+
+// Paging repeats while the button is held, in steps of LargeChange div 4, stops once the thumb has
+// passed the cursor and resumes when the cursor moves on. Waits on the position, never on a time.
+TEST_F(ControlsTest, ScrollBarPagingRepeatsUntilTheThumbReachesTheCursor) {
+    TImageScrollBar bar;
+    bar.resize(600, 14);
+    bar.SetMax(1200);
+    bar.SetPageSize(300);
+    bar.SetPosition(900); // thumb 450..600
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    std::vector<int> positions;
+    QObject::connect(&bar, &TImageScrollBar::changed, [&] { positions.push_back(bar.Position()); });
+    QCursor::setPos(bar.mapToGlobal(QPoint(400, 7)));
+    QTest::mousePress(&bar, Qt::LeftButton, {}, QPoint(400, 7));
+    // The thumb's left edge Round(p / 2) passes x 400 at p 798.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar.Position() == 798; }, 20000));
+    QTest::qWait(200);
+    EXPECT_EQ(bar.Position(), 798);
+    ASSERT_EQ(positions.size(), 51u);
+    for (size_t i = 0; i < positions.size(); ++i)
+        EXPECT_EQ(positions[i], 898 - 2 * int(i));
+
+    QCursor::setPos(bar.mapToGlobal(QPoint(300, 7))); // held and moved on: paging resumes
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar.Position() == 598; }, 20000));
+    QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(300, 7));
+    EXPECT_EQ(bar.DragMode(), sbdmNone);
+    const size_t changes = positions.size();
+    QTest::qWait(200);
+    EXPECT_EQ(positions.size(), changes); // the release stops it
+
+    bar.SetLargeChange(40); // a right-button press pages as well: steps of 10 toward x 590
+    QCursor::setPos(bar.mapToGlobal(QPoint(590, 7)));
+    QTest::mousePress(&bar, Qt::RightButton, {}, QPoint(590, 7));
+    EXPECT_EQ(bar.DragMode(), sbdmRight);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar.Position() == 888; }, 20000));
+    QTest::qWait(200);
+    EXPECT_EQ(bar.Position(), 888); // thumb right edge Round(888 / 2) + 150 = 594 passed x 590
+    QTest::mouseRelease(&bar, Qt::RightButton, {}, QPoint(590, 7));
 }
 
 TEST_F(ControlsTest, PosbarGeometryAndClamps) {
@@ -118,6 +159,54 @@ TEST_F(ControlsTest, PosbarZeroRangeAndMouseEvents) {
     EXPECT_EQ(ends[0].first, msNone);
     EXPECT_EQ(begins[1], std::make_pair(msProgress, int64_t(75)));
     EXPECT_EQ(ends[1].first, msProgress);
+}
+
+// Turned a quarter: the track runs up from the bottom edge, handles sit right of the band.
+TEST_F(ControlsTest, VerticalPosbarDrawsAndTakesPointerUpward) {
+    TPosbar bar;
+    bar.VerticalOrientation = true;
+    bar.SetColors(QColor(255, 255, 255), QColor(0, 0, 255), QColor(0, 0, 0));
+    bar.SetSize(8);
+    bar.resize(24, 150);
+    bar.SetMax(150);
+    bar.SetPosition(50);
+    EXPECT_EQ(bar.TrackOffset(), 0);
+    EXPECT_EQ(bar.TrackLength(), 150);
+    QImage shot = bar.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(12, 140), QColor(0, 0, 255));    // played part at the bottom
+    EXPECT_EQ(shot.pixelColor(12, 60), QColor(255, 255, 255)); // the rest above
+    EXPECT_NE(shot.pixelColor(7, 140), QColor(0, 0, 255));     // outside the band of 8
+
+    bar.show();
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, QPoint(12, 30));
+    EXPECT_EQ(bar.Position(), 120);
+
+    bar.SetThumbImage(ControlPictures::PositionThumb()); // 15 x 15; the height stays as set
+    bar.resize(40, 328);                                 // band 16..24, handles 24..40
+    bar.SetCutImages(ControlPictures::CutHandle(true), ControlPictures::CutHandle(false));
+    bar.SetCutMode(true);
+    bar.SetCutBegin(0);
+    bar.SetCutEnd(150);
+    EXPECT_EQ(bar.TrackOffset(), 23);
+    EXPECT_EQ(bar.TrackLength(), 281);
+    shot = bar.grab().toImage();
+    // The begin handle hangs below the kept range at y 328 - 23 = 305, right of the band.
+    const QImage handle = ControlPictures::CutHandle(true);
+    EXPECT_EQ(shot.pixelColor(24 + 8, 305 + 8), handle.pixelColor(8, 8));
+    std::vector<TMovingState> begins;
+    bar.OnChangePosBegin = [&begins](TPosbar *, TMovingState s, int64_t) { begins.push_back(s); };
+    QTest::mousePress(&bar, Qt::LeftButton, {}, QPoint(39, 305 + 16)); // on its bottom edge
+    EXPECT_EQ(bar.Moving(), msLeftCut);
+    QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(39, 305 + 16));
+    // The end handle sits above the range's top at 328 - 23 - 281 = 24.
+    QTest::mousePress(&bar, Qt::LeftButton, {}, QPoint(24 + 4, 24 - 4));
+    EXPECT_EQ(bar.Moving(), msRightCut);
+    QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(24 + 4, 24 - 4));
+    EXPECT_EQ(begins, (std::vector<TMovingState>{msLeftCut, msRightCut}));
+    // The thumb is centred across the bar at the position's height.
+    const int thumbTop = 328 - 23 - int(bar.ValueToPixel(bar.Position())) - 7;
+    EXPECT_EQ(shot.pixelColor(12 + 7, thumbTop + 7),
+              ControlPictures::PositionThumb().pixelColor(7, 7));
 }
 
 TEST_F(ControlsTest, CutBarNormalisesAndDrawsHandlesCentred) {
