@@ -581,6 +581,64 @@ inline constexpr std::string_view sMsgButtonNoToAll = "Нет для всех";
 inline constexpr std::string_view sMsgButtonYesToAll = "Да для всех";
 inline constexpr std::string_view sMsgButtonClose = "Закрыть";
 
+// Progress, prompt, error report and about windows.
+inline constexpr std::string_view sProgress_Zagruzka = "Загрузка...";
+inline constexpr std::string_view sProgress_PozhaluystaPodozhdite = "Пожалуйста, подождите...";
+inline constexpr std::string_view sException_VProtsesseRaboty =
+    "В процессе работы программы обнаружена ошибка. Просьба сообщить о ней в службу поддержки.";
+inline constexpr std::string_view sException_SkopiruyteIOtpravte =
+    "Пожалуйста, скопируйте и отправьте сообщение:";
+inline constexpr std::string_view sException_SluzhbaPodderzhki = "Служба поддержки";
+inline constexpr std::string_view sAbout_SaytProgrammy = "Сайт программы";
+inline constexpr std::string_view sAbout_TekhnicheskayaPodderzhka = "Техническая поддержка";
+inline constexpr std::string_view sAbout_Caption = "О программе";
+inline constexpr std::string_view sAbout_VersionPrefix = "Версия ";
+inline constexpr std::string_view sAbout_RightsHolder = "© Zel Software";
+inline constexpr std::string_view sAbout_Description =
+    "Программа для создания слайд-шоу из фото, видео и музыки.";
+inline constexpr std::string_view sAbout_Features[5] = {
+    "- переходы и эффекты анимации", "- анимированный текст и 3D-текст", "- обрезка музыки и видео",
+    "- готовые шаблоны слайд-шоу", "- сохранение видео и DVD"};
+
+// Hint windows: tell the user something once.
+inline constexpr std::string_view sHint_NePokazyvatSoobshchenie = "Не показывать это сообщение";
+inline constexpr std::string_view sHint_Zakryt = "Закрыть";
+inline constexpr std::string_view sHint3d_DobavlenieSloya = "Добавление слоя";
+inline constexpr std::string_view sHint3d_ObratiteVnimanie = "Пожалуйста, обратите внимание!";
+inline constexpr std::string_view sHint3d_NeRekomenduetsya =
+    "Не рекомендуется пересекать слои 3D-текста друг с другом. \nИзбегайте наложения текстовых "
+    "слоёв.";
+inline constexpr std::string_view sHintCut_ObrezkaVideo = "Обрезка видео";
+inline constexpr std::string_view sHintCut_DlitelnostSlaydaBolshe =
+    "Длительность слайда больше видео";
+inline constexpr std::string_view sHintCut_TekushchayaDlitelnost =
+    "Текущая длительность видео меньше длительности слайда.\nПосле проигрывания видео будет "
+    "показываться стоп-кадр.";
+inline constexpr std::string_view sHintCut_UstanovitVremya =
+    "Установить время слайда, равное длительности видео?";
+inline constexpr std::string_view sHintCut_UstanovitNovuyu = "Установить новую длительность";
+inline constexpr std::string_view sHintCut_NeMenyat = "Не менять длительность";
+inline constexpr std::string_view sHintTime_NastroykiSlaydShou = "Настройки слайд-шоу";
+inline constexpr std::string_view sHintTime_PrimenitNovoeVremya =
+    "Применить новое время ко всем слайдам или только к вновь добавляемым?";
+inline constexpr std::string_view sHintTime_PrimenitKoVsem = "Применить ко всем";
+inline constexpr std::string_view sHintTime_PrimenyatTolkoKNovym = "Применять только к новым";
+inline constexpr std::string_view sHintTime_ZapomnitVybor = "Запомнить выбор";
+inline constexpr std::string_view sHintMusic_Muzyka = "Музыка";
+inline constexpr std::string_view sHintMusic_ObrezkaMuzyki = "Обрезка музыки";
+inline constexpr std::string_view sHintMusic_ChtobyObrezat =
+    "Чтобы обрезать музыкальные файлы, нажмите\nна иконку \"Ножницы\" (справа от времени "
+    "звучания)";
+inline constexpr std::string_view sHintGlow_RezhimSvecheniya = "Режим свечения";
+inline constexpr std::string_view sHintGlow_KakRabotaet = "Как работает режим свечения?";
+inline constexpr std::string_view sHintGlow_SvechenieEtoAnalog =
+    "Свечение - это аналог режимов наложения Add, Screen и Overlay в фоторедакторах.\nКак "
+    "правило, эта функция используется при наложении бликов и засветок поверх других слоев с "
+    "фото.";
+inline constexpr std::string_view sHintGlow_TakzheEstNabor =
+    "Также в Калварис PRO уже есть набор готовых эффектов:";
+inline constexpr std::string_view sHintGlow_Posmotret = "Посмотреть...";
+
 // Transitions, show templates and screen savers.
 inline constexpr std::string_view sTransitions_PerekhodBylIzmenenSokhranit =
     "Переход был изменен. Сохранить изменения?";
