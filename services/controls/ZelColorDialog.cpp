@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,6 +63,20 @@ TColor WalkColor(const TBarWalkValue &value, bool upperPart) {
         return c;
     };
     return RGBColor(channel(value.R), channel(value.G), channel(value.B));
+}
+
+// A pipette drawn here: a slanted tube with a bulb at its upper right end.
+QImage EyedropperPicture() {
+    QImage picture(16, 16, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x30, 0x30, 0x30), 2, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(2.5, 13.5), QPointF(10, 6));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x30, 0x30, 0x30));
+    painter.drawEllipse(QPointF(11.5, 4.5), 3, 3);
+    return picture;
 }
 
 } // namespace
@@ -383,7 +398,7 @@ TFormZelColorDialog::~TFormZelColorDialog() = default;
 
 void TFormZelColorDialog::BuildForm() {
     setWindowTitle(ToQ(sColorDialogTitle));
-    setFixedSize(545, 388);
+    setFixedSize(545, 360);
     auto label = [this](const QString &text, int x, int y) {
         auto *l = new QLabel(text, this);
         l->move(x, y);
@@ -409,28 +424,29 @@ void TFormZelColorDialog::BuildForm() {
     SelectedPanel->setFrameStyle(QFrame::Box | QFrame::Plain);
     SelectedPanel->setAutoFillBackground(true);
     sSpeedButton1 = new QToolButton(this);
-    sSpeedButton1->setText(QStringLiteral("⌖"));
+    sSpeedButton1->setIcon(QIcon(QPixmap::fromImage(EyedropperPicture())));
     sSpeedButton1->setToolTip(ToQ(sColorEyedropperHint));
     sSpeedButton1->setGeometry(134, 262, 50, 26);
 
     const auto digits = new QRegularExpressionValidator(QRegularExpression("[0-9]{0,3}"), this);
-    auto edit = [&](const QString &caption, const QString &unit, int x, int y) {
+    // x: the label's left edge; labelWidth: room for the label before the edit.
+    auto edit = [&](const QString &caption, const QString &unit, int x, int labelWidth, int y) {
         label(caption, x, y + 4);
         auto *e = new QLineEdit(this);
-        e->setGeometry(x + 56, y, 40, 22);
+        e->setGeometry(x + labelWidth, y, 40, 22);
         e->setMaxLength(3);
         e->setValidator(digits);
         if (!unit.isEmpty())
-            label(unit, x + 100, y + 4);
+            label(unit, x + labelWidth + 44, y + 4);
         return e;
     };
-    const int top = 276;
-    sHEdit = edit(QStringLiteral("H :"), QStringLiteral("o"), 200, top);
-    sSEdit = edit(QStringLiteral("S :"), QStringLiteral("%"), 200, top + 26);
-    sVEdit = edit(QStringLiteral("B :"), QStringLiteral("%"), 320, top);
-    sREdit = edit(ToQ(sColorRed), {}, 320, top + 26);
-    sGEdit = edit(ToQ(sColorGreen), {}, 420, top);
-    sBEdit = edit(ToQ(sColorBlue), {}, 420, top + 26);
+    const int top = 274, row = 26;
+    sHEdit = edit(QStringLiteral("H :"), QStringLiteral("o"), 200, 28, top);
+    sSEdit = edit(QStringLiteral("S :"), QStringLiteral("%"), 200, 28, top + row);
+    sVEdit = edit(QStringLiteral("B :"), QStringLiteral("%"), 200, 28, top + 2 * row);
+    sREdit = edit(ToQ(sColorRed), {}, 300, 64, top);
+    sGEdit = edit(ToQ(sColorGreen), {}, 300, 64, top + row);
+    sBEdit = edit(ToQ(sColorBlue), {}, 300, 64, top + 2 * row);
     label(ToQ(sColorHex), 134, 292);
     sEditHex = new QLineEdit(this);
     sEditHex->setGeometry(134, 309, 50, 22);
@@ -441,9 +457,9 @@ void TFormZelColorDialog::BuildForm() {
     sBitBtn1->setDefault(true);
     sBitBtn2 = new QPushButton(ToQ(sMsgButtonCancel), this);
     sBitBtn5 = new QPushButton(QStringLiteral("&Help"), this);
-    sBitBtn1->setGeometry(290, 350, 80, 28);
-    sBitBtn2->setGeometry(375, 350, 80, 28);
-    sBitBtn5->setGeometry(460, 350, 78, 28);
+    sBitBtn1->setGeometry(420, 274, 110, 26);
+    sBitBtn2->setGeometry(420, 304, 110, 26);
+    sBitBtn5->setGeometry(420, 334, 110, 26);
     sBitBtn5->hide();
 
     connect(sBitBtn1, &QPushButton::clicked, this, &QDialog::accept);

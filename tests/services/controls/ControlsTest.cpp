@@ -1,18 +1,26 @@
 #include "WidgetApp.h"
 
+#include "services/controls/CommonDialogs.h"
 #include "services/controls/ControlPictures.h"
+#include "services/controls/FontsBox.h"
+#include "services/controls/HintWindows.h"
 #include "services/controls/ImageButton.h"
 #include "services/controls/PositionControls.h"
 #include "services/controls/WzSpinEdit.h"
+#include "services/controls/ZelColorDialog.h"
 #include "services/controls/ZelMessageDialog.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QLineEdit>
 #include <QPainter>
+#include <QProgressBar>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 namespace {
 
@@ -313,7 +321,7 @@ TEST_F(ControlsTest, ImagePanelCentresTheMiddleUnscaled) {
     EXPECT_EQ(shot.pixelColor(144, 10), QColor(Qt::red));
 }
 
-// Draws every control and the message box at 100 % and 200 % into one picture, for a person to
+// Draws every control and window at 100 % and 200 % into one picture, for a person to
 // look at: build/bin/controls-gallery.png.
 TEST_F(ControlsTest, WritesAGalleryOfEveryControl) {
     using namespace ControlPictures;
@@ -373,6 +381,48 @@ TEST_F(ControlsTest, WritesAGalleryOfEveryControl) {
     auto *box = static_cast<TZelMessageDialog *>(add(new TZelMessageDialog(
         QStringLiteral("Проект был изменен. Сохранить изменения?"), 35, QStringLiteral("Вопрос"))));
     box->show();
+    auto *vertical = static_cast<TPosbar *>(add(new TPosbar));
+    vertical->VerticalOrientation = true;
+    vertical->SetThumbImage(PositionThumb());
+    vertical->SetSize(3);
+    vertical->SetColors(Qt::gray, QColor(0x1C, 0x8C, 0xFF), Qt::gray);
+    vertical->SetMax(1000);
+    vertical->SetPosition(650);
+    vertical->resize(24, 160);
+    auto *colors = static_cast<TFormZelColorDialog *>(add(new TFormZelColorDialog));
+    colors->SetCurrentColor(RGBColor(0x1C, 0x8C, 0xFF));
+    auto *fonts = static_cast<TFontsBox *>(add(new TFontsBox));
+    fonts->UpdateFonts();
+    fonts->setCurrentIndex(0); // the test machine may have no Arial
+    fonts->resize(220, 24);
+    auto *shape = static_cast<TWZShape *>(add(new TWZShape));
+    shape->SetShape(stRoundRect);
+    shape->SetBrush(QColor(0xFF, 0x80, 0x00));
+    shape->resize(40, 24);
+    auto *greyShape = static_cast<TWZShape *>(add(new TWZShape));
+    greyShape->SetBrush(QColor(0xFF, 0x80, 0x00));
+    greyShape->resize(40, 24);
+    greyShape->setEnabled(false);
+    auto *progress = static_cast<TFormProgress *>(add(new TFormProgress));
+    progress->show();
+    progress->ProgressBar->setValue(40);
+    auto *input = static_cast<TFormInput *>(add(new TFormInput));
+    input->Edit->setText(QStringLiteral("Мой шаблон"));
+    auto *report = static_cast<TFormException *>(add(new TFormException));
+    report->LoadFromException(FactsOf(std::runtime_error("example")));
+    add(new TFormAbout);
+    add(new TFormAfter3dText);
+    add(new TFormAfterCutVideo);
+    add(new TFormAfterSlideTime);
+    add(new TFormAfterAddMusic);
+    add(new TFormHelpRenderMode);
+    auto *drag = static_cast<TDragDropForm *>(add(new TDragDropForm));
+    drag->SetPictures(PlayButton(0, false), PlayButton(1, false));
+    for (const auto &w : widgets)
+        if (w->isWindow() && !w->isVisible()) { // lay the windows out at their own size
+            w->show();
+            w->adjustSize();
+        }
 
     const int gap = 8;
     int width = 0, height = gap;
