@@ -1,0 +1,20 @@
+#pragma once
+// The pictures the bitmap-drawn controls show by default, drawn here in code so that every
+// picture the programs ship is made by this project.
+
+#include <QImage>
+
+namespace ControlPictures {
+
+// A round button face with a play triangle (pause bars when paused): normal, hover, pressed look.
+QImage PlayButton(int look, bool paused);
+QImage PositionThumb();             // 15 x 15
+QImage CutHandle(bool left);        // 16 x 16
+QImage ScrollTrackPiece(int width); // 14 high
+QImage ScrollThumbPiece(int width, int look);
+QImage PanelPiece(int width, int height, bool edge);
+QImage KnobBackground();  // 62 x 62
+QImage KnobPointer();     // 62 x 62
+QImage ChannelGradient(); // 80 x 3
+
+} // namespace ControlPictures

@@ -1,0 +1,101 @@
+#pragma once
+// Windows that tell the user something once, with a setting that keeps them from showing again.
+// The settings live in the program settings key, which this folder cannot reach: the host hands
+// in a THintSettings at start. Without one every window behaves as if the key could not be opened.
+// User-interface thread only.
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QCheckBox;
+class QPushButton;
+
+// The few values of the program settings key the hint windows read and write. A method may throw;
+// the windows then keep their defaults.
+class THintSettings {
+public:
+    virtual ~THintSettings() = default;
+    virtual bool Open() = 0; // false: the key cannot be opened
+    virtual std::optional<bool> ReadBool(std::string_view name) = 0;
+    virtual void WriteBool(std::string_view name, bool value) = 0;
+    virtual std::optional<int> ReadInteger(std::string_view name) = 0;
+    virtual void WriteInteger(std::string_view name, int value) = 0;
+};
+void SetHintSettings(std::shared_ptr<THintSettings> settings);
+
+// One hint window: a caption, a bold first line, further lines, buttons with the results they
+// return, an optional check box and an optional link. Closing through the frame returns 2.
+struct THintButton {
+    std::string_view Caption;
+    int Result;
+    bool Default = false;
+};
+struct THintLayout {
+    std::string_view Caption;
+    std::vector<std::string_view> Lines; // the first is the heading
+    std::vector<THintButton> Buttons;
+    std::string_view CheckCaption; // empty: no check box
+    std::string_view LinkCaption;  // empty: no link; the link returns 1
+};
+
+class THintForm : public QDialog {
+    Q_OBJECT
+public:
+    THintForm(const THintLayout &layout, QWidget *parent);
+
+    QCheckBox *CheckBox = nullptr;
+    QPushButton *Button(int result) const;
+    QPushButton *Link = nullptr;
+
+protected:
+    void reject() override;
+
+private:
+    std::vector<std::pair<int, QPushButton *>> mButtons;
+};
+
+class TFormAfter3dText : public THintForm {
+    Q_OBJECT
+public:
+    explicit TFormAfter3dText(QWidget *parent = nullptr);
+    ~TFormAfter3dText() override; // writes the check box
+};
+
+class TFormAfterCutVideo : public THintForm {
+    Q_OBJECT
+public:
+    explicit TFormAfterCutVideo(QWidget *parent = nullptr);
+    ~TFormAfterCutVideo() override; // writes the check box
+};
+
+class TFormAfterSlideTime : public THintForm {
+    Q_OBJECT
+public:
+    explicit TFormAfterSlideTime(QWidget *parent = nullptr);
+};
+
+class TFormAfterAddMusic : public THintForm {
+    Q_OBJECT
+public:
+    explicit TFormAfterAddMusic(QWidget *parent = nullptr);
+};
+
+class TFormHelpRenderMode : public THintForm {
+    Q_OBJECT
+public:
+    explicit TFormHelpRenderMode(QWidget *parent = nullptr);
+};
+
+// 1: set the slide to the video's length; 2: keep it (also when the user asked not to be asked).
+int ShowAfterCutVideoDialog();
+// 6: all slides, 7: only new slides (also when the settings cannot be opened), 2: closed.
+int ShowAfterSlideTimeDialog();
+// Shows the music hint the first time music is added; showMusicPage brings the main window's
+// music page forward first.
+void ShowAfterAddMusicDialog(const std::function<void()> &showMusicPage);

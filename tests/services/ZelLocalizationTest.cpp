@@ -1,0 +1,49 @@
+#include "services/ZelLocalization.h"
+#include "services/DialogFilters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace ZelLocalization;
+
+TEST(ZelLocalization, MainWindowFiltersKeepTheirStoredForm) {
+    EXPECT_EQ(MusicOpenFilter(), "Музыкальный файлы (*.mp3; *.aac; *.mp4; *.wma; *.wav; *.flac)"
+                                 "|*.mp3;*.mp4;*.m4a;*.aac;*.wma;*.wav;*.wave;*.flac");
+    EXPECT_EQ(SaveImageFilter(), "Файлы JPEG (*.jpg;*.jpeg)|*.jpg;*.jpeg|Файлы PNG (*.png)|*.png|"
+                                 "Файлы BMP (*.bmp)|*.bmp");
+    // Building them again gives the same text: nothing at run time rewrites the texts.
+    EXPECT_EQ(MusicOpenFilter(), MusicOpenFilter());
+}
+
+TEST(ZelLocalization, TextsAreKeptAsWritten) {
+    EXPECT_EQ(sMsg_ProektBylIzmenenSokhranit, "Проект был изменен. Сохранить изменения?");
+    EXPECT_EQ(sMisc_IEshcheDFaylov, " и еще %d файлов.");
+    EXPECT_EQ(sTextLayer_PeretashchiteFotoIliVideo, "Перетащите\nфото или видео\nиз списка выше");
+    EXPECT_EQ(sMsgButtonNoToAll, "Нет для всех");
+    EXPECT_EQ(sColorDialogTitle, "Выбор цвета");
+}
+
+TEST(ZelLocalization, WebAddressesJoinHostPathAndCampaign) {
+    EXPECT_EQ(SiteUrl(sUrlSupport), std::string(sSiteHost) + "/support.php");
+    EXPECT_NE(NewTemplatesUrl(true), NewTemplatesUrl(false));
+    const std::string before = WelcomeUrl();
+    AppendWelcomeUrlParameters("&x=1");
+    EXPECT_EQ(WelcomeUrl(), before + "&x=1");
+}
+
+TEST(DialogFilters, StoredFormBecomesQtForm) {
+    const std::pair<const char *, const char *> cases[] = {
+        {"Файлы PNG (*.png)|*.png", "Файлы PNG (*.png)"},
+        {"Музыка (*.mp3; *.aac)|*.mp3;*.m4a; *.aac|Все файлы|*.*",
+         "Музыка (*.mp3 *.m4a *.aac);;Все файлы (*.*)"},
+        {"Картинки|", "Картинки (*)"},
+        {"Одно имя", "Одно имя (*)"},
+        {"|*.txt", "(*.txt)"},
+        {"", ""},
+    };
+    for (const auto &[stored, qt] : cases)
+        EXPECT_EQ(FilterToQt(stored), qt) << stored;
+}
+
+} // namespace

@@ -1,0 +1,152 @@
+#include "WidgetApp.h"
+
+#include "services/controls/ZelMessageDialog.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using B = TMsgDlgButton;
+using K = TMsgDlgKind;
+
+TEST(ZelMessageLayout, FlagsGiveKindButtonsDefaultAndEscape) {
+    struct Case {
+        unsigned flags;
+        K kind;
+        const char *title;
+        std::vector<B> buttons;
+        int enter, escape;
+    };
+    const Case cases[] = {
+        {64, K::mkInformation, "Информация", {B::mbOK}, idOk, idOk},
+        {36, K::mkConfirmation, "Вопрос", {B::mbYes, B::mbNo}, idYes, idNo},
+        {35, K::mkConfirmation, "Вопрос", {B::mbYes, B::mbNo, B::mbCancel}, idYes, idCancel},
+        {0x124, K::mkConfirmation, "Вопрос", {B::mbYes, B::mbNo}, idYes, idNo},
+        {48, K::mkWarning, "Предупреждение", {B::mbOK}, idOk, idOk},
+        {53, K::mkWarning, "Предупреждение", {B::mbRetry, B::mbCancel}, idRetry, idCancel},
+        {16, K::mkError, "Ошибка", {B::mbOK}, idOk, idOk},
+        {32, K::mkConfirmation, "Вопрос", {B::mbOK}, idOk, idOk},
+        {1, K::mkCustom, "", {B::mbOK, B::mbCancel}, idOk, idCancel},
+        {2, K::mkCustom, "", {B::mbAbort, B::mbRetry, B::mbIgnore}, idRetry, 0},
+        {0x4F, K::mkInformation, "Информация", {B::mbOK}, idOk, idOk}, // set 15: OK
+        {0x56, K::mkCustom, "", {B::mbOK}, idOk, idOk},                // icon 0x50: none
+    };
+    for (const Case &c : cases) {
+        const TZelMessageLayout layout = ZelMessageLayout(c.flags);
+        EXPECT_EQ(layout.Kind, c.kind) << c.flags;
+        EXPECT_EQ(layout.DefaultTitle, c.title) << c.flags;
+        EXPECT_EQ(layout.Buttons, c.buttons) << c.flags;
+        EXPECT_EQ(layout.DefaultResult, c.enter) << c.flags;
+        EXPECT_EQ(layout.EscapeResult, c.escape) << c.flags;
+    }
+}
+
+TEST(ZelMessageLayout, TitleFallsBackInOrder) {
+    struct Case {
+        unsigned flags;
+        const char *caption, *active, *main, *app, *title;
+    };
+    const Case cases[] = {
+        {64, "Своё", "Диалог", "Главное", "Прог", "Своё"},
+        {64, "", "Диалог", "Главное", "Прог", "Диалог"},
+        {64, "", "", "Главное", "Прог", "Главное"},
+        {64, "", "", "", "Прог", "Прог"},
+        {64, "", "", "", "", "Информация"},
+        {0, "Своё", "Диалог", "Главное", "Прог", "Прог"}, // the custom kind: application title
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ZelMessageTitle(ZelMessageLayout(c.flags), c.caption, c.active, c.main, c.app),
+                  c.title);
+}
+
+class ZelMessageDialogTest : public testing::Test {
+protected:
+    void SetUp() override { EnsureWidgetApplication(); }
+
+    // Shows a box without a nested loop, presses one key and returns the box's result.
+    static int ResultOfKey(unsigned flags, Qt::Key key) {
+        TZelMessageDialog box(QStringLiteral("Текст"), flags, QStringLiteral("Заголовок"));
+        box.show();
+        QTest::keyClick(&box, key);
+        return box.isVisible() ? -1 : box.result();
+    }
+};
+
+TEST_F(ZelMessageDialogTest, KeysPressTheDefaultAndCancelButtons) {
+    struct Case {
+        unsigned flags;
+        Qt::Key key;
+        int result; // -1: the box stays open
+    };
+    const Case cases[] = {
+        {36, Qt::Key_Return, idYes}, {36, Qt::Key_Escape, idNo},    {35, Qt::Key_Escape, idCancel},
+        {64, Qt::Key_Return, idOk},  {64, Qt::Key_Escape, idOk},    {2, Qt::Key_Return, idRetry},
+        {2, Qt::Key_Escape, -1},     {0x124, Qt::Key_Enter, idYes},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ResultOfKey(c.flags, c.key), c.result) << c.flags << " key " << c.key;
+}
+
+TEST_F(ZelMessageDialogTest, ClosingThroughTheFrameAnswersCancel) {
+    for (unsigned flags : {64u, 2u, 36u}) {
+        TZelMessageDialog box(QStringLiteral("Текст"), flags, QStringLiteral("Заголовок"));
+        box.show();
+        box.close();
+        EXPECT_EQ(box.result(), idCancel) << flags;
+    }
+}
+
+TEST_F(ZelMessageDialogTest, ButtonsShowRussianCaptionsAndClickResults) {
+    TZelMessageDialog box(QStringLiteral("Удалить?"), 36, QStringLiteral("Вопрос"));
+    box.show();
+    ASSERT_NE(box.Button(B::mbYes), nullptr);
+    EXPECT_EQ(box.Button(B::mbYes)->text(), QStringLiteral("Да"));
+    EXPECT_EQ(box.Button(B::mbNo)->text(), QStringLiteral("Нет"));
+    EXPECT_TRUE(box.Button(B::mbYes)->isDefault());
+    EXPECT_EQ(box.Button(B::mbOK), nullptr);
+    QTest::mouseClick(box.Button(B::mbNo), Qt::LeftButton);
+    EXPECT_EQ(box.result(), idNo);
+}
+
+TEST_F(ZelMessageDialogTest, ShortInformationLineSitsBesideTheIcon) {
+    TZelMessageDialog box(QStringLiteral("Готово."), 64, QStringLiteral("Информация"));
+    const auto *icon = box.findChild<QLabel *>(QStringLiteral("Image"));
+    const auto *message = box.findChild<QLabel *>(QStringLiteral("Message"));
+    ASSERT_NE(icon, nullptr);
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(icon->size(), QSize(32, 32));
+    EXPECT_EQ(message->height(), 32);
+    EXPECT_EQ(message->y(), icon->y());
+    EXPECT_GT(message->x(), icon->geometry().right());
+    // The button row is right-aligned with the same margin as the icon's left one.
+    const QPushButton *ok = box.Button(B::mbOK);
+    EXPECT_EQ(box.width() - ok->geometry().right() - 1, icon->x());
+}
+
+TEST_F(ZelMessageDialogTest, CtrlCCopiesTheWholeBox) {
+    TZelMessageDialog box(QStringLiteral("Продолжить?"), 35, QStringLiteral("Вопрос"));
+    box.show();
+    QTest::keyClick(&box, Qt::Key_C, Qt::ControlModifier);
+    const QString divider = QStringLiteral("---------------------------\r\n");
+    EXPECT_EQ(QApplication::clipboard()->text(), divider + "Вопрос\r\n" + divider +
+                                                     "Продолжить?\r\n" + divider +
+                                                     "Да   Нет   Отмена   \r\n" + divider);
+    EXPECT_TRUE(box.isVisible());
+}
+
+TEST_F(ZelMessageDialogTest, ModalBoxReturnsThePressedButton) {
+    QTimer::singleShot(0, [] {
+        if (QWidget *box = QApplication::activeModalWidget())
+            QTest::keyClick(box, Qt::Key_Escape);
+    });
+    EXPECT_EQ(ZelMessageBox("Сохранить изменения?", 35), idCancel);
+}
+
+} // namespace
