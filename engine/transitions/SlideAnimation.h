@@ -75,6 +75,7 @@ public:
     // The texture caches of the two contexts unless told otherwise.
     void setMaskCache(TTransitionMaskCache *cache);
     void setBackgroundLayer(std::unique_ptr<TLayer> layer);
+    TLayer *backgroundLayer() const { return mBackgroundLayer.get(); }
 
     const TAABB2 &box() const { return mBox; }
     double textureWidthScale() const;
