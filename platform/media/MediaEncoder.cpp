@@ -57,7 +57,7 @@ const AVOutputFormat *pickContainer(const EncodeJob &job) {
     if (isDvd(job.options))
         return av_guess_format("dvd", nullptr, nullptr);
     static const std::pair<const char *, const char *> kByExtension[] = {
-        {"m4v", "ipod"}, {"m4a", "ipod"}, {"wmv", "asf"}, {"wma", "asf"}, {"aac", "adts"}};
+        {"m4v", "mp4"}, {"m4a", "ipod"}, {"wmv", "asf"}, {"wma", "asf"}, {"aac", "adts"}};
     const std::string ext = extensionOf(job.outputFile);
     for (const auto &[extension, name] : kByExtension)
         if (ext == extension)
@@ -105,6 +105,9 @@ const AVCodec *findAudioEncoder(const EncodeJob &job, const AVOutputFormat &cont
 }
 
 AVPixelFormat pickPixelFormat(const AVCodec &codec) {
+    // Motion JPEG wants full-range YUV, which its list gives first.
+    if (!codec.pix_fmts || codec.id == AV_CODEC_ID_MJPEG)
+        return codec.pix_fmts ? codec.pix_fmts[0] : AV_PIX_FMT_YUVJ420P;
     if (!codec.pix_fmts)
         return AV_PIX_FMT_YUV420P;
     for (const AVPixelFormat *f = codec.pix_fmts; *f != AV_PIX_FMT_NONE; ++f)
