@@ -13,7 +13,8 @@ void BM_EncodeFullHd(benchmark::State &state) {
     const int frames = static_cast<int>(state.range(0));
     const auto out = std::filesystem::temp_directory_path() / "kalvaris-bench-encode.mp4";
     TVideoOldFormats formats(2);
-    const TVideoOutputOptions params = formats.GetPresets(kVideoTypeWeb, 4);
+    TVideoOutputOptions params = formats.GetPresets(kVideoTypeWeb, 4);
+    params.OO.VideoPreset = KALVARIS_RESOURCES_DIR "/LibAV/mobile.ffpreset";
     // Moving content, so the encoder has real work: a gradient that shifts every frame.
     std::vector<TBitmap32> pictures(8);
     for (size_t p = 0; p < pictures.size(); ++p) {
