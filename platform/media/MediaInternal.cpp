@@ -1,0 +1,76 @@
+#include "platform/media/MediaInternal.h"
+
+#include "platform/media/MediaError.h"
+
+extern "C" {
+#include <libavutil/error.h>
+}
+
+namespace platform::media {
+
+void throwMediaError(const std::string &what, const std::string &step, const std::string &file,
+                     int code) {
+    std::string text = what + ": " + step + " failed";
+    if (!file.empty())
+        text += " for \"" + file + "\"";
+    if (code != 0)
+        text += ": " + detail::errorText(code);
+    throw MediaError(text);
+}
+
+namespace detail {
+
+std::string errorText(int code) {
+    char buffer[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, buffer, sizeof buffer);
+    return buffer;
+}
+
+Frame makeFrame() {
+    Frame frame(av_frame_alloc());
+    if (!frame)
+        throw std::bad_alloc();
+    return frame;
+}
+
+Packet makePacket() {
+    Packet packet(av_packet_alloc());
+    if (!packet)
+        throw std::bad_alloc();
+    return packet;
+}
+
+OpenStream openInputStream(const std::string &fileName, AVMediaType type, const char *what) {
+    OpenStream result;
+    AVFormatContext *format = nullptr;
+    int rc = avformat_open_input(&format, fileName.c_str(), nullptr, nullptr);
+    if (rc < 0)
+        throwMediaError(what, "open", fileName, rc);
+    result.format.reset(format);
+    rc = avformat_find_stream_info(format, nullptr);
+    if (rc < 0)
+        throwMediaError(what, "reading the stream list", fileName, rc);
+    const AVCodec *decoder = nullptr;
+    rc = av_find_best_stream(format, type, -1, -1, &decoder, 0);
+    if (rc < 0)
+        throwMediaError(what,
+                        type == AVMEDIA_TYPE_AUDIO ? "finding a sound stream"
+                                                   : "finding a picture stream",
+                        fileName, rc);
+    result.streamIndex = rc;
+    result.codec.reset(avcodec_alloc_context3(decoder));
+    if (!result.codec)
+        throw std::bad_alloc();
+    AVStream *stream = format->streams[result.streamIndex];
+    rc = avcodec_parameters_to_context(result.codec.get(), stream->codecpar);
+    if (rc >= 0) {
+        result.codec->pkt_timebase = stream->time_base;
+        rc = avcodec_open2(result.codec.get(), decoder, nullptr);
+    }
+    if (rc < 0)
+        throwMediaError(what, "opening the decoder", fileName, rc);
+    return result;
+}
+
+} // namespace detail
+} // namespace platform::media

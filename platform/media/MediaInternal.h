@@ -1,0 +1,57 @@
+#pragma once
+// What the decoders and the encoder share inside the media layer: owning handles for libav
+// objects and the opening of one stream of an input file (sound now, pictures beside it).
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <memory>
+#include <string>
+
+namespace platform::media::detail {
+
+struct FormatInputCloser {
+    void operator()(AVFormatContext *c) const { avformat_close_input(&c); }
+};
+struct CodecContextFreer {
+    void operator()(AVCodecContext *c) const { avcodec_free_context(&c); }
+};
+struct FrameFreer {
+    void operator()(AVFrame *f) const { av_frame_free(&f); }
+};
+struct PacketFreer {
+    void operator()(AVPacket *p) const { av_packet_free(&p); }
+};
+struct SwrFreer {
+    void operator()(SwrContext *s) const { swr_free(&s); }
+};
+struct SwsFreer {
+    void operator()(SwsContext *s) const { sws_freeContext(s); }
+};
+
+using FormatInput = std::unique_ptr<AVFormatContext, FormatInputCloser>;
+using CodecContext = std::unique_ptr<AVCodecContext, CodecContextFreer>;
+using Frame = std::unique_ptr<AVFrame, FrameFreer>;
+using Packet = std::unique_ptr<AVPacket, PacketFreer>;
+using Resampler = std::unique_ptr<SwrContext, SwrFreer>;
+using Scaler = std::unique_ptr<SwsContext, SwsFreer>;
+
+Frame makeFrame();
+Packet makePacket();
+
+// An input file with the best stream of one kind opened for decoding.
+struct OpenStream {
+    FormatInput format;
+    CodecContext codec;
+    int streamIndex = -1;
+};
+// `what` names the caller in errors ("Sound decoder").
+OpenStream openInputStream(const std::string &fileName, AVMediaType type, const char *what);
+
+std::string errorText(int code);
+
+} // namespace platform::media::detail
