@@ -1,5 +1,5 @@
 #include "services/AppDataManager.h"
-#include "tests/services/ScratchFolder.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
