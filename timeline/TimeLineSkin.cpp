@@ -231,9 +231,9 @@ TStoryBoardPictures StoryBoardPictures() {
     FrameSet(s.EffectMoveL, s.EffectMoveC, s.EffectMoveR, QColor(0xFF, 0xFF, 0xFF, 70),
              QColor(0xFF, 0xFF, 0xFF, 40), 60);
     const QColor panel(0x1E, 0x1E, 0x22);
-    s.FramePanL = Solid(30, 22, panel);
+    s.FramePanL = Solid(40, 22, panel);
     s.FramePanC = Solid(4, 22, panel);
-    s.FramePanR = Solid(30, 22, panel);
+    s.FramePanR = Solid(70, 22, panel);
     s.EffectPanL = Solid(6, 16, panel);
     s.EffectPanC = Solid(4, 16, panel);
     s.EffectPanR = Solid(6, 16, panel);
