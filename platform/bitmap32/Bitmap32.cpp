@@ -205,12 +205,16 @@ void TBitmap32::BlendPixelS(int x, int y, TColor32 c) {
 
 void TBitmap32::FillRectS(const TRect32 &rect, TColor32 c) {
     const TRect32 r = intersect(rect, BoundsRect());
+    if (r.IsEmpty())
+        return; // wholly outside: the clipped rectangle is inverted
     for (int y = r.Top; y < r.Bottom; ++y)
         std::fill(ScanLine(y) + r.Left, ScanLine(y) + r.Right, c);
 }
 
 void TBitmap32::FillRectTS(const TRect32 &rect, TColor32 c) {
     const TRect32 r = intersect(rect, BoundsRect());
+    if (r.IsEmpty())
+        return;
     for (int y = r.Top; y < r.Bottom; ++y) {
         TColor32 *row = ScanLine(y);
         for (int x = r.Left; x < r.Right; ++x)

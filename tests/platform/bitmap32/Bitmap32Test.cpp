@@ -95,6 +95,10 @@ TEST(Bitmap32, FillRectsClipAndBlend) {
     EXPECT_EQ(b.Pixel(1, 1), red);
     EXPECT_EQ(b.Pixel(2, 1), blue);
     EXPECT_TRUE(colorNear(b.Pixel(3, 3), 0xFF7F0080));
+    const TBitmap32 before = b;
+    b.FillRectS({6, 0, 9, 4}, red); // wholly outside: nothing, and no inverted fill
+    b.FillRectTS({-9, 0, -5, 4}, red);
+    EXPECT_EQ(b, before);
 }
 
 TEST(Bitmap32, DrawUnscaledClipsAtEveryEdge) {
