@@ -1,5 +1,10 @@
 #include "services/controls/HintWindows.h"
 
+#include <cstdint>
+
+#include "platform/settings/SettingsKey.h"
+#include "services/ZelFormUtils.h"
+
 #include "services/ZelLocalization.h"
 
 #include <QApplication>
@@ -65,6 +70,47 @@ constexpr std::string_view kShowFirstAddMusic = "ShowFirstAddMusic";
 
 void SetHintSettings(std::shared_ptr<THintSettings> settings) {
     SettingsSlot() = std::move(settings);
+}
+
+namespace {
+
+class TProgramHintSettings : public THintSettings {
+public:
+    bool Open() override {
+        platform::settings::TSettingsKey key;
+        return OpenProgramSettingsKey(&key);
+    }
+    std::optional<bool> ReadBool(std::string_view name) override {
+        platform::settings::TSettingsKey key;
+        if (!OpenProgramSettingsKey(&key))
+            return std::nullopt;
+        return key.ReadBool(name);
+    }
+    void WriteBool(std::string_view name, bool value) override {
+        platform::settings::TSettingsKey key;
+        if (OpenProgramSettingsKey(&key))
+            key.WriteBool(name, value);
+    }
+    std::optional<int> ReadInteger(std::string_view name) override {
+        platform::settings::TSettingsKey key;
+        if (!OpenProgramSettingsKey(&key))
+            return std::nullopt;
+        const auto value = key.ReadInteger(name);
+        if (!value || *value < INT32_MIN || *value > INT32_MAX)
+            return std::nullopt;
+        return static_cast<int>(*value);
+    }
+    void WriteInteger(std::string_view name, int value) override {
+        platform::settings::TSettingsKey key;
+        if (OpenProgramSettingsKey(&key))
+            key.WriteInteger(name, value);
+    }
+};
+
+} // namespace
+
+std::shared_ptr<THintSettings> MakeProgramHintSettings() {
+    return std::make_shared<TProgramHintSettings>();
 }
 
 THintForm::THintForm(const THintLayout &layout, QWidget *parent) : QDialog(parent) {

@@ -1,7 +1,8 @@
 #pragma once
 // Windows that tell the user something once, with a setting that keeps them from showing again.
-// The settings live in the program settings key, which this folder cannot reach: the host hands
-// in a THintSettings at start. Without one every window behaves as if the key could not be opened.
+// The settings live in the program settings key: the host installs MakeProgramHintSettings() at
+// start (tests install their own). Without one every window behaves as if the key could not be
+// opened.
 // User-interface thread only.
 
 #include <QDialog>
@@ -28,6 +29,8 @@ public:
     virtual void WriteInteger(std::string_view name, int value) = 0;
 };
 void SetHintSettings(std::shared_ptr<THintSettings> settings);
+// The hint values in the program settings key, opened anew for each read or write.
+std::shared_ptr<THintSettings> MakeProgramHintSettings();
 
 // One hint window: a caption, a bold first line, further lines, buttons with the results they
 // return, an optional check box and an optional link. Closing through the frame returns 2.

@@ -2,6 +2,7 @@
 
 #include "services/controls/CommonDialogs.h"
 #include "services/controls/HintWindows.h"
+#include "tests/platform/settings/TempSettingsFile.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -287,3 +288,22 @@ TEST_F(CommonDialogsTest, AboutWindowClosesWithEscape) {
 }
 
 } // namespace
+
+TEST_F(CommonDialogsTest, ProgramSettingsRememberATickedHintInTheSettingsFile) {
+    TempSettingsFile file;
+    SetHintSettings(MakeProgramHintSettings());
+    OnNextModal([](QWidget *window) {
+        auto *form = qobject_cast<THintForm *>(window);
+        ASSERT_NE(form, nullptr);
+        form->CheckBox->setChecked(true);
+        QTest::keyClick(form, Qt::Key_Escape);
+    });
+    EXPECT_EQ(ShowAfterCutVideoDialog(), 2);
+    // A fresh adapter reads the file again: the window stays away.
+    SetHintSettings(MakeProgramHintSettings());
+    EXPECT_EQ(ShowAfterCutVideoDialog(), 2);
+    platform::settings::TSettingsKey key;
+    ASSERT_TRUE(key.OpenKey("", false));
+    EXPECT_EQ(key.ReadBool("NoShowCutVideo"), true);
+    SetHintSettings(nullptr);
+}
