@@ -563,7 +563,7 @@ inline constexpr std::string_view sColorOK = "OK";
 inline constexpr std::string_view sColorSave = "Сохранить";
 inline constexpr std::string_view sFilterGifFiles = "Файлы GIF";
 
-// Message box titles and buttons (Part 5.104).
+// Message box titles and buttons.
 inline constexpr std::string_view sMsgTitleWarning = "Предупреждение";
 inline constexpr std::string_view sMsgTitleError = "Ошибка";
 inline constexpr std::string_view sMsgTitleInformation = "Информация";
