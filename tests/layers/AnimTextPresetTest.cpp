@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 
 namespace {
 
@@ -163,6 +165,26 @@ TEST_F(AnimTextPresetFile, BrokenFilesAreReportedWithTheirNames) {
         EXPECT_NE(warnings.entries()[0].find(path(name)), std::string::npos);
         EXPECT_EQ(read.NumSymbols, 1) << name;
     }
+}
+
+TEST(AnimTextShippedPresets, LoadAndUseEveryValueKindAndEveryOrder) {
+    const std::filesystem::path folder = "resources/Resources/Animations/Text";
+    std::set<int32_t> kinds;
+    std::set<int32_t> orders;
+    int count = 0;
+    for (const auto &entry : std::filesystem::directory_iterator(folder)) {
+        TAnimTextPreset preset;
+        ASSERT_TRUE(preset.LoadFromFile(entry.path().string())) << entry.path();
+        orders.insert(preset.SymbolUpdate);
+        for (const TAnimTextKeyFrame *k :
+             {&preset.AnimTextKeyFrameBegin, &preset.AnimTextKeyFrameEnd})
+            for (const TAnimTextMinMax &v : k->Values)
+                kinds.insert(v.Idx);
+        ++count;
+    }
+    EXPECT_GT(count, 0);
+    EXPECT_EQ(kinds.size(), 15u);
+    EXPECT_EQ(orders.size(), 4u);
 }
 
 // The key frames a preset gives every character of a real animation.
