@@ -28,6 +28,9 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         LoadGLExtensions(*context);
+        // The render thread sets the pools' limits when it starts.
+        for (TGeometryContainer &pool : GeometryContainers)
+            pool.Init();
     }
     void TearDown() override {
         if (context)
