@@ -38,6 +38,8 @@ struct GlyphOutline {
     float blackBoxWidth = 0;
     float blackBoxHeight = 0;
     float advance = 0;
+    // Top-left corner of the black box, relative to the pen (y up).
+    float originX = 0, originY = 0;
     std::vector<OutlineContour> contours;
     std::vector<OutlineContour> holes;
     GlyphMesh mesh;
@@ -75,6 +77,9 @@ FontFile findFontFile(const std::u16string &face, bool bold, bool italic);
 // Reads the outlines of the whole character set, flattening every curve piece into
 // curveSteps - 1 segments. A file that cannot be read gives an empty map.
 void readGlyphOutlines(const FontFile &file, int curveSteps, GlyphMap &glyphs);
+// The same for the given characters, leaving out those the font has no glyph for.
+void readGlyphOutlines(const FontFile &file, int curveSteps, const std::vector<char16_t> &codes,
+                       GlyphMap &glyphs);
 
 // Sorts the contours into outer contours and holes and fills the mesh.
 void triangulateGlyph(GlyphOutline &glyph);

@@ -189,6 +189,8 @@ void readGlyph(FT_Face face, const FontFile &file, double scale, int curveSteps,
                 static_cast<float>(std::ceil(box.xMax * scale) - std::floor(box.xMin * scale));
             glyph.blackBoxHeight =
                 static_cast<float>(std::ceil(box.yMax * scale) - std::floor(box.yMin * scale));
+            glyph.originX = static_cast<float>(std::floor(box.xMin * scale));
+            glyph.originY = static_cast<float>(std::ceil(box.yMax * scale));
             glyph.contours = ContourBuilder(scale, curveSteps).read(outline);
         }
     }
@@ -274,7 +276,10 @@ FontFile findFontFile(const std::u16string &face, bool bold, bool italic) {
     return result;
 }
 
-void readGlyphOutlines(const FontFile &file, int curveSteps, GlyphMap &glyphs) {
+namespace {
+
+void readOutlines(const FontFile &file, int curveSteps, const std::vector<char16_t> &codes,
+                  bool onlyPresent, GlyphMap &glyphs) {
     glyphs.clear();
     if (file.path.empty())
         return;
@@ -288,8 +293,22 @@ void readGlyphOutlines(const FontFile &file, int curveSteps, GlyphMap &glyphs) {
     FtFace face(rawFace);
     FT_Select_Charmap(face.get(), FT_ENCODING_UNICODE);
     const double scale = cellScale(face.get());
-    for (char16_t code : glyphCharacterSet())
+    for (char16_t code : codes) {
+        if (onlyPresent && FT_Get_Char_Index(face.get(), code) == 0)
+            continue;
         readGlyph(face.get(), file, scale, curveSteps, code, glyphs[code]);
+    }
+}
+
+} // namespace
+
+void readGlyphOutlines(const FontFile &file, int curveSteps, GlyphMap &glyphs) {
+    readOutlines(file, curveSteps, glyphCharacterSet(), false, glyphs);
+}
+
+void readGlyphOutlines(const FontFile &file, int curveSteps, const std::vector<char16_t> &codes,
+                       GlyphMap &glyphs) {
+    readOutlines(file, curveSteps, codes, true, glyphs);
 }
 
 } // namespace kinetra

@@ -1,0 +1,89 @@
+#pragma once
+// Fixture for drawing single layers: an off-screen context with the engine's extensions, the
+// scene camera over the whole surface, and both contexts' geometry pools given up afterwards
+// (their buffers die with the context).
+
+#include <chrono>
+#include <cmath>
+#include <future>
+#include <numbers>
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include "engine/gpu/GLExtensions.h"
+#include "engine/gpu/GeometryContainer.h"
+#include "engine/gpu/SceneCamera.h"
+#include "engine/show/Layer.h"
+#include "tests/support/GLTest.h"
+
+class SceneGLTest : public GLTest {
+protected:
+    static constexpr int W = 96, H = 96;
+    int surfaceWidth() const override { return W; }
+    int surfaceHeight() const override { return H; }
+
+    void SetUp() override {
+        GLTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        LoadGLExtensions(*context);
+        // The render thread sets the pools' limits when it starts.
+        for (TGeometryContainer &pool : GeometryContainers)
+            pool.Init();
+    }
+    void TearDown() override {
+        if (context)
+            for (TGeometryContainer &pool : GeometryContainers)
+                releasePool(pool);
+        GLTest::TearDown();
+    }
+    static void releasePool(TGeometryContainer &pool) {
+        auto released = std::async(std::launch::async, [&pool] { return pool.Release(); });
+        while (released.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
+            pool.Frame();
+        EXPECT_TRUE(released.get());
+        pool.CanBind();
+    }
+
+    // Clears to black and sets the state a render thread draws layers in.
+    void beginFrame() {
+        glViewport(0, 0, W, H);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        LoadSceneCamera(W, H);
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glEnableClientState(GL_NORMAL_ARRAY);
+        for (GLenum unit : {GL_TEXTURE1, GL_TEXTURE0}) {
+            if (GLExt.glClientActiveTexture)
+                GLExt.glClientActiveTexture(unit);
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        }
+    }
+
+    // The screen box of the scene plane z = -5, as the show hands it to the layers.
+    static TAABB2 screenBox() {
+        const float half = static_cast<float>(5 * std::tan(25 * std::numbers::pi / 180));
+        TAABB2 b;
+        b.min = {-half * W / H, -half};
+        b.max = {half * W / H, half};
+        return b;
+    }
+    // The pixel showing the scene point (x, y) of the plane z = -5; y points down the screen.
+    static Rgba scenePixel(double x, double y) {
+        const TAABB2 b = screenBox();
+        const int col = static_cast<int>((x - b.min.x) / (b.max.x - b.min.x) * W);
+        const int rowFromTop = static_cast<int>((y - b.min.y) / (b.max.y - b.min.y) * H);
+        return readPixel(col, H - 1 - rowFromTop);
+    }
+    static void drawLayer(TLayer &layer) {
+        layer.update(0, 0, 1);
+        layer.updateGeometry(kPlayerContext, screenBox(), 0, 0, 1, 0);
+        layer.render(kPlayerContext);
+    }
+};
