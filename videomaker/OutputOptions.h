@@ -31,6 +31,30 @@ struct TOutputOptions {
     int NormDefault = 1; // 1 PAL, 2 NTSC
     std::string ExtOptions;
     std::string VideoFilters;
+    // Carried unchanged through presets; the encoder here does not use them.
+    std::string ForceFormat;
+    int PacketSize = -1;
+    int MuxRate = -1;
+    double MuxDelay = -1;
+    double MuxPreload = -1;
+    std::string AudioPreset;
+    int AudioVolume = -1;
+    int AudioBitRateTolerance = -1;
+    std::string AudioLanguage;
+    int AudioSyncMethod = -1;
+    std::string AudioTag;
+    int GroupPictureSize = -1;
+    int VideoBitRateTolerance = -1;
+    int VideoBufSize = -1;
+    int VideoSyncMethod = -1;
+    std::string VideoLanguage;
+    std::string SubtitleCodec;
+    std::string SubtitlePreset;
+    bool DisableSubtitle = false;
+    std::string SubtitleLanguage;
+    bool InputSync = false;
+    bool CopyTimestamp = false;
+    int Tag = 0;
 };
 
 struct TFrameSizePoint {

@@ -1,0 +1,60 @@
+#pragma once
+// The presets page: the groups of one category of the preset database on the left, a grid of
+// their devices on the right, a search field below. User-interface thread only.
+
+#include "videomaker/PresetDatabase.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QTableWidget;
+class TVideoMakerHost;
+
+class TFramePagePresets : public QWidget {
+    Q_OBJECT
+public:
+    TFramePagePresets(TVideoMakerHost &Host, QWidget *Parent = nullptr);
+    ~TFramePagePresets() override;
+
+    // ProgramPresets: the shipped "Presets/" folder; AppDataFolder: the per-user data folder.
+    void LoadDataBase(const std::string &ProgramPresets, const std::string &AppDataFolder);
+    void SelectCategory(int CategoryIndex);
+    void SelectGroup(int Index);
+    bool SelectDevice(int Index);
+    void SelectLastPresets();
+    void LoadLastPresets();
+    void SaveLastPresets() const;
+    bool IsTvGroup() const { return Category == 1 && SelectGroupIndex == 3; }
+    TDevicePresets *GetAVIPresets() const;
+    TDevicePresets *GetHDPresets();
+    TDevicePresets *CategoryPresets(int CategoryIndex) const;
+    TDatabasePresets &Database() { return *DatabasePresets; }
+
+    QListWidget *GroupsList = nullptr;
+    QTableWidget *DevicesList = nullptr;
+    QLineEdit *FindEdit = nullptr;
+    QLabel *LabelNoPresets = nullptr;
+
+    int Category = -1;
+    int SelectGroupIndex = -1;
+    std::string LastGroup;
+    std::string LastDevice;
+    std::string DatabaseFolder;
+
+private:
+    void FindChanged(const QString &Text);
+    void CellChosen(int Row, int Column);
+    void CellDoubleClicked(int Row, int Column);
+    void PaintCells();
+    TGroupDevices *ShownGroup() const;
+
+    TVideoMakerHost &FHost;
+    std::string FProgramPresets;
+    std::unique_ptr<TDatabasePresets> DatabasePresets;
+    std::unique_ptr<TDevicePresets> LastHDPresets;
+    std::unique_ptr<TDevicePresets> FLast[3]; // formats, devices, web sites
+};

@@ -1,0 +1,17 @@
+#pragma once
+// What the presets and quality pages need from the video maker's window.
+
+#include "videomaker/OutputOptions.h"
+
+#include <cstdint>
+
+class TVideoMakerHost {
+public:
+    virtual ~TVideoMakerHost() = default;
+    virtual TFrameSizePoint ShowFrameSize() const = 0; // the show's frame size
+    virtual int64_t ShowDurationMs() const = 0;
+    virtual bool DrawWatermark() const = 0; // the logo overlay is on
+    virtual void SetDrawWatermark(bool Value) = 0;
+    // The presets page's double click on a device (the window's Next button).
+    virtual void DeviceConfirmed() = 0;
+};
