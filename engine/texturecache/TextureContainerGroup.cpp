@@ -112,7 +112,7 @@ TTextureFormat TTextureContainerGroup::getTextureFormat(uint32_t aGroup) {
 }
 
 TTextureContainerGroup::TTextureContainerGroup(int aGpuNum) : mThisGpuNum(aGpuNum) {}
-TTextureContainerGroup::~TTextureContainerGroup() = default;
+TTextureContainerGroup::~TTextureContainerGroup() { endAllVideo(); }
 
 void TTextureContainerGroup::Init(bool IsVideoMode) {
     mIsVideoMode = IsVideoMode;
@@ -185,16 +185,32 @@ TID TTextureContainerGroup::loadTexture(const std::string &aPath, const TTexture
     return result;
 }
 
-void TTextureContainerGroup::AddRef(const TID &aID) { mPathContainer.AddRef(aID); }
+void TTextureContainerGroup::AddRef(const TID &aID) {
+    mPathContainer.AddRef(aID);
+    if (aID.empty() || isImage(aID.group))
+        return;
+    {
+        std::lock_guard lock(mContainersCS);
+        if (!findContainer(aID.group))
+            return; // the first loadVideo starts the decoder
+    }
+    if (takeVideoSlot(aID.ID, aID.group) >= 0)
+        runVideoThread(aID.ID, aID.group);
+}
 
 void TTextureContainerGroup::Release(const TID &aID) {
     if (!mPathContainer.Release(aID))
         return;
-    std::lock_guard lock(mContainersCS);
-    if (TTextureContainer *container = findContainer(aID.group))
-        for (size_t i = 0; i < container->Count(); ++i)
-            if (container->GetItems(i)->getDataId().ID == aID.ID)
-                container->GetItems(i)->setEmpty();
+    {
+        std::lock_guard lock(mContainersCS);
+        if (TTextureContainer *container = findContainer(aID.group))
+            for (size_t i = 0; i < container->Count(); ++i)
+                if (container->GetItems(i)->getDataId().ID == aID.ID)
+                    container->GetItems(i)->setEmpty();
+    }
+    // A decoder nobody shows is ended even before its texture exists.
+    if (!aID.empty() && !isImage(aID.group))
+        destroyVideoThread(aID.ID, aID.group);
 }
 
 TTextureContainer *TTextureContainerGroup::findContainer(uint32_t aGroup) {
@@ -347,6 +363,7 @@ void TTextureContainerGroup::Frame() {
     const int32_t request = mReleaseAll.load();
     if (request <= 0)
         return;
+    endAllVideo();
     if (request == 1)
         releaseAllThisThread();
     std::lock_guard lock(mReleaseCS);

@@ -10,6 +10,7 @@
 // The units carved out of it carry their own lists: TextureKeys.h (a provider's draw runs on the
 // load thread), PictureFiles.h, PathRegistry.h and LoadThread.h.
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -42,6 +43,23 @@ void SetLastPath(const std::string &aPath);
 std::string GetLastPath();
 // "NoImage.jpg" among the program's resources.
 std::string NoImagePath();
+
+// True when the file exists and starts with "GIF" (animated or not).
+bool IsAnimatedFile(const std::string &aPath);
+
+// A video texture's frame size (0 x 0 asks the cache to probe the clip), its power-of-two
+// texture, and what the probe told of the clip.
+struct TVideoTextureSize {
+    int width = 0, height = 0;
+    int width2 = 0, height2 = 0;
+    double length = 0; // seconds
+    bool sound = false;
+};
+
+// Packed YUV 4:2:2 rows (Y0, U, Y1, V) as blue, green, red (video-range BT.601, single precision,
+// truncated); an odd last pixel is left as it is.
+void ConvertYuy2ToBgr(const uint8_t *aSource, int aWidth, int aHeight, uint8_t *aTarget,
+                      size_t aTargetStride);
 
 // The size of a requested picture (within the size limit) and of the power-of-two texture
 // holding it; left as it was when the request gets no id.
@@ -82,6 +100,26 @@ public:
     TTexture *getTexture(const TID &aID);
     void read(const TID &aID, std::vector<uint8_t> &data);
     void update(const TID &aID, std::span<const uint8_t> data);
+
+    // Video textures: each cache keeps up to MaxVideoSlots slots, each tying one video id to its
+    // decoder and the last frame it delivered. loadVideoTexture and destroyVideoThread may run
+    // on any thread; loadVideo on the render thread; runVideoThread on the render thread or in
+    // layer code; releaseAllVideo on any thread but the render thread (it waits for Frame);
+    // onVideoFrame on a decoder's thread. Decoders are never ended under the cache lock, which
+    // their frame hand-over takes.
+    static constexpr int MaxVideoSlots = 16;
+    static constexpr uint32_t FreeVideoSlot = 0xFFFF;
+    // aFormat.format and aFormat.transparent are not used: clips are BGR, GIFs BGRA.
+    TID loadVideoTexture(const std::string &aPath, const TTextureFormat &aFormat,
+                         TVideoTextureSize &ioSize);
+    bool loadVideo(const TID &aID, int aGpuNum);
+    void runVideoThread(uint32_t aImageID, uint32_t aImageGroup);
+    void destroyVideoThread(uint32_t aImageID, uint32_t aImageGroup);
+    [[nodiscard]] bool releaseAllVideo(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    // One decoded frame for every slot of the id; frames that do not fit the slot are dropped.
+    int onVideoFrame(uint32_t aId, uint32_t aGroup, const uint8_t *aData, int aWidth, int aHeight,
+                     int aType);
+    int videoSlotsInUse() const { return mNumVideoToUpdate.load(); }
 
     void Frame();
     // Drops every texture and waits for the render thread's Frame. False (and a log entry) when
@@ -141,6 +179,18 @@ private:
     std::optional<TBitmap32> decodeSlot(const TID &aID);
     void fillSlot(const TBitmap32 &bitmap, uint32_t aGroup);
 
+    enum class VideoState : int32_t {
+        Idle,         // the decoder may be asked for a frame
+        Asked,        // the decoder runs; its next frame is taken
+        FrameWaiting, // mVideoImage holds a frame for the render thread to upload
+    };
+    // The slot of the id: its own, else a free one, else a new one; -1 with every slot taken.
+    int takeVideoSlot(uint32_t aId, uint32_t aGroup);
+    void uploadVideoFrame(const TID &aID, int aSlot);
+    void fillVideoSlot(int aSlot, const uint8_t *aData, int aWidth, int aHeight, int aType);
+    void showVideoPlaceholder(uint32_t aId, uint32_t aGroup);
+    void endAllVideo();
+
     TTextureContainer *findContainer(uint32_t aGroup);
     TTextureContainer &ensureContainer(uint32_t aGroup);
     TTexture *findResident(const TID &aID);
@@ -165,6 +215,18 @@ private:
     std::atomic<bool> mIsVideoMode{true};
     std::mutex mPathListCS;
     std::vector<std::string> PathList;
+    std::array<TImage, MaxVideoSlots> mVideoImage;
+    std::array<std::atomic<uint32_t>, MaxVideoSlots> mVideoId, mVideoGroup;
+    std::array<std::atomic<VideoState>, MaxVideoSlots> mVideoState;
+    std::atomic<int32_t> mNumVideoToUpdate{0};
+    std::mutex mVideoSlotsCS; // taking and freeing slots
+    std::mutex mVideoFailedCS;
+    std::vector<std::pair<uint32_t, uint32_t>> mVideoFailed; // (id, group) that cannot decode
+    struct VideoFrameSize {
+        uint32_t id, group;
+        int width, height;
+    };
+    std::vector<VideoFrameSize> mVideoSizes; // as registered, for the placeholder
     std::mutex mWakerCS;
     std::function<void()> mWaker;
 };

@@ -40,7 +40,8 @@ Packet makePacket() {
     return packet;
 }
 
-OpenStream openInputStream(const std::string &fileName, AVMediaType type, const char *what) {
+OpenStream openInputStream(const std::string &fileName, AVMediaType type, const char *what,
+                           int threadCount) {
     OpenStream result;
     AVFormatContext *format = nullptr;
     int rc = avformat_open_input(&format, fileName.c_str(), nullptr, nullptr);
@@ -65,6 +66,10 @@ OpenStream openInputStream(const std::string &fileName, AVMediaType type, const 
     rc = avcodec_parameters_to_context(result.codec.get(), stream->codecpar);
     if (rc >= 0) {
         result.codec->pkt_timebase = stream->time_base;
+        if (threadCount != 1) {
+            result.codec->thread_count = threadCount;
+            result.codec->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
+        }
         rc = avcodec_open2(result.codec.get(), decoder, nullptr);
     }
     if (rc < 0)

@@ -49,8 +49,10 @@ struct OpenStream {
     CodecContext codec;
     int streamIndex = -1;
 };
-// `what` names the caller in errors ("Sound decoder").
-OpenStream openInputStream(const std::string &fileName, AVMediaType type, const char *what);
+// `what` names the caller in errors ("Sound decoder"). threadCount > 1 lets libavcodec decode
+// that many frames at once (pictures); 0 chooses by the machine.
+OpenStream openInputStream(const std::string &fileName, AVMediaType type, const char *what,
+                           int threadCount = 1);
 
 std::string errorText(int code);
 
