@@ -66,10 +66,8 @@ struct ToneFile {
 
 class SoundTest : public ScratchFolderTest {
 protected:
-    void SetUp() override {
-        application();
-        ScratchFolderTest::SetUp();
-    }
+    // Before any member: players start their volume timer on construction.
+    SoundTest() { application(); }
     // False when this libav has no such encoder.
     bool writeTone(const std::string &file, const ToneFile &format, double seconds,
                    double hertz = 400) {
