@@ -4,6 +4,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <mutex>
 
 namespace platform::audio {
@@ -19,7 +20,14 @@ struct Device {
     std::string error;
 };
 
+SDL_AudioDeviceID openedId = 0;
+
+// Runs before the mixer is destroyed (registered after it was made), so the device thread
+// never mixes into a destroyed mixer.
+void closeDeviceAtExit() { SDL_CloseAudioDevice(openedId); }
+
 Device openDevice() {
+    Mixer::device();
     Device device;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         device.error = std::string("Sound output: starting SDL audio failed: ") + SDL_GetError();
@@ -37,6 +45,8 @@ Device openDevice() {
         device.error = std::string("Sound output: opening the device failed: ") + SDL_GetError();
         return device;
     }
+    openedId = device.id;
+    std::atexit(closeDeviceAtExit);
     SDL_PauseAudioDevice(device.id, 0);
     return device;
 }
