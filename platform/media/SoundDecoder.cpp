@@ -38,7 +38,7 @@ struct SoundDecoder::State {
     void makeResampler(const AVFrame &source) {
         SwrContext *swr = nullptr;
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-        AVChannelLayout inLayout;
+        AVChannelLayout inLayout{}; // copy frees what the target holds: start empty
         if (source.ch_layout.nb_channels > 0)
             av_channel_layout_copy(&inLayout, &source.ch_layout);
         else
