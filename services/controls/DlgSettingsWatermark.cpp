@@ -430,7 +430,9 @@ void TFormWatermarkSettings::ComponentsToTextLayer(bool changeFontHeight) {
     if (UpdatingText || !layer)
         return;
     layer->OriginalText = EditText->text().toStdString();
-    layer->Text.SetFontName(FontsBoxText->currentText().toStdString());
+    // A font missing from this system leaves the box blank; the layer keeps its font then.
+    if (!FontsBoxText->currentText().isEmpty())
+        layer->Text.SetFontName(FontsBoxText->currentText().toStdString());
     TFontStyles style = 0;
     if (ButtonTextBold->isChecked())
         style |= fsBold;

@@ -149,6 +149,7 @@ TEST_F(WatermarkSettingsTest, QuickChangesApplyOnceAfterTheLast) {
     EXPECT_EQ(text->OriginalText, "ТЕКСТ"); // nothing applied yet
     ASSERT_TRUE(QTest::qWaitFor([&] { return text->OriginalText == "ABC"; }));
     EXPECT_EQ(timerRuns, 1);
+    EXPECT_EQ(text->Text.FontName(), "Arial"); // kept even where the box lacks it
     EXPECT_FALSE(form.TimerUpdateLayers.isActive());
 }
 
