@@ -765,6 +765,29 @@ struct TShellFolders {
 };
 TShellFolders ReadShellFolders();
 
+// The logo designer and its one-time notice.
+inline constexpr std::string_view sWatermark_Caption = "Логотип и текст";
+inline constexpr std::string_view sWatermark_Title = "Логотип и текст на финальном видео";
+inline constexpr std::string_view sWatermark_AddLogo = "Добавить логотип";
+inline constexpr std::string_view sWatermark_AddText = "Добавить текст";
+inline constexpr std::string_view sWatermark_DeleteLayer = "Удалить слой";
+inline constexpr std::string_view sWatermark_Empty = "(добавьте или выделите слой)";
+inline constexpr std::string_view sWatermark_Opacity = "Прозрачность:";
+inline constexpr std::string_view sWatermark_Angle = "Угол поворота:";
+inline constexpr std::string_view sWatermark_Shadow = "Показывать тень";
+inline constexpr std::string_view sWatermark_Proportions = "Сохранять пропорции";
+inline constexpr std::string_view sWatermark_Bold = "Ж";
+inline constexpr std::string_view sWatermark_Italic = "К";
+inline constexpr std::string_view sWatermark_ChooseColor = "Выбрать цвет";
+inline constexpr std::string_view sWatermark_Save = "Сохранить";
+inline constexpr std::string_view sWatermark_Cancel = "Отмена";
+inline constexpr std::string_view sFirstWatermark_Caption = "Сохранение логотипа";
+inline constexpr std::string_view sFirstWatermark_Title = "Обратите внимание!";
+inline constexpr std::string_view sFirstWatermark_Text =
+    "Логотип и текст отображаются только на итоговом\n"
+    "видеофайле и не видны во время работы в программе.";
+inline constexpr std::string_view sFirstWatermark_Continue = "Продолжить";
+
 // File-dialog filters of the main window, in the "name|pattern|name|pattern" form.
 std::string MusicOpenFilter();
 std::string SaveImageFilter();

@@ -1,0 +1,261 @@
+#include "WidgetApp.h"
+#include "tests/platform/settings/TempSettingsFile.h"
+
+#include "services/ZelFormUtils.h"
+#include "services/controls/DlgSettingsWatermark.h"
+#include "services/controls/WzSpinEdit.h"
+#include "services/controls/ZelMessageDialog.h"
+#include "services/logo/WatermarkText.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+// Runs `script` on the next modal window that opens.
+void OnNextModal(std::function<void(QWidget *)> script) {
+    QTimer::singleShot(0, [script] {
+        QWidget *window = QApplication::activeModalWidget();
+        ASSERT_NE(window, nullptr);
+        script(window);
+    });
+}
+
+void SendMouse(QWidget *widget, QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
+    QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+class WatermarkSettingsTest : public testing::Test {
+protected:
+    void SetUp() override {
+        form.resize(800, 700);
+        form.FillWatermarkBackground(1280, 720);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    }
+    struct TApp {
+        TApp() { EnsureWidgetApplication(); }
+    } app; // before the form
+    TempSettingsFile settings;
+    TFormWatermarkSettings form;
+
+    // Adds a 200 x 100 red picture through the open-picture dialog.
+    TImageLayer *AddLogo() {
+        const QString file = pictures.filePath(QStringLiteral("logo.png"));
+        QImage picture(200, 100, QImage::Format_ARGB32);
+        picture.fill(Qt::red);
+        EXPECT_TRUE(picture.save(file));
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        form.OpenPictureDialog = &dialog;
+        OnNextModal([file](QWidget *window) {
+            auto *open = qobject_cast<QFileDialog *>(window);
+            ASSERT_NE(open, nullptr);
+            EXPECT_EQ(open->fileMode(), QFileDialog::ExistingFile);
+            open->selectFile(file);
+            static_cast<QDialog *>(open)->accept();
+        });
+        form.ButtonAddWatermark1->click();
+        EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFiles);
+        form.OpenPictureDialog = nullptr;
+        return dynamic_cast<TImageLayer *>(form.FSelection);
+    }
+    TTextLayer *AddText() {
+        form.ButtonAddWatermark2->click();
+        return dynamic_cast<TTextLayer *>(form.FSelection);
+    }
+    // Counts the applications of pending control changes.
+    void CountTimerRuns() {
+        QObject::connect(&form.TimerUpdateLayers, &QTimer::timeout, [this] { ++timerRuns; });
+    }
+    QTemporaryDir pictures;
+    int timerRuns = 0;
+};
+
+TEST_F(WatermarkSettingsTest, AddMoveChangeOpacityAndSave) {
+    TImageLayer *logo = AddLogo();
+    ASSERT_NE(logo, nullptr);
+    // The largest 2:1 frame inside the middle third (426..852 x 240..480).
+    EXPECT_NEAR(logo->Location.Left, 426, 1);
+    EXPECT_NEAR(logo->Location.Right, 852, 1);
+    EXPECT_NEAR(logo->Location.Bottom - logo->Location.Top, 213, 1);
+    EXPECT_EQ(form.PageControlWatermark->currentWidget(), form.PageWMImage);
+    EXPECT_TRUE(form.ButtonDeleteWatermark->isEnabled());
+
+    TTextLayer *text = AddText();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(form.PageControlWatermark->currentWidget(), form.PageWMText);
+    EXPECT_EQ(form.EditText->text(), QStringLiteral("ТЕКСТ"));
+    EXPECT_TRUE(text->Text.ShadowEnable());
+    const double w = text->Location.Right - text->Location.Left;
+    EXPECT_NEAR(text->Location.Left, std::floor((1280 - w) / 2), 1);
+
+    // Drag the text 100 canvas pixels right and 50 down.
+    const TFloatRect before = text->Location;
+    QWidget *view = form.Image32Watermark;
+    const QPointF from = form.Image32Watermark->FromCanvas(
+        {(before.Left + before.Right) / 2, (before.Top + before.Bottom) / 2});
+    const QPointF to = form.Image32Watermark->FromCanvas(
+        {(before.Left + before.Right) / 2 + 100, (before.Top + before.Bottom) / 2 + 50});
+    SendMouse(view, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseMove, to, Qt::LeftButton);
+    SendMouse(view, QEvent::MouseButtonRelease, to, Qt::NoButton);
+    EXPECT_EQ(form.FSelection, text);
+    EXPECT_NEAR(text->Location.Left, before.Left + 100, 2);
+    EXPECT_NEAR(text->Location.Top, before.Top + 50, 2);
+    EXPECT_NEAR(form.FRBLayer->Location.Left, text->Location.Left, 1);
+
+    form.TrackBarTextAlpha->setValue(50);
+    EXPECT_EQ(form.EditTextAlpha->Value(), 50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text->Bitmap.MasterAlpha == 128; }));
+
+    form.ButtonSave->click();
+    EXPECT_EQ(form.result(), QDialog::Accepted);
+    const std::string saved = SaveWatermarkLayers(form.Canvas);
+    TLogoCanvas small;
+    small.Bitmap.SetSize(640, 360);
+    LoadWatermarkLayers(small, saved);
+    ASSERT_EQ(small.Layers().size(), 2u);
+    auto *reread = dynamic_cast<TTextLayer *>(small.Layers()[1].get());
+    ASSERT_NE(reread, nullptr);
+    EXPECT_EQ(reread->OriginalText, "ТЕКСТ");
+    EXPECT_EQ(reread->Bitmap.MasterAlpha, 128);
+    EXPECT_NEAR(reread->Location.Left, text->Location.Left / 2, 1);
+    EXPECT_NE(dynamic_cast<TImageLayer *>(small.Layers()[0].get()), nullptr);
+}
+
+TEST_F(WatermarkSettingsTest, QuickChangesApplyOnceAfterTheLast) {
+    TTextLayer *text = AddText();
+    ASSERT_NE(text, nullptr);
+    CountTimerRuns();
+    for (const char *typed : {"A", "AB", "ABC"})
+        form.EditText->setText(QString::fromUtf8(typed));
+    EXPECT_EQ(text->OriginalText, "ТЕКСТ"); // nothing applied yet
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text->OriginalText == "ABC"; }));
+    EXPECT_EQ(timerRuns, 1);
+    EXPECT_EQ(text->Text.FontName(), "Arial"); // kept even where the box lacks it
+    EXPECT_FALSE(form.TimerUpdateLayers.isActive());
+}
+
+TEST_F(WatermarkSettingsTest, FontSizeIsAShareOfTheCanvasHeight) {
+    TTextLayer *text = AddText();
+    ASSERT_NE(text, nullptr);
+    form.EditTextFontSize->SetValue(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text->Text.FontHeight() == 360; }));
+    // Opacity alone leaves the height, also when it follows a size change at once.
+    form.EditTextFontSize->SetValue(40);
+    form.EditTextAlpha->SetValue(30);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text->Bitmap.MasterAlpha == 77; }));
+    EXPECT_FLOAT_EQ(text->Text.FontHeight(), 288);
+    form.EditTextAlpha->SetValue(60);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text->Bitmap.MasterAlpha == 153; }));
+    EXPECT_FLOAT_EQ(text->Text.FontHeight(), 288);
+    // Filling the controls from the layer writes nothing back.
+    form.SelectLayer(nullptr, true);
+    form.SelectLayer(text, true);
+    EXPECT_EQ(form.EditTextFontSize->Value(), 40);
+    EXPECT_FALSE(form.TimerUpdateLayers.isActive());
+}
+
+TEST_F(WatermarkSettingsTest, ProportionsBoxCoversTheOldFrame) {
+    TImageLayer *logo = AddLogo();
+    ASSERT_NE(logo, nullptr);
+    form.CheckBoxImageProp->click(); // cleared: no frame changes
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !logo->SaveProportions; }));
+    logo->Location = {100, 100, 300, 300};
+    form.UpdateSelection();
+    form.ComponentsToImageLayer();
+    EXPECT_NEAR(logo->Location.Right - logo->Location.Left, 200, 1);
+    EXPECT_NEAR(logo->Location.Bottom - logo->Location.Top, 200, 1);
+    form.CheckBoxImageProp->click(); // ticked: 2:1 around the square
+    ASSERT_TRUE(QTest::qWaitFor([&] { return logo->SaveProportions; }));
+    EXPECT_NEAR(logo->Location.Left, 0, 1);
+    EXPECT_NEAR(logo->Location.Right, 400, 1);
+    EXPECT_NEAR(logo->Location.Top, 100, 1);
+    EXPECT_NEAR(logo->Location.Bottom, 300, 1);
+}
+
+TEST_F(WatermarkSettingsTest, DeleteAndClearNeedLayers) {
+    // Nothing selected: the button is off and the Delete key does nothing.
+    EXPECT_FALSE(form.ButtonDeleteWatermark->isEnabled());
+    form.Image32Watermark->setFocus();
+    QTest::keyClick(form.Image32Watermark, Qt::Key_Delete);
+    bool asked = false;
+    QTimer::singleShot(0, [&] { asked = QApplication::activeModalWidget() != nullptr; });
+    form.ClearAll(); // an empty canvas asks nothing
+    QTest::qWait(0);
+    EXPECT_FALSE(asked);
+
+    TTextLayer *text = AddText();
+    ASSERT_NE(text, nullptr);
+    QTest::keyClick(form.Image32Watermark, Qt::Key_Delete);
+    EXPECT_EQ(form.FSelection, nullptr);
+    EXPECT_TRUE(form.Canvas.Layers().empty());
+    EXPECT_EQ(form.PageControlWatermark->currentWidget(), form.PageWMEmpty);
+
+    AddText();
+    AddText();
+    const struct {
+        TMsgDlgButton answer;
+        size_t layersLeft;
+    } answers[] = {{TMsgDlgButton::mbNo, 3}, {TMsgDlgButton::mbYes, 0}}; // 2 texts and the frame
+    for (const auto &c : answers) {
+        OnNextModal([&](QWidget *window) {
+            auto *box = qobject_cast<TZelMessageDialog *>(window);
+            ASSERT_NE(box, nullptr);
+            box->Button(c.answer)->click();
+        });
+        form.ClearAll();
+        EXPECT_EQ(form.Canvas.Layers().size(), c.layersLeft);
+    }
+    EXPECT_EQ(form.FSelection, nullptr);
+}
+
+TEST(FirstWatermarkNoticeTest, ShowsOnceAcrossRuns) {
+    EnsureWidgetApplication();
+    TempSettingsFile settings;
+    int shown = 0;
+    for (int run = 0; run < 2; ++run) {
+        QTimer::singleShot(0, [&] {
+            auto *notice = qobject_cast<TFormFirstWatermark *>(QApplication::activeModalWidget());
+            if (!notice)
+                return;
+            ++shown;
+            EXPECT_EQ(notice->windowTitle(), QStringLiteral("Сохранение логотипа"));
+            notice->Button(QDialog::Accepted)->click();
+        });
+        EXPECT_TRUE(ShowFirstWatermarkNotice());
+        QTest::qWait(0);
+        platform::settings::TSettingsKey key;
+        ASSERT_TRUE(OpenProgramSettingsKey(&key));
+        EXPECT_EQ(key.ReadBool("ShowFirstWatermark"), true);
+    }
+    EXPECT_EQ(shown, 1);
+}
+
+// Not a check: draws the designer with a logo and a text selected, to look at:
+// build/bin/logo-designer-gallery.png.
+TEST_F(WatermarkSettingsTest, Gallery) {
+    AddLogo();
+    AddText();
+    QTest::qWait(0);
+    EXPECT_TRUE(form.grab().save(QStringLiteral("logo-designer-gallery.png")));
+}
+
+} // namespace
