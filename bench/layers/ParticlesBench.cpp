@@ -30,8 +30,9 @@ namespace {
 
 constexpr int ExportWidth = 1920, ExportHeight = 1080;
 
-std::string dotStrip() {
-    const fs::path path = fs::temp_directory_path() / "kalvaris-particles-bench-dots.png";
+// Each benchmark its own file: the caches of one process keep what they were first given.
+std::string dotStrip(const std::string &name) {
+    const fs::path path = fs::temp_directory_path() / ("kalvaris-bench-" + name + ".png");
     QImage image(192, 64, QImage::Format_ARGB32);
     image.fill(Qt::black);
     QPainter painter(&image);
@@ -98,7 +99,8 @@ void exportLayer(benchmark::State &state, const std::function<std::unique_ptr<TL
 void BM_ExportLargestSnow(benchmark::State &state) {
     exportLayer(state, [] {
         auto snow = std::make_unique<TLayerSnow>();
-        snow->loadImage(dotStrip(), GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP, GL_UNSIGNED_BYTE);
+        snow->loadImage(dotStrip("flakes"), GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP,
+                        GL_UNSIGNED_BYTE);
         TSnowSettings settings;
         settings._NumParticles = TGeometryAnimationSnow::MaxParticles;
         snow->updateParameters(settings);
@@ -109,7 +111,7 @@ void BM_ExportLargestSnow(benchmark::State &state) {
 void BM_ExportLargestParticles(benchmark::State &state) {
     exportLayer(state, [] {
         auto particles = std::make_unique<TZelLayerParticles>();
-        particles->loadImage(dotStrip(), GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP,
+        particles->loadImage(dotStrip("particles"), GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP,
                              GL_UNSIGNED_BYTE);
         particles->mIncreaseParticles = false;
         particles->mParticlesNum = TLayerParticles::MaxSlots;
