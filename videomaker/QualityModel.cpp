@@ -116,7 +116,7 @@ int ParseBitrateField(const std::string &Text, int AudioKbit) {
 }
 
 std::string FilterNumberKey(const std::string &Key) {
-    if (Key == "\b" || (Key.size() == 1 && Key[0] >= '0' && Key[0] <= '9'))
+    if (Key == "\b" || Key == "." || (Key.size() == 1 && Key[0] >= '0' && Key[0] <= '9'))
         return Key;
     return Key == "," ? "." : "";
 }

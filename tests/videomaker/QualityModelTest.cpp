@@ -79,9 +79,9 @@ TEST(QualityModelTest, TypedFieldsAndFilters) {
     struct Key {
         std::string In, Number, Size;
     };
-    const Key keys[] = {{"5", "5", "5"}, {",", ".", ""}, {"x", "", "x"},
-                        {"X", "", "X"},  {"*", "", "*"}, {"х", "", "x"},
-                        {"Ч", "", "x"},  {"a", "", ""},  {"\b", "\b", "\b"}};
+    const Key keys[] = {{"5", "5", "5"},    {",", ".", ""}, {"x", "", "x"}, {"X", "", "X"},
+                        {"*", "", "*"},     {"х", "", "x"}, {"Ч", "", "x"}, {"a", "", ""},
+                        {"\b", "\b", "\b"}, {".", ".", ""}};
     for (const Key &k : keys) {
         EXPECT_EQ(FilterNumberKey(k.In), k.Number) << k.In;
         EXPECT_EQ(FilterFrameSizeKey(k.In), k.Size) << k.In;

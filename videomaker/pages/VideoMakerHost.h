@@ -14,4 +14,14 @@ public:
     virtual void SetDrawWatermark(bool Value) = 0;
     // The presets page's double click on a device (the window's Next button).
     virtual void DeviceConfirmed() = 0;
+    // The logo editor over a black background of that size; true when the user confirmed it
+    // (the logo data is then in the project's settings).
+    virtual bool EditWatermark(TFrameSizePoint Background) {
+        (void)Background;
+        return false;
+    }
+    virtual bool HasWatermarkData() const { return false; }
+    // The quality page wants this many pixels above the window's minimum height while the
+    // window shows it (0: the minimum).
+    virtual void QualityPageHeight(int Extra) { (void)Extra; }
 };

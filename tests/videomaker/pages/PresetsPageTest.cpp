@@ -1,4 +1,5 @@
 // The presets page over the shipped database, driven as a user would.
+#include "PagesTestApp.h"
 #include "services/ZelUtils.h"
 #include "videomaker/pages/FramePagePresets.h"
 #include "videomaker/pages/VideoMakerHost.h"
@@ -18,14 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-QApplication &App() {
-    static int argc = 1;
-    static char name[] = "tests_videomaker_pages";
-    static char *argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
-
 class TestHost : public TVideoMakerHost {
 public:
     TFrameSizePoint ShowFrameSize() const override { return {1280, 720}; }
@@ -39,7 +32,7 @@ public:
 class PresetsPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        App();
+        PagesTestApp();
         mAppData = fs::temp_directory_path() / ("kalvaris-page-" + std::to_string(::getpid()));
         fs::remove_all(mAppData);
         fs::create_directories(mAppData);
