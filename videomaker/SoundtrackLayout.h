@@ -1,0 +1,125 @@
+#pragma once
+// The soundtrack layout: music, voice, slide sounds, transition sounds and the sound of video
+// clips laid out as playlists on the output's time line (whole ms, 0 = the show's start), ready
+// for the mixer. The show is read as plain values, so the layout can be built and checked
+// without the time line or a renderer.
+//
+// Threads: the user-interface thread; the mix itself runs as the mixer says.
+
+#include "engine/show/SlideAudio.h"
+#include "platform/audio/AudioMixer.h"
+#include "services/sound/BassPlaylist.h"
+#include "videomaker/SoundtrackMixer.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TSlideContainer;
+class TLayerVideo;
+
+// Playlists, owned.
+class TAllBassPlaylists {
+public:
+    // The index, or -1 (nothing added) for nullptr.
+    int Add(std::unique_ptr<TBassPlaylist> Playlist);
+    void Delete(const TBassPlaylist *Playlist);
+    void Delete(int Index);
+    void Clear() { List.clear(); }
+    int Count() const { return static_cast<int>(List.size()); }
+    int GetCountTracks() const;
+
+    std::vector<std::unique_ptr<TBassPlaylist>> List;
+};
+
+// A music or voice lane of the show strip, as the project holds it.
+struct TSoundtrackLane {
+    struct TTrack {
+        std::string FileName;
+        int64_t CutBegin = 0; // ms
+        int64_t CutEnd = 0;
+        int64_t SilenceDuration = 0; // silence before the track, ms
+    };
+    std::vector<TTrack> Tracks;
+    int Volume = 80; // percent
+    bool FadersEnabled = true;
+    int FadersStart = 3000; // fade-in, ms
+    int FadersEnd = 3000;   // fade-out, ms
+};
+
+// A video clip layer whose sound plays; seconds.
+struct TClipSound {
+    std::string FileName;
+    double StartPosition = 0; // where the used part starts in the clip
+    double PlayLength = 0;    // length of the used part
+    double Begin = 0;         // when the layer starts in its slide
+    bool Repeat = false;
+};
+
+struct TSoundtrackSlide {
+    double Begin = 0; // seconds on the show's time line
+    double Length = 0;
+    double TransitionLength = 0; // the outgoing transition
+    TSlideAudio Audio;
+    std::vector<TClipSound> Clips;
+};
+
+struct TSoundtrackShow {
+    std::vector<TSoundtrackSlide> Slides;
+    double TotalTime = 0; // seconds
+};
+
+// The clip file of a video layer (its texture's path); the host knows where it is registered.
+using TClipFileOf = std::function<std::string(const TLayerVideo &)>;
+// The sound-relevant values of the show's slides; only clips with sound that is switched on and
+// that start inside their slide are listed.
+TSoundtrackShow SoundtrackShowOf(const TSlideContainer &Show, const TClipFileOf &ClipFileOf);
+
+// The layout steps, each clearing what it fills.
+void FillLanePlaylist(TBassPlaylist &Playlist, const TSoundtrackLane &Lane, double TotalTime);
+void FillSlideSounds(TBassPlaylist &EvenSlides, TBassPlaylist &OddSlides,
+                     const TSoundtrackShow &Show);
+void FillTransitionSounds(TBassPlaylist &Playlist, const TSoundtrackShow &Show);
+void FillVolumeEnvelopes(TVolumeMapControl &Music, TVolumeMapControl &Voice,
+                         const TSoundtrackShow &Show);
+// The clip sounds as playlists read straight from the clips, appended to Playlists: the even
+// slides' playlists first, then the odd slides'.
+void AddClipSoundPlaylists(TAllBassPlaylists &Playlists, const TSoundtrackShow &Show,
+                           platform::audio::Mixer *Mixer);
+
+class TAudioConverter {
+public:
+    TAudioConverter();
+    // Deletes OutputAudioFile.
+    ~TAudioConverter();
+    TAudioConverter(const TAudioConverter &) = delete;
+    TAudioConverter &operator=(const TAudioConverter &) = delete;
+
+    // The five playlists and the envelopes; then the clips' playlists after them.
+    void FillPlayLists(const TSoundtrackShow &Show, const TSoundtrackLane &Music,
+                       const TSoundtrackLane &Voice);
+    // Mixes into "TempAudio" in the output video's folder (ShowLength in ms); OnFinishConvert
+    // follows on the mixer's thread. OutputAudioFile is set, or empty when nothing was written.
+    void StartConvert(const std::string &OutputVideoFile, const TOutputOptions &OO,
+                      int64_t ShowLength);
+    // Waits for the mix started by StartConvert.
+    void Wait() { FBassPlaylistsConverter.Wait(); }
+    TBassPlaylistsConverter &BassPlaylistsConverter() { return FBassPlaylistsConverter; }
+
+    TBassPlaylist *PlayerForMusic = nullptr;
+    TBassPlaylist *PlayerForRecords = nullptr;
+    TBassPlaylist *PlayerForSlides1 = nullptr; // slides 0, 2, 4 ...
+    TBassPlaylist *PlayerForSlides2 = nullptr; // slides 1, 3, 5 ...
+    TBassPlaylist *PlayerForTransitions = nullptr;
+    TAllBassPlaylists AllPlayLists;
+    std::string OutputAudioFile;
+    std::function<void(TAudioConverter *)> OnFinishConvert;
+
+private:
+    void DeleteOutputAudioFile();
+
+    // Never played: the playlists here are only laid out, not heard.
+    platform::audio::Mixer FSilentMixer;
+    TBassPlaylistsConverter FBassPlaylistsConverter;
+};
