@@ -450,5 +450,15 @@ void TZelLayerParticles::Copy(const TLayer &el, bool ReleaseOldTexture) {
         SpeedUseOtherParams = source->SpeedUseOtherParams;
         SpeedDispersion = source->SpeedDispersion;
         SizeDispersion = source->SizeDispersion;
+        LastTextMask = source->LastTextMask;
     }
+}
+
+std::string TZelLayerParticles::GetLastTextMask() const {
+    return mMaskPath.starts_with('*') ? mMaskPath : LastTextMask;
+}
+
+void TZelLayerParticles::SaveCurrentTextMask() {
+    if (mMaskPath.starts_with('*'))
+        LastTextMask = mMaskPath;
 }

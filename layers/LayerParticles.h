@@ -153,12 +153,18 @@ private:
 // The particle layer with the dispersion settings its presets read and write.
 class TZelLayerParticles : public TLayerParticles {
 public:
+    TZelLayerParticles() { UserIcon = 24; }
     std::unique_ptr<TLayer> Allocate() const override;
     void Copy(const TLayer &el, bool ReleaseOldTexture) override;
 
     bool SpeedUseOtherParams = true; // derive the life span from the top speed
     int SpeedDispersion = -1;        // percent below the top speed; -1 all at the top speed
     int SizeDispersion = -1;         // percent below the largest size; -1 one size
+    std::string LastTextMask;        // the last text-mask key used as emitter mask
+
+    // The emitter's mask when it is a text-mask key ("*..."), else LastTextMask.
+    std::string GetLastTextMask() const;
+    void SaveCurrentTextMask();
 };
 
 // Reads a source key (a file or a generated key) into aImage; False when it cannot be decoded.

@@ -3,10 +3,12 @@
 // darken the photo) and the vignette textures (white middle, dark rim, three strengths).
 //
 //   make_layer_resources <resources folder>
-// writes <folder>/Resources/NoImage.jpg, Resources/OldPhoto/0..5.jpg, Resources/Vignette/0..2.jpg.
+// writes <folder>/Resources/NoImage.jpg, Resources/OldPhoto/0..5.jpg, Resources/Vignette/0..2.jpg
+// and Resources/Pelmara/A.png, B.png (the nested slide's stand-ins in the slide editor).
 
 #include "project/PictureRoutines.h"
 
+#include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -127,6 +129,22 @@ TBitmap32 vignetteTexture(int strength) {
     return texture;
 }
 
+// The nested slide's stand-in in the slide editor: a tinted card with the slide's letter.
+TBitmap32 nestedSlideCard(const char *letter, QColor tint) {
+    TBitmap32 card(256, 256, Color32(tint.red(), tint.green(), tint.blue()));
+    QImage view = card.View();
+    QPainter painter(&view);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(255, 255, 255), 6));
+    painter.drawRect(8, 8, 240, 240);
+    QFont font = painter.font();
+    font.setPixelSize(150);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(QRect(0, 0, 256, 256), Qt::AlignCenter, QString::fromLatin1(letter));
+    return card;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -134,6 +152,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "usage: %s <resources folder>\n", argv[0]);
         return 2;
     }
+    QGuiApplication app(argc, argv); // the letters need the font database
     const std::filesystem::path resources = std::filesystem::path(argv[1]) / "Resources";
     TBitmap32 card = placeholderCard();
     save(card, resources / "NoImage.jpg");
@@ -145,5 +164,9 @@ int main(int argc, char **argv) {
         TBitmap32 texture = vignetteTexture(i);
         save(texture, resources / "Vignette" / (std::to_string(i) + ".jpg"));
     }
+    TBitmap32 slideA = nestedSlideCard("A", QColor(70, 110, 190));
+    save(slideA, resources / "Pelmara" / "A.png");
+    TBitmap32 slideB = nestedSlideCard("B", QColor(190, 110, 70));
+    save(slideB, resources / "Pelmara" / "B.png");
     return 0;
 }

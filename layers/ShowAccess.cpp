@@ -1,0 +1,22 @@
+#include "layers/ShowAccess.h"
+
+#include "engine/show/ShowRenderer.h"
+#include "engine/show/SlideContainer.h"
+
+TShowLockScope::TShowLockScope(TSlideContainer *show) : mShow(show ? show : GlobalShow()) {
+    if (mShow)
+        mShow->beginLock();
+}
+
+TShowLockScope::~TShowLockScope() {
+    if (mShow)
+        mShow->endLock();
+}
+
+TSlideContainer *GlobalShow() { return SlideContainer.get(); }
+
+TAABB2 ShowScreenBox(TSlideContainer *show, int GpuNum) {
+    if (show && IsRenderContext(GpuNum) && show->mSlideAnimation[size_t(GpuNum)])
+        return show->mSlideAnimation[size_t(GpuNum)]->screenBox();
+    return {};
+}
