@@ -175,7 +175,8 @@ void TBitmap32::SetSize(int width, int height) {
                                 std::to_string(height) + " pixels");
     if (width == 0 || height == 0)
         width = height = 0;
-    mPixels.assign(static_cast<size_t>(width) * height, 0);
+    // Fresh storage rather than assign: zero pages stay uncommitted until written.
+    mPixels = TPixelBuffer(static_cast<size_t>(width) * height);
     mWidth = width;
     mHeight = height;
 }
@@ -227,6 +228,8 @@ void TBitmap32::DrawTo(TBitmap32 &dst, int x, int y, const TRect32 &srcRect) con
     // Where the source part lands, cut to the destination.
     const TRect32 target{x, y, x + src.Width(), y + src.Height()};
     const TRect32 visible = intersect(target, dst.BoundsRect());
+    if (visible.IsEmpty())
+        return;
     for (int ty = visible.Top; ty < visible.Bottom; ++ty) {
         const TColor32 *from = ScanLine(src.Top + ty - y) + src.Left + (visible.Left - x);
         TColor32 *to = dst.ScanLine(ty) + visible.Left;
@@ -347,8 +350,8 @@ namespace {
 
 // A new pixel buffer of size w x h filled from the old one by a coordinate map.
 template <typename Map>
-std::vector<TColor32> remap(const TBitmap32 &bmp, int newWidth, int newHeight, Map sourceOf) {
-    std::vector<TColor32> out(static_cast<size_t>(newWidth) * newHeight);
+TPixelBuffer remap(const TBitmap32 &bmp, int newWidth, int newHeight, Map sourceOf) {
+    TPixelBuffer out(static_cast<size_t>(newWidth) * newHeight);
     for (int y = 0; y < newHeight; ++y)
         for (int x = 0; x < newWidth; ++x) {
             const auto [sx, sy] = sourceOf(x, y);

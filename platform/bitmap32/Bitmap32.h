@@ -4,6 +4,9 @@
 // Drawing with QPainter goes through View(), a QImage that shares the pixel buffer.
 
 #include <cstdint>
+#include <cstdlib>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include <QImage>
@@ -44,6 +47,29 @@ struct TRect32 {
     bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
     bool operator==(const TRect32 &) const = default;
 };
+
+// Pixel storage from calloc: new pixels are zero without being written, so a large bitmap
+// commits memory only as it is drawn or decoded into.
+template <typename T> struct ZeroedAllocator {
+    using value_type = T;
+    ZeroedAllocator() = default;
+    template <typename U> ZeroedAllocator(const ZeroedAllocator<U> &) noexcept {}
+    T *allocate(std::size_t n) {
+        if (void *p = std::calloc(n, sizeof(T)))
+            return static_cast<T *>(p);
+        throw std::bad_alloc();
+    }
+    void deallocate(T *p, std::size_t) noexcept { std::free(p); }
+    // Only fresh storage is default-filled (the buffer is never grown in place): calloc zeroed it.
+    template <typename U> void construct(U *) noexcept {}
+    template <typename U, typename... Args> void construct(U *p, Args &&...args) {
+        ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+    }
+    template <typename U> bool operator==(const ZeroedAllocator<U> &) const noexcept {
+        return true;
+    }
+};
+using TPixelBuffer = std::vector<TColor32, ZeroedAllocator<TColor32>>;
 
 class TBitmap32 {
 public:
@@ -147,5 +173,5 @@ public:
 private:
     int mWidth = 0;
     int mHeight = 0;
-    std::vector<TColor32> mPixels;
+    TPixelBuffer mPixels;
 };
