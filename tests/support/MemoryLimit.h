@@ -28,6 +28,22 @@ inline std::size_t statusBytes(const std::string &name) {
     return kilobytes * 1024;
 }
 
+// The shadow memory AddressSanitizer writes for an allocation of `bytes` (one byte per eight),
+// which a resident-size check must allow for in that build.
+inline constexpr std::size_t sanitizerShadowOf(std::size_t bytes) {
+#if defined(__SANITIZE_ADDRESS__)
+    return bytes / 8;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return bytes / 8;
+#else
+    return 0;
+#endif
+#else
+    return 0;
+#endif
+}
+
 // How much the peak resident size grows while work runs: memory actually written, where the
 // data limit counts what is merely reserved.
 template <typename Work> std::size_t residentGrowthDuring(Work &&work) {
