@@ -28,21 +28,28 @@ inline std::size_t statusBytes(const std::string &name) {
     return kilobytes * 1024;
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KALVARIS_ADDRESS_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KALVARIS_ADDRESS_SANITIZED 1
+#endif
+#endif
+#ifdef KALVARIS_ADDRESS_SANITIZED
+inline constexpr bool addressSanitized = true;
+#else
+inline constexpr bool addressSanitized = false;
+#endif
+
 // The shadow memory AddressSanitizer writes for an allocation of `bytes` (one byte per eight),
 // which a resident-size check must allow for in that build.
 inline constexpr std::size_t sanitizerShadowOf(std::size_t bytes) {
-#if defined(__SANITIZE_ADDRESS__)
-    return bytes / 8;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    return bytes / 8;
-#else
-    return 0;
-#endif
-#else
-    return 0;
-#endif
+    return addressSanitized ? bytes / 8 : 0;
 }
+
+// What AddressSanitizer maps beyond the program's own data: freed blocks wait in a quarantine
+// of 256 MiB, and its allocator maps whole regions per block size.
+inline constexpr std::size_t sanitizerDataHeadroom = addressSanitized ? std::size_t{512} << 20 : 0;
 
 // How much the peak resident size grows while work runs: memory actually written, where the
 // data limit counts what is merely reserved.
@@ -54,15 +61,15 @@ template <typename Work> std::size_t residentGrowthDuring(Work &&work) {
     return peak > before ? peak - before : 0;
 }
 
-// Limits the data size to what is mapped now plus extraBytes. It counts from the current size
-// because an address-checked build maps gigabytes of shadow memory before main.
+// Limits the data size to what is mapped now plus extraBytes (and the sanitizer's headroom). It
+// counts from the current size because an address-checked build maps its shadow before main.
 inline bool limitDataGrowth(std::size_t extraBytes) {
     const std::size_t data = statusBytes("VmData");
     if (data == 0)
         return false;
     rlimit limit{};
     getrlimit(RLIMIT_DATA, &limit);
-    limit.rlim_cur = static_cast<rlim_t>(data + extraBytes);
+    limit.rlim_cur = static_cast<rlim_t>(data + extraBytes + sanitizerDataHeadroom);
     return setrlimit(RLIMIT_DATA, &limit) == 0;
 }
 
