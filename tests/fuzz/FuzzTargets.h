@@ -1,0 +1,37 @@
+#pragma once
+// The readers that take bytes from outside, each as one function that a fuzzer or the replay
+// test calls with any input. A reader may refuse the input; it must not crash or leak.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace fuzz {
+
+using Bytes = std::vector<uint8_t>;
+
+void readContainer(std::span<const uint8_t> data); // a ".qlvp" container from memory
+void readXml(std::span<const uint8_t> data);       // the XML dialect, read and written again
+void readPicture(std::span<const uint8_t> data);   // every picture format, probed and decoded
+void readKeyFrames(std::span<const uint8_t> data); // the text animation's key-frame document
+
+struct Target {
+    const char *name;
+    void (*read)(std::span<const uint8_t> data);
+};
+inline constexpr Target targets[] = {
+    {"container", readContainer},
+    {"xml", readXml},
+    {"picture", readPicture},
+    {"keyframes", readKeyFrames},
+};
+
+struct Seed {
+    std::string name;
+    Bytes bytes;
+};
+// Small valid inputs to start from, and the inputs that once broke the reader.
+std::vector<Seed> seedsOf(const std::string &target);
+
+} // namespace fuzz
