@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -140,6 +141,45 @@ TColor32 BlendColor32(TColor32 foreground, TColor32 background, int masterAlpha)
                    (sum + 127) / 255);
 }
 
+TPixelBuffer::TPixelBuffer(std::size_t count)
+    : mPixels(static_cast<TColor32 *>(std::calloc(count, sizeof(TColor32)))), mCount(count) {
+    if (count > 0 && !mPixels)
+        throw std::bad_alloc();
+}
+
+TPixelBuffer::TPixelBuffer(const TPixelBuffer &other) : mCount(other.mCount) {
+    if (mCount == 0)
+        return;
+    mPixels.reset(static_cast<TColor32 *>(std::malloc(mCount * sizeof(TColor32))));
+    if (!mPixels)
+        throw std::bad_alloc();
+    std::memcpy(mPixels.get(), other.mPixels.get(), mCount * sizeof(TColor32));
+}
+
+TPixelBuffer &TPixelBuffer::operator=(const TPixelBuffer &other) {
+    if (this != &other)
+        *this = TPixelBuffer(other);
+    return *this;
+}
+
+TPixelBuffer::TPixelBuffer(TPixelBuffer &&other) noexcept
+    : mPixels(std::move(other.mPixels)), mCount(std::exchange(other.mCount, 0)) {}
+
+TPixelBuffer &TPixelBuffer::operator=(TPixelBuffer &&other) noexcept {
+    mPixels = std::move(other.mPixels);
+    mCount = std::exchange(other.mCount, 0);
+    return *this;
+}
+
+void TPixelBuffer::clear() {
+    mPixels.reset();
+    mCount = 0;
+}
+
+bool TPixelBuffer::operator==(const TPixelBuffer &other) const {
+    return mCount == other.mCount && std::equal(begin(), end(), other.begin());
+}
+
 TBitmap32::TBitmap32(int width, int height, TColor32 fill) {
     SetSize(width, height);
     Clear(fill);
@@ -175,7 +215,6 @@ void TBitmap32::SetSize(int width, int height) {
                                 std::to_string(height) + " pixels");
     if (width == 0 || height == 0)
         width = height = 0;
-    // Fresh storage rather than assign: zero pages stay uncommitted until written.
     mPixels = TPixelBuffer(static_cast<size_t>(width) * height);
     mWidth = width;
     mHeight = height;

@@ -3,10 +3,10 @@
 // top to bottom without padding. In memory a pixel is the bytes B, G, R, A (GL_BGRA order).
 // Drawing with QPainter goes through View(), a QImage that shares the pixel buffer.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <new>
-#include <utility>
+#include <memory>
 #include <vector>
 
 #include <QImage>
@@ -49,27 +49,34 @@ struct TRect32 {
 };
 
 // Pixel storage from calloc: new pixels are zero without being written, so a large bitmap
-// commits memory only as it is drawn or decoded into.
-template <typename T> struct ZeroedAllocator {
-    using value_type = T;
-    ZeroedAllocator() = default;
-    template <typename U> ZeroedAllocator(const ZeroedAllocator<U> &) noexcept {}
-    T *allocate(std::size_t n) {
-        if (void *p = std::calloc(n, sizeof(T)))
-            return static_cast<T *>(p);
-        throw std::bad_alloc();
-    }
-    void deallocate(T *p, std::size_t) noexcept { std::free(p); }
-    // Only fresh storage is default-filled (the buffer is never grown in place): calloc zeroed it.
-    template <typename U> void construct(U *) noexcept {}
-    template <typename U, typename... Args> void construct(U *p, Args &&...args) {
-        ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
-    }
-    template <typename U> bool operator==(const ZeroedAllocator<U> &) const noexcept {
-        return true;
-    }
+// commits memory only as it is drawn or decoded into (a vector would write every element).
+class TPixelBuffer {
+public:
+    TPixelBuffer() = default;
+    explicit TPixelBuffer(std::size_t count);
+    TPixelBuffer(const TPixelBuffer &other);
+    TPixelBuffer &operator=(const TPixelBuffer &other);
+    TPixelBuffer(TPixelBuffer &&other) noexcept;
+    TPixelBuffer &operator=(TPixelBuffer &&other) noexcept;
+
+    TColor32 *data() { return mPixels.get(); }
+    const TColor32 *data() const { return mPixels.get(); }
+    std::size_t size() const { return mCount; }
+    TColor32 *begin() { return data(); }
+    TColor32 *end() { return data() + mCount; }
+    const TColor32 *begin() const { return data(); }
+    const TColor32 *end() const { return data() + mCount; }
+    TColor32 &operator[](std::size_t i) { return mPixels[i]; }
+    void clear();
+    bool operator==(const TPixelBuffer &other) const;
+
+private:
+    struct Free {
+        void operator()(TColor32 *p) const { std::free(p); }
+    };
+    std::unique_ptr<TColor32[], Free> mPixels;
+    std::size_t mCount = 0;
 };
-using TPixelBuffer = std::vector<TColor32, ZeroedAllocator<TColor32>>;
 
 class TBitmap32 {
 public:
