@@ -5,6 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+namespace fuzz {
+// Test listings name the target rather than print its bytes.
+void PrintTo(const Target &target, std::ostream *out) { *out << target.name; }
+} // namespace fuzz
+
 namespace {
 
 class FuzzReplay : public testing::TestWithParam<fuzz::Target> {};
