@@ -2,6 +2,7 @@
 // The readers that take bytes from outside, each as one function that a fuzzer or the replay
 // test calls with any input. A reader may refuse the input; it must not crash or leak.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -26,6 +27,9 @@ inline constexpr Target targets[] = {
     {"picture", readPicture},
     {"keyframes", readKeyFrames},
 };
+
+// The longest input scripts/fuzz lets the fuzzers make; larger seeds stay with the replay test.
+inline constexpr std::size_t maxFuzzInput = 65536;
 
 struct Seed {
     std::string name;
