@@ -65,7 +65,9 @@ void readXml(std::span<const uint8_t> data) {
 
 void readPicture(std::span<const uint8_t> data) {
     try {
-        platform::imaging::probeMemory(data, "fuzz");
+        const platform::imaging::ImageInfo info = platform::imaging::probeMemory(data, "fuzz");
+        if (std::int64_t{info.width} * info.height > largestDecodedPicture)
+            return;
     } catch (const platform::imaging::ImageError &) {
     }
     try {

@@ -17,6 +17,10 @@ void readXml(std::span<const uint8_t> data);       // the XML dialect, read and 
 void readPicture(std::span<const uint8_t> data);   // every picture format, probed and decoded
 void readKeyFrames(std::span<const uint8_t> data); // the text animation's key-frame document
 
+// Pictures claiming more pixels are probed but not decoded. The fuzzers lower it: freeing a bitmap
+// of a gigabyte costs an address-checked build seconds, and such claims have tests of their own.
+inline std::int64_t largestDecodedPicture = std::int64_t{1} << 28;
+
 struct Target {
     const char *name;
     void (*read)(std::span<const uint8_t> data);
