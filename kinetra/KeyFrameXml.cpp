@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 namespace IO {
 
@@ -35,6 +36,52 @@ namespace kinetra {
 namespace {
 
 using boost::property_tree::ptree;
+
+// Key frames, a key frame, a bound and its members: four levels; the rest is headroom.
+constexpr int maxKeyFrameDepth = 16;
+
+// Where the tag that opens at text[at] ends, skipping quoted attribute values.
+size_t tagEnd(std::string_view text, size_t at) {
+    char quote = 0;
+    for (size_t i = at + 1; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quote) {
+            quote = c == quote ? 0 : quote;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '>') {
+            return i;
+        }
+    }
+    return std::string_view::npos;
+}
+
+// True when elements nest deeper than limit; comments, sections and declarations nest nothing.
+bool nestsDeeperThan(std::string_view text, int limit) {
+    int depth = 0;
+    for (size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
+        const std::string_view rest = text.substr(at);
+        size_t end = std::string_view::npos;
+        if (rest.starts_with("<!--")) {
+            end = text.find("-->", at);
+        } else if (rest.starts_with("<![CDATA[")) {
+            end = text.find("]]>", at);
+        } else {
+            end = tagEnd(text, at);
+            if (end == std::string_view::npos)
+                return false; // the parser refuses it without going deeper
+            if (rest.starts_with("</"))
+                --depth;
+            else if (!rest.starts_with("<?") && !rest.starts_with("<!") && text[end - 1] != '/' &&
+                     ++depth > limit)
+                return true;
+        }
+        if (end == std::string_view::npos)
+            return false;
+        at = end;
+    }
+    return false;
+}
 
 // The members of an AnimationSymbol as they appear in the document.
 struct SymbolMember {
@@ -203,6 +250,9 @@ std::string writeKeyFrames(const TextAnimation &animation) {
 }
 
 bool readKeyFrames(TextAnimation &animation, const std::string &xml) {
+    // The parser recurses once per level, and a stack overflow cannot be caught.
+    if (nestsDeeperThan(xml, maxKeyFrameDepth))
+        return false;
     IO::BoostXmlFile file;
     if (!file.loadFromString(xml))
         return false;

@@ -11,6 +11,8 @@
 
 TElementDocXML::TElementDocXML(std::string name) : Name(std::move(name)) {}
 
+TElementDocXML::~TElementDocXML() { Clear(); }
+
 TBlockDocXML TElementDocXML::Elements() const {
     TBlockDocXML result;
     result.reserve(FElements.size());
@@ -40,21 +42,49 @@ bool TElementDocXML::Delete(int Index) {
     return true;
 }
 
-void TElementDocXML::Clear() { FElements.clear(); }
+// Frees the subtree from a list instead of by recursion: the reader accepts any depth, and a
+// destructor per level would overflow the stack on a deep document.
+void TElementDocXML::Clear() {
+    std::vector<std::unique_ptr<TElementDocXML>> pending = std::move(FElements);
+    FElements.clear();
+    while (!pending.empty()) {
+        std::unique_ptr<TElementDocXML> element = std::move(pending.back());
+        pending.pop_back();
+        for (auto &child : element->FElements)
+            pending.push_back(std::move(child));
+        element->FElements.clear();
+    }
+}
 
 namespace {
 
-void writeElement(const TElementDocXML &element, std::string &out) {
-    const std::string name = EscapeXMLText(element.Name);
-    out += '<';
-    out += name;
-    out += '>';
-    out += EscapeXMLText(element.Text);
-    for (int i = 0; i < element.Count(); ++i)
-        writeElement(*element.Element(i), out);
-    out += "</";
-    out += name;
-    out += '>';
+// Writes with an explicit stack of open elements, so any depth the reader accepts can be written.
+void writeTree(const TElementDocXML &root, std::string &out) {
+    struct OpenElement {
+        const TElementDocXML *element;
+        int nextChild;
+    };
+    const auto open = [&out](const TElementDocXML &element) {
+        out += '<';
+        out += EscapeXMLText(element.Name);
+        out += '>';
+        out += EscapeXMLText(element.Text);
+    };
+    std::vector<OpenElement> stack{{&root, 0}};
+    open(root);
+    while (!stack.empty()) {
+        OpenElement &top = stack.back();
+        if (top.nextChild < top.element->Count()) {
+            const TElementDocXML &child = *top.element->Element(top.nextChild++);
+            open(child);
+            stack.push_back({&child, 0});
+            continue;
+        }
+        out += "</";
+        out += EscapeXMLText(top.element->Name);
+        out += '>';
+        stack.pop_back();
+    }
 }
 
 // Builds the tree from the kept tokens: the first tag opens the root, a tag "/" + the current
@@ -130,7 +160,7 @@ std::string TSimploXML::AsString() const {
     if (!root)
         return {};
     std::string out(Declaration);
-    writeElement(*root, out);
+    writeTree(*root, out);
     return out;
 }
 

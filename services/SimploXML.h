@@ -15,6 +15,7 @@ using TBlockDocXML = std::vector<TElementDocXML *>;
 class TElementDocXML {
 public:
     explicit TElementDocXML(std::string name = {});
+    ~TElementDocXML();
     TElementDocXML(const TElementDocXML &) = delete;
     TElementDocXML &operator=(const TElementDocXML &) = delete;
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -140,6 +141,45 @@ TColor32 BlendColor32(TColor32 foreground, TColor32 background, int masterAlpha)
                    (sum + 127) / 255);
 }
 
+TPixelBuffer::TPixelBuffer(std::size_t count)
+    : mPixels(static_cast<TColor32 *>(std::calloc(count, sizeof(TColor32)))), mCount(count) {
+    if (count > 0 && !mPixels)
+        throw std::bad_alloc();
+}
+
+TPixelBuffer::TPixelBuffer(const TPixelBuffer &other) : mCount(other.mCount) {
+    if (mCount == 0)
+        return;
+    mPixels.reset(static_cast<TColor32 *>(std::malloc(mCount * sizeof(TColor32))));
+    if (!mPixels)
+        throw std::bad_alloc();
+    std::memcpy(mPixels.get(), other.mPixels.get(), mCount * sizeof(TColor32));
+}
+
+TPixelBuffer &TPixelBuffer::operator=(const TPixelBuffer &other) {
+    if (this != &other)
+        *this = TPixelBuffer(other);
+    return *this;
+}
+
+TPixelBuffer::TPixelBuffer(TPixelBuffer &&other) noexcept
+    : mPixels(std::move(other.mPixels)), mCount(std::exchange(other.mCount, 0)) {}
+
+TPixelBuffer &TPixelBuffer::operator=(TPixelBuffer &&other) noexcept {
+    mPixels = std::move(other.mPixels);
+    mCount = std::exchange(other.mCount, 0);
+    return *this;
+}
+
+void TPixelBuffer::clear() {
+    mPixels.reset();
+    mCount = 0;
+}
+
+bool TPixelBuffer::operator==(const TPixelBuffer &other) const {
+    return mCount == other.mCount && std::equal(begin(), end(), other.begin());
+}
+
 TBitmap32::TBitmap32(int width, int height, TColor32 fill) {
     SetSize(width, height);
     Clear(fill);
@@ -175,7 +215,7 @@ void TBitmap32::SetSize(int width, int height) {
                                 std::to_string(height) + " pixels");
     if (width == 0 || height == 0)
         width = height = 0;
-    mPixels.assign(static_cast<size_t>(width) * height, 0);
+    mPixels = TPixelBuffer(static_cast<size_t>(width) * height);
     mWidth = width;
     mHeight = height;
 }
@@ -231,6 +271,8 @@ void TBitmap32::DrawTo(TBitmap32 &dst, int x, int y, const TRect32 &srcRect) con
     // Where the source part lands, cut to the destination.
     const TRect32 target{x, y, x + src.Width(), y + src.Height()};
     const TRect32 visible = intersect(target, dst.BoundsRect());
+    if (visible.IsEmpty())
+        return;
     for (int ty = visible.Top; ty < visible.Bottom; ++ty) {
         const TColor32 *from = ScanLine(src.Top + ty - y) + src.Left + (visible.Left - x);
         TColor32 *to = dst.ScanLine(ty) + visible.Left;
@@ -351,8 +393,8 @@ namespace {
 
 // A new pixel buffer of size w x h filled from the old one by a coordinate map.
 template <typename Map>
-std::vector<TColor32> remap(const TBitmap32 &bmp, int newWidth, int newHeight, Map sourceOf) {
-    std::vector<TColor32> out(static_cast<size_t>(newWidth) * newHeight);
+TPixelBuffer remap(const TBitmap32 &bmp, int newWidth, int newHeight, Map sourceOf) {
+    TPixelBuffer out(static_cast<size_t>(newWidth) * newHeight);
     for (int y = 0; y < newHeight; ++y)
         for (int x = 0; x < newWidth; ++x) {
             const auto [sx, sy] = sourceOf(x, y);

@@ -3,7 +3,10 @@
 // top to bottom without padding. In memory a pixel is the bytes B, G, R, A (GL_BGRA order).
 // Drawing with QPainter goes through View(), a QImage that shares the pixel buffer.
 
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include <QImage>
@@ -43,6 +46,36 @@ struct TRect32 {
     int Height() const { return Bottom - Top; }
     bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
     bool operator==(const TRect32 &) const = default;
+};
+
+// Pixel storage from calloc: new pixels are zero without being written, so a large bitmap
+// commits memory only as it is drawn or decoded into (a vector would write every element).
+class TPixelBuffer {
+public:
+    TPixelBuffer() = default;
+    explicit TPixelBuffer(std::size_t count);
+    TPixelBuffer(const TPixelBuffer &other);
+    TPixelBuffer &operator=(const TPixelBuffer &other);
+    TPixelBuffer(TPixelBuffer &&other) noexcept;
+    TPixelBuffer &operator=(TPixelBuffer &&other) noexcept;
+
+    TColor32 *data() { return mPixels.get(); }
+    const TColor32 *data() const { return mPixels.get(); }
+    std::size_t size() const { return mCount; }
+    TColor32 *begin() { return data(); }
+    TColor32 *end() { return data() + mCount; }
+    const TColor32 *begin() const { return data(); }
+    const TColor32 *end() const { return data() + mCount; }
+    TColor32 &operator[](std::size_t i) { return mPixels[i]; }
+    void clear();
+    bool operator==(const TPixelBuffer &other) const;
+
+private:
+    struct Free {
+        void operator()(TColor32 *p) const { std::free(p); }
+    };
+    std::unique_ptr<TColor32[], Free> mPixels;
+    std::size_t mCount = 0;
 };
 
 class TBitmap32 {
@@ -147,5 +180,5 @@ public:
 private:
     int mWidth = 0;
     int mHeight = 0;
-    std::vector<TColor32> mPixels;
+    TPixelBuffer mPixels;
 };

@@ -18,11 +18,11 @@ using namespace detail;
 namespace {
 
 constexpr FormatReader readers[] = {
-    {ImageFormat::Jpeg, probeJpeg, decodeJpeg},
-    {ImageFormat::Png, probePng, decodePng},
-    {ImageFormat::Gif, probeGif, decodeGif},
-    {ImageFormat::Tiff, probeTiff, decodeTiff},
-    {ImageFormat::Bmp, probeBmp, decodeBmp},
+    {ImageFormat::Jpeg, probeJpeg, probeThenDecode<probeJpeg, decodeJpeg>},
+    {ImageFormat::Png, probePng, probeThenDecode<probePng, decodePng>},
+    {ImageFormat::Gif, probeGif, probeThenDecode<probeGif, decodeGif>},
+    {ImageFormat::Tiff, probeTiff, probeThenDecode<probeTiff, decodeTiff>},
+    {ImageFormat::Bmp, probeBmp, probeThenDecode<probeBmp, decodeBmp>},
     {ImageFormat::Jpeg2000, probeJpeg2000, decodeJpeg2000},
 };
 
@@ -169,15 +169,17 @@ ImageInfo probeFile(const std::string &path) {
 DecodedImage decodeMemory(std::span<const uint8_t> data, const std::string &fileName,
                           const DecodeOptions &options) {
     const FormatReader &reader = readerFor(data, fileName, options.forceJpeg);
-    DecodedImage result;
-    result.info = reader.probe(data, fileName);
-    result.info.format = reader.format;
-    addExif(result.info, data);
+    ImageInfo exif;
+    exif.format = reader.format;
+    addExif(exif, data);
     // The wanted size is of the picture as shown; a sideways JPEG is stored the other way.
     DecodeOptions stored = options;
-    if (options.applyExifOrientation && result.info.exifOrientation >= 5)
+    if (options.applyExifOrientation && exif.exifOrientation >= 5)
         std::swap(stored.wantWidth, stored.wantHeight);
-    result.bitmap = reader.decode(data, fileName, stored);
+    DecodedImage result = reader.decode(data, fileName, stored);
+    result.info.format = reader.format;
+    result.info.exifOrientation = exif.exifOrientation;
+    result.info.hasExif = exif.hasExif;
     if (options.applyExifOrientation)
         applyOrientation(result.bitmap, result.info.exifOrientation);
     return result;

@@ -9,13 +9,24 @@
 namespace platform::imaging::detail {
 
 // One reader per format: probe reads headers only, decode the first picture at full size
-// (JPEG: at the scale the options ask for). Both throw ImageError.
+// (JPEG: at the scale the options ask for) with the headers' info. Both throw ImageError.
 struct FormatReader {
     ImageFormat format;
     ImageInfo (*probe)(std::span<const uint8_t> data, const std::string &fileName);
-    TBitmap32 (*decode)(std::span<const uint8_t> data, const std::string &fileName,
-                        const DecodeOptions &options);
+    DecodedImage (*decode)(std::span<const uint8_t> data, const std::string &fileName,
+                           const DecodeOptions &options);
 };
+
+// For formats whose headers cost little to read twice.
+template <ImageInfo (*Probe)(std::span<const uint8_t>, const std::string &),
+          TBitmap32 (*Decode)(std::span<const uint8_t>, const std::string &, const DecodeOptions &)>
+DecodedImage probeThenDecode(std::span<const uint8_t> data, const std::string &fileName,
+                             const DecodeOptions &options) {
+    DecodedImage result;
+    result.info = Probe(data, fileName);
+    result.bitmap = Decode(data, fileName, options);
+    return result;
+}
 
 ImageInfo probeJpeg(std::span<const uint8_t> data, const std::string &fileName);
 TBitmap32 decodeJpeg(std::span<const uint8_t> data, const std::string &fileName,
@@ -33,8 +44,9 @@ ImageInfo probeBmp(std::span<const uint8_t> data, const std::string &fileName);
 TBitmap32 decodeBmp(std::span<const uint8_t> data, const std::string &fileName,
                     const DecodeOptions &options);
 ImageInfo probeJpeg2000(std::span<const uint8_t> data, const std::string &fileName);
-TBitmap32 decodeJpeg2000(std::span<const uint8_t> data, const std::string &fileName,
-                         const DecodeOptions &options);
+// Reads the headers once for both (they may describe thousands of tiles).
+DecodedImage decodeJpeg2000(std::span<const uint8_t> data, const std::string &fileName,
+                            const DecodeOptions &options);
 
 struct ExifSummary {
     bool hasTags = false; // EXIF data with at least one tag

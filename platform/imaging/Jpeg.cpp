@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -76,18 +77,39 @@ void cmykToRgb(TBitmap32 &bitmap, const std::vector<uint8_t> &cmyk) {
     }
 }
 
-// Warnings leave a usable picture, except a file that ends early: that one is half grey.
+// The library's words for scan data that stops early, in any spelling ("Premature end of JPEG
+// file", "premature end of data segment"): such a picture is half grey, so it is an error.
+bool endsEarly(const std::string &message) {
+    std::string lower = message;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower.find("premature end") != std::string::npos;
+}
+
+// Other warnings leave a usable picture.
 bool usableResult(int rc, tjhandle handle) {
     if (rc == 0)
         return true;
-    const std::string message = tjGetErrorStr2(handle);
-    return tjGetErrorCode(handle) == TJERR_WARNING &&
-           message.find("Premature end") == std::string::npos;
+    return tjGetErrorCode(handle) == TJERR_WARNING && !endsEarly(tjGetErrorStr2(handle));
 }
 
 void checkDecodeResult(int rc, tjhandle handle, const std::string &fileName) {
     if (!usableResult(rc, handle))
         corrupt(fileName, std::string("Invalid JPEG data: ") + tjGetErrorStr2(handle));
+}
+
+// Decodes stopping at the first warning, so a file cut short fails before the decoder fills
+// the rest of a large picture; a harmless warning decodes again to the end.
+void decompress(tjhandle handle, std::span<const uint8_t> data, unsigned char *pixels, int width,
+                int height, int pixelFormat, const std::string &fileName) {
+    const int rc = tjDecompress2(handle, data.data(), data.size(), pixels, width, 0, height,
+                                 pixelFormat, TJFLAG_STOPONWARNING);
+    if (rc == 0)
+        return;
+    checkDecodeResult(rc, handle, fileName);
+    checkDecodeResult(
+        tjDecompress2(handle, data.data(), data.size(), pixels, width, 0, height, pixelFormat, 0),
+        handle, fileName);
 }
 
 struct ExifDataFree {
@@ -158,17 +180,13 @@ TBitmap32 decodeJpeg(std::span<const uint8_t> data, const std::string &fileName,
     const int w = bitmap.Width(), ht = bitmap.Height();
     if (isCmyk(h.colorspace)) {
         std::vector<uint8_t> cmyk(static_cast<size_t>(w) * ht * 4);
-        checkDecodeResult(tjDecompress2(handle.get(), data.data(), data.size(), cmyk.data(), w, 0,
-                                        ht, TJPF_CMYK, 0),
-                          handle.get(), fileName);
+        decompress(handle.get(), data, cmyk.data(), w, ht, TJPF_CMYK, fileName);
         cmykToRgb(bitmap, cmyk);
         return bitmap;
     }
     // BGRA in memory is TColor32; the decoder fills alpha with 255.
-    checkDecodeResult(tjDecompress2(handle.get(), data.data(), data.size(),
-                                    reinterpret_cast<unsigned char *>(bitmap.Bits()), w, 0, ht,
-                                    TJPF_BGRA, 0),
-                      handle.get(), fileName);
+    decompress(handle.get(), data, reinterpret_cast<unsigned char *>(bitmap.Bits()), w, ht,
+               TJPF_BGRA, fileName);
     return bitmap;
 }
 

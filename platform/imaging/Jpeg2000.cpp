@@ -68,10 +68,65 @@ struct ImageFree {
     void operator()(opj_image_t *i) const { opj_image_destroy(i); }
 };
 
+uint64_t be32(std::span<const uint8_t> d, size_t at) {
+    return (uint64_t{d[at]} << 24) | (uint64_t{d[at + 1]} << 16) | (uint64_t{d[at + 2]} << 8) |
+           d[at + 3];
+}
+
+// The code stream: the contents of the "jp2c" box of a ".jp2" file, or the whole of a bare one;
+// empty when the boxes do not lead to it.
+std::span<const uint8_t> codeStream(std::span<const uint8_t> data) {
+    if (data.size() < 4 || data[0] != 0 || data[1] != 0)
+        return data;
+    size_t at = 0;
+    while (at + 8 <= data.size()) {
+        uint64_t length = be32(data, at);
+        size_t header = 8;
+        if (length == 1) { // the length follows as 64 bits
+            if (at + 16 > data.size())
+                return {};
+            length = (be32(data, at + 8) << 32) | be32(data, at + 12);
+            header = 16;
+        } else if (length == 0) { // to the end of the file
+            length = data.size() - at;
+        }
+        if (length < header || length > data.size() - at)
+            return {};
+        if (std::memcmp(data.data() + at + 4, "jp2c", 4) == 0)
+            return data.subspan(at + header, length - header);
+        at += length;
+    }
+    return {};
+}
+
+// Every tile has a tile part in the stream (SOT and SOD markers, 14 bytes at least). The decoder
+// sets every tile of the grid up while reading the headers, so a grid the stream cannot hold
+// is refused first.
+void checkTileGrid(std::span<const uint8_t> data, const std::string &fileName) {
+    const std::span<const uint8_t> stream = codeStream(data);
+    // SOC, SIZ, Lsiz, Rsiz, then Xsiz Ysiz XOsiz YOsiz XTsiz YTsiz XTOsiz YTOsiz (32 bits each).
+    constexpr uint8_t start[] = {0xFF, 0x4F, 0xFF, 0x51};
+    if (stream.size() < 40 || std::memcmp(stream.data(), start, 4) != 0)
+        return; // the decoder tells what is wrong
+    const uint64_t width = be32(stream, 8), height = be32(stream, 12);
+    const uint64_t tileWidth = be32(stream, 24), tileHeight = be32(stream, 28);
+    const uint64_t tileLeft = be32(stream, 32), tileTop = be32(stream, 36);
+    if (tileWidth == 0 || tileHeight == 0 || width <= tileLeft || height <= tileTop)
+        return;
+    const uint64_t across = (width - tileLeft + tileWidth - 1) / tileWidth;
+    const uint64_t down = (height - tileTop + tileHeight - 1) / tileHeight;
+    const uint64_t room = stream.size() / 14;
+    if (across > room || down > room / across)
+        corrupt(fileName, "Invalid JPEG 2000 data: a grid of " + std::to_string(across) + " x " +
+                              std::to_string(down) + " tiles in " + std::to_string(stream.size()) +
+                              " bytes");
+}
+
 class J2kReader {
 public:
     J2kReader(std::span<const uint8_t> data, const std::string &fileName)
         : mStream{data, 0, {}}, mFileName(fileName) {
+        checkTileGrid(data, fileName);
         const bool boxes = data.size() >= 4 && data[0] == 0 && data[1] == 0;
         mCodec.reset(opj_create_decompress(boxes ? OPJ_CODEC_JP2 : OPJ_CODEC_J2K));
         mIo.reset(opj_stream_create(OPJ_J2K_STREAM_CHUNK_SIZE, OPJ_TRUE));
@@ -96,6 +151,14 @@ public:
     }
 
     const opj_image_t &image() const { return *mImage; }
+    ImageInfo info() const {
+        ImageInfo info;
+        info.width = width();
+        info.height = height();
+        info.bitsPerPixel = static_cast<int>(mImage->numcomps * mImage->comps[0].prec);
+        info.hasAlpha = mImage->numcomps == 2 || mImage->numcomps == 4;
+        return info;
+    }
     int width() const {
         return static_cast<int>(std::min<OPJ_UINT32>(mImage->x1 - mImage->x0, INT32_MAX));
     }
@@ -153,21 +216,17 @@ TColor32 ycbcrToRgb(int y, int cb, int cr, int a) {
 namespace detail {
 
 ImageInfo probeJpeg2000(std::span<const uint8_t> data, const std::string &fileName) {
-    J2kReader reader(data, fileName);
-    const opj_image_t &image = reader.image();
-    ImageInfo info;
-    info.width = reader.width();
-    info.height = reader.height();
-    info.bitsPerPixel = static_cast<int>(image.numcomps * image.comps[0].prec);
-    info.hasAlpha = image.numcomps == 2 || image.numcomps == 4;
-    return info;
+    return J2kReader(data, fileName).info();
 }
 
-TBitmap32 decodeJpeg2000(std::span<const uint8_t> data, const std::string &fileName,
-                         const DecodeOptions &) {
+DecodedImage decodeJpeg2000(std::span<const uint8_t> data, const std::string &fileName,
+                            const DecodeOptions &) {
     J2kReader reader(data, fileName);
-    TBitmap32 bitmap = makeBitmap(reader.width(), reader.height(), fileName);
+    DecodedImage result;
+    result.info = reader.info();
+    result.bitmap = makeBitmap(reader.width(), reader.height(), fileName);
     reader.decode();
+    TBitmap32 &bitmap = result.bitmap;
     const opj_image_t &image = reader.image();
     const opj_image_comp_t *c = image.comps;
     const int w = bitmap.Width(), h = bitmap.Height();
@@ -187,7 +246,7 @@ TBitmap32 decodeJpeg2000(std::span<const uint8_t> data, const std::string &fileN
             out[x] = ycc ? ycbcrToRgb(v0, v1, v2, a) : Color32(v0, v1, v2, a);
         }
     }
-    return bitmap;
+    return result;
 }
 
 } // namespace detail

@@ -81,9 +81,11 @@ public:
             fail();
     }
     TIFF *tiff() const { return mTiff.get(); }
-    [[noreturn]] void fail() const {
-        corrupt(mFileName,
-                "Invalid TIFF data: " + (mFile.error.empty() ? "unreadable" : mFile.error));
+    [[noreturn]] void fail(const std::string &why = {}) const {
+        const std::string what = !why.empty()           ? why
+                                 : !mFile.error.empty() ? mFile.error
+                                                        : "unreadable";
+        corrupt(mFileName, "Invalid TIFF data: " + what);
     }
 
 private:
@@ -99,6 +101,22 @@ void readSize(const TiffReader &reader, int &w, int &h) {
         reader.fail();
     w = static_cast<int>(std::min<uint32_t>(width, INT32_MAX));
     h = static_cast<int>(std::min<uint32_t>(height, INT32_MAX));
+}
+
+// Uncompressed pixels take their full size in the file: a file too short for the size it
+// claims is refused before any pixel memory is taken.
+void checkUncompressedSize(const TiffReader &reader, int height, size_t fileSize) {
+    TIFF *tif = reader.tiff();
+    uint16_t compression = COMPRESSION_NONE, planar = PLANARCONFIG_CONTIG, samples = 1;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &compression);
+    if (compression != COMPRESSION_NONE)
+        return;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    const uint64_t planes = planar == PLANARCONFIG_SEPARATE ? samples : 1;
+    const uint64_t rowBytes = static_cast<uint64_t>(TIFFScanlineSize64(tif));
+    if (rowBytes == 0 || rowBytes * static_cast<uint64_t>(height) * planes > fileSize)
+        reader.fail("uncompressed pixels larger than the file");
 }
 
 } // namespace
@@ -126,14 +144,16 @@ TBitmap32 decodeTiff(std::span<const uint8_t> data, const std::string &fileName,
     TiffReader reader(data, fileName);
     int w = 0, h = 0;
     readSize(reader, w, h);
+    checkUncompressedSize(reader, h, data.size());
     TBitmap32 bitmap = makeBitmap(w, h, fileName);
-    std::vector<uint32_t> raster(static_cast<size_t>(w) * h);
+    // The reader fills the bitmap's own pixels (32 bits each), converted in place after.
+    auto *raster = reinterpret_cast<uint32_t *>(bitmap.Bits());
     if (!TIFFReadRGBAImageOriented(reader.tiff(), static_cast<uint32_t>(w),
-                                   static_cast<uint32_t>(h), raster.data(), ORIENTATION_TOPLEFT, 1))
+                                   static_cast<uint32_t>(h), raster, ORIENTATION_TOPLEFT, 1))
         reader.fail();
     // The raster holds premultiplied alpha; TColor32 holds straight alpha.
-    TColor32 *out = bitmap.Bits();
-    for (size_t i = 0; i < raster.size(); ++i) {
+    const size_t count = static_cast<size_t>(w) * h;
+    for (size_t i = 0; i < count; ++i) {
         const uint32_t p = raster[i];
         const int a = static_cast<int>(TIFFGetA(p));
         int r = static_cast<int>(TIFFGetR(p)), g = static_cast<int>(TIFFGetG(p)),
@@ -143,7 +163,7 @@ TBitmap32 decodeTiff(std::span<const uint8_t> data, const std::string &fileName,
             g = std::min(255, (g * 255 + a / 2) / a);
             b = std::min(255, (b * 255 + a / 2) / a);
         }
-        out[i] = Color32(r, g, b, a);
+        raster[i] = Color32(r, g, b, a);
     }
     return bitmap;
 }

@@ -488,15 +488,24 @@ TEST_F(KinetraLibrary, ReadingResizesEveryCharactersKeyFrames) {
 
 TEST_F(KinetraLibrary, ReadFailuresChangeNothing) {
     const int32_t id = add(u"ab");
-    const char *documents[] = {
+    std::string deep = "<KeyFrames>", closed = "<KeyFrames>";
+    for (int i = 0; i < 20000; ++i)
+        deep += "<N0>", closed += "<N0>";
+    for (int i = 0; i < 20000; ++i)
+        closed += "</N0>";
+    closed += "</KeyFrames>";
+    const std::string documents[] = {
         "<?xml version=\"1.0\"?><Other/>",
         "<KeyFrames><N0><Time>zero</Time></N0>",
         "not xml at all",
         "<KeyFrames><N0><Time>x</Time><MinValue/><MaxValue/></N0></KeyFrames>",
+        // Nesting that would overflow the stack of a recursive parser.
+        deep,
+        closed,
     };
-    for (const char *document : documents) {
-        EXPECT_FALSE(k.readFromString(id, document)) << document;
-        EXPECT_EQ(k.getSymbolKeyFrameSize(id), 2) << document;
+    for (const std::string &document : documents) {
+        EXPECT_FALSE(k.readFromString(id, document.c_str())) << document.substr(0, 80);
+        EXPECT_EQ(k.getSymbolKeyFrameSize(id), 2) << document.substr(0, 80);
     }
     // A key frame with a missing element ends the list without failing.
     const std::string partial = "<KeyFrames>" + keyFrameXml(0, "0", defaults, defaults) +

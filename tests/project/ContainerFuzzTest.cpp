@@ -2,12 +2,12 @@
 
 #include "project/ProjectFile.h"
 #include "project/TempManager.h"
+#include "tests/support/MemoryLimit.h"
 
 #include <QBuffer>
 
 #include <cstdio>
 #include <random>
-#include <sys/resource.h>
 
 namespace {
 
@@ -140,13 +140,8 @@ TEST_F(ContainerFuzz, DamagedFilesEndInTheHeaderErrorOrACleanRead) {
     const std::string scratch = folder.string();
     EXPECT_EXIT(
         {
-            rlimit limit{};
-            getrlimit(RLIMIT_DATA, &limit);
-            rusage usage{};
-            getrusage(RUSAGE_SELF, &usage);
-            limit.rlim_cur = static_cast<rlim_t>(usage.ru_maxrss) * 1024 + (256u << 20);
-            setrlimit(RLIMIT_DATA, &limit);
-            const std::string failure = fuzzAll(scratch);
+            const std::string failure =
+                limitDataGrowth(256u << 20) ? fuzzAll(scratch) : "no memory limit";
             // _Exit runs no destructors: remove the extracted files here.
             TempManager().ClearFiles();
             ::rmdir(TempManager().TempPath().c_str());
@@ -155,6 +150,33 @@ TEST_F(ContainerFuzz, DamagedFilesEndInTheHeaderErrorOrACleanRead) {
             std::_Exit(failure.empty() ? 0 : 1);
         },
         testing::ExitedWithCode(0), "^clean$");
+}
+
+// The document of a container is written, read and freed without recursion per level.
+TEST_F(ContainerFuzz, DeeplyNestedDocumentSavesReadsAndCloses) {
+    const std::string file = path("deep.qlvp");
+    expectCleanWithinMemory(512, [&file] {
+        constexpr int depth = 200000;
+        {
+            TProjectFile doc;
+            doc.SetFileName(file);
+            doc.OpenFile(false);
+            TElementDocXML *element = doc.AddElementXML("Project", nullptr);
+            for (int i = 0; i < depth; ++i)
+                element = doc.AddElementXML("Slide", element);
+            doc.FlushXML();
+            doc.CloseFile();
+        }
+        TProjectFile doc;
+        doc.SetFileName(file);
+        doc.OpenFile(true);
+        int levels = 0;
+        for (TElementDocXML *element = doc.GetRoot(); element && element->Count() > 0;
+             element = element->Element(0))
+            ++levels;
+        doc.CloseFile();
+        return levels == depth ? std::string() : "read " + std::to_string(levels) + " levels";
+    });
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "services/SimploXML.h"
 
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/MemoryLimit.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +149,29 @@ TEST(SimploXML, CreateRootReplacesTheDocument) {
     xml.Clear();
     EXPECT_EQ(xml.Root(), nullptr);
     EXPECT_EQ(xml.AsString(), "");
+}
+
+// Writing and freeing walk the tree without recursion: a deep document is no stack overflow.
+TEST(SimploXML, DeepNestingReadsWritesAndFrees) {
+    constexpr int depth = 200000;
+    expectCleanWithinMemory(256, [] {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += "<a>";
+        text += "x";
+        for (int i = 0; i < depth; ++i)
+            text += "</a>";
+        auto xml = std::make_unique<TSimploXML>();
+        if (!xml->LoadFromString(text))
+            return std::string("not read");
+        const std::string written = xml->AsString();
+        if (written != decl + text)
+            return std::string("written differently");
+        xml->Root()->Clear();
+        xml->LoadFromString(text);
+        xml.reset();
+        return std::string();
+    });
 }
 
 class SimploXMLFile : public ScratchFolderTest {

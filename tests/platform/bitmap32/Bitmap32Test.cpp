@@ -62,6 +62,12 @@ TEST(Bitmap32, SetSizeClearsOnlyWhenTheSizeChanges) {
     EXPECT_EQ(b.Pixel(2, 1), red);
     b.SetSize(2, 2);
     EXPECT_EQ(b.Pixel(1, 1), 0u);
+    b.Clear(red);
+    b.SetSize(1, 1);
+    b.SetSize(3, 3); // storage grown after a shrink holds no old pixels
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(b.Pixel(x, y), 0u) << x << ", " << y;
     b.SetSize(-5, 4);
     EXPECT_TRUE(b.Empty());
     EXPECT_EQ(b.Width(), 0);
@@ -115,6 +121,33 @@ TEST(Bitmap32, DrawUnscaledClipsAtEveryEdge) {
     EXPECT_EQ(dst.Pixel(3, 0), src.Pixel(1, 1));
     EXPECT_EQ(dst.Pixel(3, 1), src.Pixel(1, 2));
 }
+
+struct OutsideCase {
+    const char *name;
+    int x, y;
+};
+
+class Bitmap32DrawOutside : public ::testing::TestWithParam<OutsideCase> {};
+
+// A source wholly beside the target on any side copies nothing (and no negative length).
+TEST_P(Bitmap32DrawOutside, ChangesNothing) {
+    const TBitmap32 source = numbered(3, 3);
+    for (TDrawMode mode : {dmOpaque, dmBlend}) {
+        TBitmap32 src = source;
+        src.DrawMode = mode;
+        TBitmap32 dst(4, 4, white);
+        src.DrawTo(dst, GetParam().x, GetParam().y);
+        src.DrawTo(dst, GetParam().x, GetParam().y, {1, 0, 3, 2});
+        EXPECT_EQ(dst, TBitmap32(4, 4, white)) << "mode " << mode;
+    }
+}
+
+const OutsideCase outsideCases[] = {
+    {"Right", 4, 0},      {"Left", -3, 1},      {"Below", 0, 4},      {"Above", 1, -3},
+    {"FarRight", 100, 1}, {"FarLeft", -100, 0}, {"RightBelow", 5, 5}, {"LeftAbove", -3, -3},
+};
+INSTANTIATE_TEST_SUITE_P(Table, Bitmap32DrawOutside, ::testing::ValuesIn(outsideCases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(Bitmap32, DrawModeAndMasterAlpha) {
     TBitmap32 src(2, 2, 0x80FF0000);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gif_lib.h>
@@ -15,6 +16,7 @@
 #include <openjpeg.h>
 #include <tiffio.h>
 #include <turbojpeg.h>
+#include <zlib.h>
 
 #include "platform/bitmap32/Bitmap32.h"
 #include "platform/imaging/Imaging.h"
@@ -229,6 +231,106 @@ inline void writeJp2(const std::string &path, const TBitmap32 &b) {
     opj_image_destroy(image);
     if (!ok)
         throw std::runtime_error("cannot write " + path);
+}
+
+inline void appendLE(std::vector<uint8_t> &v, uint32_t x, int n) {
+    for (int i = 0; i < n; ++i)
+        v.push_back(static_cast<uint8_t>(x >> (8 * i)));
+}
+inline void appendBE(std::vector<uint8_t> &v, uint32_t x) {
+    for (int shift : {24, 16, 8, 0})
+        v.push_back(static_cast<uint8_t>(x >> shift));
+}
+inline void appendPngChunk(std::vector<uint8_t> &v, const char *type, std::vector<uint8_t> body) {
+    appendBE(v, static_cast<uint32_t>(body.size()));
+    std::vector<uint8_t> typed(type, type + 4);
+    typed.insert(typed.end(), body.begin(), body.end());
+    v.insert(v.end(), typed.begin(), typed.end());
+    appendBE(v, static_cast<uint32_t>(crc32(0, typed.data(), static_cast<uInt>(typed.size()))));
+}
+
+using NamedFile = std::pair<std::string, std::vector<uint8_t>>;
+
+// Files of a few bytes whose headers claim a w x h picture (GIF and JPEG sides are 16 bits).
+inline std::vector<NamedFile> sizeClaims(uint32_t w, uint32_t h) {
+    std::vector<uint8_t> bmp = {'B', 'M'};
+    for (uint32_t x : {70u, 0u, 54u, 40u, w, h})
+        appendLE(bmp, x, 4);
+    appendLE(bmp, 1, 2);
+    appendLE(bmp, 24, 2);
+    for (int i = 0; i < 6; ++i)
+        appendLE(bmp, 0, 4);
+    bmp.resize(70, 0);
+
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> header;
+    appendBE(header, w);
+    appendBE(header, h);
+    header.insert(header.end(), {8, 6, 0, 0, 0});
+    appendPngChunk(png, "IHDR", header);
+    appendPngChunk(png, "IDAT", {0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});
+    appendPngChunk(png, "IEND", {});
+
+    // Screen and frame of the claimed size, two colours, a frame with a little data.
+    const uint8_t gw0 = static_cast<uint8_t>(std::min(w, 0xFFFFu)),
+                  gw1 = static_cast<uint8_t>(std::min(w, 0xFFFFu) >> 8),
+                  gh0 = static_cast<uint8_t>(std::min(h, 0xFFFFu)),
+                  gh1 = static_cast<uint8_t>(std::min(h, 0xFFFFu) >> 8);
+    const std::vector<uint8_t> gif = {'G', 'I', 'F', '8', '9', 'a', gw0, gw1,  gh0,  gh1, 0x80, 0,
+                                      0,   0,   0,   0,   255, 255, 255, ',',  0,    0,   0,    0,
+                                      gw0, gw1, gh0, gh1, 0,   2,   2,   0x4C, 0x01, 0,   ';'};
+
+    std::vector<uint8_t> jpeg = platform::imaging::encodeJpeg(quarters(16, 16));
+    for (size_t i = 2; i + 9 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+            for (auto [at, side] : {std::pair{i + 5, h}, std::pair{i + 7, w}}) {
+                jpeg[at] = static_cast<uint8_t>(std::min(side, 65000u) >> 8);
+                jpeg[at + 1] = static_cast<uint8_t>(std::min(side, 65000u));
+            }
+            break;
+        }
+
+    // One strip of 16 bytes, uncompressed (1) or run-length coded (32773).
+    auto tiff = [&](uint32_t compression) {
+        std::vector<uint8_t> t = {'I', 'I', 42, 0};
+        appendLE(t, 8, 4);
+        appendLE(t, 8, 2);
+        const uint32_t stripAt = 8 + 2 + 8 * 12 + 4;
+        const uint32_t entries[][3] = {{256, 4, w},           {257, 4, h}, {258, 3, 8},
+                                       {259, 3, compression}, {262, 3, 1}, {273, 4, stripAt},
+                                       {278, 4, h},           {279, 4, 16}};
+        for (const auto &e : entries) {
+            appendLE(t, e[0], 2);
+            appendLE(t, e[1], 2);
+            appendLE(t, 1, 4);
+            appendLE(t, e[2], 4);
+        }
+        appendLE(t, 0, 4);
+        t.resize(t.size() + 16, 0x80);
+        return t;
+    };
+    return {{"claim.bmp", bmp},  {"claim.png", png},     {"claim.gif", gif},
+            {"claim.jpg", jpeg}, {"claim.tif", tiff(1)}, {"packed.tif", tiff(32773)}};
+}
+
+// A bare code stream of a 32768 x 8192 picture cut into 57344 tiles of 64 x 64, in 300 bytes.
+inline std::vector<uint8_t> tiledJpeg2000Header() {
+    std::vector<uint8_t> j2k = {0xFF, 0x4F, 0xFF, 0x51, 0, 41, 0, 0};
+    for (uint32_t x : {32768u, 8192u, 0u, 0u, 64u, 64u, 0u, 0u})
+        appendBE(j2k, x);
+    j2k.insert(j2k.end(), {0, 1, 7, 1, 1});                                   // one 8-bit component
+    j2k.insert(j2k.end(), {0xFF, 0x52, 0, 12, 0, 0, 0, 1, 0, 5, 4, 4, 0, 0}); // COD
+    j2k.insert(j2k.end(), {0xFF, 0x5C, 0, 4, 0x40, 0x40});                    // QCD
+    j2k.resize(300, 0);
+    return j2k;
+}
+
+// A JPEG cut before its last scan rows that still ends with its end marker.
+inline std::vector<uint8_t> cutJpegWithEndMarker() {
+    std::vector<uint8_t> jpeg = platform::imaging::encodeJpeg(quarters(64, 64));
+    jpeg.resize(jpeg.size() * 2 / 3);
+    jpeg.insert(jpeg.end(), {0xFF, 0xD9});
+    return jpeg;
 }
 
 } // namespace fixtures

@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include "tests/platform/imaging/ImageFixtures.h"
+#include "tests/support/MemoryLimit.h"
 
 using namespace platform::imaging;
 using namespace fixtures;
@@ -290,77 +291,7 @@ TEST_F(Imaging, DamagedFilesFailCleanly) {
 // Headers that claim enormous pictures in a few bytes: each is refused as TooLarge or Corrupt
 // (not by running out of memory), and probing still tells the claimed size.
 TEST_F(Imaging, HugeClaimedSizesFailCleanly) {
-    auto le = [](std::vector<uint8_t> &v, uint32_t x, int n) {
-        for (int i = 0; i < n; ++i)
-            v.push_back(static_cast<uint8_t>(x >> (8 * i)));
-    };
-    auto be = [](std::vector<uint8_t> &v, uint32_t x) {
-        for (int shift : {24, 16, 8, 0})
-            v.push_back(static_cast<uint8_t>(x >> shift));
-    };
-    auto pngChunk = [&](std::vector<uint8_t> &v, const char *type, std::vector<uint8_t> body) {
-        be(v, static_cast<uint32_t>(body.size()));
-        std::vector<uint8_t> typed(type, type + 4);
-        typed.insert(typed.end(), body.begin(), body.end());
-        v.insert(v.end(), typed.begin(), typed.end());
-        be(v, static_cast<uint32_t>(crc32(0, typed.data(), static_cast<uInt>(typed.size()))));
-    };
-    constexpr uint32_t huge = 100000;
-
-    std::vector<uint8_t> bmp = {'B', 'M'};
-    for (uint32_t x : {70u, 0u, 54u, 40u, huge, huge})
-        le(bmp, x, 4);
-    le(bmp, 1, 2);
-    le(bmp, 24, 2);
-    for (int i = 0; i < 6; ++i)
-        le(bmp, 0, 4);
-    bmp.resize(70, 0);
-
-    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    std::vector<uint8_t> header;
-    be(header, huge);
-    be(header, huge);
-    header.insert(header.end(), {8, 6, 0, 0, 0});
-    pngChunk(png, "IHDR", header);
-    pngChunk(png, "IDAT", {0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});
-    pngChunk(png, "IEND", {});
-
-    // Screen and frame 65535 x 65535, two colours, a frame with a little data.
-    const std::vector<uint8_t> gif = {
-        'G', 'I', 'F', '8', '9', 'a', 0xFF, 0xFF, 0xFF, 0xFF, 0x80, 0, 0, 0,    0,    0, 255, 255,
-        255, ',', 0,   0,   0,   0,   0xFF, 0xFF, 0xFF, 0xFF, 0,    2, 2, 0x4C, 0x01, 0, ';'};
-
-    std::vector<uint8_t> jpeg = encodeJpeg(quarters(16, 16));
-    for (size_t i = 2; i + 9 < jpeg.size(); ++i)
-        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
-            for (size_t at : {i + 5, i + 7}) { // height, width: 65000
-                jpeg[at] = 0xFD;
-                jpeg[at + 1] = 0xE8;
-            }
-            break;
-        }
-
-    std::vector<uint8_t> tiff = {'I', 'I', 42, 0};
-    le(tiff, 8, 4);
-    le(tiff, 8, 2);
-    const uint32_t stripAt = 8 + 2 + 8 * 12 + 4;
-    const uint32_t entries[][3] = {{256, 4, huge}, {257, 4, huge},    {258, 3, 8},    {259, 3, 1},
-                                   {262, 3, 1},    {273, 4, stripAt}, {278, 4, huge}, {279, 4, 16}};
-    for (const auto &e : entries) {
-        le(tiff, e[0], 2);
-        le(tiff, e[1], 2);
-        le(tiff, 1, 4);
-        le(tiff, e[2], 4);
-    }
-    le(tiff, 0, 4);
-    tiff.resize(tiff.size() + 16, 0x80);
-
-    const std::pair<const char *, std::vector<uint8_t>> files[] = {{"huge.bmp", bmp},
-                                                                   {"huge.png", png},
-                                                                   {"huge.gif", gif},
-                                                                   {"huge.jpg", jpeg},
-                                                                   {"huge.tif", tiff}};
-    for (const auto &[name, bytes] : files) {
+    for (const auto &[name, bytes] : sizeClaims(100000, 100000)) {
         SCOPED_TRACE(name);
         try {
             decodeMemory(bytes, name);
@@ -378,6 +309,44 @@ TEST_F(Imaging, HugeClaimedSizesFailCleanly) {
     }
 }
 
+// Size claims inside the limit over a few bytes of data: the decoder fails on the missing data
+// having written little, so neither a zero-filled bitmap nor a second full buffer is paid for.
+TEST_F(Imaging, SizeClaimsInsideTheLimitFailInLittleMemory) {
+    std::vector<NamedFile> files = sizeClaims(32768, 8192);
+    // libtiff decodes a whole strip at once: one strip of a compressed picture costs its size.
+    std::erase_if(files, [](const NamedFile &file) { return file.first == "packed.tif"; });
+    files.emplace_back("tiles.j2k", tiledJpeg2000Header());
+    // The bitmap may be allocated (1 GiB), and an address-checked build writes its shadow.
+    const size_t allowed = (64u << 20) + sanitizerShadowOf(size_t{32768} * 8192 * 4);
+    for (const auto &[name, bytes] : files) {
+        SCOPED_TRACE(name);
+        // The bitmap's 1 GiB may be reserved, not written; a second buffer would pass 1.5 GiB.
+        expectCleanWithinMemory(1536, [&name, &bytes, allowed] {
+            std::string failure = "decoded";
+            const size_t grown = residentGrowthDuring([&] {
+                for (int pass = 0; pass < 2; ++pass) {
+                    try {
+                        if (pass == 0)
+                            decodeMemory(bytes, name);
+                        else
+                            probeMemory(bytes, name);
+                        failure = pass == 0 ? "decoded" : "";
+                    } catch (const ImageError &e) {
+                        failure = e.kind() == ImageError::Corrupt ? "" : e.what();
+                    }
+                    if (pass == 0 && !failure.empty())
+                        return;
+                }
+            });
+            if (!failure.empty())
+                return failure;
+            if (grown > allowed)
+                return "wrote " + std::to_string(grown >> 20) + " MiB";
+            return std::string();
+        });
+    }
+}
+
 TEST_F(Imaging, TruncatedFilesAreErrorsNotHalfPictures) {
     const std::vector<std::pair<std::string, std::vector<uint8_t>>> files = {
         {"cut.jpg", encodeJpeg(quarters(64, 64))},
@@ -386,12 +355,17 @@ TEST_F(Imaging, TruncatedFilesAreErrorsNotHalfPictures) {
     };
     for (const auto &[name, bytes] : files) {
         SCOPED_TRACE(name);
-        const std::vector<uint8_t> half(bytes.begin(), bytes.begin() + bytes.size() * 2 / 3);
-        try {
-            decodeMemory(half, name);
-            ADD_FAILURE() << "decoded a cut file";
-        } catch (const ImageError &e) {
-            EXPECT_EQ(e.kind(), ImageError::Corrupt);
+        std::vector<uint8_t> half(bytes.begin(), bytes.begin() + bytes.size() * 2 / 3);
+        // A cut JPEG that still ends with its end marker warns in other words.
+        std::vector<uint8_t> markedEnd = half;
+        markedEnd.insert(markedEnd.end(), {0xFF, 0xD9});
+        for (const auto &cut : {half, markedEnd}) {
+            try {
+                decodeMemory(cut, name);
+                ADD_FAILURE() << "decoded a cut file of " << cut.size() << " bytes";
+            } catch (const ImageError &e) {
+                EXPECT_EQ(e.kind(), ImageError::Corrupt);
+            }
         }
     }
 }

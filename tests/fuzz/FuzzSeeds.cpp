@@ -1,0 +1,108 @@
+#include "tests/fuzz/FuzzTargets.h"
+
+#include "platform/imaging/Imaging.h"
+#include "project/ProjectFile.h"
+#include "tests/platform/imaging/ImageFixtures.h"
+
+#include <QBuffer>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <map>
+
+namespace fuzz {
+
+namespace {
+
+Bytes bytesOf(const std::string &text) { return {text.begin(), text.end()}; }
+
+std::string nested(const std::string &open, const std::string &close, int depth) {
+    std::string out;
+    for (int i = 0; i < depth; ++i)
+        out += open;
+    out += "x";
+    for (int i = 0; i < depth; ++i)
+        out += close;
+    return out;
+}
+
+// A container with values of every kind, a stream blob and a document `depth` levels deep.
+Bytes container(int depth) {
+    QBuffer out;
+    out.open(QIODevice::ReadWrite);
+    TProjectFile doc;
+    doc.AttachStream(&out, false);
+    TElementDocXML *root = doc.AddElementXML("Project", nullptr);
+    QBuffer blob;
+    blob.setData("stream bytes");
+    blob.open(QIODevice::ReadOnly);
+    doc.WriteStream(root, "Data", &blob);
+    doc.WriteString(root, "Name", "<a & b>");
+    doc.WriteDouble(root, "Volume", 0.8);
+    doc.WriteInteger(root, "Count", -7);
+    doc.WriteDateTime(root, "Created", QDateTime(QDate(2024, 6, 11), QTime(10, 30)));
+    TElementDocXML *element = root;
+    for (int i = 0; i < depth; ++i)
+        element = doc.AddElementXML("Slide", element);
+    doc.FlushXML();
+    const QByteArray bytes = out.data();
+    return {bytes.begin(), bytes.end()};
+}
+
+std::vector<Seed> containerSeeds() {
+    return {{"values", container(1)}, {"deep", container(200000)}};
+}
+
+std::vector<Seed> xmlSeeds() {
+    return {
+        {"document", bytesOf("<?xml version=\"1.0\"?><Project><Name>a &lt; b</Name>"
+                             "<Slide><Text><![CDATA[<b>&x]]></Text><Empty/></Slide></Project>")},
+        {"deep", bytesOf(nested("<a>", "</a>", 200000))}};
+}
+
+std::vector<Seed> pictureSeeds() {
+    using namespace fixtures;
+    using namespace platform::imaging;
+    const TBitmap32 picture = quarters(8, 8, 200);
+    std::vector<Seed> seeds = {
+        {"png", encodePng(picture)},          {"jpeg", encodeJpeg(quarters(16, 16))},
+        {"bmp", encodeBmp(picture)},          {"gif", twoFrameGif()},
+        {"cut-jpeg", cutJpegWithEndMarker()}, {"tiles-j2k", tiledJpeg2000Header()}};
+    QTemporaryDir dir;
+    const std::string tiff = dir.filePath("a.tif").toStdString();
+    const std::string jp2 = dir.filePath("a.jp2").toStdString();
+    writeTiff(tiff, picture);
+    writeJp2(jp2, quarters(8, 8));
+    seeds.push_back({"tiff", readWholeFile(tiff)});
+    seeds.push_back({"jp2", readWholeFile(jp2)});
+    for (auto &[name, bytes] : sizeClaims(32768, 8192))
+        seeds.push_back({"claim-" + name, bytes});
+    return seeds;
+}
+
+std::vector<Seed> keyFrameSeeds() {
+    const std::string bound = "<Position>0 0 0</Position><Angles>0 0 0</Angles>"
+                              "<Color>1 1 1 1</Color><Scale>1</Scale>";
+    std::string document = "<?xml version=\"1.0\" encoding=\"utf-8\"?><KeyFrames>";
+    for (int i = 0; i < 2; ++i)
+        document += "<N" + std::to_string(i) + "><Time>" + std::to_string(i) + "</Time><MinValue>" +
+                    bound + "</MinValue><MaxValue>" + bound + "</MaxValue></N" + std::to_string(i) +
+                    ">";
+    document += "</KeyFrames>";
+    return {{"document", bytesOf(document)},
+            {"deep", bytesOf("<KeyFrames>" + nested("<N0>", "</N0>", 20000) + "</KeyFrames>")}};
+}
+
+} // namespace
+
+std::vector<Seed> seedsOf(const std::string &target) {
+    static const std::map<std::string, std::function<std::vector<Seed>()>> makers = {
+        {"container", containerSeeds},
+        {"xml", xmlSeeds},
+        {"picture", pictureSeeds},
+        {"keyframes", keyFrameSeeds}};
+    const auto maker = makers.find(target);
+    return maker == makers.end() ? std::vector<Seed>{} : maker->second();
+}
+
+} // namespace fuzz

@@ -1,0 +1,84 @@
+#include "tests/fuzz/FuzzTargets.h"
+
+#include "kinetra/KeyFrameXml.h"
+#include "platform/imaging/Imaging.h"
+#include "project/ProjectFile.h"
+#include "services/SimploXML.h"
+
+#include <QBuffer>
+
+#include <string_view>
+
+namespace fuzz {
+
+namespace {
+
+std::string_view text(std::span<const uint8_t> data) {
+    return {reinterpret_cast<const char *>(data.data()), data.size()};
+}
+
+// Every element's text through the typed readers, walked with a stack (documents may be deep).
+void readEveryValue(const TProjectFile &doc) {
+    std::vector<TElementDocXML *> pending;
+    if (doc.GetRoot())
+        pending.push_back(doc.GetRoot());
+    while (!pending.empty()) {
+        TElementDocXML *element = pending.back();
+        pending.pop_back();
+        for (int i = 0; i < element->Count(); ++i) {
+            TElementDocXML *child = element->Element(i);
+            doc.ReadInteger(element, child->Name, 0);
+            doc.ReadDouble(element, child->Name, 0);
+            doc.ReadDateTime(element, child->Name, {});
+            pending.push_back(child);
+        }
+    }
+}
+
+} // namespace
+
+void readContainer(std::span<const uint8_t> data) {
+    QBuffer stream;
+    stream.setData(QByteArray(reinterpret_cast<const char *>(data.data()),
+                              static_cast<qsizetype>(data.size())));
+    stream.open(QIODevice::ReadOnly);
+    TProjectFile doc;
+    try {
+        doc.AttachStream(&stream, true);
+        readEveryValue(doc);
+        // Blobs are copied into memory; extracting files to disk is left to the container tests.
+        QBuffer copy;
+        copy.open(QIODevice::ReadWrite);
+        for (const char *name : {"Data", "Stream", "Image"})
+            doc.ReadStream(nullptr, name, &copy);
+    } catch (const EProjectFileError &) {
+    }
+}
+
+void readXml(std::span<const uint8_t> data) {
+    TSimploXML xml;
+    if (!xml.LoadFromString(text(data)))
+        return;
+    TSimploXML again;
+    again.LoadFromString(xml.AsString());
+}
+
+void readPicture(std::span<const uint8_t> data) {
+    try {
+        const platform::imaging::ImageInfo info = platform::imaging::probeMemory(data, "fuzz");
+        if (std::int64_t{info.width} * info.height > largestDecodedPicture)
+            return;
+    } catch (const platform::imaging::ImageError &) {
+    }
+    try {
+        platform::imaging::decodeMemory(data, "fuzz");
+    } catch (const platform::imaging::ImageError &) {
+    }
+}
+
+void readKeyFrames(std::span<const uint8_t> data) {
+    kinetra::TextAnimation animation;
+    kinetra::readKeyFrames(animation, std::string(text(data)));
+}
+
+} // namespace fuzz
