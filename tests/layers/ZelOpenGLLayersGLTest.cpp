@@ -270,4 +270,39 @@ TEST_F(ZelLayersEach, EachClassIsDrawnOnItsOwnSlide) {
     }
 }
 
+// The same two-band picture drawn directly and through a nested slide: the nested copy keeps its
+// bands where the direct one has them, so the nested slide's texture is the right way up.
+TEST_F(ZelLayersExport, NestedSlideShowsItsContentTheRightWayUp) {
+    const std::string bands = picture("bands.png", QColor(0, 200, 255), true);
+    auto banded = [&] {
+        auto layer = std::make_unique<TZelLayerClipart>();
+        EXPECT_TRUE(layer->loadImage(bands, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP,
+                                     GL_UNSIGNED_BYTE));
+        layer->mKeyFrames.GetItems(0)->KeyFrameValue[KeyFrameValueScaleX] = 3;
+        layer->mKeyFrames.GetItems(0)->KeyFrameValue[KeyFrameValueScaleY] = 3;
+        layer->createGeometry(true);
+        return layer;
+    };
+    std::vector<std::unique_ptr<TLayer>> direct;
+    direct.push_back(banded());
+    addSlide(std::move(direct), 1);
+    auto nestedLayer = std::make_unique<TZelLayerSlide>();
+    nestedLayer->mSlide = nestedSlide(banded());
+    nestedLayer->createGeometry(true);
+    std::vector<std::unique_ptr<TLayer>> outer;
+    outer.push_back(std::move(nestedLayer));
+    addSlide(std::move(outer), 1);
+
+    const std::vector<TBitmap32> frames = exportFrames(2);
+    ASSERT_EQ(frames.size(), 4u);
+    for (const int row : {H / 2 - 6, H / 2 + 6}) {
+        SCOPED_TRACE(row);
+        const TColor32 want = frames[1].Pixel(W / 2, row), got = frames[3].Pixel(W / 2, row);
+        EXPECT_TRUE(
+            near(got, QColor(RedComponent(want), GreenComponent(want), BlueComponent(want))))
+            << std::hex << got << " " << want;
+    }
+    EXPECT_NE(lit(frames[1].Pixel(W / 2, H / 2 - 6)), lit(frames[1].Pixel(W / 2, H / 2 + 6)));
+}
+
 } // namespace
