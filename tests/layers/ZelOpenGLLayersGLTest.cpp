@@ -305,4 +305,32 @@ TEST_F(ZelLayersExport, NestedSlideShowsItsContentTheRightWayUp) {
     EXPECT_NE(lit(frames[1].Pixel(W / 2, H / 2 - 6)), lit(frames[1].Pixel(W / 2, H / 2 + 6)));
 }
 
+// A copy keeps its source's texture id with a reference of its own: when the source moves to a
+// new texture the copy still draws the old picture.
+TEST_F(ZelLayersExport, ACopyKeepsItsPictureWhenTheSourceIsUpdated) {
+    TZelLayerText source;
+    ASSERT_TRUE(source.loadImage(picture("shared.png", QColor(255, 200, 0)),
+                                 GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP, GL_UNSIGNED_BYTE));
+    source.createGeometry(true);
+    const TID shared = source.mTextureId;
+    auto copy = std::make_unique<TZelLayerText>();
+    copy->Copy(source, false);
+    ASSERT_EQ(copy->mTextureId.ID, shared.ID);
+    ASSERT_FALSE(shared.empty());
+    copy->createGeometry(true);
+
+    source.UpdateTexture(show(), true); // lets go of the shared texture
+    EXPECT_NE(source.mTextureId.ID, shared.ID);
+    for (int g : {kPlayerContext, kSlideEditorContext})
+        EXPECT_FALSE(TextureContainerGroups[g].isReleased(shared)) << g;
+
+    std::vector<std::unique_ptr<TLayer>> layers;
+    layers.push_back(std::move(copy));
+    addSlide(std::move(layers), 1);
+    const std::vector<TBitmap32> frames = exportFrames(2);
+    ASSERT_EQ(frames.size(), 2u);
+    const TColor32 c = frames[1].Pixel(W / 2, H / 2);
+    EXPECT_TRUE(near(c, QColor(255, 200, 0))) << std::hex << c;
+}
+
 } // namespace
