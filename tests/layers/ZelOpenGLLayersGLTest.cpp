@@ -333,4 +333,57 @@ TEST_F(ZelLayersExport, ACopyKeepsItsPictureWhenTheSourceIsUpdated) {
     EXPECT_TRUE(near(c, QColor(255, 200, 0))) << std::hex << c;
 }
 
+// Classes whose texture is made from a key string rather than a file.
+std::vector<ClassRow> keyedRows() {
+    return {
+        {"text",
+         [](ZelLayersExport &f) -> std::unique_ptr<TLayer> {
+             auto layer = std::make_unique<TZelLayerText>();
+             layer->TextData.SetFontName("DejaVu Sans");
+             layer->TextData.SetText("WWW");
+             layer->UpdateTexture(f.show(), false);
+             return layer;
+         },
+         std::nullopt},
+        {"3D text",
+         [](ZelLayersExport &f) -> std::unique_ptr<TLayer> {
+             auto layer = std::make_unique<TZelLayer3DText>();
+             layer->fText = "WWW";
+             layer->fFont = "DejaVu Sans";
+             layer->UpdateTexture(f.show(), false);
+             return layer;
+         },
+         std::nullopt},
+        {"shape",
+         [](ZelLayersExport &f) -> std::unique_ptr<TLayer> {
+             auto layer = std::make_unique<TZelLayerShape>();
+             layer->UpdateTexture(f.show(), false);
+             return layer;
+         },
+         std::nullopt},
+        {"image",
+         [](ZelLayersExport &f) -> std::unique_ptr<TLayer> {
+             auto layer = std::make_unique<TZelLayerImage>();
+             layer->EffectsAndCropData.FileName = f.picture("photo.png", QColor(255, 200, 0));
+             layer->UpdateTexture(f.show(), true, false);
+             return layer;
+         },
+         std::nullopt},
+    };
+}
+
+TEST_F(ZelLayersEach, ASlideHoldingEveryClassExportsWithoutError) {
+    std::vector<std::unique_ptr<TLayer>> layers;
+    for (const auto &list : {ZelLayersEach::rows(), keyedRows()})
+        for (const ClassRow &row : list) {
+            SCOPED_TRACE(row.name);
+            layers.push_back(row.make(*this));
+        }
+    ASSERT_EQ(layers.size(), 16u);
+    addSlide(std::move(layers), 1);
+    const std::vector<TBitmap32> frames = exportFrames(3); // exportFrames checks the error
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_GT(litPixels(frames[2]), W * H / 2); // the background class fills the frame
+}
+
 } // namespace
