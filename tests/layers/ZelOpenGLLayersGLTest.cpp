@@ -17,11 +17,14 @@
 #include "engine/show/Slide.h"
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "engine/texturecache/VideoSources.h"
+#include "layers/FontContainer.h"
 #include "layers/ParticlesPresets.h"
 #include "layers/TextAnimationWrapper.h"
+#include "tests/layers/GuiApp.h"
 #include "tests/layers/ShowForLayerTests.h"
 #include "tests/support/GLTest.h"
 #include "tests/support/TestClips.h"
+#include "tests/vectorfonts/TestFont.h"
 
 namespace {
 
@@ -36,6 +39,8 @@ public:
         GLTest::SetUp();
         if (IsSkipped() || HasFailure())
             return;
+        EnsureGuiApplication();             // text needs the font database
+        VectorFonts.Fonts = {testFamily()}; // and 3D text its outlines
         ASSERT_TRUE(LoadTextAnimationLibrary()) << TextAnimationLoadError();
         RegisterEngineLayerKinds();
         RandSeed(5);
@@ -56,6 +61,7 @@ public:
             loader->Close();
         DropTestShow();
         nested.clear();
+        VectorFonts.Clear();
         FreeTextAnimationLibrary();
         std::error_code ignored;
         fs::remove_all(folder, ignored);
@@ -248,8 +254,50 @@ std::vector<ClassRow> ZelLayersEach::rows() {
     };
 }
 
+// Classes whose texture is made from a key string rather than a file.
+std::vector<ClassRow> keyedRows() {
+    return {
+        {"text",
+         [](ZelLayersExport &f) -> std::unique_ptr<TLayer> {
+             auto layer = std::make_unique<TZelLayerText>();
+             layer->TextData.SetFontName("DejaVu Sans");
+             layer->TextData.SetText("WWW");
+             layer->TextData.SetFillSolid(0xFFFFFFFF);
+             layer->UpdateTexture(f.show(), false);
+             return layer;
+         },
+         std::nullopt},
+        {"3D text",
+         [](ZelLayersExport &f) -> std::unique_ptr<TLayer> {
+             auto layer = std::make_unique<TZelLayer3DText>();
+             layer->fText = "WWW";
+             layer->fFont = "DejaVu Sans";
+             layer->UpdateTexture(f.show(), false);
+             return layer;
+         },
+         std::nullopt},
+        {"shape",
+         [](ZelLayersExport &f) -> std::unique_ptr<TLayer> {
+             auto layer = std::make_unique<TZelLayerShape>();
+             layer->UpdateTexture(f.show(), false);
+             return layer;
+         },
+         std::nullopt},
+        {"image",
+         [](ZelLayersExport &f) -> std::unique_ptr<TLayer> {
+             auto layer = std::make_unique<TZelLayerImage>();
+             layer->EffectsAndCropData.FileName = f.picture("photo.png", QColor(255, 200, 0));
+             EXPECT_TRUE(layer->UpdateTexture(f.show(), true, false));
+             return layer;
+         },
+         QColor(255, 200, 0)},
+    };
+}
+
 TEST_F(ZelLayersEach, EachClassIsDrawnOnItsOwnSlide) {
-    const std::vector<ClassRow> rows = ZelLayersEach::rows();
+    std::vector<ClassRow> rows = ZelLayersEach::rows();
+    for (ClassRow &row : keyedRows())
+        rows.push_back(std::move(row));
     for (const ClassRow &row : rows) {
         SCOPED_TRACE(row.name);
         std::vector<std::unique_ptr<TLayer>> layers;
@@ -331,45 +379,6 @@ TEST_F(ZelLayersExport, ACopyKeepsItsPictureWhenTheSourceIsUpdated) {
     ASSERT_EQ(frames.size(), 2u);
     const TColor32 c = frames[1].Pixel(W / 2, H / 2);
     EXPECT_TRUE(near(c, QColor(255, 200, 0))) << std::hex << c;
-}
-
-// Classes whose texture is made from a key string rather than a file.
-std::vector<ClassRow> keyedRows() {
-    return {
-        {"text",
-         [](ZelLayersExport &f) -> std::unique_ptr<TLayer> {
-             auto layer = std::make_unique<TZelLayerText>();
-             layer->TextData.SetFontName("DejaVu Sans");
-             layer->TextData.SetText("WWW");
-             layer->UpdateTexture(f.show(), false);
-             return layer;
-         },
-         std::nullopt},
-        {"3D text",
-         [](ZelLayersExport &f) -> std::unique_ptr<TLayer> {
-             auto layer = std::make_unique<TZelLayer3DText>();
-             layer->fText = "WWW";
-             layer->fFont = "DejaVu Sans";
-             layer->UpdateTexture(f.show(), false);
-             return layer;
-         },
-         std::nullopt},
-        {"shape",
-         [](ZelLayersExport &f) -> std::unique_ptr<TLayer> {
-             auto layer = std::make_unique<TZelLayerShape>();
-             layer->UpdateTexture(f.show(), false);
-             return layer;
-         },
-         std::nullopt},
-        {"image",
-         [](ZelLayersExport &f) -> std::unique_ptr<TLayer> {
-             auto layer = std::make_unique<TZelLayerImage>();
-             layer->EffectsAndCropData.FileName = f.picture("photo.png", QColor(255, 200, 0));
-             layer->UpdateTexture(f.show(), true, false);
-             return layer;
-         },
-         std::nullopt},
-    };
 }
 
 TEST_F(ZelLayersEach, ASlideHoldingEveryClassExportsWithoutError) {
