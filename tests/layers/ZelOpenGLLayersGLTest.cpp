@@ -354,31 +354,67 @@ TEST_F(ZelLayersExport, NestedSlideShowsItsContentTheRightWayUp) {
 }
 
 // A copy keeps its source's texture id with a reference of its own: when the source moves to a
-// new texture the copy still draws the old picture.
+// new texture the copy still draws the old picture. One row for each class whose copy shares.
+struct SharedCopyRow {
+    const char *name;
+    std::function<std::unique_ptr<TLayerImage>(ZelLayersExport &, const std::string &)> make;
+    std::function<void(TLayerImage &, ZelLayersExport &)> update;
+};
+
 TEST_F(ZelLayersExport, ACopyKeepsItsPictureWhenTheSourceIsUpdated) {
-    TZelLayerText source;
-    ASSERT_TRUE(source.loadImage(picture("shared.png", QColor(255, 200, 0)),
-                                 GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP, GL_UNSIGNED_BYTE));
-    source.createGeometry(true);
-    const TID shared = source.mTextureId;
-    auto copy = std::make_unique<TZelLayerText>();
-    copy->Copy(source, false);
-    ASSERT_EQ(copy->mTextureId.ID, shared.ID);
-    ASSERT_FALSE(shared.empty());
-    copy->createGeometry(true);
+    const SharedCopyRow rows[] = {
+        {"text",
+         [](ZelLayersExport &, const std::string &path) -> std::unique_ptr<TLayerImage> {
+             auto layer = std::make_unique<TZelLayerText>();
+             EXPECT_TRUE(layer->loadImage(path, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP,
+                                          GL_UNSIGNED_BYTE));
+             layer->createGeometry(true);
+             return layer;
+         },
+         [](TLayerImage &layer, ZelLayersExport &f) {
+             static_cast<TZelLayerText &>(layer).UpdateTexture(f.show(), true);
+         }},
+        {"picture",
+         [](ZelLayersExport &f, const std::string &path) -> std::unique_ptr<TLayerImage> {
+             auto layer = std::make_unique<TZelLayerImage>();
+             layer->EffectsAndCropData.FileName = path;
+             EXPECT_TRUE(layer->UpdateTexture(f.show(), true, false));
+             return layer;
+         },
+         [](TLayerImage &layer, ZelLayersExport &f) {
+             auto &image = static_cast<TZelLayerImage &>(layer);
+             image.EffectsAndCropData.FileName = f.picture("other.png", QColor(0, 200, 255));
+             EXPECT_TRUE(image.UpdateTexture(f.show(), true, true));
+         }},
+    };
+    const std::string shared = picture("shared.png", QColor(255, 200, 0));
+    std::vector<std::unique_ptr<TLayerImage>> sources;
+    for (const SharedCopyRow &row : rows) {
+        SCOPED_TRACE(row.name);
+        sources.push_back(row.make(*this, shared));
+        TLayerImage &source = *sources.back();
+        const TID id = source.mTextureId;
+        ASSERT_FALSE(id.empty());
+        std::unique_ptr<TLayer> copy = source.Allocate();
+        copy->Copy(source, false);
+        ASSERT_EQ(static_cast<TLayerImage &>(*copy).mTextureId.ID, id.ID);
+        copy->createGeometry(true);
 
-    source.UpdateTexture(show(), true); // lets go of the shared texture
-    EXPECT_NE(source.mTextureId.ID, shared.ID);
-    for (int g : {kPlayerContext, kSlideEditorContext})
-        EXPECT_FALSE(TextureContainerGroups[g].isReleased(shared)) << g;
-
-    std::vector<std::unique_ptr<TLayer>> layers;
-    layers.push_back(std::move(copy));
-    addSlide(std::move(layers), 1);
+        row.update(source, *this); // the source lets go of the shared texture
+        EXPECT_NE(source.mTextureId.Path, id.Path);
+        for (int g : {kPlayerContext, kSlideEditorContext})
+            EXPECT_FALSE(TextureContainerGroups[g].isReleased(id)) << g;
+        std::vector<std::unique_ptr<TLayer>> layers;
+        layers.push_back(std::move(copy));
+        addSlide(std::move(layers), 1);
+    }
     const std::vector<TBitmap32> frames = exportFrames(2);
-    ASSERT_EQ(frames.size(), 2u);
-    const TColor32 c = frames[1].Pixel(W / 2, H / 2);
-    EXPECT_TRUE(near(c, QColor(255, 200, 0))) << std::hex << c;
+    ASSERT_EQ(frames.size(), 2 * std::size(rows));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].name);
+        const TColor32 c = frames[2 * i + 1].Pixel(W / 2, H / 2);
+        EXPECT_TRUE(near(c, QColor(255, 200, 0))) << std::hex << c;
+    }
 }
 
 TEST_F(ZelLayersEach, ASlideHoldingEveryClassExportsWithoutError) {
