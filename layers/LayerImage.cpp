@@ -1,4 +1,5 @@
 #include "layers/LayerImage.h"
+#include "layers/LayerKeyProviders.h"
 
 #include <algorithm>
 #include <cmath>
@@ -573,4 +574,5 @@ void RegisterEngineLayerKinds() {
         auto *image = dynamic_cast<TLayerImage *>(&layer);
         return image ? image->missingSource(aGpuNum) : std::string();
     };
+    RegisterLayerTextureKeys();
 }

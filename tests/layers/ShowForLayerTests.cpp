@@ -1,0 +1,17 @@
+#include "tests/layers/ShowForLayerTests.h"
+
+#include "engine/show/Slide.h"
+#include "engine/show/SlideContainer.h"
+
+TSlideContainer *ResetTestShow() {
+    SlideContainer = std::make_unique<TSlideContainer>();
+    SlideContainer->Clear();
+    return SlideContainer.get();
+}
+
+void AddTestShowSlide(std::unique_ptr<TSlide> slide) {
+    SlideContainer->AddSlide(std::move(slide));
+    SlideContainer->updateSlideTime();
+}
+
+void DropTestShow() { SlideContainer.reset(); }
