@@ -120,6 +120,9 @@ void BM_ExportPhotoShow(benchmark::State &state) {
     }
     (void)TextureContainerGroups[kPlayerContext].ReleaseAll();
     (void)GeometryContainers[kPlayerContext].Release();
+    // Lifted again, or the next benchmark of this process waits for pictures that never bind.
+    TextureContainerGroups[kPlayerContext].canBind();
+    GeometryContainers[kPlayerContext].CanBind();
     thread.Close();
     loader.Close();
     SlideContainer.reset();

@@ -91,6 +91,9 @@ void exportLayer(benchmark::State &state, const std::function<std::unique_ptr<TL
     }
     (void)TextureContainerGroups[kPlayerContext].ReleaseAll();
     (void)GeometryContainers[kPlayerContext].Release();
+    // Lifted again, or the next benchmark of this process waits for pictures that never bind.
+    TextureContainerGroups[kPlayerContext].canBind();
+    GeometryContainers[kPlayerContext].CanBind();
     thread.Close();
     loader.Close();
     SlideContainer.reset();
