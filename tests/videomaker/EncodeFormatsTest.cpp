@@ -156,9 +156,10 @@ TEST_F(EncodeFormatsTest, EveryCodecAndContainerPairOfTheModel) {
                 ExpectStreams(file, params, dvd ? 720 : 176, height, label);
                 const ProbeResult r = probeFile(file);
                 if (params.OO.VideoTag.empty() &&
-                    (video->Name == "divx" || video->Name == "xvid") && format->Ext() == "avi")
+                    (video->Name == "divx" || video->Name == "xvid") && format->Ext() == "avi") {
                     EXPECT_EQ(r.video.at(0).tag, tagOf(video->Name == "divx" ? "DIVX" : "XVID"))
                         << label;
+                }
             }
     }
 }
