@@ -23,17 +23,6 @@ void reportMissingLibraryOnce() {
         (reason.empty() ? std::string("the text-animation library is not loaded.") : reason));
 }
 
-// Rewritten in place while the mesh keeps its sizes, placed anew in both pools otherwise.
-void uploadMesh(TGeometryBatch &batch, const TGeometry &mesh, uint32_t type) {
-    TGeometryContainer &player = GeometryContainers[kPlayerContext];
-    if (batch.isValid() && player.SizeOfIndices(batch) == mesh.sizeOfIndices() &&
-        player.SizeOfVertices(batch) == mesh.sizeOfVertices()) {
-        UpdateInBothPools(batch, mesh);
-        return;
-    }
-    batch = LoadIntoBothPools(mesh, type, TGeometryContainer::DynamicDraw, batch);
-}
-
 // The library writes the same 32-bit indices unsigned.
 uint32_t *asUnsigned(std::vector<int32_t> &indices) {
     return reinterpret_cast<uint32_t *>(indices.data());
@@ -189,8 +178,8 @@ void TLayerAnimationText::updateGeometry(int aGpuNum, const TAABB2 &screenBox, f
 }
 
 void TLayerAnimationText::uploadMeshes() {
-    uploadMesh(mGeometryBatch, geom, TGeometryContainer::TypeTriangles);
-    uploadMesh(mGeometryBatchAlias, geomAlias, TGeometryContainer::TypeLines);
+    PlaceInBothPools(mGeometryBatch, geom, TGeometryContainer::TypeTriangles);
+    PlaceInBothPools(mGeometryBatchAlias, geomAlias, TGeometryContainer::TypeLines);
 }
 
 void TLayerAnimationText::render(int aGpuNum) {

@@ -21,7 +21,6 @@
 namespace {
 
 constexpr uint32_t stripType = TGeometryContainer::TypeTriangleStrip;
-constexpr uint32_t dynamicDraw = TGeometryContainer::DynamicDraw;
 
 void activeTexture(GLenum unit) {
     if (GLExt.glActiveTextureARB)
@@ -53,25 +52,6 @@ std::vector<TCustomVertex> withBackgroundCoords(std::vector<TCustomVertex> outli
         v.texCoord.y = static_cast<float>(v.texCoord.y * sy);
     }
     return outline;
-}
-
-// Rewritten in place when the mesh keeps its size, placed anew otherwise; both pools see the
-// same calls and hand out the same places.
-void placeBatch(TGeometryBatch &batch, const TGeometry &geometry) {
-    TGeometryContainer &playerPool = GeometryContainers[kPlayerContext];
-    const bool inPlace =
-        batch.isValid() && playerPool.SizeOfIndices(batch) == geometry.sizeOfIndices();
-    TGeometryBatch placed = batch;
-    for (int g = 0; g < kRenderContextCount; ++g) {
-        if (inPlace) {
-            GeometryContainers[g].Update(batch, geometry);
-            continue;
-        }
-        TGeometryBatch b = GeometryContainers[g].Load(geometry, stripType, dynamicDraw, batch);
-        if (g == kPlayerContext)
-            placed = b;
-    }
-    batch = placed;
 }
 
 void drawBatch(int aGpuNum, const TGeometryBatch &batch) {
@@ -243,11 +223,11 @@ void TLayerImage::buildRings(const std::vector<TCustomVertex> &rectangle,
 }
 
 void TLayerImage::placeInPools() {
-    placeBatch(mDirkaBatch, mGeomDirka);
-    placeBatch(mBackgroundBatch, mGeomBackground);
-    placeBatch(mBorderBatch, mGeomBorder);
-    placeBatch(mShadowBatch, mGeomShadow);
-    placeBatch(mBackgroundShadowBatch, mGeomBackgroundShadow);
+    PlaceInBothPools(mDirkaBatch, mGeomDirka, stripType);
+    PlaceInBothPools(mBackgroundBatch, mGeomBackground, stripType);
+    PlaceInBothPools(mBorderBatch, mGeomBorder, stripType);
+    PlaceInBothPools(mShadowBatch, mGeomShadow, stripType);
+    PlaceInBothPools(mBackgroundShadowBatch, mGeomBackgroundShadow, stripType);
 }
 
 bool TLayerImage::needsRebuild(int g, double c, double s) {

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr uint32_t dynamicDraw = TGeometryContainer::DynamicDraw;
 constexpr char16_t lineBreak = 13;
 
 void activeTexture(GLenum unit) {
@@ -40,24 +39,6 @@ TVector3 normalised(double x, double y, double z) {
         return {0, 0, -1};
     return {static_cast<float>(x / length), static_cast<float>(y / length),
             static_cast<float>(z / length)};
-}
-
-// Rewritten in place when the mesh keeps its size, loaded anew otherwise; both pools get the
-// same calls and so hand out the same places.
-void placeBatch(TGeometryBatch &batch, const TGeometry &geometry, uint32_t type) {
-    const bool inPlace = batch.isValid() && GeometryContainers[kPlayerContext].SizeOfIndices(
-                                                batch) == geometry.sizeOfIndices();
-    TGeometryBatch placed = batch;
-    for (int g = 0; g < kRenderContextCount; ++g) {
-        if (inPlace) {
-            GeometryContainers[g].Update(batch, geometry);
-            continue;
-        }
-        TGeometryBatch b = GeometryContainers[g].Load(geometry, type, dynamicDraw, batch);
-        if (g == kPlayerContext)
-            placed = b;
-    }
-    batch = placed;
 }
 
 void drawBatch(int g, const TGeometryBatch &batch) {
@@ -505,14 +486,14 @@ void TLayerText::placeAll() {
     constexpr uint32_t triangles = TGeometryContainer::TypeTriangles;
     constexpr uint32_t lines = TGeometryContainer::TypeLines;
     constexpr uint32_t strip = TGeometryContainer::TypeTriangleStrip;
-    placeBatch(mBackgroundBatch, mGeomBackground, strip);
-    placeBatch(mBackgroundAliasBatch, mGeomBackgroundAlias, lines);
-    placeBatch(mBorderBatch, mGeomBorder, triangles);
-    placeBatch(mBorderAliasBatch, mGeomBorderAlias, lines);
-    placeBatch(mGeometryBatch, geom, triangles);
-    placeBatch(mGeometryBatchAlias, geomAlias, lines);
-    placeBatch(mGeometryZAliasBatch, mGeomZAlias, lines);
-    placeBatch(mGeometryZBatch, mGeomZ, triangles);
+    PlaceInBothPools(mBackgroundBatch, mGeomBackground, strip);
+    PlaceInBothPools(mBackgroundAliasBatch, mGeomBackgroundAlias, lines);
+    PlaceInBothPools(mBorderBatch, mGeomBorder, triangles);
+    PlaceInBothPools(mBorderAliasBatch, mGeomBorderAlias, lines);
+    PlaceInBothPools(mGeometryBatch, geom, triangles);
+    PlaceInBothPools(mGeometryBatchAlias, geomAlias, lines);
+    PlaceInBothPools(mGeometryZAliasBatch, mGeomZAlias, lines);
+    PlaceInBothPools(mGeometryZBatch, mGeomZ, triangles);
 }
 
 void TLayerText::createGeometry(bool aFirstLoad) {

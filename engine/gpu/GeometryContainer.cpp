@@ -708,6 +708,16 @@ void UpdateInBothPools(const TGeometryBatch &aBatch, const TGeometry &aGeometry)
     GeometryContainers[kSlideEditorContext].Update(aBatch, aGeometry);
 }
 
+void PlaceInBothPools(TGeometryBatch &aBatch, const TGeometry &aGeometry, uint32_t aTypeGeometry) {
+    TGeometryContainer &player = GeometryContainers[kPlayerContext];
+    if (aBatch.isValid() && player.SizeOfIndices(aBatch) == aGeometry.sizeOfIndices() &&
+        player.SizeOfVertices(aBatch) == aGeometry.sizeOfVertices()) {
+        UpdateInBothPools(aBatch, aGeometry);
+        return;
+    }
+    aBatch = LoadIntoBothPools(aGeometry, aTypeGeometry, TGeometryContainer::DynamicDraw, aBatch);
+}
+
 void ReleaseInBothPools(const TGeometryBatch &aBatch) {
     GeometryContainers[kPlayerContext].ReleaseBatch(aBatch);
     GeometryContainers[kSlideEditorContext].ReleaseBatch(aBatch);

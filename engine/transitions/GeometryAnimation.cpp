@@ -83,14 +83,7 @@ void TGeometryAnimation::renderMesh(int aGpuNum) {
 }
 
 void TGeometryAnimation::Update() {
-    // Same size: rewrite the vertices in place; otherwise place the mesh anew.
-    if (mBatch.isValid() &&
-        GeometryContainers[kPlayerContext].SizeOfIndices(mBatch) == mGeometry.sizeOfIndices()) {
-        UpdateInBothPools(mBatch, mGeometry);
-        return;
-    }
-    mBatch = LoadIntoBothPools(mGeometry, TGeometryContainer::TypeTriangles,
-                               TGeometryContainer::DynamicDraw, mBatch);
+    PlaceInBothPools(mBatch, mGeometry, TGeometryContainer::TypeTriangles);
 }
 
 // ---- line ----
