@@ -231,7 +231,7 @@ void TQlvForm::WebPageCommand() {
 
 void TQlvForm::ReadPreset() {
     const int index = std::max(0, PresetBox->currentIndex());
-    const TUserParams shown = ReadPreset(VideoOldFormats.GetPresets(VideoType, index));
+    const TUserParams shown = ::ReadPreset(VideoOldFormats.GetPresets(VideoType, index));
     VideoBitrateEdit->setText(QString::fromStdString(shown.VideoBitrateKbit));
     AudioBitrateEdit->setText(QString::fromStdString(shown.AudioBitrateKbit));
     FrameWidthEdit->setText(QString::fromStdString(shown.FrameWidth));
@@ -394,7 +394,7 @@ void TQlvForm::Inform(const std::string &Message) {
 }
 
 void TQlvForm::LoadSettings() {
-    TSettingsKey key;
+    platform::settings::TSettingsKey key;
     if (key.OpenKey("", false)) {
         if (const auto w = key.ReadString("QLV_PLAYERW"))
             PlayerWidthEdit->setText(QString::fromStdString(*w));
@@ -408,7 +408,7 @@ void TQlvForm::LoadSettings() {
 }
 
 void TQlvForm::SaveSettings() {
-    TSettingsKey key;
+    platform::settings::TSettingsKey key;
     if (!key.OpenKey("", true))
         return;
     key.WriteString("QLV_PLAYERW", PlayerWidthEdit->text().toStdString());
