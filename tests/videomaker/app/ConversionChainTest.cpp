@@ -10,7 +10,7 @@
 #include "videomaker/app/QlvRules.h"
 #include "videomaker/app/ZelAviConverter.h"
 
-#include "ScratchFolder.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

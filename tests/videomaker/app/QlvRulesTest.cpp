@@ -4,7 +4,7 @@
 #include "videomaker/app/QlvRules.h"
 #include "videomaker/PresetDatabase.h"
 
-#include "ScratchFolder.h"
+#include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
