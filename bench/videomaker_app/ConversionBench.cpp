@@ -81,6 +81,7 @@ int main(int argc, char *argv[]) {
     TVideoOutputOptions params = formats.GetPresets(kVideoTypeWeb, 4);
     params.FPS = params.OO.FrameRate = "30.00";
     params.OO.AudioCodec = "aac";
+    params.OO.VideoPreset = KALVARIS_RESOURCES_DIR "/LibAV/mobile.ffpreset"; // run outside bin/
 
     // Whole conversion.
     TImage2Avi encoder;
