@@ -2,6 +2,7 @@
 
 #include "engine/base/Numbers.h"
 #include "platform/burner/Burner.h"
+#include "videomaker/CollageRender.h"
 #include "videomaker/Image2Avi.h"
 
 #include <QImage>
@@ -41,6 +42,12 @@ TActionsDVD::TActionsDVD(TDvdMakerHost &host) : FHost(host) {}
 TActionsDVD::~TActionsDVD() { ClearLayers(); }
 
 void TActionsDVD::ClearLayers() {
+    if (PreviewLayer && !TempFolder.empty() &&
+        QString::fromStdString(fs::path(PreviewLayer->FileName()).parent_path().string() + "/")
+                .compare(QString::fromStdString(TempFolder), Qt::CaseInsensitive) == 0) {
+        std::error_code ignored;
+        fs::remove(PreviewLayer->FileName(), ignored); // a taken preview dies with its menu
+    }
     RubLayer = nullptr;
     TitleLayer = ChapterLayer = nullptr;
     PreviewLayer = nullptr;
@@ -324,4 +331,171 @@ void TActionsDVD::RemoveTempFiles() {
         std::error_code ignored;
         fs::remove_all(OutputDir, ignored);
     }
+}
+
+// ---- menu templates and the menu editor's model
+
+namespace {
+
+constexpr const char *TemplateDocument = "Template.qvtf";
+constexpr const char *TemplateThumbnail = "Template.jpg";
+
+bool sameFolderIgnoringCase(const std::string &file, const std::string &folder) {
+    if (file.empty() || folder.empty())
+        return false;
+    const QString a = QString::fromStdString(fs::path(file).parent_path().string() + "/");
+    const QString b = QString::fromStdString(folder);
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+template <class T> T *objectOf(TSimpleCollage &document, int type, int skip = 0) {
+    for (int i = 0; i < document.GetCountObjects(); ++i)
+        if (document.GetObject(i)->FObjectType == type && skip-- == 0)
+            return static_cast<T *>(document.GetObject(i));
+    return nullptr;
+}
+
+} // namespace
+
+void TActionsDVD::CopyTemplatesToAppData(TAppDataManager &manager,
+                                         const std::string &ProgramTemplates) {
+    manager.AddPath("Templates/DVD/", ProgramTemplates, true, [this] { FHost.ProcessMessages(); });
+}
+
+std::vector<std::string> TActionsDVD::ShowTemplateList() const {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto &entry : fs::directory_iterator(TemplatesFolder, error)) {
+        if (!entry.is_directory())
+            continue;
+        if (fs::exists(entry.path() / TemplateDocument) &&
+            fs::exists(entry.path() / TemplateThumbnail))
+            names.push_back(entry.path().filename().string());
+    }
+    return names;
+}
+
+bool TActionsDVD::IsFoundTemplate(const std::string &Name) const {
+    return fs::exists(fs::path(TemplatesFolder) / Name / TemplateDocument);
+}
+
+bool TActionsDVD::LoadDvdTemplate(const std::string &Name) {
+    if (Name.empty() || !IsFoundTemplate(Name))
+        return false;
+    ClearLayers();
+    try {
+        if (!DvdMenu.LoadFromXML((fs::path(TemplatesFolder) / Name / TemplateDocument).string())) {
+            FHost.ShowMessage(TDvdMessage::Information,
+                              "Не удалось загрузить шаблон для DVD. Возможно файл имеет неверный "
+                              "формат.");
+            return false;
+        }
+        RenderCollageToView(MenuView, DvdMenu, ShowAspect);
+        DvdOptions = objectOf<TDVDMenuObject>(DvdMenu, otDVDMenu);
+        for (const auto &layer : MenuView.Layers()) {
+            if (auto *image = dynamic_cast<TImageLayer *>(layer.get()); image && !PreviewLayer)
+                PreviewLayer = image;
+            else if (auto *text = dynamic_cast<TTextLayer *>(layer.get())) {
+                if (!TitleLayer)
+                    TitleLayer = text;
+                else if (!ChapterLayer)
+                    ChapterLayer = text;
+            }
+        }
+        if (ChapterLayer) {
+            ChapterLayer->OriginalText = fs::path(ProjectName).stem().string();
+            ChapterLayer->RepaintText();
+        }
+        return true;
+    } catch (const std::exception &failure) {
+        FHost.ShowMessage(TDvdMessage::Information,
+                          std::string("Не удалось загрузить шаблон для DVD.\n") +
+                              typeid(failure).name() + ": " + failure.what());
+        return false;
+    }
+}
+
+bool TActionsDVD::OnCheckTemplateName(const std::string &Text) {
+    if (IsFoundTemplate(Text)) {
+        FHost.ShowMessage(TDvdMessage::Information, "Шаблон с таким именем уже существует.");
+        return false;
+    }
+    static const std::string forbidden = "\\/:*?\"><|'";
+    if (Text.find_first_of(forbidden) != std::string::npos) {
+        FHost.ShowMessage(TDvdMessage::Information,
+                          "Имя шаблона не должно содержать следующих знаков:\n"
+                          "\\ / : * ? \" > < | '");
+        return false;
+    }
+    if (Text == "." || Text == ".." || Text.find_first_not_of(' ') == std::string::npos) {
+        FHost.ShowMessage(TDvdMessage::Information, "Недопустимое имя шаблона.");
+        return false;
+    }
+    return true;
+}
+
+bool TActionsDVD::SaveDvdTemplate(const std::string &Name) {
+    if (Name.empty() || Name == "." || Name == ".." || Name.find('/') != std::string::npos)
+        return false;
+    const fs::path folder = fs::path(TemplatesFolder) / Name;
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (!fs::is_directory(folder))
+        return false;
+    if (auto *image = objectOf<TImageObject>(DvdMenu, otImage); image && PreviewLayer) {
+        LoadImageObjectFromLayer(*image, *PreviewLayer, MenuView);
+        if (sameFolderIgnoringCase(image->FFileName, TempFolder))
+            image->FFileName.clear(); // a taken preview is no part of a template
+    }
+    if (auto *title = objectOf<TTextObject>(DvdMenu, otText); title && TitleLayer)
+        LoadTextObjectFromLayer(*title, *TitleLayer, MenuView);
+    if (auto *chapter = objectOf<TTextObject>(DvdMenu, otText, 1); chapter && ChapterLayer)
+        LoadTextObjectFromLayer(*chapter, *ChapterLayer, MenuView);
+    if (!DvdMenu.SaveToXML((folder / TemplateDocument).string()))
+        return false;
+    SelectLayer(nullptr);
+    const TBitmap32 view = RenderMenuView();
+    QImage thumbnail(reinterpret_cast<const uchar *>(view.Bits()), view.Width(), view.Height(),
+                     view.Width() * 4, QImage::Format_ARGB32);
+    thumbnail.scaled(400, 400, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+        .save(QString::fromStdString((folder / TemplateThumbnail).string()), "JPG");
+    return true;
+}
+
+bool TActionsDVD::RemoveTemplate(TAppDataManager &manager, const std::string &Name) {
+    if (!IsFoundTemplate(Name) || !FHost.AskYes("Удалить выбранный шаблон DVD?"))
+        return false;
+    return manager.DeleteAppPath((fs::path(TemplatesFolder) / Name).string() + "/", true, true,
+                                 false);
+}
+
+void TActionsDVD::SelectLayer(TPositionedLayer *Layer) {
+    if (Layer && Layer == RubLayer)
+        return;
+    const bool framed = RubLayer && RubLayer->ChildLayer == Layer;
+    if (RubLayer && !framed) {
+        MenuView.Delete(RubLayer);
+        RubLayer = nullptr;
+    }
+    if (!Layer || framed || !dynamic_cast<TWzBitmapLayer *>(Layer))
+        return;
+    RubLayer = MenuView.Add<TWzRubberbandLayer>(MenuView);
+    RubLayer->ChildLayer = Layer;
+    RubLayer->KeepProportions = true;
+    RubLayer->FollowChild();
+}
+
+void TActionsDVD::UpdateTextLayers(const std::string &Title, const std::string &Chapter) {
+    for (auto [layer, text] : {std::pair{TitleLayer, &Title}, std::pair{ChapterLayer, &Chapter}}) {
+        if (layer && layer->OriginalText != *text) {
+            layer->OriginalText = *text;
+            layer->RepaintText();
+        }
+    }
+    UpdateSelection();
+}
+
+void TActionsDVD::UpdateSelection() {
+    if (RubLayer)
+        RubLayer->FollowChild();
 }

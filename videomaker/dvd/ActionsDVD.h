@@ -6,6 +6,7 @@
 // Threads: the user-interface thread only; long waits call the host's ProcessMessages.
 
 #include "platform/bitmap32/Bitmap32.h"
+#include "services/AppDataManager.h"
 #include "services/logo/LogoLayers.h"
 #include "videomaker/SimpleCollage.h"
 #include "videomaker/VideoFormats.h"
@@ -33,6 +34,11 @@ public:
     virtual void ShowMessage(TDvdMessage kind, const std::string &text) = 0;
     // The Retry/Cancel question; true for Retry.
     virtual bool AskRetry(const std::string &text) = 0;
+    // A Yes/No question; true for Yes.
+    virtual bool AskYes(const std::string &text) {
+        (void)text;
+        return false;
+    }
     virtual void SetGauge(int line, int value) { (void)line, (void)value; }
     virtual void LineDone(int line) { (void)line; }
 };
@@ -77,6 +83,29 @@ public:
     std::unique_ptr<TDvdButton> CreateDvdButtons();
     bool BurnDVD();
     void RemoveTempFiles();
+
+    // Templates: folders under TemplatesFolder holding "Template.qvtf" and "Template.jpg".
+    std::string TemplatesFolder; // the per-user "Templates/DVD/", with a trailing "/"
+    std::string TempFolder;      // the per-user "Temp/", with a trailing "/"
+    std::string ProjectName;     // the project file, for the chapter caption
+    double ShowAspect = 16.0 / 9.0;
+
+    // Copies the shipped templates below ProgramTemplates into TemplatesFolder, keeping what
+    // exists and leaving out what the user deleted.
+    void CopyTemplatesToAppData(TAppDataManager &manager, const std::string &ProgramTemplates);
+    // The names of the complete templates, in the order the file system lists them.
+    std::vector<std::string> ShowTemplateList() const;
+    bool LoadDvdTemplate(const std::string &Name);
+    bool SaveDvdTemplate(const std::string &Name);
+    bool RemoveTemplate(TAppDataManager &manager, const std::string &Name);
+    bool IsFoundTemplate(const std::string &Name) const;
+    // False, with the reason shown, for a name that exists or cannot be a folder name.
+    bool OnCheckTemplateName(const std::string &Text);
+    // Puts the selection frame on a picture or text layer (nullptr removes it).
+    void SelectLayer(TPositionedLayer *Layer);
+    // The edits' texts into the title and chapter layers.
+    void UpdateTextLayers(const std::string &Title, const std::string &Chapter);
+    void UpdateSelection();
 
     // The menu editor view as the menu shows it (the selection frame left out).
     TBitmap32 RenderMenuView() const;
