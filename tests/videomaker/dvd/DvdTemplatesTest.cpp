@@ -1,4 +1,5 @@
 // Menu templates: listing, names, saving, loading and deleting.
+#include "DvdTestApp.h"
 #include "services/AppDataManager.h"
 #include "videomaker/dvd/ActionsDVD.h"
 
@@ -27,13 +28,7 @@ public:
 class DvdTemplatesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        static int argc = 1;
-        static char name[] = "tests_videomaker_dvd";
-        static char *argv[] = {name, nullptr};
-        if (!QCoreApplication::instance()) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            new QGuiApplication(argc, argv);
-        }
+        DvdTestApp();
         mDir = fs::current_path() / ("dvd-templates-" + std::to_string(::getpid()));
         fs::remove_all(mDir);
         fs::create_directories(mDir / "Templates/DVD");

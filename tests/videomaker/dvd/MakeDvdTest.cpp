@@ -1,5 +1,6 @@
 // A small show made into a DVD folder, a disc image and a disc on a pseudo-drive; broken menus
 // and failing tools end with their message and keep the encoded title.
+#include "DvdTestApp.h"
 #include "platform/burner/Burner.h"
 #include "platform/dvd/ToolProcess.h"
 #include "videomaker/Image2Avi.h"
@@ -65,11 +66,7 @@ bool hasSubpicture(const std::string &vob) {
 class MakeDvdTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        static int argc = 1;
-        static char name[] = "tests_videomaker_dvd";
-        static char *argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
+        DvdTestApp();
         if (!fs::exists("/usr/bin/dvdauthor") || !fs::exists("/usr/bin/lsdvd") ||
             !fs::exists("/usr/bin/genisoimage") || !fs::exists("/usr/bin/xorriso"))
             GTEST_SKIP() << "the DVD tools are not installed";
