@@ -102,6 +102,10 @@ struct AudioRecorder::State {
     }
 };
 
+bool encoderAvailable(const std::string &codec) {
+    return avcodec_find_encoder_by_name(codec.c_str()) != nullptr;
+}
+
 AudioRecorder::AudioRecorder() : mState(std::make_unique<State>()) {}
 
 AudioRecorder::~AudioRecorder() { stop(); }
@@ -114,7 +118,7 @@ CaptureFailure AudioRecorder::start(const CaptureOptions &options, std::string *
         mState->closeInput();
         return failure;
     };
-    if (!avcodec_find_encoder_by_name(options.codec.c_str()))
+    if (!encoderAvailable(options.codec))
         return fail(CaptureFailure::NoEncoder, "Recording: no encoder \"" + options.codec + "\"");
     if (FILE *probe = std::fopen(options.fileName.c_str(), "wb"))
         std::fclose(probe);

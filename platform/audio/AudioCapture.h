@@ -30,6 +30,9 @@ enum class CaptureFailure {
     Output,    // the file cannot be written
 };
 
+// True when the libav build has an encoder of this name.
+bool encoderAvailable(const std::string &codec);
+
 class AudioRecorder {
 public:
     AudioRecorder();
