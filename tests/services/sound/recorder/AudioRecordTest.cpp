@@ -37,6 +37,8 @@ protected:
         if (!QApplication::instance())
             sApp = std::make_unique<QApplication>(argc, argv);
     }
+    // Torn down before static destruction, which is too late for Qt.
+    static void TearDownTestSuite() { sApp.reset(); }
     void SetUp() override {
         ScratchFolderTest::SetUp();
         mTone = path("microphone.raw");
