@@ -152,7 +152,7 @@ TEST_F(KeyFrameBrowserTest, ZonesShadeBothEndsAndTheGalleryPictureIsWritten) {
     EXPECT_LT(grey(205), grey(180)); // and at the far right end
     EXPECT_LT(grey(12), grey(40));   // fading towards the middle
     EXPECT_EQ(QColor(picture.pixel(120, 26)), strip->BgColor);
-    picture.save(QStringLiteral(KALVARIS_BUILD_DIR "/gallery-keyframe-strip->png"));
+    EXPECT_TRUE(picture.save(QStringLiteral(KALVARIS_BUILD_DIR "/gallery-keyframe-strip.png")));
 }
 
 TEST_F(KeyFrameBrowserTest, HandCursorOverAMarker) {
