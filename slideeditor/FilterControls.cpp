@@ -69,6 +69,12 @@ std::string VignetteMaskFile(int Picture) {
     return ResourceFile("Vignette", std::to_string(Picture) + ".jpg");
 }
 
+void ApplyFilters(TEffectsManager &Filters, const TBitmap32 &Source, TBitmap32 &Target) {
+    Target = Source;
+    Filters.Prepare({Target.Width(), Target.Height()});
+    Filters.OnPaint(Target);
+}
+
 TFilterControls FiltersToControls(const TEffectsManager &Filters) {
     TFilterControls c;
     const auto &bcs = effect<TBCSEffect>(Filters, fsBrightnessContrast).Values();

@@ -6,6 +6,7 @@
 #include <string>
 
 class TEffectsManager;
+class TBitmap32;
 
 // The filters in the order of the dialog's list and of the manager.
 enum TFilterSheet {
@@ -53,6 +54,9 @@ struct TFilterControls {
 TFilterControls FiltersToControls(const TEffectsManager &Filters);
 // Writes the controls into the filters; a texture or cell shape with nothing checked is kept.
 void ControlsToFilters(const TFilterControls &Controls, TEffectsManager &Filters);
+
+// Target becomes Source with every switched-on filter applied in list order.
+void ApplyFilters(TEffectsManager &Filters, const TBitmap32 &Source, TBitmap32 &Target);
 
 // The shipped texture of picture n (0-based) of the old-photo or vignette sheet.
 std::string OldPhotoMaskFile(int Picture);

@@ -454,9 +454,7 @@ void TFormEffects::setItemChecked(int sheet, bool checked) {
 void TFormEffects::redrawPreview() {
     if (CropBitmap.Empty())
         return;
-    FPreviewBitmap = CropBitmap;
-    EffectsManager.Prepare({FPreviewBitmap.Width(), FPreviewBitmap.Height()});
-    EffectsManager.OnPaint(FPreviewBitmap);
+    ApplyFilters(EffectsManager, CropBitmap, FPreviewBitmap);
     FImage32->SetPicture(FPreviewBitmap.ToQImage());
     ++FPreviewRedraws;
 }

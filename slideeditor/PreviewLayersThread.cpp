@@ -6,6 +6,7 @@
 #include "layers/EffectsAndCropData.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "services/AppLog.h"
+#include "services/GrabVideoFrame.h"
 
 #include <QMetaObject>
 #include <QThread>
@@ -82,8 +83,14 @@ QImage pictureThumbnail(const std::string &text, int size) {
     return fitInto(QImage::fromData(png.data(), static_cast<int>(png.size()), "PNG"), size);
 }
 
-// Until the media tools' frame grab is wired in, a host without one shows no clip thumbnails.
-QImage noVideoFrame(const std::string &, int) { return {}; }
+// Decoder 0: the one any thread may use.
+QImage videoFrame(const std::string &file, int size) {
+    QImage frame;
+    int64_t duration = 0;
+    if (!GrabVideoFrame(false, file, size, &frame, duration))
+        return {};
+    return frame;
+}
 
 } // namespace
 
@@ -94,7 +101,7 @@ TPreviewSources TPreviewSources::Defaults() {
         return TextureContainerGroups[kSlideEditorContext].getPath(video.mTextureId);
     };
     sources.PictureThumbnail = pictureThumbnail;
-    sources.GrabVideoFrame = noVideoFrame;
+    sources.GrabVideoFrame = videoFrame;
     return sources;
 }
 

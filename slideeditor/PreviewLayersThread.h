@@ -82,11 +82,10 @@ public:
     // Ends the worker: its wait ends at once, a user-interface call it waits for is cancelled.
     void Stop();
 
-    // One pass of the worker's loop; on the user-interface thread its calls run directly.
+    // One pass of the worker's loop, for a host or test that drives it while the worker does not
+    // run; on the user-interface thread its calls run directly.
     void RunPass();
 
-    // User-interface thread. Rebuilds the entry list from the current slide.
-    void UpdateLayersList();
     // Draws the layer's thumbnail centred in DstRect; false when the layer has no entry, the
     // entry is busy or has no thumbnail yet.
     bool DrawPreview(QPainter &Canvas, const QRect &DstRect, const TLayer *Layer);
@@ -106,6 +105,8 @@ public:
     std::function<void()> TestHookAfterTake;
 
 private:
+    // User-interface thread, only inside a pass: rebuilds the entry list from the current slide.
+    void UpdateLayersList();
     void execute();
     void updateLayerData(TPreviewLayerInfo &entry);
     // Runs call on the user-interface thread and waits for it; false when Stop cancelled it.

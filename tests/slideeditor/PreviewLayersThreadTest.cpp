@@ -4,6 +4,7 @@
 #include "layers/ZelOpenGLLayers.h"
 #include "slideeditor/PreviewLayersThread.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/TestClips.h"
 
 #include <QPainter>
 #include <QTest>
@@ -266,6 +267,37 @@ TEST_F(PreviewLayersThreadTest, TheDefaultSourceMakesAFittedThumbnailOfAPhoto) {
     photo->EffectsAndCropData.FileName = path("broken.png");
     real.RunPass();
     EXPECT_EQ(real.ListLayers()[0]->Preview, nullptr); // errors leave no thumbnail
+}
+
+TEST_F(PreviewLayersThreadTest, TheDefaultSourceGrabsAFrameOfAClipAndGivesUpOnABrokenOne) {
+    const std::string clip = path("clip.mp4");
+    test_clips::makeClip(clip, {.width = 160, .height = 120, .frames = 20});
+    touch("broken.mp4");
+    TPreviewSources sources = TPreviewSources::Defaults();
+    std::map<const TLayer *, std::string> paths;
+    sources.VideoPath = [&](const TLayer &layer) { return paths[&layer]; };
+    TPreviewLayersThread real(&editor, sources);
+    auto *good = editor.add<TZelLayerVideo>();
+    auto *broken = editor.add<TZelLayerVideo>();
+    paths[good] = clip;
+    paths[broken] = path("broken.mp4");
+    real.RunPass();
+    real.RunPass();
+    const auto &list = real.ListLayers();
+    const auto entry = [&](const TLayer *layer) {
+        return std::find_if(list.begin(), list.end(), [&](auto &e) { return e->Layer == layer; })
+            ->get();
+    };
+    ASSERT_NE(entry(good)->Preview, nullptr);
+    EXPECT_EQ(entry(good)->Preview->size(), QSize(48, 36));
+    // A frame near the start of the clip: one of its first colours.
+    const QColor middle(entry(good)->Preview->pixel(24, 18));
+    const auto shows = [&](int frame) {
+        return test_clips::near(middle.red(), middle.green(), middle.blue(),
+                                test_clips::colourOfFrame(frame));
+    };
+    EXPECT_TRUE(shows(0) || shows(1)) << middle.name().toStdString();
+    EXPECT_EQ(entry(broken)->Preview, nullptr);
 }
 
 } // namespace
