@@ -294,6 +294,17 @@ TEST_F(LayerRoutinesTest, BackgroundAndVideoLookups) {
     EXPECT_EQ(CountVideoLayers(slide, videos, gifs), 1);
     EXPECT_EQ(gifs, 1);
     EXPECT_EQ(videos, 0);
+
+    const std::string clip = path("clip.mp4");
+    test_clips::makeClip(clip, {.width = 160, .height = 120, .frames = 5});
+    // A 4:3 clip fills the 4:3 screen as it fits it: two clip pixels around.
+    TLayer *video = AddVideoLayer(0, slide, clip, fmpStretch, &settings, 1);
+    ASSERT_NE(video, nullptr);
+    expectRect(video->mKeyFrames.GetItems(0)->NewPosition,
+               {-0.025f, -1 / 30.0f, 1.025f, 1 + 1 / 30.0f});
+    EXPECT_EQ(CountVideoLayers(slide, videos, gifs), 2);
+    EXPECT_EQ(videos, 1);
+    EXPECT_EQ(gifs, 1);
 }
 
 TEST_F(LayerRoutinesTest, SunlightOpacityComesFromParamsDat) {
