@@ -280,10 +280,20 @@ TEST_F(LayerRoutinesTest, BackgroundAndVideoLookups) {
 
     TBackgroundData fill;
     fill.Clear();
+    fill.BackgroundType = btColor;
+    fill.SingleColor = 0x204060;
     ASSERT_TRUE(AddBackgroundLayer(slide, fill, show));
     EXPECT_FALSE(AddBackgroundLayer(nullptr, fill, show));
-    ASSERT_NE(FindBackgroundLayer(slide), nullptr);
-    EXPECT_EQ(FindBackgroundLayer(slide)->renderLevel, -1); // not moved on top
+    fill.SingleColor = 0; // the layer holds a copy
+    auto *background = dynamic_cast<TZelLayerBackground *>(FindBackgroundLayer(slide));
+    ASSERT_NE(background, nullptr);
+    EXPECT_EQ(background->BackgroundData.SingleColor, 0x204060);
+    EXPECT_EQ(background->renderLevel, -1); // not moved on top
+    auto *shape =
+        dynamic_cast<TZelLayerShape *>(AddShapeLayer(0, path("star.png"), slide, nullptr));
+    ASSERT_NE(shape, nullptr);
+    EXPECT_EQ(shape->BackgroundData.MaskFile, path("star.png"));
+    EXPECT_EQ(FindBackgroundLayer(slide), background);
 
     const std::string gif = path("moving.gif");
     test_clips::makeGif(gif, 16, 8, 3, 100);
