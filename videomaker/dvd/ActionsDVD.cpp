@@ -2,11 +2,19 @@
 
 #include "engine/base/Numbers.h"
 #include "platform/burner/Burner.h"
+#include "platform/media/SoundDecoder.h"
+#include "project/PictureRoutines.h"
+#include "services/ZelFilesUtils.h"
+#include "services/ZelUtils.h"
 #include "videomaker/CollageRender.h"
 #include "videomaker/Image2Avi.h"
+#include "videomaker/dvd/FormDVDOptions.h"
+#include "videomaker/dvd/FormSelectDvdPreview.h"
 
+#include <QFileDialog>
 #include <QImage>
 #include <QPainter>
+#include <QPushButton>
 
 #include <algorithm>
 #include <cmath>
@@ -35,6 +43,25 @@ bool fileExists(const std::string &name) {
 
 std::string DvdErrorText(const std::string &detail) {
     return "Ошибка при создании DVD.\n" + detail;
+}
+
+std::string TDvdMakerHost::ChooseFile(TDvdFileChoice Kind, QWidget *Owner) {
+    struct Dialog {
+        TDvdFileChoice Kind;
+        const char *Caption;
+        const char *Filter;
+    };
+    static const Dialog dialogs[] = {
+        {TDvdFileChoice::MenuBackground, "Выбор фона",
+         "Изображения (*.jpg *.jpeg *.png *.bmp *.gif *.tif *.tiff)"},
+        {TDvdFileChoice::MenuMusic, "Выбор музыки", "Музыкальный файлы (*.mp3 *.wma *.wav *.flac)"},
+        {TDvdFileChoice::PreviewPicture, "Выбрать фото", DvdPictureFilter},
+    };
+    for (const Dialog &dialog : dialogs)
+        if (dialog.Kind == Kind)
+            return QFileDialog::getOpenFileName(Owner, dialog.Caption, {}, dialog.Filter)
+                .toStdString();
+    return {};
 }
 
 TActionsDVD::TActionsDVD(TDvdMakerHost &host) : FHost(host) {}
@@ -392,6 +419,9 @@ bool TActionsDVD::LoadDvdTemplate(const std::string &Name) {
         }
         RenderCollageToView(MenuView, DvdMenu, ShowAspect);
         DvdOptions = objectOf<TDVDMenuObject>(DvdMenu, otDVDMenu);
+        if (DvdOptions)
+            DvdOptions->FIndexSlide =
+                std::max(0, std::min(DvdOptions->FIndexSlide, FHost.SlideCount() - 1));
         for (const auto &layer : MenuView.Layers()) {
             if (auto *image = dynamic_cast<TImageLayer *>(layer.get()); image && !PreviewLayer)
                 PreviewLayer = image;
@@ -406,6 +436,8 @@ bool TActionsDVD::LoadDvdTemplate(const std::string &Name) {
             ChapterLayer->OriginalText = fs::path(ProjectName).stem().string();
             ChapterLayer->RepaintText();
         }
+        TFormSelectDvdPreview preview(*this);
+        preview.ButtonOK->click(); // the current choice becomes the preview at once
         return true;
     } catch (const std::exception &failure) {
         FHost.ShowMessage(TDvdMessage::Information,
@@ -498,4 +530,98 @@ void TActionsDVD::UpdateTextLayers(const std::string &Title, const std::string &
 void TActionsDVD::UpdateSelection() {
     if (RubLayer)
         RubLayer->FollowChild();
+}
+
+void TActionsDVD::RBMouseUp() {
+    if (RubLayer) {
+        if (auto *text = dynamic_cast<TTextLayer *>(RubLayer->ChildLayer)) {
+            text->AdaptiveText(text->Location);
+            text->RepaintText();
+        } else if (auto *picture = dynamic_cast<TImageLayer *>(RubLayer->ChildLayer)) {
+            picture->RepaintBitmap();
+        }
+    }
+    UpdateSelection();
+}
+
+bool TActionsDVD::SelectBackground(const std::string &FileName) {
+    if (!fileExists(FileName))
+        return false;
+    auto *background = objectOf<TBackgroundObject>(DvdMenu, otBackground);
+    if (!background) {
+        auto made = std::make_unique<TBackgroundObject>();
+        background = made.get();
+        DvdMenu.AddObject(std::move(made));
+    }
+    background->FFillStyle = fsPicture;
+    background->FPictureName = FileName;
+    background->DrawToBitmap(MenuView.Bitmap, MenuView.Bitmap.Width(), MenuView.Bitmap.Height());
+    return true;
+}
+
+bool TActionsDVD::SelectMusic(const std::string &FileName) {
+    if (!fileExists(FileName) || !DvdOptions)
+        return false;
+    int64_t lengthMs = 0;
+    try {
+        platform::media::SoundDecoder decoder;
+        decoder.open(FileName);
+        lengthMs = decoder.durationUs() / 1000;
+    } catch (const std::exception &failure) {
+        FHost.ShowMessage(TDvdMessage::Warning,
+                          "Не удалось открыть музыкальный файл.\n" + std::string(failure.what()));
+        return false;
+    }
+    if (lengthMs <= 0) {
+        FHost.ShowMessage(TDvdMessage::Warning,
+                          "Не удалось открыть музыкальный файл.\n" + FileName);
+        return false;
+    }
+    DvdOptions->FMusicFileName = FileName;
+    DvdOptions->FMusicFileDuration = lengthMs;
+    return true;
+}
+
+void TActionsDVD::ShowSelectPreview(QWidget *Owner) {
+    try {
+        TFormSelectDvdPreview dialog(*this, Owner);
+        dialog.exec();
+    } catch (const std::exception &) {
+        // The menu stays as it was.
+    }
+}
+
+void TActionsDVD::ShowOptionsDVD(QWidget *Owner) {
+    try {
+        TFormDVDOptions dialog(*this, Owner);
+        dialog.exec();
+    } catch (const std::exception &) {
+        // The menu stays as it was.
+    }
+}
+
+bool TActionsDVD::SetPreviewPicture(const TBitmap32 &Picture) {
+    if (Picture.Empty() || !PreviewLayer || TempFolder.empty() || !ForceFolders(TempFolder))
+        return false;
+    const std::string file = MakeUniqueFileName(TempFolder, "Preview", ".png");
+    if (!SaveBitmap32ToFile(&Picture, file, -1)) {
+        std::error_code ignored;
+        fs::remove(file, ignored);
+        FHost.ShowMessage(TDvdMessage::Warning,
+                          "Не удалось сохранить картинку для меню DVD:\n" + file);
+        return false;
+    }
+    const std::string old = PreviewLayer->FileName();
+    if (!old.empty() && old != file &&
+        fs::path(old).parent_path() == fs::path(file).parent_path()) {
+        std::error_code ignored;
+        fs::remove(old, ignored); // only a preview taken earlier lies there
+    }
+    PreviewLayer->SetFileName(file);
+    PreviewLayer->RepaintBitmap();
+    if (RubLayer && dynamic_cast<TImageLayer *>(RubLayer->ChildLayer)) {
+        RubLayer->ChildLayer = PreviewLayer;
+        RubLayer->FollowChild();
+    }
+    return true;
 }
