@@ -88,6 +88,7 @@ protected:
             .toPoint();
     }
 
+    bool mApp = (DvdTestApp(), true); // before the page below
     TempSettingsFile mSettings;
     TTestDvdHost mHost;
     TActionsDVD mDvd{mHost};
