@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-enum TDvdType { dtDisc, dtFolders, dtISO };
+enum TDvdType : int { dtDisc, dtFolders, dtISO };
 
 enum class TDvdMessage { Error, Warning, Information };
 

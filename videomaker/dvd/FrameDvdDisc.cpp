@@ -171,17 +171,13 @@ void TFrameDvdDisc::BurnClick() {
     FRecorder.DeviceDvdBoxChange(TDvdCheckSender::Command);
 }
 
-void TFrameDvdDisc::FoldersClick() {
-    FRecorder.DvdUpdateTimer.stop();
-    FDvd.DvdType = dtFolders;
-    FRecorder.LabelNotice->hide();
-    FRecorder.hide();
-    FDvd.Host().ShowDvdPage(TDvdPage::Params);
-}
+void TFrameDvdDisc::FoldersClick() { ChooseWithoutRecorder(dtFolders); }
 
-void TFrameDvdDisc::IsoClick() {
+void TFrameDvdDisc::IsoClick() { ChooseWithoutRecorder(dtISO); }
+
+void TFrameDvdDisc::ChooseWithoutRecorder(TDvdType type) {
     FRecorder.DvdUpdateTimer.stop();
-    FDvd.DvdType = dtISO;
+    FDvd.DvdType = type;
     FRecorder.LabelNotice->hide();
     FRecorder.hide();
     FDvd.Host().ShowDvdPage(TDvdPage::Params);

@@ -14,6 +14,7 @@ class QLabel;
 class QPushButton;
 class TActionsDVD;
 class TDvdDrives;
+enum TDvdType : int;
 
 // Who asked for the recorder check.
 enum class TDvdCheckSender {
@@ -63,6 +64,8 @@ public:
     void IsoClick();
 
 private:
+    void ChooseWithoutRecorder(TDvdType type);
+
     TActionsDVD &FDvd;
     TFrameDvdRecorder &FRecorder;
 };
