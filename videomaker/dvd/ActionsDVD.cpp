@@ -39,6 +39,21 @@ bool fileExists(const std::string &name) {
     return !name.empty() && fs::is_regular_file(name, ignored);
 }
 
+// The length of a music file as the player would play it; 0, with the reason, when it cannot
+// be decoded.
+int64_t musicLengthMs(const std::string &file, std::string &error) {
+    try {
+        platform::media::SoundDecoder decoder;
+        decoder.open(file);
+        if (decoder.durationUs() > 0)
+            return decoder.durationUs() / 1000;
+        error = file;
+    } catch (const std::exception &failure) {
+        error = failure.what();
+    }
+    return 0;
+}
+
 } // namespace
 
 std::string DvdErrorText(const std::string &detail) {
@@ -419,9 +434,14 @@ bool TActionsDVD::LoadDvdTemplate(const std::string &Name) {
         }
         RenderCollageToView(MenuView, DvdMenu, ShowAspect);
         DvdOptions = objectOf<TDVDMenuObject>(DvdMenu, otDVDMenu);
-        if (DvdOptions)
+        if (DvdOptions) {
             DvdOptions->FIndexSlide =
                 std::max(0, std::min(DvdOptions->FIndexSlide, FHost.SlideCount() - 1));
+            // Templates keep the music file, not its length.
+            std::string ignored;
+            if (fileExists(DvdOptions->FMusicFileName) && DvdOptions->FMusicFileDuration <= 0)
+                DvdOptions->FMusicFileDuration = musicLengthMs(DvdOptions->FMusicFileName, ignored);
+        }
         for (const auto &layer : MenuView.Layers()) {
             if (auto *image = dynamic_cast<TImageLayer *>(layer.get()); image && !PreviewLayer)
                 PreviewLayer = image;
@@ -487,10 +507,8 @@ bool TActionsDVD::SaveDvdTemplate(const std::string &Name) {
         return false;
     SelectLayer(nullptr);
     const TBitmap32 view = RenderMenuView();
-    QImage thumbnail(reinterpret_cast<const uchar *>(view.Bits()), view.Width(), view.Height(),
-                     view.Width() * 4, QImage::Format_ARGB32);
-    thumbnail.scaled(400, 400, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-        .save(QString::fromStdString((folder / TemplateThumbnail).string()), "JPG");
+    // Saved already: a failed thumbnail only keeps the template out of the list.
+    SaveMenuThumbnail(view, (folder / TemplateThumbnail).string());
     return true;
 }
 
@@ -562,19 +580,10 @@ bool TActionsDVD::SelectBackground(const std::string &FileName) {
 bool TActionsDVD::SelectMusic(const std::string &FileName) {
     if (!fileExists(FileName) || !DvdOptions)
         return false;
-    int64_t lengthMs = 0;
-    try {
-        platform::media::SoundDecoder decoder;
-        decoder.open(FileName);
-        lengthMs = decoder.durationUs() / 1000;
-    } catch (const std::exception &failure) {
-        FHost.ShowMessage(TDvdMessage::Warning,
-                          "Не удалось открыть музыкальный файл.\n" + std::string(failure.what()));
-        return false;
-    }
+    std::string error;
+    const int64_t lengthMs = musicLengthMs(FileName, error);
     if (lengthMs <= 0) {
-        FHost.ShowMessage(TDvdMessage::Warning,
-                          "Не удалось открыть музыкальный файл.\n" + FileName);
+        FHost.ShowMessage(TDvdMessage::Warning, "Не удалось открыть музыкальный файл.\n" + error);
         return false;
     }
     DvdOptions->FMusicFileName = FileName;

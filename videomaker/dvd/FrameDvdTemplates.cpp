@@ -29,7 +29,10 @@ TFrameDvdTemplates::TFrameDvdTemplates(TActionsDVD &dvd, TAppDataManager &appDat
 
     connect(Browser, &TThumbnailView::selectionChanged, this,
             [this] { ButtonDeleteTemplate->setEnabled(Browser->SelectedIndex() > 0); });
-    connect(Browser, &TThumbnailView::thumbnailDoubleClicked, this, [this] { ConfirmSelection(); });
+    connect(Browser, &TThumbnailView::thumbnailDoubleClicked, this, [this](int index) {
+        Browser->SetSelectedIndex(index);
+        ConfirmSelection();
+    });
     connect(ButtonDeleteTemplate, &QPushButton::clicked, this, [this] { RemoveTemplateClick(); });
 }
 

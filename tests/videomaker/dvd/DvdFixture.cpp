@@ -1,11 +1,11 @@
 #include "DvdFixture.h"
 
 #include "project/PictureRoutines.h"
+#include "tests/platform/media/MediaProbe.h"
 #include "videomaker/SimpleCollage.h"
 
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <numbers>
 
 namespace fs = std::filesystem;
@@ -42,13 +42,9 @@ void WritePicture(const fs::path &file, int width, int height, TColor32 color) {
 }
 
 void WriteToneWav(const fs::path &file) {
-    constexpr int rate = 22050, samples = rate / 2;
-    std::ofstream out(file, std::ios::binary);
-    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char *>(&v), 4); };
-    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char *>(&v), 2); };
-    out.write("RIFF", 4), u32(36 + samples * 2), out.write("WAVEfmt ", 8);
-    u32(16), u16(1), u16(1), u32(rate), u32(rate * 2), u16(2), u16(16);
-    out.write("data", 4), u32(samples * 2);
-    for (int i = 0; i < samples; ++i)
-        u16(uint16_t(int16_t(8000 * std::sin(2 * std::numbers::pi * 440 * i / rate))));
+    constexpr int rate = 22050;
+    std::vector<int> samples(rate / 2);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = int(8000 * std::sin(2 * std::numbers::pi * 440 * double(i) / rate));
+    media_test::writeWav(file.string(), rate, 1, 16, samples);
 }
