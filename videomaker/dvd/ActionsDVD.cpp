@@ -3,6 +3,7 @@
 #include "engine/base/Numbers.h"
 #include "platform/burner/Burner.h"
 #include "platform/media/SoundDecoder.h"
+#include "platform/shell/Shell.h"
 #include "project/PictureRoutines.h"
 #include "services/ZelFilesUtils.h"
 #include "services/ZelUtils.h"
@@ -19,6 +20,9 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -59,6 +63,8 @@ int64_t musicLengthMs(const std::string &file, std::string &error) {
 std::string DvdErrorText(const std::string &detail) {
     return "Ошибка при создании DVD.\n" + detail;
 }
+
+void TDvdMakerHost::OpenFolder(const std::string &Path) { platform::shell::openInShell(Path); }
 
 std::string TDvdMakerHost::ChooseFile(TDvdFileChoice Kind, QWidget *Owner) {
     struct Dialog {
@@ -366,6 +372,95 @@ bool TActionsDVD::BurnDVD() {
     const bool written = WriteImage(image);
     fs::remove(image, error);
     return written;
+}
+
+namespace {
+
+// The mount table writes a blank as "\040" (a tab, a line break and "\" likewise).
+std::string unescapeMountField(const std::string &field) {
+    std::string text;
+    for (size_t i = 0; i < field.size(); ++i) {
+        const bool octal = field[i] == '\\' && i + 3 < field.size() &&
+                           std::all_of(field.begin() + i + 1, field.begin() + i + 4,
+                                       [](char c) { return c >= '0' && c <= '7'; });
+        if (octal) {
+            text += char(std::stoi(field.substr(i + 1, 3), nullptr, 8));
+            i += 3;
+        } else {
+            text += field[i];
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+std::string DvdMountPoint(const std::string &Device, const std::string &Mounts) {
+    if (Device.empty())
+        return {};
+    std::error_code error;
+    fs::path device = fs::weakly_canonical(Device, error); // "/dev/cdrom" is a link to the drive
+    if (error)
+        device = Device;
+    std::istringstream lines(Mounts);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string source, target;
+        if (!(fields >> source >> target) || source.empty() || source[0] != '/')
+            continue;
+        if (source != Device) {
+            const fs::path real = fs::weakly_canonical(source, error);
+            if (error || real != device)
+                continue;
+        }
+        return unescapeMountField(target);
+    }
+    return {};
+}
+
+std::string TActionsDVD::FinishButtonCaption(TDvdType Type) {
+    switch (Type) {
+    case dtDisc:
+        return "Открыть созданный DVD";
+    case dtFolders:
+        return "Открыть созданные DVD папки";
+    case dtISO:
+        return "Открыть папку с созданным ISO образом";
+    }
+    return {};
+}
+
+void TActionsDVD::OpenCreatedDvd() {
+    if (DvdType == dtFolders) {
+        FHost.OpenFolder(DVDPath);
+        return;
+    }
+    if (DvdType == dtISO) {
+        FHost.OpenFolder(fs::path(IsoFile).parent_path().string());
+        return;
+    }
+    platform::burner::loadMedium(Device, ToolsFolder);
+    for (int attempt = 0; attempt < 11; ++attempt) {
+        if (attempt > 0) {
+            const auto until = std::chrono::steady_clock::now() + MountRetry;
+            while (std::chrono::steady_clock::now() < until) {
+                FHost.ProcessMessages();
+                std::this_thread::sleep_for(std::min(MountRetry, std::chrono::milliseconds(20)));
+            }
+        }
+        std::ifstream table(MountsFile);
+        const std::string mounts((std::istreambuf_iterator<char>(table)),
+                                 std::istreambuf_iterator<char>());
+        const std::string mountPoint = DvdMountPoint(Device, mounts);
+        std::error_code error;
+        if (!mountPoint.empty() && fs::is_directory(fs::path(mountPoint) / "VIDEO_TS", error)) {
+            FHost.OpenFolder((fs::path(mountPoint) / "VIDEO_TS").string());
+            return;
+        }
+    }
+    FHost.ShowMessage(TDvdMessage::Information,
+                      "Не удалось открыть DVD, возможно диск был извлечен.");
 }
 
 void TActionsDVD::RemoveTempFiles() {

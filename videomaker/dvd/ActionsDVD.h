@@ -63,6 +63,8 @@ public:
     virtual void ShowDvdPage(TDvdPage Page) { (void)Page; }
     // The window's Next button (the recorder check disables it while no disc can be written).
     virtual void EnableNext(bool Value) { (void)Value; }
+    // Shows a folder in the desktop's file manager.
+    virtual void OpenFolder(const std::string &Path);
 };
 
 class TActionsDVD {
@@ -105,6 +107,14 @@ public:
     std::unique_ptr<TDvdButton> CreateDvdButtons();
     bool BurnDVD();
     void RemoveTempFiles();
+
+    // The finish page's folder button: its caption for the disc type, and what it opens (the
+    // burnt disc's VIDEO_TS once the drive has mounted it, the DVD folder, or the image's
+    // folder).
+    static std::string FinishButtonCaption(TDvdType Type);
+    void OpenCreatedDvd();
+    std::string MountsFile = "/proc/mounts";
+    std::chrono::milliseconds MountRetry{500}; // between the 11 looks for the mounted disc
 
     // Templates: folders under TemplatesFolder holding "Template.qvtf" and "Template.jpg".
     std::string TemplatesFolder; // the per-user "Templates/DVD/", with a trailing "/"
@@ -159,6 +169,10 @@ private:
     TDvdMakerHost &FHost;
     bool FBurnFailed = false;
 };
+
+// Where Device is mounted according to a mount table ("/proc/mounts" lines); empty when it is
+// not.
+std::string DvdMountPoint(const std::string &Device, const std::string &Mounts);
 
 // "Ошибка при создании DVD." and a line break before the failure's text.
 std::string DvdErrorText(const std::string &detail);

@@ -29,6 +29,7 @@ public:
     std::string ChooseFile(TDvdFileChoice Kind, QWidget *) override { return Files[Kind]; }
     void ShowDvdPage(TDvdPage Page) override { Pages.push_back(Page); }
     void EnableNext(bool Value) override { NextEnabled = Value; }
+    void OpenFolder(const std::string &Path) override { Opened.push_back(Path); }
 
     static TColor32 SlideColor(int index) { return Color32(20 + 30 * index, 200, 90); }
 
@@ -36,7 +37,7 @@ public:
     bool Yes = true;
     bool NextEnabled = true;
     std::map<TDvdFileChoice, std::string> Files;
-    std::vector<std::string> Messages, Questions;
+    std::vector<std::string> Messages, Questions, Opened;
     std::vector<int> Rendered;
     std::vector<TDvdPage> Pages;
 };
