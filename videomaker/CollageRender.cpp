@@ -66,6 +66,14 @@ void SaveImageObjectToLayer(const TImageObject &object, TImageLayer &layer,
     }
 }
 
+bool SaveMenuThumbnail(const TBitmap32 &menu, const std::string &fileName) {
+    TBitmap32 thumbnail = menu;
+    if (thumbnail.Width() > 400 || thumbnail.Height() > 400)
+        ResizeBitmap32(&thumbnail, 400, 400, true);
+    thumbnail.ResetAlpha();
+    return !thumbnail.Empty() && SaveBitmap32ToFile(&thumbnail, fileName, -1);
+}
+
 void LoadImageObjectFromLayer(TImageObject &object, const TImageLayer &layer,
                               const TLogoCanvas &view) {
     const float w = float(std::max(1, view.Bitmap.Width()));

@@ -29,6 +29,9 @@ void LoadImageObjectFromLayer(TImageObject &object, const TImageLayer &layer,
 void SaveTextObjectToLayer(const TTextObject &object, TTextLayer &layer, const TLogoCanvas &view);
 void LoadTextObjectFromLayer(TTextObject &object, const TTextLayer &layer, const TLogoCanvas &view);
 
+// The thumbnail "Template.jpg" of a menu template: the menu picture fitted into 400 x 400.
+bool SaveMenuThumbnail(const TBitmap32 &menu, const std::string &fileName);
+
 // The logo of a "WatermarkCollage" text drawn into a transparent bitmap of width x height.
 void DrawWatermarkToBitmap(TBitmap32 *bitmap, int width, int height, const std::string &text);
 

@@ -285,14 +285,15 @@ void TDVDMenuObject::Clear() {
     FMusicFileDuration = 0;
 }
 
-bool TDVDMenuObject::LoadFromXML(TProjectFile &file, TElementDocXML *e, const std::string &) {
+bool TDVDMenuObject::LoadFromXML(TProjectFile &file, TElementDocXML *e, const std::string &folder) {
     FDurationMenu = int(file.ReadInteger(e, "Duration", 30));
     FIndexSlide = int(file.ReadInteger(e, "IndexSlide", 1));
     FBorderChapter = file.ReadBoolean(e, "BorderChapter", true);
     FBorderChapterColor = TColor(file.ReadInteger(e, "BorderChapterColor", 0xFFFFFF));
     FBorderChapterWidth = int(file.ReadInteger(e, "BorderChapterWidth", 10));
     // Templates of either spelling keep their music.
-    FMusicFileName = file.ReadString(e, "MusicFileName", file.ReadString(e, "MusicFile", ""));
+    FMusicFileName = ResolveTemplateFile(
+        file.ReadString(e, "MusicFileName", file.ReadString(e, "MusicFile", "")), folder);
     return true;
 }
 
@@ -303,7 +304,9 @@ bool TDVDMenuObject::SaveToXML(TProjectFile &file, TElementDocXML *e, TTemplateF
     file.WriteBoolean(e, "BorderChapter", FBorderChapter);
     file.WriteInteger(e, "BorderChapterColor", FBorderChapterColor);
     file.WriteInteger(e, "BorderChapterWidth", FBorderChapterWidth);
-    file.WriteString(e, "MusicFileName", FMusicFileName);
+    // The music travels with the template, as its pictures do; a missing file keeps its path.
+    file.WriteString(e, "MusicFileName",
+                     isFile(FMusicFileName) ? files.Store(FMusicFileName) : FMusicFileName);
     return true;
 }
 

@@ -174,3 +174,25 @@ TEST_F(MenuTemplate, LogoOverlayDrawsLayersAtRoundedPlaces) {
 }
 
 } // namespace
+
+TEST_F(MenuTemplate, MenuMusicTravelsWithTheTemplate) {
+    std::filesystem::create_directories(folder / "Music");
+    std::ofstream(path("Music/loop.wav")) << "RIFF";
+    TSimpleCollage doc;
+    auto menu = std::make_unique<TDVDMenuObject>();
+    menu->FMusicFileName = path("Music/loop.wav");
+    doc.AddObject(std::move(menu));
+    std::filesystem::create_directories(folder / "tpl");
+    ASSERT_TRUE(doc.SaveToXML(path("tpl/Template.qvtf")));
+    EXPECT_TRUE(std::filesystem::exists(folder / "tpl/loop.wav"));
+
+    // Read from where the template now lies, the music is the copy beside it.
+    std::filesystem::rename(folder / "tpl", folder / "moved");
+    std::filesystem::remove_all(folder / "Music");
+    TSimpleCollage read;
+    ASSERT_TRUE(read.LoadFromXML(path("moved/Template.qvtf")));
+    const auto *readMenu =
+        dynamic_cast<TDVDMenuObject *>(read.GetObject(read.FindObject(otDVDMenu)));
+    ASSERT_TRUE(readMenu);
+    EXPECT_EQ(readMenu->FMusicFileName, path("moved/loop.wav"));
+}

@@ -2,15 +2,27 @@
 
 #include "engine/base/Numbers.h"
 #include "platform/burner/Burner.h"
+#include "platform/media/SoundDecoder.h"
+#include "platform/shell/Shell.h"
+#include "project/PictureRoutines.h"
+#include "services/ZelFilesUtils.h"
+#include "services/ZelUtils.h"
 #include "videomaker/CollageRender.h"
 #include "videomaker/Image2Avi.h"
+#include "videomaker/dvd/FormDVDOptions.h"
+#include "videomaker/dvd/FormSelectDvdPreview.h"
 
+#include <QFileDialog>
 #include <QImage>
 #include <QPainter>
+#include <QPushButton>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -31,10 +43,46 @@ bool fileExists(const std::string &name) {
     return !name.empty() && fs::is_regular_file(name, ignored);
 }
 
+// The length of a music file as the player would play it; 0, with the reason, when it cannot
+// be decoded.
+int64_t musicLengthMs(const std::string &file, std::string &error) {
+    try {
+        platform::media::SoundDecoder decoder;
+        decoder.open(file);
+        if (decoder.durationUs() > 0)
+            return decoder.durationUs() / 1000;
+        error = file;
+    } catch (const std::exception &failure) {
+        error = failure.what();
+    }
+    return 0;
+}
+
 } // namespace
 
 std::string DvdErrorText(const std::string &detail) {
     return "Ошибка при создании DVD.\n" + detail;
+}
+
+void TDvdMakerHost::OpenFolder(const std::string &Path) { platform::shell::openInShell(Path); }
+
+std::string TDvdMakerHost::ChooseFile(TDvdFileChoice Kind, QWidget *Owner) {
+    struct Dialog {
+        TDvdFileChoice Kind;
+        const char *Caption;
+        const char *Filter;
+    };
+    static const Dialog dialogs[] = {
+        {TDvdFileChoice::MenuBackground, "Выбор фона",
+         "Изображения (*.jpg *.jpeg *.png *.bmp *.gif *.tif *.tiff)"},
+        {TDvdFileChoice::MenuMusic, "Выбор музыки", "Музыкальный файлы (*.mp3 *.wma *.wav *.flac)"},
+        {TDvdFileChoice::PreviewPicture, "Выбрать фото", DvdPictureFilter},
+    };
+    for (const Dialog &dialog : dialogs)
+        if (dialog.Kind == Kind)
+            return QFileDialog::getOpenFileName(Owner, dialog.Caption, {}, dialog.Filter)
+                .toStdString();
+    return {};
 }
 
 TActionsDVD::TActionsDVD(TDvdMakerHost &host) : FHost(host) {}
@@ -326,6 +374,95 @@ bool TActionsDVD::BurnDVD() {
     return written;
 }
 
+namespace {
+
+// The mount table writes a blank as "\040" (a tab, a line break and "\" likewise).
+std::string unescapeMountField(const std::string &field) {
+    std::string text;
+    for (size_t i = 0; i < field.size(); ++i) {
+        const bool octal = field[i] == '\\' && i + 3 < field.size() &&
+                           std::all_of(field.begin() + i + 1, field.begin() + i + 4,
+                                       [](char c) { return c >= '0' && c <= '7'; });
+        if (octal) {
+            text += char(std::stoi(field.substr(i + 1, 3), nullptr, 8));
+            i += 3;
+        } else {
+            text += field[i];
+        }
+    }
+    return text;
+}
+
+} // namespace
+
+std::string DvdMountPoint(const std::string &Device, const std::string &Mounts) {
+    if (Device.empty())
+        return {};
+    std::error_code error;
+    fs::path device = fs::weakly_canonical(Device, error); // "/dev/cdrom" is a link to the drive
+    if (error)
+        device = Device;
+    std::istringstream lines(Mounts);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string source, target;
+        if (!(fields >> source >> target) || source.empty() || source[0] != '/')
+            continue;
+        if (source != Device) {
+            const fs::path real = fs::weakly_canonical(source, error);
+            if (error || real != device)
+                continue;
+        }
+        return unescapeMountField(target);
+    }
+    return {};
+}
+
+std::string TActionsDVD::FinishButtonCaption(TDvdType Type) {
+    switch (Type) {
+    case dtDisc:
+        return "Открыть созданный DVD";
+    case dtFolders:
+        return "Открыть созданные DVD папки";
+    case dtISO:
+        return "Открыть папку с созданным ISO образом";
+    }
+    return {};
+}
+
+void TActionsDVD::OpenCreatedDvd() {
+    if (DvdType == dtFolders) {
+        FHost.OpenFolder(DVDPath);
+        return;
+    }
+    if (DvdType == dtISO) {
+        FHost.OpenFolder(fs::path(IsoFile).parent_path().string());
+        return;
+    }
+    platform::burner::loadMedium(Device, ToolsFolder);
+    for (int attempt = 0; attempt < 11; ++attempt) {
+        if (attempt > 0) {
+            const auto until = std::chrono::steady_clock::now() + MountRetry;
+            while (std::chrono::steady_clock::now() < until) {
+                FHost.ProcessMessages();
+                std::this_thread::sleep_for(std::min(MountRetry, std::chrono::milliseconds(20)));
+            }
+        }
+        std::ifstream table(MountsFile);
+        const std::string mounts((std::istreambuf_iterator<char>(table)),
+                                 std::istreambuf_iterator<char>());
+        const std::string mountPoint = DvdMountPoint(Device, mounts);
+        std::error_code error;
+        if (!mountPoint.empty() && fs::is_directory(fs::path(mountPoint) / "VIDEO_TS", error)) {
+            FHost.OpenFolder((fs::path(mountPoint) / "VIDEO_TS").string());
+            return;
+        }
+    }
+    FHost.ShowMessage(TDvdMessage::Information,
+                      "Не удалось открыть DVD, возможно диск был извлечен.");
+}
+
 void TActionsDVD::RemoveTempFiles() {
     if ((DvdType == dtDisc || DvdType == dtISO) && !OutputDir.empty() && !FBurnFailed) {
         std::error_code ignored;
@@ -392,6 +529,14 @@ bool TActionsDVD::LoadDvdTemplate(const std::string &Name) {
         }
         RenderCollageToView(MenuView, DvdMenu, ShowAspect);
         DvdOptions = objectOf<TDVDMenuObject>(DvdMenu, otDVDMenu);
+        if (DvdOptions) {
+            DvdOptions->FIndexSlide =
+                std::max(0, std::min(DvdOptions->FIndexSlide, FHost.SlideCount() - 1));
+            // Templates keep the music file, not its length.
+            std::string ignored;
+            if (fileExists(DvdOptions->FMusicFileName) && DvdOptions->FMusicFileDuration <= 0)
+                DvdOptions->FMusicFileDuration = musicLengthMs(DvdOptions->FMusicFileName, ignored);
+        }
         for (const auto &layer : MenuView.Layers()) {
             if (auto *image = dynamic_cast<TImageLayer *>(layer.get()); image && !PreviewLayer)
                 PreviewLayer = image;
@@ -406,6 +551,8 @@ bool TActionsDVD::LoadDvdTemplate(const std::string &Name) {
             ChapterLayer->OriginalText = fs::path(ProjectName).stem().string();
             ChapterLayer->RepaintText();
         }
+        TFormSelectDvdPreview preview(*this);
+        preview.ButtonOK->click(); // the current choice becomes the preview at once
         return true;
     } catch (const std::exception &failure) {
         FHost.ShowMessage(TDvdMessage::Information,
@@ -455,10 +602,8 @@ bool TActionsDVD::SaveDvdTemplate(const std::string &Name) {
         return false;
     SelectLayer(nullptr);
     const TBitmap32 view = RenderMenuView();
-    QImage thumbnail(reinterpret_cast<const uchar *>(view.Bits()), view.Width(), view.Height(),
-                     view.Width() * 4, QImage::Format_ARGB32);
-    thumbnail.scaled(400, 400, Qt::KeepAspectRatio, Qt::SmoothTransformation)
-        .save(QString::fromStdString((folder / TemplateThumbnail).string()), "JPG");
+    // Saved already: a failed thumbnail only keeps the template out of the list.
+    SaveMenuThumbnail(view, (folder / TemplateThumbnail).string());
     return true;
 }
 
@@ -498,4 +643,89 @@ void TActionsDVD::UpdateTextLayers(const std::string &Title, const std::string &
 void TActionsDVD::UpdateSelection() {
     if (RubLayer)
         RubLayer->FollowChild();
+}
+
+void TActionsDVD::RBMouseUp() {
+    if (RubLayer) {
+        if (auto *text = dynamic_cast<TTextLayer *>(RubLayer->ChildLayer)) {
+            text->AdaptiveText(text->Location);
+            text->RepaintText();
+        } else if (auto *picture = dynamic_cast<TImageLayer *>(RubLayer->ChildLayer)) {
+            picture->RepaintBitmap();
+        }
+    }
+    UpdateSelection();
+}
+
+bool TActionsDVD::SelectBackground(const std::string &FileName) {
+    if (!fileExists(FileName))
+        return false;
+    auto *background = objectOf<TBackgroundObject>(DvdMenu, otBackground);
+    if (!background) {
+        auto made = std::make_unique<TBackgroundObject>();
+        background = made.get();
+        DvdMenu.AddObject(std::move(made));
+    }
+    background->FFillStyle = fsPicture;
+    background->FPictureName = FileName;
+    background->DrawToBitmap(MenuView.Bitmap, MenuView.Bitmap.Width(), MenuView.Bitmap.Height());
+    return true;
+}
+
+bool TActionsDVD::SelectMusic(const std::string &FileName) {
+    if (!fileExists(FileName) || !DvdOptions)
+        return false;
+    std::string error;
+    const int64_t lengthMs = musicLengthMs(FileName, error);
+    if (lengthMs <= 0) {
+        FHost.ShowMessage(TDvdMessage::Warning, "Не удалось открыть музыкальный файл.\n" + error);
+        return false;
+    }
+    DvdOptions->FMusicFileName = FileName;
+    DvdOptions->FMusicFileDuration = lengthMs;
+    return true;
+}
+
+void TActionsDVD::ShowSelectPreview(QWidget *Owner) {
+    try {
+        TFormSelectDvdPreview dialog(*this, Owner);
+        dialog.exec();
+    } catch (const std::exception &) {
+        // The menu stays as it was.
+    }
+}
+
+void TActionsDVD::ShowOptionsDVD(QWidget *Owner) {
+    try {
+        TFormDVDOptions dialog(*this, Owner);
+        dialog.exec();
+    } catch (const std::exception &) {
+        // The menu stays as it was.
+    }
+}
+
+bool TActionsDVD::SetPreviewPicture(const TBitmap32 &Picture) {
+    if (Picture.Empty() || !PreviewLayer || TempFolder.empty() || !ForceFolders(TempFolder))
+        return false;
+    const std::string file = MakeUniqueFileName(TempFolder, "Preview", ".png");
+    if (!SaveBitmap32ToFile(&Picture, file, -1)) {
+        std::error_code ignored;
+        fs::remove(file, ignored);
+        FHost.ShowMessage(TDvdMessage::Warning,
+                          "Не удалось сохранить картинку для меню DVD:\n" + file);
+        return false;
+    }
+    const std::string old = PreviewLayer->FileName();
+    if (!old.empty() && old != file &&
+        fs::path(old).parent_path() == fs::path(file).parent_path()) {
+        std::error_code ignored;
+        fs::remove(old, ignored); // only a preview taken earlier lies there
+    }
+    PreviewLayer->SetFileName(file);
+    PreviewLayer->RepaintBitmap();
+    if (RubLayer && dynamic_cast<TImageLayer *>(RubLayer->ChildLayer)) {
+        RubLayer->ChildLayer = PreviewLayer;
+        RubLayer->FollowChild();
+    }
+    return true;
 }

@@ -17,9 +17,17 @@
 #include <string>
 #include <vector>
 
-enum TDvdType { dtDisc, dtFolders, dtISO };
+enum TDvdType : int { dtDisc, dtFolders, dtISO };
 
 enum class TDvdMessage { Error, Warning, Information };
+
+// The files the DVD pages and dialogs ask the user for.
+enum class TDvdFileChoice { MenuBackground, MenuMusic, PreviewPicture };
+
+// The pages the DVD pages hand over to; the window shows them.
+enum class TDvdPage { SelectDVD, EditMenu, Params };
+
+class QWidget;
 
 // The lines of the conversion page the DVD chain reports on.
 constexpr int DvdMenuLine = 3;
@@ -41,6 +49,22 @@ public:
     }
     virtual void SetGauge(int line, int value) { (void)line, (void)value; }
     virtual void LineDone(int line) { (void)line; }
+
+    // The show's slides as the picture-choice dialog steps through them: the renderer host seeks
+    // to the slide, renders one frame and reads it back. False leaves Frame as it was.
+    virtual int SlideCount() const { return 0; }
+    virtual bool RenderSlideFrame(int Index, TBitmap32 &Frame) {
+        (void)Index, (void)Frame;
+        return false;
+    }
+    // An existing file chosen in an open dialog over Owner; empty when cancelled.
+    virtual std::string ChooseFile(TDvdFileChoice Kind, QWidget *Owner);
+    // The templates and disc pages are done: the window shows the next page.
+    virtual void ShowDvdPage(TDvdPage Page) { (void)Page; }
+    // The window's Next button (the recorder check disables it while no disc can be written).
+    virtual void EnableNext(bool Value) { (void)Value; }
+    // Shows a folder in the desktop's file manager.
+    virtual void OpenFolder(const std::string &Path);
 };
 
 class TActionsDVD {
@@ -84,6 +108,14 @@ public:
     bool BurnDVD();
     void RemoveTempFiles();
 
+    // The finish page's folder button: its caption for the disc type, and what it opens (the
+    // burnt disc's VIDEO_TS once the drive has mounted it, the DVD folder, or the image's
+    // folder).
+    static std::string FinishButtonCaption(TDvdType Type);
+    void OpenCreatedDvd();
+    std::string MountsFile = "/proc/mounts";
+    std::chrono::milliseconds MountRetry{500}; // between the 11 looks for the mounted disc
+
     // Templates: folders under TemplatesFolder holding "Template.qvtf" and "Template.jpg".
     std::string TemplatesFolder; // the per-user "Templates/DVD/", with a trailing "/"
     std::string TempFolder;      // the per-user "Temp/", with a trailing "/"
@@ -106,6 +138,22 @@ public:
     // The edits' texts into the title and chapter layers.
     void UpdateTextLayers(const std::string &Title, const std::string &Chapter);
     void UpdateSelection();
+    // The end of a move or resize of the selection frame: a text follows the frame's new size.
+    void RBMouseUp();
+    // A picture file becomes the menu's background; false (nothing changed) for a missing file.
+    bool SelectBackground(const std::string &FileName);
+    // A music file becomes the menu's music with its length; false, with the reason shown, when
+    // it cannot be decoded.
+    bool SelectMusic(const std::string &FileName);
+    // The two dialogs of the menu editor, modal over Owner; failures inside them are swallowed.
+    void ShowSelectPreview(QWidget *Owner);
+    void ShowOptionsDVD(QWidget *Owner);
+    // The picture as the menu's preview: saved into TempFolder under the first free
+    // "Preview.png" name, replacing an earlier taken one. False, with the reason shown and the
+    // old picture kept, when it cannot be saved; false without a picture or preview layer.
+    bool SetPreviewPicture(const TBitmap32 &Picture);
+
+    TDvdMakerHost &Host() { return FHost; }
 
     // The menu editor view as the menu shows it (the selection frame left out).
     TBitmap32 RenderMenuView() const;
@@ -121,6 +169,10 @@ private:
     TDvdMakerHost &FHost;
     bool FBurnFailed = false;
 };
+
+// Where Device is mounted according to a mount table ("/proc/mounts" lines); empty when it is
+// not.
+std::string DvdMountPoint(const std::string &Device, const std::string &Mounts);
 
 // "Ошибка при создании DVD." and a line break before the failure's text.
 std::string DvdErrorText(const std::string &detail);

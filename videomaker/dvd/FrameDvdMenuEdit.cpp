@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -64,12 +65,53 @@ TFrameDvdMenuEdit::TFrameDvdMenuEdit(TActionsDVD &dvd, QWidget *parent)
         MenuEdit32->update();
     };
     MenuEdit32->OnFrameDragEnd = [this] {
-        if (FDvd.RubLayer && FDvd.RubLayer->ChildLayer == FDvd.TitleLayer && FDvd.TitleLayer)
-            FDvd.TitleLayer->AdaptiveText(FDvd.TitleLayer->Location);
-        FDvd.UpdateSelection();
+        FDvd.RBMouseUp();
         MenuEdit32->update();
     };
+    MenuEdit32->setMouseTracking(true);
+    MenuEdit32->installEventFilter(this);
+    FrameEditStartTimer.setSingleShot(true);
+    FrameEditStartTimer.setInterval(200);
+    connect(&FrameEditStartTimer, &QTimer::timeout, ButtonPreview, &QPushButton::click);
+
     connect(ButtonSaveTemplate, &QPushButton::clicked, this, [this] { ShowSaveTemplate(); });
+    connect(ButtonBackground, &QPushButton::clicked, this, [this] { SelectBackground(); });
+    connect(ButtonMusic, &QPushButton::clicked, this, [this] { SelectMusic(); });
+    connect(ButtonPreview, &QPushButton::clicked, this, [this] {
+        FDvd.ShowSelectPreview(this);
+        MenuEdit32->update();
+    });
+    connect(ButtonOptions, &QPushButton::clicked, this, [this] {
+        FDvd.ShowOptionsDVD(this);
+        MenuEdit32->update();
+    });
+}
+
+bool TFrameDvdMenuEdit::eventFilter(QObject *watched, QEvent *event) {
+    if (watched != MenuEdit32)
+        return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        // The second press of a double click selects nothing.
+        if (FDvd.PreviewLayer && FDvd.RubLayer && FDvd.RubLayer->ChildLayer == FDvd.PreviewLayer)
+            FrameEditStartTimer.start();
+        return true;
+    }
+    if (event->type() == QEvent::MouseMove) {
+        const QPointF p = MenuEdit32->ToCanvas(static_cast<QMouseEvent *>(event)->position());
+        const bool overLayer = FDvd.MenuView.LayerAt(p.x(), p.y()) != nullptr;
+        MenuEdit32->setCursor(overLayer ? Qt::SizeAllCursor : Qt::ArrowCursor);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFrameDvdMenuEdit::SelectBackground() {
+    const std::string file = FDvd.Host().ChooseFile(TDvdFileChoice::MenuBackground, this);
+    if (FDvd.SelectBackground(file))
+        MenuEdit32->update();
+}
+
+void TFrameDvdMenuEdit::SelectMusic() {
+    FDvd.SelectMusic(FDvd.Host().ChooseFile(TDvdFileChoice::MenuMusic, this));
 }
 
 void TFrameDvdMenuEdit::MenuToComponents() {

@@ -22,7 +22,14 @@ public:
     QLineEdit *EditMenuTitle = nullptr, *EditMenuChapter = nullptr;
     QPushButton *ButtonSaveTemplate = nullptr, *ButtonOptions = nullptr;
     QPushButton *ButtonPreview = nullptr, *ButtonMusic = nullptr, *ButtonBackground = nullptr;
-    QTimer TextUpdateTimer; // 55 ms after an edit
+    QTimer TextUpdateTimer;     // 55 ms after an edit
+    QTimer FrameEditStartTimer; // 200 ms after a double click on the preview picture
+
+    void SelectBackground();
+    void SelectMusic();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void ShowSaveTemplate();

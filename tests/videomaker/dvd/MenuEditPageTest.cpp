@@ -1,58 +1,36 @@
 // The menu editor page driven as a user would, under a real window system.
+#include "DvdFixture.h"
 #include "DvdTestApp.h"
 #include "services/ZelUtils.h"
 #include "services/controls/DlgSettingsWatermark.h"
+#include "tests/platform/settings/TempSettingsFile.h"
+#include "tests/support/ScratchFolder.h"
 #include "videomaker/dvd/ActionsDVD.h"
+#include "videomaker/dvd/FormSelectDvdPreview.h"
 #include "videomaker/dvd/FrameDvdMenuEdit.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 #include <filesystem>
+#include <fstream>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
 
-namespace {
-
-class Host : public TDvdMakerHost {
-public:
-    bool ChainStopped() const override { return false; }
-    void StopChain() override {}
-    void ShowMessage(TDvdMessage, const std::string &) override {}
-    bool AskRetry(const std::string &) override { return false; }
-};
-
-} // namespace
-
 TEST(MenuEditPage, EditsReachTheLayersAndClicksSelect) {
     DvdTestApp();
     const fs::path dir = fs::current_path() / ("dvd-page-" + std::to_string(::getpid()));
-    fs::create_directories(dir / "Blue");
-    TSimpleCollage doc;
-    auto bg = std::make_unique<TBackgroundObject>();
-    bg->FFillStyle = fsTwoColor;
-    bg->FFillColor1 = 0x603010;
-    bg->FFillColor2 = 0xC08040;
-    doc.AddObject(std::move(bg));
-    auto image = std::make_unique<TImageObject>();
-    image->FLeft = 0.08f, image->FTop = 0.2f, image->FRight = 0.48f, image->FBottom = 0.7f;
-    doc.AddObject(std::move(image));
-    const float tops[] = {0.05f, 0.75f};
-    for (float top : tops) {
-        auto t = std::make_unique<TTextObject>();
-        t->FText = "Text";
-        t->FLeft = 0.3f, t->FTop = top, t->FRight = 0.9f, t->FBottom = top + 0.12f;
-        doc.AddObject(std::move(t));
-    }
-    doc.AddObject(std::make_unique<TDVDMenuObject>());
-    ASSERT_TRUE(doc.SaveToXML((dir / "Blue/Template.qvtf").string()));
+    WriteMenuTemplate(dir / "Blue");
 
-    Host host;
+    TTestDvdHost host;
     TActionsDVD dvd(host);
+    dvd.TempFolder = (dir / "Temp").string() + "/";
     dvd.TemplatesFolder = dir.string() + "/";
     dvd.ProjectName = "Summer.qlvp";
     ASSERT_TRUE(dvd.LoadDvdTemplate("Blue"));
@@ -83,4 +61,106 @@ TEST(MenuEditPage, EditsReachTheLayersAndClicksSelect) {
     QApplication::processEvents();
     page.grab().save(QString::fromStdString(GetProgramFolder() + "dvd-menu-editor-gallery.png"));
     fs::remove_all(dir);
+}
+
+namespace {
+
+class MenuEditButtonsTest : public ScratchFolderTest {
+protected:
+    void SetUp() override {
+        DvdTestApp();
+        ScratchFolderTest::SetUp();
+        DvdPreviewChoice() = {};
+        mDvd.TemplatesFolder = (folder / "Templates").string() + "/";
+        mDvd.TempFolder = (folder / "Temp").string() + "/";
+        WriteMenuTemplate(folder / "Templates/Blue");
+        ASSERT_TRUE(mDvd.LoadDvdTemplate("Blue"));
+        mPage.resize(820, 640);
+        mPage.MenuToComponents();
+    }
+    void TearDown() override {
+        DvdPreviewChoice() = {};
+        ScratchFolderTest::TearDown();
+    }
+    QPoint CentreOf(const TPositionedLayer *layer) const {
+        const TFloatRect r = layer->Location;
+        return mPage.MenuEdit32->FromCanvas({(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2})
+            .toPoint();
+    }
+
+    bool mApp = (DvdTestApp(), true); // before the page below
+    TempSettingsFile mSettings;
+    TTestDvdHost mHost;
+    TActionsDVD mDvd{mHost};
+    TFrameDvdMenuEdit mPage{mDvd};
+};
+
+} // namespace
+
+TEST_F(MenuEditButtonsTest, BackgroundPictureCoversTheMenu) {
+    mHost.Files[TDvdFileChoice::MenuBackground] = (folder / "missing.jpg").string();
+    const TColor32 before = mDvd.MenuView.Bitmap.Pixel(5, 5);
+    mPage.ButtonBackground->click();
+    EXPECT_EQ(mDvd.MenuView.Bitmap.Pixel(5, 5), before) << "a missing file changes nothing";
+
+    WritePicture(folder / "green.png", 32, 18, Color32(10, 220, 30));
+    mHost.Files[TDvdFileChoice::MenuBackground] = (folder / "green.png").string();
+    mPage.ButtonBackground->click();
+    const TBitmap32 &menu = mDvd.MenuView.Bitmap;
+    for (auto [x, y] : {std::pair{2, 2}, {menu.Width() - 3, menu.Height() - 3}})
+        EXPECT_EQ(menu.Pixel(x, y), Color32(10, 220, 30)) << x << "," << y;
+    const auto *bg = static_cast<TBackgroundObject *>(
+        mDvd.DvdMenu.GetObject(mDvd.DvdMenu.FindObject(otBackground)));
+    EXPECT_EQ(bg->FFillStyle, fsPicture);
+    EXPECT_EQ(bg->FPictureName, (folder / "green.png").string());
+}
+
+TEST_F(MenuEditButtonsTest, MusicTakesTheFileAndItsLength) {
+    std::ofstream(folder / "noise.mp3") << "not music";
+    mHost.Files[TDvdFileChoice::MenuMusic] = (folder / "noise.mp3").string();
+    mPage.ButtonMusic->click();
+    ASSERT_EQ(mHost.Messages.size(), 1u);
+    EXPECT_EQ(mHost.Messages[0].rfind("Не удалось открыть музыкальный файл.", 0), 0u);
+    EXPECT_EQ(mDvd.DvdOptions->FMusicFileName, "");
+
+    WriteToneWav(folder / "tone.wav");
+    mHost.Files[TDvdFileChoice::MenuMusic] = (folder / "tone.wav").string();
+    mPage.ButtonMusic->click();
+    EXPECT_EQ(mDvd.DvdOptions->FMusicFileName, (folder / "tone.wav").string());
+    EXPECT_NEAR(double(mDvd.DvdOptions->FMusicFileDuration), 500, 30);
+}
+
+TEST_F(MenuEditButtonsTest, DoubleClickOnThePreviewOpensThePictureChoice) {
+    mPage.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&mPage));
+    const QPoint at = CentreOf(mDvd.PreviewLayer);
+    QTest::mouseClick(mPage.MenuEdit32, Qt::LeftButton, {}, at);
+    ASSERT_NE(mDvd.RubLayer, nullptr);
+    ASSERT_EQ(mDvd.RubLayer->ChildLayer, mDvd.PreviewLayer);
+    QString opened;
+    QTimer::singleShot(300, [&] {
+        if (QWidget *dialog = QApplication::activeModalWidget()) {
+            opened = dialog->windowTitle();
+            dialog->close();
+        }
+    });
+    QTest::mouseDClick(mPage.MenuEdit32, Qt::LeftButton, {}, at);
+    EXPECT_EQ(mDvd.RubLayer->ChildLayer, mDvd.PreviewLayer) << "the second press selects nothing";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 3000));
+    EXPECT_EQ(opened, "Выбор картинки слайд-шоу");
+}
+
+TEST_F(MenuEditButtonsTest, ResizedCaptionFrameFitsItsText) {
+    mDvd.SelectLayer(mDvd.ChapterLayer);
+    ASSERT_NE(mDvd.RubLayer, nullptr);
+    const int before = mDvd.ChapterLayer->Bitmap.Height();
+    const TFloatRect r = mDvd.RubLayer->Location;
+    mDvd.RubLayer->BeginDrag(TWzRubberbandLayer::hBottomRight, r.Right, r.Bottom);
+    mDvd.RubLayer->DragTo(r.Right + (r.Right - r.Left), r.Bottom + (r.Bottom - r.Top));
+    mDvd.RubLayer->EndDrag();
+    mPage.MenuEdit32->OnFrameDragEnd();
+    EXPECT_GT(mDvd.ChapterLayer->Bitmap.Height(), before * 3 / 2)
+        << "the font grows with the frame";
+    const TFloatRect frame = mDvd.RubLayer->Location, text = mDvd.ChapterLayer->Location;
+    EXPECT_NEAR(frame.Bottom - frame.Top, text.Bottom - text.Top, 12) << "the frame follows";
 }

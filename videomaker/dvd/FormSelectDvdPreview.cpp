@@ -1,0 +1,210 @@
+#include "videomaker/dvd/FormSelectDvdPreview.h"
+
+#include "project/PictureRoutines.h"
+#include "services/ZelUtils.h"
+#include "services/controls/DlgSettingsWatermark.h"
+#include "videomaker/dvd/ActionsDVD.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+const char *const DvdPictureFilter =
+    "Все изображения (*.jpg *.jpeg *.tif *.gif *.pcx *.bmp *.ico *.cur *.png *.dcm *.wmf *.emf "
+    "*.tga *.pxm *.wbmp *.jp2 *.j2k *.dcx *.crw *.psd *.iev *.lyr *.all)";
+
+TDvdPreviewChoice &DvdPreviewChoice() {
+    static TDvdPreviewChoice choice;
+    return choice;
+}
+
+namespace {
+
+constexpr const char *BadPictureText = "Не удалось загрузить файл, возможно он поврежден.";
+
+// The hourglass while a slide renders; the cursor comes back however the render ends.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+} // namespace
+
+TFormSelectDvdPreview::TFormSelectDvdPreview(TActionsDVD &dvd, QWidget *parent)
+    : QDialog(parent), FDvd(dvd) {
+    setObjectName("FormSelectDvdPreview");
+    setWindowTitle("Выбор картинки слайд-шоу");
+    setFixedSize(592, 396);
+
+    auto *top = new QHBoxLayout;
+    ButtonOpen = new QPushButton("Выбрать фото....", this);
+    ButtonPrev = new QPushButton("Предыдущий слайд", this);
+    BUttonNext = new QPushButton("Следующий слайд", this);
+    BUttonNext->setLayoutDirection(Qt::RightToLeft); // the glyph on the right
+    top->addWidget(ButtonOpen);
+    top->addStretch();
+    top->addWidget(ButtonPrev);
+    top->addWidget(BUttonNext);
+
+    Image32 = new TLogoCanvasView(Picture, this);
+    Image32->setMinimumSize(200, 150);
+    QPalette silver = Image32->palette();
+    silver.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
+    Image32->setPalette(silver);
+    Image32->setAutoFillBackground(true);
+
+    PanelSelectSlide = new QWidget(this);
+    auto *slide = new QHBoxLayout(PanelSelectSlide);
+    slide->setContentsMargins(0, 4, 0, 4);
+    LabelSlide = new QLabel("Слайд", PanelSelectSlide);
+    EditSlideNumber = new QLineEdit(PanelSelectSlide);
+    EditSlideNumber->setMaxLength(4);
+    EditSlideNumber->setAlignment(Qt::AlignCenter);
+    EditSlideNumber->setFixedWidth(56);
+    EditSlideNumber->setValidator(
+        new QRegularExpressionValidator(QRegularExpression("[0-9]{0,4}"), EditSlideNumber));
+    EditSlideNumber->installEventFilter(this);
+    LabelSlideCount = new QLabel(PanelSelectSlide);
+    slide->addStretch();
+    slide->addWidget(LabelSlide);
+    slide->addWidget(EditSlideNumber);
+    slide->addWidget(LabelSlideCount);
+    slide->addStretch();
+    LabelImageFile = new QLabel(this);
+    LabelImageFile->setAlignment(Qt::AlignCenter);
+
+    auto *bottom = new QHBoxLayout;
+    ButtonOK = new QPushButton("OK", this);
+    ButtonCancel = new QPushButton("Отмена", this);
+    ButtonOK->setAutoDefault(false);
+    ButtonCancel->setAutoDefault(false);
+    bottom->addStretch();
+    bottom->addWidget(ButtonOK);
+    bottom->addWidget(ButtonCancel);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(Image32, 1);
+    layout->addWidget(PanelSelectSlide);
+    layout->addWidget(LabelImageFile);
+    layout->addLayout(bottom);
+
+    connect(ButtonOpen, &QPushButton::clicked, this, [this] { ButtonOpenClick(); });
+    connect(ButtonPrev, &QPushButton::clicked, this, [this] { ButtonPrevClick(); });
+    connect(BUttonNext, &QPushButton::clicked, this, [this] { BUttonNextClick(); });
+    connect(ButtonOK, &QPushButton::clicked, this, [this] { ButtonOKClick(); });
+    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    if (DvdPreviewChoice().Slide == -1) {
+        // The opened picture again, as the menu shows it now.
+        if (const TImageLayer *preview = FDvd.PreviewLayer)
+            Picture.Bitmap =
+                preview->SourceBitmap.Empty() ? preview->Bitmap : preview->SourceBitmap;
+    } else {
+        LoadSlide();
+    }
+    UpdateButtons();
+}
+
+bool TFormSelectDvdPreview::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == EditSlideNumber && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            EditSlideNumberEnter();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFormSelectDvdPreview::UpdateButtons() {
+    const TDvdPreviewChoice &choice = DvdPreviewChoice();
+    const int count = FDvd.Host().SlideCount();
+    ButtonPrev->setEnabled(choice.Slide > 0);
+    BUttonNext->setEnabled(choice.Slide < count - 1);
+    if (choice.Slide == -1) {
+        LabelImageFile->setText(QString::fromStdString(ExtractFileName(choice.PictureFile)));
+        PanelSelectSlide->hide();
+        LabelImageFile->show();
+    } else {
+        EditSlideNumber->setText(QString::number(choice.Slide + 1));
+        LabelSlideCount->setText("/" + QString::number(count));
+        PanelSelectSlide->show();
+        LabelImageFile->hide();
+    }
+}
+
+void TFormSelectDvdPreview::LoadSlide() {
+    const int slide = DvdPreviewChoice().Slide;
+    if (slide < 0 || slide >= FDvd.Host().SlideCount())
+        return;
+    WaitCursor wait;
+    try {
+        TBitmap32 frame;
+        if (FDvd.Host().RenderSlideFrame(slide, frame) && !frame.Empty()) {
+            Picture.Clear();
+            Picture.Bitmap = std::move(frame);
+        }
+    } catch (const std::exception &) {
+        // The previous picture stays.
+    }
+    Image32->update();
+}
+
+void TFormSelectDvdPreview::ButtonPrevClick() {
+    int &slide = DvdPreviewChoice().Slide;
+    if (slide > 0)
+        --slide;
+    LoadSlide();
+    UpdateButtons();
+}
+
+void TFormSelectDvdPreview::BUttonNextClick() {
+    int &slide = DvdPreviewChoice().Slide;
+    if (slide < FDvd.Host().SlideCount() - 1)
+        ++slide;
+    LoadSlide();
+    UpdateButtons();
+}
+
+void TFormSelectDvdPreview::EditSlideNumberEnter() {
+    bool number = false;
+    int typed = EditSlideNumber->text().toInt(&number);
+    if (!number)
+        typed = 1;
+    const int count = FDvd.Host().SlideCount();
+    DvdPreviewChoice().Slide = std::max(1, std::min(typed, count)) - 1;
+    LoadSlide();
+    UpdateButtons();
+}
+
+void TFormSelectDvdPreview::ButtonOpenClick() {
+    const std::string file = FDvd.Host().ChooseFile(TDvdFileChoice::PreviewPicture, this);
+    if (file.empty())
+        return;
+    TBitmap32 read;
+    std::string error = LoadPictureToBitmap32(&read, file, 800, 600);
+    if (error.empty() && read.Width() <= 0)
+        error = BadPictureText;
+    if (!error.empty()) {
+        FDvd.Host().ShowMessage(TDvdMessage::Warning, std::string(BadPictureText) + "\n" + error);
+        return;
+    }
+    DvdPreviewChoice().PictureFile = file;
+    Picture.Clear();
+    Picture.Bitmap = std::move(read);
+    Image32->update();
+    DvdPreviewChoice().Slide = -1;
+    UpdateButtons();
+}
+
+void TFormSelectDvdPreview::ButtonOKClick() {
+    FDvd.SetPreviewPicture(Picture.Render());
+    accept();
+}
