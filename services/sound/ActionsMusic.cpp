@@ -23,19 +23,6 @@ namespace {
 constexpr unsigned kYesNoQuestion = 36;
 constexpr int kYes = 6;
 
-TSoundtrackLane LaneOf(const TTrackList &List) {
-    TSoundtrackLane lane;
-    lane.Volume = List.Volume;
-    lane.FadersEnabled = List.FadersEnabled;
-    lane.FadersStart = List.FadersStart;
-    lane.FadersEnd = List.FadersEnd;
-    for (int i = 0; i < List.Count(); ++i) {
-        const TMusicTrack &t = *List.GetItem(i);
-        lane.Tracks.push_back({t.FileName, t.CutBegin, t.CutEnd, t.SilenceDuration});
-    }
-    return lane;
-}
-
 } // namespace
 
 TActionsMusic::TActionsMusic(TMusicHost &Host, TTimeLine &TimeLine, TMusicPage &Page,
@@ -113,8 +100,9 @@ void TActionsMusic::CloseAll() {
 
 void TActionsMusic::UpdatePlayers() {
     const TSoundtrackShow show = FHost.SoundtrackShow();
-    FillLanePlaylist(PlayerForMusic, LaneOf(FTimeLine.TrackList()), show.TotalTime);
-    FillLanePlaylist(PlayerForRecords, LaneOf(FTimeLine.RecordsTrackList()), show.TotalTime);
+    FillLanePlaylist(PlayerForMusic, SoundtrackLaneOf(FTimeLine.TrackList()), show.TotalTime);
+    FillLanePlaylist(PlayerForRecords, SoundtrackLaneOf(FTimeLine.RecordsTrackList()),
+                     show.TotalTime);
     FillSlideSounds(PlayerForSlides1, PlayerForSlides2, show);
     FillTransitionSounds(PlayerForTransitions, show);
 }

@@ -1,6 +1,7 @@
 #include "services/sound/SoundtrackLayout.h"
 
 #include "engine/base/Numbers.h"
+#include "project/TrackList.h"
 
 #include <algorithm>
 
@@ -130,4 +131,17 @@ void FillVolumeEnvelopes(TVolumeMapControl &Music, TVolumeMapControl &Voice,
         addPoint(Ms(slide.Begin + slide.Length - 1));
     }
     addPoint(Ms(Show.Slides.back().Begin + Show.Slides.back().Length));
+}
+
+TSoundtrackLane SoundtrackLaneOf(const TTrackList &List) {
+    TSoundtrackLane lane;
+    lane.Volume = List.Volume;
+    lane.FadersEnabled = List.FadersEnabled;
+    lane.FadersStart = List.FadersStart;
+    lane.FadersEnd = List.FadersEnd;
+    for (int i = 0; i < List.Count(); ++i) {
+        const TMusicTrack &t = *List.GetItem(i);
+        lane.Tracks.push_back({t.FileName, t.CutBegin, t.CutEnd, t.SilenceDuration});
+    }
+    return lane;
 }

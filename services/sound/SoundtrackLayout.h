@@ -50,6 +50,10 @@ struct TSoundtrackShow {
     double TotalTime = 0; // seconds
 };
 
+class TTrackList;
+// The lane of a project's music or voice track list.
+TSoundtrackLane SoundtrackLaneOf(const TTrackList &List);
+
 // The layout steps, each clearing what it fills.
 void FillLanePlaylist(TBassPlaylist &Playlist, const TSoundtrackLane &Lane, double TotalTime);
 void FillSlideSounds(TBassPlaylist &EvenSlides, TBassPlaylist &OddSlides,

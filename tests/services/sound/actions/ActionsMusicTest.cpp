@@ -319,6 +319,30 @@ TEST_F(ActionsMusicTest, FadesDialogLoadsAndStoresBothLanes) {
     }
 }
 
+TEST_F(ActionsMusicTest, WithoutTheAudioLibraryEveryCommandStillWorks) {
+    const std::string tone = wavTone("tone.wav", 2);
+    TMusicTrack &track = addTrack(true, tone, 0, 0, 2000);
+    for (TBassPlaylist *playlist : {&actions.PlayerForMusic, &actions.PlayerForRecords,
+                                    &actions.PlayerForSlides1, &actions.PlayerForSlides2,
+                                    &actions.PlayerForTransitions})
+        playlist->BassPlayer()->FreeBass();
+    actions.BassPlayerSimple.FreeBass();
+    actions.SelectMusic(0, true);
+    host.Chosen = {tone};
+    EXPECT_NO_THROW(actions.Play(0));
+    EXPECT_NO_THROW(actions.Pause());
+    EXPECT_NO_THROW(actions.PlayPauseMusic(true, false));
+    EXPECT_NO_THROW(actions.ReplaceMusic(true));
+    EXPECT_EQ(track.CutEnd, 2000) << "nothing could be read, nothing changed";
+    EXPECT_NO_THROW(actions.ShowCutForm(true));
+    EXPECT_TRUE(host.Cut->isVisible());
+    EXPECT_NO_THROW(host.Cut->TimerProgressTimer());
+    EXPECT_NO_THROW(host.Cut->ButtonPlay->click());
+    EXPECT_NO_THROW(host.Cut->close());
+    EXPECT_NO_THROW(actions.CopyMusic(true));
+    EXPECT_EQ(timeLine.TrackList().Count(), 2);
+}
+
 // --- playback
 
 class ActionsPlaybackTest : public ActionsMusicTest {
