@@ -4,6 +4,7 @@
 #include "engine/show/Slide.h"
 #include "services/AppLog.h"
 #include "services/ZelUtils.h"
+#include "services/sound/DlgAudioRecord.h"
 #include "services/sound/DlgCutMusic.h"
 #include "services/sound/DlgFaders.h"
 #include "services/sound/MusicPage.h"
@@ -24,6 +25,16 @@ constexpr unsigned kYesNoQuestion = 36;
 constexpr int kYes = 6;
 
 } // namespace
+
+std::string RunAudioRecorder(QWidget *Owner, const std::string &DefaultName, TBassPlayer *Player) {
+    TFormAudioRecord form(Owner);
+    form.ButtonSave->setText(QStringLiteral("Добавить к проекту"));
+    form.SetBassPlayer(Player);
+    form.SetDefaultFileName(DefaultName);
+    if (form.exec() != QDialog::Accepted)
+        return {};
+    return form.RecordFileName();
+}
 
 TActionsMusic::TActionsMusic(TMusicHost &Host, TTimeLine &TimeLine, TMusicPage &Page,
                              platform::audio::Mixer *mixer)

@@ -19,6 +19,7 @@
 #include <vector>
 
 class QPainter;
+class QWidget;
 class QRect;
 class QPoint;
 class TTimeLine;
@@ -71,6 +72,10 @@ public:
     virtual bool IsBlackSkin() { return false; }
     virtual TFormCutMusic *CutForm() = 0;
 };
+
+// The recorder dialog as the music page opens it (owned by Owner, saving "to the project");
+// the recorded file, or empty when it was cancelled. For hosts to answer RecordAudio with.
+std::string RunAudioRecorder(QWidget *Owner, const std::string &DefaultName, TBassPlayer *Player);
 
 class TActionsMusic : public QObject {
 public:

@@ -5,6 +5,7 @@
 #include "WidgetApp.h"
 
 #include "services/controls/WzSpinEdit.h"
+#include "services/sound/DlgAudioRecord.h"
 #include "services/sound/DlgFaders.h"
 #include "services/sound/MusicPageRules.h"
 #include "tests/services/sound/SoundFixtures.h"
@@ -181,6 +182,17 @@ TEST_F(ActionsMusicTest, RecordedTakeIsAddedAsVoiceUnderTheFirstFreeName) {
     EXPECT_EQ(names(false).size(), 2u) << "a take that cannot be opened is not added";
 }
 
+TEST_F(ActionsMusicTest, TheRecorderOpensWithTheTakeNameAndAddsToTheProject) {
+    QTimer::singleShot(0, [] {
+        auto *form = qobject_cast<TFormAudioRecord *>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->ButtonSave->text(), QStringLiteral("Добавить к проекту"));
+        EXPECT_EQ(form->DefaultFileName(), "Запись3");
+        form->reject();
+    });
+    EXPECT_EQ(RunAudioRecorder(nullptr, "Запись3", &actions.BassPlayerSimple), "");
+}
+
 TEST_F(ActionsMusicTest, SyncMusicFitsTheCellsToTheMusic) {
     addTrack(true, "a", 1000, 0, 5000); // 6000 ms with its silence, over 3 cells
     host.Answer = 7;
@@ -322,9 +334,9 @@ TEST_F(ActionsMusicTest, FadesDialogLoadsAndStoresBothLanes) {
 TEST_F(ActionsMusicTest, WithoutTheAudioLibraryEveryCommandStillWorks) {
     const std::string tone = wavTone("tone.wav", 2);
     TMusicTrack &track = addTrack(true, tone, 0, 0, 2000);
-    for (TBassPlaylist *playlist : {&actions.PlayerForMusic, &actions.PlayerForRecords,
-                                    &actions.PlayerForSlides1, &actions.PlayerForSlides2,
-                                    &actions.PlayerForTransitions})
+    for (TBassPlaylist *playlist :
+         {&actions.PlayerForMusic, &actions.PlayerForRecords, &actions.PlayerForSlides1,
+          &actions.PlayerForSlides2, &actions.PlayerForTransitions})
         playlist->BassPlayer()->FreeBass();
     actions.BassPlayerSimple.FreeBass();
     actions.SelectMusic(0, true);
