@@ -120,4 +120,3 @@ void BM_PlayFromTheMiddleOfALongShow(benchmark::State &state) {
 BENCHMARK(BM_PlayFromTheMiddleOfALongShow)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
