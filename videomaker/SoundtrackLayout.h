@@ -9,6 +9,7 @@
 #include "engine/show/SlideAudio.h"
 #include "platform/audio/AudioMixer.h"
 #include "services/sound/BassPlaylist.h"
+#include "services/sound/SoundtrackLayout.h"
 #include "videomaker/SoundtrackMixer.h"
 
 #include <functional>
@@ -33,56 +34,12 @@ public:
     std::vector<std::unique_ptr<TBassPlaylist>> List;
 };
 
-// A music or voice lane of the show strip, as the project holds it.
-struct TSoundtrackLane {
-    struct TTrack {
-        std::string FileName;
-        int64_t CutBegin = 0; // ms
-        int64_t CutEnd = 0;
-        int64_t SilenceDuration = 0; // silence before the track, ms
-    };
-    std::vector<TTrack> Tracks;
-    int Volume = 80; // percent
-    bool FadersEnabled = true;
-    int FadersStart = 3000; // fade-in, ms
-    int FadersEnd = 3000;   // fade-out, ms
-};
-
-// A video clip layer whose sound plays; seconds.
-struct TClipSound {
-    std::string FileName;
-    double StartPosition = 0; // where the used part starts in the clip
-    double PlayLength = 0;    // length of the used part
-    double Begin = 0;         // when the layer starts in its slide
-    bool Repeat = false;
-};
-
-struct TSoundtrackSlide {
-    double Begin = 0; // seconds on the show's time line
-    double Length = 0;
-    double TransitionLength = 0; // the outgoing transition
-    TSlideAudio Audio;
-    std::vector<TClipSound> Clips;
-};
-
-struct TSoundtrackShow {
-    std::vector<TSoundtrackSlide> Slides;
-    double TotalTime = 0; // seconds
-};
-
 // The clip file of a video layer (its texture's path); the host knows where it is registered.
 using TClipFileOf = std::function<std::string(const TLayerVideo &)>;
 // The sound-relevant values of the show's slides; only clips with sound that is switched on and
 // that start inside their slide are listed.
 TSoundtrackShow SoundtrackShowOf(const TSlideContainer &Show, const TClipFileOf &ClipFileOf);
 
-// The layout steps, each clearing what it fills.
-void FillLanePlaylist(TBassPlaylist &Playlist, const TSoundtrackLane &Lane, double TotalTime);
-void FillSlideSounds(TBassPlaylist &EvenSlides, TBassPlaylist &OddSlides,
-                     const TSoundtrackShow &Show);
-void FillTransitionSounds(TBassPlaylist &Playlist, const TSoundtrackShow &Show);
-void FillVolumeEnvelopes(TVolumeMapControl &Music, TVolumeMapControl &Voice,
-                         const TSoundtrackShow &Show);
 // The clip sounds as playlists read straight from the clips, appended to Playlists: the even
 // slides' playlists first, then the odd slides'.
 void AddClipSoundPlaylists(TAllBassPlaylists &Playlists, const TSoundtrackShow &Show,

@@ -256,7 +256,10 @@ void TBassPlayer::UpdateVolume() {
     if (FLocked || !FBassLoaded)
         return;
     try {
-        if ((FaderIn > 0 || FaderOut > 0) && FMode != bsmClose) {
+        // An envelope counts without a fade too: per-slide volumes apply as in the export.
+        const bool envelope =
+            VolumeMapControl && OnGetTotalTimeEvent && VolumeMapControl->GetCount() > 0;
+        if ((FaderIn > 0 || FaderOut > 0 || envelope) && FMode != bsmClose) {
             double v = 100;
             if (VolumeMapControl && OnGetTotalTimeEvent) {
                 int64_t time = 0;

@@ -33,6 +33,9 @@ inline QCoreApplication &application() {
         return true;
     }();
     (void)quiet;
+    // Window tests make their own (widget) application first.
+    if (QCoreApplication *existing = QCoreApplication::instance())
+        return *existing;
     static QCoreApplication app(argc, argv);
     return app;
 }

@@ -1,0 +1,122 @@
+// Starting the soundtrack with the preview on a long show: 500 slides, each with a slide sound
+// and a transition sound, and 20 music tracks. Play rebuilds the five playlists, seeks them to
+// the show time and starts them; this is what the user waits for after pressing play.
+
+#include <benchmark/benchmark.h>
+
+#include "platform/audio/AudioMixer.h"
+#include "services/sound/ActionsMusic.h"
+#include "services/sound/DlgCutMusic.h"
+#include "services/sound/MusicPage.h"
+#include "timeline/TimeLine.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+constexpr int SlideCount = 500;
+constexpr int MusicTracks = 20;
+
+QApplication &application() {
+    static int argc = 1;
+    static char name[] = "bench_sound";
+    static char *argv[] = {name, nullptr};
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static QApplication app(argc, argv);
+    return app;
+}
+
+// A 16-bit stereo tone as a plain WAV file.
+void WriteTone(const std::string &file, double seconds) {
+    const uint32_t frames = static_cast<uint32_t>(seconds * 44100);
+    const uint32_t bytes = frames * 4;
+    std::ofstream out(file, std::ios::binary);
+    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char *>(&v), 4); };
+    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char *>(&v), 2); };
+    out << "RIFF";
+    u32(36 + bytes);
+    out << "WAVEfmt ";
+    u32(16), u16(1), u16(2), u32(44100), u32(44100 * 4), u16(4), u16(16);
+    out << "data";
+    u32(bytes);
+    for (uint32_t i = 0; i < frames; ++i) {
+        const auto v = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440 * i / 44100.0));
+        u16(static_cast<uint16_t>(v)), u16(static_cast<uint16_t>(v));
+    }
+}
+
+class TBenchHost : public TMusicHost {
+public:
+    double PlayClockSeconds(int) override { return 0; }
+    bool SlideEditorOpen() override { return false; }
+    bool ShowIsPlaying() override { return false; }
+    void PauseIfPlaying() override {}
+    TSoundtrackShow SoundtrackShow() override { return Show; }
+    int CurrentRenderSlide() override { return SlideCount / 2; }
+    void AddTracks(const std::vector<std::string> &, bool) override {}
+    void DeleteTrack(int, bool) override {}
+    void ShowAfterAddMusicDialog() override {}
+    void UpdateTimeFromTimeLine() override {}
+    void ChangeTrackBar() override {}
+    void AddHistoryRecord(THistoryStepKind) override {}
+    void LockHistory() override {}
+    void UnlockHistory() override {}
+    void SetModified() override {}
+    int MessageBox(const QString &, unsigned) override { return 7; }
+    std::vector<std::string> ChooseMusicFiles(bool) override { return {}; }
+    std::string RecordAudio(const std::string &, TBassPlayer *) override { return {}; }
+    TFormCutMusic *CutForm() override { return nullptr; }
+
+    TSoundtrackShow Show;
+};
+
+void BM_PlayFromTheMiddleOfALongShow(benchmark::State &state) {
+    application();
+    QTemporaryDir dir;
+    const std::string music = dir.path().toStdString() + "/music.wav";
+    const std::string slide = dir.path().toStdString() + "/slide.wav";
+    const std::string transition = dir.path().toStdString() + "/transition.wav";
+    WriteTone(music, 60);
+    WriteTone(slide, 6);
+    WriteTone(transition, 1.5);
+
+    TBenchHost host;
+    double begin = 0;
+    for (int i = 0; i < SlideCount; ++i) {
+        TSoundtrackSlide s;
+        s.Begin = begin;
+        s.Length = 5;
+        s.TransitionLength = 2;
+        s.Audio.SlideTrack.FileName = slide;
+        s.Audio.SlideTrack.CutEnd = 6000;
+        s.Audio.TransitionTrack.FileName = transition;
+        s.Audio.TransitionTrack.CutEnd = 1500;
+        host.Show.Slides.push_back(s);
+        begin += 3;
+    }
+    host.Show.TotalTime = begin + 2;
+
+    TTimeLine timeLine;
+    TMusicPage page;
+    platform::audio::Mixer mixer; // never pulled: nothing is heard
+    TActionsMusic actions(host, timeLine, page, &mixer);
+    for (int i = 0; i < MusicTracks; ++i) {
+        auto track = std::make_unique<TMusicTrack>(&timeLine.TrackList());
+        track->FileName = music;
+        track->CutEnd = track->Duration = 60000;
+        track->SilenceDuration = 500;
+        timeLine.TrackList().AddTrack(std::move(track));
+    }
+    const int64_t middle = static_cast<int64_t>(host.Show.TotalTime * 500);
+    for (auto _ : state)
+        actions.Play(middle);
+    actions.Pause();
+}
+BENCHMARK(BM_PlayFromTheMiddleOfALongShow)->Unit(benchmark::kMillisecond);
+
+} // namespace
