@@ -1,30 +1,19 @@
 // The conversion chain without a window: a show built in memory becomes a video with its sound;
 // missing files, a failing encoder and a cancel end with the right outcome and no partial files.
 
-#include "engine/show/SlideContainer.h"
 #include "engine/texturecache/TextureContainerGroup.h"
-#include "layers/LayerBackground.h"
-#include "layers/LayerImage.h"
 #include "videomaker/Image2Avi.h"
 #include "videomaker/app/ActionsOpenGL.h"
 #include "videomaker/app/QlvRules.h"
 #include "videomaker/app/ZelAviConverter.h"
 
 #include "tests/support/ScratchFolder.h"
+#include "tests/videomaker/app/SmallShow.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QImage>
 
-#include <GL/gl.h>
 #include <gtest/gtest.h>
-
-extern "C" {
-#include <libavformat/avformat.h>
-}
-
-#include <cmath>
-#include <fstream>
 
 namespace {
 
@@ -34,60 +23,6 @@ QCoreApplication &App() {
     static char *argv[] = {name, nullptr};
     static QCoreApplication app(argc, argv);
     return app;
-}
-
-// 16-bit stereo 44100 Hz sine.
-void WriteWav(const std::string &Path, double Seconds) {
-    const int frames = static_cast<int>(Seconds * 44100);
-    std::ofstream out(Path, std::ios::binary);
-    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char *>(&v), 4); };
-    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char *>(&v), 2); };
-    out << "RIFF";
-    u32(36 + frames * 4);
-    out << "WAVEfmt ";
-    u32(16), u16(1), u16(2), u32(44100), u32(44100 * 4), u16(4), u16(16);
-    out << "data";
-    u32(frames * 4);
-    for (int i = 0; i < frames; ++i) {
-        const auto s = static_cast<int16_t>(12000 * std::sin(i * 2 * M_PI * 440 / 44100));
-        u16(static_cast<uint16_t>(s)), u16(static_cast<uint16_t>(s));
-    }
-}
-
-struct TProbe {
-    int width = 0, height = 0;
-    double fps = 0, duration = 0;
-    int64_t frames = 0;
-    bool audio = false;
-};
-
-TProbe Probe(const std::string &File) {
-    TProbe p;
-    AVFormatContext *ctx = nullptr;
-    if (avformat_open_input(&ctx, File.c_str(), nullptr, nullptr) < 0)
-        return p;
-    avformat_find_stream_info(ctx, nullptr);
-    p.duration = double(ctx->duration) / AV_TIME_BASE;
-    for (unsigned i = 0; i < ctx->nb_streams; ++i) {
-        const AVStream *s = ctx->streams[i];
-        if (s->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
-            p.audio = true;
-        if (s->codecpar->codec_type != AVMEDIA_TYPE_VIDEO)
-            continue;
-        p.width = s->codecpar->width;
-        p.height = s->codecpar->height;
-        p.fps = av_q2d(s->avg_frame_rate);
-        AVPacket *packet = av_packet_alloc();
-        av_seek_frame(ctx, -1, 0, AVSEEK_FLAG_BACKWARD);
-        while (av_read_frame(ctx, packet) >= 0) {
-            if (packet->stream_index == int(i))
-                ++p.frames;
-            av_packet_unref(packet);
-        }
-        av_packet_free(&packet);
-    }
-    avformat_close_input(&ctx);
-    return p;
 }
 
 class TRecordingHost : public TConvertHost {
@@ -128,27 +63,9 @@ protected:
     }
 
     std::string Photo(const std::string &Name, QColor Color) {
-        QImage image(64, 36, QImage::Format_RGB32);
-        image.fill(Color);
-        image.save(QString::fromStdString(path(Name)));
-        return path(Name);
+        return WritePhoto(path(Name), Color);
     }
-    void AddSlide(const std::string &PhotoFile) {
-        auto slide = std::make_unique<TSlide>();
-        slide->mTimeLength = 1;
-        slide->mAnimationLength = 0;
-        auto background = std::make_unique<TLayerBackground>();
-        background->setColor({0, 0, 0});
-        background->createGeometry(true);
-        slide->Add(std::move(background));
-        auto photo = std::make_unique<TLayerImage>();
-        photo->loadImage(PhotoFile, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP, GL_UNSIGNED_BYTE);
-        photo->createGeometry(true);
-        slide->Add(std::move(photo));
-        slide->AddRef(0);
-        SlideContainer->AddSlide(std::move(slide));
-        SlideContainer->updateSlideTime();
-    }
+    void AddSlide(const std::string &PhotoFile) { AddPhotoSlide(PhotoFile); }
     TConvertJob Job(const std::string &Output) {
         TConvertJob job;
         job.OutputFile = Output;
