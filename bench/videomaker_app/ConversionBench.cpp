@@ -18,8 +18,11 @@
 #include <GL/gl.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -94,24 +97,29 @@ int main(int argc, char *argv[]) {
     QElapsedTimer clock;
     clock.start();
     chain.Start(job);
+    // Waiting, not polling: a spinning loop would take a core from the renderer and encoder.
     while (!host.Done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double whole = double(chain.MaxFrameCount()) / (clock.elapsed() / 1000.0);
     if (host.Result.Outcome != TConvertOutcome::Succeeded)
         std::fprintf(stderr, "conversion failed: %s\n", host.Result.Error.c_str());
 
-    // Render and read-back alone, keeping the frames for the encoder.
-    std::vector<TBitmap32> frames;
+    // Render and read-back alone. Every tenth frame is kept for the encoder, copied into
+    // pictures made beforehand: fresh ones would charge their page faults to the renderer.
+    std::vector<TBitmap32> frames(60, TBitmap32(1920, 1080));
+    size_t kept = 0;
+    int64_t seen = 0;
     TRenderThread thread(true);
     thread.OnVideoFrameEvent = [&](const TBitmap32 &f) {
-        if (frames.size() < 60)
-            frames.push_back(f);
+        if (seen++ % 10 != 0 || kept == frames.size() || f.Width() != 1920 || f.Height() != 1080)
+            return;
+        std::copy_n(f.Bits(), size_t(1920) * 1080, frames[kept++].Bits());
     };
     thread.saveVideo(1920, 1080, 1920, 1080, 30);
     clock.restart();
     thread.Start();
     while (thread.exportRunning())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const double render = double(thread.numFramesInVideo()) / (clock.elapsed() / 1000.0);
     thread.Close();
 
@@ -120,8 +128,8 @@ int main(int argc, char *argv[]) {
     const int64_t count = chain.MaxFrameCount();
     alone.StartConvert(output + ".alone.mp4", {}, count * 1000 / 30, params);
     clock.restart();
-    for (int64_t i = 0; i < count && !frames.empty(); ++i)
-        alone.AddImage(frames[static_cast<size_t>(i) % frames.size()]);
+    for (int64_t i = 0; i < count && kept > 0; ++i)
+        alone.AddImage(frames[static_cast<size_t>(i) % kept]);
     alone.Stop();
     const double encode = double(count) / (clock.elapsed() / 1000.0);
     fs::remove(output + ".alone.mp4");

@@ -239,10 +239,8 @@ TEST_F(TextureCacheTest, LargePicturesAreLimitedOutsideVideoMode) {
     ASSERT_TRUE(loadNow(id));
     EXPECT_EQ(cache.getTexture(id)->levelWidth(0), 512u) << "alias leaves the largest level out";
     EXPECT_TRUE(near(texel(id, 100, 100), {0, 200, 0}));
-    std::string lower = file("wide.jpg");
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    EXPECT_EQ(cache.GetPathList(), std::vector<std::string>{lower}) << "noted once, lower case";
+    // In its own case: the missing-media check looks each file up as it was stored.
+    EXPECT_EQ(cache.GetPathList(), std::vector<std::string>{file("wide.jpg")}) << "noted once";
 }
 
 TEST_F(TextureCacheTest, ReleaseAllWaitsForTheRenderThreadAndStopsUploads) {

@@ -12,7 +12,9 @@
 #include <GL/gl.h>
 
 extern "C" {
+#include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libswscale/swscale.h>
 }
 
 #include <cmath>
@@ -20,6 +22,7 @@ extern "C" {
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 // 16-bit stereo 44100 Hz sine.
 inline void WriteWav(const std::string &Path, double Seconds) {
@@ -98,4 +101,55 @@ inline void AddPhotoSlide(const std::string &PhotoFile) {
     slide->AddRef(0);
     SlideContainer->AddSlide(std::move(slide));
     SlideContainer->updateSlideTime();
+}
+
+// The colour at the centre of frame Index of the video's first video stream; black when the
+// video has fewer frames.
+inline QColor CentreOfFrame(const std::string &File, int Index) {
+    QColor result(Qt::black);
+    AVFormatContext *ctx = nullptr;
+    if (avformat_open_input(&ctx, File.c_str(), nullptr, nullptr) < 0)
+        return result;
+    avformat_find_stream_info(ctx, nullptr);
+    const int stream = av_find_best_stream(ctx, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const AVCodec *codec =
+        stream >= 0 ? avcodec_find_decoder(ctx->streams[stream]->codecpar->codec_id) : nullptr;
+    AVCodecContext *dec = codec ? avcodec_alloc_context3(codec) : nullptr;
+    if (dec && avcodec_parameters_to_context(dec, ctx->streams[stream]->codecpar) >= 0 &&
+        avcodec_open2(dec, codec, nullptr) >= 0) {
+        AVPacket *packet = av_packet_alloc();
+        AVFrame *frame = av_frame_alloc();
+        int seen = 0;
+        bool done = false;
+        auto take = [&] {
+            while (!done && avcodec_receive_frame(dec, frame) >= 0) {
+                if (seen++ != Index)
+                    continue;
+                std::vector<uint8_t> rgba(size_t(frame->width) * frame->height * 4);
+                uint8_t *planes[1] = {rgba.data()};
+                const int strides[1] = {frame->width * 4};
+                SwsContext *sws = sws_getContext(
+                    frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
+                    frame->height, AV_PIX_FMT_RGBA, SWS_POINT, nullptr, nullptr, nullptr);
+                sws_scale(sws, frame->data, frame->linesize, 0, frame->height, planes, strides);
+                sws_freeContext(sws);
+                const uint8_t *c =
+                    rgba.data() + (size_t(frame->height / 2) * frame->width + frame->width / 2) * 4;
+                result = QColor(c[0], c[1], c[2]);
+                done = true;
+            }
+        };
+        while (!done && av_read_frame(ctx, packet) >= 0) {
+            if (packet->stream_index == stream && avcodec_send_packet(dec, packet) >= 0)
+                take();
+            av_packet_unref(packet);
+        }
+        avcodec_send_packet(dec, nullptr);
+        take();
+        av_frame_free(&frame);
+        av_packet_free(&packet);
+    }
+    avcodec_free_context(&dec);
+    avformat_close_input(&ctx);
+    return result;
 }

@@ -224,6 +224,10 @@ TEST_F(QlvFormTest, WebPageRouteMakesAFolderWithVideoPosterAndPage) {
     EXPECT_NE(html.find("Show.mp4"), std::string::npos);
     EXPECT_NE(html.find("Show.jpg"), std::string::npos);
     EXPECT_TRUE(fs::exists(show / "Show.jpg"));
+    // The index is at the front, so that a browser plays the video while it downloads.
+    std::ifstream video(show / "Show.mp4", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(video)), {});
+    EXPECT_LT(bytes.find("moov"), bytes.find("mdat"));
     const TProbe p = Probe((show / "Show.mp4").string());
     EXPECT_EQ(p.width, 160);
     EXPECT_EQ(p.height, 90);
