@@ -2,7 +2,8 @@
 // here) at 1920 x 1080, 30 fps, through the Full HD web choice. Prints frames per second of
 // render and read-back alone, of the encoder alone on the same frames, and of the whole
 // conversion, and the peak memory.
-// Usage: bench_qlvtovideo [output.mp4]
+// With a ".qlvp" project as the first argument, that show is converted instead.
+// Usage: bench_qlvtovideo [show.qlvp] [output.mp4]
 
 #include "engine/show/SlideContainer.h"
 #include "layers/LayerBackground.h"
@@ -10,6 +11,7 @@
 #include "platform/imaging/Imaging.h"
 #include "videomaker/Image2Avi.h"
 #include "videomaker/app/ActionsOpenGL.h"
+#include "videomaker/app/ProjectLoad.h"
 #include "videomaker/app/ZelAviConverter.h"
 
 #include <QCoreApplication>
@@ -75,11 +77,24 @@ public:
 
 int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
+    const bool fromProject = argc > 1 && std::string(argv[1]).ends_with(".qlvp");
+    const int outputArg = fromProject ? 2 : 1;
     const std::string output =
-        argc > 1 ? argv[1] : (fs::temp_directory_path() / "kalvaris-qlv-bench.mp4").string();
+        argc > outputArg ? argv[outputArg]
+                         : (fs::temp_directory_path() / "kalvaris-qlv-bench.mp4").string();
     TActionsOpenGL renderer;
     renderer.CreateOpenGL();
-    BuildShow();
+    TLoadedProject loaded;
+    if (fromProject) {
+        std::string error;
+        if (!LoadQlvProject(argv[1], loaded, error)) {
+            std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
+            return 2;
+        }
+    } else {
+        BuildShow();
+        loaded.ShowPart.SoundShow.TotalTime = SlideContainer->mAllTime;
+    }
     TVideoOldFormats formats(2);
     TVideoOutputOptions params = formats.GetPresets(kVideoTypeWeb, 4);
     params.FPS = params.OO.FrameRate = "30.00";
@@ -91,7 +106,7 @@ int main(int argc, char *argv[]) {
     THost host;
     TZelAviConverter chain(renderer, encoder, host);
     chain.EndConvertDelayMs = 0;
-    TConvertJob job;
+    TConvertJob job = loaded.ShowPart;
     job.OutputFile = output;
     job.Params = params;
     QElapsedTimer clock;

@@ -246,7 +246,7 @@ void TQlvForm::ApplyMode(TQlvMode Mode) {
 
 TFrameSizePoint TQlvForm::ShowFrameSize() const {
     const TPoint size = SlideContainer ? SlideContainer->GetCanvasSize() : TPoint{1280, 720};
-    return {size.x, size.y};
+    return {size.X, size.Y};
 }
 
 int64_t TQlvForm::ShowDurationMs() const {
