@@ -62,7 +62,9 @@ media::EncoderOptions ToEncoderOptions(const TOutputOptions &OO) {
     return o;
 }
 
-// The encoder's pull side of the frame queue.
+// The encoder's pull side of the frame queue. The pixels of a frame the encoder has converted
+// come back for the next frame: a fresh 8 MB buffer a frame costs the render thread thousands of
+// page faults.
 class TImage2Avi::TQueueSource : public media::FrameSource {
 public:
     explicit TQueueSource(media::FrameQueue<media::VideoFrame> &Queue) : FQueue(Queue) {}
@@ -70,13 +72,28 @@ public:
         auto next = FQueue.pop();
         if (!next)
             return false;
+        if (Frame.pixels.capacity() > 0) {
+            std::lock_guard lock(FSpareLock);
+            if (FSpare.size() < kQueuedFrames + 1)
+                FSpare.push_back(std::move(Frame.pixels));
+        }
         Frame = std::move(*next);
         return true;
     }
     void cancel() override { FQueue.close(); }
+    std::vector<uint32_t> TakeSpare() {
+        std::lock_guard lock(FSpareLock);
+        if (FSpare.empty())
+            return {};
+        std::vector<uint32_t> pixels = std::move(FSpare.back());
+        FSpare.pop_back();
+        return pixels;
+    }
 
 private:
     media::FrameQueue<media::VideoFrame> &FQueue;
+    std::mutex FSpareLock;
+    std::vector<std::vector<uint32_t>> FSpare;
 };
 
 // Several sound inputs: their cut windows one after another, each faded in and out, the
@@ -189,6 +206,7 @@ bool TImage2Avi::StartConvert(const std::string &OutVideoFile,
     job.frameRate = {rate.Num, rate.Den};
     job.durationUs = FDurationUs;
     job.abort = &FAbort;
+    job.fastStart = FastStart;
     FFrames.reset();
     FSource = std::make_unique<TQueueSource>(FFrames);
     job.video = FSource.get();
@@ -229,6 +247,8 @@ bool TImage2Avi::AddImage(const TBitmap32 &Bitmap) {
     if (FState.load() != TState::Running || Bitmap.Width() <= 0 || Bitmap.Height() <= 0)
         return false;
     media::VideoFrame frame;
+    if (FSource)
+        frame.pixels = FSource->TakeSpare();
     Compose(Bitmap, frame);
     if (!FFrames.push(std::move(frame)))
         return false;

@@ -73,6 +73,8 @@ public:
     int TaskCount() const { return FTaskCount; }
     const std::string &OutFileName() const { return FOutFileName; }
 
+    // The output's index at its front (a web page's video); set before StartConvert.
+    bool FastStart = false;
     int FaderUp = 0; // ms, for several sound inputs
     int FaderDown = 0;
 

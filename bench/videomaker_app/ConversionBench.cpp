@@ -2,7 +2,8 @@
 // here) at 1920 x 1080, 30 fps, through the Full HD web choice. Prints frames per second of
 // render and read-back alone, of the encoder alone on the same frames, and of the whole
 // conversion, and the peak memory.
-// Usage: bench_qlvtovideo [output.mp4]
+// With a ".qlvp" project as the first argument, that show is converted instead.
+// Usage: bench_qlvtovideo [show.qlvp] [output.mp4]
 
 #include "engine/show/SlideContainer.h"
 #include "layers/LayerBackground.h"
@@ -10,6 +11,7 @@
 #include "platform/imaging/Imaging.h"
 #include "videomaker/Image2Avi.h"
 #include "videomaker/app/ActionsOpenGL.h"
+#include "videomaker/app/ProjectLoad.h"
 #include "videomaker/app/ZelAviConverter.h"
 
 #include <QCoreApplication>
@@ -18,8 +20,11 @@
 #include <GL/gl.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -72,11 +77,24 @@ public:
 
 int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
+    const bool fromProject = argc > 1 && std::string(argv[1]).ends_with(".qlvp");
+    const int outputArg = fromProject ? 2 : 1;
     const std::string output =
-        argc > 1 ? argv[1] : (fs::temp_directory_path() / "kalvaris-qlv-bench.mp4").string();
+        argc > outputArg ? argv[outputArg]
+                         : (fs::temp_directory_path() / "kalvaris-qlv-bench.mp4").string();
     TActionsOpenGL renderer;
     renderer.CreateOpenGL();
-    BuildShow();
+    TLoadedProject loaded;
+    if (fromProject) {
+        std::string error;
+        if (!LoadQlvProject(argv[1], loaded, error)) {
+            std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
+            return 2;
+        }
+    } else {
+        BuildShow();
+        loaded.ShowPart.SoundShow.TotalTime = SlideContainer->mAllTime;
+    }
     TVideoOldFormats formats(2);
     TVideoOutputOptions params = formats.GetPresets(kVideoTypeWeb, 4);
     params.FPS = params.OO.FrameRate = "30.00";
@@ -88,30 +106,35 @@ int main(int argc, char *argv[]) {
     THost host;
     TZelAviConverter chain(renderer, encoder, host);
     chain.EndConvertDelayMs = 0;
-    TConvertJob job;
+    TConvertJob job = loaded.ShowPart;
     job.OutputFile = output;
     job.Params = params;
     QElapsedTimer clock;
     clock.start();
     chain.Start(job);
+    // Waiting, not polling: a spinning loop would take a core from the renderer and encoder.
     while (!host.Done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     const double whole = double(chain.MaxFrameCount()) / (clock.elapsed() / 1000.0);
     if (host.Result.Outcome != TConvertOutcome::Succeeded)
         std::fprintf(stderr, "conversion failed: %s\n", host.Result.Error.c_str());
 
-    // Render and read-back alone, keeping the frames for the encoder.
-    std::vector<TBitmap32> frames;
+    // Render and read-back alone. Every tenth frame is kept for the encoder, copied into
+    // pictures made beforehand: fresh ones would charge their page faults to the renderer.
+    std::vector<TBitmap32> frames(60, TBitmap32(1920, 1080));
+    size_t kept = 0;
+    int64_t seen = 0;
     TRenderThread thread(true);
     thread.OnVideoFrameEvent = [&](const TBitmap32 &f) {
-        if (frames.size() < 60)
-            frames.push_back(f);
+        if (seen++ % 10 != 0 || kept == frames.size() || f.Width() != 1920 || f.Height() != 1080)
+            return;
+        std::copy_n(f.Bits(), size_t(1920) * 1080, frames[kept++].Bits());
     };
     thread.saveVideo(1920, 1080, 1920, 1080, 30);
     clock.restart();
     thread.Start();
     while (thread.exportRunning())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const double render = double(thread.numFramesInVideo()) / (clock.elapsed() / 1000.0);
     thread.Close();
 
@@ -120,8 +143,8 @@ int main(int argc, char *argv[]) {
     const int64_t count = chain.MaxFrameCount();
     alone.StartConvert(output + ".alone.mp4", {}, count * 1000 / 30, params);
     clock.restart();
-    for (int64_t i = 0; i < count && !frames.empty(); ++i)
-        alone.AddImage(frames[static_cast<size_t>(i) % frames.size()]);
+    for (int64_t i = 0; i < count && kept > 0; ++i)
+        alone.AddImage(frames[static_cast<size_t>(i) % kept]);
     alone.Stop();
     const double encode = double(count) / (clock.elapsed() / 1000.0);
     fs::remove(output + ".alone.mp4");

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "platform/gl/GLContext.h"
 
@@ -48,7 +49,16 @@ void LoadGLExtensions(const platform::gl::GLContext &context) {
     lookUp(context, ext.glGenerateMipmapEXT, "glGenerateMipmapEXT", noFramebuffer);
     ext.hasFramebufferObject =
         noFramebuffer.empty() && context.hasExtension("GL_EXT_framebuffer_object");
-    ext.hasAnisotropicFilter = context.hasExtension("GL_EXT_texture_filter_anisotropic");
+    // A software rasteriser takes every texture sample on the CPU: anisotropic filtering at
+    // the driver's maximum costs up to 16 of them a pixel, slows an export by half, and
+    // changes nothing on a photo shown face-on.
+    const auto *renderer = reinterpret_cast<const char *>(glGetString(GL_RENDERER));
+    const std::string_view name = renderer ? renderer : "";
+    const bool software = name.find("llvmpipe") != std::string_view::npos ||
+                          name.find("softpipe") != std::string_view::npos ||
+                          name.find("swrast") != std::string_view::npos;
+    ext.hasAnisotropicFilter =
+        !software && context.hasExtension("GL_EXT_texture_filter_anisotropic");
     ext.loaded = true;
     GLExt = ext;
 }

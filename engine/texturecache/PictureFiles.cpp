@@ -109,14 +109,20 @@ std::optional<TBitmap32> DecodePictureFile(const std::string &aPath, int aMaxSiz
     if (!FileExists(file) || limit <= 0)
         return std::nullopt;
     img::DecodeOptions options;
-    options.wantWidth = options.wantHeight = limit;
-    TBitmap32 bitmap = img::decodeFile(file, options).bitmap;
-    if (bitmap.Empty()) {
+    // A JPEG decodes at a power-of-two scale: one up to a tenth short of the limit is stretched
+    // the last few pixels, instead of decoding four times the pixels and shrinking them.
+    options.wantWidth = options.wantHeight = std::max(1, limit - limit / 10);
+    img::DecodedImage decoded = img::decodeFile(file, options);
+    if (decoded.bitmap.Empty()) {
         if (!FileExists(NoImagePath()))
             return std::nullopt;
-        bitmap = img::decodeFile(NoImagePath(), options).bitmap;
+        decoded = img::decodeFile(NoImagePath(), options);
     }
-    int width = bitmap.Width(), height = bitmap.Height();
+    TBitmap32 bitmap = std::move(decoded.bitmap);
+    // The size the probe reports: the picture's own, within the limit.
+    int width = decoded.info.orientedWidth(), height = decoded.info.orientedHeight();
+    if (width <= 0 || height <= 0)
+        width = bitmap.Width(), height = bitmap.Height();
     fitInside(width, height, limit);
     if (width != bitmap.Width() || height != bitmap.Height())
         bitmap = bitmap.Resampled(width, height, rsDraft);

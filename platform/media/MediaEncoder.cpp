@@ -200,7 +200,7 @@ public:
     AVFormatContext *context() const { return mContext; }
     const std::string &file() const { return mFile; }
 
-    void open(bool dvd) {
+    void open(bool dvd, bool fastStart) {
         if (!(mContext->oformat->flags & AVFMT_NOFILE)) {
             const int rc = avio_open(&mContext->pb, mFile.c_str(), AVIO_FLAG_WRITE);
             if (rc < 0)
@@ -214,8 +214,8 @@ public:
             av_dict_set(&options, "muxrate", "10080000", 0);
             av_dict_set(&options, "preload", "500000", 0);
         }
-        // MP4 with its index at the front, so that a browser plays it while it downloads.
-        if (std::string_view(mContext->oformat->name).find("mp4") != std::string_view::npos)
+        if (fastStart &&
+            std::string_view(mContext->oformat->name).find("mp4") != std::string_view::npos)
             av_dict_set(&options, "movflags", "+faststart", 0);
         const int rc = avformat_write_header(mContext, &options);
         av_dict_free(&options);
@@ -763,7 +763,7 @@ void encodeMedia(const EncodeJob &job, EncodeProgress *progress) {
         audio = openAudio(job, muxer);
         pump = std::make_unique<AudioPump>(*audio, *sound);
     }
-    muxer.open(isDvd(job.options));
+    muxer.open(isDvd(job.options), job.fastStart);
 
     if (!video) {
         const int64_t target =

@@ -85,6 +85,9 @@ struct EncodeJob {
     int64_t durationUs = -1;
     // Set from another thread to end at once (the file is left incomplete).
     const std::atomic<bool> *abort = nullptr;
+    // MP4: the index at the front, so that a browser plays the file while it downloads (the
+    // file is rewritten once at the end).
+    bool fastStart = false;
 };
 
 struct EncodeProgress {

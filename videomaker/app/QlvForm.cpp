@@ -2,20 +2,30 @@
 
 #include "engine/show/SlideContainer.h"
 #include "platform/settings/SettingsKey.h"
+#include "services/AppDataManager.h"
 #include "services/ZelUtils.h"
+#include "videomaker/pages/FramePagePresets.h"
+#include "videomaker/pages/FrameQuality.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDesktopServices>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -47,11 +57,23 @@ bool FolderExists(const std::string &Folder) {
     return !Folder.empty() && std::filesystem::is_directory(Folder, ec);
 }
 
+QWidget *Holder() {
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return page;
+}
+
+constexpr int kMinimumHeight = 595;
+constexpr int kVideoTypePresets = 5;
+constexpr int kVideoTypeHD = 6;
+constexpr int kVideoTypeAVI = 7;
+
 } // namespace
 
 TQlvForm::TQlvForm(QWidget *Parent) : QMainWindow(Parent) {
     setWindowTitle(QStringLiteral("Калварис PRO - Создание видео"));
-    setMinimumHeight(595);
+    setMinimumHeight(kMinimumHeight);
     auto *central = new QWidget(this);
     auto *layout = new QVBoxLayout(central);
     TitleLabel = new QLabel(central);
@@ -74,6 +96,11 @@ TQlvForm::TQlvForm(QWidget *Parent) : QMainWindow(Parent) {
     FPageIndex[TQlvPage::PageParams] = FPages->addWidget(MakePageParams());
     FPageIndex[TQlvPage::PageConvert] = FPages->addWidget(MakePageConvert());
     FPageIndex[TQlvPage::PageFinish] = FPages->addWidget(MakePageFinish());
+    FPresetsHolder = Holder();
+    FQualityHolder = Holder();
+    FPageIndex[TQlvPage::PagePresets] = FPages->addWidget(FPresetsHolder);
+    FPageIndex[TQlvPage::PageQuality] = FPages->addWidget(FQualityHolder);
+    PresetsFolder = GetProgramDataFolder() + "Presets/";
 
     connect(BackButton, &QPushButton::clicked, this, [this] { BackButtonClick(); });
     connect(NextButton, &QPushButton::clicked, this, [this] { ConvertButtonClick(); });
@@ -95,11 +122,20 @@ TQlvForm::~TQlvForm() {
 QWidget *TQlvForm::MakePageMain() {
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
-    WebSitesButton = new QPushButton(QStringLiteral("Создание видео для публикации в Интернете"));
-    WebSitesButton->setVisible(false); // reached through the editor's "web" start
-    layout->addWidget(WebSitesButton);
+    auto button = [&](QPushButton *&b, const char *caption, void (TQlvForm::*command)()) {
+        b = new QPushButton(QString::fromUtf8(caption));
+        b->setVisible(false); // shown once the show is loaded
+        layout->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this, command] { (this->*command)(); });
+    };
+    button(HdButton, "Создание HD-видео", &TQlvForm::HdCommand);
+    button(TvButton, "Создание видео для TV", &TQlvForm::TvCommand);
+    button(DevicesButton, "Создание видео для устройств ", &TQlvForm::DevicesCommand);
+    button(AviButton, "Создание AVI-видеофайла", &TQlvForm::AviCommand);
+    button(OtherButton, "Создание видео в других форматах", &TQlvForm::OtherFormatsCommand);
+    // Reached only through the editor's "web" start.
+    button(WebSitesButton, "Создание видео для публикации в Интернете", &TQlvForm::WebSitesCommand);
     layout->addStretch();
-    connect(WebSitesButton, &QPushButton::clicked, this, [this] { SetPage(TQlvPage::PageSites); });
     return page;
 }
 
@@ -110,8 +146,14 @@ QWidget *TQlvForm::MakePageSites() {
         new QPushButton(QStringLiteral("Создание FLV-видео для размещения на вашем сайте"));
     WebPageButton->setToolTip(QStringLiteral("Видео и готовый код для вставки на сайт"));
     layout->addWidget(WebPageButton);
+    SitesPresetsButton = new QPushButton(WebSitesButton->text());
+    layout->addWidget(SitesPresetsButton);
     layout->addStretch();
     connect(WebPageButton, &QPushButton::clicked, this, [this] { WebPageCommand(); });
+    connect(SitesPresetsButton, &QPushButton::clicked, this, [this] {
+        VideoType = kVideoTypePresets;
+        ShowPagePresets(2);
+    });
     return page;
 }
 
@@ -167,7 +209,19 @@ QWidget *TQlvForm::MakePageFinish() {
     FinishTitle = new QLabel;
     FinishTitle->setWordWrap(true);
     layout->addWidget(FinishTitle);
+    OpenFileButton = new QPushButton(QStringLiteral("Открыть созданный видеофайл"));
+    OpenFolderButton = new QPushButton(QStringLiteral("Открыть папку с видеофайлом"));
+    layout->addWidget(OpenFileButton);
+    layout->addWidget(OpenFolderButton);
     layout->addStretch();
+    connect(OpenFileButton, &QPushButton::clicked, this, [this] {
+        const std::string file = VideoType == kVideoTypeWeb ? WebTarget.PageFile : VideoFileName;
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file)));
+    });
+    connect(OpenFolderButton, &QPushButton::clicked, this, [this] {
+        const QString folder = QFileInfo(QString::fromStdString(VideoFileName)).absolutePath();
+        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    });
     return page;
 }
 
@@ -176,7 +230,169 @@ void TQlvForm::SetShow(const std::string &ProjectName, TConvertJob ShowPart, int
     FShowPart = std::move(ShowPart);
     FAspectType = AspectType;
     VideoOldFormats.InitPresets(AspectType);
+    FDrawWatermark = !FShowPart.WatermarkData.empty();
 }
+
+void TQlvForm::ApplyMode(TQlvMode Mode) {
+    if (Mode == TQlvMode::Web) {
+        WebSitesCommand();
+        return;
+    }
+    SetPage(TQlvPage::PageMain);
+    // The DVD pages are not part of this window yet: the "dvd" start shows the choice as well.
+    for (QPushButton *b : {HdButton, TvButton, DevicesButton, AviButton, OtherButton})
+        b->setVisible(true);
+}
+
+TFrameSizePoint TQlvForm::ShowFrameSize() const {
+    const TPoint size = SlideContainer ? SlideContainer->GetCanvasSize() : TPoint{1280, 720};
+    return {size.X, size.Y};
+}
+
+int64_t TQlvForm::ShowDurationMs() const {
+    return static_cast<int64_t>(std::llround(FShowPart.SoundShow.TotalTime * 1000));
+}
+
+void TQlvForm::QualityPageHeight(int Extra) {
+    if (FPage == TQlvPage::PageQuality)
+        resize(width(), kMinimumHeight + std::max(0, Extra));
+}
+
+std::string TQlvForm::ChoiceCaption(const QPushButton *Button) const {
+    return Button->text().toStdString();
+}
+
+bool TQlvForm::ShowPagePresets(int CategoryIndex, bool OnlyCreate) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    if (!FramePresets) {
+        auto frame = std::make_unique<TFramePagePresets>(*this, FPresetsHolder);
+        if (AppDataFolder.empty())
+            AppDataFolder = EnsureAppDataManager().AppDirectory;
+        frame->LoadDataBase(PresetsFolder, AppDataFolder);
+        if (frame->Database().CountGroups(0) + frame->Database().CountGroups(1) +
+                frame->Database().CountGroups(2) ==
+            0) {
+            QApplication::restoreOverrideCursor();
+            return false;
+        }
+        FramePresets = frame.release();
+        FPresetsHolder->layout()->addWidget(FramePresets);
+    }
+    Category = CategoryIndex;
+    FramePresets->GroupsList->setVisible(true);
+    FramePresets->FindEdit->setVisible(true);
+    FramePresets->SelectCategory(CategoryIndex);
+    FramePresets->SelectLastPresets();
+    if (!OnlyCreate)
+        SetPage(TQlvPage::PagePresets);
+    QApplication::restoreOverrideCursor();
+    return true;
+}
+
+void TQlvForm::ShowPageQuality() {
+    if (!FramePresets)
+        return;
+    if (!FrameQuality) {
+        FrameQuality = new TFrameQuality(*this, FQualityHolder);
+        FQualityHolder->layout()->addWidget(FrameQuality);
+        FrameQuality->FrameOnCreate();
+    }
+    FrameQuality->HintsForButtons.clear();
+    FrameQuality->CaptionsForButtons.clear();
+    for (QToolButton *b : FrameQuality->ButtonCodec)
+        b->setVisible(true);
+    const TDevicePresets *device = nullptr;
+    int mode = 0;
+    auto &hints = FrameQuality->HintsForButtons;
+    if (VideoType == kVideoTypePresets) {
+        switch (Category) {
+        case 0:
+            hints.push_back("Выберите размера кадра и качество видео");
+            break;
+        case 1:
+            if (FramePresets->IsTvGroup()) {
+                hints.push_back("Настройки видео для телевизоров, медиаплееров и приставок");
+                mode = 2;
+            } else {
+                hints.push_back("Настройки видео для мобильного устройства");
+            }
+            break;
+        case 2:
+            hints.push_back("Настройки видео для размещения на сайте");
+            break;
+        default:
+            SetPage(TQlvPage::PageQuality);
+            return;
+        }
+        device = FramePresets->CategoryPresets(Category);
+    } else if (VideoType == kVideoTypeHD) {
+        FrameQuality->CaptionsForButtons = {"HD Ready 720p", "Full HD 1080p"};
+        hints = {"HD Ready 720p. Оптимальный вариант создания HD видео.\nВысокое качество и "
+                 "достаточно быстрая генерация слайд-шоу.",
+                 "Full HD 1080p. Наилучшее качество видео и детализация.\nТребует достаточно "
+                 "мощного компьютера для проигрывания."};
+        device = FramePresets->GetHDPresets();
+        mode = 1;
+    } else if (VideoType == kVideoTypeAVI) {
+        hints = {"XviD. Популярный современный видеокодек.\nОсобенность - высокая чёткость на "
+                 "динамических сценах.",
+                 "DivX. Один из самых популярных кодеков.\nПоддерживается большинством DVD "
+                 "плееров.",
+                 "H.264. Наилучший выбор по большинству параметров.\nДля проигрывания может "
+                 "потребоваться установить кодек."};
+        device = FramePresets->GetAVIPresets();
+    }
+    // Page first: the quality page sizes the window while it is shown.
+    SetPage(TQlvPage::PageQuality);
+    FrameQuality->LoadPresets(device, ShowFrameSize(), ShowDurationMs(), &FramePresets->Database(),
+                              mode);
+    if (VideoType == kVideoTypeAVI)
+        for (int i = 3; i < TFrameQuality::kCodecButtons; ++i)
+            FrameQuality->ButtonCodec[i]->setVisible(false);
+}
+
+TVideoOutputOptions TQlvForm::GetPresetsVideoParams() const {
+    const TPreset *preset = FrameQuality ? FrameQuality->CurrentPreset() : nullptr;
+    return preset ? PresetVideoParams(preset->OO) : TVideoOutputOptions{};
+}
+
+void TQlvForm::AviCommand() {
+    VideoType = kVideoTypeAVI;
+    if (ShowPagePresets(0, true))
+        ShowPageQuality();
+}
+
+void TQlvForm::HdCommand() {
+    VideoType = kVideoTypeHD;
+    if (ShowPagePresets(0, true))
+        ShowPageQuality();
+}
+
+void TQlvForm::DevicesCommand() {
+    VideoType = kVideoTypePresets;
+    if (!ShowPagePresets(1))
+        return;
+    FramePresets->SelectGroup(4);
+    FramePresets->SelectDevice(0);
+}
+
+void TQlvForm::TvCommand() {
+    VideoType = kVideoTypePresets;
+    if (!ShowPagePresets(1, true))
+        return;
+    FramePresets->SelectGroup(3);
+    FramePresets->GroupsList->setVisible(false);
+    FramePresets->FindEdit->setVisible(false);
+    FramePresets->SelectDevice(0);
+    SetPage(TQlvPage::PagePresets);
+}
+
+void TQlvForm::OtherFormatsCommand() {
+    VideoType = kVideoTypePresets;
+    ShowPagePresets(0);
+}
+
+void TQlvForm::WebSitesCommand() { SetPage(TQlvPage::PageSites); }
 
 void TQlvForm::SetPage(TQlvPage Page) {
     const TPageButtons b = PageButtons(Page, VideoType);
@@ -192,6 +408,7 @@ void TQlvForm::SetPage(TQlvPage Page) {
     NextButton->setFixedWidth(b.NextWidth);
     if (!b.CloseCaption.empty())
         CloseButton->setText(QString::fromStdString(b.CloseCaption));
+    CloseButton->setEnabled(true); // a stop disables it until the chain has ended
     const bool web = VideoType == kVideoTypeWeb;
     PlayerWidthEdit->setVisible(web);
     PlayerHeightEdit->setVisible(web);
@@ -199,12 +416,49 @@ void TQlvForm::SetPage(TQlvPage Page) {
     if (it != FPageIndex.end())
         FPages->setCurrentIndex(it->second);
     FPage = Page;
-    if (Page == TQlvPage::PageConvert)
-        TitleLabel->setText(QStringLiteral("Конвертирование видео"));
-    else if (Page == TQlvPage::PageFinish)
-        TitleLabel->setText(QStringLiteral("Конвертирование видео завершено"));
-    else if (Page == TQlvPage::PageMain)
+    switch (Page) {
+    case TQlvPage::PageMain:
         TitleLabel->setText(QStringLiteral("Создание видео слайд-шоу"));
+        break;
+    case TQlvPage::PageParams:
+        if (VideoType == kVideoTypeWeb)
+            TitleLabel->setText(WebPageButton->text());
+        else if (VideoType == kVideoTypeHD)
+            TitleLabel->setText(HdButton->text());
+        else if (VideoType == kVideoTypeAVI)
+            TitleLabel->setText(AviButton->text());
+        break;
+    case TQlvPage::PageConvert:
+        TitleLabel->setText(QStringLiteral("Конвертирование видео"));
+        break;
+    case TQlvPage::PageFinish: {
+        TitleLabel->setText(QStringLiteral("Конвертирование видео завершено"));
+        const bool made = FileExists(VideoFileName);
+        OpenFileButton->setEnabled(made);
+        OpenFolderButton->setEnabled(made);
+        OpenFileButton->setVisible(VideoType != kVideoTypeDVD);
+        OpenFileButton->setText(VideoType == kVideoTypeWeb
+                                    ? QStringLiteral("Открыть HTML-код для вставки на сайт")
+                                    : QStringLiteral("Открыть созданный видеофайл"));
+        break;
+    }
+    case TQlvPage::PageSites:
+        TitleLabel->setText(WebSitesButton->text());
+        break;
+    case TQlvPage::PagePresets:
+        if (Category == 0)
+            TitleLabel->setText(OtherButton->text());
+        else if (Category == 1)
+            TitleLabel->setText(FramePresets && FramePresets->IsTvGroup() &&
+                                        FramePresets->GroupsList->isHidden()
+                                    ? TvButton->text()
+                                    : DevicesButton->text());
+        else if (Category == 2)
+            TitleLabel->setText(WebSitesButton->text());
+        break;
+    default:
+        break;
+    }
 }
 
 void TQlvForm::WebPageCommand() {
@@ -224,7 +478,6 @@ void TQlvForm::WebPageCommand() {
     CodecBox->addItems({QStringLiteral("FLV"), QStringLiteral("H.264")});
     FolderEdit->setText(
         QString::fromStdString(FolderExists(FLVFolder) ? FLVFolder : VideosFolder()));
-    TitleLabel->setText(WebPageButton->text());
     SetPage(TQlvPage::PageParams);
     ReadPreset();
 }
@@ -255,16 +508,71 @@ TUserParams TQlvForm::UserParams() const {
 }
 
 void TQlvForm::ConvertButtonClick() {
-    if (FPage != TQlvPage::PageParams)
-        return;
-    const TUserParams params = UserParams();
-    const std::string problem = CheckUserParams(params);
-    if (!problem.empty()) {
-        Inform(problem);
-        return;
+    switch (FPage) {
+    case TQlvPage::PagePresets:
+        ShowPageQuality();
+        break;
+    case TQlvPage::PageQuality:
+        if (FramePresets) {
+            const TVideoOutputOptions params = GetPresetsVideoParams();
+            if (!params.OO.FileExt.empty()) {
+                SaveExt =
+                    params.OO.FileExt[0] == '.' ? params.OO.FileExt.substr(1) : params.OO.FileExt;
+                ConvertVideo(params);
+            }
+        }
+        break;
+    case TQlvPage::PageParams: {
+        const TUserParams params = UserParams();
+        const std::string problem = CheckUserParams(params);
+        if (!problem.empty()) {
+            Inform(problem);
+            return;
+        }
+        if (VideoType == kVideoTypeWeb)
+            ConvertFLV();
+        else if (VideoType != kVideoTypeDVD)
+            ConvertVideo(GetUserPreset(params, VideoType));
+        break;
     }
-    if (VideoType == kVideoTypeWeb)
-        ConvertFLV();
+    default:
+        break;
+    }
+    if (FrameQuality)
+        FrameQuality->UpdateQlvFormSize();
+}
+
+std::string TQlvForm::AskSaveFile() {
+    if (AutoAnswer >= 0)
+        return WithDefaultExtension(AutoSaveFile, SaveExt);
+    const QString proposed = QString::fromStdString(VideosFolder() + FProjectName + "." + SaveExt);
+    const QString file = QFileDialog::getSaveFileName(
+        this, windowTitle(), proposed, QString::fromStdString(SaveFilterFor(SaveExt)));
+    return WithDefaultExtension(file.toStdString(), SaveExt);
+}
+
+void TQlvForm::ConvertVideo(const TVideoOutputOptions &Params) {
+    const std::string file = AskSaveFile();
+    if (file.empty())
+        return;
+    ConvertType = TConvertType::ctVideo;
+    LineLabels[3]->setVisible(false);
+    Gauges[3]->setVisible(false);
+    VideoFileName = file;
+    TConvertJob job = FShowPart;
+    job.Type = ConvertType;
+    job.OutputFile = VideoFileName;
+    job.Params = Params;
+    if (!FDrawWatermark)
+        job.WatermarkData.clear();
+    StartChain(std::move(job));
+}
+
+void TQlvForm::StartChain(TConvertJob Job) {
+    SetPage(TQlvPage::PageConvert);
+    FBeginTime = TickCount();
+    FProgressTimer->start();
+    AviConverter->Start(std::move(Job));
 }
 
 void TQlvForm::ConvertFLV() {
@@ -285,13 +593,14 @@ void TQlvForm::ConvertFLV() {
     job.Type = ConvertType;
     job.OutputFile = VideoFileName;
     job.Params = GetUserPreset(UserParams(), VideoType);
-    SetPage(TQlvPage::PageConvert);
-    FBeginTime = TickCount();
-    FProgressTimer->start();
-    AviConverter->Start(std::move(job));
+    StartChain(std::move(job));
 }
 
-void TQlvForm::BackButtonClick() { SetPage(BackPage(FPage, VideoType, 0, false)); }
+void TQlvForm::BackButtonClick() {
+    SetPage(BackPage(FPage, VideoType, Category, false));
+    if (FrameQuality)
+        FrameQuality->UpdateQlvFormSize();
+}
 
 void TQlvForm::CloseButtonClick() {
     if (FPage == TQlvPage::PageConvert) {
@@ -400,9 +709,13 @@ void TQlvForm::LoadSettings() {
             PlayerWidthEdit->setText(QString::fromStdString(*w));
         if (const auto h = key.ReadString("QLV_PLAYERH"))
             PlayerHeightEdit->setText(QString::fromStdString(*h));
+        if (const auto f = key.ReadString("QLV_FOLDER"))
+            DVDTempFolder = *f;
         if (const auto f = key.ReadString("QLV_FOLDER_FLV"))
             FLVFolder = *f;
     }
+    if (!FolderExists(DVDTempFolder))
+        DVDTempFolder = QDir::tempPath().toStdString() + "/";
     if (!FolderExists(FLVFolder))
         FLVFolder = VideosFolder();
 }
@@ -413,6 +726,7 @@ void TQlvForm::SaveSettings() {
         return;
     key.WriteString("QLV_PLAYERW", PlayerWidthEdit->text().toStdString());
     key.WriteString("QLV_PLAYERH", PlayerHeightEdit->text().toStdString());
+    key.WriteString("QLV_FOLDER", DVDTempFolder);
     // The folder the user chose, not the show's own folder inside it.
     std::string folder = FLVFolder;
     if (ConvertType == TConvertType::ctFLV && !WebTarget.Folder.empty())

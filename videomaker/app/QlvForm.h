@@ -9,6 +9,7 @@
 #include "videomaker/app/QlvRules.h"
 #include "videomaker/app/WebPageOutput.h"
 #include "videomaker/app/ZelAviConverter.h"
+#include "videomaker/pages/VideoMakerHost.h"
 
 #include <QMainWindow>
 
@@ -22,8 +23,10 @@ class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 class QTimer;
+class TFramePagePresets;
+class TFrameQuality;
 
-class TQlvForm : public QMainWindow, public TConvertHost {
+class TQlvForm : public QMainWindow, public TConvertHost, public TVideoMakerHost {
     Q_OBJECT
 public:
     explicit TQlvForm(QWidget *Parent = nullptr);
@@ -31,7 +34,21 @@ public:
 
     // The show is in SlideContainer; Job carries what the chain needs of it beside the frames.
     void SetShow(const std::string &ProjectName, TConvertJob ShowPart, int AspectType);
+    // After the show is loaded: the choice buttons, or the page the mode word asks for.
+    void ApplyMode(TQlvMode Mode);
     void SetPage(TQlvPage Page);
+    // The presets page of one category; false when the database has no groups.
+    bool ShowPagePresets(int CategoryIndex, bool OnlyCreate = false);
+    void ShowPageQuality();
+    // The quality page's current choice; an empty one when there is none.
+    TVideoOutputOptions GetPresetsVideoParams() const;
+    // The choice commands.
+    void AviCommand();
+    void HdCommand();
+    void DevicesCommand();
+    void TvCommand();
+    void OtherFormatsCommand();
+    void WebSitesCommand();
     TQlvPage Page() const { return FPage; }
     // The web-page command of the sites page: the parameters page for a page with its video.
     void WebPageCommand();
@@ -40,15 +57,32 @@ public:
     void BackButtonClick();
     void CloseButtonClick();
     void ConvertFLV();
+    void ConvertVideo(const TVideoOutputOptions &Params);
 
     bool ContinueWithMissingFiles(const std::string &ListText) override;
     void LineChanged(int Line, TLineState State) override;
     void ConvertFinished(const TConvertResult &Result) override;
 
+    TFrameSizePoint ShowFrameSize() const override;
+    int64_t ShowDurationMs() const override;
+    bool DrawWatermark() const override { return FDrawWatermark; }
+    void SetDrawWatermark(bool Value) override { FDrawWatermark = Value; }
+    void DeviceConfirmed() override { ConvertButtonClick(); }
+    bool HasWatermarkData() const override { return !FShowPart.WatermarkData.empty(); }
+    void QualityPageHeight(int Extra) override;
+
+    void LoadSettings();
+    void SaveSettings();
+
     // Test seams: the answer to the questions instead of a message box; -1 asks the user.
     int AutoAnswer = -1;
     // The last message shown (tests read it).
     std::string LastMessage;
+    // With AutoAnswer set, the save dialog's answer; empty cancels.
+    std::string AutoSaveFile;
+    // Where the presets page finds the shipped database and keeps the user's copies.
+    std::string PresetsFolder;
+    std::string AppDataFolder;
 
     TActionsOpenGL ActionsOpenGL;
     TImage2Avi Image2Avi;
@@ -58,6 +92,10 @@ public:
     TConvertType ConvertType = TConvertType::ctVideo;
     std::string VideoFileName;
     std::string FLVFolder;
+    std::string DVDTempFolder;
+    int Category = 0;
+    // The save dialog's extension; the quality page sets it for its container.
+    std::string SaveExt = "avi";
     TWebPageTarget WebTarget;
 
     QPushButton *BackButton = nullptr;
@@ -65,6 +103,14 @@ public:
     QPushButton *CloseButton = nullptr;
     QPushButton *WebSitesButton = nullptr;
     QPushButton *WebPageButton = nullptr;
+    QPushButton *HdButton = nullptr;
+    QPushButton *TvButton = nullptr;
+    QPushButton *DevicesButton = nullptr;
+    QPushButton *AviButton = nullptr;
+    QPushButton *OtherButton = nullptr;
+    QPushButton *SitesPresetsButton = nullptr;
+    TFramePagePresets *FramePresets = nullptr;
+    TFrameQuality *FrameQuality = nullptr;
     QComboBox *PresetBox = nullptr;
     QLineEdit *FolderEdit = nullptr;
     QLineEdit *PlayerWidthEdit = nullptr;
@@ -76,6 +122,8 @@ public:
     QComboBox *CodecBox = nullptr;
     QLabel *TitleLabel = nullptr;
     QLabel *FinishTitle = nullptr;
+    QPushButton *OpenFileButton = nullptr;
+    QPushButton *OpenFolderButton = nullptr;
     QProgressBar *Gauges[4] = {};
     QLabel *LineLabels[4] = {};
     QLabel *TimeLabel = nullptr;
@@ -95,8 +143,9 @@ private:
     bool Ask(const std::string &Question);
     void Inform(const std::string &Message);
     void UpdateProgress();
-    void LoadSettings();
-    void SaveSettings();
+    void StartChain(TConvertJob Job);
+    std::string AskSaveFile();
+    std::string ChoiceCaption(const QPushButton *Button) const;
 
     QStackedWidget *FPages = nullptr;
     std::map<TQlvPage, int> FPageIndex;
@@ -106,4 +155,7 @@ private:
     std::string FProjectName;
     int FAspectType = 2;
     int64_t FBeginTime = 0;
+    bool FDrawWatermark = false;
+    QWidget *FPresetsHolder = nullptr;
+    QWidget *FQualityHolder = nullptr;
 };

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <utility>
@@ -149,6 +150,42 @@ TVideoOutputOptions GetUserPreset(const TUserParams &Params, int VideoType) {
         result.OO.AudioSampleRate = 8000;
     }
     return result;
+}
+
+TVideoOutputOptions PresetVideoParams(const TOutputOptions &OO) {
+    TVideoOutputOptions result;
+    result.OO = OO;
+    std::string rate = OO.FrameRate;
+    std::replace(rate.begin(), rate.end(), ',', '.');
+    result.FPS = rate;
+    result.OO.FrameRate = rate;
+    const TFrameSizePoint size = ParseFrameSize(OO.FrameSize);
+    result.FrameW = size.X;
+    result.FrameH = size.Y;
+    std::string codec = OO.VideoCodec;
+    std::transform(codec.begin(), codec.end(), codec.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (codec == "xvid") {
+        result.OO.VideoCodec = "mpeg4";
+        result.OO.VideoTag = "XVID";
+    }
+    return result;
+}
+
+std::string SaveFilterFor(const std::string &FileExt) {
+    std::string ext = !FileExt.empty() && FileExt[0] == '.' ? FileExt.substr(1) : FileExt;
+    if (ext.empty())
+        return "AVI-файлы (*.avi)";
+    std::string upper = ext;
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return "Видео в формате " + upper + " (*." + ext + ")";
+}
+
+std::string WithDefaultExtension(const std::string &File, const std::string &Ext) {
+    if (File.empty() || fs::path(File).has_extension() || Ext.empty())
+        return File;
+    return File + "." + Ext;
 }
 
 TUserParams ReadPreset(const TVideoOutputOptions &Preset) {

@@ -70,6 +70,13 @@ std::string CheckUserParams(const TUserParams &Params);
 TVideoOutputOptions GetUserPreset(const TUserParams &Params, int VideoType);
 // The fields shown for a built-in choice.
 TUserParams ReadPreset(const TVideoOutputOptions &Preset);
+// The output choice of a quality-page preset: its encoder options, the frame rate with "." and
+// the frame size parsed; "xvid" is written by "mpeg4" with the tag "XVID".
+TVideoOutputOptions PresetVideoParams(const TOutputOptions &OO);
+// The save dialog's filter for a container extension ("mp4" or ".mp4"); the AVI filter for none.
+std::string SaveFilterFor(const std::string &FileExt);
+// The chosen file with Ext ("avi", no dot) added when the name has no extension.
+std::string WithDefaultExtension(const std::string &File, const std::string &Ext);
 
 // Missing files as the question lists them: all of them up to four, else three and a count.
 std::string MissingMediaText(const std::vector<std::string> &Missing);

@@ -153,6 +153,7 @@ void TZelAviConverter::StartPictures() {
     const std::string overlay = FRenderer.CreateWatermark(FJob.WatermarkData, frame.X, frame.Y);
     if (!FJob.WatermarkData.empty() && !overlay.empty())
         FEncoder.SetWatermarkFile(overlay);
+    FEncoder.FastStart = FJob.Type == TConvertType::ctFLV;
     if (!FEncoder.StartConvert(FJob.OutputFile, sound, FDurationMs, FJob.Params))
         throw std::runtime_error(FEncoder.LastError());
     FBeginVideoTime = TickCount();

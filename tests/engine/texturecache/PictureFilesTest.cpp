@@ -46,7 +46,9 @@ protected:
 
     std::string write(const std::string &name, int w, int h) {
         const std::string path = (folder / name).string();
-        img::writeFileAtomically(path, img::encodePng(TBitmap32(w, h, Color32(0, 90, 200))));
+        const TBitmap32 bitmap(w, h, Color32(0, 90, 200));
+        img::writeFileAtomically(path, name.ends_with(".jpg") ? img::encodeJpeg(bitmap, 90)
+                                                              : img::encodePng(bitmap));
         return path;
     }
 
@@ -82,21 +84,26 @@ TEST_F(PictureFilesTest, PathIsTriedAloneThenInTheProjectFolderThenThePlaceholde
 
 TEST_F(PictureFilesTest, ProbeAndDecodeAgreeOnTheLimitedSize) {
     const std::string wide = write("wide.png", 400, 100), tall = write("tall.png", 30, 300);
+    // A JPEG decodes at half size and is stretched to the limit, or at its own size.
+    const std::string photo = write("photo.jpg", 1000, 750);
     struct Case {
         std::string path;
         int maxSize, quality;
         bool video;
         int width, height;
     };
-    for (const Case &c : {Case{wide, 4096, 1, false, 400, 100}, Case{wide, 200, 1, false, 200, 50},
-                          Case{tall, 150, 1, true, 15, 150}, Case{tall, 4096, 0, true, 30, 300}}) {
+    for (const Case &c :
+         {Case{wide, 4096, 1, false, 400, 100}, Case{wide, 200, 1, false, 200, 50},
+          Case{tall, 150, 1, true, 15, 150}, Case{tall, 4096, 0, true, 30, 300},
+          Case{photo, 512, 1, false, 512, 384}, Case{photo, 4096, 2, true, 1000, 750},
+          Case{photo, 990, 1, false, 990, 742}}) {
         SCOPED_TRACE(c.path + " within " + std::to_string(c.maxSize));
         SettingsGuard settings("", c.quality);
         int width = 0, height = 0, bits = 0;
         ASSERT_TRUE(GetImageFileInfo(c.path, 0, c.maxSize, c.video, width, height, bits));
         EXPECT_EQ(width, c.width);
         EXPECT_EQ(height, c.height);
-        EXPECT_EQ(bits, 32) << "a PNG may be transparent";
+        EXPECT_EQ(bits, c.path == photo ? 24 : 32) << "a PNG may be transparent";
         std::optional<TBitmap32> bitmap = DecodePictureFile(c.path, c.maxSize, c.video);
         ASSERT_TRUE(bitmap);
         EXPECT_EQ(bitmap->Width(), c.width);

@@ -1,29 +1,29 @@
-// The conversion chain without a window: a show built in memory becomes a video with its sound;
-// missing files, a failing encoder and a cancel end with the right outcome and no partial files.
+// The conversion chain without a window: a show built in memory, or saved and read back as a
+// project, becomes a video with its sound whose frames show the right slides; missing files, a
+// failing encoder and a cancel end with the right outcome and no partial files; broken projects
+// are refused.
 
-#include "engine/show/SlideContainer.h"
 #include "engine/texturecache/TextureContainerGroup.h"
-#include "layers/LayerBackground.h"
-#include "layers/LayerImage.h"
+#include "layers/ZelOpenGLLayers.h"
+#include "project/ProjectDocument.h"
+#include "project/SlideShowSettings.h"
+#include "project/TrackList.h"
 #include "videomaker/Image2Avi.h"
 #include "videomaker/app/ActionsOpenGL.h"
+#include "videomaker/app/ProjectLoad.h"
 #include "videomaker/app/QlvRules.h"
 #include "videomaker/app/ZelAviConverter.h"
 
 #include "tests/support/ScratchFolder.h"
+#include "tests/videomaker/app/SmallShow.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QImage>
 
-#include <GL/gl.h>
 #include <gtest/gtest.h>
 
-extern "C" {
-#include <libavformat/avformat.h>
-}
-
-#include <cmath>
+#include <algorithm>
+#include <atomic>
 #include <fstream>
 
 namespace {
@@ -36,58 +36,19 @@ QCoreApplication &App() {
     return app;
 }
 
-// 16-bit stereo 44100 Hz sine.
-void WriteWav(const std::string &Path, double Seconds) {
-    const int frames = static_cast<int>(Seconds * 44100);
-    std::ofstream out(Path, std::ios::binary);
-    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char *>(&v), 4); };
-    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char *>(&v), 2); };
-    out << "RIFF";
-    u32(36 + frames * 4);
-    out << "WAVEfmt ";
-    u32(16), u16(1), u16(2), u32(44100), u32(44100 * 4), u16(4), u16(16);
-    out << "data";
-    u32(frames * 4);
-    for (int i = 0; i < frames; ++i) {
-        const auto s = static_cast<int16_t>(12000 * std::sin(i * 2 * M_PI * 440 / 44100));
-        u16(static_cast<uint16_t>(s)), u16(static_cast<uint16_t>(s));
+// The middle of each second of a 10 fps video shows that second's photo: red, green, blue.
+void ExpectRedGreenBlueSeconds(const std::string &Video) {
+    const struct {
+        int frame;
+        QColor colour;
+    } samples[] = {{5, Qt::red}, {15, Qt::green}, {25, Qt::blue}};
+    for (const auto &s : samples) {
+        SCOPED_TRACE(s.frame);
+        const QColor c = CentreOfFrame(Video, s.frame);
+        EXPECT_NEAR(c.red(), s.colour.red(), 40);
+        EXPECT_NEAR(c.green(), s.colour.green(), 40);
+        EXPECT_NEAR(c.blue(), s.colour.blue(), 40);
     }
-}
-
-struct TProbe {
-    int width = 0, height = 0;
-    double fps = 0, duration = 0;
-    int64_t frames = 0;
-    bool audio = false;
-};
-
-TProbe Probe(const std::string &File) {
-    TProbe p;
-    AVFormatContext *ctx = nullptr;
-    if (avformat_open_input(&ctx, File.c_str(), nullptr, nullptr) < 0)
-        return p;
-    avformat_find_stream_info(ctx, nullptr);
-    p.duration = double(ctx->duration) / AV_TIME_BASE;
-    for (unsigned i = 0; i < ctx->nb_streams; ++i) {
-        const AVStream *s = ctx->streams[i];
-        if (s->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
-            p.audio = true;
-        if (s->codecpar->codec_type != AVMEDIA_TYPE_VIDEO)
-            continue;
-        p.width = s->codecpar->width;
-        p.height = s->codecpar->height;
-        p.fps = av_q2d(s->avg_frame_rate);
-        AVPacket *packet = av_packet_alloc();
-        av_seek_frame(ctx, -1, 0, AVSEEK_FLAG_BACKWARD);
-        while (av_read_frame(ctx, packet) >= 0) {
-            if (packet->stream_index == int(i))
-                ++p.frames;
-            av_packet_unref(packet);
-        }
-        av_packet_free(&packet);
-    }
-    avformat_close_input(&ctx);
-    return p;
 }
 
 class TRecordingHost : public TConvertHost {
@@ -128,27 +89,9 @@ protected:
     }
 
     std::string Photo(const std::string &Name, QColor Color) {
-        QImage image(64, 36, QImage::Format_RGB32);
-        image.fill(Color);
-        image.save(QString::fromStdString(path(Name)));
-        return path(Name);
+        return WritePhoto(path(Name), Color);
     }
-    void AddSlide(const std::string &PhotoFile) {
-        auto slide = std::make_unique<TSlide>();
-        slide->mTimeLength = 1;
-        slide->mAnimationLength = 0;
-        auto background = std::make_unique<TLayerBackground>();
-        background->setColor({0, 0, 0});
-        background->createGeometry(true);
-        slide->Add(std::move(background));
-        auto photo = std::make_unique<TLayerImage>();
-        photo->loadImage(PhotoFile, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP, GL_UNSIGNED_BYTE);
-        photo->createGeometry(true);
-        slide->Add(std::move(photo));
-        slide->AddRef(0);
-        SlideContainer->AddSlide(std::move(slide));
-        SlideContainer->updateSlideTime();
-    }
+    void AddSlide(const std::string &PhotoFile) { AddPhotoSlide(PhotoFile); }
     TConvertJob Job(const std::string &Output) {
         TConvertJob job;
         job.OutputFile = Output;
@@ -180,6 +123,39 @@ protected:
         ASSERT_TRUE(host.Done);
     }
 
+    // Three one-second slides and a five-second track, saved as a project.
+    std::string SaveProject() {
+        for (const auto &[name, colour] :
+             {std::pair{"red.png", Qt::red}, std::pair{"green.png", Qt::green},
+              std::pair{"blue.png", Qt::blue}}) {
+            auto slide = std::make_unique<TSlide>();
+            slide->mTimeLength = 1;
+            slide->mAnimationLength = 0;
+            auto photo = std::make_unique<TZelLayerImage>();
+            photo->EffectsAndCropData.FileName = WritePhoto(path(name), colour);
+            photo->UpdateTexture(SlideContainer.get(), true, false);
+            slide->Add(std::move(photo));
+            SlideContainer->AddSlide(std::move(slide));
+        }
+        SlideContainer->updateSlideTime();
+        WriteWav(path("music.wav"), 5);
+        TTrackList music, voice;
+        auto track = std::make_unique<TMusicTrack>(&music);
+        track->FileName = path("music.wav");
+        track->Duration = track->CutEnd = 5000;
+        music.AddTrack(std::move(track));
+        TSlideShowSettings settings;
+        TShowWriteOptions options;
+        options.MusicTracks = &music;
+        options.VoiceTracks = &voice;
+        options.Settings = &settings;
+        options.EmbedFiles = false;
+        const TDocumentResult saved = SaveSlideShowToFile(path("Show.qlvp"), options);
+        EXPECT_TRUE(saved.Ok) << saved.Error;
+        SlideContainer->Clear(); // only the file holds the show now
+        return path("Show.qlvp");
+    }
+
     TActionsOpenGL renderer;
     TImage2Avi encoder;
     TRecordingHost host;
@@ -205,6 +181,7 @@ TEST_F(ConversionChain, PhotoShowWithMusicBecomesAnMp4) {
     EXPECT_NEAR(p.frames, 30, 1);
     EXPECT_NEAR(p.duration, 3, 0.2);
     EXPECT_TRUE(p.audio);
+    ExpectRedGreenBlueSeconds(path("out/show.mp4"));
     // Only the video is left: the sound file and the overlay are gone.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "out"), {}), 1);
 }
@@ -239,6 +216,54 @@ TEST_F(ConversionChain, CancelInMidConversionLeavesNoFiles) {
     Run(std::move(job), 5);
     EXPECT_EQ(host.Result.Outcome, TConvertOutcome::Stopped);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "out"), {}), 0);
+}
+
+TEST_F(ConversionChain, SavedShowBecomesAVideoWithTheRightSlides) {
+    const std::string project = SaveProject();
+    TLoadedProject loaded;
+    std::string error;
+    ASSERT_TRUE(LoadQlvProject(project, loaded, error)) << error;
+    EXPECT_EQ(loaded.ProjectName, "Show");
+    EXPECT_EQ(loaded.AspectType, 2);
+    ASSERT_EQ(SlideContainer->Count(), 3);
+    ASSERT_EQ(loaded.ShowPart.Music.Tracks.size(), 1u);
+    EXPECT_EQ(loaded.ShowPart.Music.Tracks[0].CutEnd, 5000);
+    EXPECT_NEAR(loaded.ShowPart.SoundShow.TotalTime, 3, 0.01);
+    const auto &media = loaded.ShowPart.MediaSources;
+    EXPECT_NE(std::find(media.begin(), media.end(), path("music.wav")), media.end());
+
+    TConvertJob job = Job(path("show.mp4"));
+    job.Music = loaded.ShowPart.Music;
+    job.SoundShow = loaded.ShowPart.SoundShow;
+    job.MediaSources = loaded.ShowPart.MediaSources;
+    Run(std::move(job));
+    ASSERT_EQ(host.Result.Outcome, TConvertOutcome::Succeeded) << host.Result.Error;
+    const TProbe p = Probe(path("show.mp4"));
+    EXPECT_EQ(p.width, 96);
+    EXPECT_EQ(p.height, 54);
+    EXPECT_NEAR(p.frames, 30, 1);
+    EXPECT_TRUE(p.audio);
+    ExpectRedGreenBlueSeconds(path("show.mp4"));
+}
+
+TEST_F(ConversionChain, BrokenAndMissingProjectsAreRefused) {
+    std::ofstream(path("broken.qlvp")) << "not a project";
+    for (const std::string &file : {path("broken.qlvp"), path("missing.qlvp")}) {
+        SCOPED_TRACE(file);
+        TLoadedProject loaded;
+        std::string error;
+        EXPECT_FALSE(LoadQlvProject(file, loaded, error));
+        EXPECT_FALSE(error.empty());
+    }
+}
+
+TEST_F(ConversionChain, StopDuringTheLoadGivesNoMessage) {
+    const std::string project = SaveProject();
+    std::atomic<bool> cancel{true};
+    TLoadedProject loaded;
+    std::string error;
+    EXPECT_FALSE(LoadQlvProject(project, loaded, error, &cancel));
+    EXPECT_EQ(error, "");
 }
 
 } // namespace

@@ -118,6 +118,49 @@ TEST(QlvParams, ReadPresetShowsABuiltInChoiceAndGoesBack) {
     EXPECT_EQ(back.OO.VideoBitrate, preset.OO.VideoBitrate);
 }
 
+TEST(QlvParams, QualityPageChoiceAsOutputParameters) {
+    struct Case {
+        const char *Codec, *Rate, *Size;
+        const char *WantCodec, *WantTag, *WantRate;
+        int W, H;
+    };
+    const Case cases[] = {
+        {"XviD", "29,97", "640x360", "mpeg4", "XVID", "29.97", 640, 360},
+        {"libx264", "25", "1280*720", "libx264", "", "25", 1280, 720},
+        {"mpeg4", "30.00",
+         "720\xD1\x85"
+         "576",
+         "mpeg4", "", "30.00", 720, 576},                        // Cyrillic kha
+        {"libx264", "30", "1920", "libx264", "", "30", 1920, 0}, // a width alone
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Size);
+        TOutputOptions oo;
+        oo.VideoCodec = c.Codec;
+        oo.FrameRate = c.Rate;
+        oo.FrameSize = c.Size;
+        oo.VideoBitrate = 2000000;
+        const TVideoOutputOptions params = PresetVideoParams(oo);
+        EXPECT_EQ(params.OO.VideoCodec, c.WantCodec);
+        EXPECT_EQ(params.OO.VideoTag, c.WantTag);
+        EXPECT_EQ(params.FPS, c.WantRate);
+        EXPECT_EQ(params.OO.FrameRate, c.WantRate);
+        EXPECT_EQ(params.FrameW, c.W);
+        EXPECT_EQ(params.FrameH, c.H);
+        EXPECT_EQ(params.OO.VideoBitrate, 2000000);
+    }
+}
+
+TEST(QlvParams, SaveDialogFilterAndExtension) {
+    EXPECT_EQ(SaveFilterFor(""), "AVI-файлы (*.avi)");
+    EXPECT_EQ(SaveFilterFor(".mp4"), "Видео в формате MP4 (*.mp4)");
+    EXPECT_EQ(SaveFilterFor("mkv"), "Видео в формате MKV (*.mkv)");
+    EXPECT_EQ(WithDefaultExtension("/v/show", "mp4"), "/v/show.mp4");
+    EXPECT_EQ(WithDefaultExtension("/v/show.avi", "mp4"), "/v/show.avi"); // the user's own
+    EXPECT_EQ(WithDefaultExtension("/v.d/show", "avi"), "/v.d/show.avi"); // a dot in a folder
+    EXPECT_EQ(WithDefaultExtension("", "avi"), "");                       // cancelled
+}
+
 TEST(QlvPages, BackLeadsWhereTheWizardCameFrom) {
     using P = TQlvPage;
     struct Case {

@@ -1,10 +1,14 @@
 // QlvToVideo: the project file and an optional mode word ("dvd", "web") from the editor.
 
+#include "engine/base/Numbers.h"
+#include "videomaker/app/ProjectLoad.h"
 #include "videomaker/app/QlvForm.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QProgressDialog>
 
+#include <atomic>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +20,7 @@ int main(int argc, char *argv[]) {
         return 1; // no project: no window
     QApplication app(argc, argv);
     TQlvForm form;
+    QApplication::setApplicationDisplayName(form.windowTitle());
     try {
         form.ActionsOpenGL.CreateOpenGL();
     } catch (const std::exception &e) {
@@ -24,9 +29,30 @@ int main(int argc, char *argv[]) {
                               QString::fromStdString(std::string("OpenGL: ") + e.what()));
         return 2;
     }
-    // Projects are read once the project reader is part of the build.
-    QMessageBox::information(&form, form.windowTitle(),
-                             QStringLiteral("Не удалось открыть файл как проект, возможно он "
-                                            "имеет неверный формат или поврежден."));
-    return 3;
+    // The window is not shown while the project loads: no command can reach the show then.
+    QProgressDialog progress(QStringLiteral("Загрузка..."), QStringLiteral("Отмена"), 0, 100);
+    progress.setWindowTitle(QStringLiteral("Загрузка..."));
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(0);
+    std::atomic<bool> cancel{false};
+    QObject::connect(&progress, &QProgressDialog::canceled, [&cancel] { cancel = true; });
+    progress.show();
+    TLoadedProject loaded;
+    std::string error;
+    const bool ok = LoadQlvProject(command->ProjectFile, loaded, error, &cancel, [&](double f) {
+        progress.setValue(Round(f * 100));
+        QCoreApplication::processEvents();
+    });
+    progress.close();
+    if (!ok) {
+        if (!cancel.load())
+            QMessageBox::information(nullptr, form.windowTitle(),
+                                     QStringLiteral("Не удалось открыть файл как проект, возможно "
+                                                    "он имеет неверный формат или поврежден."));
+        return 3;
+    }
+    form.SetShow(loaded.ProjectName, std::move(loaded.ShowPart), loaded.AspectType);
+    form.show();
+    form.ApplyMode(command->Mode);
+    return app.exec();
 }

@@ -1,0 +1,66 @@
+#include "videomaker/app/ProjectLoad.h"
+
+#include "engine/show/SlideContainer.h"
+#include "engine/texturecache/TextureContainerGroup.h"
+#include "layers/LayerVideo.h"
+#include "project/ProjectDocument.h"
+#include "project/SlideShowSettings.h"
+#include "project/TrackList.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+TSoundtrackLane LaneOf(const TTrackList &List) {
+    TSoundtrackLane lane;
+    for (int i = 0; i < List.Count(); ++i) {
+        const TMusicTrack *t = List.GetItem(i);
+        lane.Tracks.push_back({t->FileName, t->CutBegin, t->CutEnd, t->SilenceDuration});
+    }
+    lane.Volume = List.Volume;
+    lane.FadersEnabled = List.FadersEnabled;
+    lane.FadersStart = List.FadersStart;
+    lane.FadersEnd = List.FadersEnd;
+    return lane;
+}
+
+} // namespace
+
+bool LoadQlvProject(const std::string &File, TLoadedProject &Loaded, std::string &Error,
+                    std::atomic<bool> *Cancel, const std::function<void(double)> &OnProgress) {
+    Error.clear();
+    if (!SlideContainer)
+        SlideContainer = std::make_unique<TSlideContainer>();
+    TTrackList music, voice;
+    TSlideShowSettings settings;
+    TLoadProgress progress{OnProgress, Cancel};
+    TShowReadOptions options;
+    options.MusicTracks = &music;
+    options.VoiceTracks = &voice;
+    options.Settings = &settings;
+    options.Progress = &progress;
+    const TDocumentResult read = LoadSlideShowFromFile(File, SlideContainer.get(), options);
+    if (Cancel && Cancel->load())
+        return false;
+    if (!read) {
+        Error = read.Error.empty() ? "The project cannot be read." : read.Error;
+        return false;
+    }
+    Loaded.AspectType = SlideContainer->GetAspectType();
+    Loaded.ProjectName = std::filesystem::path(File).stem().string();
+    TConvertJob &job = Loaded.ShowPart;
+    job.SoundShow = SoundtrackShowOf(*SlideContainer, [](const TLayerVideo &Video) {
+        return TextureContainerGroups[kPlayerContext].getPath(Video.mTextureId);
+    });
+    job.Music = LaneOf(music);
+    job.Voice = LaneOf(voice);
+    job.WatermarkData = settings.WatermarkData;
+    job.MediaSources = TextureContainerGroups[kPlayerContext].GetPathList();
+    for (const TSoundtrackLane *lane : {&job.Music, &job.Voice})
+        for (const TSoundtrackLane::TTrack &t : lane->Tracks)
+            if (std::find(job.MediaSources.begin(), job.MediaSources.end(), t.FileName) ==
+                job.MediaSources.end())
+                job.MediaSources.push_back(t.FileName);
+    return true;
+}
