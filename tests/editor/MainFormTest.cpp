@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QScreen>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
