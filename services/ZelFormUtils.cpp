@@ -128,8 +128,8 @@ double FitImage32Scale(int ControlWidth, int ControlHeight, int BitmapWidth, int
     return Margin == 0 ? scale * 0.99 : scale;
 }
 
-TThumbnailGrid FitThumbnailGrid(int ViewWidth, int ScrollBarWidth, int ThumbnailWidth) {
-    const int width = ViewWidth - ScrollBarWidth - 4;
+TThumbnailGrid FitThumbnailGrid(int ViewWidth, int ScrollBarWidth, int ThumbnailWidth, int Margin) {
+    const int width = ViewWidth - ScrollBarWidth - Margin;
     if (ThumbnailWidth <= 0 || width < ThumbnailWidth)
         return {1, 0};
     const int columns = width / ThumbnailWidth;

@@ -47,6 +47,7 @@ struct TThumbnailGrid {
     int Columns = 0;          // -1: as many as fit
     int HorizontalBorder = 0; // pixels between thumbnails
 };
-// The grid of a thumbnail view: ViewWidth less the scroll bar and 4 pixels, split into columns of
-// ThumbnailWidth with the rest spread between them.
-TThumbnailGrid FitThumbnailGrid(int ViewWidth, int ScrollBarWidth, int ThumbnailWidth);
+// The grid of a thumbnail view: ViewWidth less the scroll bar and Margin pixels, split into
+// columns of ThumbnailWidth with the rest spread between them.
+TThumbnailGrid FitThumbnailGrid(int ViewWidth, int ScrollBarWidth, int ThumbnailWidth,
+                                int Margin = 4);

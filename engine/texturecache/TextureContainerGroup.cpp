@@ -130,10 +130,11 @@ void TTextureContainerGroup::SetMaxTextureSize(uint32_t aValue) {
 }
 
 void TTextureContainerGroup::notePath(const std::string &aFile) {
-    std::string lower = LowerCasePath(aFile);
+    // Kept in its own case: file names on Linux differ by case, and the missing-media check
+    // looks each one up as it was stored.
     std::lock_guard lock(mPathListCS);
-    if (std::find(PathList.begin(), PathList.end(), lower) == PathList.end())
-        PathList.push_back(lower);
+    if (std::find(PathList.begin(), PathList.end(), aFile) == PathList.end())
+        PathList.push_back(aFile);
 }
 
 std::vector<std::string> TTextureContainerGroup::GetPathList() {

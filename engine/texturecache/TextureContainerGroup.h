@@ -132,6 +132,7 @@ public:
     bool readImageThread();
     std::optional<TBitmap32> readBitmapFromPath(std::string &path);
     TFrameRendererContainer &GetFrameRenderer() { return mFrameRenderer; }
+    // Every source file a texture was requested from, in its own case, each once.
     std::vector<std::string> GetPathList();
 
     // Wakes the load thread when a picture is requested.

@@ -24,10 +24,30 @@ public:
         mNotEmpty.notify_one();
         return true;
     }
+    // Never waits: false, with the item dropped, when the queue is full or closed.
+    bool tryPush(T item) {
+        std::lock_guard lock(mMutex);
+        if (mClosed || mItems.size() >= mCapacity)
+            return false;
+        mItems.push_back(std::move(item));
+        mNotEmpty.notify_one();
+        return true;
+    }
     // Nothing once the queue is closed and empty.
     std::optional<T> pop() {
         std::unique_lock lock(mMutex);
         mNotEmpty.wait(lock, [&] { return mClosed || !mItems.empty(); });
+        if (mItems.empty())
+            return std::nullopt;
+        T item = std::move(mItems.front());
+        mItems.pop_front();
+        mNotFull.notify_one();
+        return item;
+    }
+    // As pop, but gives up after `limit` with nothing.
+    template <class Duration> std::optional<T> popFor(Duration limit) {
+        std::unique_lock lock(mMutex);
+        mNotEmpty.wait_for(lock, limit, [&] { return mClosed || !mItems.empty(); });
         if (mItems.empty())
             return std::nullopt;
         T item = std::move(mItems.front());
@@ -46,6 +66,12 @@ public:
         std::lock_guard lock(mMutex);
         mItems.clear();
         mClosed = false;
+    }
+    // Drops what waits and wakes a blocked push; the queue stays open.
+    void clear() {
+        std::lock_guard lock(mMutex);
+        mItems.clear();
+        mNotFull.notify_all();
     }
     bool closed() const {
         std::lock_guard lock(mMutex);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 #include <thread>
 
 extern "C" {
@@ -213,6 +214,9 @@ public:
             av_dict_set(&options, "muxrate", "10080000", 0);
             av_dict_set(&options, "preload", "500000", 0);
         }
+        // MP4 with its index at the front, so that a browser plays it while it downloads.
+        if (std::string_view(mContext->oformat->name).find("mp4") != std::string_view::npos)
+            av_dict_set(&options, "movflags", "+faststart", 0);
         const int rc = avformat_write_header(mContext, &options);
         av_dict_free(&options);
         if (rc < 0)

@@ -26,6 +26,27 @@ std::string errorText(int code) {
     return buffer;
 }
 
+void useFrameColourspace(SwsContext *scaler, const AVFrame &frame) {
+    int space = SWS_CS_DEFAULT;
+    switch (frame.colorspace) {
+    case AVCOL_SPC_BT709:
+        space = SWS_CS_ITU709;
+        break;
+    case AVCOL_SPC_BT2020_NCL:
+    case AVCOL_SPC_BT2020_CL:
+        space = SWS_CS_BT2020;
+        break;
+    case AVCOL_SPC_SMPTE240M:
+        space = SWS_CS_SMPTE240M;
+        break;
+    default:
+        break;
+    }
+    const int *table = sws_getCoefficients(space);
+    const int fullRange = frame.color_range == AVCOL_RANGE_JPEG ? 1 : 0;
+    sws_setColorspaceDetails(scaler, table, fullRange, table, 1, 0, 1 << 16, 1 << 16);
+}
+
 Frame makeFrame() {
     Frame frame(av_frame_alloc());
     if (!frame)

@@ -56,4 +56,8 @@ OpenStream openInputStream(const std::string &fileName, AVMediaType type, const 
 
 std::string errorText(int code);
 
+// Reads the frame's YUV with the matrix and range it is tagged with (BT.709 for HD clips),
+// into full-range RGB; untagged frames keep libswscale's BT.601.
+void useFrameColourspace(SwsContext *scaler, const AVFrame &frame);
+
 } // namespace platform::media::detail

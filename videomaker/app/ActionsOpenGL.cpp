@@ -1,0 +1,193 @@
+#include "videomaker/app/ActionsOpenGL.h"
+
+#include "engine/base/Numbers.h"
+#include "engine/gpu/GeometryContainer.h"
+#include "engine/show/SlideContainer.h"
+#include "engine/texturecache/LoadThread.h"
+#include "engine/texturecache/TextureContainerGroup.h"
+#include "layers/LayerImage.h"
+#include "platform/gl/GLContext.h"
+#include "platform/imaging/Imaging.h"
+#include "services/AppLog.h"
+#include "services/ZelFilesUtils.h"
+#include "services/ZelUtils.h"
+#include "videomaker/CollageRender.h"
+#include "videomaker/Image2Avi.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QObject>
+#include <QPointer>
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace {
+
+// Posts the render thread's finish event onto the thread of the application object.
+class TQtDispatcher : public TRenderDispatcher {
+public:
+    void post(std::function<void()> call) override {
+        QMetaObject::invokeMethod(&FReceiver, std::move(call), Qt::QueuedConnection);
+    }
+
+private:
+    QObject FReceiver; // made on the user-interface thread, so calls run there
+};
+
+// Both render contexts give up their GPU resources while the thread that owns them still runs.
+void ReleaseContextResources() {
+    (void)TextureContainerGroups[kPlayerContext].ReleaseAll();
+    (void)GeometryContainers[kPlayerContext].Release();
+    TextureContainerGroups[kPlayerContext].canBind();
+    GeometryContainers[kPlayerContext].CanBind();
+}
+
+} // namespace
+
+TActionsOpenGL::TActionsOpenGL() = default;
+
+TActionsOpenGL::~TActionsOpenGL() {
+    DeleteWatermark();
+    DestroyOpenGL();
+}
+
+void TActionsOpenGL::CreateOpenGL() {
+    if (FLoadThread)
+        return;
+    {
+        // The caches size their pictures by the GPU's limits, read from a current context.
+        auto probe = platform::gl::GLContext::createOffscreen(16, 16);
+        probe->makeCurrent();
+        for (auto &cache : TextureContainerGroups)
+            cache.Init(true);
+        probe->doneCurrent();
+    }
+    if (MaxTextureSize() <= 0)
+        throw std::runtime_error("OpenGL context: the GPU reports no texture size");
+    RegisterEngineLayerKinds();
+    FDispatcher = std::make_unique<TQtDispatcher>();
+    FLoadThread = std::make_unique<TLoadThread>();
+    FLoadThread->Start();
+}
+
+void TActionsOpenGL::DestroyOpenGL() {
+    UnprepareVideoConvert();
+    if (FLoadThread) {
+        FLoadThread->Close();
+        FLoadThread.reset();
+    }
+}
+
+int TActionsOpenGL::MaxTextureSize() const {
+    return static_cast<int>(TextureContainerGroups[kPlayerContext].GetMaxTextureSize());
+}
+
+void TActionsOpenGL::PrepareVideoConvert(int FrameW, int FrameH, double FramesPerSecond) {
+    UnprepareVideoConvert();
+    if (!SlideContainer)
+        throw std::runtime_error("No show is loaded");
+    SlideContainer->beginLock();
+    SlideContainer->mVideoFramesPerSecond = static_cast<float>(FramesPerSecond);
+    SlideContainer->endLock();
+    auto thread = std::make_unique<TRenderThread>(true);
+    thread->setGpuNum(kPlayerContext);
+    thread->setDispatcher(FDispatcher.get());
+    thread->saveVideo(FrameW, FrameH, FrameW, FrameH, FramesPerSecond);
+    FVideoThread = std::move(thread);
+}
+
+void TActionsOpenGL::StartVideoConvert(TImage2Avi *Encoder, int64_t PreviewFrame) {
+    if (!FVideoThread)
+        return;
+    StopConverting = false;
+    FEncoder = Encoder;
+    FPreviewFrame = PreviewFrame;
+    FFramesRendered = 0;
+    {
+        std::lock_guard lock(FPreviewLock);
+        FPreviewForFLV = TBitmap32();
+    }
+    FVideoThread->OnVideoFrameEvent = [this](const TBitmap32 &Frame) { OnNewVideoFrame(Frame); };
+    FVideoThread->OnFinishEvent = [this] {
+        if (OnFinishConvert)
+            OnFinishConvert();
+    };
+    FVideoThread->Start(); // throws when no context can be made
+}
+
+void TActionsOpenGL::OnNewVideoFrame(const TBitmap32 &Frame) {
+    if (StopConverting.load() || !FEncoder || Frame.Width() <= 0)
+        return;
+    if (!FEncoder->AddImage(Frame)) {
+        // The encoder has ended (failed or cancelled): rendering further frames is wasted.
+        StopConverting = true;
+        if (FVideoThread)
+            FVideoThread->StopVideoRender();
+        return;
+    }
+    ++FFramesRendered;
+    if (FEncoder->FrameAdded() == FPreviewFrame) {
+        std::lock_guard lock(FPreviewLock);
+        if (FPreviewForFLV.Width() <= 0)
+            FPreviewForFLV = Frame;
+    }
+}
+
+void TActionsOpenGL::StopVideoConvert() {
+    StopConverting = true;
+    if (FVideoThread)
+        FVideoThread->StopVideoRender();
+}
+
+void TActionsOpenGL::UnprepareVideoConvert() {
+    if (!FVideoThread)
+        return;
+    StopVideoConvert();
+    ReleaseContextResources();
+    FVideoThread->Close();
+    FVideoThread.reset();
+}
+
+std::string TActionsOpenGL::ExportError() const {
+    return FVideoThread ? FVideoThread->exportError() : std::string();
+}
+
+TBitmap32 TActionsOpenGL::PreviewForFLV() const {
+    std::lock_guard lock(FPreviewLock);
+    return FPreviewForFLV;
+}
+
+std::string TActionsOpenGL::CreateWatermark(const std::string &WatermarkXMLData, int FrameW,
+                                            int FrameH) {
+    DeleteWatermark();
+    if (FrameW <= 0 || FrameH <= 0)
+        return {};
+    try {
+        TBitmap32 frame(FrameW, FrameH);
+        frame.Clear(0x00FFFFFF);
+        if (!WatermarkXMLData.empty()) {
+            const double aspect = SlideContainer ? SlideContainer->GetAspect() : 16.0 / 9.0;
+            const int logoH = std::min(FrameH, Round(FrameW / aspect));
+            const int logoW = std::min(FrameW, Round(logoH * aspect));
+            TBitmap32 logo;
+            DrawWatermarkToBitmap(&logo, logoW, logoH, WatermarkXMLData);
+            logo.DrawMode = dmBlend;
+            logo.DrawTo(frame, (FrameW - logo.Width()) / 2, (FrameH - logo.Height()) / 2);
+        }
+        const std::string file = MakeUniqueFileName(GetTempDirectory(), "WT", ".png");
+        platform::imaging::writeFileAtomically(file, platform::imaging::encodePng(frame));
+        FWatermarkFile = file;
+    } catch (const std::exception &e) {
+        AppLog().LogW("Logo overlay not made: " + std::string(e.what()));
+    }
+    return FWatermarkFile;
+}
+
+void TActionsOpenGL::DeleteWatermark() {
+    if (FWatermarkFile.empty())
+        return;
+    std::error_code ignored;
+    std::filesystem::remove(FWatermarkFile, ignored);
+    FWatermarkFile.clear();
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The video maker's renderer host: builds the engine (texture caches, geometry pools, the load
+// thread) and, for the picture step, a video-mode render thread on an off-screen context that
+// renders the show frame by frame into the frame encoder. No window is needed.
+//
+// Threads: everything here runs on the user-interface thread except OnNewVideoFrame, which the
+// render thread calls; StopConverting is the one flag both sides touch. The finish event reaches
+// the user-interface thread through the Qt event loop.
+
+#include "engine/RenderThread.h"
+#include "platform/bitmap32/Bitmap32.h"
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+class TImage2Avi;
+class TLoadThread;
+
+class TActionsOpenGL {
+public:
+    TActionsOpenGL();
+    // DeleteWatermark, DestroyOpenGL.
+    ~TActionsOpenGL();
+    TActionsOpenGL(const TActionsOpenGL &) = delete;
+    TActionsOpenGL &operator=(const TActionsOpenGL &) = delete;
+
+    // Makes an OpenGL context once to learn the GPU's limits and starts the load thread. Throws
+    // std::runtime_error with the reason when no context can be made.
+    void CreateOpenGL();
+    void DestroyOpenGL();
+    bool Created() const { return FLoadThread != nullptr; }
+    // The largest texture side of the player's cache; 0 before CreateOpenGL.
+    int MaxTextureSize() const;
+
+    // Frames go to Encoder; the frame whose number is PreviewFrame is kept as the preview.
+    // Throws when the export cannot be set up (size, context).
+    void PrepareVideoConvert(int FrameW, int FrameH, double FramesPerSecond);
+    void StartVideoConvert(TImage2Avi *Encoder, int64_t PreviewFrame);
+    // The render thread skips to its end; any thread.
+    void StopVideoConvert();
+    void UnprepareVideoConvert();
+    bool Converting() const { return FVideoThread != nullptr; }
+    // Why the export ended early; empty when it ran to its end or was stopped.
+    std::string ExportError() const;
+    // Frames rendered and handed on so far.
+    int64_t FramesRendered() const { return FFramesRendered.load(); }
+
+    // The logo overlay picture of the output (PNG in the temporary folder); with no logo text
+    // the picture is fully transparent. Returns WatermarkFile (empty on failure).
+    std::string CreateWatermark(const std::string &WatermarkXMLData, int FrameW, int FrameH);
+    void DeleteWatermark();
+    const std::string &WatermarkFile() const { return FWatermarkFile; }
+
+    // The preview picture of the web page; empty when no frame was kept.
+    TBitmap32 PreviewForFLV() const;
+
+    // Runs on the user-interface thread after the last frame, a stop or an export error.
+    std::function<void()> OnFinishConvert;
+    std::atomic<bool> StopConverting{false};
+
+private:
+    void OnNewVideoFrame(const TBitmap32 &Frame);
+
+    std::unique_ptr<TLoadThread> FLoadThread;
+    std::unique_ptr<TRenderDispatcher> FDispatcher;
+    std::unique_ptr<TRenderThread> FVideoThread;
+    TImage2Avi *FEncoder = nullptr;
+    int64_t FPreviewFrame = -1;
+    std::atomic<int64_t> FFramesRendered{0};
+    mutable std::mutex FPreviewLock;
+    TBitmap32 FPreviewForFLV;
+    std::string FWatermarkFile;
+};

@@ -1,0 +1,231 @@
+#include "videomaker/app/ZelAviConverter.h"
+
+#include "engine/base/Numbers.h"
+#include "engine/show/SlideContainer.h"
+#include "videomaker/Image2Avi.h"
+#include "videomaker/app/ActionsOpenGL.h"
+#include "videomaker/app/QlvRules.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+
+namespace {
+
+int64_t TickCount() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+TZelAviConverter::TZelAviConverter(TActionsOpenGL &Renderer, TImage2Avi &Encoder,
+                                   TConvertHost &Host)
+    : FRenderer(Renderer), FEncoder(Encoder), FHost(Host),
+      FAudio(std::make_unique<TAudioConverter>()) {}
+
+TZelAviConverter::~TZelAviConverter() {
+    FStop = true;
+    FRenderer.OnFinishConvert = nullptr;
+    FRenderer.UnprepareVideoConvert();
+    FEncoder.Cancel();
+    FAudio.reset(); // waits for the mixer and deletes its file
+}
+
+void TZelAviConverter::Later(int DelayMs, void (TZelAviConverter::*Step)()) {
+    QTimer::singleShot(DelayMs, this, [this, Step] { (this->*Step)(); });
+}
+
+void TZelAviConverter::Start(TConvertJob Job) {
+    if (FRunning)
+        return;
+    FJob = std::move(Job);
+    FRunning = true;
+    FStep4Queued = false;
+    FError.clear();
+    FMaxFrameCount = FMaxFrameCountMenu = 0;
+    FBeginVideoTime = 0;
+    std::fill(std::begin(FGauges), std::end(FGauges), 0);
+    Later(0, &TZelAviConverter::ConvertStep1);
+}
+
+void TZelAviConverter::Cancel() {
+    if (!FRunning || FStop.exchange(true))
+        return;
+    FAudio->BassPlaylistsConverter().EncodeStop = true;
+    FRenderer.StopVideoConvert();
+    FEncoder.Cancel();
+}
+
+void TZelAviConverter::Fail(const std::string &Error) {
+    if (FError.empty())
+        FError = Error;
+    FStop = true;
+}
+
+void TZelAviConverter::SetLine(int Line, TLineState State) {
+    if (State == TLineState::Done)
+        FGauges[Line - 1] = std::max(FGauges[Line - 1], 100);
+    FHost.LineChanged(Line, State);
+}
+
+void TZelAviConverter::ConvertStep1() {
+    FStop = false;
+    SetLine(1, TLineState::Running);
+    try {
+        const std::vector<std::string> missing = MissingMediaFiles(FJob.MediaSources);
+        FGauges[0] = 95;
+        if (!missing.empty() && !FStop.load() &&
+            !FHost.ContinueWithMissingFiles(MissingMediaText(missing)))
+            FStop = true;
+    } catch (const std::exception &) {
+        // A failure of the check itself does not keep the show from being made.
+    }
+    SetLine(1, TLineState::Done);
+    ConvertStep2();
+}
+
+void TZelAviConverter::ConvertStep2() {
+    if (FStop.load()) {
+        ConvertStep3();
+        return;
+    }
+    SetLine(2, TLineState::Running);
+    if (SlideContainer) {
+        SlideContainer->beginLock();
+        SlideContainer->updateSlideTime();
+        FDurationMs = Round(SlideContainer->mAllTime * 1000);
+        SlideContainer->endLock();
+    }
+    if (FDurationMs <= 0)
+        FDurationMs = Round(FJob.SoundShow.TotalTime * 1000);
+    FAudio->FillPlayLists(FJob.SoundShow, FJob.Music, FJob.Voice);
+    FAudio->OnFinishConvert = [this](TAudioConverter *) {
+        // The mixer's thread: step 3 runs on ours.
+        QMetaObject::invokeMethod(
+            this, [this] { ConvertStep3(); }, Qt::QueuedConnection);
+    };
+    FAudio->StartConvert(FJob.OutputFile, FJob.Params.OO, FDurationMs);
+}
+
+void TZelAviConverter::ConvertStep3() {
+    if (!FStop.load() &&
+        FAudio->BassPlaylistsConverter().State() == TBassPlaylistsConverter::TState::Failed)
+        Fail("Soundtrack: " + FAudio->BassPlaylistsConverter().LastError());
+    if (FStop.load()) {
+        ConvertStep4();
+        return;
+    }
+    SetLine(2, TLineState::Done);
+    SetLine(3, TLineState::Running);
+    try {
+        StartPictures();
+    } catch (const std::exception &e) {
+        Fail(e.what());
+        ConvertStep4();
+    }
+}
+
+void TZelAviConverter::StartPictures() {
+    TSoundParamsDynArray sound;
+    const std::string audio = AudioFile();
+    std::error_code ec;
+    if (!audio.empty() && std::filesystem::exists(audio, ec))
+        sound.push_back({audio, FDurationMs, 0, FDurationMs, 0});
+    FEncoder.FaderUp = 0;
+    FEncoder.FaderDown = 0;
+
+    const TFrameRateRational rate = OutputFrameRate(FJob.Params);
+    const double fps = double(rate.Num) / double(rate.Den);
+    FMaxFrameCount = ::MaxFrameCount(FDurationMs, rate);
+    FMaxFrameCountMenu = 0;
+
+    TFrameSizePoint frame = ParseFrameSize(FJob.Params.OO.FrameSize);
+    if (frame.X <= 0 || frame.Y <= 0)
+        frame = {FJob.Params.FrameW, FJob.Params.FrameH};
+    // The overlay file always exists for the run; the encoder blends it only when there is a
+    // logo, so a show without one pays nothing per frame.
+    const std::string overlay = FRenderer.CreateWatermark(FJob.WatermarkData, frame.X, frame.Y);
+    if (!FJob.WatermarkData.empty() && !overlay.empty())
+        FEncoder.SetWatermarkFile(overlay);
+    if (!FEncoder.StartConvert(FJob.OutputFile, sound, FDurationMs, FJob.Params))
+        throw std::runtime_error(FEncoder.LastError());
+    FBeginVideoTime = TickCount();
+
+    // The largest rectangle of the show's proportions that fits the frame; the encoder centres
+    // it on black.
+    const double aspect = SlideContainer ? SlideContainer->GetAspect() : 16.0 / 9.0;
+    int renderW = frame.X, renderH = Round(frame.X / aspect);
+    if (renderH > frame.Y) {
+        renderH = frame.Y;
+        renderW = std::min(frame.X, Round(frame.Y * aspect));
+    }
+    FRenderer.PrepareVideoConvert(std::max(2, renderW & ~1), std::max(2, renderH & ~1), fps);
+    FRenderer.OnFinishConvert = [this] {
+        if (FStep4Queued)
+            return;
+        FStep4Queued = true;
+        Later(EndConvertDelayMs, &TZelAviConverter::ConvertStep4);
+    };
+    const int64_t preview = FJob.PreviewFrame >= 0 ? FJob.PreviewFrame : FMaxFrameCount / 2;
+    FRenderer.StartVideoConvert(&FEncoder, std::max<int64_t>(1, preview));
+}
+
+void TZelAviConverter::ConvertStep4() {
+    if (!FRunning)
+        return;
+    const std::string renderError = FRenderer.ExportError();
+    if (!renderError.empty())
+        Fail("Rendering: " + renderError);
+    try {
+        FRenderer.OnFinishConvert = nullptr;
+        FRenderer.UnprepareVideoConvert();
+    } catch (const std::exception &) {
+        // Tearing down never keeps the chain from ending.
+    }
+    FRenderer.DeleteWatermark();
+    if (FStop.load()) {
+        FEncoder.Cancel(); // deletes the partial file
+    } else if (!FEncoder.Stop()) {
+        Fail("Encoder: " + FEncoder.LastError());
+        FEncoder.Cancel();
+    }
+    if (FStop.load()) {
+        std::error_code ignored;
+        std::filesystem::remove(FJob.OutputFile, ignored);
+    }
+    SetLine(3, TLineState::Done);
+    FAudio->Wait();
+    FAudio = std::make_unique<TAudioConverter>(); // deletes the temporary audio file
+    FRunning = false;
+    TConvertResult result;
+    if (!FError.empty())
+        result = {TConvertOutcome::Failed, FError};
+    else if (FStop.load())
+        result = {TConvertOutcome::Stopped, {}};
+    FHost.ConvertFinished(result);
+}
+
+std::string TZelAviConverter::AudioFile() const { return FAudio ? FAudio->OutputAudioFile : ""; }
+
+int TZelAviConverter::Gauge(int Line) const {
+    if (Line < 1 || Line > 4)
+        return 0;
+    if (Line == 2 && FGauges[1] < 100 && FAudio)
+        return Round(FAudio->BassPlaylistsConverter().EncodeProgress());
+    if (Line == 3 && FGauges[2] < 100)
+        return Round(FramePercent(FEncoder.EncodeFrameNumber(), FMaxFrameCount));
+    return FGauges[Line - 1];
+}
+
+int64_t TZelAviConverter::GetTimeLeft() const {
+    if (FBeginVideoTime == 0)
+        return 0;
+    return TimeLeftMs(FramePercent(FEncoder.EncodeFrameNumber(), FMaxFrameCount),
+                      TickCount() - FBeginVideoTime);
+}
