@@ -2,6 +2,8 @@
 // The action objects of the main window that later work fills: made and freed in their order by
 // the main window, doing nothing until then.
 
+#include <string>
+
 class TActionsLocalization {};
 class TActionsMusic {
 public:
@@ -20,6 +22,9 @@ class TActionsTransitions {
 public:
     bool PlayTransitionsTimerRunning() const { return false; }
     void StopTransition() {}
+    // The "Template.tmpfs" of the transition selected on the user sheet; empty when none.
+    std::string GetTransitionFileName() const { return {}; }
+    void UpdateAfterPelmara() {}
 };
 class TActionsMarketing {};
 class TActionsShowTemplates {};

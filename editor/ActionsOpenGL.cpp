@@ -17,9 +17,11 @@
 #include "engine/RenderContext.h"
 #include "engine/base/MyTimer.h"
 #include "engine/base/Numbers.h"
+#include "engine/gpu/GeometryContainer.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
 #include "engine/texturecache/LoadThread.h"
+#include "engine/texturecache/TextureContainerGroup.h"
 #include "project/PictureRoutines.h"
 #include "project/TempManager.h"
 #include "services/controls/PositionControls.h"
@@ -75,9 +77,12 @@ void TActionsOpenGL::CreateOpenGL(unsigned long window) {
     auto thread = std::make_unique<TRenderThread>(false);
     thread->setGpuNum(kPlayerContext);
     thread->SetHwnd(window);
-    if (window == 0 && Controls.PanelPlayer)
-        thread->setOffscreenSize(std::max(1, Controls.PanelPlayer->width()),
-                                 std::max(1, Controls.PanelPlayer->height()));
+    if (window == 0) {
+        // The pbuffer cannot grow with the panel: it is made as large as the panel can get.
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        const QSize size = screen ? screen->size() : QSize(1920, 1080);
+        thread->setOffscreenSize(std::max(1, size.width()), std::max(1, size.height()));
+    }
     thread->setClearColor({0, 0, 0});
     thread->setDispatcher(mDispatcher.get());
     // A missing picture must not hold the first frame of an empty window for a minute.
@@ -93,12 +98,21 @@ void TActionsOpenGL::DestroyOpenGL() {
     if (!RenderThread)
         return;
     RenderThread->CanPlayFrames();
-    RenderThread->Close();
+    // Textures and geometry of context 0 are freed by its render thread while it still runs:
+    // names left in the pools would point into the next context, which draws nothing with them.
+    TTextureContainerGroup &textures = TextureContainerGroups[kPlayerContext];
+    TGeometryContainer &geometry = GeometryContainers[kPlayerContext];
+    (void)textures.releaseAllVideo();
+    (void)textures.ReleaseAll();
     if (SlideContainer) {
         TShowLock lock;
         if (TSlide *slide = SlideContainer->getCurrentSlide())
             slide->Release(kPlayerContext);
     }
+    (void)geometry.Release();
+    RenderThread->Close();
+    textures.canBind();
+    geometry.CanBind();
     RenderThread.reset();
     if (LoadThread)
         LoadThread->Close();
@@ -248,8 +262,12 @@ void TActionsOpenGL::FormOnResize() {
     TRect32 fit = GetFitRect(bounds, Round(SlideContainer->GetAspect() * 160), 160, 2, 2);
     fit.Bottom -= 1;
     const QRect target(fit.Left, fit.Top, std::max(1, fit.Width()), std::max(1, fit.Height()));
-    if (Controls.PanelPlayer->geometry() != target)
+    if (Controls.PanelPlayer->geometry() != target) {
         Controls.PanelPlayer->setGeometry(target);
+        // The render thread asks the display server for its window's size on its own
+        // connection: the new size must have reached the server first.
+        QGuiApplication::sync();
+    }
     if (RenderThread) {
         const QSize screen =
             Controls.PanelPlayer->screen() ? Controls.PanelPlayer->screen()->size() : target.size();
@@ -269,6 +287,14 @@ void TActionsOpenGL::FormOnResize() {
                                bottomTop - 8 - edit->height());
         edit->move(x, y);
     }
+}
+
+void TActionsOpenGL::PlayerShown() {
+    if (!RenderThread)
+        return;
+    // The display server gets the window's size when Qt maps it, after the show event.
+    QGuiApplication::sync();
+    RenderThread->RefreshWindow();
 }
 
 bool TActionsOpenGL::IsPlaying() const { return !Clock->isPause(); }

@@ -101,6 +101,8 @@ public:
     void FormOnPaint();
     void RenderAndStop() { FormOnPaint(); }
     void FormOnResize();
+    // The player panel became visible: its window has its size only now.
+    void PlayerShown();
     void ChangeTrackBarBegin();
     void ChangeTrackBar(bool MoveToSlide);
     void ChangeTrackBarEnd();

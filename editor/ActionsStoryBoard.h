@@ -6,8 +6,10 @@
 //
 // User-interface thread only.
 
+#include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 class QAbstractButton;
 class QLabel;
@@ -45,6 +47,9 @@ public:
     // True while the show holds only its placeholder slide; the strip then has no cells.
     bool FirstSlideEmpty = true;
     int LastSelectIndex = -1, LastCountSlides = -1;
+
+    // Turns picture and video files into slides (1 when the add ran); the slide commands fill it.
+    std::function<int(const std::vector<std::string> &Files)> AddImages;
 
     void UpdateRatio();
     void SetMode(QObject *Sender);

@@ -95,7 +95,8 @@ std::string SaveFrameFileName(const std::string &projectFileName, const std::str
 }
 
 std::string PlayerTimeText(double seconds, double allTime) {
-    return MsToTimeStr(Round64(seconds * 1000), true, allTime > 3600, true);
+    // Minutes wrap at 60 without hours: a show of exactly an hour shows them too.
+    return MsToTimeStr(Round64(seconds * 1000), true, Round64(allTime * 1000) >= 3600000, true);
 }
 
 std::string ShowLengthText(double allTime) {

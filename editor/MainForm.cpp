@@ -16,10 +16,15 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "editor/DialogFilters.h"
 #include "editor/EditorRules.h"
 #include "editor/FrameStart.h"
+#include "editor/MouseDownFilter.h"
+#include "editor/TransitionEditorLauncher.h"
 #include "editor/WebLinks.h"
 #include "engine/show/SlideContainer.h"
+#include "services/ZelUtils.h"
+#include "services/controls/PanelEngine3D.h"
 #include "services/controls/PositionControls.h"
 #include "services/controls/ZelMessageDialog.h"
 #include "timeline/TimeLine.h"
@@ -56,6 +61,28 @@ void fullscreen(TMainForm &f, QAction *sender) {
 }
 
 void nothing(TMainForm &, QAction *) {}
+
+const char *const PictureFilter =
+    "Все изображения|*.JPG;*.JPEG;*.PNG;*.BMP;*.GIF;*.TIF;*.TIFF;*.WEBP";
+
+// Pictures and videos both become slides through the story board's add.
+void addFiles(TMainForm &f, const std::string &filter) {
+    f.ActionsOpenGL->PauseIfPlaying();
+    const std::vector<std::string> files = f.AskOpenFiles(filter);
+    if (!files.empty() && f.ActionsStoryBoard->AddImages)
+        f.ActionsStoryBoard->AddImages(files);
+}
+
+std::vector<std::string> askOpenFiles(const std::string &filter) {
+    QFileDialog dialog(MainForm);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilters(DialogNameFilters(filter));
+    std::vector<std::string> files;
+    if (dialog.exec() == QDialog::Accepted)
+        for (const QString &file : dialog.selectedFiles())
+            files.push_back(file.toStdString());
+    return files;
+}
 
 std::string askImageFileName(const std::string &proposed) {
     return QFileDialog::getSaveFileName(nullptr, QString(), QString::fromStdString(proposed),
@@ -128,8 +155,10 @@ const std::vector<TCommandRow> &MainCommands() {
         {"ItemProjectMusic", "Проект", "Музыка проекта", 0, "Ctrl+M",
          [](TMainForm &f, QAction *) { f.PageControl->setCurrentIndex(3); }},
         {"ItemEditSlide1", "Слайд", "Редактировать слайд", 0, "", nothing},
-        {"ItemAddPhotos1", "Слайд", "Добавить фотографии", 0, "Ins", nothing},
-        {"ItemAddVideo1", "Слайд", "Добавить видео", 0, "Shift+Ins", nothing},
+        {"ItemAddPhotos1", "Слайд", "Добавить фотографии", 0, "Ins",
+         [](TMainForm &f, QAction *) { addFiles(f, PictureFilter); }},
+        {"ItemAddVideo1", "Слайд", "Добавить видео", 0, "Shift+Ins",
+         [](TMainForm &f, QAction *) { addFiles(f, OpenVideoFilter()); }},
         {"ItemInsertEmpty1", "Слайд", "Вставить пустой слайд", 0, "Ctrl+Ins", nothing},
         {"ItemStretch1", "Слайд", "Заполнить фото на весь экран", 0, "", nothing},
         {"ItemFit1", "Слайд", "Уместить фото по центру", 0, "", nothing},
@@ -156,6 +185,14 @@ const std::vector<TCommandRow> &MainCommands() {
          },
          "Support"},
         {"ItemAbout", "Справка", "О программе...", 0, "", nothing},
+        // The transitions page.
+        {"ItemNewTransition", "", "Создать свои переходы", 0, "",
+         [](TMainForm &f, QAction *) { f.TransitionEditor->NewTransition(f.winId()); }},
+        {"ItemEditTransition", "", "Редактировать переход", 0, "",
+         [](TMainForm &f, QAction *) {
+             f.TransitionEditor->EditTransition(
+                 f.winId(), QString::fromStdString(f.ActionsTransitions->GetTransitionFileName()));
+         }},
         // Buttons of the player.
         {"ActionPlay", "", "Воспроизвести", 0, "",
          [](TMainForm &f, QAction *) { f.ActionsOpenGL->PlayPause(true, false, false); }},
@@ -178,6 +215,9 @@ TMainForm::TMainForm(QStringList arguments, QWidget *parent)
     setObjectName("MainForm");
     setWindowTitle("Калварис PRO");
     AskSaveChanges = [] { return ZelMessageBox(SaveQuestion, MbYesNoCancelQuestion); };
+    AskOpenFiles = askOpenFiles;
+    MouseDownFilter = new TMouseDownFilter(this);
+    qApp->installEventFilter(MouseDownFilter);
     resize(1104, 660);
     setMinimumSize(780, 698);
     if (QScreen *screen = QApplication::primaryScreen(); screen && screen->size().height() < 740)
@@ -189,9 +229,21 @@ TMainForm::TMainForm(QStringList arguments, QWidget *parent)
     PanelMain->setEnabled(false);
     loadSettings();
     FrameStart = new TFrameStart(this);
+    TransitionEditor = new TTransitionEditorLauncher(
+        QString::fromStdString(GetProgramFolder()),
+        QString::fromStdString(GetAppDataFolder() + "Templates/Transitions/User/"), this);
+    TransitionEditor->OnTransitionsChanged = [this] {
+        try {
+            ActionsTransitions->UpdateAfterPelmara();
+        } catch (const std::exception &) {
+            // A catalogue that cannot be read again keeps what it showed.
+        }
+    };
 }
 
 TMainForm::~TMainForm() {
+    qApp->removeEventFilter(MouseDownFilter);
+    TransitionEditor->OnTransitionsChanged = nullptr;
     saveSettings();
     if (ActionsOpenGL)
         ActionsOpenGL->DestroyOpenGL();
@@ -267,15 +319,11 @@ QWidget *TMainForm::buildPlayer() {
     top->addStretch();
     top->addWidget(ButtonProjectSettings);
 
-    PanelPlayer = new QWidget(PanelRight);
+    // The render thread draws into this panel's own X11 window through EGL.
+    PanelPlayer = new TPanelEngine3D(PanelRight);
     PanelPlayer->setObjectName("PanelPlayer");
-    if (UseNativePlayerWindow) {
-        // The render thread draws into this window through EGL; Qt must not paint over it.
-        PanelPlayer->setAttribute(Qt::WA_NativeWindow);
-        PanelPlayer->setAttribute(Qt::WA_PaintOnScreen);
-        PanelPlayer->setAttribute(Qt::WA_NoSystemBackground);
-        PanelPlayer->setAttribute(Qt::WA_DontCreateNativeAncestors);
-    }
+    PanelPlayer->setAttribute(Qt::WA_DontCreateNativeAncestors);
+    PanelPlayer->installEventFilter(this);
 
     PanelPlayerBottom = new QWidget(PanelRight);
     auto *bottom = new QHBoxLayout(PanelPlayerBottom);
@@ -480,7 +528,7 @@ void TMainForm::createActions() {
         TimerFullscreen->stop();
     };
 
-    ActionsOpenGL->CreateOpenGL(UseNativePlayerWindow ? PanelPlayer->winId() : 0);
+    ActionsOpenGL->CreateOpenGL(UseNativePlayerWindow ? PanelPlayer->NativeWindow() : 0);
     ActionsProject->Initialize();
     ActionsProject->OnShowChanged = [this] {
         ActionsStoryBoard->FirstSlideEmpty = true;
@@ -626,6 +674,17 @@ void TMainForm::keyPressEvent(QKeyEvent *event) {
         return;
     }
     QMainWindow::keyPressEvent(event);
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
+    // A hidden native window keeps its old size until it is shown: the player learns it then,
+    // once Qt has mapped the window.
+    if (watched == PanelPlayer && event->type() == QEvent::Show)
+        QTimer::singleShot(0, this, [this] {
+            if (ActionsOpenGL)
+                ActionsOpenGL->PlayerShown();
+        });
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainForm::CenterStartPage() {

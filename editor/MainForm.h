@@ -27,7 +27,10 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 class TFrameStart;
+class TMouseDownFilter;
+class TTransitionEditorLauncher;
 class TMainForm;
+class TPanelEngine3D;
 class TPosbar;
 class TTimeLine;
 
@@ -68,8 +71,9 @@ public:
     QWidget *PanelMain = nullptr;
     QSplitter *SplitterLeft = nullptr;
     QTabWidget *PageControl = nullptr;
-    QWidget *PanelRight = nullptr, *PanelPlayer = nullptr, *PanelPlayerTop = nullptr,
-            *PanelPlayerBottom = nullptr, *PanelButtonEdit = nullptr;
+    QWidget *PanelRight = nullptr;
+    TPanelEngine3D *PanelPlayer = nullptr;
+    QWidget *PanelPlayerTop = nullptr, *PanelPlayerBottom = nullptr, *PanelButtonEdit = nullptr;
     QLabel *Image32Preview = nullptr;
     QLabel *LabelTime1 = nullptr, *LabelTime2 = nullptr;
     QLabel *LabelMusicLength = nullptr, *LabelRecordsLength = nullptr;
@@ -101,6 +105,11 @@ public:
     // The Yes / No / Cancel question before a modified project is left (6, 7, 2); tests replace
     // it.
     std::function<int()> AskSaveChanges;
+    // The open-files dialog of "Добавить фотографии" and "Добавить видео" (a "name|patterns"
+    // filter); tests replace it.
+    std::function<std::vector<std::string>(const std::string &filter)> AskOpenFiles;
+    TMouseDownFilter *MouseDownFilter = nullptr;
+    TTransitionEditorLauncher *TransitionEditor = nullptr;
     // Whether the player draws into its window (off in tests without a display server).
     static inline bool UseNativePlayerWindow = true;
 
@@ -120,6 +129,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildLayout();

@@ -72,6 +72,7 @@ TEST(EditorRules, FrameNameAndTimeTexts) {
     EXPECT_EQ(SaveFrameFileName("/home/u/Лето.qlvp", "01:02.003"), "Лето 01-02-003");
     EXPECT_EQ(PlayerTimeText(3700, 3700), "1:01:40.000");
     EXPECT_EQ(PlayerTimeText(59 * 60, 59 * 60), "59:00.000");
+    EXPECT_EQ(PlayerTimeText(3600, 3600), "1:00:00.000");
     EXPECT_EQ(ShowLengthText(65), "Общая длительность слайд-шоу: 0:01:05");
 }
 

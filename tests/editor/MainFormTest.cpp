@@ -6,6 +6,10 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMenuBar>
+#include <QPainter>
 #include <QScreen>
 #include <QTest>
 #include <QToolButton>
@@ -17,32 +21,22 @@
 #include <fstream>
 #include <memory>
 
+#include "EditorTestApp.h"
 #include "editor/FrameStart.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
 #include "layers/LayerBackground.h"
+#include "services/controls/PanelEngine3D.h"
 #include "services/controls/ZelMessageDialog.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "timeline/TimeLine.h"
 
 namespace {
 
-QApplication &app() {
-    static int argc = 1;
-    static char name[] = "tests_editor";
-    static char *argv[] = {name, nullptr};
-    static QApplication *instance = [] {
-        if (!std::getenv("DISPLAY"))
-            setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        return new QApplication(argc, argv);
-    }();
-    return *instance;
-}
-
 class MainFormTest : public testing::Test {
 protected:
     void SetUp() override {
-        app();
+        EditorTestApp();
         TMainForm::UseNativePlayerWindow = QGuiApplication::platformName() == "xcb";
     }
     // A window through its start-up chain.
@@ -167,13 +161,41 @@ TEST_F(MainFormTest, EveryShortcutIsOnItsItem) {
     }
 }
 
+TEST_F(MainFormTest, PicturesAndVideosChosenGoToTheStoryBoard) {
+    struct Case {
+        const char *item;
+        bool video;
+    };
+    for (const Case c : {Case{"ItemAddPhotos1", false}, Case{"ItemAddVideo1", true}}) {
+        SCOPED_TRACE(c.item);
+        TMainForm form;
+        std::string askedFilter;
+        std::vector<std::string> added;
+        form.AskOpenFiles = [&](const std::string &filter) {
+            askedFilter = filter;
+            return std::vector<std::string>{"/a/b.MP4", "/a/c.jpg"};
+        };
+        form.ActionsStoryBoard->AddImages = [&](const std::vector<std::string> &files) {
+            added = files;
+            return 1;
+        };
+        form.Action(c.item)->trigger();
+        EXPECT_EQ(added, (std::vector<std::string>{"/a/b.MP4", "/a/c.jpg"}));
+        EXPECT_EQ(askedFilter.find("*.MKV") != std::string::npos, c.video);
+
+        added.clear();
+        form.AskOpenFiles = [](const std::string &) { return std::vector<std::string>{}; };
+        form.Action(c.item)->trigger();
+        EXPECT_TRUE(added.empty()) << "a cancelled dialog adds nothing";
+    }
+}
+
 TEST_F(MainFormTest, WebCommandsWithoutAddressAreHidden) {
     TMainForm form;
     EXPECT_FALSE(form.Action("ItemHelpSite")->isVisible());
 }
 
-// Off until the player reads back its slide: the frame read back is still black.
-TEST_F(MainFormTest, DISABLED_PlayerDrawsItsSlideAndStops) {
+TEST_F(MainFormTest, PlayerDrawsItsSlideAndStops) {
     auto form = started();
     {
         SlideContainer->beginLock();
@@ -189,6 +211,9 @@ TEST_F(MainFormTest, DISABLED_PlayerDrawsItsSlideAndStops) {
     form->ActionsStoryBoard->FirstSlideEmpty = false;
     form->ActionsOpenGL->mUpdateSlides.store(1);
     form->ActionsOpenGL->FormOnResize();
+    // The player's window gets its size once the start page gives way to the main panel.
+    form->FrameStart->HideFrame();
+    QCoreApplication::processEvents();
     ASSERT_TRUE(form->ActionsOpenGL->RenderThread->renderOneFrameAndWait());
     const TBitmap32 frame = form->ActionsOpenGL->GrabFrame();
     ASSERT_GT(frame.Width(), 0);
@@ -196,21 +221,123 @@ TEST_F(MainFormTest, DISABLED_PlayerDrawsItsSlideAndStops) {
     EXPECT_GT((centre >> 16) & 0xFF, 200u);
     EXPECT_LT((centre >> 8) & 0xFF, 40u);
 
-    form->ActionsOpenGL->PlayPause(true, false, false);
-    EXPECT_TRUE(form->ActionsOpenGL->IsPlaying());
-    form->ActionsOpenGL->Stop(false);
-    EXPECT_FALSE(form->ActionsOpenGL->IsPlaying());
+    TActionsOpenGL &gl = *form->ActionsOpenGL;
+    gl.PlayPause(true, false, false);
+    EXPECT_TRUE(gl.IsPlaying());
+    EXPECT_TRUE(form->ButtonPlay->isChecked() ||
+                QTest::qWaitFor([&] { return form->ButtonPlay->isChecked(); }));
+    gl.Stop(false);
+    EXPECT_FALSE(gl.IsPlaying());
     EXPECT_EQ(form->TimeLine->FrameIndex(), 0);
 
+    // Full screen plays and hides everything but the player; leaving it pauses and restores.
+    const QRect before = form->geometry();
+    form->Action("ItemFullscreen1")->trigger();
+    EXPECT_TRUE(gl.mFullscrean);
+    EXPECT_TRUE(gl.IsPlaying());
+    EXPECT_TRUE(form->isFullScreen());
+    EXPECT_FALSE(form->StripPanel->isVisible());
+    EXPECT_FALSE(form->PageControl->isVisible());
+    EXPECT_FALSE(form->menuBar()->isVisible());
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    EXPECT_FALSE(gl.mFullscrean);
+    EXPECT_FALSE(gl.IsPlaying());
+    EXPECT_FALSE(form->isFullScreen());
+    EXPECT_TRUE(form->StripPanel->isVisible());
+    EXPECT_TRUE(form->menuBar()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->geometry().size() == before.size(); }, 5000));
+}
+
+namespace {
+
+// The window as the user sees it: the player's frame drawn where its panel is.
+void saveWindowPicture(TMainForm &form, const QString &name) {
+    QImage picture = form.grab().toImage();
+    if (form.PanelPlayer->isVisible()) {
+        const TBitmap32 frame = form.ActionsOpenGL->GrabFrame();
+        if (frame.Width() > 0) {
+            const QImage image(reinterpret_cast<const uchar *>(frame.Bits()), frame.Width(),
+                               frame.Height(), QImage::Format_RGB32);
+            QPainter painter(&picture);
+            const QRect target(form.PanelPlayer->mapTo(&form, QPoint(0, 0)),
+                               form.PanelPlayer->size());
+            painter.drawImage(target, image);
+        }
+    }
     QDir().mkpath("gallery");
-    form->grab().save("gallery/editor-gallery-main.png");
-    form->ActionsStoryBoard->SetMode(form->ButtonModeTimeLine);
-    EXPECT_EQ(form->TimeLine->height(), 228);
-    form->grab().save("gallery/editor-gallery-timeline.png");
+    EXPECT_TRUE(picture.save("gallery/editor-gallery-" + name + ".png"));
+}
+
+} // namespace
+
+TEST_F(MainFormTest, GalleryOfTheWindow) {
+    auto form = started();
+    saveWindowPicture(*form, "start-page");
+    {
+        SlideContainer->beginLock();
+        auto background = std::make_unique<TLayerBackground>();
+        background->setColor({0.2f, 0.4f, 0.8f});
+        background->createGeometry(true);
+        SlideContainer->GetItems(0)->Add(std::move(background));
+        SlideContainer->endLock();
+    }
+    form->TimeLine->AddEmptyFrame();
+    form->TimeLine->AddEmptyFrame();
+    form->ActionsStoryBoard->FirstSlideEmpty = false;
+    form->ActionsOpenGL->mUpdateSlides.store(1);
+    form->FrameStart->HideFrame();
+    QCoreApplication::processEvents();
+    form->ActionsOpenGL->FormOnResize();
+    ASSERT_TRUE(form->ActionsOpenGL->RenderThread->renderOneFrameAndWait());
+
+    struct Mode {
+        QToolButton *button;
+        int height;
+        const char *name;
+    };
+    for (const Mode &m : {Mode{form->ButtonModeStoryboard, 216, "storyboard"},
+                          Mode{form->ButtonModeTimeLine, 228, "timeline"}}) {
+        form->ActionsStoryBoard->SetMode(m.button);
+        EXPECT_EQ(form->TimeLine->height(), m.height);
+        saveWindowPicture(*form, m.name);
+    }
     form->ActionsStoryBoard->SetMode(form->ButtonModeStoryboard);
-    EXPECT_EQ(form->TimeLine->height(), 216);
     for (int page = 0; page < 5; ++page) {
         form->PageControl->setCurrentIndex(page);
-        form->grab().save(QString("gallery/editor-gallery-page%1.png").arg(page));
+        saveWindowPicture(*form, QString("page%1").arg(page + 1));
     }
+    form->ActionsOpenGL->SetFullscreenMode(true, false);
+    form->ActionsOpenGL->PauseIfPlaying();
+    QCoreApplication::processEvents();
+    form->ActionsOpenGL->FormOnResize();
+    saveWindowPicture(*form, "fullscreen");
+    form->ActionsOpenGL->SetFullscreenMode(false, false);
+    for (const char *name :
+         {"start-page", "storyboard", "timeline", "page1", "page5", "fullscreen"})
+        EXPECT_TRUE(QFile::exists(QString("gallery/editor-gallery-%1.png").arg(name)));
+}
+
+namespace {
+
+int threadCount() {
+    int count = 0;
+    for ([[maybe_unused]] const auto &entry :
+         std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
+} // namespace
+
+TEST_F(MainFormTest, TeardownLeavesNoThread) {
+    // Threads Qt keeps for the process come with the first window.
+    started().reset();
+    QCoreApplication::processEvents();
+    const int before = threadCount();
+    {
+        auto form = started();
+        EXPECT_GE(threadCount(), before + 2) << "the render and load threads run";
+        form->ActionsOpenGL->PlayPause(true, false, false);
+    }
+    EXPECT_EQ(threadCount(), before);
 }
