@@ -2,16 +2,11 @@
 // Raster helpers of the tile mosaic: a 24-bit sample buffer with optional supersampling,
 // boolean and region-number grids, and the mosaic operation itself.
 
+#include "engine/base/Point.h"
 #include "platform/bitmap32/Bitmap32.h"
 
 #include <cstdint>
 #include <vector>
-
-struct TPoint {
-    int X = 0;
-    int Y = 0;
-    bool operator==(const TPoint &) const = default;
-};
 
 // A 24-bit picture, rows of blue, green, red bytes, as the mosaic works on it.
 struct TBitmap24 {

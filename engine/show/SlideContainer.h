@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/base/PlaybackMath.h"
+#include "engine/base/Point.h"
 #include "engine/base/RenderContextIds.h"
 #include "engine/show/ShowRenderer.h"
 #include "engine/show/Slide.h"
@@ -23,10 +24,6 @@
 struct TRenderResult {
     bool WasLoad = false;
     bool WasAnimation = false;
-};
-
-struct TPoint {
-    int x = 0, y = 0;
 };
 
 class TSlideContainer {

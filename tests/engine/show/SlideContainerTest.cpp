@@ -150,9 +150,9 @@ TEST(SlideContainer, AspectTypesAndCanvas) {
     show.SetAspect(0);
     EXPECT_EQ(show.GetAspectType(), 0);
     EXPECT_DOUBLE_EQ(show.GetAspect(), 4.0 / 3.0);
-    EXPECT_EQ(show.GetCanvasSize().y, 1200);
+    EXPECT_EQ(show.GetCanvasSize().Y, 1200);
     show.SetAspect(5);
-    EXPECT_EQ(show.GetCanvasSize().y, 1068);
+    EXPECT_EQ(show.GetCanvasSize().Y, 1068);
     show.SetAspect(9);
     EXPECT_DOUBLE_EQ(show.GetAspect(), 4.0 / 3.0);
 }

@@ -1,0 +1,194 @@
+#include "platform/burner/Burner.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <chrono>
+#include <regex>
+
+namespace platform::burner {
+
+namespace {
+
+std::string toolPath(const std::string &folder, const char *name) {
+    if (folder.empty())
+        return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+dvd::ToolResult xorriso(const std::string &ToolsFolder, std::vector<std::string> arguments,
+                        std::chrono::milliseconds timeOut = std::chrono::seconds(60)) {
+    dvd::ToolRun run;
+    run.Program = toolPath(ToolsFolder, "xorriso");
+    run.Arguments = std::move(arguments);
+    run.TimeOut = timeOut;
+    return dvd::runTool(run);
+}
+
+bool startsWith(const std::string &text, const std::string &head) {
+    return text.compare(0, head.size(), head) == 0;
+}
+
+std::string afterColon(const std::string &line) {
+    const size_t colon = line.find(':');
+    if (colon == std::string::npos)
+        return {};
+    const size_t start = line.find_first_not_of(' ', colon + 1);
+    return start == std::string::npos ? std::string() : line.substr(start);
+}
+
+// Image sizes a DVD writer uses: whole error-correction blocks.
+constexpr qint64 dvdBlockBytes = 32768;
+
+bool padToBlocks(const std::string &file) {
+    QFile image(QString::fromStdString(file));
+    const qint64 size = image.size();
+    const qint64 padded = (size + dvdBlockBytes - 1) / dvdBlockBytes * dvdBlockBytes;
+    return padded == size || image.resize(padded);
+}
+
+} // namespace
+
+std::vector<Drive> parseDeviceList(const std::vector<std::string> &lines) {
+    // "0  -dev '/dev/sr0' rwrw-- :  'HL-DT-ST' 'DVDRAM GH24NSD1'"
+    static const std::regex device(
+        R"(^\s*\d+\s+-dev\s+'([^']+)'\s+\S+\s*:\s*'([^']*)'\s*'([^']*)')");
+    std::vector<Drive> drives;
+    for (const std::string &line : lines) {
+        std::smatch m;
+        if (!std::regex_search(line, m, device))
+            continue;
+        std::string vendor = m[2].str(), model = m[3].str();
+        auto trim = [](std::string s) {
+            s.erase(s.find_last_not_of(' ') + 1);
+            s.erase(0, s.find_first_not_of(' ') == std::string::npos ? s.size()
+                                                                     : s.find_first_not_of(' '));
+            return s;
+        };
+        vendor = trim(vendor);
+        model = trim(model);
+        drives.push_back({m[1].str(), vendor.empty() ? model : vendor + " " + model});
+    }
+    return drives;
+}
+
+MediaState parseMediaState(const std::vector<std::string> &tocLines,
+                           const std::vector<std::string> &speedLines,
+                           const std::vector<std::string> &profileLines) {
+    MediaState state;
+    bool pseudo = false;
+    for (const std::string &line : tocLines) {
+        if (startsWith(line, "Drive current:"))
+            state.DriveOk = true;
+        if (startsWith(line, "Drive current:") && line.find("'stdio:") != std::string::npos)
+            pseudo = true;
+        if (startsWith(line, "Media current:")) {
+            state.MediaType = afterColon(line);
+            const size_t comma = state.MediaType.find(',');
+            if (comma != std::string::npos)
+                state.MediaType.erase(comma);
+            state.Present =
+                state.MediaType != "is not recognizable" && !startsWith(state.MediaType, "none");
+        }
+        if (startsWith(line, "Media status :")) {
+            const std::string status = afterColon(line);
+            state.Blank = status.find("is blank") != std::string::npos;
+            state.Writable = state.Blank;
+        }
+    }
+    if (state.MediaType == "stdio file") {
+        state.IsDvd = pseudo;
+    } else {
+        state.IsDvd = startsWith(state.MediaType, "DVD");
+        // Overwritable kinds (DVD+RW, DVD-RAM, formatted DVD-RW) take a new image whatever they
+        // hold.
+        if (state.MediaType == "DVD+RW" || state.MediaType == "DVD-RAM" ||
+            state.MediaType == "DVD-RW restricted overwrite")
+            state.Writable = true;
+    }
+    state.CanWriteDvd = pseudo;
+    for (const std::string &line : profileLines) {
+        // "Profile      : 0x001B (DVD+R)"
+        if (startsWith(line, "Profile") && line.find("(DVD") != std::string::npos &&
+            line.find("ROM") == std::string::npos)
+            state.CanWriteDvd = true;
+    }
+    static const std::regex speed(R"(^Write speed\s*:\s*(\d+)k)");
+    for (const std::string &line : speedLines) {
+        std::smatch m;
+        if (std::regex_search(line, m, speed)) {
+            const int kbs = std::stoi(m[1].str());
+            if (std::find(state.WriteSpeedsKBs.begin(), state.WriteSpeedsKBs.end(), kbs) ==
+                state.WriteSpeedsKBs.end())
+                state.WriteSpeedsKBs.push_back(kbs);
+        }
+    }
+    std::sort(state.WriteSpeedsKBs.rbegin(), state.WriteSpeedsKBs.rend());
+    state.Writable = state.Writable && state.IsDvd;
+    return state;
+}
+
+std::vector<Drive> listDrives(const std::string &ToolsFolder) {
+    const dvd::ToolResult result = xorriso(ToolsFolder, {"-devices"});
+    return parseDeviceList(result.Lines);
+}
+
+MediaState inspectDrive(const std::string &Device, const std::string &ToolsFolder) {
+    const dvd::ToolResult toc = xorriso(ToolsFolder, {"-outdev", Device, "-toc"});
+    if (!toc.Started) {
+        MediaState state;
+        state.Error = toc.Error;
+        return state;
+    }
+    const dvd::ToolResult speeds = xorriso(ToolsFolder, {"-outdev", Device, "-list_speeds"});
+    const dvd::ToolResult profiles =
+        xorriso(ToolsFolder, {"-outdev", Device, "-list_profiles", "out"});
+    MediaState state = parseMediaState(toc.Lines, speeds.Lines, profiles.Lines);
+    if (!state.DriveOk)
+        state.Error =
+            toc.Error.empty() ? "xorriso: the drive " + Device + " did not answer" : toc.Error;
+    return state;
+}
+
+int progressPercent(const std::string &line) {
+    static const std::regex percent(R"((\d+(?:\.\d+)?)% done)");
+    static const std::regex written(R"((\d+) of\s+(\d+) MB written)");
+    std::smatch m;
+    if (std::regex_search(line, m, percent))
+        return std::min(100, int(std::stod(m[1].str())));
+    if (std::regex_search(line, m, written)) {
+        const long total = std::stol(m[2].str());
+        return total > 0 ? int(std::min(100L, std::stol(m[1].str()) * 100 / total)) : -1;
+    }
+    return -1;
+}
+
+dvd::ToolResult buildDvdVideoImage(const std::string &Folder, const std::string &IsoFile,
+                                   const std::string &VolumeId, dvd::ToolRun run,
+                                   const std::string &ToolsFolder) {
+    run.Program = toolPath(ToolsFolder, "genisoimage");
+    run.Arguments = {"-dvd-video", "-udf", "-quiet", "-V", VolumeId, "-o", IsoFile, Folder};
+    dvd::ToolResult result = dvd::runTool(run);
+    if (result.Ok() && !padToBlocks(IsoFile))
+        result.Error = "genisoimage: cannot complete the image " + IsoFile;
+    if (!result.Ok())
+        QFile::remove(QString::fromStdString(IsoFile)); // a half-written image is no image
+    return result;
+}
+
+dvd::ToolResult burnImage(const std::string &Device, const std::string &IsoFile, int SpeedKBs,
+                          dvd::ToolRun run, const std::string &ToolsFolder) {
+    run.Program = toolPath(ToolsFolder, "xorriso");
+    run.Arguments = {"-as", "cdrecord", "-v", "dev=" + Device, "-nopad"};
+    if (SpeedKBs > 0)
+        run.Arguments.push_back("speed=" + std::to_string(SpeedKBs) + "k");
+    run.Arguments.push_back(IsoFile);
+    return dvd::runTool(run);
+}
+
+bool loadMedium(const std::string &Device, const std::string &ToolsFolder) {
+    // Acquiring a drive closes its tray.
+    return xorriso(ToolsFolder, {"-outdev", Device, "-toc"}).Ok();
+}
+
+} // namespace platform::burner

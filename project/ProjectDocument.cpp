@@ -1,0 +1,328 @@
+#include "project/ProjectDocument.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <system_error>
+
+#include "engine/RenderThread.h"
+#include "engine/gpu/GeometryContainer.h"
+#include "engine/show/Slide.h"
+#include "engine/show/SlideContainer.h"
+#include "engine/texturecache/TextureContainerGroup.h"
+#include "project/ProjectFile.h"
+#include "project/SlideShowSettings.h"
+#include "project/SlideXML.h"
+#include "project/TrackList.h"
+#include "services/SimploXML.h"
+#include "services/ZelUtils.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string trimmed(const std::string &text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// Holds a show's lock for a scope.
+class ShowLock {
+public:
+    explicit ShowLock(TSlideContainer *show) : mShow(show) { mShow->beginLock(); }
+    ~ShowLock() { mShow->endLock(); }
+    ShowLock(const ShowLock &) = delete;
+    ShowLock &operator=(const ShowLock &) = delete;
+
+private:
+    TSlideContainer *mShow;
+};
+
+std::string folderOf(const std::string &FileName) {
+    const fs::path parent = fs::path(FileName).parent_path();
+    return parent.empty() ? std::string() : parent.string() + "/";
+}
+
+void letCachesBindAgain() {
+    for (auto &cache : TextureContainerGroups)
+        cache.canBind();
+    for (auto &pool : GeometryContainers)
+        pool.CanBind();
+}
+
+void endWithOneSlide(TSlideContainer *Container) {
+    if (Container->Count() == 0)
+        Container->AddSlide(std::make_unique<TSlide>());
+    for (int i = 0; i < std::min(2, Container->Count()); ++i)
+        Container->GetItems(i)->AddRef(kPlayerContext);
+}
+
+void readSlides(TProjectFile &file, TSlideContainer *Container, const TShowReadOptions &o,
+                const std::string &baseFolder, int64_t slideCount, bool &cancelled) {
+    TElementDocXML *root = file.GetRoot();
+    // The stored count comes from outside: the root's children bound the loop.
+    const int count = int(std::clamp<int64_t>(slideCount, 0, root->Count()));
+    for (int i = 0; i < count; ++i) {
+        if (o.Progress) {
+            if (o.Progress->Cancel && o.Progress->Cancel->load()) {
+                cancelled = true;
+                return;
+            }
+            if (o.Progress->OnProgress)
+                o.Progress->OnProgress(double(i + 1) / count);
+        }
+        TElementDocXML *element = file.GetElementXML("Slide" + std::to_string(i), root);
+        if (!element)
+            continue;
+        auto slide = std::make_unique<TSlide>();
+        TSlide *added = slide.get();
+        TSlideReadOptions options;
+        options.Index = Container->Add(std::move(slide), true);
+        options.ForceCropUpdate = o.ForceCropUpdate;
+        options.PlaceholderMode = o.PlaceholderMode;
+        options.BaseFolder = baseFolder;
+        options.ReadPreview = o.WithMedia;
+        LoadSlideFromXML(Container, added, element, &file, options);
+    }
+}
+
+// Steps after the container is open; errors propagate to the caller.
+bool readShow(TProjectFile &file, TSlideContainer *Container, const TShowReadOptions &o,
+              const std::string &baseFolder) {
+    Container->Clear();
+    letCachesBindAgain();
+    TElementDocXML *root = file.GetRoot();
+    if (!root)
+        throw std::runtime_error("the document is empty");
+    int64_t slideCount = 0;
+    if (TElementDocXML *settings = file.GetElementXML("Settings", root)) {
+        LoadSlideShowSettings(&file, settings, o.Settings, o.PlaceholderMode, baseFolder);
+        slideCount = file.ReadInteger(settings, "SlideCount", 0);
+        Container->SetAspect(
+            int(std::clamp<int64_t>(file.ReadInteger(settings, "Aspect", 0), 0, 5)));
+    }
+    bool cancelled = false;
+    readSlides(file, Container, o, baseFolder, slideCount, cancelled);
+    LoadTrackList(&file, file.GetElementXML("Tracks", root), o.MusicTracks, baseFolder);
+    LoadTrackList(&file, file.GetElementXML("Records", root), o.VoiceTracks, baseFolder);
+    ApplyTransitionBackground(Container, o.Settings);
+    Container->updateSlideTime();
+    SetLastPath(baseFolder);
+    return !cancelled;
+}
+
+} // namespace
+
+// ---- track lists
+
+void SaveTrackList(TProjectFile *ProjectFile, TElementDocXML *Element, const TTrackList *TrackList,
+                   TMediaList *CollectedNames, TMediaList *SourcePaths, bool GroupByType) {
+    if (!ProjectFile || !Element || !TrackList)
+        return;
+    TProjectFile &file = *ProjectFile;
+    file.WriteInteger(Element, "TrackCount", TrackList->Count());
+    file.WriteBoolean(Element, "FA", TrackList->FadersEnabled);
+    file.WriteInteger(Element, "FS", TrackList->FadersStart);
+    file.WriteInteger(Element, "FE", TrackList->FadersEnd);
+    file.WriteInteger(Element, "Vol", TrackList->Volume);
+    for (int i = 0; i < TrackList->Count(); ++i) {
+        const TMusicTrack &track = *TrackList->GetItem(i);
+        TElementDocXML *e = file.AddElementXML("Track" + std::to_string(i), Element);
+        file.WriteString(e, "FN",
+                         AddMediaFileToCollection(track.FileName, GroupByType, SourcePaths,
+                                                  ResourceRowMedia, CollectedNames));
+        file.WriteInteger(e, "DR", track.Duration);
+        file.WriteInteger(e, "CB", track.CutBegin);
+        file.WriteInteger(e, "CE", track.CutEnd);
+        file.WriteInteger(e, "SD", track.SilenceDuration);
+    }
+}
+
+void LoadTrackList(TProjectFile *ProjectFile, TElementDocXML *Element, TTrackList *TrackList,
+                   const std::string &BaseFolder) {
+    if (!ProjectFile || !Element || !TrackList)
+        return;
+    TProjectFile &file = *ProjectFile;
+    TrackList->Clear(true, true);
+    const int count =
+        int(std::clamp<int64_t>(file.ReadInteger(Element, "TrackCount", 0), 0, Element->Count()));
+    TrackList->Volume = uint8_t(std::clamp<int64_t>(file.ReadInteger(Element, "Vol", 80), 0, 100));
+    TrackList->FadersEnabled = file.ReadBoolean(Element, "FA", true);
+    TrackList->FadersStart =
+        int(std::clamp<int64_t>(file.ReadInteger(Element, "FS", 3000), 0, INT32_MAX));
+    TrackList->FadersEnd =
+        int(std::clamp<int64_t>(file.ReadInteger(Element, "FE", 3000), 0, INT32_MAX));
+    for (int i = 0; i < count; ++i) {
+        TElementDocXML *e = file.GetElementXML("Track" + std::to_string(i), Element);
+        if (!e)
+            continue;
+        auto track = std::make_unique<TMusicTrack>(TrackList);
+        track->FileName = ResolveMediaPath(BaseFolder, file.ReadString(e, "FN", ""), false);
+        track->Duration = file.ReadInteger(e, "DR", 0);
+        track->CutBegin = file.ReadInteger(e, "CB", 0);
+        track->CutEnd = file.ReadInteger(e, "CE", 0);
+        track->SilenceDuration = file.ReadInteger(e, "SD", 0);
+        if (FileExists(track->FileName))
+            TrackList->AddTrack(std::move(track));
+    }
+}
+
+// ---- writer
+
+bool SaveSlideShowToXML(TProjectFile *ProjectFile, const TShowWriteOptions &Options) {
+    if (!ProjectFile || !SlideContainer)
+        return false;
+    TProjectFile &file = *ProjectFile;
+    TSlideContainer &show = *SlideContainer;
+    TElementDocXML *root = file.SimploXML().CreateRoot("MontaryPRO");
+    TElementDocXML *settings = file.AddElementXML("Settings", root);
+    SaveSlideShowSettings(&file, settings, Options.Settings, Options.CollectedNames,
+                          Options.SourcePaths, Options.GroupByType);
+    file.WriteString(settings, "LastPath", GetLastPath());
+    file.WriteInteger(settings, "Aspect", show.GetAspectType());
+    file.WriteInteger(settings, "SlideCount", show.Count());
+    TSlideWriteOptions slideOptions;
+    slideOptions.Gpu = Options.Gpu;
+    slideOptions.TemplateMode = Options.TemplateMode;
+    slideOptions.WithPreview = Options.WithPreviews;
+    slideOptions.CollectedNames = Options.CollectedNames;
+    slideOptions.SourcePaths = Options.SourcePaths;
+    slideOptions.GroupByType = Options.GroupByType;
+    slideOptions.EmbedFiles = Options.EmbedFiles;
+    for (int i = 0; i < show.Count(); ++i)
+        SaveSlideToXML(show.GetItems(i), &file,
+                       file.AddElementXML("Slide" + std::to_string(i), root), slideOptions);
+    SaveTrackList(&file, file.AddElementXML("Tracks", root), Options.MusicTracks,
+                  Options.CollectedNames, Options.SourcePaths, Options.GroupByType);
+    SaveTrackList(&file, file.AddElementXML("Records", root), Options.VoiceTracks,
+                  Options.CollectedNames, Options.SourcePaths, Options.GroupByType);
+    return true;
+}
+
+std::string ProjectTempFileName(const std::string &FileName) {
+    const fs::path target(FileName);
+    const std::string base = (target.parent_path() / target.stem()).string();
+    std::string name = base + ".qlvp.tmp";
+    for (int n = 0; fs::exists(name); ++n)
+        name = base + "_" + std::to_string(n) + ".qlvp.tmp";
+    return name;
+}
+
+TDocumentResult SaveSlideShowToFile(const std::string &FileName, const TShowWriteOptions &Options) {
+    if (trimmed(FileName).empty())
+        return {false, "No file name was given for the project."};
+    if (!SlideContainer)
+        return {false, "There is no show to save."};
+    if (Options.SourcePaths)
+        Options.SourcePaths->clear();
+    ShowLock lock(SlideContainer.get());
+    const std::string temp = ProjectTempFileName(FileName);
+    try {
+        TProjectFile file;
+        file.SetFileName(temp);
+        file.OpenFile(false);
+        SaveSlideShowToXML(&file, Options);
+        file.FlushXML();
+        file.CloseFile();
+    } catch (const std::exception &e) {
+        return {false, "The project could not be written to \"" + temp + "\": " + e.what()};
+    }
+    // One rename replaces the old project, so that it is never lost half-way.
+    std::error_code error;
+    fs::rename(temp, FileName, error);
+    if (error)
+        return {false, "The project was written to \"" + temp + "\" but could not replace \"" +
+                           FileName + "\": " + error.message()};
+    return {true, {}};
+}
+
+// ---- reader
+
+TDocumentResult LoadSlideShowFromFile(const std::string &FileName, TSlideContainer *Container,
+                                      const TShowReadOptions &Options) {
+    if (trimmed(FileName).empty() || !Container)
+        return {false, "No project was given to open."};
+    ShowLock lock(Container);
+    const std::string baseFolder = folderOf(FileName);
+    TProjectFile file;
+    TDocumentResult result;
+    try {
+        file.SetFileName(FileName);
+        file.OpenFile(true, 0, !Options.WithMedia);
+    } catch (const std::exception &e) {
+        result = {false, "\"" + FileName + "\" cannot be opened: " + e.what()};
+        endWithOneSlide(Container);
+        return result;
+    }
+    try {
+        result.Ok = readShow(file, Container, Options, baseFolder);
+        if (!result.Ok)
+            result.Error = "Opening \"" + FileName + "\" was cancelled.";
+    } catch (const std::exception &e) {
+        result = {false, "\"" + FileName + "\" is damaged: " + e.what()};
+    }
+    try {
+        file.CloseFile();
+    } catch (const std::exception &) {
+        // The file was only read; what was read stays.
+    }
+    UpdateLayerTimings(Container);
+    endWithOneSlide(Container);
+    return result;
+}
+
+bool LoadTemplateSlide(TSlideContainer *Container, TSlide *Slide, const std::string &FileName,
+                       bool KeepBlurBorders, bool ForceCropUpdate, bool PlaceholderMode,
+                       bool WithMedia) {
+    if (!Slide || !FileExists(FileName))
+        return false;
+    try {
+        TProjectFile file;
+        file.SetFileName(FileName);
+        file.OpenFile(true, 0, false);
+        while (Slide->Count() > 0)
+            Slide->DeleteLayer(Slide->Count() - 1);
+        TElementDocXML *root = file.GetRoot();
+        if (root && root->Name == "KalvarisProTemplate") {
+            TSlideReadOptions options;
+            options.KeepBlurBorders = KeepBlurBorders;
+            options.ForceCropUpdate = ForceCropUpdate;
+            options.PlaceholderMode = PlaceholderMode;
+            options.BaseFolder = folderOf(FileName);
+            options.ReadPreview = WithMedia;
+            LoadSlideFromXML(Container, Slide, root, &file, options);
+        }
+        file.CloseFile();
+    } catch (const std::exception &) {
+        return false;
+    }
+    return Slide->Count() > 0;
+}
+
+bool ClearSlideContainer(TRenderThread *RenderThread) {
+    if (!SlideContainer)
+        return false;
+    if (RenderThread) {
+        RenderThread->CanPlayFrames();
+        // The render thread gives the textures and geometry up; without one there is nothing
+        // resident to give up.
+        for (auto &cache : TextureContainerGroups)
+            (void)cache.ReleaseAll();
+        for (auto &pool : GeometryContainers)
+            (void)pool.Release();
+    }
+    try {
+        ShowLock lock(SlideContainer.get());
+        SlideContainer->Clear();
+        SlideContainer->SetAspect(2);
+        SetLastPath({});
+        letCachesBindAgain();
+        SlideContainer->AddSlide(std::make_unique<TSlide>());
+        SlideContainer->GetItems(0)->AddRef(kPlayerContext);
+    } catch (const std::exception &) {
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,88 @@
+#pragma once
+// The project document: the XML tree of a whole show ("MontaryPRO" with "Settings", one "Slide"
+// + i per slide, "Tracks" and "Records") in a project container, the save that puts it on disk
+// through a temporary file and one rename, the load that reads it into a show, slide templates
+// and the emptying of the show for a new project.
+//
+// Threads: user-interface thread; writer and reader hold the show lock of the show they use for
+// their whole run.
+
+#include "project/MediaCollection.h"
+
+#include <atomic>
+#include <functional>
+#include <string>
+
+class TProjectFile;
+class TElementDocXML;
+class TSlide;
+class TSlideContainer;
+class TSlideShowSettings;
+class TTrackList;
+class TRenderThread;
+
+// What the writer puts in besides the global show.
+struct TShowWriteOptions {
+    int Gpu = 0;
+    TTrackList *MusicTracks = nullptr;
+    TTrackList *VoiceTracks = nullptr;
+    TSlideShowSettings *Settings = nullptr;
+    bool TemplateMode = false;
+    bool WithPreviews = true;
+    TMediaList *CollectedNames = nullptr;
+    TMediaList *SourcePaths = nullptr;
+    bool GroupByType = false;
+    bool EmbedFiles = true;
+};
+
+// Builds the tree from the global show; false only without a container.
+bool SaveSlideShowToXML(TProjectFile *ProjectFile, const TShowWriteOptions &Options);
+
+// The outcome of a save or load: what went wrong, for the user, when it failed.
+struct TDocumentResult {
+    bool Ok = false;
+    std::string Error;
+    explicit operator bool() const { return Ok; }
+};
+
+// The temporary name beside FileName that a save writes first: name + ".qlvp.tmp", or with
+// "_" and the first free number before ".qlvp.tmp".
+std::string ProjectTempFileName(const std::string &FileName);
+// Writes the temporary file, flushes it and renames it over FileName in one step. On failure
+// the old file stays as it was and the temporary file is kept for the user.
+TDocumentResult SaveSlideShowToFile(const std::string &FileName, const TShowWriteOptions &Options);
+
+// Progress of a load: called once per slide with the done fraction; the flag stops the load.
+struct TLoadProgress {
+    std::function<void(double)> OnProgress;
+    std::atomic<bool> *Cancel = nullptr;
+};
+
+struct TShowReadOptions {
+    TTrackList *MusicTracks = nullptr;
+    TTrackList *VoiceTracks = nullptr;
+    TSlideShowSettings *Settings = nullptr;
+    TLoadProgress *Progress = nullptr;
+    bool ForceCropUpdate = false;
+    bool PlaceholderMode = false;
+    bool WithMedia = true;
+};
+
+// Replaces Container's slides with the project's. A file that cannot be opened leaves the
+// slides as they were; every failure ends with at least one slide.
+TDocumentResult LoadSlideShowFromFile(const std::string &FileName, TSlideContainer *Container,
+                                      const TShowReadOptions &Options);
+
+// Reads a slide template ("KalvarisProTemplate" root) into Slide, whose layers go first; true
+// when Slide has a layer afterwards.
+bool LoadTemplateSlide(TSlideContainer *Container, TSlide *Slide, const std::string &FileName,
+                       bool KeepBlurBorders, bool ForceCropUpdate, bool PlaceholderMode,
+                       bool WithMedia);
+
+// Empties the global show for a new project: one empty slide, aspect 16:9, no last path.
+bool ClearSlideContainer(TRenderThread *RenderThread);
+
+void SaveTrackList(TProjectFile *ProjectFile, TElementDocXML *Element, const TTrackList *TrackList,
+                   TMediaList *CollectedNames, TMediaList *SourcePaths, bool GroupByType);
+void LoadTrackList(TProjectFile *ProjectFile, TElementDocXML *Element, TTrackList *TrackList,
+                   const std::string &BaseFolder);

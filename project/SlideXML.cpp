@@ -1,0 +1,1035 @@
+#include "project/SlideXML.h"
+
+#include <GL/gl.h>
+
+#include <QBuffer>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <typeindex>
+#include <vector>
+
+#include "engine/base/Numbers.h"
+#include "engine/show/Slide.h"
+#include "engine/show/SlideContainer.h"
+#include "engine/texturecache/TextureContainerGroup.h"
+#include "engine/transitions/SlideAnimation.h"
+#include "layers/FontContainer.h"
+#include "layers/LayerBackground.h"
+#include "layers/LayerSnow.h"
+#include "layers/ZelOpenGLLayers.h"
+#include "project/PictureRoutines.h"
+#include "project/ProjectFile.h"
+#include "project/SlideShowSettings.h"
+#include "services/SimploXML.h"
+#include "services/ZelUtils.h"
+
+namespace {
+
+// ---- colour packing
+
+uint32_t channel(double value) {
+    if (!(value > 0)) // NaN and negatives
+        return 0;
+    return static_cast<uint32_t>(std::clamp(Round(std::min(value, 2.0) * 255), 0, 255));
+}
+
+double unpackChannel(int64_t color, int shift) { return double((color >> shift) & 0xFF) / 255; }
+
+// ---- the class factory
+
+struct LayerClass {
+    const char *name;
+    std::type_index type;
+    std::function<std::unique_ptr<TLayer>()> make;
+};
+
+template <class T> LayerClass row(const char *name) {
+    return {name, typeid(T), [] { return std::make_unique<T>(); }};
+}
+
+const std::vector<LayerClass> &layerClasses() {
+    static const std::vector<LayerClass> rows = {
+        row<TZelLayerImage>("TLayerImage"), // older files; written under its own name
+        row<TZelLayerImage>("TZelLayerImage"),
+        row<TZelLayerBackground>("TZelLayerBackground"),
+        row<TZelLayerRectangle>("TZelLayerRectangle"),
+        row<TZelLayerTriangle>("TZelLayerTriangle"),
+        row<TZelLayerEllipse>("TZelLayerEllipse"),
+        row<TZelLayerClipart>("TZelLayerClipart"),
+        row<TZelLayerStar>("TZelLayerStar"),
+        row<TZelLayerShape>("TZelLayerShape"),
+        row<TZelLayerText>("TZelLayerText"),
+        row<TZelLayer3DText>("TZelLayer3DText"),
+        row<TLayerCamera>("TLayerCamera"),
+        row<TLayerSnow>("TLayerSnow"),
+        row<TZelLayerParticles>("TZelLayerParticles"),
+        row<TZelLayerAnimText>("TZelLayerAnimText"),
+        row<TZelLayerSlide>("TZelLayerSlide"),
+        row<TZelLayerGIF>("TZelLayerGIF"),
+        row<TZelLayerSunlight>("TZelLayerSunlight"),
+        row<TZelLayerVideo>("TZelLayerVideo"),
+    };
+    return rows;
+}
+
+// ---- key frames
+
+struct KeyFrameKey {
+    const char *name;
+    TKeyFrameValues value;
+};
+
+// The single values of a key-frame element, in writer order around "time".
+const KeyFrameKey kValuesBeforeTime[] = {
+    {"an1", KeyFrameValueAngleOXY},       {"an2", KeyFrameValueAngleOYZ},
+    {"an3", KeyFrameValueAngleOXZ},       {"tr1", KeyFrameValueTranslateX},
+    {"tr2", KeyFrameValueTranslateY},     {"tr3", KeyFrameValueTranslateZ},
+    {"sc1", KeyFrameValueScaleX},         {"sc2", KeyFrameValueScaleY},
+    {"sc3", KeyFrameValueScaleZ},         {"al", KeyFrameValueAlpha},
+    {"alIm", KeyFrameValueAlphaImage},    {"sh1", KeyFrameValueShadowVecX},
+    {"sh2", KeyFrameValueShadowVecY},     {"sh3", KeyFrameValueShadowVecZ},
+    {"shCon", KeyFrameValueShadowContur}, {"co", KeyFrameValueContur},
+    {"bo", KeyFrameValueBorder},          {"mask1", KeyFrameValueMaskPosX},
+    {"mask2", KeyFrameValueMaskPosY},     {"mask3", KeyFrameValueMaskScaleX},
+    {"mask4", KeyFrameValueMaskScaleY},
+};
+const KeyFrameKey kValuesAfterTime[] = {
+    {"lght1", KeyFrameValueLightDirPhi},
+    {"lght2", KeyFrameValueLightDirTheta},
+    {"frm1", KeyFrameValueFormValue1},
+    {"frm2", KeyFrameValueFormValue2},
+};
+// Three values packed as x + 256 y + 65536 z.
+struct PackedColourKey {
+    const char *name;
+    TKeyFrameValues x, y, z;
+};
+const PackedColourKey kPackedColours[] = {
+    {"conCol", KeyFrameValueConturColorX, KeyFrameValueConturColorY, KeyFrameValueConturColorZ},
+    {"color", KeyFrameValueColorX, KeyFrameValueColorY, KeyFrameValueColorZ},
+    {"colorZ", KeyFrameValueColorZX, KeyFrameValueColorZY, KeyFrameValueColorZZ},
+};
+
+std::string keyFrameModeKey(int i) { return "KeyFrames.KeyFrameValue" + std::to_string(i); }
+
+void writeKeyFrame(TProjectFile &file, TElementDocXML *element, const TKeyFrame &frame) {
+    const auto &v = frame.KeyFrameValue;
+    for (const KeyFrameKey &key : kValuesBeforeTime)
+        file.WriteDouble(element, key.name, v[key.value]);
+    file.WriteDouble(element, "time", frame.time);
+    for (const KeyFrameKey &key : kValuesAfterTime)
+        file.WriteDouble(element, key.name, v[key.value]);
+    file.WriteInteger(element, "shCol",
+                      FloatsToColor32(v[KeyFrameValueShadowColorX], v[KeyFrameValueShadowColorY],
+                                      v[KeyFrameValueShadowColorZ], v[KeyFrameValueShadowColorW]));
+    for (const PackedColourKey &key : kPackedColours)
+        file.WriteInteger(element, key.name, RGBFloatsToColor(v[key.x], v[key.y], v[key.z]));
+}
+
+void writePendingPlacement(TProjectFile &file, TElementDocXML *layer, const TKeyFrame &frame) {
+    file.WriteBoolean(layer, "FNPos", frame.IsFoundNewPosition);
+    file.WriteDouble(layer, "NPos1", frame.NewPosition.Left);
+    file.WriteDouble(layer, "NPos2", frame.NewPosition.Top);
+    file.WriteDouble(layer, "NPos3", frame.NewPosition.Right);
+    file.WriteDouble(layer, "NPos4", frame.NewPosition.Bottom);
+    file.WriteBoolean(layer, "FNScale", frame.IsFoundNewScale);
+    file.WriteDouble(layer, "FNSclX", frame.NewScale.X);
+    file.WriteDouble(layer, "FNSclY", frame.NewScale.Y);
+}
+
+void writeKeyFrames(TProjectFile &file, TElementDocXML *layer, const TKeyFrames &frames) {
+    file.WriteInteger(layer, "KeyFrameCount", frames.Count());
+    file.WriteInteger(layer, "KeyFrameAnim", frames.animation.mMode);
+    for (int i = 0; i < KeyFrameValueSlots; ++i)
+        file.WriteInteger(layer, keyFrameModeKey(i), frames.KeyFrameValue[i].mMode);
+    for (int k = 0; k < frames.Count(); ++k) {
+        writeKeyFrame(file, file.AddElementXML("KeyFrame" + std::to_string(k), layer),
+                      *frames.GetItems(k));
+        writePendingPlacement(file, layer, *frames.GetItems(k));
+    }
+}
+
+TOrvEasingMode easingMode(int64_t value, TOrvEasingMode fallback) {
+    if (value < 0 || value > em_SineInOut)
+        return fallback;
+    return static_cast<TOrvEasingMode>(value);
+}
+
+// The text of the occurrence-th child named Name (exactly), the last one when there are fewer;
+// nullptr for none. Each key frame keeps its own pending placement this way, while files with
+// one group give that group to every key frame.
+const std::string *nthValue(TElementDocXML *parent, const char *Name, int occurrence) {
+    const TBlockDocXML found = parent->ElementsByName(Name);
+    if (found.empty())
+        return nullptr;
+    return &found[std::min<size_t>(size_t(occurrence), found.size() - 1)]->Text;
+}
+
+double nthDouble(TElementDocXML *parent, const char *Name, int occurrence, double fallback) {
+    const std::string *text = nthValue(parent, Name, occurrence);
+    double value = fallback;
+    if (text && TProjectFile::TextToDouble(*text, value))
+        return value;
+    return fallback;
+}
+
+bool nthBoolean(TElementDocXML *parent, const char *Name, int occurrence, bool fallback) {
+    const std::string *text = nthValue(parent, Name, occurrence);
+    double value = 0;
+    if (text && TProjectFile::TextToDouble(*text, value))
+        return value != 0;
+    return fallback;
+}
+
+void readPendingPlacement(TElementDocXML *layer, int k, TKeyFrame &frame) {
+    frame.IsFoundNewPosition = nthBoolean(layer, "FNPos", k, frame.IsFoundNewPosition);
+    TFloatRect &r = frame.NewPosition;
+    r.Left = float(nthDouble(layer, "NPos1", k, r.Left));
+    r.Top = float(nthDouble(layer, "NPos2", k, r.Top));
+    r.Right = float(nthDouble(layer, "NPos3", k, r.Right));
+    r.Bottom = float(nthDouble(layer, "NPos4", k, r.Bottom));
+    frame.IsFoundNewScale = nthBoolean(layer, "FNScale", k, frame.IsFoundNewScale);
+    frame.NewScale.X = float(nthDouble(layer, "FNSclX", k, frame.NewScale.X));
+    frame.NewScale.Y = float(nthDouble(layer, "FNSclY", k, frame.NewScale.Y));
+}
+
+void readKeyFrame(TProjectFile &file, TElementDocXML *element, TKeyFrame &frame,
+                  double slideLength) {
+    auto &v = frame.KeyFrameValue;
+    for (const KeyFrameKey &key : kValuesBeforeTime)
+        v[key.value] = file.ReadDouble(element, key.name, v[key.value]);
+    for (const KeyFrameKey &key : kValuesAfterTime)
+        v[key.value] = file.ReadDouble(element, key.name, v[key.value]);
+    const int64_t shadow = file.ReadInteger(
+        element, "shCol",
+        FloatsToColor32(v[KeyFrameValueShadowColorX], v[KeyFrameValueShadowColorY],
+                        v[KeyFrameValueShadowColorZ], v[KeyFrameValueShadowColorW]));
+    v[KeyFrameValueShadowColorW] = unpackChannel(shadow, 24);
+    v[KeyFrameValueShadowColorX] = unpackChannel(shadow, 16);
+    v[KeyFrameValueShadowColorY] = unpackChannel(shadow, 8);
+    v[KeyFrameValueShadowColorZ] = unpackChannel(shadow, 0);
+    for (const PackedColourKey &key : kPackedColours) {
+        const TVector3 c = ColorToVector3(
+            file.ReadInteger(element, key.name, RGBFloatsToColor(v[key.x], v[key.y], v[key.z])));
+        v[key.x] = c.x;
+        v[key.y] = c.y;
+        v[key.z] = c.z;
+    }
+    if (!element->ElementsByName("timesec").empty() && slideLength > 0)
+        frame.time = file.ReadDouble(element, "timesec", 0) / slideLength;
+    else
+        frame.time = file.ReadDouble(element, "time", frame.time);
+}
+
+void readKeyFrames(TProjectFile &file, TElementDocXML *layerElement, TLayer &layer,
+                   double slideLength, bool oldRectangle) {
+    const int64_t count = file.ReadInteger(layerElement, "KeyFrameCount", 0);
+    if (count <= 0)
+        return;
+    TKeyFrames &frames = layer.mKeyFrames;
+    while (frames.Count() > 0)
+        frames.Delete(frames.Count() - 1);
+    const TOrvEasingMode mode =
+        easingMode(file.ReadInteger(layerElement, "KeyFrameAnim", em_SineInOut), em_SineInOut);
+    frames.animation.mMode = mode;
+    for (int i = 0; i < KeyFrameValueSlots; ++i)
+        frames.KeyFrameValue[i].mMode =
+            easingMode(file.ReadInteger(layerElement, keyFrameModeKey(i), mode), mode);
+    // Stored counts come from outside: the elements themselves bound the loop.
+    const int limit = int(std::min<int64_t>(count, layerElement->Count()));
+    for (int k = 0; k < limit; ++k) {
+        TElementDocXML *element = file.GetElementXML("KeyFrame" + std::to_string(k), layerElement);
+        if (!element)
+            continue;
+        auto frame = std::make_unique<TKeyFrame>();
+        readKeyFrame(file, element, *frame, slideLength);
+        readPendingPlacement(layerElement, k, *frame);
+        if (oldRectangle) {
+            frame->KeyFrameValue[KeyFrameValueScaleX] *= 2;
+            frame->KeyFrameValue[KeyFrameValueScaleY] *= 2;
+        }
+        frames.Add(std::move(frame));
+    }
+}
+
+// ---- common and picture keys
+
+void writeCommonKeys(TProjectFile &file, TElementDocXML *e, const TLayer &layer) {
+    file.WriteInteger(e, "Id", layer.ID);
+    file.WriteDouble(e, "Z", layer.z);
+    file.WriteInteger(e, "Level", layer.renderLevel);
+    file.WriteString(e, "Class", LayerClassName(layer));
+    file.WriteDouble(e, "GlAlpha", layer.mGlobalAlpha);
+    file.WriteBoolean(e, "ChMask", layer.mCheckMask);
+    file.WriteBoolean(e, "Blur", layer.blur);
+    file.WriteInteger(e, "Alias", layer.alias);
+    file.WriteDouble(e, "Radius1", layer.radius1);
+    file.WriteDouble(e, "Radius2", layer.radius2);
+    file.WriteDouble(e, "Radius3", layer.radius3);
+    file.WriteInteger(e, "NnumPoints", layer.numPoints);
+    file.WriteInteger(e, "OpIndices", layer.mOpaqueIndices);
+    file.WriteInteger(e, "OpShIndices", layer.mOpaqueShadowIndices);
+    file.WriteDouble(e, "CX", layer.mCenterPosX);
+    file.WriteDouble(e, "CY", layer.mCenterPosY);
+    file.WriteString(e, "UserName", layer.UserName);
+    file.WriteBoolean(e, "Visible", layer.Visible);
+    file.WriteInteger(e, "RMI", layer.mRenderMode);
+    file.WriteBoolean(e, "RME", layer.mRenderModeEnabled);
+}
+
+int32_t readInt32(TProjectFile &file, TElementDocXML *e, const char *name, int32_t fallback) {
+    const int64_t value = file.ReadInteger(e, name, fallback);
+    if (value < INT32_MIN || value > INT32_MAX)
+        return fallback;
+    return int32_t(value);
+}
+
+void readCommonKeys(TProjectFile &file, TElementDocXML *e, TLayer &layer) {
+    layer.z = file.ReadDouble(e, "Z", layer.z);
+    layer.renderLevel = readInt32(file, e, "Level", layer.renderLevel);
+    layer.mGlobalAlpha = file.ReadDouble(e, "GlAlpha", layer.mGlobalAlpha);
+    layer.mCheckMask = file.ReadBoolean(e, "ChMask", layer.mCheckMask);
+    layer.blur = file.ReadBoolean(e, "Blur", layer.blur);
+    layer.alias = uint32_t(std::clamp<int64_t>(file.ReadInteger(e, "Alias", layer.alias), 0, 16));
+    layer.radius1 = file.ReadDouble(e, "Radius1", layer.radius1);
+    layer.radius2 = file.ReadDouble(e, "Radius2", layer.radius2);
+    layer.radius3 = file.ReadDouble(e, "Radius3", layer.radius3);
+    layer.numPoints = readInt32(file, e, "NnumPoints", layer.numPoints);
+    layer.mOpaqueIndices = readInt32(file, e, "OpIndices", layer.mOpaqueIndices);
+    layer.mOpaqueShadowIndices = readInt32(file, e, "OpShIndices", layer.mOpaqueShadowIndices);
+    layer.mCenterPosX = float(file.ReadDouble(e, "CX", layer.mCenterPosX));
+    layer.mCenterPosY = float(file.ReadDouble(e, "CY", layer.mCenterPosY));
+    layer.UserName = file.ReadString(e, "UserName", layer.UserName);
+    layer.Visible = file.ReadBoolean(e, "Visible", layer.Visible);
+    layer.mRenderMode = readInt32(file, e, "RMI", layer.mRenderMode);
+    layer.mRenderModeEnabled = file.ReadBoolean(e, "RME", layer.mRenderModeEnabled);
+}
+
+std::string collect(const std::string &path, const TSlideWriteOptions &o, int row) {
+    return AddMediaFileToCollection(path, o.GroupByType, o.SourcePaths, row, o.CollectedNames);
+}
+
+std::string sourceOf(const TID &id) {
+    return id.empty() ? std::string() : TextureContainerGroups[kPlayerContext].getPath(id);
+}
+
+void writePictureKeys(TProjectFile &file, TElementDocXML *e, const TLayerImage &layer,
+                      const TSlideWriteOptions &o, const TSaveAsTemplateInfo *info) {
+    std::string texture = sourceOf(layer.mTextureId);
+    int group = layer.GroupID;
+    if (info) {
+        group = info->LayerGroup;
+        if (!info->FileNameReplace.empty())
+            texture = texture.find("*IMAGEDATA*") != std::string::npos
+                          ? ReplaceImageDataFileName(texture, info->FileNameReplace)
+                          : info->FileNameReplace;
+    }
+    file.WriteString(e, "Texture", collect(texture, o, ResourceRowMedia));
+    file.WriteString(e, "Bkgnd", collect(sourceOf(layer.mBackgroundId), o, ResourceRowMedia));
+    file.WriteString(e, "Mask", collect(sourceOf(layer.mMaskId), o, ResourceRowMedia));
+    file.WriteInteger(e, "Color", Vector3ToColor(layer.mColor));
+    file.WriteBoolean(e, "WasCreate", layer.mWasCreate);
+    // The engine keeps no first-render state of its own; older readers expect the key.
+    file.WriteInteger(e, "FirstRender", 0);
+    file.WriteBoolean(e, "Ref", layer.mReflection);
+    file.WriteDouble(e, "RefAlpha", layer.mReflectionAlpha);
+    file.WriteDouble(e, "RefGrad", layer.mReflectionGradient);
+    file.WriteInteger(e, "GroupID", group);
+}
+
+TID loadCacheTexture(const std::string &path, uint32_t format, uint32_t wrap, TTextureSize &size) {
+    return LoadTextureInBothCaches(path,
+                                   {.minFilter = GL_LINEAR_MIPMAP_LINEAR,
+                                    .magFilter = GL_LINEAR,
+                                    .wrap = wrap,
+                                    .bytesType = GL_UNSIGNED_BYTE,
+                                    .format = format},
+                                   size);
+}
+
+uint32_t sizeOf(int value) { return uint32_t(std::max(value, 0)); }
+
+void readPictureKeys(TProjectFile &file, TElementDocXML *e, TLayerImage &layer,
+                     const TSlideReadOptions &o) {
+    if (!dynamic_cast<TZelLayerSlide *>(&layer)) {
+        const std::string texture =
+            ResolveMediaPath(o.BaseFolder, file.ReadString(e, "Texture", ""), o.PlaceholderMode);
+        if (!texture.empty() && texture[0] != '*')
+            layer.loadImage(texture, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP,
+                            GL_UNSIGNED_BYTE);
+        const std::string background =
+            ResolveMediaPath(o.BaseFolder, file.ReadString(e, "Bkgnd", ""), o.PlaceholderMode);
+        if (FileExists(background)) {
+            TTextureSize size;
+            layer.mBackgroundId = loadCacheTexture(background, GL_RGBA, GL_CLAMP, size);
+            layer.mBackgroundWidth = sizeOf(size.width);
+            layer.mBackgroundHeight = sizeOf(size.height);
+            layer.mBackgroundWidth2 = sizeOf(size.width2);
+            layer.mBackgroundHeight2 = sizeOf(size.height2);
+        }
+        const std::string mask =
+            ResolveMediaPath(o.BaseFolder, file.ReadString(e, "Mask", ""), o.PlaceholderMode);
+        if (FileExists(mask)) {
+            TTextureSize size;
+            layer.mMaskId = loadCacheTexture(mask, GL_ALPHA, GL_CLAMP_TO_EDGE, size);
+            layer.mMaskWidth = sizeOf(size.width);
+            layer.mMaskHeight = sizeOf(size.height);
+            layer.mMaskWidth2 = sizeOf(size.width2);
+            layer.mMaskHeight2 = sizeOf(size.height2);
+        }
+    }
+    layer.setColor(ColorToVector3(file.ReadInteger(e, "Color", Vector3ToColor(layer.mColor))));
+    layer.mWasCreate = file.ReadBoolean(e, "WasCreate", layer.mWasCreate);
+    layer.mReflection = file.ReadBoolean(e, "Ref", layer.mReflection);
+    layer.mReflectionAlpha = file.ReadDouble(e, "RefAlpha", layer.mReflectionAlpha);
+    layer.mReflectionGradient = file.ReadDouble(e, "RefGrad", layer.mReflectionGradient);
+    layer.GroupID = readInt32(file, e, "GroupID", 0);
+}
+
+// ---- kind-specific data
+
+TBackgroundData *fillOf(TLayer &layer) {
+    if (auto *l = dynamic_cast<TZelLayerBackground *>(&layer))
+        return &l->BackgroundData;
+    if (auto *l = dynamic_cast<TZelLayerRectangle *>(&layer))
+        return &l->BackgroundData;
+    if (auto *l = dynamic_cast<TZelLayerTriangle *>(&layer))
+        return &l->BackgroundData;
+    if (auto *l = dynamic_cast<TZelLayerEllipse *>(&layer))
+        return &l->BackgroundData;
+    if (auto *l = dynamic_cast<TZelLayerStar *>(&layer))
+        return &l->BackgroundData;
+    if (auto *l = dynamic_cast<TZelLayerShape *>(&layer))
+        return &l->BackgroundData;
+    return nullptr;
+}
+
+void updateFillTexture(TLayer &layer, TSlideContainer *show) {
+    if (auto *l = dynamic_cast<TZelLayerBackground *>(&layer))
+        l->UpdateTexture(show, true);
+    else if (auto *l = dynamic_cast<TZelLayerRectangle *>(&layer))
+        l->UpdateTexture(show, true);
+    else if (auto *l = dynamic_cast<TZelLayerTriangle *>(&layer))
+        l->UpdateTexture(show, true);
+    else if (auto *l = dynamic_cast<TZelLayerEllipse *>(&layer))
+        l->UpdateTexture(show, true);
+    else if (auto *l = dynamic_cast<TZelLayerStar *>(&layer))
+        l->UpdateTexture(show, true);
+    else if (auto *l = dynamic_cast<TZelLayerShape *>(&layer))
+        l->UpdateTexture(show, true);
+}
+
+void writeText3DKeys(TProjectFile &file, TElementDocXML *e, const TZelLayer3DText &t) {
+    file.WriteString(e, "Txt", t.fText);
+    file.WriteString(e, "Fnt", t.fFont);
+    file.WriteDouble(e, "TxtZ", t.fZ);
+    file.WriteInteger(e, "Alig", t.fAlignment);
+    file.WriteBoolean(e, "Bld", t.fBold);
+    file.WriteBoolean(e, "Itlc", t.fItalic);
+    file.WriteBoolean(e, "Under", t.fUnderline);
+    file.WriteInteger(e, "Hgh", t.fHigh);
+    file.WriteBoolean(e, "Light", t.fUseLighting);
+    file.WriteInteger(e, "Form", t.fForm);
+    file.WriteDouble(e, "SpacY", t.fSpacingY);
+}
+
+template <class Enum>
+Enum readEnum(TProjectFile &file, TElementDocXML *e, const char *name, Enum current, int last) {
+    const int64_t value = file.ReadInteger(e, name, current);
+    return value < 0 || value > last ? current : static_cast<Enum>(value);
+}
+
+void readText3DKeys(TProjectFile &file, TElementDocXML *e, TZelLayer3DText &t) {
+    t.fText = file.ReadString(e, "Txt", t.fText);
+    t.fFont = file.ReadString(e, "Fnt", t.fFont);
+    t.fZ = float(file.ReadDouble(e, "TxtZ", t.fZ));
+    t.fAlignment = readEnum(file, e, "Alig", t.fAlignment, TLayerTextAlignmentRight);
+    t.fBold = file.ReadBoolean(e, "Bld", t.fBold);
+    t.fItalic = file.ReadBoolean(e, "Itlc", t.fItalic);
+    t.fUnderline = file.ReadBoolean(e, "Under", t.fUnderline);
+    t.fHigh = uint32_t(std::clamp<int64_t>(file.ReadInteger(e, "Hgh", t.fHigh), 1, 10000));
+    t.fUseLighting = file.ReadBoolean(e, "Light", t.fUseLighting);
+    t.fForm = readEnum(file, e, "Form", t.fForm, TLayerTextFormIzgib);
+    t.fSpacingY = file.ReadDouble(e, "SpacY", t.fSpacingY);
+}
+
+// The snow keys after "SnowTexture", in writer order.
+struct SnowKey {
+    const char *name;
+    float TSnowSettings::*setting;
+};
+const SnowKey kSnowBefore[] = {
+    {"SnZ1", &TSnowSettings::_MinZ},           {"SnZ2", &TSnowSettings::_MaxZ},
+    {"SnVel1", &TSnowSettings::_MinVelocity},  {"SnVel2", &TSnowSettings::_MaxVelocity},
+    {"SnAmp1", &TSnowSettings::_MinAmplitude}, {"SnAmp2", &TSnowSettings::_MaxAmplitude},
+    {"SnPer1", &TSnowSettings::_MinPeriod},    {"SnPer2", &TSnowSettings::_MaxPeriod},
+    {"SnSize", &TSnowSettings::_Size},         {"SnProc1", &TSnowSettings::_Tex1Proc},
+    {"SnProc2", &TSnowSettings::_Tex2Proc},
+};
+const SnowKey kSnowAfter[] = {
+    {"SnWind", &TSnowSettings::_WindAngle},       {"SnAlpha1", &TSnowSettings::_MinAlphaY},
+    {"SnAlpha2", &TSnowSettings::_MaxAlphaY},     {"SnRot1", &TSnowSettings::_MinMinRotAngle},
+    {"SnRot2", &TSnowSettings::_MinMaxRotAngle},  {"SnRot3", &TSnowSettings::_MaxMinRotAngle},
+    {"SnRot4", &TSnowSettings::_MaxMaxRotAngle},  {"SnVelR1", &TSnowSettings::_MinRotVelocity},
+    {"SnVelR2", &TSnowSettings::_MaxRotVelocity},
+};
+
+void writeSnowKeys(TProjectFile &file, TElementDocXML *e, const TLayerSnow &snow,
+                   const TSlideWriteOptions &o) {
+    const TSnowSettings &s = snow.Settings;
+    file.WriteString(e, "SnowTexture", collect(sourceOf(snow.SnowTexture), o, ResourceRowMedia));
+    for (const SnowKey &key : kSnowBefore)
+        file.WriteDouble(e, key.name, s.*key.setting);
+    file.WriteInteger(e, "SnNum", s._NumParticles);
+    for (const SnowKey &key : kSnowAfter)
+        file.WriteDouble(e, key.name, s.*key.setting);
+    file.WriteDouble(e, "SnVelR3", snow.mMinRotVelocityVibr);
+    file.WriteDouble(e, "SnVelR4", snow.mMaxRotVelocityVibr);
+    file.WriteDouble(e, "SnVelR5", snow.mMinRotVelocityNotVibr);
+    file.WriteDouble(e, "SnVelR6", snow.mMaxRotVelocityNotVibr);
+    file.WriteBoolean(e, "SnUseRot", s._UseMinMaxRot);
+}
+
+std::string firstExisting(std::initializer_list<std::string> candidates) {
+    for (const std::string &path : candidates)
+        if (FileExists(path))
+            return path;
+    return {};
+}
+
+std::string resourcesFolder() { return MediaFolders().ProgramFolder + "Resources/"; }
+
+void readSnowKeys(TProjectFile &file, TElementDocXML *e, TLayerSnow &snow,
+                  const TSlideReadOptions &o) {
+    std::string texture = file.ReadString(e, "SnowTexture", "");
+    if (!texture.empty() && !FileExists(texture)) {
+        const std::string path = NormalizeStoredPath(texture);
+        const std::string parent = ExtractFileName(ExtractParentFolder(path));
+        const std::string shipped =
+            resourcesFolder() + "SnowEffects/" + parent + "/" + ExtractFileName(path);
+        texture = FileExists(shipped) ? shipped
+                                      : ResolveMediaPath(o.BaseFolder, texture, o.PlaceholderMode);
+    }
+    if (!texture.empty() && texture[0] != '*')
+        snow.loadImage(texture, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP, GL_UNSIGNED_BYTE);
+    TSnowSettings s = snow.Settings;
+    for (const SnowKey &key : kSnowBefore)
+        s.*key.setting = float(file.ReadDouble(e, key.name, s.*key.setting));
+    s._NumParticles = readInt32(file, e, "SnNum", s._NumParticles);
+    for (const SnowKey &key : kSnowAfter)
+        s.*key.setting = float(file.ReadDouble(e, key.name, s.*key.setting));
+    snow.mMinRotVelocityVibr = float(file.ReadDouble(e, "SnVelR3", s._MinRotVelocity));
+    snow.mMaxRotVelocityVibr = float(file.ReadDouble(e, "SnVelR4", s._MaxRotVelocity));
+    snow.mMinRotVelocityNotVibr = float(file.ReadDouble(e, "SnVelR5", s._MinRotVelocity));
+    snow.mMaxRotVelocityNotVibr = float(file.ReadDouble(e, "SnVelR6", s._MaxRotVelocity));
+    s._UseMinMaxRot = file.ReadBoolean(e, "SnUseRot", s._UseMinMaxRot);
+    snow.updateParameters(s);
+}
+
+void writeParticleKeys(TProjectFile &file, TElementDocXML *e, const TZelLayerParticles &p,
+                       const TSlideWriteOptions &o) {
+    file.WriteString(e, "PartTexture", sourceOf(p.mParticlesTexture));
+    file.WriteString(e, "PartMask2", collect(p.mMaskPath, o, ResourceRowParticleMask));
+    file.WriteString(e, "PartMask1", p.LastTextMask);
+    file.WriteBoolean(e, "PartUse", p.SpeedUseOtherParams);
+    file.WriteInteger(e, "PartSpDisp", p.SpeedDispersion);
+    file.WriteInteger(e, "PartSzDisp", p.SizeDispersion);
+    file.WriteInteger(e, "PartNum", p.mParticlesNum);
+    file.WriteDouble(e, "PartAngle", p.mDirectionAngle);
+    file.WriteInteger(e, "PartOpt", p.mOptions);
+    file.WriteInteger(e, "PartNum", p.mParticlesNum);
+    for (size_t i = 0; i < p.mProperties.size(); ++i)
+        file.WriteDouble(e, "PartProp" + std::to_string(i), p.mProperties[i]);
+}
+
+std::string locateShipped(const std::string &stored, const std::string &shippedFolder,
+                          const TSlideReadOptions &o) {
+    if (stored.empty() || FileExists(stored))
+        return stored;
+    const std::string shipped = shippedFolder + ExtractFileName(NormalizeStoredPath(stored));
+    if (FileExists(shipped))
+        return shipped;
+    return ResolveMediaPath(o.BaseFolder, stored, o.PlaceholderMode);
+}
+
+void readParticleKeys(TProjectFile &file, TElementDocXML *e, TZelLayerParticles &p,
+                      const TSlideReadOptions &o) {
+    const std::string particles = resourcesFolder() + "Particles/";
+    const std::string texture =
+        locateShipped(file.ReadString(e, "PartTexture", ""), particles + "Textures/", o);
+    if (!texture.empty())
+        p.loadImage(texture, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP, GL_UNSIGNED_BYTE);
+    p.mMaskPath =
+        locateShipped(file.ReadString(e, "PartMask2", p.mMaskPath), particles + "Masks/", o);
+    p.LastTextMask = file.ReadString(e, "PartMask1", p.LastTextMask);
+    p.SpeedUseOtherParams = file.ReadBoolean(e, "PartUse", p.SpeedUseOtherParams);
+    p.SpeedDispersion = readInt32(file, e, "PartSpDisp", p.SpeedDispersion);
+    p.SizeDispersion = readInt32(file, e, "PartSzDisp", p.SizeDispersion);
+    p.mParticlesNum = std::clamp(readInt32(file, e, "PartNum", p.mParticlesNum), 0, 100000);
+    p.mDirectionAngle = float(file.ReadDouble(e, "PartAngle", p.mDirectionAngle));
+    p.mOptions = readEnum(file, e, "PartOpt", p.mOptions, poPositionBlack);
+    for (size_t i = 0; i < p.mProperties.size(); ++i)
+        p.mProperties[i] =
+            float(file.ReadDouble(e, "PartProp" + std::to_string(i), p.mProperties[i]));
+}
+
+void writeKindData(TProjectFile &file, TElementDocXML *e, TLayer &layer,
+                   const TSlideWriteOptions &o, const TSaveAsTemplateInfo *info) {
+    if (auto *image = dynamic_cast<TZelLayerImage *>(&layer)) {
+        image->EffectsAndCropData.SaveToXML(&file, e, !o.EmbedFiles);
+        if (o.SourcePaths && o.CollectedNames)
+            CollectEffectsCropDataFiles(&file, e, o.GroupByType, info, ResourceRowMedia,
+                                        o.CollectedNames, o.SourcePaths);
+    } else if (auto *video = dynamic_cast<TZelLayerVideo *>(&layer)) {
+        video->SaveToXML(file, e);
+    } else if (auto *anim = dynamic_cast<TZelLayerAnimText *>(&layer)) {
+        anim->SaveToXML(file, e);
+        CollectBackgroundDataFiles(&file, e, o.GroupByType, ResourceRowMedia, o.CollectedNames,
+                                   o.SourcePaths);
+    } else if (auto *nested = dynamic_cast<TZelLayerSlide *>(&layer)) {
+        nested->SaveToXML(file, e);
+    } else if (TBackgroundData *fill = fillOf(layer)) {
+        fill->SaveToXML(&file, e);
+        CollectBackgroundDataFiles(&file, e, o.GroupByType, ResourceRowMedia, o.CollectedNames,
+                                   o.SourcePaths);
+    } else if (auto *text = dynamic_cast<TZelLayerText *>(&layer)) {
+        file.WriteString(e, "TextData",
+                         CollectTextDataFiles(&file, text->TextData.SaveToString(), o.GroupByType,
+                                              ResourceRowMedia, o.CollectedNames, o.SourcePaths));
+    } else if (auto *solid = dynamic_cast<TZelLayer3DText *>(&layer)) {
+        solid->BackgroundData.SaveToXML(&file, e);
+        CollectBackgroundDataFiles(&file, e, o.GroupByType, ResourceRowMedia, o.CollectedNames,
+                                   o.SourcePaths);
+        writeText3DKeys(file, e, *solid);
+    } else if (auto *snow = dynamic_cast<TLayerSnow *>(&layer)) {
+        writeSnowKeys(file, e, *snow, o);
+    } else if (auto *particles = dynamic_cast<TZelLayerParticles *>(&layer)) {
+        writeParticleKeys(file, e, *particles, o);
+    }
+}
+
+bool isPlaceholderPicture(const std::string &path) {
+    const std::string name = ExtractFileName(NormalizeStoredPath(path));
+    std::string folder = path.substr(0, path.size() - name.size());
+    std::string lower = folder;
+    std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
+    std::string resources = resourcesFolder();
+    std::transform(resources.begin(), resources.end(), resources.begin(), ::tolower);
+    const bool shipped = lower == resources || name == "gray_image_kalvaris_pro.jpg";
+    return shipped && (name == "gray_image_kalvaris_pro.jpg" || name == "doubleclick.jpg");
+}
+
+void readImageData(TProjectFile &file, TElementDocXML *e, TZelLayerImage &image,
+                   TSlideContainer *show, const TSlideReadOptions &o, int &groupCounter) {
+    ResolveEffectsCropDataPath(&file, e, o.BaseFolder, o.PlaceholderMode);
+    const std::string texture =
+        ResolveMediaPath(o.BaseFolder, file.ReadString(e, "Texture", ""), o.PlaceholderMode);
+    TEffectsAndCropData &data = image.EffectsAndCropData;
+    if (texture.find("*IMAGEDATA*") != std::string::npos) {
+        data.LoadFromXML(&file, e, o.PlaceholderMode);
+        const bool cropMissing = !data.CropFileName.empty() &&
+                                 !ExtractFileName(data.CropFileName).empty() &&
+                                 !FileExists(data.CropFileName);
+        if (o.ForceCropUpdate || cropMissing) {
+            if (data.IsActive()) {
+                data.UpdateCropFileName();
+                data.ImageCropSaveProportions = 1;
+            } else if (data.ImageProportions > 0) {
+                data.ImageCropSaveProportions = 1;
+            }
+        }
+    } else {
+        data.Clear();
+        data.FileName = texture;
+    }
+    image.UpdateTexture(show, true, true);
+    if (image.GroupID == 0 && isPlaceholderPicture(data.FileName))
+        image.GroupID = groupCounter++;
+}
+
+void readKindData(TProjectFile &file, TElementDocXML *e, TLayer &layer, TSlideContainer *show,
+                  const TSlideReadOptions &o, int version, int &groupCounter) {
+    if (auto *image = dynamic_cast<TZelLayerImage *>(&layer)) {
+        readImageData(file, e, *image, show, o, groupCounter);
+    } else if (TBackgroundData *fill = fillOf(layer)) {
+        ResolveBackgroundDataPaths(&file, e, o.BaseFolder, o.PlaceholderMode);
+        fill->LoadFromXML(&file, e);
+        updateFillTexture(layer, show);
+        if (version == 1 && dynamic_cast<TZelLayerRectangle *>(&layer))
+            layer.radius3 *= 0.3;
+    } else if (auto *video = dynamic_cast<TZelLayerVideo *>(&layer)) {
+        video->LoadFromXML(file, e);
+    } else if (auto *nested = dynamic_cast<TZelLayerSlide *>(&layer)) {
+        nested->LoadFromXML(file, e);
+    } else if (auto *anim = dynamic_cast<TZelLayerAnimText *>(&layer)) {
+        ResolveBackgroundDataPaths(&file, e, o.BaseFolder, o.PlaceholderMode);
+        anim->LoadFromXML(file, e);
+        anim->Preset.FileNamePreset =
+            ResolveMediaPath(o.BaseFolder, anim->Preset.FileNamePreset, o.PlaceholderMode);
+        anim->UpdateTexture(show, true);
+    } else if (auto *text = dynamic_cast<TZelLayerText *>(&layer)) {
+        const std::string data = file.ReadString(e, "TextData", "");
+        if (!data.empty())
+            text->TextData.LoadFromString(data);
+        const std::string fill = text->TextData.FillTextureName();
+        if (!fill.empty())
+            text->TextData.SetFillTextureName(
+                ResolveMediaPath(o.BaseFolder, fill, o.PlaceholderMode));
+    } else if (auto *solid = dynamic_cast<TZelLayer3DText *>(&layer)) {
+        ResolveBackgroundDataPaths(&file, e, o.BaseFolder, o.PlaceholderMode);
+        solid->BackgroundData.LoadFromXML(&file, e);
+        readText3DKeys(file, e, *solid);
+        VectorFonts.FindFontName(solid->fFont);
+    } else if (auto *snow = dynamic_cast<TLayerSnow *>(&layer)) {
+        readSnowKeys(file, e, *snow, o);
+    } else if (auto *particles = dynamic_cast<TZelLayerParticles *>(&layer)) {
+        readParticleKeys(file, e, *particles, o);
+    }
+}
+
+bool blank(const std::string &text) {
+    return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); });
+}
+
+// Texts that are empty, or a 3D text whose texture cannot be built, leave the slide.
+bool keepsTextLayer(TLayer &layer, TSlideContainer *show) {
+    if (auto *solid = dynamic_cast<TZelLayer3DText *>(&layer)) {
+        if (blank(solid->fText) || blank(solid->fFont))
+            return false;
+        try {
+            solid->UpdateTexture(show, true);
+        } catch (const std::exception &) {
+            return false;
+        }
+    } else if (auto *text = dynamic_cast<TZelLayerText *>(&layer)) {
+        if (blank(text->TextData.Text()))
+            return false;
+        text->UpdateTexture(show, true);
+    }
+    return true;
+}
+
+// ---- the slide's own keys
+
+TSlideWriteOptions transitionSlideOptions(const TSlideWriteOptions &o) {
+    TSlideWriteOptions nested = o;
+    nested.WithPreview = false;
+    return nested;
+}
+
+std::string maskSourceOf(TSlide &slide, int gpu) {
+    if (!SlideContainer || slide.mGradientNum < 0 || !IsRenderContext(gpu))
+        return {};
+    TShowRenderer *renderer = SlideContainer->mSlideAnimation[size_t(gpu)].get();
+    TSlidesAnimation *animation = renderer ? renderer->slidesAnimation() : nullptr;
+    if (!animation || slide.mGradientNum >= animation->maskCount())
+        return {};
+    return sourceOf(animation->getMaskId(slide.mGradientNum, gpu));
+}
+
+void writePreview(TProjectFile &file, TElementDocXML *e, TSlide &slide) {
+    if (slide.PreviewBitmap32.Empty())
+        return;
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    if (!SaveBitmap32ToPngStream(&slide.PreviewBitmap32, &buffer))
+        return;
+    buffer.seek(0);
+    file.WriteStream(e, "Preview", &buffer);
+}
+
+void readPreview(TProjectFile &file, TElementDocXML *e, TSlide &slide) {
+    try {
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        if (file.ReadStream(e, "Preview", &buffer) <= 0)
+            return;
+        buffer.seek(0);
+        TBitmap32 picture;
+        if (LoadPictureToBitmap32FromStream(&picture, &buffer, 0, 0).empty())
+            slide.PreviewBitmap32 = std::move(picture);
+    } catch (const std::exception &) {
+        // A damaged preview only leaves the slide without one.
+    }
+}
+
+void writeLayer(TProjectFile &file, TElementDocXML *e, TLayer &layer, const TSlideWriteOptions &o,
+                const TSaveAsTemplateInfo *info) {
+    writeCommonKeys(file, e, layer);
+    if (auto *picture = dynamic_cast<TLayerImage *>(&layer))
+        writePictureKeys(file, e, *picture, o, info);
+    writeKindData(file, e, layer, o, info);
+    if (layer.mKeyFrames.Count() > 0)
+        writeKeyFrames(file, e, layer.mKeyFrames);
+}
+
+std::optional<TTemplatePhoto> photoOf(const TLayer &layer) {
+    const auto *image = dynamic_cast<const TZelLayerImage *>(&layer);
+    if (!image)
+        return std::nullopt;
+    return TTemplatePhoto{image->GroupID, image->EffectsAndCropData.UseAsClipart,
+                          image->EffectsAndCropData.FileName};
+}
+
+void loadMask(TSlideContainer *container, TSlide *slide, const std::string &stored,
+              int previousKind, const TSlideReadOptions &o) {
+    const std::string transitions = resourcesFolder() + "Transitions/";
+    std::string mask = ResolveMediaPath(o.BaseFolder, stored, o.PlaceholderMode);
+    if (!mask.empty() && !FileExists(mask))
+        mask = transitions + ExtractFileName(NormalizeStoredPath(mask));
+    if (!mask.empty()) {
+        if (FileExists(mask) && o.Index != -1 && container)
+            container->loadGradientMask(o.Index, mask);
+        return;
+    }
+    if (slide->mAnimation != saGradientMask)
+        return;
+    if (o.Index == -1 || !container)
+        slide->mAnimation = static_cast<TSlideAnimation>(previousKind);
+    else
+        container->loadGradientMask(o.Index, transitions + std::to_string(Random(44)) + ".jpg");
+}
+
+TSlideAnimation transitionKind(int64_t value) {
+    if (value < 0 || value >= saNum)
+        return saAlphaNew;
+    return static_cast<TSlideAnimation>(value);
+}
+
+} // namespace
+
+// ---- colour packers
+
+int32_t Vector3ToColor(const TVector3 &Value) {
+    return RGBFloatsToColor(Value.x, Value.y, Value.z);
+}
+
+TVector3 ColorToVector3(int64_t Color) {
+    return {float(unpackChannel(Color, 0)), float(unpackChannel(Color, 8)),
+            float(unpackChannel(Color, 16))};
+}
+
+int32_t RGBFloatsToColor(double R, double G, double B) {
+    return int32_t(channel(R) | channel(G) << 8 | channel(B) << 16);
+}
+
+uint32_t FloatsToColor32(double R, double G, double B, double A) {
+    return channel(A) << 24 | channel(R) << 16 | channel(G) << 8 | channel(B);
+}
+
+// ---- factory
+
+std::unique_ptr<TLayer> CreateLayerByClassName(const std::string &ClassName) {
+    for (const LayerClass &c : layerClasses())
+        if (ClassName == c.name)
+            return c.make();
+    return nullptr;
+}
+
+std::string LayerClassName(const TLayer &Layer) {
+    const std::type_index type(typeid(Layer));
+    // The first row is the old name of the photo class, which is never written.
+    for (size_t i = 1; i < layerClasses().size(); ++i)
+        if (layerClasses()[i].type == type)
+            return layerClasses()[i].name;
+    return {};
+}
+
+// ---- writer
+
+void SaveSlideToXML(TSlide *Slide, TProjectFile *ProjectFile, TElementDocXML *Element,
+                    const TSlideWriteOptions &Options) {
+    if (!Slide || !ProjectFile)
+        return;
+    TProjectFile &file = *ProjectFile;
+    TSlide &slide = *Slide;
+    TElementDocXML *e = Element;
+    file.WriteInteger(e, "Ver", 3);
+    file.WriteInteger(e, "Id", slide.ID);
+    file.WriteDouble(e, "TimeLength", slide.mTimeLength);
+    file.WriteDouble(e, "TransitionTime", slide.mAnimationLength);
+    file.WriteInteger(e, "Transition", slide.mAnimation);
+    file.WriteBoolean(e, "IsEffectApply", slide.mIsEffectApply);
+    file.WriteInteger(e, "EasingMode", slide.mMode);
+    file.WriteBoolean(e, "CameraWithBg", slide.mLayerCameraWithBackground);
+    file.WriteString(e, "LastBgData", slide.LastBackgroundData);
+    file.WriteString(e, "LastBgVideoData", slide.LastBackgroundVideoData);
+    const std::string mask = maskSourceOf(slide, Options.Gpu);
+    if (!mask.empty() && FileExists(mask))
+        file.WriteString(e, "TransitionMask", collect(mask, Options, ResourceRowMedia));
+    if (Options.WithPreview)
+        writePreview(file, e, slide);
+    TDynArraySaveAsTemplateInfo infos;
+    if (Options.TemplateMode) {
+        int maxGroup = 0;
+        CollectTemplateInfo(slide, photoOf, infos, maxGroup);
+    }
+    file.WriteString(e, "TransitionSlidePath", slide.mTransitionSlidePath);
+    if (slide.mTransitionSlide)
+        SaveSlideToXML(slide.mTransitionSlide.get(), ProjectFile,
+                       file.AddElementXML("TransitionSlide", e), transitionSlideOptions(Options));
+    file.WriteString(e, "Audio", slide.AudioParams.SaveToString());
+    file.WriteInteger(e, "LayerCount", slide.Count());
+    for (int j = 0; j < slide.Count(); ++j) {
+        const TSaveAsTemplateInfo *info = j < int(infos.size()) ? &infos[size_t(j)] : nullptr;
+        writeLayer(file, file.AddElementXML("Layer" + std::to_string(j), e), *slide.GetItems(j),
+                   Options, info);
+    }
+}
+
+// ---- reader
+
+void LoadSlideFromXML(TSlideContainer *Container, TSlide *Slide, TElementDocXML *Element,
+                      TProjectFile *ProjectFile, const TSlideReadOptions &Options) {
+    if (!Slide || !ProjectFile)
+        return;
+    TProjectFile &file = *ProjectFile;
+    TSlide &slide = *Slide;
+    TElementDocXML *e = Element ? Element : file.GetRoot();
+    if (!e)
+        return;
+    const int version = readInt32(file, e, "Ver", 1);
+    slide.EngineVersion = version;
+    const int64_t layerCount = file.ReadInteger(e, "LayerCount", 0);
+    slide.mTimeLength = file.ReadDouble(e, "TimeLength", 5);
+    slide.mAnimationLength = file.ReadDouble(e, "TransitionTime", 2);
+    slide.mIsEffectApply = file.ReadBoolean(e, "IsEffectApply", false);
+    slide.mMode = easingMode(file.ReadInteger(e, "EasingMode", em_Linear), em_Linear);
+    slide.mLayerCameraWithBackground = file.ReadBoolean(e, "CameraWithBg", false);
+    slide.LastBackgroundData = file.ReadString(e, "LastBgData", "");
+    slide.LastBackgroundVideoData = file.ReadString(e, "LastBgVideoData", "");
+    const int previousKind = slide.mAnimation;
+    slide.mAnimation = transitionKind(file.ReadInteger(e, "Transition", saAlphaNew));
+    loadMask(Container, Slide, file.ReadString(e, "TransitionMask", ""), previousKind, Options);
+
+    slide.mTransitionSlidePath = file.ReadString(e, "TransitionSlidePath", "");
+    if (TElementDocXML *nested = file.GetElementXML("TransitionSlide", e)) {
+        slide.mTransitionSlide = std::make_unique<TSlide>();
+        TSlideReadOptions nestedOptions = Options;
+        nestedOptions.Index = -1;
+        LoadSlideFromXML(Container, slide.mTransitionSlide.get(), nested, ProjectFile,
+                         nestedOptions);
+    }
+    ApplyTransitionGeometryParams(Slide);
+    if (Options.ReadPreview)
+        readPreview(file, e, slide);
+    slide.AudioParams.LoadFromString(file.ReadString(e, "Audio", ""));
+    for (TBassTrack *track : {&slide.AudioParams.SlideTrack, &slide.AudioParams.TransitionTrack})
+        if (!track->FileName.empty())
+            track->FileName =
+                ResolveMediaPath(Options.BaseFolder, track->FileName, Options.PlaceholderMode);
+
+    int groupCounter = 1;
+    const int limit = int(std::min<int64_t>(layerCount, e->Count()));
+    for (int j = 0; j < limit; ++j) {
+        TElementDocXML *le = file.GetElementXML("Layer" + std::to_string(j), e);
+        if (!le)
+            continue;
+        auto made = CreateLayerByClassName(file.ReadString(le, "Class", ""));
+        if (!made)
+            continue;
+        TLayer *layer = made.get();
+        slide.Add(std::move(made));
+        readCommonKeys(file, le, *layer);
+        if (auto *picture = dynamic_cast<TLayerImage *>(layer))
+            readPictureKeys(file, le, *picture, Options);
+        readKindData(file, le, *layer, Container, Options, version, groupCounter);
+        readKeyFrames(file, le, *layer, slide.mTimeLength,
+                      version == 1 && dynamic_cast<TZelLayerRectangle *>(layer));
+        if (!keepsTextLayer(*layer, Container)) {
+            slide.DeleteLayer(layer);
+            continue;
+        }
+        if (layer->mKeyFrames.Count() == 0)
+            layer->mKeyFrames.Add(std::make_unique<TKeyFrame>());
+        if (auto *nested = dynamic_cast<TZelLayerSlide *>(layer);
+            nested && !Options.KeepBlurBorders)
+            nested->UpdateBlurBordersMode();
+        layer->createGeometry(true);
+    }
+    slide.Sort();
+}
+
+// ---- transition parameters
+
+namespace {
+
+struct TransitionEffectRow {
+    int firstKind, lastKind, effect;
+};
+const TransitionEffectRow kTransitionEffects[] = {
+    {5, 6, 9},   {7, 8, 10},   {9, 10, 11},  {11, 11, 14}, {12, 13, 7},  {14, 15, 8},
+    {16, 17, 0}, {18, 19, 1},  {20, 21, 2},  {22, 23, 3},  {24, 25, 4},  {26, 27, 5},
+    {28, 29, 6}, {30, 31, 12}, {32, 33, 13}, {62, 69, 16}, {70, 73, 17},
+};
+
+// Fixed values; NaN keeps the effect's own.
+struct FixedParamsRow {
+    int kind;
+    std::array<double, 4> params;
+};
+constexpr double kKeep = std::numeric_limits<double>::quiet_NaN();
+const FixedParamsRow kFixedParams[] = {
+    {62, {2.0, 0.04, kKeep, kKeep}}, {63, {4.0, 0.04, kKeep, kKeep}},
+    {64, {5.0, 0.04, kKeep, kKeep}}, {65, {7.0, 0.04, kKeep, kKeep}},
+    {66, {2.0, 0.24, kKeep, kKeep}}, {67, {4.0, 0.24, kKeep, kKeep}},
+    {68, {5.0, 0.24, kKeep, kKeep}}, {69, {7.0, 0.24, kKeep, kKeep}},
+    {70, {10.0, 4.0, 1.0, 2.0}},     {72, {10.0, 4.0, 1.0, 2.0}},
+    {71, {1.0, 4.0, 4.0, 0}},        {73, {4.0, 4.0, 2.0, 0}},
+};
+
+} // namespace
+
+void ApplyTransitionGeometryParams(TSlide *Slide) {
+    if (!Slide || !SlideContainer)
+        return;
+    const int kind = Slide->mAnimation;
+    const auto row =
+        std::find_if(std::begin(kTransitionEffects), std::end(kTransitionEffects),
+                     [&](const auto &r) { return kind >= r.firstKind && kind <= r.lastKind; });
+    if (row == std::end(kTransitionEffects))
+        return;
+    TShowRenderer *renderer = SlideContainer->mSlideAnimation[kPlayerContext].get();
+    TSlidesAnimation *animation = renderer ? renderer->slidesAnimation() : nullptr;
+    if (!animation || row->effect >= int(animation->mAnimations.size()) ||
+        !animation->mAnimations[size_t(row->effect)])
+        return;
+    Slide->mAnimationParam = animation->mAnimations[size_t(row->effect)]->mParam;
+    for (const FixedParamsRow &fixed : kFixedParams)
+        if (fixed.kind == kind)
+            for (size_t i = 0; i < 4; ++i)
+                if (!std::isnan(fixed.params[i]))
+                    Slide->mAnimationParam[i] = fixed.params[i];
+}
+
+// ---- layer timings
+
+void UpdateLayerTimings(TSlideContainer *Container) {
+    if (!Container)
+        return;
+    int first = Container->IndexOf(Container->getCurrentSlide());
+    if (first < 0)
+        first = 0;
+    TSlide *previous = first > 0 ? Container->GetItems(first - 1) : nullptr;
+    for (int i = first; i < Container->Count(); ++i) {
+        TSlide *slide = Container->GetItems(i);
+        const double incoming = previous ? previous->mAnimationLength : 0;
+        for (int j = 0; j < slide->Count(); ++j) {
+            TLayer *layer = slide->GetItems(j);
+            if (auto *video = dynamic_cast<TZelLayerVideo *>(layer)) {
+                if (video->BeginPositionMode == 1)
+                    video->mBegin = float(incoming);
+            } else if (auto *anim = dynamic_cast<TZelLayerAnimText *>(layer)) {
+                if (anim->mStartTimeMode == 1)
+                    anim->mStartTime = float(incoming);
+                if (anim->mDurationTimeMode == 1)
+                    anim->mDurationTime = float(slide->mTimeLength - slide->mAnimationLength);
+                else if (anim->mDurationTimeMode == 2 && !(anim->mDurationTime >= 0))
+                    anim->mDurationTime = 0.1f;
+            }
+        }
+        previous = slide;
+    }
+}

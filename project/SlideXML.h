@@ -1,0 +1,63 @@
+#pragma once
+// The XML form of one slide with its layers and key frames: the writer, the reader with its
+// class factory and its fix-ups of older files, the transition parameters a slide takes from its
+// kind, the start times of layers that follow the incoming transition, and the colour packers.
+//
+// Threads: user-interface thread (or the video maker's), inside the show lock the caller holds.
+
+#include "engine/base/Vectors.h"
+#include "project/MediaCollection.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class TLayer;
+class TSlide;
+class TSlideContainer;
+class TProjectFile;
+class TElementDocXML;
+
+// The options of the writers; the callers' combinations are listed with the project writer.
+struct TSlideWriteOptions {
+    int Gpu = 0;               // the context whose transition renderer holds the masks
+    bool TemplateMode = false; // photos become placeholder pictures in groups
+    bool WithPreview = false;  // the slide's preview is embedded as a PNG
+    TMediaList *CollectedNames = nullptr;
+    TMediaList *SourcePaths = nullptr;
+    bool GroupByType = false;
+    bool EmbedFiles = false; // a photo's crop file goes in as a file, not as a path
+};
+
+void SaveSlideToXML(TSlide *Slide, TProjectFile *ProjectFile, TElementDocXML *Element,
+                    const TSlideWriteOptions &Options);
+
+struct TSlideReadOptions {
+    int Index = -1;               // the slide's index in the container; -1 outside the show
+    bool KeepBlurBorders = false; // nested-slide layers keep their stored blur mode
+    bool ForceCropUpdate = false; // photos make their crop pictures again
+    bool PlaceholderMode = false;
+    std::string BaseFolder; // the document's folder, with a trailing "/"
+    bool ReadPreview = false;
+};
+
+// Adds the stored layers to Slide. Errors other than unknown classes and missing elements
+// propagate (std::exception).
+void LoadSlideFromXML(TSlideContainer *Container, TSlide *Slide, TElementDocXML *Element,
+                      TProjectFile *ProjectFile, const TSlideReadOptions &Options);
+
+// The class of a stored "Class" text (exact), or nullptr.
+std::unique_ptr<TLayer> CreateLayerByClassName(const std::string &ClassName);
+// The "Class" text of a layer; empty for a kind no document names.
+std::string LayerClassName(const TLayer &Layer);
+
+void ApplyTransitionGeometryParams(TSlide *Slide);
+void UpdateLayerTimings(TSlideContainer *Container);
+
+// Each channel 0..1 times 255, rounded half to even and clamped to 0..255; x (or R) in the low
+// byte.
+int32_t Vector3ToColor(const TVector3 &Value);
+TVector3 ColorToVector3(int64_t Color);
+int32_t RGBFloatsToColor(double R, double G, double B);
+// A in the top byte, then R, G, B.
+uint32_t FloatsToColor32(double R, double G, double B, double A);

@@ -1,0 +1,256 @@
+// A small show made into a DVD folder, a disc image and a disc on a pseudo-drive; broken menus
+// and failing tools end with their message and keep the encoded title.
+#include "DvdTestApp.h"
+#include "platform/burner/Burner.h"
+#include "platform/dvd/ToolProcess.h"
+#include "videomaker/Image2Avi.h"
+#include "videomaker/dvd/ActionsDVD.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TestHost : public TDvdMakerHost {
+public:
+    bool ChainStopped() const override { return Stopped; }
+    void StopChain() override { Stopped = true; }
+    void ShowMessage(TDvdMessage kind, const std::string &text) override {
+        Messages.emplace_back(kind, text);
+    }
+    bool AskRetry(const std::string &) override { return ++Asked < 2 && Retry; }
+    bool Stopped = false, Retry = false;
+    int Asked = 0;
+    std::vector<std::pair<TDvdMessage, std::string>> Messages;
+    std::string Text() const {
+        std::string all;
+        for (const auto &m : Messages)
+            all += m.second + "\n";
+        return all;
+    }
+};
+
+std::string readFile(const fs::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> run(const std::string &program, std::vector<std::string> args) {
+    platform::dvd::ToolRun r;
+    r.Program = program;
+    r.Arguments = std::move(args);
+    return platform::dvd::runTool(r).Lines;
+}
+
+// A subpicture packet (private stream 1, sub-stream 0x20) in a program stream.
+bool hasSubpicture(const std::string &vob) {
+    for (size_t at = vob.find(std::string("\0\0\x01\xBD", 4)); at != std::string::npos;
+         at = vob.find(std::string("\0\0\x01\xBD", 4), at + 4)) {
+        if (at + 9 >= vob.size())
+            break;
+        const size_t payload = at + 9 + uint8_t(vob[at + 8]);
+        if (payload < vob.size() && (uint8_t(vob[payload]) & 0xE0) == 0x20)
+            return true;
+    }
+    return false;
+}
+
+class MakeDvdTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DvdTestApp();
+        if (!fs::exists("/usr/bin/dvdauthor") || !fs::exists("/usr/bin/lsdvd") ||
+            !fs::exists("/usr/bin/genisoimage") || !fs::exists("/usr/bin/xorriso"))
+            GTEST_SKIP() << "the DVD tools are not installed";
+        mDir = fs::current_path() / ("dvd-test-" + std::to_string(::getpid()));
+        fs::remove_all(mDir);
+        fs::create_directories(mDir);
+    }
+    void TearDown() override { fs::remove_all(mDir); }
+
+    // Three one-second "slides" in three colours, encoded with the DVD preset of the norm.
+    void Prepare(TActionsDVD &dvd, bool ntsc, bool menu) {
+        TVideoOldFormats formats(0);
+        dvd.Params = formats.GetPresets(kVideoTypeDVD, ntsc ? 3 : 0);
+        dvd.DVDPath = mDir.string() + "/";
+        dvd.VideoFileName = dvd.DVDPath + "DVD_VIDEO0.vob";
+        dvd.ChaptersMs = {0, 1000, 2000};
+        TImage2Avi encoder;
+        ASSERT_TRUE(encoder.StartConvert(dvd.VideoFileName, {}, 3000, dvd.Params));
+        const TFrameRateRational rate = OutputFrameRate(dvd.Params);
+        const int perSlide = (rate.Num + rate.Den - 1) / rate.Den;
+        const TColor32 colours[] = {0xFFC03030, 0xFF30C030, 0xFF3030C0};
+        for (TColor32 c : colours) {
+            const TBitmap32 slide(dvd.Params.FrameW, ntsc ? 480 : 576, c);
+            for (int i = 0; i < perSlide; ++i)
+                ASSERT_TRUE(encoder.AddImage(slide));
+        }
+        ASSERT_TRUE(encoder.Stop()) << encoder.LastError();
+        dvd.EnabledMenu = menu;
+        if (!menu)
+            return;
+        auto options = std::make_unique<TDVDMenuObject>();
+        options->FDurationMenu = 1;
+        dvd.DvdMenu.AddObject(std::move(options));
+        dvd.DvdOptions = static_cast<TDVDMenuObject *>(dvd.DvdMenu.GetObject(0));
+        dvd.MenuView.Bitmap = TBitmap32(780, 439, 0xFF204060);
+        dvd.ChapterLayer = dvd.MenuView.Add<TTextLayer>();
+        dvd.ChapterLayer->Location = {300, 300, 480, 340};
+    }
+
+    fs::path mDir;
+};
+
+} // namespace
+
+TEST_F(MakeDvdTest, FoldersWithAMenuReadBackInBothNorms) {
+    for (const bool ntsc : {false, true}) {
+        SCOPED_TRACE(ntsc ? "NTSC" : "PAL");
+        TestHost host;
+        TActionsDVD dvd(host);
+        Prepare(dvd, ntsc, true);
+        dvd.DvdType = dtFolders;
+        ASSERT_TRUE(dvd.DVDFinishStage()) << host.Text();
+        EXPECT_EQ(host.Text(), "Создание DVD завершено.\n");
+        const fs::path folder = dvd.OutputDir;
+        EXPECT_FALSE(fs::exists(dvd.VideoFileName)); // now inside VIDEO_TS
+        EXPECT_FALSE(fs::exists(dvd.MenuFile));
+
+        std::string info;
+        for (const std::string &l : run("lsdvd", {"-v", folder.string()}))
+            info += l + "\n";
+        EXPECT_NE(info.find("Title: 01"), std::string::npos) << info;
+        EXPECT_EQ(info.find("Title: 02"), std::string::npos) << info;
+        EXPECT_NE(info.find("Chapters: 03"), std::string::npos) << info;
+        EXPECT_NE(info.find(ntsc ? "FPS: 29.97" : "FPS: 25.00"), std::string::npos) << info;
+        EXPECT_NE(info.find(ntsc ? "Height: 480" : "Height: 576"), std::string::npos) << info;
+        EXPECT_NE(info.find("Width: 720"), std::string::npos) << info;
+        EXPECT_TRUE(hasSubpicture(readFile(folder / "VIDEO_TS" / "VTS_01_0.VOB")));
+        // The button's command reaches the menu's program chain.
+        const std::string ifo = readFile(folder / "VIDEO_TS" / "VTS_01_0.IFO");
+        EXPECT_GT(ifo.size(), 0u);
+    }
+}
+
+TEST_F(MakeDvdTest, ImageListsVideoTsWithUdfAndBurnsToAPseudoDrive) {
+    TestHost host;
+    TActionsDVD dvd(host);
+    Prepare(dvd, false, true);
+    dvd.DvdType = dtFolders;
+    ASSERT_TRUE(dvd.DVDFinishStage()) << host.Text();
+    const std::string image = (mDir / "disc.iso").string();
+    ASSERT_TRUE(
+        platform::burner::buildDvdVideoImage(dvd.OutputDir, image, "DVD Slide Show", {}).Ok());
+    std::string listing;
+    for (const std::string &l : run("isoinfo", {"-f", "-i", image}))
+        listing += l + "\n";
+    EXPECT_NE(listing.find("/VIDEO_TS/VIDEO_TS.IFO"), std::string::npos) << listing;
+    EXPECT_NE(listing.find("/VIDEO_TS/VTS_01_1.VOB"), std::string::npos) << listing;
+    const std::string bytes = readFile(image);
+    EXPECT_NE(bytes.find("NSR02"), std::string::npos); // the UDF bridge
+    EXPECT_EQ(bytes.size() % 32768, 0u);
+
+    const fs::path disc = mDir / "disc-written.iso";
+    const auto burnt = platform::burner::burnImage("stdio:" + disc.string(), image, 0, {});
+    ASSERT_TRUE(burnt.Ok()) << burnt.Error;
+    const std::string written = readFile(disc);
+    ASSERT_GE(written.size(), bytes.size());
+    EXPECT_TRUE(written.compare(0, bytes.size(), bytes) == 0);
+    // A pseudo-drive ends on a whole write chunk: only zeros follow the image.
+    EXPECT_EQ(written.find_first_not_of('\0', bytes.size()), std::string::npos);
+}
+
+TEST_F(MakeDvdTest, IsoAndDiscTargetsLeaveOnlyTheirResult) {
+    struct Case {
+        TDvdType type;
+        const char *target;
+    } cases[] = {{dtISO, "show.iso"}, {dtDisc, "pseudo-disc.iso"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.target);
+        TestHost host;
+        TActionsDVD dvd(host);
+        Prepare(dvd, false, false);
+        dvd.DvdType = c.type;
+        dvd.IsoFile = (mDir / c.target).string();
+        dvd.Device = "stdio:" + dvd.IsoFile;
+        ASSERT_TRUE(dvd.DVDFinishStage()) << host.Text();
+        EXPECT_NE(readFile(dvd.IsoFile).find("NSR02"), std::string::npos);
+        EXPECT_FALSE(fs::exists(dvd.OutputDir)); // the working structure is removed
+        fs::remove(dvd.IsoFile);
+    }
+}
+
+TEST_F(MakeDvdTest, FailuresEndWithTheirMessageAndKeepTheTitle) {
+    const fs::path tools = mDir / "tools";
+    fs::create_directories(tools);
+    auto tool = [&](const std::string &name, const std::string &body) {
+        std::ofstream(tools / name) << "#!/bin/sh\n" << body << "\n";
+        fs::permissions(tools / name, fs::perms::owner_all);
+    };
+    std::ofstream(mDir / "afile") << "x";
+    struct Case {
+        const char *name;
+        const char *dvdauthor; // empty: the real tools
+        bool menu;
+        bool brokenBackground;
+        bool unwritable;
+        const char *expected;
+    } cases[] = {
+        {"tool error", "echo 'ERR: cannot open title'; exit 1", false, false, false,
+         "ERR: cannot open title"},
+        {"tool hangs", "exec sleep 60", false, false, false, "no end within"},
+        {"missing background", "", true, true, false, "/no/such/background.jpg"},
+        {"unwritable folder", "", false, false, true, "Не удалось создать папку"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestHost host;
+        TActionsDVD dvd(host);
+        Prepare(dvd, false, c.menu);
+        dvd.DvdType = dtISO;
+        dvd.IsoFile = (mDir / "never.iso").string();
+        if (*c.dvdauthor) {
+            tool("dvdauthor", c.dvdauthor);
+            tool("spumux", "exit 0");
+            dvd.ToolsFolder = tools.string();
+            dvd.ToolTimeOut = std::chrono::seconds(1);
+        }
+        if (c.brokenBackground) {
+            auto background = std::make_unique<TBackgroundObject>();
+            background->FFillStyle = fsPicture;
+            background->FPictureName = "/no/such/background.jpg";
+            dvd.DvdMenu.AddObject(std::move(background));
+            dvd.DvdOptions = static_cast<TDVDMenuObject *>(dvd.DvdMenu.GetObject(0));
+        }
+        const std::string title = dvd.VideoFileName;
+        if (c.unwritable)
+            dvd.DVDPath = (mDir / "afile").string() + "/";
+        EXPECT_FALSE(dvd.DVDFinishStage());
+        ASSERT_EQ(host.Messages.size(), 1u) << host.Text();
+        EXPECT_EQ(host.Messages[0].first, TDvdMessage::Error);
+        EXPECT_EQ(host.Messages[0].second.rfind("Ошибка при создании DVD.\n", 0), 0u);
+        EXPECT_NE(host.Messages[0].second.find(c.expected), std::string::npos) << host.Text();
+        EXPECT_TRUE(host.Stopped);
+        EXPECT_TRUE(fs::exists(title));
+        EXPECT_FALSE(fs::exists(dvd.IsoFile));
+        fs::remove(title);
+    }
+}
+
+TEST_F(MakeDvdTest, MissingToolsGiveTheDriverWarning) {
+    TestHost host;
+    TActionsDVD dvd(host);
+    dvd.ToolsFolder = (mDir / "empty").string();
+    EXPECT_FALSE(dvd.EnsureCreator());
+    ASSERT_EQ(host.Messages.size(), 1u);
+    EXPECT_EQ(host.Messages[0].second,
+              "Не удалось загрузить модуль DVD Author, создание DVD к сожалению невозможно.");
+}

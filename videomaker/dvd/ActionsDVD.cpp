@@ -1,0 +1,501 @@
+#include "videomaker/dvd/ActionsDVD.h"
+
+#include "engine/base/Numbers.h"
+#include "platform/burner/Burner.h"
+#include "videomaker/CollageRender.h"
+#include "videomaker/Image2Avi.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char *VolumeName = "DVD Slide Show";
+
+std::string firstFreeName(const std::string &base, const std::string &ext, int from) {
+    for (int i = from;; ++i) {
+        const std::string name = base + std::to_string(i) + ext;
+        if (!fs::exists(name))
+            return name;
+    }
+}
+
+bool fileExists(const std::string &name) {
+    std::error_code ignored;
+    return !name.empty() && fs::is_regular_file(name, ignored);
+}
+
+} // namespace
+
+std::string DvdErrorText(const std::string &detail) {
+    return "Ошибка при создании DVD.\n" + detail;
+}
+
+TActionsDVD::TActionsDVD(TDvdMakerHost &host) : FHost(host) {}
+
+TActionsDVD::~TActionsDVD() { ClearLayers(); }
+
+void TActionsDVD::ClearLayers() {
+    if (PreviewLayer && !TempFolder.empty() &&
+        QString::fromStdString(fs::path(PreviewLayer->FileName()).parent_path().string() + "/")
+                .compare(QString::fromStdString(TempFolder), Qt::CaseInsensitive) == 0) {
+        std::error_code ignored;
+        fs::remove(PreviewLayer->FileName(), ignored); // a taken preview dies with its menu
+    }
+    RubLayer = nullptr;
+    TitleLayer = ChapterLayer = nullptr;
+    PreviewLayer = nullptr;
+    MenuView.Clear();
+}
+
+bool TActionsDVD::Fail(const std::string &text) {
+    FHost.ShowMessage(TDvdMessage::Error, text);
+    FHost.StopChain();
+    return false;
+}
+
+platform::dvd::VideoNorm TActionsDVD::Norm() const {
+    return Params.OO.NormType == ntNTSC ? platform::dvd::VideoNorm::Ntsc
+                                        : platform::dvd::VideoNorm::Pal;
+}
+
+int TActionsDVD::MenuHeight() const { return Params.OO.NormType == ntNTSC ? 480 : 576; }
+
+bool TActionsDVD::EnsureCreator() {
+    if (DVDCreator)
+        return true;
+    try {
+        DVDCreator = std::make_unique<TDvdCreator>(ToolsFolder);
+        return true;
+    } catch (const std::exception &) {
+        FHost.ShowMessage(TDvdMessage::Warning, "Не удалось загрузить модуль DVD Author, создание "
+                                                "DVD к сожалению невозможно.");
+        return false;
+    }
+}
+
+TBitmap32 TActionsDVD::RenderMenuView() const {
+    TBitmap32 picture = MenuView.Bitmap;
+    for (const auto &layer : MenuView.Layers())
+        if (layer.get() != RubLayer && layer->Visible)
+            layer->Paint(picture);
+    return picture;
+}
+
+bool TActionsDVD::DVDFinishStage() {
+    const bool made = MakeDvd();
+    if (made && !FHost.ChainStopped())
+        FHost.ShowMessage(TDvdMessage::Information, "Создание DVD завершено.");
+    return made && !FHost.ChainStopped();
+}
+
+bool TActionsDVD::MakeDvd() {
+    FBurnFailed = false;
+    if (RubLayer) {
+        MenuView.Delete(RubLayer);
+        RubLayer = nullptr;
+    }
+    if (!CreateDvdMenu() || !CreateDvdPaths())
+        return false; // the encoded title and menu stay for another try
+    std::error_code ignored;
+    if (!MenuFile.empty())
+        fs::remove(MenuFile, ignored);
+    fs::remove(VideoFileName, ignored);
+    const bool burnt = BurnDVD();
+    if (burnt)
+        RemoveTempFiles();
+    return burnt;
+}
+
+bool TActionsDVD::CreateDvdMenu() {
+    MenuFile.clear();
+    if (!EnabledMenu)
+        return true;
+    MenuFile = firstFreeName(DVDPath + "DVD_MENU", ".vob", 0);
+    if (FHost.ChainStopped())
+        return false;
+    const int bg = DvdMenu.FindObject(otBackground);
+    if (bg >= 0) {
+        const auto *background = static_cast<const TBackgroundObject *>(DvdMenu.GetObject(bg));
+        if (background->FFillStyle == fsPicture && !fileExists(background->FPictureName))
+            return Fail(DvdErrorText("Не найдена картинка фона меню: " + background->FPictureName));
+    }
+    const int frameW = Params.FrameW > 0 ? Params.FrameW : 720;
+    const int frameH = MenuHeight();
+    const TBitmap32 view = RenderMenuView();
+    if (view.Empty())
+        return Fail(DvdErrorText("Меню DVD пусто."));
+    // The largest picture of the view's proportions that fits the frame, centred.
+    const double scale = std::min(double(frameW) / view.Width(), double(frameH) / view.Height());
+    const int picW = int(Round(view.Width() * scale)), picH = int(Round(view.Height() * scale));
+    const int offX = (frameW - picW) / 2, offY = (frameH - picH) / 2;
+    TBitmap32 frame(frameW, frameH, 0xFF000000);
+    view.DrawTo(frame, TRect32{offX, offY, offX + picW, offY + picH});
+    if (ChapterLayer) {
+        const TRect32 r = LayerDrawRect(ChapterLayer->Location);
+        const double sx = double(picW) / view.Width(), sy = double(picH) / view.Height();
+        ButtonRect = {int(Round(r.Left * sx)) + offX, int(Round(r.Top * sy)) + offY,
+                      int(Round(r.Right * sx)) + offX, int(Round(r.Bottom * sy)) + offY};
+    } else {
+        ButtonRect = {50, 50, 200, 100};
+    }
+    TSoundParamsDynArray sound;
+    const int durationS = DvdOptions ? std::max(1, DvdOptions->FDurationMenu) : 10;
+    if (DvdOptions && fileExists(DvdOptions->FMusicFileName))
+        sound.push_back({DvdOptions->FMusicFileName, DvdOptions->FMusicFileDuration, 0,
+                         DvdOptions->FMusicFileDuration, 0});
+    TImage2Avi encoder;
+    encoder.FaderUp = encoder.FaderDown = 2000;
+    if (!encoder.StartConvert(MenuFile, sound, int64_t(durationS) * 1000, Params))
+        return Fail(DvdErrorText(encoder.LastError()));
+    const TFrameRateRational rate = OutputFrameRate(Params);
+    const int frames = int(Round(double(rate.Num) / rate.Den)) * durationS;
+    for (int i = 0; i < frames && !FHost.ChainStopped(); ++i) {
+        if (!encoder.AddImage(frame))
+            break;
+        FHost.ProcessMessages();
+    }
+    if (FHost.ChainStopped()) {
+        encoder.Cancel();
+        return false;
+    }
+    if (!encoder.Stop())
+        return Fail(DvdErrorText(encoder.LastError()));
+    FHost.SetGauge(DvdMenuLine, 120);
+    FHost.LineDone(DvdMenuLine);
+    return true;
+}
+
+std::unique_ptr<TDvdButton> TActionsDVD::CreateDvdButtons() {
+    std::string folder;
+    const fs::path temp = fs::temp_directory_path();
+    for (int n = 1;; ++n) {
+        const fs::path candidate = temp / ("DVDTMP" + std::to_string(n));
+        if (fs::exists(candidate))
+            continue;
+        std::error_code error;
+        folder = fs::create_directory(candidate, error) ? candidate.string() : temp.string();
+        break;
+    }
+    const int menuH = MenuHeight();
+    // The frame around the caption, kept inside the menu (spumux refuses buttons outside it).
+    TRect32 r{std::max(0, ButtonRect.Left - 18), std::max(0, ButtonRect.Top - 18),
+              std::min(720, ButtonRect.Right + 18), std::min(menuH, ButtonRect.Bottom + 18)};
+    r.Top &= ~1; // subpicture rows go in field pairs
+    r.Bottom = std::min(menuH, r.Bottom + (r.Bottom - r.Top) % 2);
+    ButtonRect = r;
+    const int w = std::max(r.Width(), 17), h = std::max(r.Height(), 17);
+    auto picture = [&](const char *name, Qt::GlobalColor color) {
+        QImage image(w, h, QImage::Format_RGB32);
+        image.fill(Qt::black);
+        if (color != Qt::black) {
+            QPainter painter(&image);
+            painter.setPen(QPen(color, 2));
+            painter.drawRect(QRect(QPoint(8, 8), QPoint(w - 8, h - 8)));
+        }
+        const std::string file = (fs::path(folder) / name).string();
+        image.save(QString::fromStdString(file), "BMP");
+        return file;
+    };
+    auto button = std::make_unique<TDvdButton>();
+    button->NormalImage = picture("1.bmp", Qt::black);
+    button->HighlightImage = picture("2.bmp", Qt::blue);
+    button->SelectImage = picture("3.bmp", Qt::green); // lime
+    return button;
+}
+
+bool TActionsDVD::CreateDvdPaths() {
+    if (FHost.ChainStopped())
+        return false;
+    FHost.SetGauge(DvdAuthorLine, 0);
+    OutputDir = DVDPath + "DVD";
+    for (int i = 1; fs::exists(OutputDir); ++i)
+        OutputDir = DVDPath + "DVD_" + std::to_string(i);
+    std::error_code error;
+    if (!fs::create_directories(OutputDir, error))
+        return Fail(DvdErrorText("Не удалось создать папку " + OutputDir + ": " + error.message()));
+    if (!EnsureCreator()) {
+        FHost.StopChain();
+        return false;
+    }
+    TDvdCreator &creator = *DVDCreator;
+    creator.FButtons.clear();
+    creator.FTitles.clear();
+    creator.SetNorm(Norm());
+    creator.TimeOut = ToolTimeOut;
+    creator.ProcessMessages = [this] { FHost.ProcessMessages(); };
+    creator.Stopped = [this] { return FHost.ChainStopped(); };
+    creator.TempPath.clear();
+    creator.MenuDst.clear();
+    if (EnabledMenu) {
+        creator.MenuSrc = MenuFile;
+        creator.MenuDst = MenuFile + ".dst";
+        std::unique_ptr<TDvdButton> button = CreateDvdButtons();
+        button->Name = "button1";
+        button->Command = "g0 = 1; jump title 1;";
+        button->Rect = ButtonRect;
+        creator.TempPath = fs::path(button->NormalImage).parent_path().string();
+        if (creator.TempPath == fs::temp_directory_path().string())
+            creator.TempPath.clear(); // never the system's temporary folder itself
+        creator.FButtons.push_back(std::move(button));
+    }
+    auto title = std::make_unique<TDvdTitle>();
+    title->TitleFile = VideoFileName;
+    title->ChaptersMs = ChaptersMs;
+    creator.FTitles.push_back(std::move(title));
+    creator.DvdPath = OutputDir;
+    FHost.SetGauge(DvdAuthorLine, 20);
+    try {
+        creator.Generate();
+    } catch (const std::exception &failure) {
+        return Fail(DvdErrorText(failure.what()));
+    }
+    DVDPath = OutputDir + "/";
+    if (DvdType == dtFolders) {
+        FHost.SetGauge(DvdAuthorLine, 100);
+        FHost.LineDone(DvdAuthorLine);
+    }
+    return true;
+}
+
+bool TActionsDVD::WaitForWritableDisc() {
+    for (;;) {
+        const platform::burner::MediaState state =
+            platform::burner::inspectDrive(Device, ToolsFolder);
+        if (state.IsDvd && state.Writable)
+            return true;
+        if (!FHost.AskRetry(
+                "Этап записи. Запись DVD невозможна, пожалуйста, вставьте другой диск.")) {
+            FHost.StopChain();
+            return false;
+        }
+    }
+}
+
+bool TActionsDVD::WriteImage(const std::string &isoFile) {
+    platform::dvd::ToolRun run;
+    run.TimeOut = ToolTimeOut;
+    run.Idle = [this] { FHost.ProcessMessages(); };
+    run.Stopped = [this] { return FHost.ChainStopped(); };
+    run.OnLine = [this](const std::string &line) {
+        const int percent = platform::burner::progressPercent(line);
+        if (percent >= 0)
+            FHost.SetGauge(DvdAuthorLine, int(Round(percent / 100.0 * 79)) + 20);
+    };
+    platform::dvd::ToolResult result = platform::burner::buildDvdVideoImage(
+        fs::path(OutputDir).string(), isoFile, VolumeName, run, ToolsFolder);
+    if (result.Ok() && DvdType == dtDisc)
+        result = platform::burner::burnImage(Device, isoFile, SpeedKBs, run, ToolsFolder);
+    if (FHost.ChainStopped())
+        return false;
+    if (!result.Ok()) {
+        FBurnFailed = true;
+        return Fail(DvdErrorText(result.Error + "\nПапка DVD сохранена: " + OutputDir));
+    }
+    FHost.SetGauge(DvdAuthorLine, 100);
+    FHost.LineDone(DvdAuthorLine);
+    return true;
+}
+
+bool TActionsDVD::BurnDVD() {
+    if (FHost.ChainStopped())
+        return false;
+    if (DvdType == dtFolders)
+        return true;
+    std::error_code error;
+    if (!fs::exists(fs::path(OutputDir) / "VIDEO_TS" / "VIDEO_TS.IFO", error)) {
+        FHost.ShowMessage(TDvdMessage::Warning, "Невозможно сохранить. Файл проекта пуст.");
+        FHost.StopChain();
+        return false;
+    }
+    FHost.ProcessMessages();
+    if (DvdType == dtISO)
+        return WriteImage(IsoFile);
+    if (!WaitForWritableDisc())
+        return false;
+    const std::string image =
+        firstFreeName(fs::path(OutputDir).parent_path().string() + "/DVD_IMAGE", ".iso", 0);
+    const bool written = WriteImage(image);
+    fs::remove(image, error);
+    return written;
+}
+
+void TActionsDVD::RemoveTempFiles() {
+    if ((DvdType == dtDisc || DvdType == dtISO) && !OutputDir.empty() && !FBurnFailed) {
+        std::error_code ignored;
+        fs::remove_all(OutputDir, ignored);
+    }
+}
+
+// ---- menu templates and the menu editor's model
+
+namespace {
+
+constexpr const char *TemplateDocument = "Template.qvtf";
+constexpr const char *TemplateThumbnail = "Template.jpg";
+
+bool sameFolderIgnoringCase(const std::string &file, const std::string &folder) {
+    if (file.empty() || folder.empty())
+        return false;
+    const QString a = QString::fromStdString(fs::path(file).parent_path().string() + "/");
+    const QString b = QString::fromStdString(folder);
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+template <class T> T *objectOf(TSimpleCollage &document, int type, int skip = 0) {
+    for (int i = 0; i < document.GetCountObjects(); ++i)
+        if (document.GetObject(i)->FObjectType == type && skip-- == 0)
+            return static_cast<T *>(document.GetObject(i));
+    return nullptr;
+}
+
+} // namespace
+
+void TActionsDVD::CopyTemplatesToAppData(TAppDataManager &manager,
+                                         const std::string &ProgramTemplates) {
+    manager.AddPath("Templates/DVD/", ProgramTemplates, true, [this] { FHost.ProcessMessages(); });
+}
+
+std::vector<std::string> TActionsDVD::ShowTemplateList() const {
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto &entry : fs::directory_iterator(TemplatesFolder, error)) {
+        if (!entry.is_directory())
+            continue;
+        if (fs::exists(entry.path() / TemplateDocument) &&
+            fs::exists(entry.path() / TemplateThumbnail))
+            names.push_back(entry.path().filename().string());
+    }
+    return names;
+}
+
+bool TActionsDVD::IsFoundTemplate(const std::string &Name) const {
+    return fs::exists(fs::path(TemplatesFolder) / Name / TemplateDocument);
+}
+
+bool TActionsDVD::LoadDvdTemplate(const std::string &Name) {
+    if (Name.empty() || !IsFoundTemplate(Name))
+        return false;
+    ClearLayers();
+    try {
+        if (!DvdMenu.LoadFromXML((fs::path(TemplatesFolder) / Name / TemplateDocument).string())) {
+            FHost.ShowMessage(TDvdMessage::Information,
+                              "Не удалось загрузить шаблон для DVD. Возможно файл имеет неверный "
+                              "формат.");
+            return false;
+        }
+        RenderCollageToView(MenuView, DvdMenu, ShowAspect);
+        DvdOptions = objectOf<TDVDMenuObject>(DvdMenu, otDVDMenu);
+        for (const auto &layer : MenuView.Layers()) {
+            if (auto *image = dynamic_cast<TImageLayer *>(layer.get()); image && !PreviewLayer)
+                PreviewLayer = image;
+            else if (auto *text = dynamic_cast<TTextLayer *>(layer.get())) {
+                if (!TitleLayer)
+                    TitleLayer = text;
+                else if (!ChapterLayer)
+                    ChapterLayer = text;
+            }
+        }
+        if (ChapterLayer) {
+            ChapterLayer->OriginalText = fs::path(ProjectName).stem().string();
+            ChapterLayer->RepaintText();
+        }
+        return true;
+    } catch (const std::exception &failure) {
+        FHost.ShowMessage(TDvdMessage::Information,
+                          std::string("Не удалось загрузить шаблон для DVD.\n") +
+                              typeid(failure).name() + ": " + failure.what());
+        return false;
+    }
+}
+
+bool TActionsDVD::OnCheckTemplateName(const std::string &Text) {
+    if (IsFoundTemplate(Text)) {
+        FHost.ShowMessage(TDvdMessage::Information, "Шаблон с таким именем уже существует.");
+        return false;
+    }
+    static const std::string forbidden = "\\/:*?\"><|'";
+    if (Text.find_first_of(forbidden) != std::string::npos) {
+        FHost.ShowMessage(TDvdMessage::Information,
+                          "Имя шаблона не должно содержать следующих знаков:\n"
+                          "\\ / : * ? \" > < | '");
+        return false;
+    }
+    if (Text == "." || Text == ".." || Text.find_first_not_of(' ') == std::string::npos) {
+        FHost.ShowMessage(TDvdMessage::Information, "Недопустимое имя шаблона.");
+        return false;
+    }
+    return true;
+}
+
+bool TActionsDVD::SaveDvdTemplate(const std::string &Name) {
+    if (Name.empty() || Name == "." || Name == ".." || Name.find('/') != std::string::npos)
+        return false;
+    const fs::path folder = fs::path(TemplatesFolder) / Name;
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (!fs::is_directory(folder))
+        return false;
+    if (auto *image = objectOf<TImageObject>(DvdMenu, otImage); image && PreviewLayer) {
+        LoadImageObjectFromLayer(*image, *PreviewLayer, MenuView);
+        if (sameFolderIgnoringCase(image->FFileName, TempFolder))
+            image->FFileName.clear(); // a taken preview is no part of a template
+    }
+    if (auto *title = objectOf<TTextObject>(DvdMenu, otText); title && TitleLayer)
+        LoadTextObjectFromLayer(*title, *TitleLayer, MenuView);
+    if (auto *chapter = objectOf<TTextObject>(DvdMenu, otText, 1); chapter && ChapterLayer)
+        LoadTextObjectFromLayer(*chapter, *ChapterLayer, MenuView);
+    if (!DvdMenu.SaveToXML((folder / TemplateDocument).string()))
+        return false;
+    SelectLayer(nullptr);
+    const TBitmap32 view = RenderMenuView();
+    QImage thumbnail(reinterpret_cast<const uchar *>(view.Bits()), view.Width(), view.Height(),
+                     view.Width() * 4, QImage::Format_ARGB32);
+    thumbnail.scaled(400, 400, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+        .save(QString::fromStdString((folder / TemplateThumbnail).string()), "JPG");
+    return true;
+}
+
+bool TActionsDVD::RemoveTemplate(TAppDataManager &manager, const std::string &Name) {
+    if (!IsFoundTemplate(Name) || !FHost.AskYes("Удалить выбранный шаблон DVD?"))
+        return false;
+    return manager.DeleteAppPath((fs::path(TemplatesFolder) / Name).string() + "/", true, true,
+                                 false);
+}
+
+void TActionsDVD::SelectLayer(TPositionedLayer *Layer) {
+    if (Layer && Layer == RubLayer)
+        return;
+    const bool framed = RubLayer && RubLayer->ChildLayer == Layer;
+    if (RubLayer && !framed) {
+        MenuView.Delete(RubLayer);
+        RubLayer = nullptr;
+    }
+    if (!Layer || framed || !dynamic_cast<TWzBitmapLayer *>(Layer))
+        return;
+    RubLayer = MenuView.Add<TWzRubberbandLayer>(MenuView);
+    RubLayer->ChildLayer = Layer;
+    RubLayer->KeepProportions = true;
+    RubLayer->FollowChild();
+}
+
+void TActionsDVD::UpdateTextLayers(const std::string &Title, const std::string &Chapter) {
+    for (auto [layer, text] : {std::pair{TitleLayer, &Title}, std::pair{ChapterLayer, &Chapter}}) {
+        if (layer && layer->OriginalText != *text) {
+            layer->OriginalText = *text;
+            layer->RepaintText();
+        }
+    }
+    UpdateSelection();
+}
+
+void TActionsDVD::UpdateSelection() {
+    if (RubLayer)
+        RubLayer->FollowChild();
+}

@@ -1,0 +1,126 @@
+#pragma once
+// Making a DVD after the show's title video is encoded: the menu video, the authoring, then a
+// disc or a disc image; and the DVD menu being edited (the template document laid out as layers
+// of a logo canvas). What the chain needs of the main window comes through TDvdMakerHost.
+//
+// Threads: the user-interface thread only; long waits call the host's ProcessMessages.
+
+#include "platform/bitmap32/Bitmap32.h"
+#include "services/AppDataManager.h"
+#include "services/logo/LogoLayers.h"
+#include "videomaker/SimpleCollage.h"
+#include "videomaker/VideoFormats.h"
+#include "videomaker/dvd/DvdCreator.h"
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+enum TDvdType { dtDisc, dtFolders, dtISO };
+
+enum class TDvdMessage { Error, Warning, Information };
+
+// The lines of the conversion page the DVD chain reports on.
+constexpr int DvdMenuLine = 3;
+constexpr int DvdAuthorLine = 4;
+
+class TDvdMakerHost {
+public:
+    virtual ~TDvdMakerHost() = default;
+    virtual bool ChainStopped() const = 0;
+    virtual void StopChain() = 0;
+    virtual void ProcessMessages() {}
+    virtual void ShowMessage(TDvdMessage kind, const std::string &text) = 0;
+    // The Retry/Cancel question; true for Retry.
+    virtual bool AskRetry(const std::string &text) = 0;
+    // A Yes/No question; true for Yes.
+    virtual bool AskYes(const std::string &text) {
+        (void)text;
+        return false;
+    }
+    virtual void SetGauge(int line, int value) { (void)line, (void)value; }
+    virtual void LineDone(int line) { (void)line; }
+};
+
+class TActionsDVD {
+public:
+    explicit TActionsDVD(TDvdMakerHost &host);
+    ~TActionsDVD();
+
+    TSimpleCollage DvdMenu;
+    TDvdType DvdType = dtDisc;
+    bool EnabledMenu = true;
+    std::string DVDPath; // the working folder with a trailing "/", later the output folder
+    std::unique_ptr<TDvdCreator> DVDCreator;
+    TDVDMenuObject *DvdOptions = nullptr;
+    TLogoCanvas MenuView; // the menu editor's picture and layers
+    TWzRubberbandLayer *RubLayer = nullptr;
+    TTextLayer *TitleLayer = nullptr, *ChapterLayer = nullptr;
+    TImageLayer *PreviewLayer = nullptr;
+    std::string MenuFile;
+    TRect32 ButtonRect{50, 50, 200, 100};
+    std::string OutputDir;
+
+    // What the window hands to the chain.
+    std::string VideoFileName;       // the encoded title
+    std::vector<int64_t> ChaptersMs; // slide starts in the title
+    TVideoOutputOptions Params;      // the DVD preset the title was encoded with
+    std::string IsoFile;             // dtISO
+    std::string Device;              // dtDisc: "/dev/sr0", or "stdio:" + a file
+    int SpeedKBs = 0;                // dtDisc, 0 for the drive's best
+    std::string ToolsFolder;         // the DVD and burner tools (PATH when empty)
+    std::chrono::milliseconds ToolTimeOut{std::chrono::minutes(30)};
+
+    // Makes the driver when there is none; false (with the warning shown) when it cannot.
+    bool EnsureCreator();
+    // The finishing stage: menu, authoring, then disc or image; "Создание DVD завершено." only
+    // when every step worked. False when a step failed or the chain was stopped.
+    bool DVDFinishStage();
+    bool MakeDvd();
+    bool CreateDvdMenu();
+    bool CreateDvdPaths();
+    std::unique_ptr<TDvdButton> CreateDvdButtons();
+    bool BurnDVD();
+    void RemoveTempFiles();
+
+    // Templates: folders under TemplatesFolder holding "Template.qvtf" and "Template.jpg".
+    std::string TemplatesFolder; // the per-user "Templates/DVD/", with a trailing "/"
+    std::string TempFolder;      // the per-user "Temp/", with a trailing "/"
+    std::string ProjectName;     // the project file, for the chapter caption
+    double ShowAspect = 16.0 / 9.0;
+
+    // Copies the shipped templates below ProgramTemplates into TemplatesFolder, keeping what
+    // exists and leaving out what the user deleted.
+    void CopyTemplatesToAppData(TAppDataManager &manager, const std::string &ProgramTemplates);
+    // The names of the complete templates, in the order the file system lists them.
+    std::vector<std::string> ShowTemplateList() const;
+    bool LoadDvdTemplate(const std::string &Name);
+    bool SaveDvdTemplate(const std::string &Name);
+    bool RemoveTemplate(TAppDataManager &manager, const std::string &Name);
+    bool IsFoundTemplate(const std::string &Name) const;
+    // False, with the reason shown, for a name that exists or cannot be a folder name.
+    bool OnCheckTemplateName(const std::string &Text);
+    // Puts the selection frame on a picture or text layer (nullptr removes it).
+    void SelectLayer(TPositionedLayer *Layer);
+    // The edits' texts into the title and chapter layers.
+    void UpdateTextLayers(const std::string &Title, const std::string &Chapter);
+    void UpdateSelection();
+
+    // The menu editor view as the menu shows it (the selection frame left out).
+    TBitmap32 RenderMenuView() const;
+    void ClearLayers();
+
+private:
+    bool Fail(const std::string &text);
+    platform::dvd::VideoNorm Norm() const;
+    int MenuHeight() const;
+    bool WriteImage(const std::string &isoFile);
+    bool WaitForWritableDisc();
+
+    TDvdMakerHost &FHost;
+    bool FBurnFailed = false;
+};
+
+// "Ошибка при создании DVD." and a line break before the failure's text.
+std::string DvdErrorText(const std::string &detail);

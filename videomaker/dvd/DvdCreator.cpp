@@ -1,0 +1,133 @@
+#include "videomaker/dvd/DvdCreator.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QStandardPaths>
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+using namespace platform::dvd;
+
+namespace {
+
+bool toolExists(const std::string &folder, const char *name) {
+    if (folder.empty())
+        return !QStandardPaths::findExecutable(name).isEmpty();
+    return QFileInfo(QString::fromStdString((fs::path(folder) / name).string())).isExecutable();
+}
+
+std::string folderOf(const std::string &file) { return fs::path(file).parent_path().string(); }
+
+// Spumux wants few colours: pictures are stretched without smoothing.
+void drawButtonPicture(QImage &canvas, const std::string &file, const TRect32 &rect) {
+    QImage picture;
+    if (!picture.load(QString::fromStdString(file)))
+        throw std::runtime_error("cannot read the button picture " + file);
+    QPainter painter(&canvas);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(QRect(rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top),
+                      picture);
+}
+
+void savePicture(const QImage &image, const std::string &file) {
+    if (!image.save(QString::fromStdString(file), "PNG"))
+        throw std::runtime_error("cannot write " + file);
+}
+
+} // namespace
+
+TDvdCreator::TDvdCreator(std::string ToolsFolder) : FToolsFolder(std::move(ToolsFolder)) {
+    for (const char *tool : {"dvdauthor", "spumux"})
+        if (!toolExists(FToolsFolder, tool))
+            throw std::runtime_error(std::string("DVD tool not found: ") + tool);
+}
+
+void TDvdCreator::SetNorm(VideoNorm norm) {
+    Norm = norm;
+    MenuW = 720;
+    MenuH = norm == VideoNorm::Ntsc ? 480 : 576;
+}
+
+ToolRun TDvdCreator::Run() {
+    ToolRun run;
+    run.TimeOut = TimeOut;
+    run.Idle = ProcessMessages;
+    run.Stopped = Stopped;
+    run.OnLine = [this](const std::string &line) { FLog.push_back(line); };
+    return run;
+}
+
+void TDvdCreator::Check(const ToolResult &result) {
+    // A time-out, a stop or a missing tool names itself; otherwise the tool's own "err" line
+    // says most, then the exit status.
+    if (!result.Ok() && (result.TimedOut || result.Cancelled || !result.Started)) {
+        Errors = result.Error;
+        return;
+    }
+    const std::string err = lastErrorLine(result.Lines);
+    if (!err.empty())
+        Errors = err;
+    else if (!result.Ok())
+        Errors = result.Error;
+}
+
+void TDvdCreator::MakeSubpictures() {
+    QImage normal(MenuW, MenuH, QImage::Format_RGB32);
+    normal.fill(Qt::black);
+    QImage select = normal, highlight = normal;
+    SpuStream stream;
+    for (const auto &button : FButtons) {
+        drawButtonPicture(normal, button->NormalImage, button->Rect);
+        drawButtonPicture(select, button->SelectImage, button->Rect);
+        drawButtonPicture(highlight, button->HighlightImage, button->Rect);
+        stream.Buttons.push_back({button->Name, button->Rect.Left, button->Rect.Top,
+                                  button->Rect.Right - 1, button->Rect.Bottom - 1});
+    }
+    const TDvdButton &first = *FButtons.front();
+    stream.ImageFile = (fs::path(folderOf(first.NormalImage)) / "Normal.png").string();
+    stream.SelectFile = (fs::path(folderOf(first.SelectImage)) / "Select.png").string();
+    stream.HighlightFile = (fs::path(folderOf(first.HighlightImage)) / "Highlight.png").string();
+    savePicture(normal, stream.ImageFile);
+    savePicture(select, stream.SelectFile);
+    savePicture(highlight, stream.HighlightFile);
+    const std::string control = (fs::path(folderOf(first.NormalImage)) / "spumux.xml").string();
+    Check(runSpumux(FToolsFolder, stream, control, MenuSrc, MenuDst, Norm, Run()));
+}
+
+void TDvdCreator::Author() {
+    AuthorProject project;
+    project.OutputFolder = DvdPath;
+    project.Norm = Norm;
+    if (!FButtons.empty()) {
+        project.MenuFile = MenuDst;
+        for (const auto &button : FButtons)
+            project.Buttons.push_back({button->Name, button->Command});
+    }
+    for (const auto &title : FTitles)
+        project.Titles.push_back({title->TitleFile, title->TitleCommand, title->ChaptersMs});
+    const std::string control = (fs::path(DvdPath) / "dvdauthor.xml").string();
+    Check(runDvdauthor(FToolsFolder, project, control, Run()));
+    std::error_code ignored;
+    fs::remove(control, ignored);
+}
+
+void TDvdCreator::Generate() {
+    Errors.clear();
+    if (FTitles.empty())
+        throw std::runtime_error("no title to write");
+    if (!FButtons.empty())
+        MakeSubpictures();
+    if (Errors.empty())
+        Author();
+    std::error_code ignored;
+    if (!MenuDst.empty())
+        fs::remove(MenuDst, ignored);
+    if (!TempPath.empty() && fs::is_directory(TempPath))
+        fs::remove_all(TempPath, ignored);
+    if (!Errors.empty())
+        throw std::runtime_error(Errors);
+}
