@@ -6,6 +6,7 @@
 
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
+#include "project/ProjectDocument.h"
 #include "services/AppDataManager.h"
 #include "services/ZelUtils.h"
 
@@ -13,11 +14,25 @@ namespace {
 constexpr int MaxHistorySteps = 10;
 }
 
+void TActionsProject::Initialize() {
+    if (!Loader)
+        Loader = [this](const std::string &path) {
+            const TDocumentResult result = LoadSlideShowFromFile(path, SlideContainer.get(), {});
+            LastError = result.Error;
+            return result.Ok;
+        };
+    if (!Saver)
+        Saver = [this](const std::string &path) {
+            const TDocumentResult result = SaveSlideShowToFile(path, {});
+            LastError = result.Error;
+            return result.Ok;
+        };
+}
+
 void TActionsProject::NewProject() {
     if (SlideContainer) {
+        ClearSlideContainer(RenderThread);
         SlideContainer->beginLock();
-        SlideContainer->Clear();
-        SlideContainer->AddSlide(std::make_unique<TSlide>());
         SlideContainer->SetSelectedSlide(0);
         SlideContainer->endLock();
     }

@@ -1,13 +1,15 @@
 #pragma once
 // The open project as the main window sees it: its file, whether it changed, the whole-show undo
-// steps and the crash-recovery backup. Reading and writing documents is handed to the loader and
-// saver the program installs (the project document routines); without them nothing is read or
-// written and saving reports failure.
+// steps and the crash-recovery backup. Documents are read and written by the loader and saver,
+// which Initialize sets to the project document routines (tests may give their own); LastError
+// says why the last read or write failed.
 //
 // User-interface thread only.
 
 #include <functional>
 #include <string>
+
+class TRenderThread;
 
 class TActionsProject {
 public:
@@ -20,12 +22,16 @@ public:
     // Runs after the show was emptied or replaced (the story board and the player follow it).
     std::function<void()> OnShowChanged;
 
+    // The player's render thread, which gives up its textures when the show is emptied.
+    TRenderThread *RenderThread = nullptr;
+    std::string LastError;
     std::string ProjectFileName;
     bool Modified = false;
     int FitPhotosMode = 0;
     int UndoSteps = 0, RedoSteps = 0;
 
-    void Initialize() {}
+    // Installs the project document routines as loader and saver where none is set.
+    void Initialize();
     // An empty show with its one placeholder slide, no file, nothing to undo.
     void NewProject();
     bool LoadProject(const std::string &path, bool isBackup, bool isTemplate);

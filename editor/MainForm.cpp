@@ -245,6 +245,7 @@ TMainForm::~TMainForm() {
     qApp->removeEventFilter(MouseDownFilter);
     TransitionEditor->OnTransitionsChanged = nullptr;
     saveSettings();
+    ActionsProject->RenderThread = nullptr;
     if (ActionsOpenGL)
         ActionsOpenGL->DestroyOpenGL();
     // Freed in this order, each slot cleared first.
@@ -529,6 +530,7 @@ void TMainForm::createActions() {
     };
 
     ActionsOpenGL->CreateOpenGL(UseNativePlayerWindow ? PanelPlayer->NativeWindow() : 0);
+    ActionsProject->RenderThread = ActionsOpenGL->RenderThread.get();
     ActionsProject->Initialize();
     ActionsProject->OnShowChanged = [this] {
         ActionsStoryBoard->FirstSlideEmpty = true;
