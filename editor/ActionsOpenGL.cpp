@@ -262,12 +262,8 @@ void TActionsOpenGL::FormOnResize() {
     TRect32 fit = GetFitRect(bounds, Round(SlideContainer->GetAspect() * 160), 160, 2, 2);
     fit.Bottom -= 1;
     const QRect target(fit.Left, fit.Top, std::max(1, fit.Width()), std::max(1, fit.Height()));
-    if (Controls.PanelPlayer->geometry() != target) {
+    if (Controls.PanelPlayer->geometry() != target)
         Controls.PanelPlayer->setGeometry(target);
-        // The render thread asks the display server for its window's size on its own
-        // connection: the new size must have reached the server first.
-        QGuiApplication::sync();
-    }
     if (RenderThread) {
         const QSize screen =
             Controls.PanelPlayer->screen() ? Controls.PanelPlayer->screen()->size() : target.size();
@@ -292,8 +288,6 @@ void TActionsOpenGL::FormOnResize() {
 void TActionsOpenGL::PlayerShown() {
     if (!RenderThread)
         return;
-    // The display server gets the window's size when Qt maps it, after the show event.
-    QGuiApplication::sync();
     RenderThread->RefreshWindow();
 }
 

@@ -325,6 +325,7 @@ QWidget *TMainForm::buildPlayer() {
     PanelPlayer->setObjectName("PanelPlayer");
     PanelPlayer->setAttribute(Qt::WA_DontCreateNativeAncestors);
     PanelPlayer->installEventFilter(this);
+    PanelRight->installEventFilter(this);
 
     PanelPlayerBottom = new QWidget(PanelRight);
     auto *bottom = new QHBoxLayout(PanelPlayerBottom);
@@ -681,6 +682,17 @@ void TMainForm::keyPressEvent(QKeyEvent *event) {
 bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
     // A hidden native window keeps its old size until it is shown: the player learns it then,
     // once Qt has mapped the window.
+    if (watched == PanelRight && event->type() == QEvent::Resize) {
+        // The top bar along the top edge, the controls along the bottom edge, the player between.
+        const int width = PanelRight->width();
+        const int top = PanelPlayerTop->sizeHint().height();
+        const int bottom = PanelPlayerBottom->sizeHint().height();
+        PanelPlayerTop->setGeometry(0, 0, width, top);
+        PanelPlayerBottom->setGeometry(0, std::max(top, PanelRight->height() - bottom), width,
+                                       bottom);
+        if (ActionsOpenGL)
+            ActionsOpenGL->FormOnResize();
+    }
     if (watched == PanelPlayer && event->type() == QEvent::Show)
         QTimer::singleShot(0, this, [this] {
             if (ActionsOpenGL)
