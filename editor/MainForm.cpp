@@ -433,6 +433,12 @@ void TMainForm::buildMenus() {
     connect(ButtonTimeLineRedo, &QToolButton::clicked, Action("ItemRedo"), &QAction::trigger);
 }
 
+void TMainForm::BrowserImagesImageSelect(int source) {
+    ActionsOpenGL->PauseIfPlaying();
+    TimerUpdatePreview->setProperty("tag", source);
+    TimerUpdatePreview->start();
+}
+
 QAction *TMainForm::Action(const std::string &name) const {
     for (QAction *a : mActions)
         if (a->objectName().toStdString() == name)
@@ -459,6 +465,13 @@ void TMainForm::buildTimers() {
             ActionsOpenGL->UpdateTimer();
     });
     connect(TimerResize, &QTimer::timeout, this, [this] { FormResize(true); });
+    connect(TimerUpdatePreview, &QTimer::timeout, this, [this] {
+        TimerUpdatePreview->stop();
+        Image32Preview->show();
+        PanelButtonEdit->hide();
+        if (ShowPreview)
+            ShowPreview(TimerUpdatePreview->property("tag").toInt());
+    });
     connect(TimerOnActivate, &QTimer::timeout, this, [this] { TimerOnActivateTimer(); });
     connect(TimerBackup, &QTimer::timeout, this, [this] {
         if (ActionsProject)

@@ -113,6 +113,12 @@ public:
     // Whether the player draws into its window (off in tests without a display server).
     static inline bool UseNativePlayerWindow = true;
 
+    // The picked item of a browser (0 photos, 1 collages, 2 titles, 3 slide templates,
+    // 4 effects) is previewed 200 ms after the last pick.
+    void BrowserImagesImageSelect(int source);
+    // Shows the preview of a source; the browser and template actions fill it.
+    std::function<void(int source)> ShowPreview;
+
     QAction *Action(const std::string &name) const;
     void TimerOnActivateTimer();
     void FormActivate();

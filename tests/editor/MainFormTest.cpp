@@ -190,6 +190,19 @@ TEST_F(MainFormTest, PicturesAndVideosChosenGoToTheStoryBoard) {
     }
 }
 
+TEST_F(MainFormTest, FiveQuickPicksPreviewOnlyTheLast) {
+    auto form = started();
+    std::vector<int> previewed;
+    form->ShowPreview = [&](int source) { previewed.push_back(source); };
+    for (int source : {0, 1, 2, 3, 4})
+        form->BrowserImagesImageSelect(source);
+    EXPECT_TRUE(previewed.empty()) << "nothing before the picks stop";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !previewed.empty(); }, 5000));
+    EXPECT_EQ(previewed, std::vector<int>{4});
+    EXPECT_FALSE(form->TimerUpdatePreview->isActive());
+    EXPECT_FALSE(form->PanelButtonEdit->isVisible());
+}
+
 TEST_F(MainFormTest, WebCommandsWithoutAddressAreHidden) {
     TMainForm form;
     EXPECT_FALSE(form.Action("ItemHelpSite")->isVisible());
