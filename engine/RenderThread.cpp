@@ -321,6 +321,13 @@ void TRenderThread::renderFrame() {
     if (!SlideContainer)
         return;
     mLastTime.store(RenderContext(mGpuNum).playClock().Get());
+    // Taken once per frame: a resize that arrives meanwhile is the next frame's.
+    const bool resized = mResized.exchange(false);
+    if (resized && mContext && !mContext->offscreen()) {
+        // Without a new surface a paused player would draw its one frame into a buffer of the
+        // window's old size.
+        mContext->recreateWindowSurface();
+    }
     TVector3 color;
     {
         std::lock_guard lock(mColorLock);
@@ -330,11 +337,14 @@ void TRenderThread::renderFrame() {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const int x = mX.load(), y = mY.load(), width = mWidth.load();
     const int height = mHeight.load() > 0 ? mHeight.load() : 1;
-    if (width <= 0)
+    if (width <= 0) {
+        if (resized)
+            mResized.store(true);
         return; // no viewport yet: nothing to draw into
+    }
     glViewport(x, y, width, height);
     setCamera(width, height);
-    if (mResized.exchange(false))
+    if (resized)
         SlideContainer->resize(mGpuNum, x, y, width, height, mWindowWidth.load(),
                                mWindowHeight.load());
     const TRenderResult r = SlideContainer->render(mGpuNum, mLastTime.load());
@@ -504,6 +514,12 @@ void TRenderThread::Resize(int aWidth, int aHeight) {
     mHeight.store(v.height);
     mWindowWidth.store(aWidth);
     mWindowHeight.store(aHeight);
+    mResized.store(true);
+    if (isStopped())
+        renderOneFrameAndStop();
+}
+
+void TRenderThread::RefreshWindow() {
     mResized.store(true);
     if (isStopped())
         renderOneFrameAndStop();

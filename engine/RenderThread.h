@@ -87,6 +87,9 @@ public:
 
     // User-interface thread: the window's new size; the show is letterboxed into it.
     void Resize(int aWidth, int aHeight);
+    // User-interface thread: the window was shown, or changed without a new size reaching
+    // Resize; the next frame takes its surface and the show's sizes anew.
+    void RefreshWindow();
     // User-interface thread: waits (bounded) for a frame, then plays from the context's clock.
     void Play();
     // User-interface thread: pauses and waits (bounded) until the loop has stopped drawing.

@@ -104,8 +104,8 @@ void TTempManager::ClearFiles() {
         std::error_code error;
         fs::remove(path, error);
     }
+    // Numbering goes on: an undo step that names a deleted file must not find another one there.
     FFilesList.clear();
-    Counter = 0;
 }
 
 TTempManager &TempManager() {

@@ -23,7 +23,7 @@ public:
     // of Ext are kept, so a name from a document cannot lead out of the folder.
     // Throws when there is no private folder to hand out names in.
     std::string AddFile(const std::string &Ext);
-    // Deletes every recorded file that exists and numbers from 1 again.
+    // Deletes every recorded file that exists; numbering goes on, so no name comes twice in a run.
     void ClearFiles();
     // Every path handed out, in order; the renderer host prunes it directly.
     std::vector<std::string> &FilesList() { return FFilesList; }

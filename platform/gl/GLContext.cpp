@@ -13,7 +13,8 @@ struct GLContext::State {
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLContext context = EGL_NO_CONTEXT;
     EGLSurface surface = EGL_NO_SURFACE;
-    Display *ownedX11 = nullptr;
+    EGLConfig config = nullptr;
+    unsigned long window = 0;
     bool offscreen = true;
     int width = 0;
     int height = 0;
@@ -27,8 +28,6 @@ struct GLContext::State {
                 eglDestroySurface(display, surface);
             // The display is shared by every context of the process: it stays initialised.
         }
-        if (ownedX11)
-            XCloseDisplay(ownedX11);
     }
 };
 
@@ -80,6 +79,15 @@ EGLDisplay platformDisplay(EGLenum platform, void *nativeDisplay) {
     EGLint major = 0, minor = 0;
     if (!eglInitialize(display, &major, &minor))
         fail("eglInitialize");
+    return display;
+}
+
+// EGL keeps one display per X connection, initialised for the life of the process. A connection
+// closed under it would leave it talking to a dead one, and a later connection opened at the same
+// address would be handed that stale display: window surfaces then never learn their new size.
+// So window contexts share one connection that stays open, as the EGL display does.
+Display *sharedX11Display() {
+    static Display *const display = XOpenDisplay(nullptr);
     return display;
 }
 
@@ -137,14 +145,15 @@ std::unique_ptr<GLContext> GLContext::createForWindow(unsigned long x11Window, v
     auto state = std::make_unique<State>();
     Display *x11 = static_cast<Display *>(x11Display);
     if (!x11) {
-        x11 = XOpenDisplay(nullptr);
+        x11 = sharedX11Display();
         if (!x11)
             throw GLContextError("OpenGL context: XOpenDisplay failed (no X display)");
-        state->ownedX11 = x11;
     }
     state->offscreen = false;
     state->display = platformDisplay(EGL_PLATFORM_X11_EXT, x11);
     EGLConfig config = chooseConfig(state->display, EGL_WINDOW_BIT);
+    state->config = config;
+    state->window = x11Window;
     state->surface = eglCreateWindowSurface(state->display, config,
                                             static_cast<EGLNativeWindowType>(x11Window), nullptr);
     if (state->surface == EGL_NO_SURFACE)
@@ -167,6 +176,23 @@ void GLContext::makeCurrent() {
 
 void GLContext::doneCurrent() {
     eglMakeCurrent(mState->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+}
+
+void GLContext::recreateWindowSurface() {
+    if (mState->offscreen)
+        return;
+    eglMakeCurrent(mState->display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglDestroySurface(mState->display, mState->surface);
+    mState->surface = eglCreateWindowSurface(
+        mState->display, mState->config, static_cast<EGLNativeWindowType>(mState->window), nullptr);
+    if (mState->surface == EGL_NO_SURFACE)
+        fail("eglCreateWindowSurface");
+    EGLint w = 0, h = 0;
+    eglQuerySurface(mState->display, mState->surface, EGL_WIDTH, &w);
+    eglQuerySurface(mState->display, mState->surface, EGL_HEIGHT, &h);
+    mState->width = w;
+    mState->height = h;
+    makeCurrent();
 }
 
 void GLContext::swapBuffers() {

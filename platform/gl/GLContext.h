@@ -21,7 +21,8 @@ public:
 class GLContext {
 public:
     static std::unique_ptr<GLContext> createOffscreen(int width, int height);
-    // x11Display is a Display*; null opens the default display for the context's lifetime.
+    // x11Display is a Display*; null uses one connection to the default display, shared by
+    // every window context and open for the life of the process.
     static std::unique_ptr<GLContext> createForWindow(unsigned long x11Window,
                                                       void *x11Display = nullptr);
     ~GLContext();
@@ -31,6 +32,9 @@ public:
     void makeCurrent();
     void doneCurrent();
     void swapBuffers();
+    // A window context: a new surface for its window, of the window's current size (Mesa does
+    // not always learn a new size of the old one before the next swap). Current afterwards.
+    void recreateWindowSurface();
     // Vertical sync: interval 1. False where the driver does not allow it.
     bool setSwapInterval(int interval);
 

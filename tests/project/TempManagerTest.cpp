@@ -32,7 +32,7 @@ TEST_F(TempManagerTest, RunFolderIsPrivate) {
     EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
 
-TEST_F(TempManagerTest, NamesAreNumberedAndRestartAfterClearing) {
+TEST_F(TempManagerTest, NamesAreNumberedAndNeverHandedOutTwice) {
     TTempManager manager(base());
     const std::string run = manager.TempPath();
     EXPECT_EQ(manager.AddFile(".jpg"), run + "1.jpg");
@@ -46,7 +46,8 @@ TEST_F(TempManagerTest, NamesAreNumberedAndRestartAfterClearing) {
     manager.ClearFiles();
     EXPECT_FALSE(fs::exists(run + "2.jpg"));
     EXPECT_TRUE(manager.FilesList().empty());
-    EXPECT_EQ(manager.AddFile(".jpg"), run + "1.jpg");
+    EXPECT_EQ(manager.AddFile(".jpg"), run + "5.jpg");
+    EXPECT_EQ(manager.FilesList(), std::vector<std::string>{run + "5.jpg"});
 }
 
 TEST_F(TempManagerTest, ExtensionsKeepLettersAndDigitsOnly) {

@@ -1,0 +1,31 @@
+#pragma once
+// The action objects of the main window that later work fills: made and freed in their order by
+// the main window, doing nothing until then.
+
+#include <string>
+
+class TActionsLocalization {};
+class TActionsMusic {
+public:
+    void Play(long long /*ms*/) {}
+    void Pause() {}
+    void PlayPauseMusic(bool, bool) {}
+    void UpdateComponents(bool) {}
+};
+class TActionsTitles {};
+class TActionsBrowser {
+public:
+    void HideImagePreview() {}
+};
+class TActionsEffects {};
+class TActionsTransitions {
+public:
+    bool PlayTransitionsTimerRunning() const { return false; }
+    void StopTransition() {}
+    // The "Template.tmpfs" of the transition selected on the user sheet; empty when none.
+    std::string GetTransitionFileName() const { return {}; }
+    void UpdateAfterPelmara() {}
+};
+class TActionsMarketing {};
+class TActionsShowTemplates {};
+class TActionsSkins {};

@@ -1,0 +1,129 @@
+#pragma once
+// The host of the editor's player: builds and tears down the engine of render context 0 (the
+// show, the load thread, the render thread on the player panel), answers the window's 1 ms tick
+// (time labels, position bar, strip cursor, end of show, slide-by-slide play), plays, pauses,
+// stops and seeks the show with its soundtrack, switches full screen, saves the current frame and
+// removes temporary crop files that no layer uses.
+//
+// Threads: everything here runs on the user-interface thread. It steers the render thread only
+// through that thread's request operations; slide lists change only under the show lock.
+
+#include <QPoint>
+#include <QRect>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/RenderThread.h"
+
+class QAbstractButton;
+class QLabel;
+class QMainWindow;
+class QTimer;
+class QWidget;
+class TLoadThread;
+class TMyTimer;
+class TPosbar;
+class TSlide;
+class TTimeLine;
+
+// The controls of the main window the player drives; the window fills it once.
+struct TPlayerControls {
+    QMainWindow *Window = nullptr;
+    QWidget *PanelRight = nullptr, *PanelPlayer = nullptr, *PanelPlayerTop = nullptr,
+            *PanelPlayerBottom = nullptr, *PanelButtonEdit = nullptr, *Image32Preview = nullptr;
+    QLabel *LabelTime1 = nullptr, *LabelTime2 = nullptr;
+    std::vector<QLabel *> ShowLengthLabels;
+    TPosbar *TrackBar = nullptr;
+    QAbstractButton *ButtonPlay = nullptr, *ButtonFullscreen = nullptr;
+    TTimeLine *TimeLine = nullptr;
+    QTimer *TimerOpenGL = nullptr;
+    // Shown exactly while full screen is off.
+    std::vector<QWidget *> HiddenInFullscreen;
+};
+
+// What the player asks of the other action objects; each may be left empty.
+struct TPlayerHooks {
+    std::function<bool()> FirstSlideEmpty;
+    std::function<void()> UpdateHistoryItems;
+    std::function<void(bool)> UpdateStatusBar;
+    std::function<void(int64_t ms)> MusicPlay;
+    std::function<void()> MusicPause;
+    std::function<void()> HideImagePreview;
+    std::function<bool()> TransitionPreviewRunning;
+    std::function<void()> StopTransition;
+    // Called with the new state; the window lays itself out for it.
+    std::function<void(bool on)> FullscreenChanged;
+};
+
+class TActionsOpenGL {
+public:
+    // The position bar runs from 0 to BarMax.
+    static constexpr int64_t BarMax = 100000;
+
+    explicit TActionsOpenGL(TPlayerControls controls);
+    ~TActionsOpenGL();
+    TActionsOpenGL(const TActionsOpenGL &) = delete;
+    TActionsOpenGL &operator=(const TActionsOpenGL &) = delete;
+
+    TPlayerControls Controls;
+    TPlayerHooks Hooks;
+    // The play clock: context 0's unless a test gives its own.
+    TMyTimer *Clock;
+
+    bool mFullscrean = false;
+    std::atomic<int> mUpdateSlides{0};
+    double mAllTime = 0;
+    std::atomic<int> mUpdatePos{0};
+    int mFrame = 0;
+    std::unique_ptr<TLoadThread> LoadThread;
+    std::unique_ptr<TRenderThread> RenderThread;
+    std::unique_ptr<TSlide> SavedSlide;
+    bool MovingTrackBar = false, PlayOnTrackBar = false;
+    int LastSlideIndex = -1;
+    QRect OldFormGeometry;
+    int OldFormState = 0;
+    QPoint LastMousePos;
+    int TickTag = 0;
+
+    // Builds the engine; window is the X11 window drawn into (0: an off-screen pbuffer of the
+    // player's size). Nothing when a render thread exists. Throws when no context can be made.
+    void CreateOpenGL(unsigned long window);
+    void DestroyOpenGL();
+    void ActiveteOpenGL();
+    void DeativateOpenGL() {}
+    void UpdateTimer();
+    void UpdateRamkaLayers();
+    void FormOnPaint();
+    void RenderAndStop() { FormOnPaint(); }
+    void FormOnResize();
+    // The player panel became visible: its window has its size only now.
+    void PlayerShown();
+    void ChangeTrackBarBegin();
+    void ChangeTrackBar(bool MoveToSlide);
+    void ChangeTrackBarEnd();
+    bool IsPlaying() const;
+    void PauseIfPlaying();
+    void PlayPause(bool BassPlay, bool Pause, bool RenderWait);
+    void Stop(bool IngorePlaying);
+    void SetFullscreenMode(bool Mode, bool FromBegin);
+    // The current frame as a picture; empty when none was drawn in time.
+    TBitmap32 GrabFrame();
+    // Asks for a file (named SaveFrameFileName(...)) and writes the frame there.
+    void StartSaveFrame(const std::string &projectFileName, const std::string &timeText,
+                        const std::function<std::string(const std::string &)> &askFileName);
+    // Deletes the temporary files no picture layer uses.
+    static void CheckEmptyTempFiles();
+
+private:
+    bool stripHasSlides() const;
+    void selectStripFrame(int index, bool callEvent, bool moveToFrame);
+    void refreshShowLength();
+    void playingTick(double t);
+
+    std::unique_ptr<TRenderDispatcher> mDispatcher;
+};

@@ -1,0 +1,80 @@
+#include "editor/EditorStartup.h"
+
+#include <QDateTime>
+
+#include <cstdio>
+
+#include "editor/MainForm.h"
+#include "engine/show/SlideContainer.h"
+#include "layers/FontContainer.h"
+#include "layers/LayerImage.h"
+#include "layers/LayerResources.h"
+#include "layers/TextAnimationWrapper.h"
+#include "platform/fonts/Fonts.h"
+#include "services/AppDataManager.h"
+#include "services/ZelFormUtils.h"
+#include "services/controls/CommonDialogs.h"
+#include "services/controls/HintWindows.h"
+
+void RunUnitStartup() {
+    if (!LoadTextAnimationLibrary())
+        std::fprintf(stderr, "Animated text is off: %s\n", TextAnimationLoadError().c_str());
+    RegisterShippedFonts();
+    VectorFonts.LoadFonts();
+    RegisterEngineLayerKinds();
+    TLayerEngineHooks &hooks = LayerEngineHooks();
+    hooks.GetAspect = [] { return SlideContainer ? SlideContainer->GetAspect() : 16.0 / 9.0; };
+    hooks.LastPath = [] {
+        if (!MainForm || !MainForm->ActionsProject)
+            return std::string();
+        const std::string &file = MainForm->ActionsProject->ProjectFileName;
+        const auto slash = file.find_last_of('/');
+        return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
+    };
+    SetHintSettings(MakeProgramHintSettings());
+}
+
+bool InitWebLinkParams() {
+    platform::settings::TSettingsKey key;
+    if (!OpenProgramSettingsKey(&key))
+        return false;
+    if (auto flag = key.ReadBool("MainForm_AB"))
+        return *flag;
+    const bool flag = QDateTime::currentDateTime().time().second() % 2 == 0;
+    key.WriteBool("MainForm_AB", flag);
+    return flag;
+}
+
+void CopyTemplatesToAppData() {
+    try {
+        TActionsAppData appData;
+        appData.StartCopyFilesToAppData();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "The template copy failed: %s\n", e.what());
+    }
+}
+
+TKalvarisApplication::TKalvarisApplication(int &argc, char **argv) : QApplication(argc, argv) {
+    setApplicationName("KalvarisPRO");
+    setApplicationDisplayName("Калварис PRO");
+}
+
+bool TKalvarisApplication::notify(QObject *receiver, QEvent *event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception &e) {
+        try {
+            TExceptionFacts facts = FactsOf(e);
+            if (MainForm && MainForm->ActionsOpenGL) {
+                facts.Playing = MainForm->ActionsOpenGL->IsPlaying();
+                if (MainForm->ActionsOpenGL->RenderThread)
+                    facts.GpuDescription = MainForm->ActionsOpenGL->RenderThread->gpuParameters();
+            }
+            TFormException form(MainForm);
+            form.LoadFromException(facts);
+            form.exec();
+        } catch (...) {
+        }
+    }
+    return false;
+}

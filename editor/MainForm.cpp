@@ -1,0 +1,760 @@
+#include "editor/MainForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QScreen>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "editor/DialogFilters.h"
+#include "editor/EditorRules.h"
+#include "editor/FrameStart.h"
+#include "editor/MouseDownFilter.h"
+#include "editor/TransitionEditorLauncher.h"
+#include "editor/WebLinks.h"
+#include "engine/show/SlideContainer.h"
+#include "services/ZelUtils.h"
+#include "services/controls/PanelEngine3D.h"
+#include "services/controls/PositionControls.h"
+#include "services/controls/ZelMessageDialog.h"
+#include "timeline/TimeLine.h"
+
+TMainForm *MainForm = nullptr;
+
+namespace {
+
+constexpr unsigned MbYesNoCancelQuestion = 0x03 | 0x20;
+const char *const SaveQuestion = "Проект был изменен. Сохранить изменения?";
+
+// The save question of the commands that leave the project: false stops the command.
+bool askToSave(TMainForm &f) {
+    if (!f.ActionsProject->Modified)
+        return true;
+    const int answer = f.AskSaveChanges();
+    if (answer == idCancel || answer == 2)
+        return false;
+    if (answer == idYes)
+        return f.ActionsProject->SaveProject(false, true);
+    return true;
+}
+
+void fullscreen(TMainForm &f, QAction *sender) {
+    if (!f.TimeLine || f.TimeLine->FrameList().Count() == 0)
+        return;
+    TActionsOpenGL &gl = *f.ActionsOpenGL;
+    if (sender && sender->objectName() == "ItemFullscreen1") {
+        gl.Stop(false);
+        f.TrackBar->SetPosition(0);
+        gl.ChangeTrackBar(true);
+    }
+    gl.SetFullscreenMode(!gl.mFullscrean, false);
+}
+
+void nothing(TMainForm &, QAction *) {}
+
+const char *const PictureFilter =
+    "Все изображения|*.JPG;*.JPEG;*.PNG;*.BMP;*.GIF;*.TIF;*.TIFF;*.WEBP";
+
+// Pictures and videos both become slides through the story board's add.
+void addFiles(TMainForm &f, const std::string &filter) {
+    f.ActionsOpenGL->PauseIfPlaying();
+    const std::vector<std::string> files = f.AskOpenFiles(filter);
+    if (!files.empty() && f.ActionsStoryBoard->AddImages)
+        f.ActionsStoryBoard->AddImages(files);
+}
+
+std::vector<std::string> askOpenFiles(const std::string &filter) {
+    QFileDialog dialog(MainForm);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilters(DialogNameFilters(filter));
+    std::vector<std::string> files;
+    if (dialog.exec() == QDialog::Accepted)
+        for (const QString &file : dialog.selectedFiles())
+            files.push_back(file.toStdString());
+    return files;
+}
+
+std::string askImageFileName(const std::string &proposed) {
+    return QFileDialog::getSaveFileName(nullptr, QString(), QString::fromStdString(proposed),
+                                        "JPEG (*.jpg);;PNG (*.png);;BMP (*.bmp)")
+        .toStdString();
+}
+
+} // namespace
+
+const std::vector<TCommandRow> &MainCommands() {
+    static const std::vector<TCommandRow> rows = {
+        {"ItemNewProject", "Файл", "Новый проект", 0, "Ctrl+N",
+         [](TMainForm &f, QAction *) {
+             if (!askToSave(f))
+                 return;
+             f.ActionsProject->NewProject();
+             f.FrameStart->HideFrame();
+         }},
+        {"ItemWizard", "Файл", "Слайд-шоу за 5 минут", 0, "",
+         [](TMainForm &f, QAction *) {
+             f.ActionsMusic->PlayPauseMusic(true, true);
+             askToSave(f);
+         }},
+        {"ItemOpenProject", "Файл", "Открыть проект", 0, "Ctrl+O",
+         [](TMainForm &f, QAction *) {
+             if (!askToSave(f))
+                 return;
+             const std::string path =
+                 QFileDialog::getOpenFileName(&f, QString(), QString(), "*.qlvp").toStdString();
+             if (f.ActionsProject->LoadProject(path, false, false))
+                 f.FrameStart->HideFrame();
+         }},
+        {"ItemRecent1", "Файл", "1", 0, "", nothing},
+        {"ItemRecent2", "Файл", "2", 1, "", nothing},
+        {"ItemRecent3", "Файл", "3", 2, "", nothing},
+        {"ItemRecent4", "Файл", "4", 3, "", nothing},
+        {"ItemSaveProject", "Файл", "Сохранить проект", 0, "Ctrl+S",
+         [](TMainForm &f, QAction *) { f.ActionsProject->SaveProject(false, true); }},
+        {"ItemSaveProjectAs", "Файл", "Сохранить проект как...", 0, "",
+         [](TMainForm &f, QAction *) { f.ActionsProject->SaveProject(true, true); }},
+        {"ItemSaveAsShowTemplate", "Файл", "Сохранить проект как шаблон слайд-шоу...", 0, "",
+         nothing},
+        {"ItemExportProject", "Файл", "Сохранить проект для переноса на другой ПК", 0, "", nothing},
+        {"ItemSaveAsTemplate", "Файл", "Сохранить проект как шаблон", 0, "", nothing},
+        {"ItemCreateVideo", "Файл", "Создать видео слайд-шоу", 0, "F9", nothing},
+        {"ItemCreateDvd", "Файл", "Создать DVD слайд-шоу", 1, "F10", nothing},
+        {"ItemCreateWeb", "Файл", "Создать видео для публикации в Интернет", 2, "F11", nothing},
+        {"ItemExit", "Файл", "Выход", 0, "Alt+F4", [](TMainForm &f, QAction *) { f.close(); }},
+        {"ItemUndo", "Правка", "Отменить", 0, "Ctrl+Z",
+         [](TMainForm &f, QAction *) {
+             f.ActionsOpenGL->PlayPause(true, true, false);
+             f.ActionsProject->Undo();
+         }},
+        {"ItemRedo", "Правка", "Повторить", 0, "Ctrl+Y",
+         [](TMainForm &f, QAction *) {
+             f.ActionsOpenGL->PlayPause(true, true, false);
+             f.ActionsProject->Redo();
+         }},
+        {"ItemCutSlide", "Правка", "Вырезать слайд", 0, "Ctrl+X", nothing},
+        {"ItemCopySlide", "Правка", "Копировать слайд", 0, "Ctrl+C", nothing},
+        {"ItemPasteSlide", "Правка", "Вставить слайд", 0, "Ctrl+V", nothing},
+        {"ItemClearSlides", "Правка", "Очистить список слайдов", 0, "Ctrl+Del", nothing},
+        {"ItemDuplicateSlide", "Правка", "Дублировать слайд", 0, "Ctrl+D", nothing},
+        {"ItemFullscreen1", "Проект", "Просмотр", 0, "F5", fullscreen},
+        {"ItemFullscreen2", "Проект", "Просмотр с выделенного слайда", 0, "Ctrl+F5", fullscreen},
+        {"ItemStretchAll", "Проект", "Заполнить все фото на экран", 0, "Ctrl+H", nothing},
+        {"ItemFitAll", "Проект", "Уместить все фото по центру", 0, "Ctrl+J", nothing},
+        {"ItemRandomMove1", "Проект", "Перемешать слайды", 0, "", nothing},
+        {"ItemSettings1", "Проект", "Основные настройки", 0, "", nothing},
+        {"ItemProjectMusic", "Проект", "Музыка проекта", 0, "Ctrl+M",
+         [](TMainForm &f, QAction *) { f.PageControl->setCurrentIndex(3); }},
+        {"ItemEditSlide1", "Слайд", "Редактировать слайд", 0, "", nothing},
+        {"ItemAddPhotos1", "Слайд", "Добавить фотографии", 0, "Ins",
+         [](TMainForm &f, QAction *) { addFiles(f, PictureFilter); }},
+        {"ItemAddVideo1", "Слайд", "Добавить видео", 0, "Shift+Ins",
+         [](TMainForm &f, QAction *) { addFiles(f, OpenVideoFilter()); }},
+        {"ItemInsertEmpty1", "Слайд", "Вставить пустой слайд", 0, "Ctrl+Ins", nothing},
+        {"ItemStretch1", "Слайд", "Заполнить фото на весь экран", 0, "", nothing},
+        {"ItemFit1", "Слайд", "Уместить фото по центру", 0, "", nothing},
+        {"ItemMoveSlides1", "Слайд", "Переместить в начало", 0, "Ctrl+Home", nothing},
+        {"ItemMoveSlides2", "Слайд", "Переместить в конец слайд-шоу", 0, "Ctrl+End", nothing},
+        {"ItemTimeLength1", "Слайд", "Длительность показа", 0, "", nothing},
+        {"ItemSlideTimeVideo1", "Слайд", "По длительности видео", 0, "", nothing},
+        {"ItemTransitionLength1", "Слайд", "Длительность эффекта", 0, "", nothing},
+        {"ItemMusicVolume1", "Слайд", "Громкость музыки", 0, "", nothing},
+        {"ItemSettings2", "Настройки", "Настройки проекта", 0, "Ctrl+P", nothing},
+        {"ItemHelpOnline", "Справка", "Он-лайн учебник", 0, "",
+         [](TMainForm &, QAction *a) {
+             OpenInShell(WebLinkAddress(a->data().toString().toStdString()));
+         },
+         "Tutorial"},
+        {"ItemHelpSite", "Справка", "Сайт программы", 0, "",
+         [](TMainForm &, QAction *a) {
+             OpenInShell(WebLinkAddress(a->data().toString().toStdString()));
+         },
+         "Site"},
+        {"ItemHelpSupport", "Справка", "Техническая поддержка", 0, "",
+         [](TMainForm &, QAction *a) {
+             OpenInShell(WebLinkAddress(a->data().toString().toStdString()));
+         },
+         "Support"},
+        {"ItemAbout", "Справка", "О программе...", 0, "", nothing},
+        // The transitions page.
+        {"ItemNewTransition", "", "Создать свои переходы", 0, "",
+         [](TMainForm &f, QAction *) { f.TransitionEditor->NewTransition(f.winId()); }},
+        {"ItemEditTransition", "", "Редактировать переход", 0, "",
+         [](TMainForm &f, QAction *) {
+             f.TransitionEditor->EditTransition(
+                 f.winId(), QString::fromStdString(f.ActionsTransitions->GetTransitionFileName()));
+         }},
+        // Buttons of the player.
+        {"ActionPlay", "", "Воспроизвести", 0, "",
+         [](TMainForm &f, QAction *) { f.ActionsOpenGL->PlayPause(true, false, false); }},
+        {"ActionStop", "", "Остановить", 0, "",
+         [](TMainForm &f, QAction *) { f.ActionsOpenGL->Stop(false); }},
+        {"ActionFullscreen", "", "Полноэкранный просмотр", 0, "", fullscreen},
+        {"ActionSaveFrame", "", "Сохранить стоп-кадр", 0, "",
+         [](TMainForm &f, QAction *) {
+             f.ActionsOpenGL->PlayPause(true, true, false);
+             f.ActionsOpenGL->StartSaveFrame(f.ActionsProject->ProjectFileName,
+                                             f.LabelTime1->text().toStdString(), askImageFileName);
+         }},
+    };
+    return rows;
+}
+
+TMainForm::TMainForm(QStringList arguments, QWidget *parent)
+    : QMainWindow(parent), Arguments(std::move(arguments)) {
+    MainForm = this;
+    setObjectName("MainForm");
+    setWindowTitle("Калварис PRO");
+    AskSaveChanges = [] { return ZelMessageBox(SaveQuestion, MbYesNoCancelQuestion); };
+    AskOpenFiles = askOpenFiles;
+    MouseDownFilter = new TMouseDownFilter(this);
+    qApp->installEventFilter(MouseDownFilter);
+    resize(1104, 660);
+    setMinimumSize(780, 698);
+    if (QScreen *screen = QApplication::primaryScreen(); screen && screen->size().height() < 740)
+        setMinimumHeight(580);
+    buildLayout();
+    buildMenus();
+    buildTimers();
+    createActions();
+    PanelMain->setEnabled(false);
+    loadSettings();
+    FrameStart = new TFrameStart(this);
+    TransitionEditor = new TTransitionEditorLauncher(
+        QString::fromStdString(GetProgramFolder()),
+        QString::fromStdString(GetAppDataFolder() + "Templates/Transitions/User/"), this);
+    TransitionEditor->OnTransitionsChanged = [this] {
+        try {
+            ActionsTransitions->UpdateAfterPelmara();
+        } catch (const std::exception &) {
+            // A catalogue that cannot be read again keeps what it showed.
+        }
+    };
+}
+
+TMainForm::~TMainForm() {
+    qApp->removeEventFilter(MouseDownFilter);
+    TransitionEditor->OnTransitionsChanged = nullptr;
+    saveSettings();
+    ActionsProject->RenderThread = nullptr;
+    if (ActionsOpenGL)
+        ActionsOpenGL->DestroyOpenGL();
+    // Freed in this order, each slot cleared first.
+    ActionsBrowser.reset();
+    ActionsStoryBoard.reset();
+    ActionsOpenGL.reset();
+    ActionsProject.reset();
+    ActionsTransitions.reset();
+    ActionsEffects.reset();
+    ActionsTitles.reset();
+    ActionsMusic.reset();
+    ActionsShowTemplates.reset();
+    ActionsLocalization.reset();
+    ActionsMarketing.reset();
+    ActionsSkins.reset();
+    delete FrameStart;
+    FrameStart = nullptr;
+    if (MainForm == this)
+        MainForm = nullptr;
+}
+
+void TMainForm::buildLayout() {
+    PanelMain = new QWidget(this);
+    PanelMain->setObjectName("PanelMain");
+    auto *mainLayout = new QVBoxLayout(PanelMain);
+    mainLayout->setContentsMargins(0, 0, 0, 0);
+    SplitterLeft = new QSplitter(Qt::Horizontal, PanelMain);
+    PageControl = new QTabWidget(SplitterLeft);
+    PageControl->setObjectName("PageControl");
+    for (const char *caption :
+         {"Добавить  ", "Эффекты   ", "Переходы  ", "Музыка   ", "Создать  "}) {
+        auto *page = new QWidget(PageControl);
+        PageControl->addTab(page, QString::fromUtf8(caption));
+    }
+    auto *musicLayout = new QVBoxLayout(PageControl->widget(3));
+    LabelMusicLength = new QLabel(PageControl->widget(3));
+    LabelRecordsLength = new QLabel(PageControl->widget(3));
+    musicLayout->addWidget(LabelMusicLength);
+    musicLayout->addWidget(LabelRecordsLength);
+    musicLayout->addStretch();
+    SplitterLeft->addWidget(PageControl);
+    SplitterLeft->addWidget(buildPlayer());
+    SplitterLeft->setStretchFactor(1, 1);
+    mainLayout->addWidget(SplitterLeft, 1);
+    mainLayout->addWidget(buildStrip());
+    setCentralWidget(PanelMain);
+
+    StatusText = new QLabel(this);
+    StatusText->setMinimumWidth(170);
+    StatusText2 = new QLabel(this);
+    StatusText2->setMinimumWidth(50);
+    statusBar()->addWidget(StatusText);
+    statusBar()->addWidget(StatusText2);
+    connect(PageControl, &QTabWidget::currentChanged, this, [this] { PageControlResize(); });
+}
+
+QWidget *TMainForm::buildPlayer() {
+    PanelRight = new QWidget(SplitterLeft);
+    PanelRight->setObjectName("PanelRight");
+    PanelRight->setMinimumWidth(MinRightPanelWidth);
+    PanelPlayerTop = new QWidget(PanelRight);
+    auto *top = new QHBoxLayout(PanelPlayerTop);
+    top->setContentsMargins(4, 4, 4, 4);
+    ButtonProjectSettings = new QToolButton(PanelPlayerTop);
+    ButtonProjectSettings->setText("Настройки проекта");
+    ButtonProportions = new QToolButton(PanelPlayerTop);
+    ButtonProportions->setText("16:9");
+    ButtonPhotoPlacement = new QToolButton(PanelPlayerTop);
+    ButtonPhotoPlacement->setText("Положение фото");
+    top->addWidget(ButtonPhotoPlacement);
+    top->addWidget(ButtonProportions);
+    top->addStretch();
+    top->addWidget(ButtonProjectSettings);
+
+    // The render thread draws into this panel's own X11 window through EGL.
+    PanelPlayer = new TPanelEngine3D(PanelRight);
+    PanelPlayer->setObjectName("PanelPlayer");
+    PanelPlayer->setAttribute(Qt::WA_DontCreateNativeAncestors);
+    PanelPlayer->installEventFilter(this);
+    PanelRight->installEventFilter(this);
+
+    PanelPlayerBottom = new QWidget(PanelRight);
+    auto *bottom = new QHBoxLayout(PanelPlayerBottom);
+    bottom->setContentsMargins(4, 2, 4, 2);
+    auto tool = [this](const char *text, bool checkable) {
+        auto *b = new QToolButton(PanelPlayerBottom);
+        b->setText(QString::fromUtf8(text));
+        b->setToolTip(QString::fromUtf8(text));
+        b->setCheckable(checkable);
+        return b;
+    };
+    ButtonPlay = tool("▶", true);
+    ButtonStop = tool("Остановить", false);
+    ButtonFullscreen = tool("Полноэкранный просмотр", true);
+    ButtonSaveFrame = tool("Сохранить стоп-кадр", false);
+    LabelTime1 = new QLabel("00:00.000", PanelPlayerBottom);
+    LabelTime2 = new QLabel("00:00.000", PanelPlayerBottom);
+    TrackBar = new TPosbar(PanelPlayerBottom);
+    TrackBar->Style = pbsTrackBar;
+    bottom->addWidget(ButtonPlay);
+    bottom->addWidget(ButtonStop);
+    bottom->addWidget(LabelTime1);
+    bottom->addWidget(TrackBar, 1);
+    bottom->addWidget(LabelTime2);
+    bottom->addWidget(ButtonSaveFrame);
+    bottom->addWidget(ButtonFullscreen);
+
+    Image32Preview = new QLabel(PanelRight);
+    Image32Preview->setAlignment(Qt::AlignCenter);
+    Image32Preview->hide();
+    PanelButtonEdit = new QWidget(PanelRight);
+    ButtonEdit = new QToolButton(PanelButtonEdit);
+    ButtonEdit->setText("Редактировать слайд");
+    ButtonEdit->adjustSize();
+    PanelButtonEdit->resize(ButtonEdit->size());
+    PanelButtonEdit->hide();
+    return PanelRight;
+}
+
+QWidget *TMainForm::buildStrip() {
+    StripPanel = new QWidget(PanelMain);
+    auto *layout = new QVBoxLayout(StripPanel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto *buttons = new QWidget(StripPanel);
+    auto *row = new QHBoxLayout(buttons);
+    row->setContentsMargins(4, 2, 4, 2);
+    auto tool = [buttons](const char *text, bool checkable) {
+        auto *b = new QToolButton(buttons);
+        b->setText(QString::fromUtf8(text));
+        b->setCheckable(checkable);
+        return b;
+    };
+    ButtonTimeLineUndo = tool("Отменить", false);
+    ButtonTimeLineRedo = tool("Повторить", false);
+    ButtonModeStoryboard = tool("Слайды", true);
+    ButtonModeTimeLine = tool("Шкала времени", true);
+    LabelScaleTimeLine = new QLabel("100%", buttons);
+    for (QWidget *w : std::initializer_list<QWidget *>{ButtonTimeLineUndo, ButtonTimeLineRedo,
+                                                       ButtonModeStoryboard, ButtonModeTimeLine,
+                                                       LabelScaleTimeLine})
+        row->addWidget(w);
+    row->addStretch();
+    layout->addWidget(buttons);
+    TimeLine = new TTimeLine(StripPanel);
+    TimeLine->setObjectName("TimeLine");
+    TimeLine->KalvarisProMode = true;
+    TimeLine->setFixedHeight(StoryBoardStrip.Height);
+    layout->addWidget(TimeLine);
+    return StripPanel;
+}
+
+void TMainForm::buildMenus() {
+    std::map<std::string, QMenu *> menus;
+    for (const char *title : {"Файл", "Правка", "Проект", "Слайд", "Настройки", "Справка"}) {
+        QMenu *menu = menuBar()->addMenu(QString::fromUtf8(title));
+        menus[title] = menu;
+        connect(menu, &QMenu::aboutToShow, this, [this] { UpdateMenuItems(); });
+    }
+    PopupStrip = new QMenu(this);
+    for (const TCommandRow &row : MainCommands()) {
+        auto *action = new QAction(QString::fromUtf8(row.Caption), this);
+        action->setObjectName(row.Name);
+        action->setProperty("tag", row.Tag);
+        if (*row.Shortcut)
+            action->setShortcut(QKeySequence(QString::fromUtf8(row.Shortcut)));
+        if (*row.WebLink) {
+            action->setData(QString::fromUtf8(row.WebLink));
+            action->setVisible(!WebLinkAddress(row.WebLink).empty());
+        }
+        const auto handler = row.Handler;
+        connect(action, &QAction::triggered, this,
+                [this, action, handler] { handler(*this, action); });
+        if (*row.Menu)
+            menus[row.Menu]->addAction(action);
+        else
+            addAction(action);
+        mActions.push_back(action);
+    }
+    connect(ButtonPlay, &QToolButton::clicked, Action("ActionPlay"), &QAction::trigger);
+    connect(ButtonStop, &QToolButton::clicked, Action("ActionStop"), &QAction::trigger);
+    connect(ButtonFullscreen, &QToolButton::clicked, Action("ActionFullscreen"), &QAction::trigger);
+    connect(ButtonSaveFrame, &QToolButton::clicked, Action("ActionSaveFrame"), &QAction::trigger);
+    connect(ButtonTimeLineUndo, &QToolButton::clicked, Action("ItemUndo"), &QAction::trigger);
+    connect(ButtonTimeLineRedo, &QToolButton::clicked, Action("ItemRedo"), &QAction::trigger);
+}
+
+void TMainForm::BrowserImagesImageSelect(int source) {
+    ActionsOpenGL->PauseIfPlaying();
+    TimerUpdatePreview->setProperty("tag", source);
+    TimerUpdatePreview->start();
+}
+
+QAction *TMainForm::Action(const std::string &name) const {
+    for (QAction *a : mActions)
+        if (a->objectName().toStdString() == name)
+            return a;
+    return nullptr;
+}
+
+void TMainForm::buildTimers() {
+    auto make = [this](QTimer *&timer, int interval, bool singleShot) {
+        timer = new QTimer(this);
+        timer->setInterval(interval);
+        timer->setSingleShot(singleShot);
+    };
+    make(TimerOpenGL, 1, false);
+    make(TimerResize, 200, true);
+    make(TimerUpdatePreview, 200, true);
+    make(TimerFullscreen, 4000, true);
+    make(TimerCheckUpdates, 10000, true);
+    make(TimerOnActivate, 400, true);
+    make(TimerBackup, 240000, false);
+    make(TimerUpdateFolders, 400, true);
+    connect(TimerOpenGL, &QTimer::timeout, this, [this] {
+        if (ActionsOpenGL)
+            ActionsOpenGL->UpdateTimer();
+    });
+    connect(TimerResize, &QTimer::timeout, this, [this] { FormResize(true); });
+    connect(TimerUpdatePreview, &QTimer::timeout, this, [this] {
+        TimerUpdatePreview->stop();
+        Image32Preview->show();
+        PanelButtonEdit->hide();
+        if (ShowPreview)
+            ShowPreview(TimerUpdatePreview->property("tag").toInt());
+    });
+    connect(TimerOnActivate, &QTimer::timeout, this, [this] { TimerOnActivateTimer(); });
+    connect(TimerBackup, &QTimer::timeout, this, [this] {
+        if (ActionsProject)
+            ActionsProject->CreateBackupProject();
+    });
+    connect(TimerFullscreen, &QTimer::timeout, this, [this] {
+        if (!PanelPlayerBottom->underMouse())
+            PanelPlayerBottom->hide();
+        else
+            TimerFullscreen->start();
+    });
+    TimerBackup->start();
+}
+
+void TMainForm::createActions() {
+    ActionsLocalization = std::make_unique<TActionsLocalization>();
+    ActionsMusic = std::make_unique<TActionsMusic>();
+    TPlayerControls controls;
+    controls.Window = this;
+    controls.PanelRight = PanelRight;
+    controls.PanelPlayer = PanelPlayer;
+    controls.PanelPlayerTop = PanelPlayerTop;
+    controls.PanelPlayerBottom = PanelPlayerBottom;
+    controls.PanelButtonEdit = PanelButtonEdit;
+    controls.Image32Preview = Image32Preview;
+    controls.LabelTime1 = LabelTime1;
+    controls.LabelTime2 = LabelTime2;
+    controls.ShowLengthLabels = {LabelMusicLength, LabelRecordsLength};
+    controls.TrackBar = TrackBar;
+    controls.ButtonPlay = ButtonPlay;
+    controls.ButtonFullscreen = ButtonFullscreen;
+    controls.TimeLine = TimeLine;
+    controls.TimerOpenGL = TimerOpenGL;
+    controls.HiddenInFullscreen = {StripPanel, PageControl, PanelPlayerTop, PanelPlayerBottom};
+    ActionsOpenGL = std::make_unique<TActionsOpenGL>(controls);
+    ActionsTitles = std::make_unique<TActionsTitles>();
+    ActionsBrowser = std::make_unique<TActionsBrowser>();
+    ActionsProject = std::make_unique<TActionsProject>();
+    ActionsEffects = std::make_unique<TActionsEffects>();
+    ActionsStoryBoard = std::make_unique<TActionsStoryBoard>();
+    ActionsTransitions = std::make_unique<TActionsTransitions>();
+    ActionsMarketing = std::make_unique<TActionsMarketing>();
+    ActionsShowTemplates = std::make_unique<TActionsShowTemplates>();
+    ActionsSkins = std::make_unique<TActionsSkins>();
+
+    TActionsStoryBoard &sb = *ActionsStoryBoard;
+    sb.TimeLine = TimeLine;
+    sb.ButtonModeStoryboard = ButtonModeStoryboard;
+    sb.ButtonModeTimeLine = ButtonModeTimeLine;
+    sb.ButtonTimeLineRedo = ButtonTimeLineRedo;
+    sb.PanelMain = PanelMain;
+    sb.TrackBar = TrackBar;
+    sb.StatusText = StatusText;
+
+    TPlayerHooks &hooks = ActionsOpenGL->Hooks;
+    hooks.FirstSlideEmpty = [this] { return ActionsStoryBoard->FirstSlideEmpty; };
+    hooks.UpdateHistoryItems = [this] { ActionsProject->UpdateHistoryItems(); };
+    hooks.UpdateStatusBar = [this](bool ignore) { ActionsStoryBoard->UpdateStatusBar(ignore); };
+    hooks.MusicPlay = [this](int64_t ms) { ActionsMusic->Play(ms); };
+    hooks.MusicPause = [this] { ActionsMusic->Pause(); };
+    hooks.HideImagePreview = [this] { Image32Preview->hide(); };
+    hooks.TransitionPreviewRunning = [this] {
+        return ActionsTransitions->PlayTransitionsTimerRunning();
+    };
+    hooks.StopTransition = [this] { ActionsTransitions->StopTransition(); };
+    hooks.FullscreenChanged = [this](bool on) {
+        menuBar()->setVisible(!on);
+        statusBar()->setVisible(!on);
+        TimerFullscreen->stop();
+    };
+
+    ActionsOpenGL->CreateOpenGL(UseNativePlayerWindow ? PanelPlayer->NativeWindow() : 0);
+    ActionsProject->RenderThread = ActionsOpenGL->RenderThread.get();
+    ActionsProject->Initialize();
+    ActionsProject->OnShowChanged = [this] {
+        ActionsStoryBoard->FirstSlideEmpty = true;
+        TimeLine->Clear();
+        ActionsStoryBoard->UpdateRatio();
+        ActionsOpenGL->mUpdateSlides.store(1);
+        ActionsOpenGL->FormOnPaint();
+    };
+    bindTimeLine();
+}
+
+void TMainForm::bindTimeLine() {
+    TrackBar->OnChangePosBegin = [this](TPosbar *, TMovingState, int64_t) {
+        ActionsOpenGL->ChangeTrackBarBegin();
+    };
+    TrackBar->OnChangePosMoving = [this](TPosbar *sender, TMovingState, int64_t) {
+        ActionsOpenGL->ChangeTrackBar(sender != nullptr);
+    };
+    TrackBar->OnChangePosEnd = [this](TPosbar *sender, TMovingState, int64_t) {
+        ActionsOpenGL->ChangeTrackBar(sender != nullptr);
+        ActionsOpenGL->ChangeTrackBarEnd();
+    };
+    TimeLine->OnBeginChangeTime = [this](TTimeLine *) {
+        ActionsStoryBoard->TimeLineMoveTimeBegin();
+    };
+    TimeLine->OnMoveChangeTime = [this](TTimeLine *) { ActionsStoryBoard->TimeLineMoveTime(); };
+    TimeLine->OnEndChangeTime = [this](TTimeLine *) { ActionsStoryBoard->TimeLineMoveTimeEnd(); };
+    connect(ButtonModeStoryboard, &QToolButton::clicked, this,
+            [this] { ActionsStoryBoard->SetMode(ButtonModeStoryboard); });
+    connect(ButtonModeTimeLine, &QToolButton::clicked, this,
+            [this] { ActionsStoryBoard->SetMode(ButtonModeTimeLine); });
+}
+
+void TMainForm::loadSettings() {
+    setWindowState(Qt::WindowMaximized);
+    LoadMainFormSettings(Settings, 648, static_cast<int64_t>(winId()));
+    IsFirstRun = Settings.IsFirstRun;
+    StartPath = Settings.ShellPath;
+    ShowDlgAfterCollage = Settings.AfterCollage;
+    ShowDlgAfterTitles = Settings.AfterTitles;
+    ActionsProject->FitPhotosMode = Settings.FitMode;
+    SplitterLeft->setSizes(
+        {Settings.PageW, std::max(MinRightPanelWidth, width() - Settings.PageW)});
+    TimeLine->SetMode(Settings.TimeLineMode == tlmTimeLine ? tlmTimeLine : tlmStoryBoard);
+    ActionsStoryBoard->SetMode(TimeLine->Mode() == tlmTimeLine ? ButtonModeTimeLine
+                                                               : ButtonModeStoryboard);
+}
+
+void TMainForm::saveSettings() {
+    Settings.PageW = PageControl->width();
+    Settings.TimeLineMode = TimeLine->Mode();
+    Settings.ShellPath = StartPath;
+    Settings.AfterCollage = ShowDlgAfterCollage;
+    Settings.AfterTitles = ShowDlgAfterTitles;
+    Settings.FitMode = ActionsProject ? ActionsProject->FitPhotosMode : Settings.FitMode;
+    SaveMainFormSettings(Settings);
+}
+
+void TMainForm::initGUI() {
+    ActionsStoryBoard->UpdateRatio();
+    StartPath.clear();
+    Image32Preview->hide();
+    PanelButtonEdit->hide();
+}
+
+void TMainForm::showEvent(QShowEvent *event) {
+    QMainWindow::showEvent(event);
+    if (mShown)
+        return;
+    mShown = true;
+    initGUI();
+    PageControlResize();
+    FrameStart->ShowFrame();
+    FrameStart->hide();
+    TimerOpenGL->start();
+    // Some window managers never activate a window; the chain must still run.
+    QTimer::singleShot(0, this, [this] { FormActivate(); });
+}
+
+void TMainForm::changeEvent(QEvent *event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        FormActivate();
+}
+
+void TMainForm::FormActivate() {
+    if (!IsFirstActivation)
+        return;
+    IsFirstActivation = false;
+    ActionsOpenGL->ActiveteOpenGL();
+    TimerOnActivate->stop();
+    TimerOnActivate->start();
+}
+
+void TMainForm::TimerOnActivateTimer() {
+    TimerOnActivate->stop();
+    struct TEnableAtEnd {
+        QWidget *panel;
+        ~TEnableAtEnd() { panel->setEnabled(true); }
+    } enableAtEnd{PanelMain};
+    ActionsProject->NewProject();
+    const QString first = Arguments.isEmpty() ? QString() : Arguments.first();
+    if (!first.isEmpty() && ActionsProject->LoadProject(first.toStdString(), false, false)) {
+        FrameStart->HideFrame();
+    } else {
+        FrameStart->ShowFrame();
+    }
+    if (IsFirstRun) {
+        const std::string welcome = WebLinkAddress("Welcome");
+        if (!welcome.empty())
+            OpenInShell(welcome);
+    }
+    const std::string backup = ActionsProject->FoundBackup();
+    if (!backup.empty() && ActionsProject->LoadProject(backup, true, false)) {
+        ActionsProject->Modified = true;
+        FrameStart->HideFrame();
+    }
+}
+
+void TMainForm::closeEvent(QCloseEvent *event) {
+    if (ActionsProject && ActionsProject->Modified) {
+        ActionsOpenGL->PauseIfPlaying();
+        ActionsMusic->UpdateComponents(false);
+        const int answer = AskSaveChanges();
+        if (answer == idCancel || (answer == idYes && !ActionsProject->SaveProject(false, false))) {
+            event->ignore();
+            return;
+        }
+    }
+    if (ActionsProject)
+        ActionsProject->DeleteBackupProject();
+    event->accept();
+}
+
+void TMainForm::resizeEvent(QResizeEvent *event) {
+    QMainWindow::resizeEvent(event);
+    FormResize(false);
+}
+
+void TMainForm::keyPressEvent(QKeyEvent *event) {
+    if (event->key() == Qt::Key_Escape && ActionsOpenGL && ActionsOpenGL->mFullscrean) {
+        ActionsOpenGL->SetFullscreenMode(false, false);
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
+    // A hidden native window keeps its old size until it is shown: the player learns it then,
+    // once Qt has mapped the window.
+    if (watched == PanelRight && event->type() == QEvent::Resize) {
+        // The top bar along the top edge, the controls along the bottom edge, the player between.
+        const int width = PanelRight->width();
+        const int top = PanelPlayerTop->sizeHint().height();
+        const int bottom = PanelPlayerBottom->sizeHint().height();
+        PanelPlayerTop->setGeometry(0, 0, width, top);
+        PanelPlayerBottom->setGeometry(0, std::max(top, PanelRight->height() - bottom), width,
+                                       bottom);
+        if (ActionsOpenGL)
+            ActionsOpenGL->FormOnResize();
+    }
+    if (watched == PanelPlayer && event->type() == QEvent::Show)
+        QTimer::singleShot(0, this, [this] {
+            if (ActionsOpenGL)
+                ActionsOpenGL->PlayerShown();
+        });
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::CenterStartPage() {
+    if (!FrameStart || PanelMain->isVisible())
+        return;
+    const QRect client = rect();
+    FrameStart->move(std::max(0, (client.width() - FrameStart->width()) / 2),
+                     std::max(0, (client.height() - FrameStart->height()) / 2));
+}
+
+void TMainForm::FormResize(bool fromTimer) {
+    if (fromTimer) {
+        TimerResize->stop();
+        ActionsOpenGL->FormOnResize();
+    } else {
+        TimerResize->start();
+    }
+    CenterStartPage();
+}
+
+void TMainForm::PanelRightResize() {
+    const int pageWidth =
+        PageControlWidthForRightPanel(PanelRight->width(), width(), SplitterLeft->handleWidth());
+    if (pageWidth >= 0)
+        SplitterLeft->setSizes({pageWidth, MinRightPanelWidth});
+    const TRightPanelButtons b = RightPanelButtons(PanelRight->width(), false, 0);
+    ButtonPhotoPlacement->setToolButtonStyle(b.PhotoPlacement.ShowCaption ? Qt::ToolButtonTextOnly
+                                                                          : Qt::ToolButtonIconOnly);
+    ButtonPhotoPlacement->setFixedWidth(b.PhotoPlacement.Width);
+    TimerResize->start();
+}
+
+void TMainForm::PageControlResize() {
+    if (PageControl->currentIndex() == 4)
+        return;
+    FormResize(false);
+}
+
+void TMainForm::UpdateMenuItems() {
+    const auto states = MenuItemStates(ActionsStoryBoard->MenuFacts());
+    for (QAction *a : mActions) {
+        auto it = states.find(a->objectName().toStdString());
+        if (it != states.end())
+            a->setEnabled(it->second.Enabled);
+    }
+}

@@ -1,0 +1,157 @@
+#pragma once
+// The editor's main window: the page control on the left, the player on the right, the show strip
+// at the bottom, the menus from one table of commands, the timers that drive the player and the
+// start-up chain, the close question and the ordered teardown. Every other window reaches its
+// action objects through the global MainForm.
+//
+// User-interface thread only.
+
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/ActionObjects.h"
+#include "editor/ActionsOpenGL.h"
+#include "editor/ActionsProject.h"
+#include "editor/ActionsStoryBoard.h"
+#include "editor/MainFormSettings.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QSplitter;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+class TFrameStart;
+class TMouseDownFilter;
+class TTransitionEditorLauncher;
+class TMainForm;
+class TPanelEngine3D;
+class TPosbar;
+class TTimeLine;
+
+// One menu item or button of the window: its menu, caption, tag, keys and what it calls.
+struct TCommandRow {
+    const char *Name; // the action's object name
+    const char *Menu; // "Файл", "Правка", "Проект", "Слайд", "Настройки", "Справка"; "" none
+    const char *Caption;
+    int Tag;
+    const char *Shortcut; // QKeySequence text, or ""
+    void (*Handler)(TMainForm &form, QAction *sender);
+    const char *WebLink = ""; // a link name: hidden while its address is empty
+};
+const std::vector<TCommandRow> &MainCommands();
+
+class TMainForm : public QMainWindow {
+    Q_OBJECT
+public:
+    // arguments: the command line after the program name.
+    explicit TMainForm(QStringList arguments = {}, QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    // Action objects, made in this order.
+    std::unique_ptr<TActionsLocalization> ActionsLocalization;
+    std::unique_ptr<TActionsMusic> ActionsMusic;
+    std::unique_ptr<TActionsOpenGL> ActionsOpenGL;
+    std::unique_ptr<TActionsTitles> ActionsTitles;
+    std::unique_ptr<TActionsBrowser> ActionsBrowser;
+    std::unique_ptr<TActionsProject> ActionsProject;
+    std::unique_ptr<TActionsEffects> ActionsEffects;
+    std::unique_ptr<TActionsStoryBoard> ActionsStoryBoard;
+    std::unique_ptr<TActionsTransitions> ActionsTransitions;
+    std::unique_ptr<TActionsMarketing> ActionsMarketing;
+    std::unique_ptr<TActionsShowTemplates> ActionsShowTemplates;
+    std::unique_ptr<TActionsSkins> ActionsSkins;
+
+    // Controls (names are the window's own).
+    QWidget *PanelMain = nullptr;
+    QSplitter *SplitterLeft = nullptr;
+    QTabWidget *PageControl = nullptr;
+    QWidget *PanelRight = nullptr;
+    TPanelEngine3D *PanelPlayer = nullptr;
+    QWidget *PanelPlayerTop = nullptr, *PanelPlayerBottom = nullptr, *PanelButtonEdit = nullptr;
+    QLabel *Image32Preview = nullptr;
+    QLabel *LabelTime1 = nullptr, *LabelTime2 = nullptr;
+    QLabel *LabelMusicLength = nullptr, *LabelRecordsLength = nullptr;
+    TPosbar *TrackBar = nullptr;
+    QToolButton *ButtonPlay = nullptr, *ButtonFullscreen = nullptr, *ButtonStop = nullptr,
+                *ButtonSaveFrame = nullptr, *ButtonEdit = nullptr;
+    QToolButton *ButtonProjectSettings = nullptr, *ButtonProportions = nullptr,
+                *ButtonPhotoPlacement = nullptr;
+    QWidget *StripPanel = nullptr;
+    TTimeLine *TimeLine = nullptr;
+    QToolButton *ButtonModeStoryboard = nullptr, *ButtonModeTimeLine = nullptr,
+                *ButtonTimeLineUndo = nullptr, *ButtonTimeLineRedo = nullptr;
+    QLabel *LabelScaleTimeLine = nullptr;
+    QLabel *StatusText = nullptr, *StatusText2 = nullptr;
+    QMenu *PopupStrip = nullptr;
+    TFrameStart *FrameStart = nullptr;
+
+    QTimer *TimerOpenGL = nullptr, *TimerResize = nullptr, *TimerUpdatePreview = nullptr,
+           *TimerFullscreen = nullptr, *TimerCheckUpdates = nullptr, *TimerOnActivate = nullptr,
+           *TimerBackup = nullptr, *TimerUpdateFolders = nullptr;
+
+    TMainFormSettings Settings;
+    std::string StartPath;
+    bool IsFirstRun = false;
+    bool IsFirstActivation = true;
+    bool ShowDlgAfterCollage = true, ShowDlgAfterTitles = true;
+    QStringList Arguments;
+
+    // The Yes / No / Cancel question before a modified project is left (6, 7, 2); tests replace
+    // it.
+    std::function<int()> AskSaveChanges;
+    // The open-files dialog of "Добавить фотографии" and "Добавить видео" (a "name|patterns"
+    // filter); tests replace it.
+    std::function<std::vector<std::string>(const std::string &filter)> AskOpenFiles;
+    TMouseDownFilter *MouseDownFilter = nullptr;
+    TTransitionEditorLauncher *TransitionEditor = nullptr;
+    // Whether the player draws into its window (off in tests without a display server).
+    static inline bool UseNativePlayerWindow = true;
+
+    // The picked item of a browser (0 photos, 1 collages, 2 titles, 3 slide templates,
+    // 4 effects) is previewed 200 ms after the last pick.
+    void BrowserImagesImageSelect(int source);
+    // Shows the preview of a source; the browser and template actions fill it.
+    std::function<void(int source)> ShowPreview;
+
+    QAction *Action(const std::string &name) const;
+    void TimerOnActivateTimer();
+    void FormActivate();
+    void FormResize(bool fromTimer);
+    void PanelRightResize();
+    void PageControlResize();
+    void UpdateMenuItems();
+    // Keeps the start page centred while the main panel is hidden.
+    void CenterStartPage();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildLayout();
+    QWidget *buildPlayer();
+    QWidget *buildStrip();
+    void buildMenus();
+    void buildTimers();
+    void createActions();
+    void bindTimeLine();
+    void loadSettings();
+    void saveSettings();
+    void initGUI();
+
+    bool mShown = false;
+    std::vector<QAction *> mActions;
+};
+
+// The program's main window while it exists.
+extern TMainForm *MainForm;

@@ -1,0 +1,18 @@
+// The editor program: start-up routines, the application, the main window, the event loop.
+
+#include "editor/EditorStartup.h"
+#include "editor/MainForm.h"
+#include "services/controls/CommonDialogs.h"
+
+int main(int argc, char **argv) {
+    TKalvarisApplication app(argc, argv);
+    RunUnitStartup();
+    InitWebLinkParams();
+    CopyTemplatesToAppData();
+    QStringList arguments = QApplication::arguments();
+    arguments.removeFirst();
+    TMainForm form(arguments);
+    TDragDropForm dragDrop(&form);
+    form.show();
+    return app.exec();
+}

@@ -1,0 +1,356 @@
+// The main window under a display server: the start-up chain, the close question, the shortcuts,
+// the player drawing its slide, and pictures of the window for a look by eye.
+
+#include "editor/MainForm.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "EditorTestApp.h"
+#include "editor/FrameStart.h"
+#include "engine/show/Slide.h"
+#include "engine/show/SlideContainer.h"
+#include "layers/LayerBackground.h"
+#include "services/controls/PanelEngine3D.h"
+#include "services/controls/ZelMessageDialog.h"
+#include "tests/platform/settings/TempSettingsFile.h"
+#include "timeline/TimeLine.h"
+
+namespace {
+
+class MainFormTest : public testing::Test {
+protected:
+    void SetUp() override {
+        EditorTestApp();
+        TMainForm::UseNativePlayerWindow = QGuiApplication::platformName() == "xcb";
+    }
+    // A window through its start-up chain.
+    std::unique_ptr<TMainForm> started(QStringList arguments = {},
+                                       std::function<void(TMainForm &)> beforeShow = {}) {
+        auto form = std::make_unique<TMainForm>(arguments);
+        form->ActionsProject->DeleteBackupProject();
+        if (beforeShow)
+            beforeShow(*form);
+        form->resize(1104, 700);
+        form->showNormal();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form->PanelMain->isEnabled(); }, 10000));
+        return form;
+    }
+    TempSettingsFile settings;
+};
+
+} // namespace
+
+TEST_F(MainFormTest, StartUpChainShowsTheStartPageAndEnablesTheWindow) {
+    auto form = started({"/no/such/project.qlvp"});
+    EXPECT_TRUE(form->FrameStart->isVisible());
+    EXPECT_FALSE(form->PanelMain->isVisible());
+    EXPECT_TRUE(form->IsFirstRun);
+    EXPECT_TRUE(form->ActionsStoryBoard->FirstSlideEmpty);
+}
+
+TEST_F(MainFormTest, ProjectOnTheCommandLineOpensWithoutTheStartPage) {
+    const std::string path = settings.Folder.filePath("show.qlvp").toStdString();
+    std::ofstream(path) << "x";
+    std::string loaded;
+    auto form = started({QString::fromStdString(path)}, [&](TMainForm &f) {
+        f.ActionsProject->Loader = [&](const std::string &p) {
+            loaded = p;
+            return true;
+        };
+    });
+    EXPECT_EQ(loaded, path);
+    EXPECT_FALSE(form->FrameStart->isVisible());
+    EXPECT_TRUE(form->PanelMain->isVisible());
+    EXPECT_FALSE(form->ActionsProject->Modified);
+}
+
+TEST_F(MainFormTest, CloseQuestionDecidesAboutTheBackup) {
+    struct Case {
+        const char *what;
+        int answer;
+        bool saveSucceeds, closes, backupKept;
+    };
+    const Case cases[] = {
+        {"cancel", idCancel, true, false, true},
+        {"no", idNo, true, true, false},
+        {"yes, save fails", idYes, false, false, true},
+        {"yes, saved", idYes, true, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto form = started();
+        TActionsProject &project = *form->ActionsProject;
+        project.Saver = [&](const std::string &path) {
+            if (path == project.BackupFileName())
+                return true;
+            return c.saveSucceeds;
+        };
+        project.ProjectFileName = settings.Folder.filePath("a.qlvp").toStdString();
+        const std::string backup = project.BackupFileName();
+        std::filesystem::create_directories(std::filesystem::path(backup).parent_path());
+        std::ofstream(backup) << "x";
+        project.Modified = true;
+        form->AskSaveChanges = [&] { return c.answer; };
+        QCloseEvent event;
+        QApplication::sendEvent(form.get(), &event);
+        EXPECT_EQ(event.isAccepted(), c.closes);
+        EXPECT_EQ(std::filesystem::exists(backup), c.backupKept);
+        project.Modified = false;
+        project.DeleteBackupProject();
+    }
+}
+
+TEST_F(MainFormTest, EveryShortcutIsOnItsItem) {
+    struct Case {
+        const char *caption, *keys;
+    };
+    const Case cases[] = {
+        {"Новый проект", "Ctrl+N"},
+        {"Открыть проект", "Ctrl+O"},
+        {"Сохранить проект", "Ctrl+S"},
+        {"Создать видео слайд-шоу", "F9"},
+        {"Создать DVD слайд-шоу", "F10"},
+        {"Создать видео для публикации в Интернет", "F11"},
+        {"Выход", "Alt+F4"},
+        {"Отменить", "Ctrl+Z"},
+        {"Повторить", "Ctrl+Y"},
+        {"Вырезать слайд", "Ctrl+X"},
+        {"Копировать слайд", "Ctrl+C"},
+        {"Вставить слайд", "Ctrl+V"},
+        {"Очистить список слайдов", "Ctrl+Del"},
+        {"Дублировать слайд", "Ctrl+D"},
+        {"Просмотр", "F5"},
+        {"Просмотр с выделенного слайда", "Ctrl+F5"},
+        {"Заполнить все фото на экран", "Ctrl+H"},
+        {"Уместить все фото по центру", "Ctrl+J"},
+        {"Музыка проекта", "Ctrl+M"},
+        {"Настройки проекта", "Ctrl+P"},
+        {"Добавить фотографии", "Ins"},
+        {"Добавить видео", "Shift+Ins"},
+        {"Вставить пустой слайд", "Ctrl+Ins"},
+        {"Переместить в начало", "Ctrl+Home"},
+        {"Переместить в конец слайд-шоу", "Ctrl+End"},
+    };
+    TMainForm form;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.caption);
+        int found = 0;
+        for (QAction *a : form.findChildren<QAction *>()) {
+            if (a->text() != QString::fromUtf8(c.caption))
+                continue;
+            ++found;
+            EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromUtf8(c.keys)));
+        }
+        EXPECT_EQ(found, 1);
+    }
+}
+
+TEST_F(MainFormTest, PicturesAndVideosChosenGoToTheStoryBoard) {
+    struct Case {
+        const char *item;
+        bool video;
+    };
+    for (const Case c : {Case{"ItemAddPhotos1", false}, Case{"ItemAddVideo1", true}}) {
+        SCOPED_TRACE(c.item);
+        TMainForm form;
+        std::string askedFilter;
+        std::vector<std::string> added;
+        form.AskOpenFiles = [&](const std::string &filter) {
+            askedFilter = filter;
+            return std::vector<std::string>{"/a/b.MP4", "/a/c.jpg"};
+        };
+        form.ActionsStoryBoard->AddImages = [&](const std::vector<std::string> &files) {
+            added = files;
+            return 1;
+        };
+        form.Action(c.item)->trigger();
+        EXPECT_EQ(added, (std::vector<std::string>{"/a/b.MP4", "/a/c.jpg"}));
+        EXPECT_EQ(askedFilter.find("*.MKV") != std::string::npos, c.video);
+
+        added.clear();
+        form.AskOpenFiles = [](const std::string &) { return std::vector<std::string>{}; };
+        form.Action(c.item)->trigger();
+        EXPECT_TRUE(added.empty()) << "a cancelled dialog adds nothing";
+    }
+}
+
+TEST_F(MainFormTest, FiveQuickPicksPreviewOnlyTheLast) {
+    auto form = started();
+    std::vector<int> previewed;
+    form->ShowPreview = [&](int source) { previewed.push_back(source); };
+    for (int source : {0, 1, 2, 3, 4})
+        form->BrowserImagesImageSelect(source);
+    EXPECT_TRUE(previewed.empty()) << "nothing before the picks stop";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !previewed.empty(); }, 5000));
+    EXPECT_EQ(previewed, std::vector<int>{4});
+    EXPECT_FALSE(form->TimerUpdatePreview->isActive());
+    EXPECT_FALSE(form->PanelButtonEdit->isVisible());
+}
+
+TEST_F(MainFormTest, WebCommandsWithoutAddressAreHidden) {
+    TMainForm form;
+    EXPECT_FALSE(form.Action("ItemHelpSite")->isVisible());
+}
+
+TEST_F(MainFormTest, PlayerDrawsItsSlideAndStops) {
+    auto form = started();
+    {
+        SlideContainer->beginLock();
+        TSlide *slide = SlideContainer->GetItems(0);
+        auto background = std::make_unique<TLayerBackground>();
+        background->setColor({1.0f, 0.0f, 0.0f});
+        background->createGeometry(true);
+        slide->Add(std::move(background));
+        slide->mTimeLength = 2;
+        SlideContainer->endLock();
+    }
+    form->TimeLine->AddEmptyFrame();
+    form->ActionsStoryBoard->FirstSlideEmpty = false;
+    form->ActionsOpenGL->mUpdateSlides.store(1);
+    form->ActionsOpenGL->FormOnResize();
+    // The player's window gets its size once the start page gives way to the main panel.
+    form->FrameStart->HideFrame();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(form->ActionsOpenGL->RenderThread->renderOneFrameAndWait());
+    const TBitmap32 frame = form->ActionsOpenGL->GrabFrame();
+    ASSERT_GT(frame.Width(), 0);
+    const TColor32 centre = frame.Pixel(frame.Width() / 2, frame.Height() / 2);
+    EXPECT_GT((centre >> 16) & 0xFF, 200u);
+    EXPECT_LT((centre >> 8) & 0xFF, 40u);
+
+    TActionsOpenGL &gl = *form->ActionsOpenGL;
+    gl.PlayPause(true, false, false);
+    EXPECT_TRUE(gl.IsPlaying());
+    EXPECT_TRUE(form->ButtonPlay->isChecked() ||
+                QTest::qWaitFor([&] { return form->ButtonPlay->isChecked(); }));
+    gl.Stop(false);
+    EXPECT_FALSE(gl.IsPlaying());
+    EXPECT_EQ(form->TimeLine->FrameIndex(), 0);
+
+    // Full screen plays and hides everything but the player; leaving it pauses and restores.
+    const QRect before = form->geometry();
+    form->Action("ItemFullscreen1")->trigger();
+    EXPECT_TRUE(gl.mFullscrean);
+    EXPECT_TRUE(gl.IsPlaying());
+    EXPECT_TRUE(form->isFullScreen());
+    EXPECT_FALSE(form->StripPanel->isVisible());
+    EXPECT_FALSE(form->PageControl->isVisible());
+    EXPECT_FALSE(form->menuBar()->isVisible());
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    EXPECT_FALSE(gl.mFullscrean);
+    EXPECT_FALSE(gl.IsPlaying());
+    EXPECT_FALSE(form->isFullScreen());
+    EXPECT_TRUE(form->StripPanel->isVisible());
+    EXPECT_TRUE(form->menuBar()->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->geometry().size() == before.size(); }, 5000));
+}
+
+namespace {
+
+// The window as the user sees it: the player's frame drawn where its panel is.
+void saveWindowPicture(TMainForm &form, const QString &name) {
+    QImage picture = form.grab().toImage();
+    if (form.PanelPlayer->isVisible()) {
+        const TBitmap32 frame = form.ActionsOpenGL->GrabFrame();
+        if (frame.Width() > 0) {
+            const QImage image(reinterpret_cast<const uchar *>(frame.Bits()), frame.Width(),
+                               frame.Height(), QImage::Format_RGB32);
+            QPainter painter(&picture);
+            const QRect target(form.PanelPlayer->mapTo(&form, QPoint(0, 0)),
+                               form.PanelPlayer->size());
+            painter.drawImage(target, image);
+        }
+    }
+    QDir().mkpath("gallery");
+    EXPECT_TRUE(picture.save("gallery/editor-gallery-" + name + ".png"));
+}
+
+} // namespace
+
+TEST_F(MainFormTest, GalleryOfTheWindow) {
+    auto form = started();
+    saveWindowPicture(*form, "start-page");
+    {
+        SlideContainer->beginLock();
+        auto background = std::make_unique<TLayerBackground>();
+        background->setColor({0.2f, 0.4f, 0.8f});
+        background->createGeometry(true);
+        SlideContainer->GetItems(0)->Add(std::move(background));
+        SlideContainer->endLock();
+    }
+    form->TimeLine->AddEmptyFrame();
+    form->TimeLine->AddEmptyFrame();
+    form->ActionsStoryBoard->FirstSlideEmpty = false;
+    form->ActionsOpenGL->mUpdateSlides.store(1);
+    form->FrameStart->HideFrame();
+    QCoreApplication::processEvents();
+    form->ActionsOpenGL->FormOnResize();
+    ASSERT_TRUE(form->ActionsOpenGL->RenderThread->renderOneFrameAndWait());
+
+    struct Mode {
+        QToolButton *button;
+        int height;
+        const char *name;
+    };
+    for (const Mode &m : {Mode{form->ButtonModeStoryboard, 216, "storyboard"},
+                          Mode{form->ButtonModeTimeLine, 228, "timeline"}}) {
+        form->ActionsStoryBoard->SetMode(m.button);
+        EXPECT_EQ(form->TimeLine->height(), m.height);
+        saveWindowPicture(*form, m.name);
+    }
+    form->ActionsStoryBoard->SetMode(form->ButtonModeStoryboard);
+    for (int page = 0; page < 5; ++page) {
+        form->PageControl->setCurrentIndex(page);
+        saveWindowPicture(*form, QString("page%1").arg(page + 1));
+    }
+    form->ActionsOpenGL->SetFullscreenMode(true, false);
+    form->ActionsOpenGL->PauseIfPlaying();
+    QCoreApplication::processEvents();
+    form->ActionsOpenGL->FormOnResize();
+    saveWindowPicture(*form, "fullscreen");
+    form->ActionsOpenGL->SetFullscreenMode(false, false);
+    for (const char *name :
+         {"start-page", "storyboard", "timeline", "page1", "page5", "fullscreen"})
+        EXPECT_TRUE(QFile::exists(QString("gallery/editor-gallery-%1.png").arg(name)));
+}
+
+namespace {
+
+int threadCount() {
+    int count = 0;
+    for ([[maybe_unused]] const auto &entry :
+         std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
+} // namespace
+
+TEST_F(MainFormTest, TeardownLeavesNoThread) {
+    // Threads Qt keeps for the process come with the first window.
+    started().reset();
+    QCoreApplication::processEvents();
+    const int before = threadCount();
+    {
+        auto form = started();
+        EXPECT_GE(threadCount(), before + 2) << "the render and load threads run";
+        form->ActionsOpenGL->PlayPause(true, false, false);
+    }
+    EXPECT_EQ(threadCount(), before);
+}

@@ -1,0 +1,172 @@
+// The main window's links to the outside: dialog filters that match names of either case, the
+// application's mouse-press watch for the layer-name box, and the transition editor launcher.
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "EditorTestApp.h"
+#include "editor/DialogFilters.h"
+#include "editor/MouseDownFilter.h"
+#include "editor/TransitionEditorLauncher.h"
+#include "services/AppLog.h"
+#include "tests/support/ScratchFolder.h"
+
+TEST(DialogFilters, PatternsComeInBothCasesAndNamesLoseTheirOwnList) {
+    struct Case {
+        const char *filter;
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"Видео|*.MP4;*.MOV", {"Видео (*.mp4 *.MP4 *.mov *.MOV)"}},
+        {"Файлы JPEG (*.jpg;*.jpeg)|*.jpg;*.jpeg|Файлы PNG (*.png)|*.png",
+         {"Файлы JPEG (*.jpg *.JPG *.jpeg *.JPEG)", "Файлы PNG (*.png *.PNG)"}},
+        {"Все|*.*", {"Все (*.*)"}},
+        {"Три|*.3GP; *.M2TS", {"Три (*.3gp *.3GP *.m2ts *.M2TS)"}},
+        {"Пусто||Одна|*.avi", {"Одна (*.avi *.AVI)"}},
+        {"", {}},
+        {"Без шаблона", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.filter);
+        EXPECT_EQ(DialogNameFilters(c.filter), c.expected);
+    }
+}
+
+TEST(DialogFilters, VideoFilterListsEveryContainerFirstThenEach) {
+    const QStringList filters = DialogNameFilters(OpenVideoFilter());
+    ASSERT_EQ(filters.size(), 25);
+    EXPECT_TRUE(filters[0].startsWith("Все форматы видео (*.3gp *.3GP *.asf *.ASF"));
+    EXPECT_TRUE(filters[0].endsWith("*.m2t *.M2T)"));
+    EXPECT_EQ(filters[1], "3GP (*.3gp *.3GP)");
+    EXPECT_EQ(filters[24], "M2T (*.m2t *.M2T)");
+}
+
+class MouseDownFilterTest : public testing::Test {
+protected:
+    void SetUp() override {
+        EditorTestApp();
+        auto *layout = new QVBoxLayout(&window);
+        edit = new QLineEdit(&window);
+        other = new QLineEdit(&window);
+        layout->addWidget(edit);
+        layout->addWidget(other);
+        filter.LayerNameEdit = edit;
+        filter.EditLayerNameExit = [this] { ++commits; };
+        qApp->installEventFilter(&filter);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    }
+    void TearDown() override { qApp->removeEventFilter(&filter); }
+
+    QApplication &application = EditorTestApp(); // before the widgets below
+    QWidget window;
+    QLineEdit *edit = nullptr, *other = nullptr;
+    TMouseDownFilter filter;
+    int commits = 0;
+};
+
+TEST_F(MouseDownFilterTest, PressOutsideTheOpenBoxCommitsOnce) {
+    QTest::mousePress(edit, Qt::LeftButton);
+    EXPECT_EQ(commits, 0);
+    for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
+        QTest::mousePress(other, button);
+        QTest::mouseRelease(other, button);
+    }
+    // A press on a label propagates to its parent: still one commit.
+    QTest::mousePress(&window, Qt::LeftButton, {}, QPoint(1, window.height() - 1));
+    EXPECT_EQ(commits, 4);
+
+    edit->hide();
+    QTest::mousePress(other, Qt::LeftButton);
+    EXPECT_EQ(commits, 4);
+    edit->show();
+    delete edit; // the editor closed
+    edit = nullptr;
+    QTest::mousePress(other, Qt::LeftButton);
+    EXPECT_EQ(commits, 4);
+}
+
+class LauncherTest : public ScratchFolderTest {
+protected:
+    void SetUp() override {
+        ScratchFolderTest::SetUp();
+        EditorTestApp();
+        program = QString::fromStdString(path("program"));
+        user = QString::fromStdString(path("user/Templates/Transitions/User"));
+        QDir().mkpath(program);
+    }
+    // An editor that writes each argument on its own line.
+    void installEditor() {
+        const QString exe = QDir(program).filePath("Pelmara");
+        std::ofstream(exe.toStdString()) << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \""
+                                         << path("args.txt") << "\"\n";
+        QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    QStringList writtenArguments() const {
+        QFile file(QString::fromStdString(path("args.txt")));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
+    }
+
+    QString program, user;
+};
+
+TEST_F(LauncherTest, ArgumentsReachTheEditorAsTheyAreAndItsEndReloads) {
+    installEditor();
+    TTransitionEditorLauncher launcher(program, user);
+    int reloads = 0;
+    launcher.OnTransitionsChanged = [&] { ++reloads; };
+    const QString file = user + "/my \"best\" one; rm -rf x/Template.tmpfs";
+    struct Case {
+        std::function<bool()> start;
+        QStringList arguments;
+    };
+    const Case cases[] = {
+        {[&] { return launcher.EditTransition(4242, file); }, {"/edit", "4242", file}},
+        {[&] { return launcher.NewTransition(7); }, {"/new", "7", user}},
+    };
+    for (const Case &c : cases) {
+        const int before = reloads;
+        ASSERT_TRUE(c.start());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return reloads > before; }, 10000));
+        EXPECT_EQ(writtenArguments(), c.arguments);
+        EXPECT_FALSE(launcher.Running());
+    }
+    EXPECT_FALSE(launcher.EditTransition(1, "")) << "no transition selected";
+}
+
+TEST_F(LauncherTest, MissingEditorStartsNothingAndIsLogged) {
+    std::string logged;
+    AppLog().SetEntryObserver([&](const std::string &entry) { logged += entry; });
+    TTransitionEditorLauncher launcher(program, user);
+    EXPECT_FALSE(launcher.Available());
+    EXPECT_FALSE(launcher.NewTransition(1));
+    AppLog().SetEntryObserver({});
+    EXPECT_NE(logged.find("Pelmara"), std::string::npos) << logged;
+}
+
+TEST_F(LauncherTest, ChangesInTheUserFolderReloadOnceAfterTheyStop) {
+    TTransitionEditorLauncher launcher(program, user);
+    int reloads = 0;
+    launcher.OnTransitionsChanged = [&] { ++reloads; };
+    EXPECT_EQ(launcher.ChangeTimer()->interval(), 400);
+    // A new transition: its folder, then its files, written one after another.
+    QDir(user).mkpath("Mine");
+    std::ofstream((user + "/Mine/Template.tmpfs").toStdString()) << "x";
+    std::ofstream((user + "/Mine/Preview.jpg").toStdString()) << "x";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reloads > 0; }, 10000));
+    EXPECT_EQ(reloads, 1);
+    EXPECT_FALSE(launcher.ChangeTimer()->isActive());
+    // The new transition's own folder is watched now: an edit inside it reloads too.
+    std::ofstream((user + "/Mine/Template.tmpfs").toStdString()) << "changed";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return reloads == 2; }, 10000));
+}
