@@ -371,11 +371,19 @@ std::vector<uint8_t> TEffectsAndCropData::GetPngImage(int MaxSize, bool IsVideoM
     }
 }
 
-TCropInfo StringToCropInfo(const std::string &text) {
+TCropInfo StringToCropInfo(const std::string &stored) {
+    // Line breaks and spaces around the text and around each value are not part of it.
+    auto trim = [](std::string_view t) {
+        const size_t first = t.find_first_not_of(" \t\r\n");
+        return first == t.npos
+                   ? std::string()
+                   : std::string(t.substr(first, t.find_last_not_of(" \t\r\n") - first + 1));
+    };
+    const std::string text = trim(stored);
     std::vector<std::string> values;
     for (size_t start = 0;;) {
         size_t next = text.find("||", start);
-        values.push_back(text.substr(start, next - start));
+        values.push_back(trim(std::string_view(text).substr(start, next - start)));
         if (next == std::string::npos)
             break;
         start = next + 2;

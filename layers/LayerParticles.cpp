@@ -14,6 +14,8 @@
 #include "engine/gpu/GLExtensions.h"
 #include "engine/gpu/GeometryContainer.h"
 #include "engine/texturecache/TextureContainerGroup.h"
+#include "layers/ShowAccess.h"
+#include "project/PictureRoutines.h"
 
 namespace {
 
@@ -461,4 +463,32 @@ std::string TZelLayerParticles::GetLastTextMask() const {
 void TZelLayerParticles::SaveCurrentTextMask() {
     if (mMaskPath.starts_with('*'))
         LastTextMask = mMaskPath;
+}
+
+void TZelLayerParticles::UpdateKeyFramesScale(int GpuNum, const std::string &NewMask) {
+    TShowLockScope lock(nullptr);
+    TImage mask;
+    if (!LoadMaskImage(NewMask, mask))
+        return;
+    if (mask.mWidth == mImageWithGradient.mWidth && mask.mHeight == mImageWithGradient.mHeight)
+        return;
+    const TAABB2 box = ShowScreenBox(GlobalShow(), GpuNum);
+    const TPoint screen = ShowScreenSize(GlobalShow(), GpuNum);
+    if (box.max.x <= box.min.x || box.max.y <= box.min.y || screen.X <= 0 || screen.Y <= 0)
+        return;
+    for (int k = 0; k < mKeyFrames.Count(); ++k) {
+        const TFloatRect rel = GetPosition(k, box);
+        const double w = (rel.Right - rel.Left) * screen.X, h = (rel.Bottom - rel.Top) * screen.Y;
+        if (!(w > 0 && h > 0))
+            continue;
+        const double cx = (rel.Left + rel.Right) / 2 * screen.X;
+        const double cy = (rel.Top + rel.Bottom) / 2 * screen.Y;
+        const double half = std::min(w, h) / 2;
+        const TFloatRect square{float(cx - half), float(cy - half), float(cx + half),
+                                float(cy + half)};
+        const TFloatRect cover = GetFillRectF(square, int(mask.mWidth), int(mask.mHeight));
+        TKeyFrameValueArray &v = mKeyFrames.GetItems(k)->KeyFrameValue;
+        v[KeyFrameValueScaleX] *= (cover.Right - cover.Left) / w;
+        v[KeyFrameValueScaleY] *= (cover.Bottom - cover.Top) / h;
+    }
 }

@@ -165,6 +165,10 @@ public:
     // The emitter's mask when it is a text-mask key ("*..."), else LastTextMask.
     std::string GetLastTextMask() const;
     void SaveCurrentTextMask();
+    // Before the emitter takes NewMask: every key-frame box becomes the smallest box of the new
+    // mask's proportions covering the square around its centre, on the screen of context GpuNum.
+    // Nothing when the new mask has the size of the mask in use or cannot be decoded.
+    void UpdateKeyFramesScale(int GpuNum, const std::string &NewMask);
 };
 
 // Reads a source key (a file or a generated key) into aImage; False when it cannot be decoded.

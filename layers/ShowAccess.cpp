@@ -20,3 +20,10 @@ TAABB2 ShowScreenBox(TSlideContainer *show, int GpuNum) {
         return show->mSlideAnimation[size_t(GpuNum)]->screenBox();
     return {};
 }
+
+TPoint ShowScreenSize(const TSlideContainer *show, int GpuNum) {
+    if (!show || !IsRenderContext(GpuNum) || !show->mSlideAnimation[size_t(GpuNum)])
+        return {};
+    const TShowRenderer &renderer = *show->mSlideAnimation[size_t(GpuNum)];
+    return {renderer.screenWidth(), renderer.screenHeight()};
+}

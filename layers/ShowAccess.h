@@ -1,7 +1,8 @@
 #pragma once
-// What the layer classes need of the show container, kept apart from the text units (both
-// declare a TPoint of their own).
+// What the layer classes need of the show container: its lock, the global show and the screen of
+// a render context, without the whole container header.
 
+#include "engine/base/Point.h"
 #include "engine/base/Vectors.h"
 
 class TSlideContainer;
@@ -22,3 +23,5 @@ private:
 TSlideContainer *GlobalShow();
 // The screen box of render context GpuNum's transition renderer; an empty box without one.
 TAABB2 ShowScreenBox(TSlideContainer *show, int GpuNum);
+// The screen size in pixels of render context GpuNum's transition renderer; 0 x 0 without one.
+TPoint ShowScreenSize(const TSlideContainer *show, int GpuNum);

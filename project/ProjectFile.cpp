@@ -436,7 +436,7 @@ void TProjectFile::WriteFile(TElementDocXML *ElementDocXML, const std::string &T
     WriteInteger(element, "BeginPos", FileStream->pos());
     QByteArray bytes;
     QFile source(QString::fromStdString(FileName));
-    if (source.open(QIODevice::ReadOnly))
+    if (!FileName.empty() && source.open(QIODevice::ReadOnly))
         bytes = source.readAll(); // a file that cannot be read is stored as 0 bytes
     writeCountedString(ExtractFileName(FileName));
     writeInt64(bytes.size());

@@ -1,6 +1,6 @@
 #pragma once
-// The global show for tests of the saved layer classes, whose headers cannot meet the show
-// container's (both declare a TPoint).
+// The global show for tests of the saved layer classes: made, filled and dropped through these
+// three calls, so that those tests include the layer headers only.
 
 #include <memory>
 

@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 #include "engine/transitions/TransitionKinds.h"
@@ -21,6 +22,88 @@ namespace {
 std::string fileBytes(const std::string &file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// What a kind's own writer puts inside an element (the kind's data has its own tests).
+std::string writtenInside(const std::function<void(TProjectFile &, TElementDocXML *)> &write) {
+    TProjectFile file;
+    write(file, file.SimploXML().CreateRoot("R"));
+    const std::string text = file.SimploXML().AsString();
+    const std::string open = std::string(TSimploXML::Declaration) + "<R>";
+    return text.substr(open.size(), text.size() - open.size() - std::string("</R>").size());
+}
+
+std::string el(const std::string &name, const std::string &content) {
+    return "<" + name + ">" + content + "</" + name + ">";
+}
+
+// The key-frame element with every animated value at v: colours of v are round(255 v) per
+// channel.
+std::string keyFrameElement(const std::string &v, const std::string &time, int64_t channel) {
+    std::string keys;
+    for (const char *name :
+         {"an1", "an2", "an3", "tr1",   "tr2", "tr3", "sc1",   "sc2",   "sc3",   "al",   "alIm",
+          "sh1", "sh2", "sh3", "shCon", "co",  "bo",  "mask1", "mask2", "mask3", "mask4"})
+        keys += el(name, v);
+    keys += el("time", time);
+    for (const char *name : {"lght1", "lght2", "frm1", "frm2"})
+        keys += el(name, v);
+    keys += el("shCol", std::to_string(channel << 24 | channel << 16 | channel << 8 | channel));
+    const std::string rgb = std::to_string(channel | channel << 8 | channel << 16);
+    return keys + el("conCol", rgb) + el("color", rgb) + el("colorZ", rgb);
+}
+
+std::string easingModes(int anim, int each) {
+    std::string keys = el("KeyFrameAnim", std::to_string(anim));
+    for (int i = 0; i < 39; ++i)
+        keys += el("KeyFrames.KeyFrameValue" + std::to_string(i), std::to_string(each));
+    return keys;
+}
+
+std::string pendingPlacement(bool found, const char *l, const char *t, const char *r,
+                             const char *b) {
+    return el("FNPos", found ? "-1" : "0") + el("NPos1", l) + el("NPos2", t) + el("NPos3", r) +
+           el("NPos4", b) + el("FNScale", "0") + el("FNSclX", "1") + el("FNSclY", "1");
+}
+
+void setAllValues(TKeyFrame &frame, double value, double time) {
+    frame.KeyFrameValue.fill(value);
+    frame.time = time;
+    frame.NewScale = {1, 1};
+}
+
+void setCommonFields(TLayerImage &layer, double z, int32_t level) {
+    layer.z = z;
+    layer.renderLevel = level;
+    layer.mGlobalAlpha = 0.75;
+    layer.mCheckMask = true;
+    layer.blur = false;
+    layer.alias = 2;
+    layer.radius1 = 0.5, layer.radius2 = 1.5, layer.radius3 = 2.5;
+    layer.numPoints = 4;
+    layer.mOpaqueIndices = 6, layer.mOpaqueShadowIndices = 7;
+    layer.mCenterPosX = 0.25f, layer.mCenterPosY = 0.75f;
+    layer.UserName = "a < b";
+    layer.Visible = true;
+    layer.mRenderMode = 1, layer.mRenderModeEnabled = false;
+    layer.mColor = {1, 0.5f, 0};
+    layer.mWasCreate = true;
+    layer.mReflection = false;
+    layer.mReflectionAlpha = 0.25, layer.mReflectionGradient = -0.5;
+}
+
+std::string commonKeys(const TLayerImage &layer, const char *z, const char *level,
+                       const char *className, const std::string &texture, const char *group) {
+    return el("Id", std::to_string(layer.ID)) + el("Z", z) + el("Level", level) +
+           el("Class", className) + el("GlAlpha", "0.75") + el("ChMask", "-1") + el("Blur", "0") +
+           el("Alias", "2") + el("Radius1", "0.5") + el("Radius2", "1.5") + el("Radius3", "2.5") +
+           el("NnumPoints", "4") + el("OpIndices", "6") + el("OpShIndices", "7") +
+           el("CX", "0.25") + el("CY", "0.75") + el("UserName", "a &lt; b") + el("Visible", "-1") +
+           el("RMI", "1") + el("RME", "0") +
+           // picture keys: colour 255 + 256 x 128
+           el("Texture", texture) + el("Bkgnd", "") + el("Mask", "") + el("Color", "33023") +
+           el("WasCreate", "-1") + el("FirstRender", "0") + el("Ref", "0") +
+           el("RefAlpha", "0.25") + el("RefGrad", "-0.5") + el("GroupID", group);
 }
 
 class ProjectDocumentTest : public ShowFixture {
@@ -123,6 +206,121 @@ TEST_F(ProjectDocumentTest, ShowSurvivesSaveLoadSave) {
     EXPECT_FALSE(std::filesystem::exists(path("show.qlvp.tmp")));
 }
 
+TEST_F(ProjectDocumentTest, WriterProducesTheDocumentedTextCharacterForCharacter) {
+    show->Clear();
+    for (int i = 0; i < 2; ++i)
+        show->AddSlide(std::make_unique<TSlide>());
+    TSlide *first = show->GetItems(0), *second = show->GetItems(1);
+    first->mTimeLength = 4.5;
+    first->mAnimationLength = 1.5;
+    first->mAnimation = saGradientMask;
+    const std::string mask = path("mask.png");
+    writePicture(mask, 8, 8);
+    show->loadGradientMaskEx(first, mask);
+
+    auto image = std::make_unique<TZelLayerImage>();
+    image->EffectsAndCropData.FileName = picture;
+    image->UpdateTexture(show, false, false);
+    setCommonFields(*image, -5, 100000);
+    image->GroupID = 3;
+    image->mKeyFrames.animation.mMode = em_Linear;
+    for (TAnimationValue &value : image->mKeyFrames.KeyFrameValue)
+        value.mMode = em_BounceIn;
+    image->mKeyFrames.Add(std::make_unique<TKeyFrame>());
+    setAllValues(*image->mKeyFrames.GetItems(0), 0.5, 0);
+    setAllValues(*image->mKeyFrames.GetItems(1), 0.25, 1);
+    image->mKeyFrames.GetItems(0)->IsFoundNewPosition = true;
+    image->mKeyFrames.GetItems(0)->NewPosition = {0.125f, 0.25f, 0.875f, 0.75f};
+    TZelLayerImage *photo = image.get();
+    first->Add(std::move(image));
+
+    auto text = std::make_unique<TZelLayerText>();
+    text->TextData.SetText("Hello");
+    text->UpdateTexture(show, false);
+    setCommonFields(*text, -4.5, 100001);
+    text->mKeyFrames.animation.mMode = em_SineInOut;
+    for (TAnimationValue &value : text->mKeyFrames.KeyFrameValue)
+        value.mMode = em_SineInOut;
+    setAllValues(*text->mKeyFrames.GetItems(0), 0.5, 0);
+    TZelLayerText *caption = text.get();
+    second->Add(std::move(text));
+
+    auto track = std::make_unique<TMusicTrack>(&tracks);
+    track->FileName = music;
+    track->Duration = 180000;
+    track->CutBegin = 1000;
+    track->CutEnd = 90000;
+    track->SilenceDuration = 500;
+    tracks.AddTrack(std::move(track));
+    tracks.Volume = 60;
+    tracks.FadersEnd = 2000;
+    show->SetAspect(2);
+    SetLastPath("/home/user/Shows/");
+
+    TShowWriteOptions options = writeOptions();
+    options.WithPreviews = false;
+    options.EmbedFiles = false;
+    TProjectFile file;
+    ASSERT_TRUE(SaveSlideShowToXML(&file, options));
+
+    const std::string fill = writtenInside([&](TProjectFile &f, TElementDocXML *e) {
+        settings.DefaultBackgroundData.SaveToXML(&f, e);
+    });
+    const std::string transitionFill = writtenInside([&](TProjectFile &f, TElementDocXML *e) {
+        settings.DefaultBackgroundDataTrans.SaveToXML(&f, e);
+    });
+    const std::string cropData = writtenInside([&](TProjectFile &f, TElementDocXML *e) {
+        photo->EffectsAndCropData.SaveToXML(&f, e, true);
+    });
+    const std::string photoTexture = TextureContainerGroups[0].getPath(photo->mTextureId);
+    const std::string textTexture = TextureContainerGroups[0].getPath(caption->mTextureId);
+    ASSERT_FALSE(photoTexture.empty());
+    ASSERT_FALSE(textTexture.empty());
+    const int64_t half = 128, quarter = 64; // 127.5 rounds to even, 63.75 to 64
+
+    const std::string expected =
+        std::string("<?xml version=\"1.0\" encoding=\"UTF-16\"?>") + "<MontaryPRO>" +
+        el("Settings", el("SaveFirstSlide", "0") + el("SaveLastSlide", "0") +
+                           el("DefAnimMode", "0") + el("DefSecondKey", "80") + el("DefTime", "7") +
+                           el("DefAnimTime", "2") + el("WatermarkData", "") + fill +
+                           el("BgDataTrans", el("BgDataTransEnabled", "0") + transitionFill) +
+                           el("LastPath", "/home/user/Shows/") + el("Aspect", "2") +
+                           el("SlideCount", "2")) +
+        el("Slide0",
+           el("Ver", "3") + el("Id", std::to_string(first->ID)) + el("TimeLength", "4.5") +
+               el("TransitionTime", "1.5") + el("Transition", "3") + el("IsEffectApply", "0") +
+               el("EasingMode", "0") + el("CameraWithBg", "0") + el("LastBgData", "") +
+               el("LastBgVideoData", "") + el("TransitionMask", mask) +
+               el("TransitionSlidePath", "") + el("Audio", first->AudioParams.SaveToString()) +
+               el("LayerCount", "1") +
+               el("Layer0",
+                  commonKeys(*photo, "-5", "100000", "TZelLayerImage", photoTexture, "3") +
+                      cropData + el("KeyFrameCount", "2") + easingModes(0, 5) +
+                      el("KeyFrame0", keyFrameElement("0.5", "0", half)) +
+                      pendingPlacement(true, "0.125", "0.25", "0.875", "0.75") +
+                      el("KeyFrame1", keyFrameElement("0.25", "1", quarter)) +
+                      pendingPlacement(false, "0", "0", "0", "0"))) +
+        el("Slide1",
+           el("Ver", "3") + el("Id", std::to_string(second->ID)) + el("TimeLength", "5") +
+               el("TransitionTime", "2") + el("Transition", "0") + el("IsEffectApply", "0") +
+               el("EasingMode", "0") + el("CameraWithBg", "0") + el("LastBgData", "") +
+               el("LastBgVideoData", "") + el("TransitionSlidePath", "") +
+               el("Audio", second->AudioParams.SaveToString()) + el("LayerCount", "1") +
+               el("Layer0",
+                  commonKeys(*caption, "-4.5", "100001", "TZelLayerText", textTexture, "0") +
+                      el("TextData", caption->TextData.SaveToString()) + el("KeyFrameCount", "1") +
+                      easingModes(35, 35) + el("KeyFrame0", keyFrameElement("0.5", "0", half)) +
+                      pendingPlacement(false, "0", "0", "0", "0"))) +
+        el("Tracks", el("TrackCount", "1") + el("FA", "-1") + el("FS", "3000") + el("FE", "2000") +
+                         el("Vol", "60") +
+                         el("Track0", el("FN", music) + el("DR", "180000") + el("CB", "1000") +
+                                          el("CE", "90000") + el("SD", "500"))) +
+        el("Records", el("TrackCount", "0") + el("FA", "-1") + el("FS", "3000") + el("FE", "3000") +
+                          el("Vol", "80")) +
+        "</MontaryPRO>";
+    EXPECT_EQ(file.SimploXML().AsString(), expected);
+}
+
 TEST_F(ProjectDocumentTest, DocumentsWithMissingPartsOrForeignRoots) {
     const std::string head = std::string(TSimploXML::Declaration);
     const std::string slide = "<LayerCount>0</LayerCount>";
@@ -189,6 +387,26 @@ TEST_F(ProjectDocumentTest, FailedSaveKeepsTheOldProject) {
     }
     EXPECT_FALSE(result.Ok);
     EXPECT_FALSE(result.Error.empty());
+    EXPECT_EQ(fileBytes(target), "the old project");
+}
+
+TEST_F(ProjectDocumentTest, SaveIntoAReadOnlyFolderKeepsTheOldProject) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "running as root: folder permissions do not stop root from writing";
+    buildShow();
+    const std::filesystem::path locked = folder / "locked";
+    std::filesystem::create_directories(locked);
+    const std::string target = (locked / "show.qlvp").string();
+    std::ofstream(target, std::ios::binary) << "the old project";
+    using std::filesystem::perms;
+    std::filesystem::permissions(locked, perms::owner_read | perms::owner_exec);
+    struct Unlock {
+        std::filesystem::path path;
+        ~Unlock() { std::filesystem::permissions(path, perms::owner_all); }
+    } unlock{locked};
+    const TDocumentResult result = SaveSlideShowToFile(target, writeOptions());
+    EXPECT_FALSE(result.Ok);
+    EXPECT_NE(result.Error.find("show.qlvp"), std::string::npos) << result.Error;
     EXPECT_EQ(fileBytes(target), "the old project");
 }
 

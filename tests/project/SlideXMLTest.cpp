@@ -191,8 +191,9 @@ TEST_F(SlideXMLTest, ClassNamesAreMatchedExactly) {
         SCOPED_TRACE(c.stored);
         auto layer = CreateLayerByClassName(c.stored);
         EXPECT_EQ(layer != nullptr, c.made);
-        if (layer && std::string(c.stored) == "TLayerImage")
+        if (layer && std::string(c.stored) == "TLayerImage") {
             EXPECT_EQ(LayerClassName(*layer), "TZelLayerImage");
+        }
     }
 }
 

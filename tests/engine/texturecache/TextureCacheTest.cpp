@@ -239,10 +239,11 @@ TEST_F(TextureCacheTest, LargePicturesAreLimitedOutsideVideoMode) {
     ASSERT_TRUE(loadNow(id));
     EXPECT_EQ(cache.getTexture(id)->levelWidth(0), 512u) << "alias leaves the largest level out";
     EXPECT_TRUE(near(texel(id, 100, 100), {0, 200, 0}));
-    std::string lower = file("wide.jpg");
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    EXPECT_EQ(cache.GetPathList(), std::vector<std::string>{lower}) << "noted once, lower case";
+    TTextureSize again;
+    cache.loadTexture(file("wide.jpg"), {.format = 0, .alias = 1}, again);
+    // The missing-media check looks each path up as stored: names on Linux differ by case.
+    EXPECT_EQ(cache.GetPathList(), std::vector<std::string>{file("wide.jpg")})
+        << "noted once, in its own case";
 }
 
 TEST_F(TextureCacheTest, ReleaseAllWaitsForTheRenderThreadAndStopsUploads) {

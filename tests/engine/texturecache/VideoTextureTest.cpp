@@ -127,7 +127,9 @@ TEST_F(VideoTextureTest, BrokenClipsGetNoId) {
     {
         std::ifstream in(file("whole.mp4"), std::ios::binary);
         std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-        std::ofstream(file("cut.mp4"), std::ios::binary).write(bytes.data(), bytes.size() / 2);
+        // Our MP4s carry their index at the front: a copy cut inside it cannot be read.
+        ASSERT_GT(bytes.size(), 200u);
+        std::ofstream(file("cut.mp4"), std::ios::binary).write(bytes.data(), 200);
         std::mt19937 random(3);
         std::ofstream noise(file("noise.avi"), std::ios::binary);
         for (int i = 0; i < 5000; ++i)

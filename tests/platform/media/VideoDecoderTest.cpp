@@ -150,7 +150,9 @@ TEST_F(VideoDecoderTest, BrokenFilesAreRefusedWithTheirName) {
     {
         std::ifstream in(path("whole.mp4"), std::ios::binary);
         std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-        std::ofstream(path("cut.mp4"), std::ios::binary).write(bytes.data(), bytes.size() / 2);
+        // Our MP4s carry their index at the front: a copy cut inside it cannot be read.
+        ASSERT_GT(bytes.size(), 200u);
+        std::ofstream(path("cut.mp4"), std::ios::binary).write(bytes.data(), 200);
     }
     {
         std::mt19937 random(7);

@@ -1,0 +1,92 @@
+#pragma once
+// The microphone recorder: records the default sound input into a WAV, MP3 or FLAC file, with
+// pause and resume, stop, listening to the take on the caller's player and recording again; the
+// dialog is accepted with the recorded file. The format choice is kept in the program settings
+// ("FormAudioParams").
+//
+// Threads: the user-interface thread only; the recording runs on the recorder's threads.
+
+#include "platform/audio/AudioCapture.h"
+
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class TBassPlayer;
+
+// What the format choice asks of the encoder.
+struct TAudioRecordOptions {
+    std::string AudioCodec; // "pcm_s16le", "libmp3lame", "flac"
+    std::string Extension;  // ".wav", ".mp3", ".flac"
+    int Channels = 1;
+    int SampleRate = 44100;
+    int64_t BitRate = -1; // bit/s; -1 when the codec chooses
+};
+
+class TFormAudioRecord : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormAudioRecord(QWidget *parent = nullptr);
+    ~TFormAudioRecord() override;
+
+    const std::string &RecordFileName() const { return FRecordFileName; }
+    const std::string &DefaultFileName() const { return FDefaultFileName; }
+    void SetDefaultFileName(const std::string &Name) { FDefaultFileName = Name; }
+    TBassPlayer *BassPlayer() const { return FBassPlayer; }
+    void SetBassPlayer(TBassPlayer *Player) { FBassPlayer = Player; }
+
+    TAudioRecordOptions BuildOutputOptions() const;
+    bool Recording() const;
+    bool Paused() const { return FWavePauseFlag.load(); }
+
+    // The save dialog: gets the filter ("Аудио в формате MP3 (*.mp3)"), the default suffix and
+    // the proposed name, gives the chosen file or nothing. Tests replace it.
+    std::function<std::string(const QString &Filter, const QString &Suffix, const QString &Name)>
+        AskFileName;
+
+    QWidget *PanelInfo, *PanelRecord, *PanelCodecInfo, *PanelBottom;
+    QLabel *LabelInfo, *LabelTime, *LabelCodecInfo;
+    QPushButton *ButtonStartRecord, *ButtonPauseRecord, *ButtonStopRecord, *ButtonPlayRecord,
+        *ButtonRestartRecord, *ButtonCloseCodec, *ButtonSave, *ButtonCancel;
+    QComboBox *ComboBoxCodec, *ComboBoxMode, *ComboBoxSample, *ComboBoxBitrate;
+    QLabel *LabelCodec, *LabelMode, *LabelSample, *LabelBitrate;
+    QTimer ProgressTimer, TimerForBassPlayer;
+
+    void StartRecord();
+    void PauseRecord();
+    void StopRecord();
+    void PlayRecord();
+    void ToggleCodecPanel();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void done(int result) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void BuildControls();
+    void LoadParams();
+    void SaveParams() const;
+    void LayoutButtons();
+    void UpdateControls(bool FromTimer);
+    void UpdateCodecPanel();
+    void RecorderProgress();
+    void LoadTake();
+    void SetTimeColour(const QColor &Colour);
+
+    std::atomic<bool> FWavePauseFlag{false};
+    std::string FRecordFileName;
+    std::string FDefaultFileName = "Запись";
+    int64_t FLastDuration = 0;
+    TBassPlayer *FBassPlayer = nullptr;
+    platform::audio::AudioRecorder FRecorder;
+    bool FRecordingStarted = false; // a recording was started and not yet stopped by the user
+};
