@@ -195,6 +195,7 @@ void readPendingPlacement(TElementDocXML *layer, int k, TKeyFrame &frame) {
     frame.NewScale.Y = float(nthDouble(layer, "FNSclY", k, frame.NewScale.Y));
 }
 
+// slideLength 0 reads the time only from "time".
 void readKeyFrame(TProjectFile &file, TElementDocXML *element, TKeyFrame &frame,
                   double slideLength) {
     auto &v = frame.KeyFrameValue;
@@ -351,9 +352,10 @@ TID loadCacheTexture(const std::string &path, uint32_t format, uint32_t wrap, TT
 
 uint32_t sizeOf(int value) { return uint32_t(std::max(value, 0)); }
 
+// withSources false keeps the textures in use.
 void readPictureKeys(TProjectFile &file, TElementDocXML *e, TLayerImage &layer,
-                     const TSlideReadOptions &o) {
-    if (!dynamic_cast<TZelLayerSlide *>(&layer)) {
+                     const TSlideReadOptions &o, bool withSources = true) {
+    if (withSources && !dynamic_cast<TZelLayerSlide *>(&layer)) {
         const std::string texture =
             ResolveMediaPath(o.BaseFolder, file.ReadString(e, "Texture", ""), o.PlaceholderMode);
         if (!texture.empty() && texture[0] != '*')
@@ -621,6 +623,7 @@ bool isPlaceholderPicture(const std::string &path) {
     return shipped && (name == "gray_image_kalvaris_pro.jpg" || name == "doubleclick.jpg");
 }
 
+// groupCounter 0 gives placeholder photos no group.
 void readImageData(TProjectFile &file, TElementDocXML *e, TZelLayerImage &image,
                    TSlideContainer *show, const TSlideReadOptions &o, int &groupCounter) {
     ResolveEffectsCropDataPath(&file, e, o.BaseFolder, o.PlaceholderMode);
@@ -645,7 +648,7 @@ void readImageData(TProjectFile &file, TElementDocXML *e, TZelLayerImage &image,
         data.FileName = texture;
     }
     image.UpdateTexture(show, true, true);
-    if (image.GroupID == 0 && isPlaceholderPicture(data.FileName))
+    if (groupCounter > 0 && image.GroupID == 0 && isPlaceholderPicture(data.FileName))
         image.GroupID = groupCounter++;
 }
 
@@ -774,17 +777,19 @@ std::optional<TTemplatePhoto> photoOf(const TLayer &layer) {
 }
 
 void loadMask(TSlideContainer *container, TSlide *slide, const std::string &stored,
-              int previousKind, const TSlideReadOptions &o) {
+              int previousKind, const TSlideReadOptions &o, bool restoring) {
     const std::string transitions = resourcesFolder() + "Transitions/";
     std::string mask = ResolveMediaPath(o.BaseFolder, stored, o.PlaceholderMode);
     if (!mask.empty() && !FileExists(mask))
         mask = transitions + ExtractFileName(NormalizeStoredPath(mask));
     if (!mask.empty()) {
-        if (FileExists(mask) && o.Index != -1 && container)
+        // A restore keeps the mask in use when it is the stored one.
+        if (FileExists(mask) && o.Index != -1 && container &&
+            !(restoring && mask == maskSourceOf(*slide, kPlayerContext)))
             container->loadGradientMask(o.Index, mask);
         return;
     }
-    if (slide->mAnimation != saGradientMask)
+    if (slide->mAnimation != saGradientMask || restoring)
         return;
     if (o.Index == -1 || !container)
         slide->mAnimation = static_cast<TSlideAnimation>(previousKind);
@@ -796,6 +801,45 @@ TSlideAnimation transitionKind(int64_t value) {
     if (value < 0 || value >= saNum)
         return saAlphaNew;
     return static_cast<TSlideAnimation>(value);
+}
+
+// The slide's own values, without its transition; the format version.
+int readSlideValues(TProjectFile &file, TElementDocXML *e, TSlide &slide,
+                    const TSlideReadOptions &o) {
+    const int version = readInt32(file, e, "Ver", 1);
+    slide.EngineVersion = version;
+    slide.mTimeLength = file.ReadDouble(e, "TimeLength", 5);
+    slide.mAnimationLength = file.ReadDouble(e, "TransitionTime", 2);
+    slide.mIsEffectApply = file.ReadBoolean(e, "IsEffectApply", false);
+    slide.mMode = easingMode(file.ReadInteger(e, "EasingMode", em_Linear), em_Linear);
+    slide.mLayerCameraWithBackground = file.ReadBoolean(e, "CameraWithBg", false);
+    slide.LastBackgroundData = file.ReadString(e, "LastBgData", "");
+    slide.LastBackgroundVideoData = file.ReadString(e, "LastBgVideoData", "");
+    slide.AudioParams.LoadFromString(file.ReadString(e, "Audio", ""));
+    for (TBassTrack *track : {&slide.AudioParams.SlideTrack, &slide.AudioParams.TransitionTrack})
+        if (!track->FileName.empty())
+            track->FileName = ResolveMediaPath(o.BaseFolder, track->FileName, o.PlaceholderMode);
+    return version;
+}
+
+void readTransitionPart(TSlideContainer *container, TSlide &slide, TElementDocXML *e,
+                        TProjectFile &file, const TSlideReadOptions &o, bool restoring) {
+    const int previousKind = slide.mAnimation;
+    slide.mAnimation = transitionKind(file.ReadInteger(e, "Transition", saAlphaNew));
+    loadMask(container, &slide, file.ReadString(e, "TransitionMask", ""), previousKind, o,
+             restoring);
+    slide.mTransitionSlidePath = file.ReadString(e, "TransitionSlidePath", "");
+    if (TElementDocXML *nested = file.GetElementXML("TransitionSlide", e)) {
+        slide.mTransitionSlide = std::make_unique<TSlide>();
+        TSlideReadOptions nestedOptions = o;
+        nestedOptions.Index = -1;
+        LoadSlideFromXML(container, slide.mTransitionSlide.get(), nested, &file, nestedOptions);
+    } else if (restoring) {
+        slide.mTransitionSlide.reset();
+    }
+    ApplyTransitionGeometryParams(&slide);
+    if (o.ReadPreview)
+        readPreview(file, e, slide);
 }
 
 } // namespace
@@ -890,36 +934,9 @@ void LoadSlideFromXML(TSlideContainer *Container, TSlide *Slide, TElementDocXML 
     TElementDocXML *e = Element ? Element : file.GetRoot();
     if (!e)
         return;
-    const int version = readInt32(file, e, "Ver", 1);
-    slide.EngineVersion = version;
+    const int version = readSlideValues(file, e, slide, Options);
     const int64_t layerCount = file.ReadInteger(e, "LayerCount", 0);
-    slide.mTimeLength = file.ReadDouble(e, "TimeLength", 5);
-    slide.mAnimationLength = file.ReadDouble(e, "TransitionTime", 2);
-    slide.mIsEffectApply = file.ReadBoolean(e, "IsEffectApply", false);
-    slide.mMode = easingMode(file.ReadInteger(e, "EasingMode", em_Linear), em_Linear);
-    slide.mLayerCameraWithBackground = file.ReadBoolean(e, "CameraWithBg", false);
-    slide.LastBackgroundData = file.ReadString(e, "LastBgData", "");
-    slide.LastBackgroundVideoData = file.ReadString(e, "LastBgVideoData", "");
-    const int previousKind = slide.mAnimation;
-    slide.mAnimation = transitionKind(file.ReadInteger(e, "Transition", saAlphaNew));
-    loadMask(Container, Slide, file.ReadString(e, "TransitionMask", ""), previousKind, Options);
-
-    slide.mTransitionSlidePath = file.ReadString(e, "TransitionSlidePath", "");
-    if (TElementDocXML *nested = file.GetElementXML("TransitionSlide", e)) {
-        slide.mTransitionSlide = std::make_unique<TSlide>();
-        TSlideReadOptions nestedOptions = Options;
-        nestedOptions.Index = -1;
-        LoadSlideFromXML(Container, slide.mTransitionSlide.get(), nested, ProjectFile,
-                         nestedOptions);
-    }
-    ApplyTransitionGeometryParams(Slide);
-    if (Options.ReadPreview)
-        readPreview(file, e, slide);
-    slide.AudioParams.LoadFromString(file.ReadString(e, "Audio", ""));
-    for (TBassTrack *track : {&slide.AudioParams.SlideTrack, &slide.AudioParams.TransitionTrack})
-        if (!track->FileName.empty())
-            track->FileName =
-                ResolveMediaPath(Options.BaseFolder, track->FileName, Options.PlaceholderMode);
+    readTransitionPart(Container, slide, e, file, Options, false);
 
     int groupCounter = 1;
     const int limit = int(std::min<int64_t>(layerCount, e->Count()));
@@ -950,6 +967,183 @@ void LoadSlideFromXML(TSlideContainer *Container, TSlide *Slide, TElementDocXML 
         layer->createGeometry(true);
     }
     slide.Sort();
+}
+
+// ---- restoring a slide in place
+
+namespace {
+
+// Values that only place or time a layer: a change of these alone keeps its textures.
+bool isPlacementValue(const std::string &name) {
+    static const char *const kNames[] = {
+        "Id",           "Z",       "Level",     "Class",       "GlAlpha", "ChMask",
+        "Blur",         "Alias",   "OpIndices", "OpShIndices", "CX",      "CY",
+        "UserName",     "Visible", "RMI",       "RME",         "Color",   "WasCreate",
+        "FirstRender",  "Ref",     "RefAlpha",  "RefGrad",     "GroupID", "KeyFrameCount",
+        "KeyFrameAnim", "FNPos",   "NPos1",     "NPos2",       "NPos3",   "NPos4",
+        "FNScale",      "FNSclX",  "FNSclY"};
+    if (name.starts_with("KeyFrame"))
+        return true;
+    return std::any_of(std::begin(kNames), std::end(kNames),
+                       [&](const char *n) { return name == n; });
+}
+
+bool isSourceKey(const std::string &name) {
+    return name == "Texture" || name == "Bkgnd" || name == "Mask";
+}
+
+bool sameIgnoringCase(const std::string &a, const std::string &b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+// The values beyond placement and timing, in order; source keys compare ignoring case.
+bool sameLayerSources(const TElementDocXML &stored, const TElementDocXML &current) {
+    std::vector<const TElementDocXML *> a, b;
+    for (int i = 0; i < stored.Count(); ++i)
+        if (!isPlacementValue(stored.Element(i)->Name))
+            a.push_back(stored.Element(i));
+    for (int i = 0; i < current.Count(); ++i)
+        if (!isPlacementValue(current.Element(i)->Name))
+            b.push_back(current.Element(i));
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i]->Name != b[i]->Name)
+            return false;
+        if (isSourceKey(a[i]->Name) ? !sameIgnoringCase(a[i]->Text, b[i]->Text)
+                                    : !EqualElementsXML(a[i], b[i]))
+            return false;
+    }
+    return true;
+}
+
+TLayer *findLayerByIdAndClass(TSlide &slide, int32_t id, const std::string &className) {
+    for (int i = 0; i < slide.Count(); ++i) {
+        TLayer *layer = slide.GetItems(i);
+        if (layer->ID == id && LayerClassName(*layer) == className)
+            return layer;
+    }
+    return nullptr;
+}
+
+void rebuildText(TLayer &layer, TSlideContainer *show) {
+    try {
+        if (auto *solid = dynamic_cast<TZelLayer3DText *>(&layer)) {
+            if (!blank(solid->fText) && !blank(solid->fFont))
+                solid->UpdateTexture(show, true);
+        } else if (auto *anim = dynamic_cast<TZelLayerAnimText *>(&layer)) {
+            (void)anim; // its kind data read rebuilt it
+        } else if (auto *text = dynamic_cast<TZelLayerText *>(&layer)) {
+            text->UpdateTexture(show, true);
+        }
+    } catch (const std::exception &) {
+        // A text that cannot be drawn stays without its texture, as after a load.
+    }
+}
+
+// Reads one stored layer into the slide, reusing the layer with its id and class.
+TLayer *restoreLayer(TSlideContainer *container, TSlide &slide, TProjectFile &file,
+                     TElementDocXML *le, const TSlideReadOptions &o, int version) {
+    const int64_t storedId = file.ReadInteger(le, "Id", -1);
+    const std::string className = file.ReadString(le, "Class", "");
+    const int32_t id = storedId < INT32_MIN || storedId > INT32_MAX ? -1 : int32_t(storedId);
+    TLayer *layer = id == -1 ? nullptr : findLayerByIdAndClass(slide, id, className);
+    bool changed = layer == nullptr;
+    if (layer) {
+        TProjectFile scratch;
+        TElementDocXML *current = scratch.SimploXML().CreateRoot(le->Name);
+        writeLayer(scratch, current, *layer, TSlideWriteOptions{}, nullptr);
+        if (EqualElementsXML(le, current))
+            return layer;
+        changed = !sameLayerSources(*le, *current);
+    } else {
+        auto made = CreateLayerByClassName(className);
+        if (!made)
+            return nullptr;
+        layer = made.get();
+        slide.Add(std::move(made));
+        if (id != -1) {
+            layer->ID = id;
+            slide.LayerIdCounter = std::max(slide.LayerIdCounter, id);
+        }
+    }
+    readCommonKeys(file, le, *layer);
+    auto *picture = dynamic_cast<TLayerImage *>(layer);
+    if (changed) {
+        if (picture)
+            readPictureKeys(file, le, *picture, o);
+        int noGroups = 0;
+        readKindData(file, le, *layer, container, o, version, noGroups);
+    } else if (picture) {
+        readPictureKeys(file, le, *picture, o, false);
+    }
+    TKeyFrames &frames = layer->mKeyFrames;
+    readKeyFrames(file, le, *layer, 0, false);
+    if (file.ReadInteger(le, "KeyFrameCount", 0) <= 0)
+        while (frames.Count() > 0)
+            frames.Delete(frames.Count() - 1);
+    if (frames.Count() == 0)
+        frames.Add(std::make_unique<TKeyFrame>());
+    if (changed)
+        rebuildText(*layer, container);
+    layer->createGeometry(false);
+    return layer;
+}
+
+} // namespace
+
+bool EqualElementsXML(const TElementDocXML *A, const TElementDocXML *B) {
+    const auto onlyBeginPos = [](const TElementDocXML *e) {
+        return e && e->Count() == 1 && e->Element(0)->Name == "BeginPos";
+    };
+    if (onlyBeginPos(A) || onlyBeginPos(B))
+        return true;
+    if (!A || !B)
+        return A == B;
+    if (A->Name != B->Name || A->Text != B->Text || A->Count() != B->Count())
+        return false;
+    for (int i = 0; i < A->Count(); ++i)
+        if (!EqualElementsXML(A->Element(i), B->Element(i)))
+            return false;
+    return true;
+}
+
+void RestoreSlideFromXML(TSlideContainer *Container, TSlide *Slide, TElementDocXML *Element,
+                         TProjectFile *ProjectFile, const TSlideReadOptions &Options,
+                         bool WithTransition) {
+    if (!Slide || !Element || !ProjectFile)
+        return;
+    TProjectFile &file = *ProjectFile;
+    TSlide &slide = *Slide;
+    TElementDocXML *e = Element;
+    struct SortAtEnd {
+        TSlide &slide;
+        ~SortAtEnd() { slide.Sort(); }
+    } sortAtEnd{slide};
+    const int version = readSlideValues(file, e, slide, Options);
+    slide.ID = readInt32(file, e, "Id", slide.ID);
+    if (WithTransition) {
+        TSlideReadOptions transitionOptions = Options;
+        transitionOptions.ReadPreview = true;
+        readTransitionPart(Container, slide, e, file, transitionOptions, true);
+    }
+    std::vector<TLayer *> seen;
+    const int limit = int(std::min<int64_t>(file.ReadInteger(e, "LayerCount", 0), e->Count()));
+    for (int j = 0; j < limit; ++j)
+        if (TElementDocXML *le = file.GetElementXML("Layer" + std::to_string(j), e))
+            if (TLayer *layer = restoreLayer(Container, slide, file, le, Options, version))
+                seen.push_back(layer);
+    for (int i = slide.Count() - 1; i >= 0; --i) {
+        TLayer *layer = slide.GetItems(i);
+        if (std::find(seen.begin(), seen.end(), layer) != seen.end())
+            continue;
+        layer->Release(0);
+        layer->Release(1);
+        slide.DeleteLayer(i);
+    }
 }
 
 // ---- transition parameters

@@ -46,6 +46,17 @@ struct TSlideReadOptions {
 void LoadSlideFromXML(TSlideContainer *Container, TSlide *Slide, TElementDocXML *Element,
                       TProjectFile *ProjectFile, const TSlideReadOptions &Options);
 
+// Reads a stored slide into an existing one: its id from "Id", layers reused by id and class,
+// textures rebuilt only where their sources changed, layers not stored deleted. The transition
+// part and the preview are read only WithTransition. Errors propagate; the layers stay sorted.
+void RestoreSlideFromXML(TSlideContainer *Container, TSlide *Slide, TElementDocXML *Element,
+                         TProjectFile *ProjectFile, const TSlideReadOptions &Options,
+                         bool WithTransition);
+
+// Equal names, texts and children in order; an element holding only "BeginPos" (an embedded
+// stream) equals anything; both missing are equal, one missing is not.
+bool EqualElementsXML(const TElementDocXML *A, const TElementDocXML *B);
+
 // The class of a stored "Class" text (exact), or nullptr.
 std::unique_ptr<TLayer> CreateLayerByClassName(const std::string &ClassName);
 // The "Class" text of a layer; empty for a kind no document names.

@@ -4,6 +4,7 @@
 // and the desktop services; the libraries below the programs stay free of them.
 
 #include <string>
+#include <vector>
 
 namespace platform::shell {
 
@@ -27,5 +28,27 @@ constexpr int runOtherFailure = 0;
 // runOtherFailure for any other failure.
 int runProgram(const std::string &exePath, const std::string &parameter,
                const std::string &workingFolder);
+// The same with any number of arguments, each passed as one argument.
+int runProgram(const std::string &exePath, const std::vector<std::string> &arguments,
+               const std::string &workingFolder);
+
+// The project file type for the current user: a shared-MIME-info package and a desktop entry.
+struct TFileAssociation {
+    std::string DataFolder;  // the user's data folder (XDG_DATA_HOME); empty for the standard one
+    std::string MimeType;    // "application/x-kalvaris-project"
+    std::string Pattern;     // "*.qlvp"
+    std::string Comment;     // the type's name shown by file managers
+    std::string ProgramPath; // the editor
+    std::string IconPath;
+    std::string DesktopName;  // file name of the entry, "kalvarispro.desktop"
+    std::string ProgramTitle; // the entry's Name
+};
+// Writes the package and the entry, rewriting only a file whose text changed, and then runs
+// update-mime-database and update-desktop-database when they are installed. False when a file
+// could not be written.
+bool registerFileAssociation(const TFileAssociation &association);
+// The texts registerFileAssociation writes.
+std::string mimePackageText(const TFileAssociation &association);
+std::string desktopEntryText(const TFileAssociation &association);
 
 } // namespace platform::shell
