@@ -51,7 +51,13 @@ protected:
         out.close();
         ::setenv("SDL_DISKAUDIOFILEIN", mTone.c_str(), 1);
         ::setenv("SDL_DISKAUDIOFILE", path("speaker.raw").c_str(), 1);
+        // A settings file of its own: tests of this suite run at the same time in other processes.
+        mSettingsBefore = platform::settings::SetSettingsFileName(path("settings.ini"));
         StoreParams(std::nullopt);
+    }
+    void TearDown() override {
+        platform::settings::SetSettingsFileName(mSettingsBefore);
+        ScratchFolderTest::TearDown();
     }
     static void StoreParams(const std::optional<std::string> &text) {
         platform::settings::TSettingsKey key;
@@ -88,6 +94,7 @@ protected:
     }
 
     std::string mTone;
+    std::string mSettingsBefore;
     QString askedFilter, askedSuffix, askedName, message;
     static inline std::unique_ptr<QApplication> sApp;
 };
