@@ -1,6 +1,7 @@
 #pragma once
 // What the story-board tests share: texture caches that take textures without a render thread
-// (the largest size read once from an off-screen context), and a generated picture.
+// (the largest size read once from an off-screen context, the layers' key pictures registered),
+// and a generated picture.
 
 #include <QColor>
 #include <QImage>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "engine/texturecache/TextureContainerGroup.h"
+#include "layers/LayerKeyProviders.h"
 #include "platform/gl/GLContext.h"
 
 namespace storyboard_test {
@@ -21,6 +23,7 @@ inline bool TextureCachesReady() {
             auto context = platform::gl::GLContext::createOffscreen(16, 16);
             for (int gpu : {0, 1})
                 TextureContainerGroups[gpu].Init(false);
+            RegisterLayerTextureKeys();
             return TextureContainerGroups[0].GetMaxTextureSize() > 0;
         } catch (const std::exception &) {
             return false;
