@@ -466,8 +466,9 @@ void TActionsEffects::BrowserImageMouseUp(QPoint GlobalPos) {
 }
 
 bool TActionsEffects::eventFilter(QObject *Watched, QEvent *Event) {
-    if (BrowserEffects && Watched == BrowserEffects->viewport()) {
-        if (auto *mouse = dynamic_cast<QMouseEvent *>(Event)) {
+    auto *mouse = dynamic_cast<QMouseEvent *>(Event); // the view may be mid-destruction otherwise
+    if (mouse && BrowserEffects && Watched == BrowserEffects->viewport()) {
+        {
             if (Event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
                 BrowserImageMouseDown(mouse->position().toPoint());
                 return true;

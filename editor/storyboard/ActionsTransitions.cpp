@@ -695,12 +695,12 @@ void TActionsTransitions::BrowserTransitionsMouseUp(TThumbnailView *View, QPoint
 bool TActionsTransitions::eventFilter(QObject *Watched, QEvent *Event) {
     if (Watched == PanelButtons && Event->type() == QEvent::Resize)
         UpdateVisibleButtons();
+    auto *mouse = dynamic_cast<QMouseEvent *>(Event);
+    if (!mouse)
+        return QObject::eventFilter(Watched, Event); // views may be mid-destruction here
     for (TThumbnailView *view : BrowserTransitions) {
         if (!view || Watched != view->viewport())
             continue;
-        auto *mouse = dynamic_cast<QMouseEvent *>(Event);
-        if (!mouse)
-            break;
         if (Event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
             BrowserTransitionsMouseDown(view, mouse->position().toPoint());
             if (LastSelectIndex >= 0 && ViewGroups.count(view))
