@@ -1,7 +1,8 @@
 #pragma once
 // One slide written as a slide template document ("KalvarisProTemplate" root) by the slide
 // writer: how the shipped effect and transition templates are made, and how tests make theirs.
-// Media paths are written as they stand.
+// Media paths are written as they stand; a reader finds a moved file by its name in the
+// template's folder, so templates keep their media beside them.
 //
 // Threads: user-interface thread.
 
