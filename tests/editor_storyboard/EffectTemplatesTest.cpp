@@ -63,7 +63,7 @@ TEST_F(EffectTemplatesTest, ATwoPhotoSlideIsSplitIntoTwoSlidesFromTheTemplate) {
     first->EffectsAndCropData.ImageCrop = {0.1f, 0.1f, 0.9f, 0.9f};
     sb.AddImages({picture("c.png")});
     selectCells({0});
-    const int steps = project.UndoSteps;
+    const int steps = undoSteps();
     effects->ApplyEffect(-1);
     ASSERT_EQ(messages.size(), 1u) << "the split question";
     ASSERT_EQ(SlideContainer->Count(), 3);
@@ -79,7 +79,7 @@ TEST_F(EffectTemplatesTest, ATwoPhotoSlideIsSplitIntoTwoSlidesFromTheTemplate) {
         EXPECT_TRUE(SlideContainer->GetItems(i)->mIsEffectApply);
         EXPECT_EQ(SlideContainer->GetItems(i)->Count(), 2) << "rectangle and photo";
     }
-    EXPECT_EQ(project.UndoSteps, steps + 1);
+    EXPECT_EQ(undoSteps(), steps + 1);
     // No to the question changes nothing.
     AddImageLayer(0, SlideContainer->GetItems(2), picture("d.png"), fpmFit, nullptr, 1);
     selectCells({2});
@@ -138,12 +138,12 @@ TEST_F(EffectTemplatesTest, APhotoWhosePathHasCapitalsKeepsItAndShows) {
 TEST_F(EffectTemplatesTest, SlidesWithoutPhotosAreRefused) {
     makeShow(1); // a slide with only its background, as a title slide has
     selectCells({0});
-    const int steps = project.UndoSteps;
+    const int steps = undoSteps();
     effects->ApplyEffect(-1);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "Эффекты применяются только для слайдов с фото.");
     EXPECT_EQ(SlideContainer->GetItems(0)->Count(), 1);
-    EXPECT_EQ(project.UndoSteps, steps);
+    EXPECT_EQ(undoSteps(), steps);
 }
 
 TEST_F(EffectTemplatesTest, SourcesSkipProgramPicturesAndRepeats) {
