@@ -19,8 +19,11 @@
 #include <QObject>
 #include <QPointer>
 
+#include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -147,6 +150,79 @@ void TActionsOpenGL::UnprepareVideoConvert() {
     ReleaseContextResources();
     FVideoThread->Close();
     FVideoThread.reset();
+}
+
+namespace {
+
+// An export of Count frames over Length seconds draws frame Index at Index * Length / Count. The
+// first such frame inside [From, To], with the fewest frames drawn before it; false when the
+// window is empty.
+bool ExportFrameWithin(double Length, double From, double To, int &Index, int &Count) {
+    if (Length <= 0 || To < From || From < 0)
+        return false;
+    if (From == 0) {
+        Index = 0, Count = 1;
+        return true;
+    }
+    for (int k = 1; k <= 100000; ++k) {
+        const int n = static_cast<int>(std::floor(k * Length / From));
+        if (n >= 1 && k * Length / n <= To) {
+            Index = k, Count = n;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool TActionsOpenGL::RenderSlideFrame(int Index, int Width, int Height, TBitmap32 &Frame) {
+    if (!SlideContainer || FVideoThread || !FLoadThread || Width <= 0 || Height <= 0)
+        return false;
+    SlideContainer->beginLock();
+    SlideContainer->updateSlideTime();
+    const TSlide *slide = SlideContainer->GetItems(Index);
+    const TSlide *previous = Index > 0 ? SlideContainer->GetItems(Index - 1) : nullptr;
+    const double length = SlideContainer->mAllTime;
+    // After the incoming transition, before the outgoing one.
+    const double from = slide ? slide->mBeginTime + (previous ? previous->mAnimationLength : 0) : 0;
+    const double to =
+        slide ? std::max(from, slide->mBeginTime + slide->mTimeLength - slide->mAnimationLength)
+              : 0;
+    SlideContainer->endLock();
+    int frameIndex = 0, frameCount = 0;
+    if (!slide || !ExportFrameWithin(length, from, to, frameIndex, frameCount))
+        return false;
+    // The export path draws every picture in place before a frame is handed on.
+    std::mutex lock;
+    TBitmap32 picture;
+    std::atomic<int> drawn{0};
+    try {
+        TRenderThread thread(true);
+        thread.setGpuNum(kPlayerContext);
+        thread.OnVideoFrameEvent = [&](const TBitmap32 &Drawn) {
+            if (drawn++ != frameIndex)
+                return;
+            std::lock_guard guard(lock);
+            picture = Drawn;
+            thread.StopVideoRender();
+        };
+        thread.saveVideo(Width, Height, Width, Height, frameCount / length);
+        thread.Start();
+        for (int i = 0; i < 6000 && thread.exportRunning() && drawn.load() <= frameIndex; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        thread.StopVideoRender();
+        ReleaseContextResources();
+        thread.Close();
+    } catch (const std::exception &e) {
+        AppLog().LogW("Slide frame not drawn: " + std::string(e.what()));
+        return false;
+    }
+    std::lock_guard guard(lock);
+    if (picture.Empty())
+        return false;
+    Frame = std::move(picture);
+    return true;
 }
 
 std::string TActionsOpenGL::ExportError() const {
