@@ -78,4 +78,5 @@ private:
     mutable std::mutex FPreviewLock;
     TBitmap32 FPreviewForFLV;
     std::string FWatermarkFile;
+    bool FTextAnimation = false; // the text-animation library was loaded here
 };

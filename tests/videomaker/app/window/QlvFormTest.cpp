@@ -8,6 +8,7 @@
 #include "platform/settings/SettingsKey.h"
 #include "services/AppDataManager.h"
 #include "services/controls/ThumbnailView.h"
+#include "videomaker/app/ProjectLoad.h"
 #include "videomaker/dvd/FrameDvdDisc.h"
 #include "videomaker/dvd/FrameDvdMenuEdit.h"
 #include "videomaker/dvd/FrameDvdTemplates.h"
@@ -81,6 +82,16 @@ protected:
         form->show();
         form->ApplyMode(Mode);
     }
+    // The three slides and the music saved as a project and loaded as the program does.
+    void LoadSavedShow(TQlvMode Mode) {
+        TLoadedProject loaded;
+        std::string error;
+        ASSERT_TRUE(LoadQlvProject(SaveSmallProject(folder.string() + "/"), loaded, error))
+            << error;
+        form->SetShow(loaded.ProjectName, loaded.ShowPart, loaded.AspectType);
+        form->show();
+        form->ApplyMode(Mode);
+    }
     void Click(QPushButton *Button) {
         ASSERT_TRUE(Button->isVisible()) << Button->text().toStdString();
         ASSERT_TRUE(Button->isEnabled()) << Button->text().toStdString();
@@ -100,6 +111,36 @@ protected:
         TThumbnailView *browser = form->FrameDvdTemplates->Browser;
         ASSERT_LT(Index, browser->Count());
         browser->SetSelectedIndex(Index);
+    }
+
+    // The web page's parameters page filled and converted: a folder named after the show with
+    // the video, its poster and the page that shows both.
+    void MakeWebPage() {
+        Click(form->WebPageButton);
+        ASSERT_EQ(form->Page(), TQlvPage::PageParams);
+        EXPECT_EQ(Title(), "Создание FLV-видео для размещения на вашем сайте");
+        form->FrameWidthEdit->setText("160");
+        form->FrameHeightEdit->setText("90");
+        form->FolderEdit->setText(QString::fromStdString(path("site")));
+        fs::create_directories(folder / "site");
+        Click(form->NextButton);
+        WaitForFinish();
+        EXPECT_EQ(form->LastMessage, "Создание видео успешно завершено.");
+        EXPECT_EQ(form->OpenFileButton->text(), "Открыть HTML-код для вставки на сайт");
+        const fs::path show = folder / "site" / "Show";
+        ASSERT_TRUE(fs::is_directory(show));
+        std::ifstream page(form->WebTarget.PageFile);
+        const std::string html((std::istreambuf_iterator<char>(page)), {});
+        EXPECT_NE(html.find("Show.mp4"), std::string::npos);
+        EXPECT_NE(html.find("Show.jpg"), std::string::npos);
+        EXPECT_TRUE(fs::exists(show / "Show.jpg"));
+        // The index is at the front, so that a browser plays the video while it downloads.
+        std::ifstream video(show / "Show.mp4", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(video)), {});
+        EXPECT_LT(bytes.find("moov"), bytes.find("mdat"));
+        const TProbe p = Probe((show / "Show.mp4").string());
+        EXPECT_EQ(p.width, 160);
+        EXPECT_EQ(p.height, 90);
     }
 
     std::unique_ptr<TAppDataManager> dvdAppData; // outlives the window
@@ -224,35 +265,24 @@ TEST_F(QlvFormTest, StopInMidConversionEndsOnTheFinishPageWithoutFiles) {
 
 TEST_F(QlvFormTest, WebPageRouteMakesAFolderWithVideoPosterAndPage) {
     LoadShow(TQlvMode::Web);
-    Click(form->WebPageButton);
-    ASSERT_EQ(form->Page(), TQlvPage::PageParams);
-    EXPECT_EQ(Title(), "Создание FLV-видео для размещения на вашем сайте");
-    form->FrameWidthEdit->setText("160");
-    form->FrameHeightEdit->setText("90");
-    form->FolderEdit->setText(QString::fromStdString(path("site")));
-    fs::create_directories(folder / "site");
-    Click(form->NextButton);
-    WaitForFinish();
-    EXPECT_EQ(form->LastMessage, "Создание видео успешно завершено.");
-    EXPECT_EQ(form->OpenFileButton->text(), "Открыть HTML-код для вставки на сайт");
+    MakeWebPage();
+}
+
+TEST_F(QlvFormTest, WebPageRouteFromASavedProject) {
+    LoadSavedShow(TQlvMode::Web);
+    MakeWebPage();
     const fs::path show = folder / "site" / "Show";
-    ASSERT_TRUE(fs::is_directory(show));
-    std::ifstream page(form->WebTarget.PageFile);
-    const std::string html((std::istreambuf_iterator<char>(page)), {});
-    EXPECT_NE(html.find("Show.mp4"), std::string::npos);
-    EXPECT_NE(html.find("Show.jpg"), std::string::npos);
-    EXPECT_TRUE(fs::exists(show / "Show.jpg"));
-    // The index is at the front, so that a browser plays the video while it downloads.
-    std::ifstream video(show / "Show.mp4", std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(video)), {});
-    EXPECT_LT(bytes.find("moov"), bytes.find("mdat"));
-    const TProbe p = Probe((show / "Show.mp4").string());
-    EXPECT_EQ(p.width, 160);
-    EXPECT_EQ(p.height, 90);
+    EXPECT_TRUE(Probe((show / "Show.mp4").string()).audio); // the project's music
+    // The poster is the show's middle frame: the second, green slide.
+    const QImage poster(QString::fromStdString((show / "Show.jpg").string()));
+    ASSERT_FALSE(poster.isNull());
+    const QColor middle = poster.pixelColor(poster.width() / 2, poster.height() / 2);
+    EXPECT_GT(middle.green(), 150);
+    EXPECT_LT(middle.red(), 100);
 }
 
 TEST_F(QlvFormTest, DvdPagesAndTheirWayBack) {
-    LoadShow(TQlvMode::Dvd);
+    LoadSavedShow(TQlvMode::Dvd);
     using P = TQlvPage;
     struct Step {
         const char *Action; // "next", "back", or an item of the templates page then "next"
@@ -298,7 +328,21 @@ TEST_F(QlvFormTest, DvdPagesAndTheirWayBack) {
     const TBitmap32 &preview = form->ActionsDVD->PreviewLayer->SourceBitmap;
     ASSERT_FALSE(preview.Empty());
     const TColor32 centre = preview.Pixel(preview.Width() / 2, preview.Height() / 2);
-    EXPECT_NE(centre, preview.Pixel(1, 1)); // the photo on its black background
+    EXPECT_GT(RedComponent(centre), 200); // the first slide is red
+    EXPECT_LT(GreenComponent(centre), 60);
+    // The picture-choice dialog steps through the slides, each drawn anew.
+    const TColor32 slideColours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+    for (const int slide : {2, 0, 1, 1}) {
+        SCOPED_TRACE(slide);
+        TBitmap32 frame;
+        ASSERT_TRUE(form->RenderSlideFrame(slide, frame));
+        const TColor32 c = frame.Pixel(frame.Width() / 2, frame.Height() / 2);
+        for (const int shift : {16, 8, 0})
+            EXPECT_NEAR(int(c >> shift & 0xFF), int(slideColours[slide] >> shift & 0xFF), 40);
+    }
+    TBitmap32 untouched(2, 2);
+    EXPECT_FALSE(form->RenderSlideFrame(3, untouched));
+    EXPECT_EQ(untouched.Width(), 2);
     // The parameters page offers the DVD formats with their qualities; folders need no temporary
     // folder and no recorder.
     Click(form->FrameDvdDisc->ButtonFolders);
@@ -330,7 +374,7 @@ TEST_F(QlvFormTest, DvdFolderWithAMenuFromStartUpToTheFinishPage) {
     if (!fs::exists("/usr/bin/dvdauthor") || !fs::exists("/usr/bin/spumux") ||
         !fs::exists("/usr/bin/lsdvd"))
         GTEST_SKIP() << "the DVD tools are not installed";
-    LoadShow(TQlvMode::Dvd);
+    LoadSavedShow(TQlvMode::Dvd);
     SelectDvdItem(1);
     Click(form->NextButton);
     ASSERT_EQ(form->Page(), TQlvPage::PageEditMenu);
@@ -363,6 +407,18 @@ TEST_F(QlvFormTest, DvdFolderWithAMenuFromStartUpToTheFinishPage) {
     EXPECT_NE(info.find("Chapters: 03"), std::string::npos) << info;
     EXPECT_NE(info.find("FPS: 25.00"), std::string::npos) << info;
     EXPECT_NE(info.find("Height: 576"), std::string::npos) << info;
+
+    // The title's chapters show the slides in order: red, green, blue.
+    const std::string title = (made / "VIDEO_TS" / "VTS_01_1.VOB").string();
+    const Qt::GlobalColor colours[] = {Qt::red, Qt::green, Qt::blue};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const QColor c = CentreOfFrame(title, 12 + 25 * i), wanted(colours[i]);
+        EXPECT_NEAR(c.red(), wanted.red(), 50);
+        EXPECT_NEAR(c.green(), wanted.green(), 50);
+        EXPECT_NEAR(c.blue(), wanted.blue(), 50);
+    }
+    EXPECT_NE(info.find("Audio streams: 01"), std::string::npos) << info; // the music
 
     Click(form->OpenFolderButton);
     ASSERT_EQ(form->OpenedFolders.size(), 1u);
