@@ -83,7 +83,7 @@ void readSlides(TProjectFile &file, TSlideContainer *Container, const TShowReadO
         options.ForceCropUpdate = o.ForceCropUpdate;
         options.PlaceholderMode = o.PlaceholderMode;
         options.BaseFolder = baseFolder;
-        options.ReadPreview = o.WithMedia;
+        options.ReadPreview = o.WithMedia && o.ReadPreviews;
         LoadSlideFromXML(Container, added, element, &file, options);
     }
 }

@@ -66,6 +66,8 @@ struct TShowReadOptions {
     bool ForceCropUpdate = false;
     bool PlaceholderMode = false;
     bool WithMedia = true;
+    // The slides' "Preview" pictures; the video maker has no use for them and skips them.
+    bool ReadPreviews = true;
 };
 
 // Replaces Container's slides with the project's. A file that cannot be opened leaves the

@@ -1,6 +1,7 @@
 #include "platform/burner/Burner.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <chrono>
@@ -45,6 +46,22 @@ bool padToBlocks(const std::string &file) {
     const qint64 size = image.size();
     const qint64 padded = (size + dvdBlockBytes - 1) / dvdBlockBytes * dvdBlockBytes;
     return padded == size || image.resize(padded);
+}
+
+// A pseudo-drive file ends on xorriso's 64 KiB write chunk whatever padding is asked for
+// (-nopad, padsize=0 and dvd_obs=32k all leave it): the file is cut back to the image, as the
+// disc would hold it. Only zeros are cut; a device file is left alone.
+bool trimPseudoDrive(const std::string &file, qint64 imageSize) {
+    QFile written(QString::fromStdString(file));
+    const QFileInfo info(written);
+    if (!info.isFile() || imageSize <= 0 || written.size() <= imageSize)
+        return true;
+    if (!written.open(QIODevice::ReadWrite) || !written.seek(imageSize))
+        return false;
+    const QByteArray tail = written.readAll();
+    if (!std::all_of(tail.begin(), tail.end(), [](char c) { return c == 0; }))
+        return true; // not padding: keep what was written
+    return written.resize(imageSize);
 }
 
 } // namespace
@@ -183,7 +200,12 @@ dvd::ToolResult burnImage(const std::string &Device, const std::string &IsoFile,
     if (SpeedKBs > 0)
         run.Arguments.push_back("speed=" + std::to_string(SpeedKBs) + "k");
     run.Arguments.push_back(IsoFile);
-    return dvd::runTool(run);
+    dvd::ToolResult result = dvd::runTool(run);
+    if (result.Ok() && startsWith(Device, "stdio:") &&
+        !trimPseudoDrive(Device.substr(6), QFile(QString::fromStdString(IsoFile)).size()))
+        result.Error =
+            "xorriso: the written file " + Device.substr(6) + " cannot be cut to the image";
+    return result;
 }
 
 bool loadMedium(const std::string &Device, const std::string &ToolsFolder) {

@@ -49,7 +49,8 @@ int progressPercent(const std::string &line);
 dvd::ToolResult buildDvdVideoImage(const std::string &Folder, const std::string &IsoFile,
                                    const std::string &VolumeId, dvd::ToolRun run,
                                    const std::string &ToolsFolder = {});
-// Writes an image onto the disc in Device and closes it; SpeedKBs 0 for the drive's best.
+// Writes an image onto the disc in Device and closes it; SpeedKBs 0 for the drive's best. A
+// "stdio:" file afterwards holds exactly the image.
 dvd::ToolResult burnImage(const std::string &Device, const std::string &IsoFile, int SpeedKBs,
                           dvd::ToolRun run, const std::string &ToolsFolder = {});
 // Closes the drive's tray; false when the drive does not answer.

@@ -106,7 +106,8 @@ void RegisterShippedFonts() {
                                        reinterpret_cast<const FcChar8 *>(rules.c_str()), FcFalse);
         shippedRegisteredWithFontconfig = true;
     }
-    if (!shippedRegisteredWithQt && QGuiApplication::instance() != nullptr) {
+    // A plain QCoreApplication has no font database: Qt's registration would crash there.
+    if (!shippedRegisteredWithQt && qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         for (const TFontAlias &alias : ShippedFontAliases())
             QFontDatabase::addApplicationFont(QString::fromStdString(alias.File));
         shippedRegisteredWithQt = true;

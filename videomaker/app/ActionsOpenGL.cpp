@@ -5,7 +5,10 @@
 #include "engine/show/SlideContainer.h"
 #include "engine/texturecache/LoadThread.h"
 #include "engine/texturecache/TextureContainerGroup.h"
+#include "layers/FontContainer.h"
 #include "layers/LayerImage.h"
+#include "layers/TextAnimationWrapper.h"
+#include "platform/fonts/Fonts.h"
 #include "platform/gl/GLContext.h"
 #include "platform/imaging/Imaging.h"
 #include "services/AppLog.h"
@@ -19,8 +22,11 @@
 #include <QObject>
 #include <QPointer>
 
+#include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -66,6 +72,16 @@ void TActionsOpenGL::CreateOpenGL() {
     if (MaxTextureSize() <= 0)
         throw std::runtime_error("OpenGL context: the GPU reports no texture size");
     RegisterEngineLayerKinds();
+    // Texts draw with the shipped fonts, 3D texts with the vector fonts and animated texts with
+    // their library, as in the editor: a project's text layers look the same in the video.
+    RegisterShippedFonts();
+    if (VectorFonts.Fonts.empty())
+        VectorFonts.LoadFonts();
+    if (!FTextAnimation) {
+        FTextAnimation = LoadTextAnimationLibrary();
+        if (!FTextAnimation)
+            AppLog().LogW("Animated text is off: " + TextAnimationLoadError());
+    }
     FDispatcher = std::make_unique<TQtDispatcher>();
     FLoadThread = std::make_unique<TLoadThread>();
     FLoadThread->Start();
@@ -76,6 +92,10 @@ void TActionsOpenGL::DestroyOpenGL() {
     if (FLoadThread) {
         FLoadThread->Close();
         FLoadThread.reset();
+    }
+    if (FTextAnimation) {
+        FreeTextAnimationLibrary();
+        FTextAnimation = false;
     }
 }
 
@@ -147,6 +167,88 @@ void TActionsOpenGL::UnprepareVideoConvert() {
     ReleaseContextResources();
     FVideoThread->Close();
     FVideoThread.reset();
+}
+
+namespace {
+
+// An export of Count frames over Length seconds draws frames 0 to Count - 1, frame Index at
+// Index * Length / Count. The first such frame inside [From, To], with the fewest frames drawn
+// before it; false when there is none.
+bool ExportFrameWithin(double Length, double From, double To, int &Index, int &Count) {
+    if (Length <= 0 || To < From || From < 0)
+        return false;
+    if (From == 0) {
+        Index = 0, Count = 1;
+        return true;
+    }
+    for (int k = 1; k <= 100000; ++k) {
+        const int n = static_cast<int>(std::floor(k * Length / From));
+        if (n > k && k * Length / n <= To) {
+            Index = k, Count = n;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+bool TActionsOpenGL::RenderSlideFrame(int Index, int Width, int Height, TBitmap32 &Frame) {
+    if (!SlideContainer || FVideoThread || !FLoadThread || Width <= 0 || Height <= 0)
+        return false;
+    SlideContainer->beginLock();
+    SlideContainer->updateSlideTime();
+    const TSlide *slide = SlideContainer->GetItems(Index);
+    const TSlide *previous = Index > 0 ? SlideContainer->GetItems(Index - 1) : nullptr;
+    const double length = SlideContainer->mAllTime;
+    // After the incoming transition, before the outgoing one.
+    const double from = slide ? slide->mBeginTime + (previous ? previous->mAnimationLength : 0) : 0;
+    const double to =
+        slide ? std::max(from, slide->mBeginTime + slide->mTimeLength - slide->mAnimationLength)
+              : 0;
+    // Its middle half: clear of the slide's edges, where a neighbour may still show.
+    const double quarter = (to - from) / 4;
+    SlideContainer->endLock();
+    int frameIndex = 0, frameCount = 0;
+    if (!slide || !ExportFrameWithin(length, from + quarter, to - quarter, frameIndex, frameCount))
+        return false;
+    // The export path draws every picture in place before a frame is handed on.
+    std::mutex lock;
+    TBitmap32 picture;
+    std::atomic<int> drawn{0};
+    try {
+        TRenderThread thread(true);
+        thread.setGpuNum(kPlayerContext);
+        thread.OnVideoFrameEvent = [&](const TBitmap32 &Drawn) {
+            if (drawn++ != frameIndex)
+                return;
+            std::lock_guard guard(lock);
+            picture = Drawn;
+            thread.StopVideoRender();
+        };
+        thread.saveVideo(Width, Height, Width, Height, frameCount / length);
+        thread.Start();
+        for (int i = 0; i < 6000 && thread.exportRunning() && drawn.load() <= frameIndex; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        thread.StopVideoRender();
+        ReleaseContextResources();
+        thread.Close();
+        // The release dropped every reference of the context; the slide the thread stopped at and
+        // the next one take theirs again, as the show's next drawing expects of them.
+        SlideContainer->beginLock();
+        for (const int i : {Index, Index + 1})
+            if (TSlide *held = SlideContainer->GetItems(i))
+                held->AddRef(kPlayerContext);
+        SlideContainer->endLock();
+    } catch (const std::exception &e) {
+        AppLog().LogW("Slide frame not drawn: " + std::string(e.what()));
+        return false;
+    }
+    std::lock_guard guard(lock);
+    if (picture.Empty())
+        return false;
+    Frame = std::move(picture);
+    return true;
 }
 
 std::string TActionsOpenGL::ExportError() const {

@@ -48,6 +48,11 @@ public:
     // Frames rendered and handed on so far.
     int64_t FramesRendered() const { return FFramesRendered.load(); }
 
+    // One frame of slide Index (where the slide begins, after its incoming transition), drawn
+    // off screen at Width x Height and read back; false, Frame untouched, when the index lies
+    // outside the show, an export runs or no frame is drawn in time. Blocks for that frame.
+    bool RenderSlideFrame(int Index, int Width, int Height, TBitmap32 &Frame);
+
     // The logo overlay picture of the output (PNG in the temporary folder); with no logo text
     // the picture is fully transparent. Returns WatermarkFile (empty on failure).
     std::string CreateWatermark(const std::string &WatermarkXMLData, int FrameW, int FrameH);
@@ -73,4 +78,5 @@ private:
     mutable std::mutex FPreviewLock;
     TBitmap32 FPreviewForFLV;
     std::string FWatermarkFile;
+    bool FTextAnimation = false; // the text-animation library was loaded here
 };

@@ -10,23 +10,6 @@
 #include <algorithm>
 #include <filesystem>
 
-namespace {
-
-TSoundtrackLane LaneOf(const TTrackList &List) {
-    TSoundtrackLane lane;
-    for (int i = 0; i < List.Count(); ++i) {
-        const TMusicTrack *t = List.GetItem(i);
-        lane.Tracks.push_back({t->FileName, t->CutBegin, t->CutEnd, t->SilenceDuration});
-    }
-    lane.Volume = List.Volume;
-    lane.FadersEnabled = List.FadersEnabled;
-    lane.FadersStart = List.FadersStart;
-    lane.FadersEnd = List.FadersEnd;
-    return lane;
-}
-
-} // namespace
-
 bool LoadQlvProject(const std::string &File, TLoadedProject &Loaded, std::string &Error,
                     std::atomic<bool> *Cancel, const std::function<void(double)> &OnProgress) {
     Error.clear();
@@ -40,6 +23,7 @@ bool LoadQlvProject(const std::string &File, TLoadedProject &Loaded, std::string
     options.VoiceTracks = &voice;
     options.Settings = &settings;
     options.Progress = &progress;
+    options.ReadPreviews = false;
     const TDocumentResult read = LoadSlideShowFromFile(File, SlideContainer.get(), options);
     if (Cancel && Cancel->load())
         return false;
@@ -53,8 +37,8 @@ bool LoadQlvProject(const std::string &File, TLoadedProject &Loaded, std::string
     job.SoundShow = SoundtrackShowOf(*SlideContainer, [](const TLayerVideo &Video) {
         return TextureContainerGroups[kPlayerContext].getPath(Video.mTextureId);
     });
-    job.Music = LaneOf(music);
-    job.Voice = LaneOf(voice);
+    job.Music = SoundtrackLaneOf(music);
+    job.Voice = SoundtrackLaneOf(voice);
     job.WatermarkData = settings.WatermarkData;
     job.MediaSources = TextureContainerGroups[kPlayerContext].GetPathList();
     for (const TSoundtrackLane *lane : {&job.Music, &job.Voice})

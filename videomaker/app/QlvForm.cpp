@@ -4,6 +4,10 @@
 #include "platform/settings/SettingsKey.h"
 #include "services/AppDataManager.h"
 #include "services/ZelUtils.h"
+#include "videomaker/dvd/DvdDrives.h"
+#include "videomaker/dvd/FrameDvdDisc.h"
+#include "videomaker/dvd/FrameDvdMenuEdit.h"
+#include "videomaker/dvd/FrameDvdTemplates.h"
 #include "videomaker/pages/FramePagePresets.h"
 #include "videomaker/pages/FrameQuality.h"
 
@@ -64,6 +68,22 @@ QWidget *Holder() {
     return page;
 }
 
+const char *const kDvdFormatNames[3] = {"DVD PAL (720x576, 25 кадров/с)",
+                                        "DVD NTSC (720x480, 29.97 кадров/с)",
+                                        "Пользовательские настройки"};
+const char *const kQualityNames[3] = {"Высокое качество", "Среднее качество", "Низкое качество"};
+
+// The first free name of Folder + Base + i + Ext, i from 0.
+std::string FirstFreeFile(const std::string &Folder, const std::string &Base,
+                          const std::string &Ext) {
+    for (int i = 0;; ++i) {
+        const std::string name = Folder + Base + std::to_string(i) + Ext;
+        std::error_code ec;
+        if (!std::filesystem::exists(name, ec))
+            return name;
+    }
+}
+
 constexpr int kMinimumHeight = 595;
 constexpr int kVideoTypePresets = 5;
 constexpr int kVideoTypeHD = 6;
@@ -100,6 +120,11 @@ TQlvForm::TQlvForm(QWidget *Parent) : QMainWindow(Parent) {
     FQualityHolder = Holder();
     FPageIndex[TQlvPage::PagePresets] = FPages->addWidget(FPresetsHolder);
     FPageIndex[TQlvPage::PageQuality] = FPages->addWidget(FQualityHolder);
+    for (QWidget *&holder : FDvdHolders)
+        holder = Holder();
+    FPageIndex[TQlvPage::PageSelectDVDMenu] = FPages->addWidget(FDvdHolders[0]);
+    FPageIndex[TQlvPage::PageEditMenu] = FPages->addWidget(FDvdHolders[1]);
+    FPageIndex[TQlvPage::PageSelectDVD] = FPages->addWidget(FDvdHolders[2]);
     PresetsFolder = GetProgramDataFolder() + "Presets/";
 
     connect(BackButton, &QPushButton::clicked, this, [this] { BackButtonClick(); });
@@ -116,6 +141,10 @@ TQlvForm::TQlvForm(QWidget *Parent) : QMainWindow(Parent) {
 
 TQlvForm::~TQlvForm() {
     AviConverter.reset();
+    // The DVD pages work on ActionsDVD and its menu view: they go before it does.
+    for (QWidget *page : std::initializer_list<QWidget *>{FrameDvdTemplates, FrameDvdMenuEdit,
+                                                          FrameDvdDisc, FrameDvdRecorder})
+        std::unique_ptr<QWidget> owned(page);
     SaveSettings();
 }
 
@@ -161,8 +190,14 @@ QWidget *TQlvForm::MakePageParams() {
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
     PresetBox = new QComboBox;
+    QualityBox = new QComboBox;
+    for (const char *name : kQualityNames)
+        QualityBox->addItem(QString::fromUtf8(name));
+    QualityLabel = new QLabel(QStringLiteral("Качество:"));
     CodecBox = new QComboBox;
     layout->addWidget(PresetBox);
+    layout->addWidget(QualityLabel);
+    layout->addWidget(QualityBox);
     layout->addWidget(CodecBox);
     auto field = [&](QLineEdit *&edit, const char *label) {
         auto *row = new QHBoxLayout;
@@ -177,11 +212,22 @@ QWidget *TQlvForm::MakePageParams() {
     field(FrameHeightEdit, "Высота кадра:");
     field(PlayerWidthEdit, "Ширина плеера (пикс.):");
     field(PlayerHeightEdit, "Высота плеера (пикс.):");
-    field(FolderEdit, "Папка для сохранения файлов FLV и HTML:");
+    FolderRow = new QWidget;
+    auto *folderRow = new QHBoxLayout(FolderRow);
+    folderRow->setContentsMargins(0, 0, 0, 0);
+    FolderLabel = new QLabel(QStringLiteral("Папка для сохранения файлов FLV и HTML:"));
+    FolderEdit = new QLineEdit;
+    folderRow->addWidget(FolderLabel);
+    folderRow->addWidget(FolderEdit);
+    layout->addWidget(FolderRow);
+    // The recorder box and the write speeds join here for a disc.
+    FRecorderHolder = Holder();
+    layout->addWidget(FRecorderHolder);
     PlayerWidthEdit->setText(QStringLiteral("480"));
     PlayerHeightEdit->setText(QStringLiteral("360"));
     layout->addStretch();
     connect(PresetBox, &QComboBox::currentIndexChanged, this, [this] { ReadPreset(); });
+    connect(QualityBox, &QComboBox::currentIndexChanged, this, [this] { ReadPreset(); });
     return page;
 }
 
@@ -219,6 +265,10 @@ QWidget *TQlvForm::MakePageFinish() {
         QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file)));
     });
     connect(OpenFolderButton, &QPushButton::clicked, this, [this] {
+        if (VideoType == kVideoTypeDVD && ActionsDVD) {
+            ActionsDVD->OpenCreatedDvd();
+            return;
+        }
         const QString folder = QFileInfo(QString::fromStdString(VideoFileName)).absolutePath();
         QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
     });
@@ -238,8 +288,11 @@ void TQlvForm::ApplyMode(TQlvMode Mode) {
         WebSitesCommand();
         return;
     }
+    if (Mode == TQlvMode::Dvd) {
+        DvdCommand();
+        return;
+    }
     SetPage(TQlvPage::PageMain);
-    // The DVD pages are not part of this window yet: the "dvd" start shows the choice as well.
     for (QPushButton *b : {HdButton, TvButton, DevicesButton, AviButton, OtherButton})
         b->setVisible(true);
 }
@@ -412,6 +465,12 @@ void TQlvForm::SetPage(TQlvPage Page) {
     const bool web = VideoType == kVideoTypeWeb;
     PlayerWidthEdit->setVisible(web);
     PlayerHeightEdit->setVisible(web);
+    if (Page == TQlvPage::PageParams) {
+        QualityLabel->setVisible(VideoType < 4);
+        QualityBox->setVisible(VideoType < 4);
+        FolderRow->setVisible(
+            web || (VideoType == kVideoTypeDVD && ActionsDVD && ActionsDVD->DvdType != dtFolders));
+    }
     const auto it = FPageIndex.find(Page);
     if (it != FPageIndex.end())
         FPages->setCurrentIndex(it->second);
@@ -423,6 +482,8 @@ void TQlvForm::SetPage(TQlvPage Page) {
     case TQlvPage::PageParams:
         if (VideoType == kVideoTypeWeb)
             TitleLabel->setText(WebPageButton->text());
+        else if (VideoType == kVideoTypeDVD)
+            TitleLabel->setText(QStringLiteral("Создание DVD"));
         else if (VideoType == kVideoTypeHD)
             TitleLabel->setText(HdButton->text());
         else if (VideoType == kVideoTypeAVI)
@@ -440,8 +501,24 @@ void TQlvForm::SetPage(TQlvPage Page) {
         OpenFileButton->setText(VideoType == kVideoTypeWeb
                                     ? QStringLiteral("Открыть HTML-код для вставки на сайт")
                                     : QStringLiteral("Открыть созданный видеофайл"));
+        if (VideoType == kVideoTypeDVD && ActionsDVD) {
+            OpenFolderButton->setText(
+                QString::fromStdString(TActionsDVD::FinishButtonCaption(ActionsDVD->DvdType)));
+            OpenFolderButton->setEnabled(!FDvdStopped);
+        }
         break;
     }
+    case TQlvPage::PageSelectDVD:
+        TitleLabel->setText(QStringLiteral("Создание DVD"));
+        if (FrameDvdDisc)
+            FrameDvdDisc->SetupPage();
+        break;
+    case TQlvPage::PageSelectDVDMenu:
+        TitleLabel->setText(QStringLiteral("Выбор меню для DVD"));
+        break;
+    case TQlvPage::PageEditMenu:
+        TitleLabel->setText(QStringLiteral("Оформление меню для DVD"));
+        break;
     case TQlvPage::PageSites:
         TitleLabel->setText(WebSitesButton->text());
         break;
@@ -468,6 +545,7 @@ void TQlvForm::WebPageCommand() {
         return;
     }
     VideoType = kVideoTypeWeb;
+    FolderLabel->setText(QStringLiteral("Папка для сохранения файлов FLV и HTML:"));
     PresetBox->blockSignals(true);
     PresetBox->clear();
     for (const char *name : kWebPresetNames)
@@ -482,14 +560,31 @@ void TQlvForm::WebPageCommand() {
     ReadPreset();
 }
 
+int TQlvForm::PresetIndex() const {
+    const int preset = std::max(0, PresetBox->currentIndex());
+    if (VideoType == kVideoTypeWeb)
+        return preset;
+    return preset * 3 + std::max(0, QualityBox->currentIndex());
+}
+
 void TQlvForm::ReadPreset() {
-    const int index = std::max(0, PresetBox->currentIndex());
-    const TUserParams shown = ::ReadPreset(VideoOldFormats.GetPresets(VideoType, index));
+    // The user's own entry has one quality: its fields say it all.
+    const bool own = PresetBox->currentIndex() == PresetBox->count() - 1;
+    QualityBox->blockSignals(true);
+    QualityBox->setEnabled(!own);
+    if (own)
+        QualityBox->setCurrentIndex(0);
+    QualityBox->blockSignals(false);
+    const TVideoOutputOptions preset = VideoType == kVideoTypeDVD && own
+                                           ? VideoOldFormats.GetPresets(kVideoTypeDVD, 0)
+                                           : VideoOldFormats.GetPresets(VideoType, PresetIndex());
+    const TUserParams shown = ::ReadPreset(preset);
     VideoBitrateEdit->setText(QString::fromStdString(shown.VideoBitrateKbit));
     AudioBitrateEdit->setText(QString::fromStdString(shown.AudioBitrateKbit));
     FrameWidthEdit->setText(QString::fromStdString(shown.FrameWidth));
     FrameHeightEdit->setText(QString::fromStdString(shown.FrameHeight));
-    const int codec = CodecBox->findText(QStringLiteral("H.264"));
+    const int codec = CodecBox->findText(QString::fromStdString(
+        VideoType == kVideoTypeDVD ? shown.CodecUserName : std::string("H.264")));
     CodecBox->setCurrentIndex(codec >= 0 ? codec : 0);
 }
 
@@ -500,8 +595,7 @@ TUserParams TQlvForm::UserParams() const {
     p.AudioBitrateKbit = AudioBitrateEdit->text().toStdString();
     p.FrameWidth = FrameWidthEdit->text().toStdString();
     p.FrameHeight = FrameHeightEdit->text().toStdString();
-    const TVideoOutputOptions preset =
-        VideoOldFormats.GetPresets(VideoType, std::max(0, PresetBox->currentIndex()));
+    const TVideoOutputOptions preset = VideoOldFormats.GetPresets(VideoType, PresetIndex());
     p.FrameRate = preset.FPS.empty() ? "25.00" : preset.FPS;
     p.SampleRate = "44100";
     return p;
@@ -522,6 +616,13 @@ void TQlvForm::ConvertButtonClick() {
             }
         }
         break;
+    case TQlvPage::PageSelectDVDMenu:
+        if (FrameDvdTemplates)
+            FrameDvdTemplates->ConfirmSelection();
+        break;
+    case TQlvPage::PageEditMenu:
+        SetPage(TQlvPage::PageSelectDVD);
+        break;
     case TQlvPage::PageParams: {
         const TUserParams params = UserParams();
         const std::string problem = CheckUserParams(params);
@@ -531,7 +632,9 @@ void TQlvForm::ConvertButtonClick() {
         }
         if (VideoType == kVideoTypeWeb)
             ConvertFLV();
-        else if (VideoType != kVideoTypeDVD)
+        else if (VideoType == kVideoTypeDVD)
+            ConvertDVD();
+        else
             ConvertVideo(GetUserPreset(params, VideoType));
         break;
     }
@@ -542,13 +645,22 @@ void TQlvForm::ConvertButtonClick() {
         FrameQuality->UpdateQlvFormSize();
 }
 
-std::string TQlvForm::AskSaveFile() {
+std::string TQlvForm::AskSaveFile(const std::string &Filter) {
     if (AutoAnswer >= 0)
         return WithDefaultExtension(AutoSaveFile, SaveExt);
     const QString proposed = QString::fromStdString(VideosFolder() + FProjectName + "." + SaveExt);
     const QString file = QFileDialog::getSaveFileName(
-        this, windowTitle(), proposed, QString::fromStdString(SaveFilterFor(SaveExt)));
+        this, windowTitle(), proposed,
+        QString::fromStdString(Filter.empty() ? SaveFilterFor(SaveExt) : Filter));
     return WithDefaultExtension(file.toStdString(), SaveExt);
+}
+
+std::string TQlvForm::AskFolder(const std::string &Caption) {
+    if (AutoAnswer >= 0)
+        return AutoSaveFile;
+    return QFileDialog::getExistingDirectory(this, QString::fromStdString(Caption),
+                                             QString::fromStdString(DVDTempFolder))
+        .toStdString();
 }
 
 void TQlvForm::ConvertVideo(const TVideoOutputOptions &Params) {
@@ -597,12 +709,20 @@ void TQlvForm::ConvertFLV() {
 }
 
 void TQlvForm::BackButtonClick() {
-    SetPage(BackPage(FPage, VideoType, Category, false));
+    SetPage(BackPage(FPage, VideoType, Category, ActionsDVD && ActionsDVD->EnabledMenu));
     if (FrameQuality)
         FrameQuality->UpdateQlvFormSize();
 }
 
 void TQlvForm::CloseButtonClick() {
+    if (FPage == TQlvPage::PageConvert && FDvdStage) {
+        if (!Ask("Прервать создание видео?"))
+            return;
+        CloseButton->setText(QStringLiteral("Остановка..."));
+        CloseButton->setEnabled(false);
+        FDvdStopped = true;
+        return;
+    }
     if (FPage == TQlvPage::PageConvert) {
         if (!AviConverter->Running() || !Ask("Прервать создание видео?"))
             return;
@@ -615,6 +735,14 @@ void TQlvForm::CloseButtonClick() {
 }
 
 void TQlvForm::closeEvent(QCloseEvent *Event) {
+    if (FPage == TQlvPage::PageConvert && FDvdStage) {
+        // The DVD stage runs below this event; it ends at its next look at the flag.
+        if (!Ask("Прервать создание видео?")) {
+            Event->ignore();
+            return;
+        }
+        FDvdStopped = true;
+    }
     if (FPage == TQlvPage::PageConvert && AviConverter->Running()) {
         if (!Ask("Прервать создание видео?")) {
             Event->ignore();
@@ -653,6 +781,13 @@ void TQlvForm::UpdateProgress() {
 void TQlvForm::ConvertFinished(const TConvertResult &Result) {
     FProgressTimer->stop();
     UpdateProgress();
+    if (ConvertType == TConvertType::ctDvd && Result.Outcome == TConvertOutcome::Succeeded) {
+        // The finishing stage waits in loops of its own: it runs from the event loop, not from
+        // inside the chain's last step.
+        FDvdStage = true;
+        QTimer::singleShot(0, this, [this] { DvdFinishStage(); });
+        return;
+    }
     TConvertResult result = Result;
     if (ConvertType == TConvertType::ctFLV) {
         std::string error;
@@ -673,6 +808,11 @@ void TQlvForm::ConvertFinished(const TConvertResult &Result) {
         }
     }
     SetPage(TQlvPage::PageFinish);
+    ShowFinishResult(result);
+}
+
+void TQlvForm::ShowFinishResult(const TConvertResult &Result) {
+    const TConvertResult &result = Result;
     switch (result.Outcome) {
     case TConvertOutcome::Succeeded:
         Inform("Создание видео успешно завершено.");
@@ -732,4 +872,207 @@ void TQlvForm::SaveSettings() {
     if (ConvertType == TConvertType::ctFLV && !WebTarget.Folder.empty())
         folder = ExtractParentFolder(WebTarget.Folder);
     key.WriteString("QLV_FOLDER_FLV", folder);
+}
+
+void TQlvForm::EnsureDvdPages() {
+    if (ActionsDVD)
+        return;
+    TAppDataManager &appData = DvdAppData ? *DvdAppData : EnsureAppDataManager();
+    ActionsDVD = std::make_unique<TActionsDVD>(*this);
+    TActionsDVD &dvd = *ActionsDVD;
+    dvd.TemplatesFolder = appData.AppDirectory + "Templates/DVD/";
+    dvd.TempFolder = appData.AppDirectory + "Temp/";
+    dvd.ProjectName = FProjectName;
+    dvd.ShowAspect = SlideContainer ? SlideContainer->GetAspect() : 16.0 / 9.0;
+    if (!DvdDrives)
+        DvdDrives = std::make_unique<TDvdDrives>(dvd.ToolsFolder);
+    FrameDvdRecorder = new TFrameDvdRecorder(dvd, *DvdDrives, FRecorderHolder);
+    FRecorderHolder->layout()->addWidget(FrameDvdRecorder);
+    FrameDvdRecorder->hide();
+    FrameDvdTemplates = new TFrameDvdTemplates(dvd, appData, FDvdHolders[0]);
+    FDvdHolders[0]->layout()->addWidget(FrameDvdTemplates);
+    FrameDvdMenuEdit = new TFrameDvdMenuEdit(dvd, FDvdHolders[1]);
+    FDvdHolders[1]->layout()->addWidget(FrameDvdMenuEdit);
+    FrameDvdDisc = new TFrameDvdDisc(dvd, *FrameDvdRecorder, FDvdHolders[2]);
+    FDvdHolders[2]->layout()->addWidget(FrameDvdDisc);
+}
+
+void TQlvForm::DvdCommand() {
+    VideoType = kVideoTypeDVD;
+    EnsureDvdPages();
+    FrameDvdTemplates->DvdCommand(GetProgramDataFolder() + "Templates/DVD/");
+    SetPage(TQlvPage::PageSelectDVDMenu);
+}
+
+void TQlvForm::PrepareDvdParams() {
+    PresetBox->blockSignals(true);
+    PresetBox->clear();
+    for (const char *name : kDvdFormatNames)
+        PresetBox->addItem(QString::fromUtf8(name));
+    PresetBox->setCurrentIndex(0);
+    PresetBox->blockSignals(false);
+    QualityBox->blockSignals(true);
+    QualityBox->setCurrentIndex(0);
+    QualityBox->blockSignals(false);
+    CodecBox->clear();
+    CodecBox->addItem(QString::fromStdString(GetCodecUserName(VideoOldFormats.GetPresets(3, 0))));
+    FolderLabel->setText(QStringLiteral("Папка для временных файлов:"));
+    FolderEdit->setText(QString::fromStdString(
+        FolderExists(DVDTempFolder) ? DVDTempFolder : QDir::tempPath().toStdString() + "/"));
+    ReadPreset();
+}
+
+TVideoOutputOptions TQlvForm::DvdParams() const {
+    if (PresetBox->currentIndex() < PresetBox->count() - 1)
+        return VideoOldFormats.GetPresets(kVideoTypeDVD, PresetIndex());
+    // The user's own: a DVD of the norm whose picture height the field holds, at the bitrates
+    // of the fields.
+    const bool ntsc = FrameHeightEdit->text().trimmed().toInt() <=
+                      VideoOldFormats.GetPresets(kVideoTypeDVD, 3).FrameH;
+    TVideoOutputOptions own = VideoOldFormats.GetPresets(kVideoTypeDVD, ntsc ? 3 : 0);
+    own.OO.VideoBitrate = VideoBitrateEdit->text().trimmed().toInt() * 1000;
+    own.OO.AudioBitrate = AudioBitrateEdit->text().trimmed().toInt() * 1000;
+    own.Comment = "Ваши настройки для создания видео...";
+    return own;
+}
+
+void TQlvForm::ConvertDVD() {
+    ConvertType = TConvertType::ctDvd;
+    TActionsDVD &dvd = *ActionsDVD;
+    if (dvd.DvdType == dtDisc) {
+        FrameDvdRecorder->DeviceDvdBoxChange(TDvdCheckSender::Next);
+        if (!FrameDvdRecorder->SpeedDvdBox->isEnabled())
+            return;
+    }
+    NextButton->setEnabled(false);
+    if (!dvd.EnsureCreator())
+        return;
+    NextButton->setEnabled(true);
+    std::string folder = dvd.DvdType == dtFolders ? AskFolder("Выберите папку для DVD:")
+                                                  : FolderEdit->text().trimmed().toStdString();
+    if (folder.empty())
+        return;
+    if (folder.back() != '/')
+        folder += '/';
+    if (dvd.DvdType == dtISO) {
+        SaveExt = "iso";
+        const std::string image = AskSaveFile("Файлы образов ISO (*.iso)");
+        if (image.empty())
+            return;
+        dvd.IsoFile = image;
+    }
+    if (dvd.DvdType != dtFolders)
+        DVDTempFolder = folder;
+    LineLabels[3]->setVisible(true);
+    Gauges[3]->setVisible(true);
+    Gauges[2]->setMaximum(dvd.EnabledMenu ? 120 : 100);
+    VideoFileName = FirstFreeFile(folder, "DVD_VIDEO", ".vob");
+    dvd.DVDPath = folder;
+    dvd.VideoFileName = VideoFileName;
+    dvd.Params = DvdParams();
+    dvd.ChaptersMs.clear();
+    if (SlideContainer) {
+        SlideContainer->beginLock();
+        for (int i = 0; i < SlideContainer->Count(); ++i)
+            dvd.ChaptersMs.push_back(std::llround(SlideContainer->GetItems(i)->mBeginTime * 1000));
+        SlideContainer->endLock();
+    }
+    FDvdStopped = false;
+    FDvdError.clear();
+    TConvertJob job = FShowPart;
+    job.Type = ConvertType;
+    job.OutputFile = VideoFileName;
+    job.Params = dvd.Params;
+    if (!FDrawWatermark)
+        job.WatermarkData.clear();
+    StartChain(std::move(job));
+}
+
+void TQlvForm::DvdFinishStage() {
+    const bool made = ActionsDVD->DVDFinishStage();
+    FDvdStage = false;
+    SetPage(TQlvPage::PageFinish);
+    OpenFolderButton->setEnabled(made);
+    if (made)
+        return; // "Создание DVD завершено." is shown by the stage itself
+    if (!FDvdError.empty())
+        ShowFinishResult({TConvertOutcome::Failed, FDvdError});
+    else
+        ShowFinishResult({TConvertOutcome::Stopped, {}});
+}
+
+void TQlvForm::ProcessMessages() { QCoreApplication::processEvents(); }
+
+void TQlvForm::ShowMessage(TDvdMessage Kind, const std::string &Text) {
+    if (FDvdStage && Kind != TDvdMessage::Information)
+        FDvdError = Text;
+    LastMessage = Text;
+    if (AutoAnswer >= 0)
+        return;
+    const QString text = QString::fromStdString(Text);
+    if (Kind == TDvdMessage::Error)
+        QMessageBox::critical(this, windowTitle(), text);
+    else if (Kind == TDvdMessage::Warning)
+        QMessageBox::warning(this, windowTitle(), text);
+    else
+        QMessageBox::information(this, windowTitle(), text);
+}
+
+bool TQlvForm::AskRetry(const std::string &Text) {
+    LastMessage = Text;
+    // Never retried unasked: the same disc would be asked about for ever.
+    if (AutoAnswer >= 0)
+        return false;
+    return QMessageBox::warning(this, windowTitle(), QString::fromStdString(Text),
+                                QMessageBox::Retry | QMessageBox::Cancel) == QMessageBox::Retry;
+}
+
+void TQlvForm::SetGauge(int Line, int Value) {
+    if (Line >= 1 && Line <= 4)
+        Gauges[Line - 1]->setValue(std::min(Value, Gauges[Line - 1]->maximum()));
+}
+
+int TQlvForm::SlideCount() const { return SlideContainer ? SlideContainer->Count() : 0; }
+
+bool TQlvForm::RenderSlideFrame(int Index, TBitmap32 &Frame) {
+    // Large enough for the picture-choice dialog and the menu's preview picture.
+    constexpr int kWidth = 640;
+    const double aspect = SlideContainer ? SlideContainer->GetAspect() : 16.0 / 9.0;
+    const int height = std::max(2, static_cast<int>(std::lround(kWidth / aspect)) & ~1);
+    return ActionsOpenGL.RenderSlideFrame(Index, kWidth, height, Frame);
+}
+
+void TQlvForm::ShowDvdPage(TDvdPage Page) {
+    switch (Page) {
+    case TDvdPage::SelectDVD:
+        SetPage(TQlvPage::PageSelectDVD);
+        break;
+    case TDvdPage::EditMenu:
+        FrameDvdMenuEdit->MenuToComponents();
+        SetPage(TQlvPage::PageEditMenu);
+        break;
+    case TDvdPage::Params:
+        PrepareDvdParams();
+        SetPage(TQlvPage::PageParams);
+        break;
+    }
+}
+
+void TQlvForm::EnableNext(bool Value) { NextButton->setEnabled(Value); }
+
+void TQlvForm::OpenFolder(const std::string &Path) {
+    if (AutoAnswer >= 0) {
+        OpenedFolders.push_back(Path);
+        return;
+    }
+    TDvdMakerHost::OpenFolder(Path);
+}
+
+void TQlvForm::LineDone(int Line) {
+    if (Line < 1 || Line > 4)
+        return;
+    Gauges[Line - 1]->setValue(Gauges[Line - 1]->maximum());
+    QFont font = LineLabels[Line - 1]->font();
+    font.setBold(false);
+    LineLabels[Line - 1]->setFont(font);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The video maker's main window: a wizard of pages without tabs (choice, web sites, parameters,
-// conversion, finish; the presets, quality and DVD pages slot into the same stack), the
-// navigation buttons driven by one table, and the conversion chain's host.
+// conversion, finish, the presets and quality pages, and the DVD templates, menu editor and disc
+// pages), the navigation buttons driven by one table, and the host of the conversion chain and
+// of the DVD making that follows it.
 // User-interface thread only.
 
 #include "videomaker/Image2Avi.h"
@@ -9,12 +10,15 @@
 #include "videomaker/app/QlvRules.h"
 #include "videomaker/app/WebPageOutput.h"
 #include "videomaker/app/ZelAviConverter.h"
+#include "videomaker/dvd/ActionsDVD.h"
 #include "videomaker/pages/VideoMakerHost.h"
 
 #include <QMainWindow>
 
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -23,10 +27,19 @@ class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 class QTimer;
+class TAppDataManager;
+class TDvdDrives;
+class TFrameDvdDisc;
+class TFrameDvdMenuEdit;
+class TFrameDvdRecorder;
+class TFrameDvdTemplates;
 class TFramePagePresets;
 class TFrameQuality;
 
-class TQlvForm : public QMainWindow, public TConvertHost, public TVideoMakerHost {
+class TQlvForm : public QMainWindow,
+                 public TConvertHost,
+                 public TVideoMakerHost,
+                 public TDvdMakerHost {
     Q_OBJECT
 public:
     explicit TQlvForm(QWidget *Parent = nullptr);
@@ -49,6 +62,8 @@ public:
     void TvCommand();
     void OtherFormatsCommand();
     void WebSitesCommand();
+    // The DVD command: the shipped menu templates copied for the user, then the templates page.
+    void DvdCommand();
     TQlvPage Page() const { return FPage; }
     // The web-page command of the sites page: the parameters page for a page with its video.
     void WebPageCommand();
@@ -58,6 +73,9 @@ public:
     void CloseButtonClick();
     void ConvertFLV();
     void ConvertVideo(const TVideoOutputOptions &Params);
+    void ConvertDVD();
+    // The DVD format and quality chosen on the parameters page.
+    TVideoOutputOptions DvdParams() const;
 
     bool ContinueWithMissingFiles(const std::string &ListText) override;
     void LineChanged(int Line, TLineState State) override;
@@ -71,6 +89,20 @@ public:
     bool HasWatermarkData() const override { return !FShowPart.WatermarkData.empty(); }
     void QualityPageHeight(int Extra) override;
 
+    bool ChainStopped() const override { return FDvdStopped; }
+    void StopChain() override { FDvdStopped = true; }
+    void ProcessMessages() override;
+    void ShowMessage(TDvdMessage Kind, const std::string &Text) override;
+    bool AskRetry(const std::string &Text) override;
+    bool AskYes(const std::string &Text) override { return Ask(Text); }
+    void SetGauge(int Line, int Value) override;
+    void LineDone(int Line) override;
+    int SlideCount() const override;
+    bool RenderSlideFrame(int Index, TBitmap32 &Frame) override;
+    void ShowDvdPage(TDvdPage Page) override;
+    void EnableNext(bool Value) override;
+    void OpenFolder(const std::string &Path) override;
+
     void LoadSettings();
     void SaveSettings();
 
@@ -78,8 +110,10 @@ public:
     int AutoAnswer = -1;
     // The last message shown (tests read it).
     std::string LastMessage;
-    // With AutoAnswer set, the save dialog's answer; empty cancels.
+    // With AutoAnswer set, the save and folder dialogs' answer; empty cancels.
     std::string AutoSaveFile;
+    // With AutoAnswer set, what the desktop would have shown instead of showing it.
+    std::vector<std::string> OpenedFolders;
     // Where the presets page finds the shipped database and keeps the user's copies.
     std::string PresetsFolder;
     std::string AppDataFolder;
@@ -98,6 +132,16 @@ public:
     std::string SaveExt = "avi";
     TWebPageTarget WebTarget;
 
+    // The DVD pages and what they work on; made by the first DVD command. Tests may put their
+    // own drives and application-data folder in place before it.
+    std::unique_ptr<TActionsDVD> ActionsDVD;
+    std::unique_ptr<TDvdDrives> DvdDrives;
+    TAppDataManager *DvdAppData = nullptr;
+    TFrameDvdTemplates *FrameDvdTemplates = nullptr;
+    TFrameDvdMenuEdit *FrameDvdMenuEdit = nullptr;
+    TFrameDvdDisc *FrameDvdDisc = nullptr;
+    TFrameDvdRecorder *FrameDvdRecorder = nullptr;
+
     QPushButton *BackButton = nullptr;
     QPushButton *NextButton = nullptr;
     QPushButton *CloseButton = nullptr;
@@ -112,7 +156,11 @@ public:
     TFramePagePresets *FramePresets = nullptr;
     TFrameQuality *FrameQuality = nullptr;
     QComboBox *PresetBox = nullptr;
+    QComboBox *QualityBox = nullptr;
+    QLabel *QualityLabel = nullptr;
+    QLabel *FolderLabel = nullptr;
     QLineEdit *FolderEdit = nullptr;
+    QWidget *FolderRow = nullptr;
     QLineEdit *PlayerWidthEdit = nullptr;
     QLineEdit *PlayerHeightEdit = nullptr;
     QLineEdit *VideoBitrateEdit = nullptr;
@@ -139,12 +187,19 @@ private:
     QWidget *MakePageConvert();
     QWidget *MakePageFinish();
     void ReadPreset();
+    // The preset table's entry: the web size, or the DVD norm x 3 + quality.
+    int PresetIndex() const;
     TUserParams UserParams() const;
     bool Ask(const std::string &Question);
     void Inform(const std::string &Message);
     void UpdateProgress();
     void StartChain(TConvertJob Job);
-    std::string AskSaveFile();
+    std::string AskSaveFile(const std::string &Filter = {});
+    std::string AskFolder(const std::string &Caption);
+    void EnsureDvdPages();
+    void PrepareDvdParams();
+    void DvdFinishStage();
+    void ShowFinishResult(const TConvertResult &Result);
     std::string ChoiceCaption(const QPushButton *Button) const;
 
     QStackedWidget *FPages = nullptr;
@@ -158,4 +213,9 @@ private:
     bool FDrawWatermark = false;
     QWidget *FPresetsHolder = nullptr;
     QWidget *FQualityHolder = nullptr;
+    QWidget *FDvdHolders[3] = {}; // templates, menu editor, disc
+    QWidget *FRecorderHolder = nullptr;
+    bool FDvdStopped = false;
+    bool FDvdStage = false;
+    std::string FDvdError;
 };

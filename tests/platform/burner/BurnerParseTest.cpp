@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -86,5 +88,29 @@ TEST(BurnerDrive, ImageOfAFolderWithoutVideoTsFails) {
                                       "DVD Slide Show", {});
     EXPECT_FALSE(r.Ok());
     EXPECT_FALSE(fs::exists(dir / "x.iso"));
+    fs::remove_all(dir);
+}
+
+TEST(BurnerDrive, PseudoDriveHoldsExactlyTheImage) {
+    if (!fs::exists("/usr/bin/xorriso"))
+        GTEST_SKIP() << "xorriso is not installed";
+    const fs::path dir =
+        fs::temp_directory_path() / ("kalvaris-burn-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    // xorriso writes a pseudo-drive in 64 KiB chunks: one size ends on a chunk, one does not,
+    // and the image's own last bytes are not zeros, so nothing of it may be cut.
+    for (const int blocks : {50, 51}) {
+        SCOPED_TRACE(blocks);
+        std::string image(size_t(blocks) * 32768, '\0');
+        for (size_t i = 0; i < image.size(); ++i)
+            image[i] = char(i * 2654435761u >> 24 | 1);
+        const fs::path iso = dir / "image.iso", disc = dir / "disc.iso";
+        std::ofstream(iso, std::ios::binary) << image;
+        fs::remove(disc);
+        const auto burnt = burnImage("stdio:" + disc.string(), iso.string(), 0, {});
+        ASSERT_TRUE(burnt.Ok()) << burnt.Error;
+        std::ifstream in(disc, std::ios::binary);
+        EXPECT_TRUE(std::string(std::istreambuf_iterator<char>(in), {}) == image);
+    }
     fs::remove_all(dir);
 }

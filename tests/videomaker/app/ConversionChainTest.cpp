@@ -1,13 +1,17 @@
 // The conversion chain without a window: a show built in memory, or saved and read back as a
-// project, becomes a video with its sound whose frames show the right slides; missing files, a
+// project (with a transition, a text, a logo and faded music), becomes a video with its sound
+// whose frames show the right slides and whose loudness follows the fades; missing files, a
 // failing encoder and a cancel end with the right outcome and no partial files; broken projects
 // are refused.
 
 #include "engine/texturecache/TextureContainerGroup.h"
+#include "engine/transitions/TransitionKinds.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "project/ProjectDocument.h"
 #include "project/SlideShowSettings.h"
 #include "project/TrackList.h"
+#include "services/logo/LogoLayers.h"
+#include "services/logo/WatermarkText.h"
 #include "videomaker/Image2Avi.h"
 #include "videomaker/app/ActionsOpenGL.h"
 #include "videomaker/app/ProjectLoad.h"
@@ -19,6 +23,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
@@ -28,12 +33,15 @@
 
 namespace {
 
-QCoreApplication &App() {
+// Texts are drawn with Qt's fonts, which need a GUI application (no window is shown).
+void App() {
+    if (QCoreApplication::instance() != nullptr)
+        return;
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
     static int argc = 1;
     static char name[] = "tests";
     static char *argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
+    new QGuiApplication(argc, argv); // lives until the program ends, as Qt expects
 }
 
 // The middle of each second of a 10 fps video shows that second's photo: red, green, blue.
@@ -123,38 +131,7 @@ protected:
         ASSERT_TRUE(host.Done);
     }
 
-    // Three one-second slides and a five-second track, saved as a project.
-    std::string SaveProject() {
-        for (const auto &[name, colour] :
-             {std::pair{"red.png", Qt::red}, std::pair{"green.png", Qt::green},
-              std::pair{"blue.png", Qt::blue}}) {
-            auto slide = std::make_unique<TSlide>();
-            slide->mTimeLength = 1;
-            slide->mAnimationLength = 0;
-            auto photo = std::make_unique<TZelLayerImage>();
-            photo->EffectsAndCropData.FileName = WritePhoto(path(name), colour);
-            photo->UpdateTexture(SlideContainer.get(), true, false);
-            slide->Add(std::move(photo));
-            SlideContainer->AddSlide(std::move(slide));
-        }
-        SlideContainer->updateSlideTime();
-        WriteWav(path("music.wav"), 5);
-        TTrackList music, voice;
-        auto track = std::make_unique<TMusicTrack>(&music);
-        track->FileName = path("music.wav");
-        track->Duration = track->CutEnd = 5000;
-        music.AddTrack(std::move(track));
-        TSlideShowSettings settings;
-        TShowWriteOptions options;
-        options.MusicTracks = &music;
-        options.VoiceTracks = &voice;
-        options.Settings = &settings;
-        options.EmbedFiles = false;
-        const TDocumentResult saved = SaveSlideShowToFile(path("Show.qlvp"), options);
-        EXPECT_TRUE(saved.Ok) << saved.Error;
-        SlideContainer->Clear(); // only the file holds the show now
-        return path("Show.qlvp");
-    }
+    std::string SaveProject() { return SaveSmallProject(folder.string() + "/"); }
 
     TActionsOpenGL renderer;
     TImage2Avi encoder;
@@ -244,6 +221,182 @@ TEST_F(ConversionChain, SavedShowBecomesAVideoWithTheRightSlides) {
     EXPECT_NEAR(p.frames, 30, 1);
     EXPECT_TRUE(p.audio);
     ExpectRedGreenBlueSeconds(path("show.mp4"));
+}
+
+// The share of the pixels in the middle of a frame (where the photos lie) that Test accepts.
+template <class Test> double ShareOfMiddle(const QImage &Frame, Test test) {
+    const int cx = Frame.width() / 2, cy = Frame.height() / 2;
+    int passed = 0, all = 0;
+    for (int y = cy - 4; y <= cy + 4; ++y)
+        for (int x = cx - 12; x <= cx + 12; ++x, ++all)
+            passed += test(Frame.pixelColor(x, y)) ? 1 : 0;
+    return double(passed) / all;
+}
+
+// Three two-second photo slides, a cross-fade from the first into the second, a white text on
+// the second, a magenta logo in the top left corner and a 440 Hz track with one-second fades,
+// saved with the slides' preview pictures.
+class FullShow : public ConversionChain {
+protected:
+    static constexpr int W = 160, H = 90;
+
+    std::string SaveFullProject() {
+        const std::pair<const char *, Qt::GlobalColor> photos[] = {
+            {"red.png", Qt::red}, {"green.png", Qt::green}, {"blue.png", Qt::blue}};
+        for (const auto &[name, colour] : photos) {
+            auto slide = std::make_unique<TSlide>();
+            slide->mTimeLength = 2;
+            slide->mAnimationLength = 0;
+            slide->PreviewBitmap32 = TBitmap32(16, 9, 0xFF808080);
+            auto photo = std::make_unique<TZelLayerImage>();
+            QImage picture(256, 144, QImage::Format_RGB32);
+            picture.fill(colour);
+            picture.save(QString::fromStdString(path(name)));
+            photo->EffectsAndCropData.FileName = path(name);
+            photo->UpdateTexture(SlideContainer.get(), true, false);
+            slide->Add(std::move(photo));
+            SlideContainer->AddSlide(std::move(slide));
+        }
+        SlideContainer->GetItems(0)->mAnimation = saAlphaNew;
+        SlideContainer->GetItems(0)->mAnimationLength = 0.5;
+        auto text = std::make_unique<TZelLayerText>();
+        text->TextData.SetFontName("DejaVu Sans");
+        text->TextData.SetText("WWW");
+        text->TextData.SetFillSolid(0xFFFFFFFF);
+        text->UpdateTexture(SlideContainer.get(), false);
+        SlideContainer->GetItems(1)->Add(std::move(text));
+        SlideContainer->updateSlideTime();
+
+        WriteWav(path("music.wav"), 8);
+        TTrackList music, voice;
+        music.Volume = 100;
+        music.FadersEnabled = true;
+        music.FadersStart = music.FadersEnd = 1000;
+        auto track = std::make_unique<TMusicTrack>(&music);
+        track->FileName = path("music.wav");
+        track->Duration = track->CutEnd = 8000;
+        music.AddTrack(std::move(track));
+
+        TLogoCanvas logo;
+        logo.Bitmap.SetSize(W, H);
+        auto *square = logo.Add<TImageLayer>();
+        WritePhoto(path("logo.png"), Qt::magenta);
+        square->SetFileName(path("logo.png"));
+        square->Location = {0, 0, 24, 24};
+        square->RepaintBitmap();
+        square->Location = {0, 0, 24, 24};
+        TSlideShowSettings settings;
+        settings.WatermarkData = SaveWatermarkLayers(logo);
+
+        TShowWriteOptions options;
+        options.MusicTracks = &music;
+        options.VoiceTracks = &voice;
+        options.Settings = &settings;
+        options.WithPreviews = true;
+        options.EmbedFiles = false;
+        const TDocumentResult saved = SaveSlideShowToFile(path("Full.qlvp"), options);
+        EXPECT_TRUE(saved.Ok) << saved.Error;
+        SlideContainer->Clear();
+        return path("Full.qlvp");
+    }
+
+    TConvertJob LoadedJob(const std::string &Output) {
+        TLoadedProject loaded;
+        std::string error;
+        EXPECT_TRUE(LoadQlvProject(SaveFullProject(), loaded, error)) << error;
+        TConvertJob job = Job(Output);
+        job.Params.FrameW = W;
+        job.Params.FrameH = H;
+        job.Params.OO.FrameSize = std::to_string(W) + "x" + std::to_string(H);
+        job.Music = loaded.ShowPart.Music;
+        job.Voice = loaded.ShowPart.Voice;
+        job.SoundShow = loaded.ShowPart.SoundShow;
+        job.MediaSources = loaded.ShowPart.MediaSources;
+        job.WatermarkData = loaded.ShowPart.WatermarkData;
+        return job;
+    }
+};
+
+TEST_F(FullShow, LoadingSkipsThePreviewPicturesAndKeepsTheRest) {
+    TConvertJob job = LoadedJob(path("unused.mp4"));
+    ASSERT_EQ(SlideContainer->Count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(SlideContainer->GetItems(i)->PreviewBitmap32.Empty());
+        EXPECT_NEAR(SlideContainer->GetItems(i)->mTimeLength, 2, 1e-9);
+    }
+    EXPECT_EQ(SlideContainer->GetItems(0)->mAnimation, saAlphaNew);
+    EXPECT_EQ(SlideContainer->GetItems(1)->Count(), 2); // the photo and the text
+    ASSERT_EQ(job.Music.Tracks.size(), 1u);
+    EXPECT_EQ(job.Music.Volume, 100);
+    EXPECT_EQ(job.Music.FadersStart, 1000);
+    EXPECT_FALSE(job.WatermarkData.empty());
+}
+
+TEST_F(FullShow, BecomesAnMp4WithTheRightFramesAndFadedSound) {
+    TConvertJob job = LoadedJob(path("out/full.mp4"));
+    const double length = SlideContainer->mAllTime;
+    double begins[3];
+    for (int i = 0; i < 3; ++i)
+        begins[i] = SlideContainer->GetItems(i)->mBeginTime;
+    std::filesystem::create_directories(folder / "out");
+    Run(std::move(job));
+    ASSERT_EQ(host.Result.Outcome, TConvertOutcome::Succeeded) << host.Result.Error;
+    const std::string video = path("out/full.mp4");
+    const TProbe p = Probe(video);
+    EXPECT_EQ(p.width, W);
+    EXPECT_EQ(p.height, H);
+    EXPECT_NEAR(p.fps, 10, 0.01);
+    EXPECT_NEAR(p.frames, std::llround(length * 10), 1);
+    EXPECT_NEAR(p.duration, length, 0.2);
+    ASSERT_TRUE(p.audio);
+
+    // Each slide's own second after its transition: its photo in the middle, the logo in its
+    // corner, and the text over the photo of the second slide only.
+    const Qt::GlobalColor colours[] = {Qt::red, Qt::green, Qt::blue};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const QImage frame = FrameOfVideo(video, int((begins[i] + 1.2) * 10));
+        ASSERT_FALSE(frame.isNull());
+        const QColor wanted(colours[i]);
+        const double photo = ShareOfMiddle(frame, [&](const QColor &c) {
+            return std::abs(c.red() - wanted.red()) < 60 &&
+                   std::abs(c.green() - wanted.green()) < 60 &&
+                   std::abs(c.blue() - wanted.blue()) < 60;
+        });
+        if (i == 1) {
+            EXPECT_GT(photo, 0.25); // the text covers much of it
+            EXPECT_LT(photo, 0.9);
+        } else {
+            EXPECT_GT(photo, 0.98);
+        }
+        const QColor logo = frame.pixelColor(4, 4);
+        EXPECT_GT(logo.red(), 200);
+        EXPECT_LT(logo.green(), 60);
+        EXPECT_GT(logo.blue(), 200);
+    }
+    // The cross-fade: some frame between the first two slides shows both photos mixed.
+    double mixed = 0;
+    for (int f = int(begins[1] * 10) - 6; f <= int(begins[1] * 10) + 6; ++f) {
+        const QImage frame = FrameOfVideo(video, f);
+        if (!frame.isNull())
+            mixed = std::max(mixed, ShareOfMiddle(frame, [](const QColor &c) {
+                                 return c.red() > 60 && c.red() < 200 && c.green() > 60 &&
+                                        c.green() < 200;
+                             }));
+    }
+    EXPECT_GT(mixed, 0.5);
+
+    // The music rises over its first second and falls over its last.
+    int rate = 0;
+    const std::vector<float> sound = AudioOfVideo(video, rate);
+    ASSERT_GT(rate, 0);
+    const double full = RmsBetween(sound, rate, 2, 3);
+    ASSERT_GT(full, 0.05);
+    EXPECT_LT(RmsBetween(sound, rate, 0, 0.2) / full, 0.3);
+    EXPECT_NEAR(RmsBetween(sound, rate, 0.4, 0.6) / full, 0.5, 0.15);
+    EXPECT_NEAR(RmsBetween(sound, rate, length - 0.6, length - 0.4) / full, 0.5, 0.15);
+    EXPECT_LT(RmsBetween(sound, rate, length - 0.2, length) / full, 0.3);
 }
 
 TEST_F(ConversionChain, BrokenAndMissingProjectsAreRefused) {

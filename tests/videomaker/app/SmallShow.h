@@ -5,9 +5,15 @@
 #include "engine/show/SlideContainer.h"
 #include "layers/LayerBackground.h"
 #include "layers/LayerImage.h"
+#include "layers/ZelOpenGLLayers.h"
+#include "project/ProjectDocument.h"
+#include "project/SlideShowSettings.h"
+#include "project/TrackList.h"
 
 #include <QColor>
 #include <QImage>
+
+#include <gtest/gtest.h>
 
 #include <GL/gl.h>
 
@@ -85,6 +91,40 @@ inline std::string WritePhoto(const std::string &File, QColor Color) {
     return File;
 }
 
+// Three one-second photo slides (red, green, blue) and a five-second track, saved as
+// Folder + "Show.qlvp"; the global show is left empty, so that only the file holds the show.
+inline std::string SaveSmallProject(const std::string &Folder) {
+    for (const auto &[name, colour] :
+         {std::pair{"red.png", Qt::red}, std::pair{"green.png", Qt::green},
+          std::pair{"blue.png", Qt::blue}}) {
+        auto slide = std::make_unique<TSlide>();
+        slide->mTimeLength = 1;
+        slide->mAnimationLength = 0;
+        auto photo = std::make_unique<TZelLayerImage>();
+        photo->EffectsAndCropData.FileName = WritePhoto(Folder + name, colour);
+        photo->UpdateTexture(SlideContainer.get(), true, false);
+        slide->Add(std::move(photo));
+        SlideContainer->AddSlide(std::move(slide));
+    }
+    SlideContainer->updateSlideTime();
+    WriteWav(Folder + "music.wav", 5);
+    TTrackList music, voice;
+    auto track = std::make_unique<TMusicTrack>(&music);
+    track->FileName = Folder + "music.wav";
+    track->Duration = track->CutEnd = 5000;
+    music.AddTrack(std::move(track));
+    TSlideShowSettings settings;
+    TShowWriteOptions options;
+    options.MusicTracks = &music;
+    options.VoiceTracks = &voice;
+    options.Settings = &settings;
+    options.EmbedFiles = false;
+    const TDocumentResult saved = SaveSlideShowToFile(Folder + "Show.qlvp", options);
+    EXPECT_TRUE(saved.Ok) << saved.Error;
+    SlideContainer->Clear();
+    return Folder + "Show.qlvp";
+}
+
 // A one-second slide: black background, the photo over it.
 inline void AddPhotoSlide(const std::string &PhotoFile) {
     auto slide = std::make_unique<TSlide>();
@@ -103,15 +143,14 @@ inline void AddPhotoSlide(const std::string &PhotoFile) {
     SlideContainer->updateSlideTime();
 }
 
-// The colour at the centre of frame Index of the video's first video stream; black when the
-// video has fewer frames.
-inline QColor CentreOfFrame(const std::string &File, int Index) {
-    QColor result(Qt::black);
+// Decodes the file's best stream of Type, handing every decoded frame (with its decoder) to Take
+// until it returns false.
+template <class Take> void DecodeStream(const std::string &File, AVMediaType Type, Take take) {
     AVFormatContext *ctx = nullptr;
     if (avformat_open_input(&ctx, File.c_str(), nullptr, nullptr) < 0)
-        return result;
+        return;
     avformat_find_stream_info(ctx, nullptr);
-    const int stream = av_find_best_stream(ctx, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const int stream = av_find_best_stream(ctx, Type, -1, -1, nullptr, 0);
     const AVCodec *codec =
         stream >= 0 ? avcodec_find_decoder(ctx->streams[stream]->codecpar->codec_id) : nullptr;
     AVCodecContext *dec = codec ? avcodec_alloc_context3(codec) : nullptr;
@@ -119,37 +158,80 @@ inline QColor CentreOfFrame(const std::string &File, int Index) {
         avcodec_open2(dec, codec, nullptr) >= 0) {
         AVPacket *packet = av_packet_alloc();
         AVFrame *frame = av_frame_alloc();
-        int seen = 0;
-        bool done = false;
-        auto take = [&] {
-            while (!done && avcodec_receive_frame(dec, frame) >= 0) {
-                if (seen++ != Index)
-                    continue;
-                std::vector<uint8_t> rgba(size_t(frame->width) * frame->height * 4);
-                uint8_t *planes[1] = {rgba.data()};
-                const int strides[1] = {frame->width * 4};
-                SwsContext *sws = sws_getContext(
-                    frame->width, frame->height, AVPixelFormat(frame->format), frame->width,
-                    frame->height, AV_PIX_FMT_RGBA, SWS_POINT, nullptr, nullptr, nullptr);
-                sws_scale(sws, frame->data, frame->linesize, 0, frame->height, planes, strides);
-                sws_freeContext(sws);
-                const uint8_t *c =
-                    rgba.data() + (size_t(frame->height / 2) * frame->width + frame->width / 2) * 4;
-                result = QColor(c[0], c[1], c[2]);
-                done = true;
-            }
+        bool more = true;
+        auto drain = [&] {
+            while (more && avcodec_receive_frame(dec, frame) >= 0)
+                more = take(*dec, *frame);
         };
-        while (!done && av_read_frame(ctx, packet) >= 0) {
+        while (more && av_read_frame(ctx, packet) >= 0) {
             if (packet->stream_index == stream && avcodec_send_packet(dec, packet) >= 0)
-                take();
+                drain();
             av_packet_unref(packet);
         }
         avcodec_send_packet(dec, nullptr);
-        take();
+        drain();
         av_frame_free(&frame);
         av_packet_free(&packet);
     }
     avcodec_free_context(&dec);
     avformat_close_input(&ctx);
+}
+
+// Frame Index of the video's first video stream as a picture; a null picture when the video has
+// fewer frames.
+inline QImage FrameOfVideo(const std::string &File, int Index) {
+    QImage result;
+    int seen = 0;
+    DecodeStream(File, AVMEDIA_TYPE_VIDEO, [&](const AVCodecContext &, const AVFrame &frame) {
+        if (seen++ != Index)
+            return true;
+        result = QImage(frame.width, frame.height, QImage::Format_RGBA8888);
+        uint8_t *planes[1] = {result.bits()};
+        const int strides[1] = {static_cast<int>(result.bytesPerLine())};
+        SwsContext *sws =
+            sws_getContext(frame.width, frame.height, AVPixelFormat(frame.format), frame.width,
+                           frame.height, AV_PIX_FMT_RGBA, SWS_POINT, nullptr, nullptr, nullptr);
+        sws_scale(sws, frame.data, frame.linesize, 0, frame.height, planes, strides);
+        sws_freeContext(sws);
+        return false;
+    });
     return result;
+}
+
+// The colour at the centre of frame Index of the video's first video stream; black when the
+// video has fewer frames.
+inline QColor CentreOfFrame(const std::string &File, int Index) {
+    const QImage frame = FrameOfVideo(File, Index);
+    return frame.isNull() ? QColor(Qt::black)
+                          : frame.pixelColor(frame.width() / 2, frame.height() / 2);
+}
+
+// The first channel of the video's first audio stream, decoded to floats; Rate gets its rate.
+inline std::vector<float> AudioOfVideo(const std::string &File, int &Rate) {
+    std::vector<float> samples;
+    Rate = 0;
+    DecodeStream(File, AVMEDIA_TYPE_AUDIO, [&](const AVCodecContext &dec, const AVFrame &frame) {
+        Rate = dec.sample_rate;
+        const auto format = AVSampleFormat(frame.format);
+        const int step = av_sample_fmt_is_planar(format) ? 1 : frame.ch_layout.nb_channels;
+        for (int i = 0; i < frame.nb_samples; ++i) {
+            const uint8_t *at = frame.data[0];
+            if (format == AV_SAMPLE_FMT_FLTP || format == AV_SAMPLE_FMT_FLT)
+                samples.push_back(reinterpret_cast<const float *>(at)[i * step]);
+            else if (format == AV_SAMPLE_FMT_S16P || format == AV_SAMPLE_FMT_S16)
+                samples.push_back(reinterpret_cast<const int16_t *>(at)[i * step] / 32768.f);
+        }
+        return true;
+    });
+    return samples;
+}
+
+// The root mean square of the samples from second From to second To.
+inline double RmsBetween(const std::vector<float> &Samples, int Rate, double From, double To) {
+    const size_t begin = std::min(Samples.size(), static_cast<size_t>(From * Rate));
+    const size_t end = std::min(Samples.size(), static_cast<size_t>(To * Rate));
+    double sum = 0;
+    for (size_t i = begin; i < end; ++i)
+        sum += double(Samples[i]) * Samples[i];
+    return end > begin ? std::sqrt(sum / double(end - begin)) : 0;
 }

@@ -161,11 +161,7 @@ TEST_F(MakeDvdTest, ImageListsVideoTsWithUdfAndBurnsToAPseudoDrive) {
     const fs::path disc = mDir / "disc-written.iso";
     const auto burnt = platform::burner::burnImage("stdio:" + disc.string(), image, 0, {});
     ASSERT_TRUE(burnt.Ok()) << burnt.Error;
-    const std::string written = readFile(disc);
-    ASSERT_GE(written.size(), bytes.size());
-    EXPECT_TRUE(written.compare(0, bytes.size(), bytes) == 0);
-    // A pseudo-drive ends on a whole write chunk: only zeros follow the image.
-    EXPECT_EQ(written.find_first_not_of('\0', bytes.size()), std::string::npos);
+    EXPECT_TRUE(readFile(disc) == bytes);
 }
 
 TEST_F(MakeDvdTest, IsoAndDiscTargetsLeaveOnlyTheirResult) {

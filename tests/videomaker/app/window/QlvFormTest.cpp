@@ -1,9 +1,17 @@
 // The video maker's window from start-up to the finish page, driven with clicks: the choice
 // routes and their way back, a video made through the quality page, a stop in mid-conversion,
-// the web page with its video, and the settings the window keeps between runs.
+// the web page with its video, the DVD pages and a DVD folder made through them, and the
+// settings the window keeps between runs.
 
 #include "videomaker/app/QlvForm.h"
+#include "platform/dvd/ToolProcess.h"
 #include "platform/settings/SettingsKey.h"
+#include "services/AppDataManager.h"
+#include "services/controls/ThumbnailView.h"
+#include "videomaker/app/ProjectLoad.h"
+#include "videomaker/dvd/FrameDvdDisc.h"
+#include "videomaker/dvd/FrameDvdMenuEdit.h"
+#include "videomaker/dvd/FrameDvdTemplates.h"
 #include "videomaker/pages/FramePagePresets.h"
 #include "videomaker/pages/FrameQuality.h"
 
@@ -11,6 +19,7 @@
 #include "tests/videomaker/app/SmallShow.h"
 #include "tests/videomaker/pages/PagesTestApp.h"
 
+#include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,6 +51,8 @@ protected:
         form->AutoAnswer = 1;
         form->AppDataFolder = path("appdata") + "/";
         fs::create_directories(form->AppDataFolder);
+        dvdAppData = std::make_unique<TAppDataManager>("KalvarisTest", path("user") + "/");
+        form->DvdAppData = dvdAppData.get();
         try {
             form->ActionsOpenGL.CreateOpenGL();
         } catch (const std::exception &e) {
@@ -71,6 +82,16 @@ protected:
         form->show();
         form->ApplyMode(Mode);
     }
+    // The three slides and the music saved as a project and loaded as the program does.
+    void LoadSavedShow(TQlvMode Mode) {
+        TLoadedProject loaded;
+        std::string error;
+        ASSERT_TRUE(LoadQlvProject(SaveSmallProject(folder.string() + "/"), loaded, error))
+            << error;
+        form->SetShow(loaded.ProjectName, loaded.ShowPart, loaded.AspectType);
+        form->show();
+        form->ApplyMode(Mode);
+    }
     void Click(QPushButton *Button) {
         ASSERT_TRUE(Button->isVisible()) << Button->text().toStdString();
         ASSERT_TRUE(Button->isEnabled()) << Button->text().toStdString();
@@ -85,6 +106,44 @@ protected:
     }
     std::string Title() const { return form->TitleLabel->text().toStdString(); }
 
+    // The DVD templates page's item of the first shipped template (after the no-menu item).
+    void SelectDvdItem(int Index) {
+        TThumbnailView *browser = form->FrameDvdTemplates->Browser;
+        ASSERT_LT(Index, browser->Count());
+        browser->SetSelectedIndex(Index);
+    }
+
+    // The web page's parameters page filled and converted: a folder named after the show with
+    // the video, its poster and the page that shows both.
+    void MakeWebPage() {
+        Click(form->WebPageButton);
+        ASSERT_EQ(form->Page(), TQlvPage::PageParams);
+        EXPECT_EQ(Title(), "Создание FLV-видео для размещения на вашем сайте");
+        form->FrameWidthEdit->setText("160");
+        form->FrameHeightEdit->setText("90");
+        form->FolderEdit->setText(QString::fromStdString(path("site")));
+        fs::create_directories(folder / "site");
+        Click(form->NextButton);
+        WaitForFinish();
+        EXPECT_EQ(form->LastMessage, "Создание видео успешно завершено.");
+        EXPECT_EQ(form->OpenFileButton->text(), "Открыть HTML-код для вставки на сайт");
+        const fs::path show = folder / "site" / "Show";
+        ASSERT_TRUE(fs::is_directory(show));
+        std::ifstream page(form->WebTarget.PageFile);
+        const std::string html((std::istreambuf_iterator<char>(page)), {});
+        EXPECT_NE(html.find("Show.mp4"), std::string::npos);
+        EXPECT_NE(html.find("Show.jpg"), std::string::npos);
+        EXPECT_TRUE(fs::exists(show / "Show.jpg"));
+        // The index is at the front, so that a browser plays the video while it downloads.
+        std::ifstream video(show / "Show.mp4", std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(video)), {});
+        EXPECT_LT(bytes.find("moov"), bytes.find("mdat"));
+        const TProbe p = Probe((show / "Show.mp4").string());
+        EXPECT_EQ(p.width, 160);
+        EXPECT_EQ(p.height, 90);
+    }
+
+    std::unique_ptr<TAppDataManager> dvdAppData; // outlives the window
     std::unique_ptr<TQlvForm> form;
     std::string settingsBefore;
 };
@@ -206,31 +265,164 @@ TEST_F(QlvFormTest, StopInMidConversionEndsOnTheFinishPageWithoutFiles) {
 
 TEST_F(QlvFormTest, WebPageRouteMakesAFolderWithVideoPosterAndPage) {
     LoadShow(TQlvMode::Web);
-    Click(form->WebPageButton);
-    ASSERT_EQ(form->Page(), TQlvPage::PageParams);
-    EXPECT_EQ(Title(), "Создание FLV-видео для размещения на вашем сайте");
-    form->FrameWidthEdit->setText("160");
-    form->FrameHeightEdit->setText("90");
-    form->FolderEdit->setText(QString::fromStdString(path("site")));
-    fs::create_directories(folder / "site");
-    Click(form->NextButton);
-    WaitForFinish();
-    EXPECT_EQ(form->LastMessage, "Создание видео успешно завершено.");
-    EXPECT_EQ(form->OpenFileButton->text(), "Открыть HTML-код для вставки на сайт");
+    MakeWebPage();
+}
+
+TEST_F(QlvFormTest, WebPageRouteFromASavedProject) {
+    LoadSavedShow(TQlvMode::Web);
+    MakeWebPage();
     const fs::path show = folder / "site" / "Show";
-    ASSERT_TRUE(fs::is_directory(show));
-    std::ifstream page(form->WebTarget.PageFile);
-    const std::string html((std::istreambuf_iterator<char>(page)), {});
-    EXPECT_NE(html.find("Show.mp4"), std::string::npos);
-    EXPECT_NE(html.find("Show.jpg"), std::string::npos);
-    EXPECT_TRUE(fs::exists(show / "Show.jpg"));
-    // The index is at the front, so that a browser plays the video while it downloads.
-    std::ifstream video(show / "Show.mp4", std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(video)), {});
-    EXPECT_LT(bytes.find("moov"), bytes.find("mdat"));
-    const TProbe p = Probe((show / "Show.mp4").string());
-    EXPECT_EQ(p.width, 160);
-    EXPECT_EQ(p.height, 90);
+    EXPECT_TRUE(Probe((show / "Show.mp4").string()).audio); // the project's music
+    // The poster is the show's middle frame: the second, green slide.
+    const QImage poster(QString::fromStdString((show / "Show.jpg").string()));
+    ASSERT_FALSE(poster.isNull());
+    const QColor middle = poster.pixelColor(poster.width() / 2, poster.height() / 2);
+    EXPECT_GT(middle.green(), 150);
+    EXPECT_LT(middle.red(), 100);
+}
+
+TEST_F(QlvFormTest, DvdPagesAndTheirWayBack) {
+    LoadSavedShow(TQlvMode::Dvd);
+    using P = TQlvPage;
+    struct Step {
+        const char *Action; // "next", "back", or an item of the templates page then "next"
+        int Item;
+        P Page;
+        const char *Title;
+        bool BackVisible;
+        bool NextEnabled;
+    };
+    const Step steps[] = {
+        {"start", -1, P::PageSelectDVDMenu, "Выбор меню для DVD", false, true},
+        {"next", 0, P::PageSelectDVD, "Создание DVD", true, false}, // no menu
+        {"back", -1, P::PageSelectDVDMenu, "Выбор меню для DVD", false, true},
+        {"next", 1, P::PageEditMenu, "Оформление меню для DVD", true, true},
+        {"back", -1, P::PageSelectDVDMenu, "Выбор меню для DVD", false, true},
+        {"next", 1, P::PageEditMenu, "Оформление меню для DVD", true, true},
+        {"next", -1, P::PageSelectDVD, "Создание DVD", true, false},
+        {"back", -1, P::PageEditMenu, "Оформление меню для DVD", true, true}, // a menu: its editor
+        {"next", -1, P::PageSelectDVD, "Создание DVD", true, false},
+        {"folders", -1, P::PageParams, "Создание DVD", true, true},
+        {"back", -1, P::PageSelectDVD, "Создание DVD", true, false},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(std::string(step.Action) + " " + std::to_string(step.Item));
+        const std::string action = step.Action;
+        if (step.Item >= 0)
+            SelectDvdItem(step.Item);
+        if (action == "next")
+            Click(form->NextButton);
+        else if (action == "back")
+            Click(form->BackButton);
+        else if (action == "folders")
+            Click(form->FrameDvdDisc->ButtonFolders);
+        EXPECT_EQ(form->Page(), step.Page);
+        EXPECT_EQ(Title(), step.Title);
+        EXPECT_EQ(form->BackButton->isVisible(), step.BackVisible);
+        EXPECT_EQ(form->NextButton->isEnabled(), step.NextEnabled);
+    }
+    // The menu editor shows the project's name as the caption of the show's button.
+    EXPECT_EQ(form->FrameDvdMenuEdit->EditMenuChapter->text(), "Show");
+    // A preview picture was drawn from the first slide.
+    ASSERT_NE(form->ActionsDVD->PreviewLayer, nullptr);
+    const TBitmap32 &preview = form->ActionsDVD->PreviewLayer->SourceBitmap;
+    ASSERT_FALSE(preview.Empty());
+    const TColor32 centre = preview.Pixel(preview.Width() / 2, preview.Height() / 2);
+    EXPECT_GT(RedComponent(centre), 200); // the first slide is red
+    EXPECT_LT(GreenComponent(centre), 60);
+    // The picture-choice dialog steps through the slides, each drawn anew.
+    const TColor32 slideColours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+    for (const int slide : {2, 0, 1, 1}) {
+        SCOPED_TRACE(slide);
+        TBitmap32 frame;
+        ASSERT_TRUE(form->RenderSlideFrame(slide, frame));
+        const TColor32 c = frame.Pixel(frame.Width() / 2, frame.Height() / 2);
+        for (const int shift : {16, 8, 0})
+            EXPECT_NEAR(int(c >> shift & 0xFF), int(slideColours[slide] >> shift & 0xFF), 40);
+    }
+    TBitmap32 untouched(2, 2);
+    EXPECT_FALSE(form->RenderSlideFrame(3, untouched));
+    EXPECT_EQ(untouched.Width(), 2);
+    // The parameters page offers the DVD formats with their qualities; folders need no temporary
+    // folder and no recorder.
+    Click(form->FrameDvdDisc->ButtonFolders);
+    EXPECT_EQ(form->NextButton->text(), "Создать DVD");
+    EXPECT_TRUE(form->QualityBox->isVisible());
+    EXPECT_FALSE(form->FolderRow->isVisible());
+    EXPECT_FALSE(form->FrameDvdRecorder->isVisible());
+    struct Format {
+        int Preset, Quality;
+        TOptionNormType Norm;
+        int VideoBitrate;
+    } formats[] = {{0, 0, ntPAL, 9000000}, {0, 2, ntPAL, 5000000}, {1, 1, ntNTSC, 7000000}};
+    for (const Format &f : formats) {
+        form->PresetBox->setCurrentIndex(f.Preset);
+        form->QualityBox->setCurrentIndex(f.Quality);
+        EXPECT_EQ(form->DvdParams().OO.NormType, f.Norm);
+        EXPECT_EQ(form->DvdParams().OO.VideoBitrate, f.VideoBitrate);
+        EXPECT_EQ(form->VideoBitrateEdit->text().toInt(), f.VideoBitrate / 1000);
+    }
+    // The user's own entry has no qualities: its fields say it all.
+    form->PresetBox->setCurrentIndex(2);
+    EXPECT_FALSE(form->QualityBox->isEnabled());
+    form->VideoBitrateEdit->setText("6000");
+    EXPECT_EQ(form->DvdParams().OO.VideoBitrate, 6000000);
+    EXPECT_EQ(form->DvdParams().OO.TargetType, ttDVD);
+}
+
+TEST_F(QlvFormTest, DvdFolderWithAMenuFromStartUpToTheFinishPage) {
+    if (!fs::exists("/usr/bin/dvdauthor") || !fs::exists("/usr/bin/spumux") ||
+        !fs::exists("/usr/bin/lsdvd"))
+        GTEST_SKIP() << "the DVD tools are not installed";
+    LoadSavedShow(TQlvMode::Dvd);
+    SelectDvdItem(1);
+    Click(form->NextButton);
+    ASSERT_EQ(form->Page(), TQlvPage::PageEditMenu);
+    ASSERT_NE(form->ActionsDVD->DvdOptions, nullptr);
+    form->ActionsDVD->DvdOptions->FDurationMenu = 1; // a short menu keeps this quick
+    Click(form->NextButton);
+    Click(form->FrameDvdDisc->ButtonFolders);
+    ASSERT_EQ(form->Page(), TQlvPage::PageParams);
+    fs::create_directories(folder / "disc");
+    form->AutoSaveFile = path("disc");
+    Click(form->NextButton);
+    EXPECT_EQ(form->Page(), TQlvPage::PageConvert);
+    EXPECT_TRUE(form->Gauges[3]->isVisible()); // the DVD line
+    WaitForFinish();
+    EXPECT_EQ(form->LastMessage, "Создание DVD завершено.");
+    EXPECT_EQ(form->OpenFolderButton->text(), "Открыть созданные DVD папки");
+    EXPECT_EQ(form->Gauges[3]->value(), 100);
+
+    const fs::path made = folder / "disc" / "DVD";
+    ASSERT_TRUE(fs::is_directory(made / "VIDEO_TS"));
+    EXPECT_FALSE(fs::exists(folder / "disc" / "DVD_VIDEO0.vob")); // moved into the structure
+    platform::dvd::ToolRun lsdvd;
+    lsdvd.Program = "lsdvd";
+    lsdvd.Arguments = {"-v", made.string()};
+    std::string info;
+    for (const std::string &line : platform::dvd::runTool(lsdvd).Lines)
+        info += line + "\n";
+    EXPECT_NE(info.find("Title: 01"), std::string::npos) << info;
+    EXPECT_EQ(info.find("Title: 02"), std::string::npos) << info;
+    EXPECT_NE(info.find("Chapters: 03"), std::string::npos) << info;
+    EXPECT_NE(info.find("FPS: 25.00"), std::string::npos) << info;
+    EXPECT_NE(info.find("Height: 576"), std::string::npos) << info;
+
+    // The title's chapters show the slides in order: red, green, blue.
+    const std::string title = (made / "VIDEO_TS" / "VTS_01_1.VOB").string();
+    const Qt::GlobalColor colours[] = {Qt::red, Qt::green, Qt::blue};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const QColor c = CentreOfFrame(title, 12 + 25 * i), wanted(colours[i]);
+        EXPECT_NEAR(c.red(), wanted.red(), 50);
+        EXPECT_NEAR(c.green(), wanted.green(), 50);
+        EXPECT_NEAR(c.blue(), wanted.blue(), 50);
+    }
+    EXPECT_NE(info.find("Audio streams: 01"), std::string::npos) << info; // the music
+
+    Click(form->OpenFolderButton);
+    ASSERT_EQ(form->OpenedFolders.size(), 1u);
+    EXPECT_EQ(fs::path(form->OpenedFolders[0]), made / "");
 }
 
 TEST_F(QlvFormTest, SettingsRoundTripAndStaleFoldersReplaced) {
