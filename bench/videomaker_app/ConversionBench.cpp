@@ -2,8 +2,9 @@
 // here) at 1920 x 1080, 30 fps, through the Full HD web choice. Prints frames per second of
 // render and read-back alone, of the encoder alone on the same frames, and of the whole
 // conversion, and the peak memory.
-// With a ".qlvp" project as the first argument, that show is converted instead.
-// Usage: bench_qlvtovideo [show.qlvp] [output.mp4]
+// With a ".qlvp" project as the first argument, that show is converted instead. For profiling,
+// --whole-only stops after the whole conversion and --render-only runs the other two alone.
+// Usage: bench_qlvtovideo [--whole-only | --render-only] [show.qlvp] [output.mp4]
 
 #include "engine/show/SlideContainer.h"
 #include "layers/LayerBackground.h"
@@ -73,22 +74,104 @@ public:
     TConvertResult Result;
 };
 
+bool Failed = false;
+
+double PeakMemoryMB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+double WholeConversion(TActionsOpenGL &Renderer, const TLoadedProject &Loaded,
+                       const TVideoOutputOptions &Params, const std::string &Output) {
+    TImage2Avi encoder;
+    THost host;
+    TZelAviConverter chain(Renderer, encoder, host);
+    chain.EndConvertDelayMs = 0;
+    TConvertJob job = Loaded.ShowPart;
+    job.OutputFile = Output;
+    job.Params = Params;
+    QElapsedTimer clock;
+    clock.start();
+    chain.Start(job);
+    // Waiting, not polling: a spinning loop would take a core from the renderer and encoder.
+    while (!host.Done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (host.Result.Outcome != TConvertOutcome::Succeeded) {
+        std::fprintf(stderr, "conversion failed: %s\n", host.Result.Error.c_str());
+        Failed = true;
+    }
+    return double(chain.MaxFrameCount()) / (clock.elapsed() / 1000.0);
+}
+
+// Render and read-back alone. Every tenth frame is kept for the encoder, copied into pictures
+// made beforehand: fresh ones would charge their page faults to the renderer.
+double RenderAlone(std::vector<TBitmap32> &Frames, int64_t &Count) {
+    Frames.assign(60, TBitmap32(1920, 1080));
+    size_t kept = 0;
+    int64_t seen = 0;
+    TRenderThread thread(true);
+    thread.OnVideoFrameEvent = [&](const TBitmap32 &f) {
+        if (seen++ % 10 != 0 || kept == Frames.size() || f.Width() != 1920 || f.Height() != 1080)
+            return;
+        std::copy_n(f.Bits(), size_t(1920) * 1080, Frames[kept++].Bits());
+    };
+    thread.saveVideo(1920, 1080, 1920, 1080, 30);
+    QElapsedTimer clock;
+    clock.start();
+    thread.Start();
+    while (thread.exportRunning())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Count = thread.numFramesInVideo();
+    const double fps = double(Count) / (clock.elapsed() / 1000.0);
+    thread.Close();
+    Frames.resize(kept);
+    return fps;
+}
+
+// The encoder alone on the kept frames, as many as the show has, with the same settings.
+double EncoderAlone(const std::vector<TBitmap32> &Frames, int64_t Count,
+                    const TVideoOutputOptions &Params, const std::string &Output) {
+    if (Frames.empty())
+        return 0;
+    TImage2Avi alone;
+    alone.StartConvert(Output, {}, Count * 1000 / 30, Params);
+    QElapsedTimer clock;
+    clock.start();
+    for (int64_t i = 0; i < Count; ++i)
+        alone.AddImage(Frames[static_cast<size_t>(i) % Frames.size()]);
+    alone.Stop();
+    const double fps = double(Count) / (clock.elapsed() / 1000.0);
+    fs::remove(Output);
+    return fps;
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
-    const bool fromProject = argc > 1 && std::string(argv[1]).ends_with(".qlvp");
-    const int outputArg = fromProject ? 2 : 1;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    const auto option = [&args](const std::string &name) {
+        const auto it = std::find(args.begin(), args.end(), name);
+        if (it == args.end())
+            return false;
+        args.erase(it);
+        return true;
+    };
+    const bool wholeOnly = option("--whole-only");
+    const bool renderOnly = option("--render-only");
+    const bool fromProject = !args.empty() && args[0].ends_with(".qlvp");
+    const size_t outputArg = fromProject ? 1 : 0;
     const std::string output =
-        argc > outputArg ? argv[outputArg]
-                         : (fs::temp_directory_path() / "kalvaris-qlv-bench.mp4").string();
+        args.size() > outputArg ? args[outputArg]
+                                : (fs::temp_directory_path() / "kalvaris-qlv-bench.mp4").string();
     TActionsOpenGL renderer;
     renderer.CreateOpenGL();
     TLoadedProject loaded;
     if (fromProject) {
         std::string error;
-        if (!LoadQlvProject(argv[1], loaded, error)) {
-            std::fprintf(stderr, "%s: %s\n", argv[1], error.c_str());
+        if (!LoadQlvProject(args[0], loaded, error)) {
+            std::fprintf(stderr, "%s: %s\n", args[0].c_str(), error.c_str());
             return 2;
         }
     } else {
@@ -101,60 +184,20 @@ int main(int argc, char *argv[]) {
     params.OO.AudioCodec = "aac";
     params.OO.VideoPreset = KALVARIS_RESOURCES_DIR "/LibAV/mobile.ffpreset"; // run outside bin/
 
-    // Whole conversion.
-    TImage2Avi encoder;
-    THost host;
-    TZelAviConverter chain(renderer, encoder, host);
-    chain.EndConvertDelayMs = 0;
-    TConvertJob job = loaded.ShowPart;
-    job.OutputFile = output;
-    job.Params = params;
-    QElapsedTimer clock;
-    clock.start();
-    chain.Start(job);
-    // Waiting, not polling: a spinning loop would take a core from the renderer and encoder.
-    while (!host.Done)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    const double whole = double(chain.MaxFrameCount()) / (clock.elapsed() / 1000.0);
-    if (host.Result.Outcome != TConvertOutcome::Succeeded)
-        std::fprintf(stderr, "conversion failed: %s\n", host.Result.Error.c_str());
-
-    // Render and read-back alone. Every tenth frame is kept for the encoder, copied into
-    // pictures made beforehand: fresh ones would charge their page faults to the renderer.
-    std::vector<TBitmap32> frames(60, TBitmap32(1920, 1080));
-    size_t kept = 0;
-    int64_t seen = 0;
-    TRenderThread thread(true);
-    thread.OnVideoFrameEvent = [&](const TBitmap32 &f) {
-        if (seen++ % 10 != 0 || kept == frames.size() || f.Width() != 1920 || f.Height() != 1080)
-            return;
-        std::copy_n(f.Bits(), size_t(1920) * 1080, frames[kept++].Bits());
-    };
-    thread.saveVideo(1920, 1080, 1920, 1080, 30);
-    clock.restart();
-    thread.Start();
-    while (thread.exportRunning())
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    const double render = double(thread.numFramesInVideo()) / (clock.elapsed() / 1000.0);
-    thread.Close();
-
-    // The encoder alone on those frames, as many as the show has.
-    TImage2Avi alone;
-    const int64_t count = chain.MaxFrameCount();
-    alone.StartConvert(output + ".alone.mp4", {}, count * 1000 / 30, params);
-    clock.restart();
-    for (int64_t i = 0; i < count && kept > 0; ++i)
-        alone.AddImage(frames[static_cast<size_t>(i) % kept]);
-    alone.Stop();
-    const double encode = double(count) / (clock.elapsed() / 1000.0);
-    fs::remove(output + ".alone.mp4");
-
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+    const double whole = renderOnly ? 0 : WholeConversion(renderer, loaded, params, output);
+    const double wholePeak = PeakMemoryMB();
+    double render = 0, encode = 0;
+    if (!wholeOnly) {
+        std::vector<TBitmap32> frames;
+        int64_t count = 0;
+        render = RenderAlone(frames, count);
+        encode = EncoderAlone(frames, count, params, output + ".alone.mp4");
+    }
     std::printf("render+readback %.1f fps\nencoder alone %.1f fps\nwhole conversion %.1f fps "
-                "(%.0f %% of the encoder)\npeak memory %.0f MB\n",
-                render, encode, whole, encode > 0 ? whole * 100 / encode : 0,
-                usage.ru_maxrss / 1024.0);
+                "(%.0f %% of the encoder)\npeak memory %.0f MB (whole conversion), %.0f MB "
+                "(with the frames kept for the encoder)\n",
+                render, encode, whole, encode > 0 ? whole * 100 / encode : 0, wholePeak,
+                PeakMemoryMB());
     SlideContainer.reset();
-    return host.Result.Outcome == TConvertOutcome::Succeeded ? 0 : 1;
+    return Failed ? 1 : 0;
 }

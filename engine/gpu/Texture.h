@@ -38,6 +38,8 @@ public:
     int32_t mNumRef = 0;
     uint32_t error = 0;
     bool mEmpty = true;
+    // The texture cache's pass count when a frame last asked for it (render thread).
+    uint64_t mLastUsedPass = 0;
 
     TTexture() = default;
     // A GL name has one owner: copying a texture would delete it twice.

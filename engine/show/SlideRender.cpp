@@ -7,8 +7,8 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
-#include "engine/gpu/GLExtensions.h"
 #include "engine/base/MyTimer.h"
+#include "engine/gpu/GLExtensions.h"
 
 namespace {
 
@@ -245,6 +245,12 @@ void TSlideRender::Frame() {
 void TSlideRender::pauseVideo(int aGpuNum) {
     for (auto &layer : mLayers)
         layer->pauseVideo(aGpuNum);
+}
+
+void TSlideRender::prefetchPictures(double aTime, int aGpuNum) {
+    for (auto &layer : mLayers)
+        if (!isVideoKind(*layer) && !layer->wasLoad(aTime, aGpuNum))
+            return; // the cache decodes one picture at a time
 }
 
 void TSlideRender::SetGlobalAlpha(double aAlpha) {

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/base/OrvEasing.h"
 #include "engine/show/Layer.h"
 #include "engine/show/LayerSelected.h"
-#include "engine/base/OrvEasing.h"
 #include "engine/show/SlideAudio.h"
 #include "platform/bitmap32/Bitmap32.h"
 
@@ -59,6 +59,9 @@ public:
     void CanAlocateResources(int aGpuNum);
     void Frame();
     void pauseVideo(int aGpuNum);
+    // Render thread: asks the load thread for this slide's pictures ahead of their use, without
+    // waiting for them; clips are left alone.
+    void prefetchPictures(double aTime, int aGpuNum);
 
     // The slide editor's picking (context 1).
     void SelectLayer(int aGpuNum);

@@ -28,6 +28,22 @@ void fitInside(int &width, int &height, int limit) {
     }
 }
 
+// A JPEG decodes at a power-of-two scale and keeps the size it decodes at when that fits the
+// limit: stretching the last few pixels to the limit costs more than the decode itself.
+img::DecodeOptions decodeOptionsWithin(int limit) {
+    img::DecodeOptions options;
+    options.wantWidth = options.wantHeight = std::max(1, limit - limit / 10);
+    return options;
+}
+
+// The size the cache holds a picture at: as it decodes, fitted inside the limit.
+void limitedSize(const img::ImageInfo &info, int limit, int &width, int &height) {
+    const img::DecodedSize size = img::decodedSize(info, decodeOptionsWithin(limit));
+    width = size.width;
+    height = size.height;
+    fitInside(width, height, limit);
+}
+
 } // namespace
 
 std::string LowerCasePath(std::string aPath) {
@@ -92,9 +108,7 @@ bool GetImageFileInfo(const std::string &aPath, int aAngle, int aMaxSize, bool a
         aBits = 32;
     else if (info.format == img::ImageFormat::Gif)
         aBits = 24;
-    aWidth = info.orientedWidth();
-    aHeight = info.orientedHeight();
-    fitInside(aWidth, aHeight, limit);
+    limitedSize(info, limit, aWidth, aHeight);
     if (aAngle == 90 || aAngle == 270)
         std::swap(aWidth, aHeight);
     return aWidth > 0 && aHeight > 0;
@@ -108,10 +122,7 @@ std::optional<TBitmap32> DecodePictureFile(const std::string &aPath, int aMaxSiz
         file = NoImagePath();
     if (!FileExists(file) || limit <= 0)
         return std::nullopt;
-    img::DecodeOptions options;
-    // A JPEG decodes at a power-of-two scale: one up to a tenth short of the limit is stretched
-    // the last few pixels, instead of decoding four times the pixels and shrinking them.
-    options.wantWidth = options.wantHeight = std::max(1, limit - limit / 10);
+    const img::DecodeOptions options = decodeOptionsWithin(limit);
     img::DecodedImage decoded = img::decodeFile(file, options);
     if (decoded.bitmap.Empty()) {
         if (!FileExists(NoImagePath()))
@@ -119,11 +130,13 @@ std::optional<TBitmap32> DecodePictureFile(const std::string &aPath, int aMaxSiz
         decoded = img::decodeFile(NoImagePath(), options);
     }
     TBitmap32 bitmap = std::move(decoded.bitmap);
-    // The size the probe reports: the picture's own, within the limit.
-    int width = decoded.info.orientedWidth(), height = decoded.info.orientedHeight();
-    if (width <= 0 || height <= 0)
+    // The size the probe reports.
+    int width = 0, height = 0;
+    limitedSize(decoded.info, limit, width, height);
+    if (width <= 0 || height <= 0) {
         width = bitmap.Width(), height = bitmap.Height();
-    fitInside(width, height, limit);
+        fitInside(width, height, limit);
+    }
     if (width != bitmap.Width() || height != bitmap.Height())
         bitmap = bitmap.Resampled(width, height, rsDraft);
     return bitmap;

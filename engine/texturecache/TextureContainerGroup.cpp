@@ -228,6 +228,25 @@ TTextureContainer &TTextureContainerGroup::ensureContainer(uint32_t aGroup) {
     return *mContainers.back();
 }
 
+TTexture *TTextureContainerGroup::markUsed(TTexture *aTexture) {
+    if (aTexture)
+        aTexture->mLastUsedPass = mPass;
+    return aTexture;
+}
+
+int TTextureContainerGroup::findUnusedPlace(const TTextureContainer &aContainer) const {
+    if (!mIsVideoMode)
+        return -1;
+    int oldest = -1;
+    for (size_t i = 0; i < aContainer.Count(); ++i) {
+        const uint64_t used = aContainer.GetItems(i)->mLastUsedPass;
+        if (used + 2 <= mPass &&
+            (oldest < 0 || used < aContainer.GetItems(size_t(oldest))->mLastUsedPass))
+            oldest = int(i);
+    }
+    return oldest;
+}
+
 TTexture *TTextureContainerGroup::findResident(const TID &aID) {
     std::lock_guard lock(mContainersCS);
     TTextureContainer *container = findContainer(aID.group);
@@ -246,7 +265,7 @@ bool TTextureContainerGroup::load(const TID &aID, int aGpuNum) {
         return true; // nobody shows it in this context
     if (aID.empty() || mReleaseAll.load() != 0)
         return false;
-    if (TTexture *resident = findResident(aID)) {
+    if (TTexture *resident = markUsed(findResident(aID))) {
         // Under the lock Release marks places free with, so a release racing this is not undone.
         std::lock_guard lock(mContainersCS);
         if (!mPathContainer.isRelease(aID))
@@ -281,9 +300,12 @@ TTextureContainerGroup::Placed TTextureContainerGroup::placeDecoded(int aGpuNum)
         mDecodeState = DecodeState::Idle;
         return Placed::Dropped;
     }
-    const int place = container->findEmpty();
+    int place = container->findEmpty();
+    if (place < 0)
+        place = findUnusedPlace(*container);
     if (place >= 0) {
-        if (!container->GetItems(size_t(place))->update(decoded, mDecoded.mBytes))
+        TTexture *texture = container->GetItems(size_t(place));
+        if (!markUsed(texture)->update(decoded, mDecoded.mBytes))
             return Placed::Nothing; // tried again on the next call
         mDecodeState = DecodeState::Idle;
         return Placed::Taken;
@@ -296,7 +318,7 @@ TTextureContainerGroup::Placed TTextureContainerGroup::placeDecoded(int aGpuNum)
     if (mDecoded.mBytes.size() >= TImage::chainSize(w, h, c)) {
         auto texture = std::make_unique<TTexture>();
         texture->allocate(w, h, c, getTextureFormat(group));
-        if (texture->update(decoded, mDecoded.mBytes))
+        if (markUsed(texture.get())->update(decoded, mDecoded.mBytes))
             container->Add(std::move(texture));
         else {
             texture->deallocate();
@@ -332,14 +354,14 @@ void TTextureContainerGroup::requestDecode(const TID &aID) {
 bool TTextureContainerGroup::wasLoad(const TID &aID) { return findResident(aID) != nullptr; }
 
 bool TTextureContainerGroup::bind(const TID &aID) {
-    TTexture *texture = findResident(aID);
+    TTexture *texture = markUsed(findResident(aID));
     if (!texture)
         return false;
     texture->bind();
     return true;
 }
 
-TTexture *TTextureContainerGroup::getTexture(const TID &aID) { return findResident(aID); }
+TTexture *TTextureContainerGroup::getTexture(const TID &aID) { return markUsed(findResident(aID)); }
 
 void TTextureContainerGroup::read(const TID &aID, std::vector<uint8_t> &data) {
     if (TTexture *texture = findResident(aID))
@@ -360,6 +382,7 @@ void TTextureContainerGroup::releaseAllThisThread() {
 }
 
 void TTextureContainerGroup::Frame() {
+    ++mPass;
     mFrameRenderer.Frame();
     const int32_t request = mReleaseAll.load();
     if (request <= 0)

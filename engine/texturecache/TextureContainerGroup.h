@@ -193,6 +193,11 @@ private:
     void endAllVideo();
 
     TTextureContainer *findContainer(uint32_t aGroup);
+    // In video mode, the place of a picture no frame has asked for since the pass before last:
+    // the export goes through the show once, so a new picture takes it instead of fresh memory,
+    // whose page faults cost more than the picture's decode. -1 when none.
+    int findUnusedPlace(const TTextureContainer &aContainer) const;
+    TTexture *markUsed(TTexture *aTexture);
     TTextureContainer &ensureContainer(uint32_t aGroup);
     TTexture *findResident(const TID &aID);
     void notePath(const std::string &aFile);
@@ -213,6 +218,7 @@ private:
     std::atomic<uint32_t> mMaxTextureSize{0};
     int32_t mMaxTextureSizeGpu = 0;
     TFrameRendererContainer mFrameRenderer;
+    uint64_t mPass = 1; // render thread: Frame calls so far
     std::atomic<bool> mIsVideoMode{true};
     std::mutex mPathListCS;
     std::vector<std::string> PathList;

@@ -185,6 +185,19 @@ DecodedImage decodeMemory(std::span<const uint8_t> data, const std::string &file
     return result;
 }
 
+DecodedSize decodedSize(const ImageInfo &info, const DecodeOptions &options) {
+    const bool turned = options.applyExifOrientation && info.exifOrientation >= 5;
+    DecodeOptions stored = options;
+    if (turned)
+        std::swap(stored.wantWidth, stored.wantHeight);
+    DecodedSize size{info.width, info.height};
+    if (info.format == ImageFormat::Jpeg || options.forceJpeg)
+        size = scaledJpegSize(info.width, info.height, stored);
+    if (turned)
+        std::swap(size.width, size.height);
+    return size;
+}
+
 DecodedImage decodeFile(const std::string &path, const DecodeOptions &options) {
     return decodeMemory(readWholeFile(path), path, options);
 }

@@ -61,6 +61,12 @@ struct DecodedImage {
     ImageInfo info;   // of the file as stored
 };
 
+// The size of the bitmap decodeFile gives, with these options, for a picture that probed as info.
+struct DecodedSize {
+    int width = 0, height = 0;
+};
+DecodedSize decodedSize(const ImageInfo &info, const DecodeOptions &options);
+
 // By the file's content, with the extensions ".wmf" and ".emf" naming metafiles.
 ImageFormat detectFormat(std::span<const uint8_t> head, const std::string &fileName);
 // Windows metafiles (".wmf", ".emf"), which no decoder here reads.

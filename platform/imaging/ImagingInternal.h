@@ -29,6 +29,8 @@ DecodedImage probeThenDecode(std::span<const uint8_t> data, const std::string &f
 }
 
 ImageInfo probeJpeg(std::span<const uint8_t> data, const std::string &fileName);
+// The size decodeJpeg gives a picture stored width x height.
+DecodedSize scaledJpegSize(int width, int height, const DecodeOptions &options);
 TBitmap32 decodeJpeg(std::span<const uint8_t> data, const std::string &fileName,
                      const DecodeOptions &options);
 ImageInfo probePng(std::span<const uint8_t> data, const std::string &fileName);

@@ -52,14 +52,13 @@ JpegHeader readHeader(tjhandle handle, std::span<const uint8_t> data, const std:
 }
 
 // The smallest of the fast scales whose result still covers the picture's fit into the box.
-tjscalingfactor chooseScale(const JpegHeader &h, const DecodeOptions &options) {
+tjscalingfactor chooseScale(int width, int height, const DecodeOptions &options) {
     static constexpr std::array<tjscalingfactor, 4> scales = {
         tjscalingfactor{1, 8}, tjscalingfactor{1, 4}, tjscalingfactor{1, 2}, tjscalingfactor{1, 1}};
     if (options.wantWidth <= 0 || options.wantHeight <= 0)
         return scales.back();
     for (const tjscalingfactor &f : scales)
-        if (TJSCALED(h.width, f) >= options.wantWidth ||
-            TJSCALED(h.height, f) >= options.wantHeight)
+        if (TJSCALED(width, f) >= options.wantWidth || TJSCALED(height, f) >= options.wantHeight)
             return f;
     return scales.back();
 }
@@ -175,7 +174,7 @@ TBitmap32 decodeJpeg(std::span<const uint8_t> data, const std::string &fileName,
                      const DecodeOptions &options) {
     const TjHandle handle = makeHandle(tjInitDecompress, fileName);
     const JpegHeader h = readHeader(handle.get(), data, fileName);
-    const tjscalingfactor scale = chooseScale(h, options);
+    const tjscalingfactor scale = chooseScale(h.width, h.height, options);
     TBitmap32 bitmap = makeBitmap(TJSCALED(h.width, scale), TJSCALED(h.height, scale), fileName);
     const int w = bitmap.Width(), ht = bitmap.Height();
     if (isCmyk(h.colorspace)) {
@@ -188,6 +187,11 @@ TBitmap32 decodeJpeg(std::span<const uint8_t> data, const std::string &fileName,
     decompress(handle.get(), data, reinterpret_cast<unsigned char *>(bitmap.Bits()), w, ht,
                TJPF_BGRA, fileName);
     return bitmap;
+}
+
+DecodedSize scaledJpegSize(int width, int height, const DecodeOptions &options) {
+    const tjscalingfactor scale = chooseScale(width, height, options);
+    return {TJSCALED(width, scale), TJSCALED(height, scale)};
 }
 
 } // namespace detail

@@ -84,7 +84,7 @@ TEST_F(PictureFilesTest, PathIsTriedAloneThenInTheProjectFolderThenThePlaceholde
 
 TEST_F(PictureFilesTest, ProbeAndDecodeAgreeOnTheLimitedSize) {
     const std::string wide = write("wide.png", 400, 100), tall = write("tall.png", 30, 300);
-    // A JPEG decodes at half size and is stretched to the limit, or at its own size.
+    // A JPEG decodes at half size and keeps it, or at its own size fitted to the limit.
     const std::string photo = write("photo.jpg", 1000, 750);
     struct Case {
         std::string path;
@@ -95,7 +95,7 @@ TEST_F(PictureFilesTest, ProbeAndDecodeAgreeOnTheLimitedSize) {
     for (const Case &c :
          {Case{wide, 4096, 1, false, 400, 100}, Case{wide, 200, 1, false, 200, 50},
           Case{tall, 150, 1, true, 15, 150}, Case{tall, 4096, 0, true, 30, 300},
-          Case{photo, 512, 1, false, 512, 384}, Case{photo, 4096, 2, true, 1000, 750},
+          Case{photo, 512, 1, false, 500, 375}, Case{photo, 4096, 2, true, 1000, 750},
           Case{photo, 990, 1, false, 990, 742}}) {
         SCOPED_TRACE(c.path + " within " + std::to_string(c.maxSize));
         SettingsGuard settings("", c.quality);

@@ -230,7 +230,8 @@ TEST_F(TextureCacheTest, FormatFollowsThePictureAndKeepsItsChannels) {
 }
 
 TEST_F(TextureCacheTest, LargePicturesAreLimitedOutsideVideoMode) {
-    writePicture(file("wide.jpg"), 2000, 1000, Color32(0, 200, 0));
+    // Even at half size, the scale the JPEG decodes at, it is larger than the limit.
+    writePicture(file("wide.jpg"), 2400, 1200, Color32(0, 200, 0));
     TTextureSize size;
     TID id = cache.loadTexture(file("wide.jpg"), {.format = 0, .alias = 1}, size);
     EXPECT_EQ(size.width, 1024);
@@ -329,6 +330,57 @@ TEST(TextureCacheKeyTest, CacheWithoutInitGivesNoIds) {
     TTextureSize size;
     EXPECT_TRUE(
         cache.loadTexture("/nonexistent.jpg", {.wrap = GL_REPEAT, .format = 0}, size).empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TextureCacheTest, ExportGivesThePlaceOfAPictureNoFrameAskedForToTheNextOne) {
+    cache.Init(true);
+    const Bgr colours[] = {{0, 0, 250}, {0, 250, 0}, {250, 0, 0}};
+    std::vector<TID> ids;
+    for (int i = 0; i < 3; ++i) {
+        const std::string path = file("slide" + std::to_string(i) + ".png");
+        writePicture(path, 32, 24, Color32(colours[i].r, colours[i].g, colours[i].b));
+        ids.push_back(request(path));
+    }
+    // Two pictures on screen together, as a slide and the next one in a transition.
+    ASSERT_TRUE(loadNow(ids[0]));
+    cache.Frame();
+    ASSERT_TRUE(loadNow(ids[1]));
+    ASSERT_TRUE(cache.load(ids[0], 1)) << "the first is still on screen";
+    EXPECT_NE(cache.getTexture(ids[0]), cache.getTexture(ids[1]));
+    TTexture *first = cache.getTexture(ids[0]);
+    // The first goes off screen; the third comes once no frame has asked for the first.
+    for (int pass = 0; pass < 2; ++pass) {
+        cache.Frame();
+        ASSERT_TRUE(cache.load(ids[1], 1));
+    }
+    ASSERT_TRUE(loadNow(ids[2]));
+    EXPECT_EQ(cache.getTexture(ids[2]), first) << "no new texture while one lies unused";
+    EXPECT_EQ(cache.getTexture(ids[0]), nullptr);
+    EXPECT_TRUE(near(texel(ids[1]), colours[1])) << "the picture on screen keeps its place";
+    EXPECT_TRUE(near(texel(ids[2]), colours[2]));
+    // Asked for again, the first is decoded anew, into a place of its own.
+    ASSERT_TRUE(loadNow(ids[0]));
+    EXPECT_TRUE(near(texel(ids[0]), colours[0]));
+    EXPECT_TRUE(near(texel(ids[2]), colours[2]));
+    EXPECT_TRUE(noGLError());
+}
+
+TEST_F(TextureCacheTest, PlayerKeepsEveryPictureItHasShown) {
+    std::vector<TID> ids;
+    for (int i = 0; i < 2; ++i) {
+        const std::string path = file("slide" + std::to_string(i) + ".png");
+        writePicture(path, 32, 24, Color32(40 * i, 90, 200));
+        ids.push_back(request(path));
+    }
+    ASSERT_TRUE(loadNow(ids[0]));
+    for (int pass = 0; pass < 3; ++pass)
+        cache.Frame();
+    ASSERT_TRUE(loadNow(ids[1]));
+    EXPECT_NE(cache.getTexture(ids[0]), nullptr) << "the player may seek back to it";
 }
 
 } // namespace
