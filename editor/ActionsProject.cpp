@@ -830,12 +830,17 @@ void TActionsProject::CreateBackupProject() {
 }
 
 void TActionsProject::DeleteBackupProject() {
-    if (isExistingFile(BackupFile))
-        removeFile(BackupFile);
+    if (!BackupFile.empty()) {
+        if (isExistingFile(BackupFile))
+            removeFile(BackupFile);
+        // Only this run's record goes: a crashed run's record waits to be offered at start-up,
+        // which empties the show before it looks.
+        platform::settings::TSettingsKey registry;
+        if (OpenProgramSettingsKey(&registry) &&
+            registry.ReadString("LastBackupFile").value_or("") == BackupFile)
+            registry.DeleteValue("LastBackupFile");
+    }
     BackupFile.clear();
-    platform::settings::TSettingsKey registry;
-    if (OpenProgramSettingsKey(&registry) && registry.ValueExists("LastBackupFile"))
-        registry.DeleteValue("LastBackupFile");
     if (TimerBackup) {
         TimerBackup->stop();
         TimerBackup->setInterval(BackupInterval);

@@ -26,6 +26,8 @@
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
 #include "layers/LayerBackground.h"
+#include "project/ProjectDocument.h"
+#include "services/ZelUtils.h"
 #include "services/controls/PanelEngine3D.h"
 #include "services/controls/ZelMessageDialog.h"
 #include "tests/platform/settings/TempSettingsFile.h"
@@ -87,6 +89,82 @@ TEST_F(MainFormTest, ProjectOnTheCommandLineOpensWithoutTheStartPage) {
     EXPECT_FALSE(form->FrameStart->isVisible());
     EXPECT_TRUE(form->PanelMain->isVisible());
     EXPECT_FALSE(form->ActionsProject->IsModified);
+}
+
+// A run that made a backup of its modified project and then died: the backup and its registry
+// record stay behind. Stored gives the project a file first.
+void leaveCrashedRun(const std::string &stored) {
+    TActionsProject project;
+    project.Initialize();
+    project.NewProject();
+    if (!stored.empty()) {
+        project.ProjectFile = stored;
+        ASSERT_TRUE(project.SaveProject(false, false)) << project.LastError;
+    }
+    SlideContainer->beginLock();
+    for (double length : {3.0, 4.0}) {
+        auto slide = std::make_unique<TSlide>();
+        slide->mTimeLength = length;
+        SlideContainer->AddSlide(std::move(slide));
+    }
+    SlideContainer->endLock();
+    project.IsModified = true;
+    project.CreateBackupProject();
+    ASSERT_FALSE(project.BackupFile.empty());
+}
+
+TEST_F(MainFormTest, StartUpChainOpensWhatTheRunBeforeLeft) {
+    const std::string stored = settings.Folder.filePath("stored.qlvp").toStdString();
+    const std::string fresh = GetAppDataFolder() + "LastProject.backup";
+    struct Case {
+        const char *what;
+        bool crashedStored, crashedUntitled, cancelLoad;
+        int answer;
+        std::string projectFile;
+        bool modified, startPage, backupKept;
+        int slides;
+    };
+    const Case cases[] = {
+        {"nothing left", false, false, false, idYes, "", false, true, false, 1},
+        {"stored project, yes", true, false, false, idYes, stored, true, false, true, 3},
+        {"untitled project, yes", false, true, false, idYes, "", true, false, true, 3},
+        {"untitled project, load stopped", false, true, true, idYes, "", false, true, true, 1},
+        {"untitled project, no", false, true, false, idNo, "", false, true, false, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(GetAppDataFolder());
+        std::filesystem::remove(stored);
+        if (c.crashedStored)
+            leaveCrashedRun(stored);
+        if (c.crashedUntitled)
+            leaveCrashedRun("");
+        const std::string backup =
+            c.crashedStored ? settings.Folder.filePath("stored.backup").toStdString() : fresh;
+        messages.clear();
+        messageAnswer = c.answer;
+        auto form = std::make_unique<TMainForm>();
+        form->ActionsProject->Message = [this](const std::string &text, unsigned) {
+            messages.push_back(text);
+            return messageAnswer;
+        };
+        if (c.cancelLoad)
+            form->ActionsProject->Loader = [](const std::string &, TLoadProgress *progress) {
+                progress->Cancel->store(true);
+                return false;
+            };
+        form->resize(1104, 700);
+        form->showNormal();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->PanelMain->isEnabled(); }, 10000));
+        EXPECT_EQ(messages.size(), c.crashedStored || c.crashedUntitled ? 1u : 0u);
+        EXPECT_EQ(form->ActionsProject->ProjectFile, c.projectFile);
+        EXPECT_EQ(form->ActionsProject->IsModified, c.modified);
+        EXPECT_EQ(form->FrameStart->isVisible(), c.startPage);
+        EXPECT_EQ(SlideContainer->Count(), c.slides);
+        if (c.crashedStored || c.crashedUntitled)
+            EXPECT_EQ(std::filesystem::exists(backup), c.backupKept);
+        form->ActionsProject->IsModified = false;
+    }
 }
 
 TEST_F(MainFormTest, CloseQuestionDecidesAboutTheBackup) {
