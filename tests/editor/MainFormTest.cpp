@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
+#include <QSplitter>
 #include <QTest>
 #include <QToolButton>
 
@@ -22,6 +23,7 @@
 #include <memory>
 
 #include "EditorTestApp.h"
+#include "editor/EditorRules.h"
 #include "editor/FrameStart.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
@@ -267,6 +269,36 @@ TEST_F(MainFormTest, SavedProjectsAreListedInTheFileMenu) {
     form->ItemRecentProject[1]->trigger();
     EXPECT_EQ(project.ProjectFile, settings.Folder.filePath("one.qlvp").toStdString());
     EXPECT_EQ(form->ItemRecentProject[0]->text().toStdString(), "1. one.qlvp");
+}
+
+TEST_F(MainFormTest, PlayerButtonsNeverCutTheirCaptions) {
+    auto form = started();
+    form->FrameStart->HideFrame();
+    struct Case {
+        int panelWidth;
+        bool captions;
+    };
+    for (const Case c : {Case{MinRightPanelWidth, false}, Case{900, true}}) {
+        SCOPED_TRACE(c.panelWidth);
+        form->SplitterLeft->setSizes({form->width() - c.panelWidth, c.panelWidth});
+        QCoreApplication::processEvents();
+        const std::pair<QToolButton *, const char *> buttons[] = {
+            {form->ButtonSaveFrame, "Сохранить стоп-кадр"},
+            {form->ButtonFullscreen, "Полноэкранный просмотр"}};
+        for (const auto &[button, caption] : buttons) {
+            SCOPED_TRACE(caption);
+            const bool iconOnly = button->toolButtonStyle() == Qt::ToolButtonIconOnly;
+            EXPECT_EQ(!iconOnly, c.captions);
+            if (iconOnly) {
+                EXPECT_FALSE(button->icon().isNull());
+            } else {
+                EXPECT_EQ(button->text().toStdString(), caption);
+                EXPECT_GE(button->width(), button->sizeHint().width()) << "the caption is cut";
+            }
+            EXPECT_FALSE(button->toolTip().isEmpty());
+            EXPECT_LE(button->geometry().right(), form->PanelPlayerBottom->width());
+        }
+    }
 }
 
 TEST_F(MainFormTest, EveryShortcutIsOnItsItem) {
