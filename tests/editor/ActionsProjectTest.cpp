@@ -440,3 +440,37 @@ TEST_F(ActionsProjectTest, BusyBackupsComeBackAfterFifteenSeconds) {
     EXPECT_FALSE(std::filesystem::exists(path("show.backup")));
     EXPECT_TRUE(project.BackupFile.empty());
 }
+
+TEST_F(ActionsProjectTest, MakeVideoSavesAndStartsOncePerDoubleClick) {
+    std::vector<std::vector<std::string>> starts;
+    int64_t now = 10000;
+    project.VideoMaker = TVideoMakerLauncher(
+        [&](const std::string &, const std::vector<std::string> &arguments, const std::string &) {
+            starts.push_back(arguments);
+            return 42;
+        },
+        [&] { return now; });
+    const std::string file = path("my \"best\" show.qlvp");
+    project.AskSaveFileName = [&](const std::string &) { return file; };
+
+    project.StartVideoEncoding(0);
+    EXPECT_TRUE(starts.empty()) << "the empty start slide makes no video";
+    EXPECT_TRUE(messages.empty());
+
+    addSlides(1);
+    now += 1000;
+    answer = idNo;
+    project.StartVideoEncoding(0);
+    EXPECT_TRUE(starts.empty()) << "an unsaved project the user does not save";
+    EXPECT_EQ(messages, std::vector<std::string>{"Проект был изменен. Сохранить изменения?"});
+
+    answer = idYes;
+    now += 1000;
+    project.StartVideoEncoding(1);
+    now += 499;
+    project.StartVideoEncoding(1);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0], (std::vector<std::string>{file, "dvd"}));
+    EXPECT_EQ(project.ProjectFile, file);
+    EXPECT_TRUE(std::filesystem::exists(file));
+}
