@@ -31,6 +31,7 @@
 #include "platform/shell/Shell.h"
 #include "project/PictureRoutines.h"
 #include "project/ProjectDocument.h"
+#include "services/DialogFilters.h"
 #include "services/ZelFormUtils.h"
 #include "services/ZelUtils.h"
 #include "services/controls/CommonDialogs.h"
@@ -45,7 +46,7 @@ constexpr unsigned MbIconError = 0x10, MbIconQuestion = 0x20, MbIconInformation 
 const char *const SaveQuestion = "Проект был изменен. Сохранить изменения?";
 const char *const SaveFailed = "Не удалось сохранить файл проекта. Возможно файл занят другой "
                                "программой или отсуствуют права на запись файлов.";
-const char *const ProjectFilter = "Файлы проектов (*.qlvp);;Все файлы (*)";
+const char *const ProjectFilter = "Файлы проектов (*.qlvp)|*.qlvp|Все файлы (*.*)|*.*";
 
 class ShowLock {
 public:
@@ -143,13 +144,20 @@ void TActionsProject::Initialize() {
         };
     if (!AskOpenFileName)
         AskOpenFileName = [this] {
-            return QFileDialog::getOpenFileName(Window, QString(), QString(), ProjectFilter)
-                .toStdString();
+            QFileDialog dialog(Window, QString(), QString(),
+                               QString::fromStdString(FilterToQt(ProjectFilter)));
+            dialog.setFileMode(QFileDialog::ExistingFile);
+            dialog.setOption(QFileDialog::HideNameFilterDetails);
+            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+                return std::string();
+            return dialog.selectedFiles().first().toStdString();
         };
     if (!AskSaveFileName)
         AskSaveFileName = [this](const std::string &proposed) {
-            QFileDialog dialog(Window, QString(), QString(), ProjectFilter);
+            QFileDialog dialog(Window, QString(), QString(),
+                               QString::fromStdString(FilterToQt(ProjectFilter)));
             dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setOption(QFileDialog::HideNameFilterDetails);
             dialog.setDefaultSuffix("qlvp");
             dialog.selectFile(QString::fromStdString(proposed));
             if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -839,12 +847,17 @@ void TActionsProject::CreateBackupProject() {
 }
 
 void TActionsProject::DeleteBackupProject() {
-    if (isExistingFile(BackupFile))
-        removeFile(BackupFile);
+    if (!BackupFile.empty()) {
+        if (isExistingFile(BackupFile))
+            removeFile(BackupFile);
+        // Only this run's record goes: a crashed run's record waits to be offered at start-up,
+        // which empties the show before it looks.
+        platform::settings::TSettingsKey registry;
+        if (OpenProgramSettingsKey(&registry) &&
+            registry.ReadString("LastBackupFile").value_or("") == BackupFile)
+            registry.DeleteValue("LastBackupFile");
+    }
     BackupFile.clear();
-    platform::settings::TSettingsKey registry;
-    if (OpenProgramSettingsKey(&registry) && registry.ValueExists("LastBackupFile"))
-        registry.DeleteValue("LastBackupFile");
     if (TimerBackup) {
         TimerBackup->stop();
         TimerBackup->setInterval(BackupInterval);

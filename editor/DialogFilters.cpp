@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "services/DialogFilters.h"
+
 namespace {
 
 constexpr const char *videoContainers[] = {
@@ -29,10 +31,10 @@ QStringList DialogNameFilters(std::string_view filter) {
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QStringList patterns;
         for (const QString &raw : parts[i + 1].split(';', Qt::SkipEmptyParts)) {
-            const QString pattern = raw.trimmed();
-            for (const QString &form : {pattern.toLower(), pattern.toUpper()})
-                if (!form.isEmpty() && !patterns.contains(form))
-                    patterns << form;
+            const QString pattern =
+                QString::fromStdString(CaseFreePattern(raw.trimmed().toStdString()));
+            if (!pattern.isEmpty() && !patterns.contains(pattern))
+                patterns << pattern;
         }
         if (patterns.isEmpty())
             continue;

@@ -1,14 +1,14 @@
 #pragma once
 // File-dialog filters of the main window. Filters are written in the "name|p1;p2|name|p3" form;
 // the dialogs take Qt's "name (p1 p2)" form. Patterns are written in one case while file names
-// on Linux come in either, so every pattern is offered in lower and upper case.
+// on Linux come in any, so every letter of a pattern matches in either case ("*.[mM][pP]4").
 
 #include <QStringList>
 
 #include <string>
 #include <string_view>
 
-// The name filters of a "name|patterns|..." text, each pattern in both cases.
+// The name filters of a "name|patterns|..." text, each pattern matching in any case.
 QStringList DialogNameFilters(std::string_view filter);
 // "Все форматы видео" with every video container, then one entry per container.
 std::string OpenVideoFilter();

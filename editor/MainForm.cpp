@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -77,6 +78,7 @@ void addFiles(TMainForm &f, const std::string &filter) {
 std::vector<std::string> askOpenFiles(const std::string &filter) {
     QFileDialog dialog(MainForm);
     dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setNameFilters(DialogNameFilters(filter));
     std::vector<std::string> files;
     if (dialog.exec() == QDialog::Accepted)
@@ -336,6 +338,9 @@ QWidget *TMainForm::buildPlayer() {
     ButtonStop = tool("Остановить", false);
     ButtonFullscreen = tool("Полноэкранный просмотр", true);
     ButtonSaveFrame = tool("Сохранить стоп-кадр", false);
+    // Their captions give way to these pictures when the bar is too narrow for them.
+    ButtonFullscreen->setIcon(style()->standardIcon(QStyle::SP_TitleBarMaxButton));
+    ButtonSaveFrame->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     LabelTime1 = new QLabel("00:00.000", PanelPlayerBottom);
     LabelTime2 = new QLabel("00:00.000", PanelPlayerBottom);
     TrackBar = new TPosbar(PanelPlayerBottom);
@@ -810,6 +815,7 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
     if (watched == PanelRight && event->type() == QEvent::Resize) {
         // The top bar along the top edge, the controls along the bottom edge, the player between.
         const int width = PanelRight->width();
+        fitPlayerButtons(width);
         const int top = PanelPlayerTop->sizeHint().height();
         const int bottom = PanelPlayerBottom->sizeHint().height();
         PanelPlayerTop->setGeometry(0, 0, width, top);
@@ -824,6 +830,16 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
                 ActionsOpenGL->PlayerShown();
         });
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::fitPlayerButtons(int width) {
+    const std::initializer_list<QToolButton *> captioned = {ButtonSaveFrame, ButtonFullscreen};
+    for (QToolButton *button : captioned)
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    if (PanelPlayerBottom->layout()->minimumSize().width() <= width)
+        return;
+    for (QToolButton *button : captioned)
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
 }
 
 void TMainForm::CenterStartPage() {

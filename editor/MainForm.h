@@ -171,6 +171,8 @@ private:
     void loadSettings();
     void saveSettings();
     void initGUI();
+    // The player's captioned buttons show only their pictures when the bar is narrower.
+    void fitPlayerButtons(int width);
 
     bool mShown = false;
     std::vector<QAction *> mActions;

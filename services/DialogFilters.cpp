@@ -44,7 +44,7 @@ std::string BlankSeparated(std::string_view patterns) {
         if (!one.empty()) {
             if (!out.empty())
                 out += ' ';
-            out += one;
+            out += CaseFreePattern(one);
         }
         if (semi == std::string_view::npos)
             break;
@@ -69,6 +69,20 @@ std::string FilterToQt(std::string_view filter) {
         if (!name.empty())
             out += ' ';
         out += '(' + BlankSeparated(patterns) + ')';
+    }
+    return out;
+}
+
+std::string CaseFreePattern(std::string_view pattern) {
+    if (pattern.find('[') != std::string_view::npos)
+        return std::string(pattern);
+    std::string out;
+    for (const char c : pattern) {
+        const char lower = char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        if (lower >= 'a' && lower <= 'z')
+            out += {'[', lower, char(lower - 'a' + 'A'), ']'};
+        else
+            out += c;
     }
     return out;
 }

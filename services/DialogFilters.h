@@ -9,3 +9,7 @@
 // from the last parentheses; the real patterns follow in new parentheses, blank-separated. A name
 // without a pattern (odd count) gets "*".
 std::string FilterToQt(std::string_view filter);
+
+// A glob pattern whose letters match in either case, as file names on Linux come in any case:
+// "*.Mp4" gives "*.[mM][pP]4". A pattern that already has a bracket set stays as it is.
+std::string CaseFreePattern(std::string_view pattern);

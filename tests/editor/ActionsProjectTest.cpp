@@ -12,11 +12,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 #include <unistd.h>
 
 #include "EditorTestApp.h"
@@ -26,7 +28,10 @@
 #include "engine/show/SlideContainer.h"
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "layers/ZelOpenGLLayers.h"
+#include "platform/settings/SettingsKey.h"
 #include "project/ProjectDocument.h"
+#include "services/ZelFormUtils.h"
+#include "services/ZelUtils.h"
 #include "services/controls/CommonDialogs.h"
 #include "services/controls/ZelMessageDialog.h"
 #include "tests/platform/settings/TempSettingsFile.h"
@@ -317,4 +322,155 @@ TEST_F(ActionsProjectTest, ClearingAnEffectOfOnePhotoLeavesThePhotoOnTheDefaultB
     EXPECT_TRUE(kept->EffectsAndCropData.EffectsData.empty());
     EXPECT_TRUE(project.IsModified);
     EXPECT_TRUE(project.HistoryManager->UndoActive());
+}
+
+TEST_F(ActionsProjectTest, FoundBackupOffersTheCandidateAndNoDeletesOnlyWhatIsLost) {
+    const std::string stored = path("show.qlvp"), beside = path("show.backup");
+    const std::string other = path("other.qlvp"), otherBackup = path("other.backup");
+    const std::string fresh = GetAppDataFolder() + "LastProject.backup";
+    enum Kind { None, Beside, Fresh, Registered };
+    struct Case {
+        const char *what;
+        Kind kind;
+        std::string name; // handed to FoundBackup
+        bool projectOpen; // an untitled project is open, or a stored one
+        int answer;
+        std::string text; // the question, empty when none
+        std::string result;
+        std::string candidate;
+        bool candidateKept;
+    };
+    const std::string besideText =
+        "Для данного проекта была создана резервная копия. Загрузить ее?";
+    const std::string freshText =
+        "Предыдущий новый проект не был сохранен, загрузить его резервную копию?";
+    const std::string registryText =
+        "Предыдущий проект не был сохранен, загрузить его резервную копию?";
+    const Case cases[] = {
+        {"nothing to offer", None, stored, false, idYes, "", stored, "", false},
+        {"beside, yes", Beside, stored, false, idYes, besideText, beside, beside, true},
+        {"beside, no, untitled open", Beside, stored, false, idNo, besideText, stored, beside,
+         true},
+        {"beside, no, stored open", Beside, stored, true, idNo, besideText, stored, beside, false},
+        {"new project, yes", Fresh, "", false, idYes, freshText, fresh, fresh, true},
+        {"new project, no", Fresh, "", false, idNo, freshText, "", fresh, false},
+        {"registry, yes: its project", Registered, "", false, idYes, registryText, other,
+         otherBackup, true},
+        {"registry, no", Registered, "", false, idNo, registryText, "", otherBackup, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::create_directories(GetAppDataFolder());
+        std::ofstream(stored) << "p";
+        std::ofstream(other) << "o";
+        if (c.kind == Beside)
+            std::ofstream(beside) << "b";
+        if (c.kind == Fresh)
+            std::ofstream(fresh) << "f";
+        if (c.kind == Registered)
+            std::ofstream(otherBackup) << "r";
+        {
+            platform::settings::TSettingsKey registry;
+            ASSERT_TRUE(OpenProgramSettingsKey(&registry));
+            registry.WriteString("LastBackupFile", otherBackup);
+        }
+        project.BackupFile.clear();
+        project.ProjectFile = c.projectOpen ? stored : std::string();
+        messages.clear();
+        answer = c.answer;
+
+        EXPECT_EQ(project.FoundBackup(c.name), c.result);
+        EXPECT_EQ(messages,
+                  c.text.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.text});
+        if (!c.candidate.empty()) {
+            EXPECT_EQ(std::filesystem::exists(c.candidate), c.candidateKept);
+            EXPECT_EQ(project.BackupFile, c.answer == idYes ? c.candidate : std::string());
+            platform::settings::TSettingsKey registry;
+            ASSERT_TRUE(OpenProgramSettingsKey(&registry));
+            EXPECT_FALSE(registry.ValueExists("LastBackupFile")) << "offered once";
+        }
+        for (const std::string &file : {beside, fresh, otherBackup})
+            std::filesystem::remove(file);
+    }
+}
+
+TEST_F(ActionsProjectTest, BusyBackupsComeBackAfterFifteenSeconds) {
+    addSlides(1);
+    project.IsModified = true;
+    bool busy = true;
+    project.IsBusy = [&] { return busy; };
+    const std::string backup = GetAppDataFolder() + "LastProject.backup";
+    project.CreateBackupProject();
+    EXPECT_FALSE(std::filesystem::exists(backup));
+    EXPECT_EQ(timerBackup.interval(), 15000);
+    EXPECT_TRUE(timerBackup.isActive());
+
+    // The show lock held elsewhere is a busy moment too.
+    busy = false;
+    std::thread holder([] {
+        SlideContainer->beginLock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        SlideContainer->endLock();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    project.CreateBackupProject();
+    holder.join();
+    EXPECT_FALSE(std::filesystem::exists(backup));
+    EXPECT_EQ(timerBackup.interval(), 15000);
+
+    project.CreateBackupProject();
+    EXPECT_TRUE(std::filesystem::exists(backup));
+    EXPECT_EQ(project.BackupFile, backup);
+    EXPECT_EQ(timerBackup.interval(), 240000);
+    {
+        platform::settings::TSettingsKey registry;
+        ASSERT_TRUE(OpenProgramSettingsKey(&registry));
+        EXPECT_EQ(registry.ReadString("LastBackupFile").value_or(""), backup);
+    }
+
+    // A stored project keeps its backup beside it; saving it deletes the backup.
+    const std::string file = path("show.qlvp");
+    project.AskSaveFileName = [&](const std::string &) { return file; };
+    ASSERT_TRUE(project.SaveProject(true, false));
+    EXPECT_FALSE(std::filesystem::exists(backup));
+    project.IsModified = true;
+    project.CreateBackupProject();
+    EXPECT_TRUE(std::filesystem::exists(path("show.backup")));
+    project.NewProject();
+    EXPECT_FALSE(std::filesystem::exists(path("show.backup")));
+    EXPECT_TRUE(project.BackupFile.empty());
+}
+
+TEST_F(ActionsProjectTest, MakeVideoSavesAndStartsOncePerDoubleClick) {
+    std::vector<std::vector<std::string>> starts;
+    int64_t now = 10000;
+    project.VideoMaker = TVideoMakerLauncher(
+        [&](const std::string &, const std::vector<std::string> &arguments, const std::string &) {
+            starts.push_back(arguments);
+            return 42;
+        },
+        [&] { return now; });
+    const std::string file = path("my \"best\" show.qlvp");
+    project.AskSaveFileName = [&](const std::string &) { return file; };
+
+    project.StartVideoEncoding(0);
+    EXPECT_TRUE(starts.empty()) << "the empty start slide makes no video";
+    EXPECT_TRUE(messages.empty());
+
+    addSlides(1);
+    now += 1000;
+    answer = idNo;
+    project.StartVideoEncoding(0);
+    EXPECT_TRUE(starts.empty()) << "an unsaved project the user does not save";
+    EXPECT_EQ(messages, std::vector<std::string>{"Проект был изменен. Сохранить изменения?"});
+
+    answer = idYes;
+    now += 1000;
+    project.StartVideoEncoding(1);
+    now += 499;
+    project.StartVideoEncoding(1);
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0], (std::vector<std::string>{file, "dvd"}));
+    EXPECT_EQ(project.ProjectFile, file);
+    EXPECT_TRUE(std::filesystem::exists(file));
 }

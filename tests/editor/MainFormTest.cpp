@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QScreen>
+#include <QSplitter>
 #include <QTest>
 #include <QToolButton>
 
@@ -22,10 +23,13 @@
 #include <memory>
 
 #include "EditorTestApp.h"
+#include "editor/EditorRules.h"
 #include "editor/FrameStart.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
 #include "layers/LayerBackground.h"
+#include "project/ProjectDocument.h"
+#include "services/ZelUtils.h"
 #include "services/controls/PanelEngine3D.h"
 #include "services/controls/ZelMessageDialog.h"
 #include "tests/platform/settings/TempSettingsFile.h"
@@ -87,6 +91,82 @@ TEST_F(MainFormTest, ProjectOnTheCommandLineOpensWithoutTheStartPage) {
     EXPECT_FALSE(form->FrameStart->isVisible());
     EXPECT_TRUE(form->PanelMain->isVisible());
     EXPECT_FALSE(form->ActionsProject->IsModified);
+}
+
+// A run that made a backup of its modified project and then died: the backup and its registry
+// record stay behind. Stored gives the project a file first.
+void leaveCrashedRun(const std::string &stored) {
+    TActionsProject project;
+    project.Initialize();
+    project.NewProject();
+    if (!stored.empty()) {
+        project.ProjectFile = stored;
+        ASSERT_TRUE(project.SaveProject(false, false)) << project.LastError;
+    }
+    SlideContainer->beginLock();
+    for (double length : {3.0, 4.0}) {
+        auto slide = std::make_unique<TSlide>();
+        slide->mTimeLength = length;
+        SlideContainer->AddSlide(std::move(slide));
+    }
+    SlideContainer->endLock();
+    project.IsModified = true;
+    project.CreateBackupProject();
+    ASSERT_FALSE(project.BackupFile.empty());
+}
+
+TEST_F(MainFormTest, StartUpChainOpensWhatTheRunBeforeLeft) {
+    const std::string stored = settings.Folder.filePath("stored.qlvp").toStdString();
+    const std::string fresh = GetAppDataFolder() + "LastProject.backup";
+    struct Case {
+        const char *what;
+        bool crashedStored, crashedUntitled, cancelLoad;
+        int answer;
+        std::string projectFile;
+        bool modified, startPage, backupKept;
+        int slides;
+    };
+    const Case cases[] = {
+        {"nothing left", false, false, false, idYes, "", false, true, false, 1},
+        {"stored project, yes", true, false, false, idYes, stored, true, false, true, 3},
+        {"untitled project, yes", false, true, false, idYes, "", true, false, true, 3},
+        {"untitled project, load stopped", false, true, true, idYes, "", false, true, true, 1},
+        {"untitled project, no", false, true, false, idNo, "", false, true, false, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(GetAppDataFolder());
+        std::filesystem::remove(stored);
+        if (c.crashedStored)
+            leaveCrashedRun(stored);
+        if (c.crashedUntitled)
+            leaveCrashedRun("");
+        const std::string backup =
+            c.crashedStored ? settings.Folder.filePath("stored.backup").toStdString() : fresh;
+        messages.clear();
+        messageAnswer = c.answer;
+        auto form = std::make_unique<TMainForm>();
+        form->ActionsProject->Message = [this](const std::string &text, unsigned) {
+            messages.push_back(text);
+            return messageAnswer;
+        };
+        if (c.cancelLoad)
+            form->ActionsProject->Loader = [](const std::string &, TLoadProgress *progress) {
+                progress->Cancel->store(true);
+                return false;
+            };
+        form->resize(1104, 700);
+        form->showNormal();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->PanelMain->isEnabled(); }, 10000));
+        EXPECT_EQ(messages.size(), c.crashedStored || c.crashedUntitled ? 1u : 0u);
+        EXPECT_EQ(form->ActionsProject->ProjectFile, c.projectFile);
+        EXPECT_EQ(form->ActionsProject->IsModified, c.modified);
+        EXPECT_EQ(form->FrameStart->isVisible(), c.startPage);
+        EXPECT_EQ(SlideContainer->Count(), c.slides);
+        if (c.crashedStored || c.crashedUntitled)
+            EXPECT_EQ(std::filesystem::exists(backup), c.backupKept);
+        form->ActionsProject->IsModified = false;
+    }
 }
 
 TEST_F(MainFormTest, CloseQuestionDecidesAboutTheBackup) {
@@ -189,6 +269,36 @@ TEST_F(MainFormTest, SavedProjectsAreListedInTheFileMenu) {
     form->ItemRecentProject[1]->trigger();
     EXPECT_EQ(project.ProjectFile, settings.Folder.filePath("one.qlvp").toStdString());
     EXPECT_EQ(form->ItemRecentProject[0]->text().toStdString(), "1. one.qlvp");
+}
+
+TEST_F(MainFormTest, PlayerButtonsNeverCutTheirCaptions) {
+    auto form = started();
+    form->FrameStart->HideFrame();
+    struct Case {
+        int panelWidth;
+        bool captions;
+    };
+    for (const Case c : {Case{MinRightPanelWidth, false}, Case{900, true}}) {
+        SCOPED_TRACE(c.panelWidth);
+        form->SplitterLeft->setSizes({form->width() - c.panelWidth, c.panelWidth});
+        QCoreApplication::processEvents();
+        const std::pair<QToolButton *, const char *> buttons[] = {
+            {form->ButtonSaveFrame, "Сохранить стоп-кадр"},
+            {form->ButtonFullscreen, "Полноэкранный просмотр"}};
+        for (const auto &[button, caption] : buttons) {
+            SCOPED_TRACE(caption);
+            const bool iconOnly = button->toolButtonStyle() == Qt::ToolButtonIconOnly;
+            EXPECT_EQ(!iconOnly, c.captions);
+            if (iconOnly) {
+                EXPECT_FALSE(button->icon().isNull());
+            } else {
+                EXPECT_EQ(button->text().toStdString(), caption);
+                EXPECT_GE(button->width(), button->sizeHint().width()) << "the caption is cut";
+            }
+            EXPECT_FALSE(button->toolTip().isEmpty());
+            EXPECT_LE(button->geometry().right(), form->PanelPlayerBottom->width());
+        }
+    }
 }
 
 TEST_F(MainFormTest, EveryShortcutIsOnItsItem) {

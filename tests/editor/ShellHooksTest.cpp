@@ -1,9 +1,10 @@
-// The main window's links to the outside: dialog filters that match names of either case, the
+// The main window's links to the outside: dialog filters that match names of any case, the
 // application's mouse-press watch for the layer-name box, and the transition editor launcher.
 
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -19,18 +20,18 @@
 #include "services/AppLog.h"
 #include "tests/support/ScratchFolder.h"
 
-TEST(DialogFilters, PatternsComeInBothCasesAndNamesLoseTheirOwnList) {
+TEST(DialogFilters, PatternsMatchInAnyCaseAndNamesLoseTheirOwnList) {
     struct Case {
         const char *filter;
         QStringList expected;
     };
     const Case cases[] = {
-        {"Видео|*.MP4;*.MOV", {"Видео (*.mp4 *.MP4 *.mov *.MOV)"}},
+        {"Видео|*.MP4;*.MOV", {"Видео (*.[mM][pP]4 *.[mM][oO][vV])"}},
         {"Файлы JPEG (*.jpg;*.jpeg)|*.jpg;*.jpeg|Файлы PNG (*.png)|*.png",
-         {"Файлы JPEG (*.jpg *.JPG *.jpeg *.JPEG)", "Файлы PNG (*.png *.PNG)"}},
+         {"Файлы JPEG (*.[jJ][pP][gG] *.[jJ][pP][eE][gG])", "Файлы PNG (*.[pP][nN][gG])"}},
         {"Все|*.*", {"Все (*.*)"}},
-        {"Три|*.3GP; *.M2TS", {"Три (*.3gp *.3GP *.m2ts *.M2TS)"}},
-        {"Пусто||Одна|*.avi", {"Одна (*.avi *.AVI)"}},
+        {"Три|*.3GP; *.M2TS", {"Три (*.3[gG][pP] *.[mM]2[tT][sS])"}},
+        {"Пусто||Одна|*.avi", {"Одна (*.[aA][vV][iI])"}},
         {"", {}},
         {"Без шаблона", {}},
     };
@@ -43,10 +44,30 @@ TEST(DialogFilters, PatternsComeInBothCasesAndNamesLoseTheirOwnList) {
 TEST(DialogFilters, VideoFilterListsEveryContainerFirstThenEach) {
     const QStringList filters = DialogNameFilters(OpenVideoFilter());
     ASSERT_EQ(filters.size(), 25);
-    EXPECT_TRUE(filters[0].startsWith("Все форматы видео (*.3gp *.3GP *.asf *.ASF"));
-    EXPECT_TRUE(filters[0].endsWith("*.m2t *.M2T)"));
-    EXPECT_EQ(filters[1], "3GP (*.3gp *.3GP)");
-    EXPECT_EQ(filters[24], "M2T (*.m2t *.M2T)");
+    EXPECT_TRUE(filters[0].startsWith("Все форматы видео (*.3[gG][pP] *.[aA][sS][fF]"));
+    EXPECT_TRUE(filters[0].endsWith("*.[mM]2[tT])"));
+    EXPECT_EQ(filters[1], "3GP (*.3[gG][pP])");
+    EXPECT_EQ(filters[24], "M2T (*.[mM]2[tT])");
+}
+
+TEST(DialogFilters, FileNamesOfAnyCaseMatchAsTheDialogReadsThePatterns) {
+    const QString all = DialogNameFilters(OpenVideoFilter()).first();
+    const QStringList patterns =
+        all.mid(all.indexOf('(') + 1).chopped(1).split(' ', Qt::SkipEmptyParts);
+    auto matches = [&](const QString &name) {
+        for (const QString &pattern : patterns)
+            if (QRegularExpression(QRegularExpression::wildcardToRegularExpression(pattern))
+                    .match(name)
+                    .hasMatch())
+                return true;
+        return false;
+    };
+    const std::pair<const char *, bool> cases[] = {
+        {"clip.mp4", true},   {"clip.MP4", true}, {"clip.Mp4", true},  {"clip.mP4", true},
+        {"DAY 1.M2ts", true}, {"a.Vob", true},    {"clip.mp3", false}, {"clip.mp4.txt", false},
+    };
+    for (const auto &[name, expected] : cases)
+        EXPECT_EQ(matches(name), expected) << name;
 }
 
 class MouseDownFilterTest : public testing::Test {

@@ -34,12 +34,12 @@ TEST(ZelLocalization, WebAddressesJoinHostPathAndCampaign) {
 
 TEST(DialogFilters, StoredFormBecomesQtForm) {
     const std::pair<const char *, const char *> cases[] = {
-        {"Файлы PNG (*.png)|*.png", "Файлы PNG (*.png)"},
+        {"Файлы PNG (*.png)|*.png", "Файлы PNG (*.[pP][nN][gG])"},
         {"Музыка (*.mp3; *.aac)|*.mp3;*.m4a; *.aac|Все файлы|*.*",
-         "Музыка (*.mp3 *.m4a *.aac);;Все файлы (*.*)"},
+         "Музыка (*.[mM][pP]3 *.[mM]4[aA] *.[aA][aA][cC]);;Все файлы (*.*)"},
         {"Картинки|", "Картинки (*)"},
         {"Одно имя", "Одно имя (*)"},
-        {"|*.txt", "(*.txt)"},
+        {"|*.txt", "(*.[tT][xX][tT])"},
         {"", ""},
     };
     for (const auto &[stored, qt] : cases)
