@@ -5,8 +5,10 @@
 #include "engine/show/SlideContainer.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "project/LayerRoutines.h"
-#include "slideeditor/EditorRules.h"
 #include "slideeditor/KeyFrameRules.h"
+#include "slideeditor/SlideEditorRules.h"
+
+#include <GL/gl.h>
 
 #include <filesystem>
 #include <vector>
@@ -33,6 +35,43 @@ TLayer *addCopy(TSlide &Slide, const TLayer &Source) {
     layer->Copy(Source, true);
     layer->ID = id;
     return layer;
+}
+
+// A kind whose texture comes from its own description (shapes, texts).
+template <class Kind> bool updateDescribed(TLayer &layer, TSlideContainer *show) {
+    auto *kind = dynamic_cast<Kind *>(&layer);
+    if (kind)
+        kind->UpdateTexture(show, false);
+    return kind != nullptr;
+}
+
+// The copied texture ids may be gone with the editor that made them: every kind loads its
+// pictures again by their sources; the cache shares those still loaded.
+void retakeTextures(TLayer &layer, const std::string &source) {
+    TSlideContainer *show = SlideContainer.get();
+    if (auto *photo = dynamic_cast<TZelLayerImage *>(&layer)) {
+        TEffectsAndCropData &data = photo->EffectsAndCropData;
+        if (data.IsActive() && !std::filesystem::exists(data.CropFileName))
+            data.UpdateCropFileName();
+        photo->UpdateTexture(show, false, false);
+    } else if (auto *video = dynamic_cast<TZelLayerVideo *>(&layer)) {
+        video->ReplaceVideo(source, false, false);
+    } else if (auto *gif = dynamic_cast<TZelLayerGIF *>(&layer)) {
+        gif->ReplaceGIF(source, false, false);
+    } else if (auto *clip = dynamic_cast<TZelLayerClipart *>(&layer)) {
+        clip->loadImage(source, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP, GL_UNSIGNED_BYTE);
+    } else if (auto *light = dynamic_cast<TZelLayerSunlight *>(&layer)) {
+        light->ReplaceFileName(source, show, false);
+    } else {
+        (void)(updateDescribed<TZelLayerText>(layer, show) ||
+               updateDescribed<TZelLayer3DText>(layer, show) ||
+               updateDescribed<TZelLayerAnimText>(layer, show) ||
+               updateDescribed<TZelLayerShape>(layer, show) ||
+               updateDescribed<TZelLayerRectangle>(layer, show) ||
+               updateDescribed<TZelLayerTriangle>(layer, show) ||
+               updateDescribed<TZelLayerEllipse>(layer, show) ||
+               updateDescribed<TZelLayerStar>(layer, show));
+    }
 }
 
 void selectLayer(TSlide &Slide, TLayer *Layer) {
@@ -96,17 +135,10 @@ TLayer *DuplicateLayer(TSlide &Slide, const TLayer &Layer) {
     return layer;
 }
 
-TLayer *PasteLayer(TSlide &Slide, const TLayer &Clipboard) {
+TLayer *PasteLayer(TSlide &Slide, const TLayer &Clipboard, const std::string &SourceFile) {
     TLayer *layer = addCopy(Slide, Clipboard);
-    auto *photo = dynamic_cast<TZelLayerImage *>(layer);
-    // The clipboard outlives slides and temporary files: a lost crop picture is made again.
-    if (photo && photo->EffectsAndCropData.IsActive() &&
-        !std::filesystem::exists(photo->EffectsAndCropData.CropFileName)) {
-        photo->EffectsAndCropData.UpdateCropFileName();
-        photo->UpdateTexture(SlideContainer.get(), true, false);
-    } else {
-        layer->createGeometry(true);
-    }
+    retakeTextures(*layer, SourceFile);
+    layer->createGeometry(true);
     BringLayerToFront(layer, &Slide);
     selectLayer(Slide, layer);
     return layer;

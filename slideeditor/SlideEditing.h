@@ -8,6 +8,8 @@
 #include "engine/base/OrvEasing.h"
 #include "engine/base/Vectors.h"
 
+#include <string>
+
 class TLayer;
 class TSlide;
 
@@ -24,8 +26,10 @@ void SetLayerEasing(TLayer &Layer, TOrvEasingMode Mode);
 
 // A copy of Layer on top of Slide, its first key frame shifted right and down, selected.
 TLayer *DuplicateLayer(TSlide &Slide, const TLayer &Layer);
-// A copy of the clipboard's layer on top of Slide with an id of its own, selected.
-TLayer *PasteLayer(TSlide &Slide, const TLayer &Clipboard);
+// A copy of the clipboard's layer on top of Slide with an id of its own, selected. The copy
+// takes its textures again by source (SourceFile: the file behind a clip, video or GIF), since
+// the clipboard outlives the editor whose textures it was copied from.
+TLayer *PasteLayer(TSlide &Slide, const TLayer &Clipboard, const std::string &SourceFile = {});
 
 // Moves the layer's selected key frame by an alignment item (tag 0..6) inside ScreenBox.
 // False without a selected key frame.

@@ -1,4 +1,4 @@
-#include "slideeditor/EditorRules.h"
+#include "slideeditor/SlideEditorRules.h"
 
 #include "layers/LayerSnow.h"
 #include "layers/ZelOpenGLLayers.h"
@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <unistd.h>
 
-TEST(EditorRules, CaptionsByKindAndUserName) {
+TEST(SlideEditorRules, CaptionsByKindAndUserName) {
     TZelLayerRectangle rectangle;
     TZelLayerStar star;
     TZelLayer3DText text;
@@ -46,7 +46,7 @@ TEST(EditorRules, CaptionsByKindAndUserName) {
     EXPECT_EQ(GetLayerCaption(rectangle, "").Caption, "Sky");
 }
 
-TEST(EditorRules, ListLeavesOutFramesBackgroundsCameraAndSnow) {
+TEST(SlideEditorRules, ListLeavesOutFramesBackgroundsCameraAndSnow) {
     TLayerRamka frame;
     TZelLayerBackground background;
     TLayerCamera camera;
@@ -60,7 +60,7 @@ TEST(EditorRules, ListLeavesOutFramesBackgroundsCameraAndSnow) {
     EXPECT_TRUE(IsListedLayer(ellipse));
 }
 
-TEST(EditorRules, VideoLimitAllowsFifteen) {
+TEST(SlideEditorRules, VideoLimitAllowsFifteen) {
     struct Case {
         int videos, gifs;
         bool addVideo, addGif;
@@ -80,7 +80,7 @@ TEST(EditorRules, VideoLimitAllowsFifteen) {
             << c.videos << " " << c.gifs;
 }
 
-TEST(EditorRules, AlignmentKeepsTheSize) {
+TEST(SlideEditorRules, AlignmentKeepsTheSize) {
     const TFloatRect half{0.1f, 0.2f, 0.6f, 0.4f}; // 0.5 wide, 0.2 high
     struct Case {
         int tag;
@@ -97,7 +97,7 @@ TEST(EditorRules, AlignmentKeepsTheSize) {
     }
 }
 
-TEST(EditorRules, OrderButtonsStopAtFramesAndCamera) {
+TEST(SlideEditorRules, OrderButtonsStopAtFramesAndCamera) {
     struct Case {
         int index, count;
         bool frame, camera, cameraMode, up, down;
@@ -117,7 +117,7 @@ TEST(EditorRules, OrderButtonsStopAtFramesAndCamera) {
     }
 }
 
-TEST(EditorRules, CommandStatesFollowModesAndSelection) {
+TEST(SlideEditorRules, CommandStatesFollowModesAndSelection) {
     TCommandInputs in;
     in.RowSelected = true;
     in.LayerHasSelectedKeyFrame = true;
@@ -144,7 +144,7 @@ TEST(EditorRules, CommandStatesFollowModesAndSelection) {
     EXPECT_FALSE(s.Delete || s.Copy || s.Cut);
 }
 
-TEST(EditorRules, ResizeCursorsBySector) {
+TEST(SlideEditorRules, ResizeCursorsBySector) {
     using C = TResizeCursor;
     struct Case {
         int handle;
@@ -162,7 +162,7 @@ TEST(EditorRules, ResizeCursorsBySector) {
         EXPECT_EQ(CursorForHandle(c.handle, c.angle), c.cursor) << c.handle << " at " << c.angle;
 }
 
-TEST(EditorRules, TopBarDropsCaptionsByWidth) {
+TEST(SlideEditorRules, TopBarDropsCaptionsByWidth) {
     struct Case {
         int width;
         bool camera, snow, add;
@@ -181,7 +181,7 @@ TEST(EditorRules, TopBarDropsCaptionsByWidth) {
     }
 }
 
-TEST(EditorRules, CloseQuestionsAndTemplateNames) {
+TEST(SlideEditorRules, CloseQuestionsAndTemplateNames) {
     EXPECT_EQ(CloseQuestion(false, false), "Слайд был изменен. Сохранить изменения?");
     EXPECT_EQ(CloseQuestion(true, true), "Переход был изменен. Сохранить изменения?");
     EXPECT_EQ(CloseQuestion(true, false), "Заставка была изменена. Сохранить изменения?");

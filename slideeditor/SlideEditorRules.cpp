@@ -1,4 +1,4 @@
-#include "slideeditor/EditorRules.h"
+#include "slideeditor/SlideEditorRules.h"
 
 #include "engine/show/Layer.h"
 #include "layers/LayerSnow.h"
