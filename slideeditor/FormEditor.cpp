@@ -185,8 +185,8 @@ QWidget *TFormEditor::buildPlayer() {
     small(ButtonMoveTop, "ButtonMoveTop", "▲", "Переместить выше");
     small(ButtonMoveBottom, "ButtonMoveBottom", "▼", "Переместить ниже");
     small(ButtonCut, "ButtonCut", "✂", "Вырезать");
-    small(ButtonCopy, "ButtonCopy", "⧉", "Копировать");
-    small(ButtonPaste, "ButtonPaste", "⎘", "Вставить");
+    small(ButtonCopy, "ButtonCopy", "❐", "Копировать");
+    small(ButtonPaste, "ButtonPaste", "⇲", "Вставить");
     small(ButtonDelete, "ButtonDelete", "✕", "Удалить");
     small(ButtonAlign, "ButtonAlign", "≡", "Выровнять");
     small(ButtonUndo, "ButtonUndo", "↶", "Отменить");
