@@ -158,8 +158,10 @@ public:
     QListWidget *ListBoxKeyFrames = nullptr;
     QPushButton *ButtonAddKeyFrame = nullptr, *ButtonDelKeyFrame = nullptr,
                 *ButtonCopyKeyFrame = nullptr, *ButtonPasteKeyFrame = nullptr;
-    QLineEdit *EditPosLayerX = nullptr, *EditPosLayerY = nullptr, *EditAlpha = nullptr,
-              *EditRotate = nullptr, *EditScaleX = nullptr, *EditScaleY = nullptr;
+    QLineEdit *EditPosLayerX = nullptr, *EditPosLayerY = nullptr;
+    QCheckBox *CheckBoxShadow = nullptr;
+    // The value boxes of a layer's key frame by name ("EditAlpha", "EditRotate", ...).
+    std::map<std::string, QLineEdit *> KeyFrameBoxes;
     QComboBox *ComboBoxAnimation1 = nullptr;
     QLineEdit *EditCameraScaleZ = nullptr, *EditCameraRotate = nullptr, *EditPosCameraX = nullptr,
               *EditPosCameraY = nullptr;

@@ -41,8 +41,149 @@ TKeyFrameClipboard &KeyFrameClipboard() {
     return clipboard;
 }
 
-const TBoxRange kPercentBox{0, 100, "%"}, kRotateBox{-9999, 9999, "°"}, kScaleBox{1, 9999, "%"},
-    kCameraRotateBox{-180, 180, "°"}, kCameraZoomBox{-100, 100, "%"};
+const TBoxRange kCameraRotateBox{-180, 180, "°"}, kCameraZoomBox{-100, 100, "%"};
+
+template <class Kind> bool is(const TLayer &layer) {
+    return dynamic_cast<const Kind *>(&layer) != nullptr;
+}
+bool always(const TLayer &) { return true; }
+// 3D and animated text keep their outline eight times finer.
+bool textScale(const TLayer &layer) {
+    return is<TZelLayer3DText>(layer) || is<TZelLayerAnimText>(layer);
+}
+bool hasOutline(const TLayer &layer) {
+    return !is<TZelLayerText>(layer) && !is<TZelLayerAnimText>(layer) && !is<TZelLayerShape>(layer);
+}
+bool hasMask(const TLayer &layer) {
+    return !is<TLayerShape>(layer) && !is<TZelLayerShape>(layer) && !is<TZelLayerSlide>(layer);
+}
+
+// One value box of a layer's key frame: its range and unit, the default of text that is not a
+// number, the two directions of the mapping and when it may be edited.
+struct TValueBox {
+    const char *Name;
+    const char *Label;
+    TBoxRange Range;
+    int Default;
+    double (*Load)(const TKeyFrame &, const TLayer &);
+    void (*Store)(TKeyFrame &, TLayer &, int);
+    bool (*Enabled)(const TLayer &);
+};
+
+double &at(TKeyFrame &k, TKeyFrameValues id) { return k.KeyFrameValue[size_t(id)]; }
+double at(const TKeyFrame &k, TKeyFrameValues id) { return k.KeyFrameValue[size_t(id)]; }
+
+const std::vector<TValueBox> &ValueBoxes() {
+    static const std::vector<TValueBox> boxes = {
+        {"EditAlpha",
+         "Прозрачность:",
+         {0, 100, "%"},
+         100,
+         [](const TKeyFrame &k, const TLayer &) { return at(k, KeyFrameValueAlpha) * 100; },
+         [](TKeyFrame &k, TLayer &, int n) { at(k, KeyFrameValueAlpha) = n / 100.0; },
+         [](const TLayer &l) { return !is<TZelLayerAnimText>(l); }},
+        {"EditRotate",
+         "Поворот:",
+         {-9999, 9999, "°"},
+         0,
+         [](const TKeyFrame &k, const TLayer &) { return at(k, KeyFrameValueAngleOXY); },
+         [](TKeyFrame &k, TLayer &, int n) { at(k, KeyFrameValueAngleOXY) = n; },
+         always},
+        {"EditRotateY",
+         "Поворот Y:",
+         {-9999, 9999, "°"},
+         0,
+         [](const TKeyFrame &k, const TLayer &) { return -at(k, KeyFrameValueAngleOYZ); },
+         [](TKeyFrame &k, TLayer &, int n) { at(k, KeyFrameValueAngleOYZ) = -n; },
+         always},
+        {"EditRotateZ",
+         "Поворот Z:",
+         {-9999, 9999, "°"},
+         0,
+         [](const TKeyFrame &k, const TLayer &) { return at(k, KeyFrameValueAngleOXZ); },
+         [](TKeyFrame &k, TLayer &, int n) { at(k, KeyFrameValueAngleOXZ) = n; },
+         always},
+        {"EditScaleX",
+         "Масштаб X:",
+         {1, 9999, "%"},
+         300,
+         [](const TKeyFrame &k, const TLayer &) { return at(k, KeyFrameValueScaleX) * 100; },
+         [](TKeyFrame &k, TLayer &, int n) { at(k, KeyFrameValueScaleX) = n / 100.0; },
+         always},
+        {"EditScaleY",
+         "Масштаб Y:",
+         {1, 9999, "%"},
+         300,
+         [](const TKeyFrame &k, const TLayer &) { return at(k, KeyFrameValueScaleY) * 100; },
+         [](TKeyFrame &k, TLayer &, int n) { at(k, KeyFrameValueScaleY) = n / 100.0; },
+         always},
+        {"EditSoftShadow",
+         "Размытие тени:",
+         {0, 100, "%"},
+         20,
+         [](const TKeyFrame &k, const TLayer &) {
+             return (at(k, KeyFrameValueShadowContur) - 1) * 100;
+         },
+         [](TKeyFrame &k, TLayer &, int n) { at(k, KeyFrameValueShadowContur) = n / 100.0 + 1; },
+         always},
+        {"EditSizeBorder",
+         "Контур:",
+         {0, 100, "%"},
+         0,
+         [](const TKeyFrame &k, const TLayer &l) {
+             return BorderToBox(at(k, KeyFrameValueBorder), textScale(l));
+         },
+         [](TKeyFrame &k, TLayer &l, int n) {
+             at(k, KeyFrameValueBorder) = BoxToBorder(n, textScale(l));
+         },
+         hasOutline},
+        {"EditMaskX",
+         "Маска X:",
+         {-999, 999, "%"},
+         50,
+         [](const TKeyFrame &k, const TLayer &) { return at(k, KeyFrameValueMaskPosX) * 100; },
+         [](TKeyFrame &k, TLayer &, int n) { at(k, KeyFrameValueMaskPosX) = n / 100.0; },
+         hasMask},
+        {"EditMaskY",
+         "Маска Y:",
+         {-9999, 9999, "%"},
+         50,
+         [](const TKeyFrame &k, const TLayer &) { return at(k, KeyFrameValueMaskPosY) * 100; },
+         [](TKeyFrame &k, TLayer &, int n) { at(k, KeyFrameValueMaskPosY) = n / 100.0; },
+         hasMask},
+        {"EditMaskW",
+         "Ширина маски:",
+         {0, 999, "%"},
+         100,
+         [](const TKeyFrame &k, const TLayer &) { return at(k, KeyFrameValueMaskScaleX) * 100; },
+         [](TKeyFrame &k, TLayer &, int n) { at(k, KeyFrameValueMaskScaleX) = n / 100.0; },
+         hasMask},
+        {"EditMaskH",
+         "Высота маски:",
+         {0, 999, "%"},
+         100,
+         [](const TKeyFrame &k, const TLayer &) { return at(k, KeyFrameValueMaskScaleY) * 100; },
+         [](TKeyFrame &k, TLayer &, int n) { at(k, KeyFrameValueMaskScaleY) = n / 100.0; },
+         hasMask},
+        {"EditCenterX",
+         "Центр X:",
+         {-999, 999, "%"},
+         0,
+         [](const TKeyFrame &, const TLayer &l) { return (l.mCenterPosX - 0.5) * 100; },
+         [](TKeyFrame &, TLayer &l, int n) { l.mCenterPosX = float((n + 50) / 100.0); },
+         always},
+        {"EditCenterY",
+         "Центр Y:",
+         {-999, 999, "%"},
+         0,
+         [](const TKeyFrame &, const TLayer &l) { return (l.mCenterPosY - 0.5) * 100; },
+         [](TKeyFrame &, TLayer &l, int n) { l.mCenterPosY = float((n + 50) / 100.0); },
+         always},
+    };
+    return boxes;
+}
+
+const TBoxRange kShadowBox{0, 100, "%"};
 
 QLineEdit *box(QFormLayout *form, const char *name, const char *label) {
     auto *edit = new QLineEdit;
@@ -91,10 +232,12 @@ QWidget *TFormEditor::buildAnimationPage() {
     auto *form = new QFormLayout(PanelKeyFramesLayer);
     EditPosLayerX = box(form, "EditPosLayerX", "Положение X:");
     EditPosLayerY = box(form, "EditPosLayerY", "Положение Y:");
-    EditAlpha = box(form, "EditAlpha", "Прозрачность:");
-    EditRotate = box(form, "EditRotate", "Поворот:");
-    EditScaleX = box(form, "EditScaleX", "Масштаб X:");
-    EditScaleY = box(form, "EditScaleY", "Масштаб Y:");
+    for (const TValueBox &row : ValueBoxes())
+        KeyFrameBoxes[row.Name] = box(form, row.Name, row.Label);
+    CheckBoxShadow = new QCheckBox(QString::fromUtf8("Тень"));
+    CheckBoxShadow->setObjectName("CheckBoxShadow");
+    form->addRow(CheckBoxShadow);
+    KeyFrameBoxes["EditAlphaShadow"] = box(form, "EditAlphaShadow", "Прозрачность тени:");
     ComboBoxAnimation1 = new QComboBox;
     ComboBoxAnimation1->setObjectName("ComboBoxAnimation1");
     for (const TEasingChoice &choice : EasingChoices())
@@ -131,11 +274,16 @@ QWidget *TFormEditor::buildAnimationPage() {
             return;
         TimerUpdateKeyFrame->start();
     };
-    for (QLineEdit *edit :
-         {EditPosLayerX, EditPosLayerY, EditAlpha, EditRotate, EditScaleX, EditScaleY,
-          EditCameraScaleZ, EditCameraRotate, EditPosCameraX, EditPosCameraY})
+    for (QLineEdit *edit : {EditPosLayerX, EditPosLayerY, EditCameraScaleZ, EditCameraRotate,
+                            EditPosCameraX, EditPosCameraY})
+        connect(edit, &QLineEdit::textChanged, this, debounce);
+    for (const auto &[name, edit] : KeyFrameBoxes)
         connect(edit, &QLineEdit::textChanged, this, debounce);
     connect(CheckBoxCameraWithBg, &QCheckBox::toggled, this, debounce);
+    connect(CheckBoxShadow, &QCheckBox::toggled, this, [this](bool on) {
+        if (!UpdatingKeyFrame)
+            KeyFrameBoxes["EditAlphaShadow"]->setText(on ? "80%" : "0%");
+    });
     connect(TrackBarCameraScaleZ, &QSlider::valueChanged, this, [this](int value) {
         if (!UpdatingKeyFrame)
             EditCameraScaleZ->setText(QString::number(value) + "%");
@@ -341,18 +489,24 @@ void TFormEditor::KeyFrameToComponents() {
     ButtonCopyKeyFrame->setEnabled(row >= 0 && d);
     ButtonPasteKeyFrame->setEnabled(row >= 0 && d && KeyFrameClipboard().Frame != nullptr);
     for (QWidget *w : std::initializer_list<QWidget *>{
-             EditPosLayerX, EditPosLayerY, EditAlpha, EditRotate, EditScaleX, EditScaleY,
-             EditCameraScaleZ, EditCameraRotate, EditPosCameraX, EditPosCameraY,
-             TrackBarCameraScaleZ, TrackBarCameraRotate, ComboBoxAnimation1})
+             EditPosLayerX, EditPosLayerY, CheckBoxShadow, EditCameraScaleZ, EditCameraRotate,
+             EditPosCameraX, EditPosCameraY, TrackBarCameraScaleZ, TrackBarCameraRotate,
+             ComboBoxAnimation1})
         w->setEnabled(d);
+    for (const TValueBox &value : ValueBoxes())
+        KeyFrameBoxes[value.Name]->setEnabled(d && value.Enabled(*layer));
     if (d) {
         const auto &v = frame->KeyFrameValue;
         setText(EditPosLayerX, BoxText(PositionXToBox(v[KeyFrameValueTranslateX]), ""));
         setText(EditPosLayerY, BoxText(PositionYToBox(v[KeyFrameValueTranslateY]), ""));
-        setText(EditAlpha, BoxText(v[KeyFrameValueAlpha] * 100, "%"));
-        setText(EditRotate, BoxText(v[KeyFrameValueAngleOXY], "°"));
-        setText(EditScaleX, BoxText(v[KeyFrameValueScaleX] * 100, "%"));
-        setText(EditScaleY, BoxText(v[KeyFrameValueScaleY] * 100, "%"));
+        for (const TValueBox &value : ValueBoxes())
+            setText(KeyFrameBoxes[value.Name],
+                    BoxText(value.Load(*frame, *layer), value.Range.Unit));
+        const double shadow = v[KeyFrameValueShadowColorW];
+        CheckBoxShadow->setChecked(shadow > 0);
+        setText(KeyFrameBoxes["EditAlphaShadow"], BoxText(shadow * 100, "%"));
+        KeyFrameBoxes["EditAlphaShadow"]->setEnabled(shadow > 0);
+        KeyFrameBoxes["EditSoftShadow"]->setEnabled(shadow > 0);
         const double zoom = CameraZoomToBox(v[KeyFrameValueTranslateZ]);
         setText(EditCameraScaleZ, BoxText(zoom, "%"));
         TrackBarCameraScaleZ->setValue(Round(zoom));
@@ -391,10 +545,15 @@ void TFormEditor::ComponentsToKeyFrame() {
         } else {
             v[KeyFrameValueTranslateX] = BoxToPositionX(GetDecimalBox(text(EditPosLayerX), 0));
             v[KeyFrameValueTranslateY] = BoxToPositionY(GetDecimalBox(text(EditPosLayerY), 0));
-            v[KeyFrameValueAlpha] = GetSpinEditInt(text(EditAlpha), kPercentBox, 100) / 100.0;
-            v[KeyFrameValueAngleOXY] = GetSpinEditInt(text(EditRotate), kRotateBox, 0);
-            v[KeyFrameValueScaleX] = GetSpinEditInt(text(EditScaleX), kScaleBox, 300) / 100.0;
-            v[KeyFrameValueScaleY] = GetSpinEditInt(text(EditScaleY), kScaleBox, 300) / 100.0;
+            for (const TValueBox &row : ValueBoxes())
+                if (row.Enabled(*layer))
+                    row.Store(
+                        *frame, *layer,
+                        GetSpinEditInt(text(KeyFrameBoxes[row.Name]), row.Range, row.Default));
+            v[KeyFrameValueShadowColorW] =
+                CheckBoxShadow->isChecked()
+                    ? GetSpinEditInt(text(KeyFrameBoxes["EditAlphaShadow"]), kShadowBox, 2) / 100.0
+                    : 0;
         }
     }
     if (RenderThread && RenderThread->isStopped())

@@ -4,6 +4,7 @@
 #include "layers/ZelOpenGLLayers.h"
 #include "services/controls/PanelEngine3D.h"
 
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
@@ -183,6 +184,35 @@ TEST_F(FormEditorTest, GalleryPictures) {
         QString::fromStdString(folder + "/slideeditor-gallery-preview.png")));
     editor->ButtonCancel->click();
     EXPECT_FALSE(host.lastRestore) << "a preview never restores";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FormEditorTest, KeyFrameBoxesShowTheValuesAndStoreAnEditAsOneStep) {
+    open();
+    editor->AddShape(4);
+    TLayer *rectangle = selected();
+    ASSERT_NE(rectangle, nullptr);
+    TKeyFrame &frame = *rectangle->mKeyFrames.GetItems(0);
+    frame.KeyFrameValue[KeyFrameValueTranslateX] = 8.4;
+    frame.KeyFrameValue[KeyFrameValueTranslateY] = -5;
+    rectangle->mKeyFrames.SetCurrent(0);
+    editor->KeyFrameToComponents();
+    EXPECT_EQ(editor->EditPosLayerX->text(), "100");
+    EXPECT_EQ(editor->EditPosLayerY->text(), "-100");
+    EXPECT_EQ(editor->KeyFrameBoxes.at("EditScaleX")->text(), "200%");
+    EXPECT_FALSE(editor->KeyFrameBoxes.at("EditMaskX")->isEnabled()) << "shapes have no mask";
+
+    const int steps = editor->HistoryManager->Count();
+    editor->KeyFrameBoxes.at("EditAlpha")->setText("-"); // unfinished: nothing is stored
+    editor->KeyFrameBoxes.at("EditAlpha")->setText("40%");
+    editor->KeyFrameBoxes.at("EditRotate")->setText("-30°");
+    ASSERT_TRUE(waitFor([&] { return frame.KeyFrameValue[KeyFrameValueAngleOXY] == -30; }));
+    EXPECT_DOUBLE_EQ(frame.KeyFrameValue[KeyFrameValueAlpha], 0.4);
+    EXPECT_EQ(editor->HistoryManager->Count(), steps + 1) << "the edits share one step";
+    EXPECT_TRUE(editor->IsModified);
 }
 
 } // namespace
