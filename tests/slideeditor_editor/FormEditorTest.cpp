@@ -3,6 +3,7 @@
 #include "engine/RenderThread.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "services/controls/PanelEngine3D.h"
+#include "tests/support/TestClips.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -213,6 +214,25 @@ TEST_F(FormEditorTest, KeyFrameBoxesShowTheValuesAndStoreAnEditAsOneStep) {
     EXPECT_DOUBLE_EQ(frame.KeyFrameValue[KeyFrameValueAlpha], 0.4);
     EXPECT_EQ(editor->HistoryManager->Count(), steps + 1) << "the edits share one step";
     EXPECT_TRUE(editor->IsModified);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FormEditorTest, ThePhotoCommandRefusesOnlyTheGifOverTheLimit) {
+    for (int i = 0; i < 15; ++i)
+        slide()->Add(std::make_unique<TZelLayerGIF>());
+    open();
+    const std::string gif = path("moving.gif");
+    test_clips::makeGif(gif, 16, 16, 3, 100);
+    host.pictures = {gif, photo};
+    const int before = slide()->Count();
+    editor->AddPhotos(host.pictures);
+    EXPECT_EQ(slide()->Count(), before + 1) << "the photo goes on";
+    EXPECT_NE(dynamic_cast<TZelLayerImage *>(selected()), nullptr);
+    ASSERT_EQ(host.questions.size(), 1u);
+    EXPECT_EQ(host.questions[0], "Невозможно добавить на слайд более 15 слоев GIF-анимации.");
 }
 
 } // namespace
