@@ -435,14 +435,71 @@ TBitmap32 TActionsOpenGL::GrabFrame() {
 
 void TActionsOpenGL::StartSaveFrame(
     const std::string &projectFileName, const std::string &timeText,
-    const std::function<std::string(const std::string &)> &askFileName) {
+    const std::function<std::string(const std::string &)> &askFileName, TRenderThread *source) {
     const std::string chosen = askFileName(SaveFrameFileName(projectFileName, timeText));
     if (chosen.empty())
         return;
-    TBitmap32 frame = GrabFrame();
+    TBitmap32 frame;
+    if (source)
+        source->saveFrame(frame);
+    else
+        frame = GrabFrame();
     if (frame.Width() <= 0 || frame.Height() <= 0)
         return;
     SaveBitmap32ToFile(&frame, chosen, -1);
+}
+
+void TActionsOpenGL::PrepareEditor() {
+    if (!RenderThread)
+        return;
+    (void)TextureContainerGroups[kPlayerContext].releaseAllVideo();
+    RenderThread->StopAll();
+    {
+        TShowLock lock;
+        SavedSlide.reset();
+        if (TSlide *slide = SlideContainer->GetItems(SlideContainer->GetSelectedSlide())) {
+            slide->UseCamera = false;
+            SavedSlide = std::make_unique<TSlide>();
+            SavedSlide->Copy(*slide, true, true, false);
+        }
+    }
+    Controls.TimerOpenGL->stop();
+}
+
+void TActionsOpenGL::StartRender(int GpuNum, bool Restore, bool IsMoveStoryboard) {
+    if (!RenderThread)
+        return;
+    {
+        TShowLock lock;
+        const int current = SlideContainer->GetSelectedSlide();
+        TSlide *slide = SlideContainer->GetItems(current);
+        TSlide *next = SlideContainer->GetItems(current + 1);
+        for (TSlide *held : {slide, next})
+            if (held)
+                held->Release(kPlayerContext);
+        // Re-ordering the slides after a strip drag belongs to the story board's commands.
+        if (!IsMoveStoryboard && Restore && SavedSlide && slide) {
+            slide->mSelected.ClearSelection();
+            slide->Copy(*SavedSlide, true, true, true);
+            slide->Sort();
+        }
+        SavedSlide.reset();
+        for (TSlide *held : {slide, next})
+            if (held)
+                held->AddRef(kPlayerContext);
+    }
+    const QColor back = Controls.PanelPlayer
+                            ? Controls.PanelPlayer->palette().color(QPalette::Window)
+                            : QColor(Qt::black);
+    RenderThread->setClearColor(
+        {float(back.red() / 255.0), float(back.green() / 255.0), float(back.blue() / 255.0)});
+    RenderThread->CanPlayFrames();
+    Controls.TimerOpenGL->start();
+    mUpdateSlides.store(1);
+    (void)GpuNum; // the player's sizes are told to the show for its own context
+    FormOnResize();
+    RenderThread->renderOneFrameAndStop();
+    mUpdatePos.store(1);
 }
 
 void TActionsOpenGL::CheckEmptyTempFiles() {

@@ -113,9 +113,16 @@ public:
     void SetFullscreenMode(bool Mode, bool FromBegin);
     // The current frame as a picture; empty when none was drawn in time.
     TBitmap32 GrabFrame();
-    // Asks for a file (named SaveFrameFileName(...)) and writes the frame there.
+    // Asks for a file (named SaveFrameFileName(...)) and writes the frame there; the frame of
+    // source when given (the slide editor's preview), else the player's.
     void StartSaveFrame(const std::string &projectFileName, const std::string &timeText,
-                        const std::function<std::string(const std::string &)> &askFileName);
+                        const std::function<std::string(const std::string &)> &askFileName,
+                        TRenderThread *source = nullptr);
+    // Before the slide editor: the player stops and keeps a copy of the selected slide.
+    void PrepareEditor();
+    // The show goes back to the player after the slide editor hid (GpuNum 1; Restore puts the
+    // kept copy back over the edited slide) or after the strip re-ordered slides (GpuNum 0).
+    void StartRender(int GpuNum, bool Restore, bool IsMoveStoryboard);
     // Deletes the temporary files no picture layer uses.
     static void CheckEmptyTempFiles();
 

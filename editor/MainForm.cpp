@@ -27,6 +27,7 @@
 #include "editor/WebLinks.h"
 #include "editor/storyboard/CommandGuards.h"
 #include "engine/base/MyTimer.h"
+#include "editor/slideeditorhost/SlideEditorLauncher.h"
 #include "engine/show/SlideContainer.h"
 #include "services/ZelUtils.h"
 #include "services/controls/CommonDialogs.h"
@@ -75,6 +76,17 @@ void addFiles(TMainForm &f, const std::string &filter) {
         f.ActionsStoryBoard->AddImages(files);
 }
 
+// The slide editor on the selected slide; the player pauses before and after.
+void editSlide(TMainForm &f, bool audioPage) {
+    if (f.ActionsOpenGL->mFullscrean) {
+        f.ActionsOpenGL->SetFullscreenMode(false, false);
+        return;
+    }
+    f.ActionsOpenGL->PauseIfPlaying();
+    ShowSlideEditor(f, audioPage);
+    f.ActionsOpenGL->PauseIfPlaying();
+}
+
 std::vector<std::string> askOpenFiles(const std::string &filter) {
     QFileDialog dialog(MainForm);
     dialog.setFileMode(QFileDialog::ExistingFiles);
@@ -94,6 +106,9 @@ std::string askImageFileName(const std::string &proposed) {
 }
 
 } // namespace
+
+const char *const PictureFilter =
+    "Все изображения|*.JPG;*.JPEG;*.PNG;*.BMP;*.GIF;*.TIF;*.TIFF;*.WEBP";
 
 const std::vector<TCommandRow> &MainCommands() {
     static const std::vector<TCommandRow> rows = {
@@ -151,7 +166,8 @@ const std::vector<TCommandRow> &MainCommands() {
         {"ItemSettings1", "Проект", "Основные настройки", 0, "", nothing},
         {"ItemProjectMusic", "Проект", "Музыка проекта", 0, "Ctrl+M",
          [](TMainForm &f, QAction *) { f.PageControl->setCurrentIndex(3); }},
-        {"ItemEditSlide1", "Слайд", "Редактировать слайд", 0, "", nothing},
+        {"ItemEditSlide1", "Слайд", "Редактировать слайд", 0, "",
+         [](TMainForm &f, QAction *) { editSlide(f, false); }},
         {"ItemAddPhotos1", "Слайд", "Добавить фотографии", 0, "Ins",
          [](TMainForm &f, QAction *) { addFiles(f, PictureFilter); }},
         {"ItemAddVideo1", "Слайд", "Добавить видео", 0, "Shift+Ins",
@@ -213,6 +229,7 @@ TMainForm::TMainForm(QStringList arguments, QWidget *parent)
     setWindowTitle("Калварис PRO");
     AskSaveChanges = [] { return ZelMessageBox(SaveQuestion, MbYesNoCancelQuestion); };
     AskOpenFiles = askOpenFiles;
+    AskImageFileName = askImageFileName;
     MouseDownFilter = new TMouseDownFilter(this);
     qApp->installEventFilter(MouseDownFilter);
     resize(1104, 660);
@@ -360,6 +377,7 @@ QWidget *TMainForm::buildPlayer() {
     ButtonEdit = new QToolButton(PanelButtonEdit);
     ButtonEdit->setText("Редактировать слайд");
     ButtonEdit->adjustSize();
+    connect(ButtonEdit, &QToolButton::clicked, this, [this] { editSlide(*this, false); });
     PanelButtonEdit->resize(ButtonEdit->size());
     PanelButtonEdit->hide();
     return PanelRight;
@@ -823,6 +841,10 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
                                        bottom);
         if (ActionsOpenGL)
             ActionsOpenGL->FormOnResize();
+    }
+    if (watched == PanelPlayer && event->type() == QEvent::MouseButtonDblClick) {
+        editSlide(*this, false);
+        return true;
     }
     if (watched == PanelPlayer && event->type() == QEvent::Show)
         QTimer::singleShot(0, this, [this] {

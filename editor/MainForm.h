@@ -47,6 +47,8 @@ struct TCommandRow {
     const char *WebLink = ""; // a link name: hidden while its address is empty
 };
 const std::vector<TCommandRow> &MainCommands();
+// The open-files filter of pictures ("name|patterns").
+extern const char *const PictureFilter;
 
 class TMainForm : public QMainWindow, public THistoryWindow {
     Q_OBJECT
@@ -112,6 +114,9 @@ public:
     // The open-files dialog of "Добавить фотографии" and "Добавить видео" (a "name|patterns"
     // filter); tests replace it.
     std::function<std::vector<std::string>(const std::string &filter)> AskOpenFiles;
+    // The save dialog of a still frame (a proposed name in, the chosen file out); tests replace
+    // it.
+    std::function<std::string(const std::string &proposed)> AskImageFileName;
     TMouseDownFilter *MouseDownFilter = nullptr;
     TTransitionEditorLauncher *TransitionEditor = nullptr;
     // Whether the player draws into its window (off in tests without a display server).

@@ -1,0 +1,40 @@
+#pragma once
+// Opening the slide editor from the main window: the player stops and keeps a copy of the
+// slide, the editor edits it in place, and the player takes the show back when the editor hides.
+// The main window's side of the editor's host interface lives here too.
+//
+// User-interface thread only.
+
+#include "project/SlideShowSettings.h"
+#include "slideeditor/SlideEditorHost.h"
+
+class TMainForm;
+
+class TMainSlideEditorHost : public TSlideEditorHost {
+public:
+    explicit TMainSlideEditorHost(TMainForm &Form) : FForm(Form) {}
+
+    void StartRender(bool Restore) override;
+    void StartSaveFrame(TRenderThread *Thread, const std::string &TimeText) override;
+    // The template store comes with the template actions; until then nothing is written.
+    bool SaveAsTemplate(const TTemplateSave &) override { return false; }
+    bool IsFoundTemplate(const std::string &, bool) override { return false; }
+    void ShowUserTemplates() override {}
+    int Ask(const std::string &Text, unsigned Flags) override;
+    std::vector<std::string> ChoosePictures() override;
+    std::optional<TTemplateName>
+    AskTemplateName(const std::function<bool(const std::string &)> &) override {
+        return std::nullopt;
+    }
+    const TSlideShowSettings *ShowSettings() override { return &FSettings; }
+    void PlayMusic(int64_t) override {}
+    void PauseMusic() override {}
+
+private:
+    TMainForm &FForm;
+    TSlideShowSettings FSettings;
+};
+
+// Edits the selected slide (on its sounds page when AudioPage); nothing without a slide. True
+// when the editor saved.
+bool ShowSlideEditor(TMainForm &Form, bool AudioPage);

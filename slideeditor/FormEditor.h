@@ -1,0 +1,213 @@
+#pragma once
+// The slide editor: a modal window that edits the show's current slide in place and draws it in
+// its own preview, render context 1, while the main window's renderer is stopped. It owns the
+// slide's undo history, the layer list and its commands, the preview's mouse and keys with the
+// camera mode, the key-frame controls, and a page host where the per-kind property pages and
+// panels sit. Saving keeps the edited slide; closing without saving lets the main renderer put
+// back the copy it took before.
+//
+// Threads: user-interface thread. The render thread of context 1 draws the slide under the show
+// lock; every change made here to layers or key frames takes that lock too, and the window never
+// waits on the render thread while holding it.
+
+#include "slideeditor/SlideEditing.h"
+#include "slideeditor/SlideHistory.h"
+
+#include <QDialog>
+
+#include <map>
+#include <memory>
+#include <string>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QMenu;
+class QAction;
+class QSlider;
+class QStackedWidget;
+class QTabWidget;
+class QTimer;
+class QToolButton;
+class QPushButton;
+class QWidget;
+class TKeyFrameBrowser;
+class TLayer;
+class TPanelEngine3D;
+class TPosbar;
+class TRenderThread;
+class TSlide;
+class TSlideEditorHost;
+
+class TFormEditor : public QDialog, public THistoryEditor {
+    Q_OBJECT
+public:
+    // The modal results.
+    static constexpr int mrOk = 1, mrCancel = 2, mrIgnore = 5, mrYesToAll = 10;
+    static constexpr int64_t BarMax = 10000;
+
+    TFormEditor(TSlideEditorHost *Host, QWidget *Parent = nullptr);
+    ~TFormEditor() override;
+
+    void SetTemplateMode(const std::string &TemplateName, bool IsTransitionTemplate);
+    void SetOnlyPreviewMode(bool PreviewMode);
+    TSlide *GetCurrentSlide() const;
+    void PausePlaying();
+    bool IsPlaying() const;
+
+    // Commands (the buttons and menu items run these).
+    void ButtonPlayClick(QObject *Sender = nullptr);
+    void ButtonStopClick();
+    void ButtonUndoClick();
+    void ButtonRedoClick();
+    void ButtonSaveClick();
+    void ButtonAddTemplateClick();
+    void ButtonSaveFrameClick();
+    bool CheckSaveTemplate(const std::string &Text);
+    void ButtonCameraModeClick(bool FromHistory = false);
+    void ApplyEditorMode(bool KeepPage);
+    void UpdateButtons();
+    void TimerOpenGLTimer();
+
+    // Layer list and layer commands.
+    void AddPhotos(const std::vector<std::string> &Files);
+    void AddText();
+    void AddShape(int Kind); // 1 ellipse, 2 star, 3 triangle, 4 rectangle
+    void ButtonCopyClick();
+    void ButtonCutClick();
+    void ButtonPasteClick();
+    void ButtonDeleteClick(bool Ask = true);
+    void ItemDoubleLayerClick();
+    void ButtonMoveTopClick();
+    void ButtonMoveBottomClick();
+    void AlignSelected(int Tag);
+    void ToggleVisibility(int Row);
+    void RenameLayer(int Row, const std::string &Name);
+    void SelectListLayer(int LayerIndex);
+    bool CheckVideoLimit(bool AddVideo, bool AddGif);
+
+    // Key frames.
+    void ButtonAddKeyFrameClick(bool FromButton = true);
+    void ButtonDelKeyFrameClick();
+    void ButtonCopyKeyFrameClick();
+    void ButtonPasteKeyFrameClick();
+    void KeyFrameToComponents();
+    void ComponentsToKeyFrame();
+    void UpdateKeyFrameBrowser();
+    void ComboBoxAnimation1Change(int Item);
+
+    // Preview.
+    void PanelPlayerMouseDown(QPoint Pos, bool DoubleClick = false);
+    void PanelPlayerMouseMove(QPoint Pos);
+    void PanelPlayerMouseUp(QPoint Pos);
+    void PanelPlayerKeyDown(int Key);
+    void PanelPlayerDblClick();
+
+    // THistoryEditor
+    int64_t HistoryTimePos() const override;
+    int HistoryPageIndex() const override;
+    void ReloadAfterRestore() override;
+    void SetCameraMode(bool On) override;
+    void SetSnowMode(bool On) override;
+    void FinishRestore(int TimePos, int PageIndex) override;
+
+    TSlideEditorHost *Host;
+    std::unique_ptr<TRenderThread> RenderThread;
+    std::unique_ptr<THistoryManager> HistoryManager;
+    int mSelectedLayer = -1;
+    int mSelectedUpdate = 0;
+    int mWasCreate = 0;
+    bool mRestore = false;
+    bool mWasMouseDown = false;
+    QPoint mWasMouseDownPos;
+    bool mWasHistoryAdded = false;
+    bool UpdatingKeyFrame = false, UpdatingCamera = false, UpdatingComponents = false;
+    bool IsModified = false;
+    bool PlayOnTrackBar = false;
+    bool OnlyPreviewMode = false;
+    bool IsEditTemplateMode = false, IsTransitionTemplate = false;
+    std::string TemplateName, TemplateAppVer, TemplateAppDate;
+    int TickCounter = 0;
+    // The cursor the preview shows (the preview's own widget cursor follows it).
+    Qt::CursorShape PreviewCursor = Qt::ArrowCursor;
+
+    // Controls, named as the window's users and tests know them.
+    QTabWidget *PageControl = nullptr;
+    QWidget *PageSlide = nullptr, *PageLayer = nullptr, *PageAnimation = nullptr,
+            *PageAudio = nullptr;
+    QStackedWidget *PageControlLayers = nullptr;
+    QListWidget *ListBoxLayers = nullptr;
+    QLineEdit *EditDurationSlide = nullptr, *EditDurationTransition = nullptr;
+    TPanelEngine3D *PanelPlayer = nullptr;
+    QWidget *PanelPlayerTop = nullptr, *PanelPlayerBottom = nullptr, *PanelHintCamera = nullptr,
+            *PanelVideo = nullptr, *PanelKeyFramesCamera = nullptr, *PanelKeyFramesLayer = nullptr;
+    QToolButton *ButtonPlay = nullptr, *ButtonStop = nullptr;
+    TPosbar *TrackBar = nullptr;
+    TKeyFrameBrowser *KeyFrameBrowser = nullptr;
+    QLabel *LabelTime1 = nullptr, *LabelTime2 = nullptr, *LabelKeyFrames = nullptr;
+    QToolButton *ButtonCameraMode = nullptr, *ButtonAddLayer = nullptr, *ButtonSnowMode = nullptr,
+                *ButtonMoveTop = nullptr, *ButtonMoveBottom = nullptr, *ButtonCopy = nullptr,
+                *ButtonCut = nullptr, *ButtonPaste = nullptr, *ButtonDelete = nullptr,
+                *ButtonAlign = nullptr, *ButtonUndo = nullptr, *ButtonRedo = nullptr;
+    QPushButton *ButtonSave = nullptr, *ButtonCancel = nullptr, *ButtonAddTemplate = nullptr,
+                *ButtonAddToShow = nullptr, *ButtonSaveFrame = nullptr;
+    QMenu *PopupMenuLayers = nullptr, *PopupMenuAlign = nullptr;
+    std::map<std::string, QAction *> AddItems; // by item name
+    QListWidget *ListBoxKeyFrames = nullptr;
+    QPushButton *ButtonAddKeyFrame = nullptr, *ButtonDelKeyFrame = nullptr,
+                *ButtonCopyKeyFrame = nullptr, *ButtonPasteKeyFrame = nullptr;
+    QLineEdit *EditPosLayerX = nullptr, *EditPosLayerY = nullptr;
+    QCheckBox *CheckBoxShadow = nullptr;
+    // The value boxes of a layer's key frame by name ("EditAlpha", "EditRotate", ...).
+    std::map<std::string, QLineEdit *> KeyFrameBoxes;
+    QComboBox *ComboBoxAnimation1 = nullptr;
+    QLineEdit *EditCameraScaleZ = nullptr, *EditCameraRotate = nullptr, *EditPosCameraX = nullptr,
+              *EditPosCameraY = nullptr;
+    QSlider *TrackBarCameraScaleZ = nullptr, *TrackBarCameraRotate = nullptr;
+    QCheckBox *CheckBoxCameraWithBg = nullptr;
+    QTimer *TimerOpenGL = nullptr, *TimerUpdateKeyFrame = nullptr, *TimerHelper = nullptr,
+           *TimerPlayPreview = nullptr;
+
+    // The page of each layer kind in PageControlLayers; the property pages fill them.
+    QWidget *LayerPage(const std::string &Name) const;
+
+protected:
+    void showEvent(QShowEvent *Event) override;
+    void hideEvent(QHideEvent *Event) override;
+    void closeEvent(QCloseEvent *Event) override;
+    void reject() override;
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+    void resizeEvent(QResizeEvent *Event) override;
+
+private:
+    void buildWindow();
+    QWidget *buildLeftPanel();
+    QWidget *buildPlayer();
+    QWidget *buildAnimationPage();
+    QWidget *buildBottomButtons();
+    void buildAddMenu();
+    void connectCommands();
+    void loadFormSettings();
+    void saveFormSettings();
+    void formShow();
+    void formHide();
+    bool closeQuery(int Result);
+    void rebuildLayerList();
+    void showSelectedLayer(int Index);
+    void applyBarPosition();
+    void commonEnding(TLayer *Layer);
+    void recordStep();
+    void storeDurations();
+    void layoutTopBar();
+    bool askAddKeyFrame(TLayer *Layer);
+    TLayer *selectedLayer() const;
+
+    bool mShown = false;
+    bool mVideoHintHidden = false;
+    int mCameraHintTag = 0;
+};
+
+// The one live editor, nullptr while none is open.
+extern TFormEditor *FormEditor;

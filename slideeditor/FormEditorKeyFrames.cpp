@@ -1,0 +1,562 @@
+// The slide editor's key-frame page: the key-frame list, its commands, the value boxes and the
+// strip under the preview.
+
+#include "slideeditor/FormEditor.h"
+
+#include "engine/RenderThread.h"
+#include "engine/base/Numbers.h"
+#include "engine/show/Slide.h"
+#include "engine/show/SlideContainer.h"
+#include "layers/ShowAccess.h"
+#include "layers/ZelOpenGLLayers.h"
+#include "project/SlideShowSettings.h"
+#include "services/controls/PositionControls.h"
+#include "slideeditor/KeyFrameBrowser.h"
+#include "slideeditor/KeyFrameRules.h"
+#include "slideeditor/SlideEditorHost.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+// The process-wide key-frame clipboard: the key frame and a copy of its layer, kept after the
+// editor closes.
+struct TKeyFrameClipboard {
+    std::unique_ptr<TKeyFrame> Frame;
+    std::unique_ptr<TLayer> Layer;
+};
+TKeyFrameClipboard &KeyFrameClipboard() {
+    static TKeyFrameClipboard clipboard;
+    return clipboard;
+}
+
+const TBoxRange kCameraRotateBox{-180, 180, "°"}, kCameraZoomBox{-100, 100, "%"};
+
+template <class Kind> bool is(const TLayer &layer) {
+    return dynamic_cast<const Kind *>(&layer) != nullptr;
+}
+bool always(const TLayer &) { return true; }
+// 3D and animated text keep their outline eight times finer.
+bool textScale(const TLayer &layer) {
+    return is<TZelLayer3DText>(layer) || is<TZelLayerAnimText>(layer);
+}
+bool hasOutline(const TLayer &layer) {
+    return !is<TZelLayerText>(layer) && !is<TZelLayerAnimText>(layer) && !is<TZelLayerShape>(layer);
+}
+bool hasMask(const TLayer &layer) {
+    return !is<TLayerShape>(layer) && !is<TZelLayerShape>(layer) && !is<TZelLayerSlide>(layer);
+}
+
+// One value box of a layer's key frame: its range and unit, the default of text that is not a
+// number, the two directions of the mapping and when it may be edited.
+struct TValueBox {
+    const char *Name;
+    const char *Label;
+    TBoxRange Range;
+    int Default;
+    double (*Load)(const TKeyFrame &, const TLayer &);
+    void (*Store)(TKeyFrame &, TLayer &, int);
+    bool (*Enabled)(const TLayer &);
+};
+
+double &at(TKeyFrame &k, TKeyFrameValues id) { return k.KeyFrameValue[size_t(id)]; }
+double at(const TKeyFrame &k, TKeyFrameValues id) { return k.KeyFrameValue[size_t(id)]; }
+
+const std::vector<TValueBox> &ValueBoxes() {
+    static const std::vector<TValueBox> boxes = {
+        {"EditAlpha",
+         "Прозрачность:",
+         {0, 100, "%"},
+         100,
+         [](const TKeyFrame &k, const TLayer &) { return at(k, KeyFrameValueAlpha) * 100; },
+         [](TKeyFrame &k, TLayer &, int n) { at(k, KeyFrameValueAlpha) = n / 100.0; },
+         [](const TLayer &l) { return !is<TZelLayerAnimText>(l); }},
+        {"EditRotate",
+         "Поворот:",
+         {-9999, 9999, "°"},
+         0,
+         [](const TKeyFrame &k, const TLayer &) { return at(k, KeyFrameValueAngleOXY); },
+         [](TKeyFrame &k, TLayer &, int n) { at(k, KeyFrameValueAngleOXY) = n; },
+         always},
+        {"EditRotateY",
+         "Поворот Y:",
+         {-9999, 9999, "°"},
+         0,
+         [](const TKeyFrame &k, const TLayer &) { return -at(k, KeyFrameValueAngleOYZ); },
+         [](TKeyFrame &k, TLayer &, int n) { at(k, KeyFrameValueAngleOYZ) = -n; },
+         always},
+        {"EditRotateZ",
+         "Поворот Z:",
+         {-9999, 9999, "°"},
+         0,
+         [](const TKeyFrame &k, const TLayer &) { return at(k, KeyFrameValueAngleOXZ); },
+         [](TKeyFrame &k, TLayer &, int n) { at(k, KeyFrameValueAngleOXZ) = n; },
+         always},
+        {"EditScaleX",
+         "Масштаб X:",
+         {1, 9999, "%"},
+         300,
+         [](const TKeyFrame &k, const TLayer &) { return at(k, KeyFrameValueScaleX) * 100; },
+         [](TKeyFrame &k, TLayer &, int n) { at(k, KeyFrameValueScaleX) = n / 100.0; },
+         always},
+        {"EditScaleY",
+         "Масштаб Y:",
+         {1, 9999, "%"},
+         300,
+         [](const TKeyFrame &k, const TLayer &) { return at(k, KeyFrameValueScaleY) * 100; },
+         [](TKeyFrame &k, TLayer &, int n) { at(k, KeyFrameValueScaleY) = n / 100.0; },
+         always},
+        {"EditSoftShadow",
+         "Размытие тени:",
+         {0, 100, "%"},
+         20,
+         [](const TKeyFrame &k, const TLayer &) {
+             return (at(k, KeyFrameValueShadowContur) - 1) * 100;
+         },
+         [](TKeyFrame &k, TLayer &, int n) { at(k, KeyFrameValueShadowContur) = n / 100.0 + 1; },
+         always},
+        {"EditSizeBorder",
+         "Контур:",
+         {0, 100, "%"},
+         0,
+         [](const TKeyFrame &k, const TLayer &l) {
+             return BorderToBox(at(k, KeyFrameValueBorder), textScale(l));
+         },
+         [](TKeyFrame &k, TLayer &l, int n) {
+             at(k, KeyFrameValueBorder) = BoxToBorder(n, textScale(l));
+         },
+         hasOutline},
+        {"EditMaskX",
+         "Маска X:",
+         {-999, 999, "%"},
+         50,
+         [](const TKeyFrame &k, const TLayer &) { return at(k, KeyFrameValueMaskPosX) * 100; },
+         [](TKeyFrame &k, TLayer &, int n) { at(k, KeyFrameValueMaskPosX) = n / 100.0; },
+         hasMask},
+        {"EditMaskY",
+         "Маска Y:",
+         {-9999, 9999, "%"},
+         50,
+         [](const TKeyFrame &k, const TLayer &) { return at(k, KeyFrameValueMaskPosY) * 100; },
+         [](TKeyFrame &k, TLayer &, int n) { at(k, KeyFrameValueMaskPosY) = n / 100.0; },
+         hasMask},
+        {"EditMaskW",
+         "Ширина маски:",
+         {0, 999, "%"},
+         100,
+         [](const TKeyFrame &k, const TLayer &) { return at(k, KeyFrameValueMaskScaleX) * 100; },
+         [](TKeyFrame &k, TLayer &, int n) { at(k, KeyFrameValueMaskScaleX) = n / 100.0; },
+         hasMask},
+        {"EditMaskH",
+         "Высота маски:",
+         {0, 999, "%"},
+         100,
+         [](const TKeyFrame &k, const TLayer &) { return at(k, KeyFrameValueMaskScaleY) * 100; },
+         [](TKeyFrame &k, TLayer &, int n) { at(k, KeyFrameValueMaskScaleY) = n / 100.0; },
+         hasMask},
+        {"EditCenterX",
+         "Центр X:",
+         {-999, 999, "%"},
+         0,
+         [](const TKeyFrame &, const TLayer &l) { return (l.mCenterPosX - 0.5) * 100; },
+         [](TKeyFrame &, TLayer &l, int n) { l.mCenterPosX = float((n + 50) / 100.0); },
+         always},
+        {"EditCenterY",
+         "Центр Y:",
+         {-999, 999, "%"},
+         0,
+         [](const TKeyFrame &, const TLayer &l) { return (l.mCenterPosY - 0.5) * 100; },
+         [](TKeyFrame &, TLayer &l, int n) { l.mCenterPosY = float((n + 50) / 100.0); },
+         always},
+    };
+    return boxes;
+}
+
+const TBoxRange kShadowBox{0, 100, "%"};
+
+QLineEdit *box(QFormLayout *form, const char *name, const char *label) {
+    auto *edit = new QLineEdit;
+    edit->setObjectName(name);
+    form->addRow(QString::fromUtf8(label), edit);
+    return edit;
+}
+
+void setText(QLineEdit *edit, const std::string &text) {
+    if (!edit->hasFocus())
+        edit->setText(QString::fromStdString(text));
+}
+
+} // namespace
+
+QWidget *TFormEditor::buildAnimationPage() {
+    auto *page = new QWidget;
+    page->setObjectName("PageAnimation");
+    auto *layout = new QVBoxLayout(page);
+    LabelKeyFrames = new QLabel(QString::fromUtf8("Ключевые кадры для анимации:"));
+    layout->addWidget(LabelKeyFrames);
+
+    auto *listPanel = new QWidget;
+    listPanel->setObjectName("PanelKeyFramesList");
+    auto *listLayout = new QVBoxLayout(listPanel);
+    listLayout->setContentsMargins(0, 0, 0, 0);
+    ListBoxKeyFrames = new QListWidget;
+    ListBoxKeyFrames->setObjectName("ListBoxKeyFrames");
+    ListBoxKeyFrames->setMaximumHeight(110);
+    listLayout->addWidget(ListBoxKeyFrames);
+    auto *buttons = new QHBoxLayout;
+    auto button = [&](QPushButton *&target, const char *name, const char *caption) {
+        target = new QPushButton(QString::fromUtf8(caption));
+        target->setObjectName(name);
+        target->setAutoDefault(false);
+        buttons->addWidget(target);
+    };
+    button(ButtonAddKeyFrame, "ButtonAddKeyFrame", "Добавить");
+    button(ButtonDelKeyFrame, "ButtonDelKeyFrame", "Удалить");
+    button(ButtonCopyKeyFrame, "ButtonCopyKeyFrame", "Копировать");
+    button(ButtonPasteKeyFrame, "ButtonPasteKeyFrame", "Вставить");
+    listLayout->addLayout(buttons);
+    layout->addWidget(listPanel);
+
+    PanelKeyFramesLayer = new QWidget;
+    auto *form = new QFormLayout(PanelKeyFramesLayer);
+    EditPosLayerX = box(form, "EditPosLayerX", "Положение X:");
+    EditPosLayerY = box(form, "EditPosLayerY", "Положение Y:");
+    for (const TValueBox &row : ValueBoxes())
+        KeyFrameBoxes[row.Name] = box(form, row.Name, row.Label);
+    CheckBoxShadow = new QCheckBox(QString::fromUtf8("Тень"));
+    CheckBoxShadow->setObjectName("CheckBoxShadow");
+    form->addRow(CheckBoxShadow);
+    KeyFrameBoxes["EditAlphaShadow"] = box(form, "EditAlphaShadow", "Прозрачность тени:");
+    ComboBoxAnimation1 = new QComboBox;
+    ComboBoxAnimation1->setObjectName("ComboBoxAnimation1");
+    for (const TEasingChoice &choice : EasingChoices())
+        ComboBoxAnimation1->addItem(QString::fromUtf8(choice.Caption));
+    form->addRow(QString::fromUtf8("Тип анимации:"), ComboBoxAnimation1);
+    layout->addWidget(PanelKeyFramesLayer);
+
+    PanelKeyFramesCamera = new QWidget;
+    PanelKeyFramesCamera->setObjectName("PanelKeyFramesCamera");
+    auto *camera = new QFormLayout(PanelKeyFramesCamera);
+    TrackBarCameraScaleZ = new QSlider(Qt::Horizontal);
+    TrackBarCameraScaleZ->setRange(-100, 100);
+    camera->addRow(QString::fromUtf8("Приближение:"), TrackBarCameraScaleZ);
+    EditCameraScaleZ = box(camera, "EditCameraScaleZ", "");
+    TrackBarCameraRotate = new QSlider(Qt::Horizontal);
+    TrackBarCameraRotate->setRange(-180, 180);
+    camera->addRow(QString::fromUtf8("Поворот:"), TrackBarCameraRotate);
+    EditCameraRotate = box(camera, "EditCameraRotate", "");
+    EditPosCameraX = box(camera, "EditPosCameraX", "Положение X:");
+    EditPosCameraY = box(camera, "EditPosCameraY", "Положение Y:");
+    CheckBoxCameraWithBg = new QCheckBox(QString::fromUtf8("Применять камеру к фону"));
+    camera->addRow(CheckBoxCameraWithBg);
+    PanelKeyFramesCamera->hide();
+    layout->addWidget(PanelKeyFramesCamera);
+    layout->addStretch(1);
+
+    auto debounce = [this] {
+        if (UpdatingKeyFrame)
+            return;
+        auto *edit = qobject_cast<QLineEdit *>(sender());
+        if (edit && IsUnfinishedBoxText(edit->text().toStdString(),
+                                        edit == EditPosLayerX || edit == EditPosLayerY ||
+                                            edit == EditPosCameraX || edit == EditPosCameraY))
+            return;
+        TimerUpdateKeyFrame->start();
+    };
+    for (QLineEdit *edit : {EditPosLayerX, EditPosLayerY, EditCameraScaleZ, EditCameraRotate,
+                            EditPosCameraX, EditPosCameraY})
+        connect(edit, &QLineEdit::textChanged, this, debounce);
+    for (const auto &[name, edit] : KeyFrameBoxes)
+        connect(edit, &QLineEdit::textChanged, this, debounce);
+    connect(CheckBoxCameraWithBg, &QCheckBox::toggled, this, debounce);
+    connect(CheckBoxShadow, &QCheckBox::toggled, this, [this](bool on) {
+        if (!UpdatingKeyFrame)
+            KeyFrameBoxes["EditAlphaShadow"]->setText(on ? "80%" : "0%");
+    });
+    connect(TrackBarCameraScaleZ, &QSlider::valueChanged, this, [this](int value) {
+        if (!UpdatingKeyFrame)
+            EditCameraScaleZ->setText(QString::number(value) + "%");
+    });
+    connect(TrackBarCameraRotate, &QSlider::valueChanged, this, [this](int value) {
+        if (!UpdatingKeyFrame)
+            EditCameraRotate->setText(QString::number(value) + QString::fromUtf8("°"));
+    });
+    connect(ComboBoxAnimation1, &QComboBox::activated, this,
+            [this](int item) { ComboBoxAnimation1Change(item); });
+    connect(ButtonAddKeyFrame, &QPushButton::clicked, this, [this] { ButtonAddKeyFrameClick(); });
+    connect(ButtonDelKeyFrame, &QPushButton::clicked, this, [this] { ButtonDelKeyFrameClick(); });
+    connect(ButtonCopyKeyFrame, &QPushButton::clicked, this, [this] { ButtonCopyKeyFrameClick(); });
+    connect(ButtonPasteKeyFrame, &QPushButton::clicked, this,
+            [this] { ButtonPasteKeyFrameClick(); });
+    connect(ListBoxKeyFrames, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        TLayer *layer = selectedLayer();
+        if (!layer)
+            return;
+        const int row = ListBoxKeyFrames->row(item);
+        {
+            TShowLockScope lock(SlideContainer.get());
+            layer->mKeyFrames.SetCurrent(row);
+        }
+        if (TKeyFrame *frame = layer->mKeyFrames.GetCurrent()) {
+            TrackBar->SetPosition(Round64(frame->time * double(TrackBar->Max())));
+            applyBarPosition();
+        }
+        KeyFrameToComponents();
+    });
+    KeyFrameBrowser->OnBeginChangeKeyFrame = [this](TKeyFrameBrowser *) { recordStep(); };
+    KeyFrameBrowser->OnChangeKeyFrame = [this](TKeyFrameBrowser *strip) {
+        const double span = double(TrackBar->Max() - TrackBar->Min());
+        TKeyFrames *frames = strip->KeyFrames();
+        const int active = strip->ActiveKeyFrame();
+        if (!frames || active < 0 || active >= frames->Count()) {
+            TrackBar->SetPosition(Round64(span * strip->MousePosition()) + TrackBar->Min());
+        } else {
+            TrackBar->SetPosition(Round64(frames->GetItems(active)->time * span) + TrackBar->Min());
+            if (ListBoxKeyFrames->currentRow() != active)
+                ListBoxKeyFrames->setCurrentRow(active);
+        }
+        applyBarPosition();
+        IsModified = true;
+    };
+    return page;
+}
+
+bool TFormEditor::askAddKeyFrame(TLayer *Layer) {
+    TSlide *slide = GetCurrentSlide();
+    if (Host->Ask("Добавить ключевой кадр для данного времени?", kAskYesNo) == 6) {
+        SlideContainer->setSelectedLayer(slide->IndexOf(Layer));
+        ButtonAddKeyFrameClick(true);
+        return false;
+    }
+    {
+        TShowLockScope lock(SlideContainer.get());
+        std::vector<double> times;
+        for (int i = 0; i < Layer->mKeyFrames.Count(); ++i)
+            times.push_back(Layer->mKeyFrames.GetItems(i)->time);
+        const int nearest =
+            NearestKeyFrame(times, TrackBar->Position(), TrackBar->Min(), TrackBar->Max());
+        Layer->mKeyFrames.SetCurrent(nearest);
+        if (nearest >= 0)
+            TrackBar->SetPosition(
+                Round64(times[size_t(nearest)] * double(TrackBar->Max() - TrackBar->Min())) +
+                TrackBar->Min());
+        SlideContainer->setSelectedLayer(slide->IndexOf(Layer));
+    }
+    applyBarPosition();
+    mSelectedUpdate = 1;
+    return false;
+}
+
+void TFormEditor::ButtonAddKeyFrameClick(bool FromButton) {
+    Host->PauseMusic();
+    TSlide *slide = GetCurrentSlide();
+    TLayer *layer = selectedLayer();
+    if (!slide || slide->UseSnow)
+        return;
+    if (!layer) {
+        Host->Ask("Для добавления анимации выберите нужный слой.", kTellInformation);
+        return;
+    }
+    if (layer->name == "background" || layer->name == "ramka")
+        return;
+    if (!FromButton && KeyFrameBrowser->ActiveKeyFrame() >= 0)
+        return;
+    recordStep();
+    double time = 0;
+    {
+        TShowLockScope lock(SlideContainer.get());
+        const TSlideShowSettings *settings = Host->ShowSettings();
+        time = AddKeyFrameToLayer(*layer, settings ? settings->DefaultSecondKeyFrame : 80,
+                                  double(TrackBar->Position()) / double(TrackBar->Max()));
+    }
+    TrackBar->SetPosition(Round64(double(TrackBar->Max()) * time));
+    applyBarPosition();
+    mSelectedUpdate = 1;
+    PageControl->setCurrentWidget(PageAnimation);
+    IsModified = true;
+}
+
+void TFormEditor::ButtonDelKeyFrameClick() {
+    Host->PauseMusic();
+    TLayer *layer = selectedLayer();
+    if (!layer || layer->name == "background" || layer->name == "ramka")
+        return;
+    if (Host->Ask("Удалить текущий ключевой кадр?", kAskYesNo) != 6)
+        return;
+    recordStep(); // also when the key frame stays
+    const int row = ListBoxKeyFrames->currentRow();
+    if (row > 0 && row == ListBoxKeyFrames->count() - 1)
+        ListBoxKeyFrames->setCurrentRow(row - 1);
+    bool deleted = false;
+    {
+        TShowLockScope lock(SlideContainer.get());
+        deleted = DeleteKeyFrameOfLayer(*layer, row);
+        if (deleted)
+            layer->mKeyFrames.SetCurrent(std::min(row, layer->mKeyFrames.Count() - 1));
+    }
+    if (deleted)
+        mSelectedUpdate = 1;
+    IsModified = true;
+}
+
+void TFormEditor::ButtonCopyKeyFrameClick() {
+    TLayer *layer = selectedLayer();
+    TKeyFrame *frame = layer ? layer->mKeyFrames.GetCurrent() : nullptr;
+    if (!frame)
+        return;
+    {
+        TShowLockScope lock(SlideContainer.get());
+        TKeyFrameClipboard &clipboard = KeyFrameClipboard();
+        clipboard.Frame = std::make_unique<TKeyFrame>();
+        clipboard.Frame->Assign(frame, false);
+        clipboard.Layer = layer->Allocate();
+        clipboard.Layer->Copy(*layer, true);
+    }
+    KeyFrameToComponents();
+}
+
+void TFormEditor::ButtonPasteKeyFrameClick() {
+    TKeyFrameClipboard &clipboard = KeyFrameClipboard();
+    TLayer *layer = selectedLayer();
+    TKeyFrame *target = layer ? layer->mKeyFrames.GetCurrent() : nullptr;
+    if (!clipboard.Frame || !target)
+        return;
+    recordStep();
+    {
+        TShowLockScope lock(SlideContainer.get());
+        if (PasteKeyFrameValues(*layer, *target, *clipboard.Frame, *clipboard.Layer)) {
+            if (auto *solid = dynamic_cast<TZelLayer3DText *>(layer))
+                solid->UpdateTexture(SlideContainer.get(), true);
+            else if (auto *anim = dynamic_cast<TZelLayerAnimText *>(layer))
+                anim->UpdateTexture(SlideContainer.get(), true);
+        }
+    }
+    KeyFrameToComponents();
+    mSelectedUpdate = 1;
+    IsModified = true;
+}
+
+void TFormEditor::ComboBoxAnimation1Change(int Item) {
+    TLayer *layer = selectedLayer();
+    if (UpdatingKeyFrame || !dynamic_cast<TLayerImage *>(layer) || Item < 0 ||
+        Item >= int(EasingChoices().size()))
+        return;
+    recordStep();
+    {
+        TShowLockScope lock(SlideContainer.get());
+        SetLayerEasing(*layer, EasingChoices()[size_t(Item)].Mode);
+    }
+    IsModified = true;
+}
+
+void TFormEditor::UpdateKeyFrameBrowser() {
+    TSlide *slide = GetCurrentSlide();
+    if (!slide)
+        return;
+    TLayer *layer = selectedLayer();
+    KeyFrameBrowser->SetKeyFrames(layer ? &layer->mKeyFrames : nullptr);
+    KeyFrameBrowser->SetStartTime(Round(slide->mBeginTime * 1000));
+    KeyFrameBrowser->SetEndTime(Round((slide->mBeginTime + slide->mTimeLength) * 1000));
+    const int index = SlideContainer->IndexOf(slide);
+    TSlide *previous = index > 0 ? SlideContainer->GetItems(index - 1) : nullptr;
+    KeyFrameBrowser->SetOffsetLeftTime(previous ? Round(previous->mAnimationLength * 1000) : 0);
+    KeyFrameBrowser->SetOffsetRightTime(Round(slide->mAnimationLength * 1000));
+    KeyFrameBrowser->update();
+}
+
+void TFormEditor::KeyFrameToComponents() {
+    if (UpdatingKeyFrame)
+        return;
+    UpdatingKeyFrame = true;
+    TSlide *slide = GetCurrentSlide();
+    TLayer *layer = selectedLayer();
+    TKeyFrame *frame = layer ? layer->mKeyFrames.GetCurrent() : nullptr;
+    const bool d = frame != nullptr;
+    const int row = ListBoxKeyFrames->currentRow();
+    ButtonAddKeyFrame->setEnabled(!(slide && slide->UseSnow));
+    ButtonDelKeyFrame->setEnabled(row >= 1 && d && ListBoxKeyFrames->count() > 1);
+    ButtonCopyKeyFrame->setEnabled(row >= 0 && d);
+    ButtonPasteKeyFrame->setEnabled(row >= 0 && d && KeyFrameClipboard().Frame != nullptr);
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             EditPosLayerX, EditPosLayerY, CheckBoxShadow, EditCameraScaleZ, EditCameraRotate,
+             EditPosCameraX, EditPosCameraY, TrackBarCameraScaleZ, TrackBarCameraRotate,
+             ComboBoxAnimation1})
+        w->setEnabled(d);
+    for (const TValueBox &value : ValueBoxes())
+        KeyFrameBoxes[value.Name]->setEnabled(d && value.Enabled(*layer));
+    if (d) {
+        const auto &v = frame->KeyFrameValue;
+        setText(EditPosLayerX, BoxText(PositionXToBox(v[KeyFrameValueTranslateX]), ""));
+        setText(EditPosLayerY, BoxText(PositionYToBox(v[KeyFrameValueTranslateY]), ""));
+        for (const TValueBox &value : ValueBoxes())
+            setText(KeyFrameBoxes[value.Name],
+                    BoxText(value.Load(*frame, *layer), value.Range.Unit));
+        const double shadow = v[KeyFrameValueShadowColorW];
+        CheckBoxShadow->setChecked(shadow > 0);
+        setText(KeyFrameBoxes["EditAlphaShadow"], BoxText(shadow * 100, "%"));
+        KeyFrameBoxes["EditAlphaShadow"]->setEnabled(shadow > 0);
+        KeyFrameBoxes["EditSoftShadow"]->setEnabled(shadow > 0);
+        const double zoom = CameraZoomToBox(v[KeyFrameValueTranslateZ]);
+        setText(EditCameraScaleZ, BoxText(zoom, "%"));
+        TrackBarCameraScaleZ->setValue(Round(zoom));
+        setText(EditCameraRotate, BoxText(v[KeyFrameValueAngleOXY], "°"));
+        TrackBarCameraRotate->setValue(Round(v[KeyFrameValueAngleOXY]));
+        setText(EditPosCameraX, BoxText(PositionXToBox(v[KeyFrameValueTranslateX]), ""));
+        setText(EditPosCameraY, BoxText(PositionYToBox(v[KeyFrameValueTranslateY]), ""));
+        CheckBoxCameraWithBg->setChecked(slide && slide->mLayerCameraWithBackground);
+    }
+    UpdatingKeyFrame = false;
+}
+
+void TFormEditor::ComponentsToKeyFrame() {
+    TSlide *slide = GetCurrentSlide();
+    TLayer *layer = selectedLayer();
+    if (!layer)
+        return;
+    if (!layer->mKeyFrames.GetCurrent()) {
+        askAddKeyFrame(layer); // the edit itself is dropped
+        return;
+    }
+    recordStep();
+    {
+        TShowLockScope lock(SlideContainer.get());
+        TKeyFrame *frame = layer->mKeyFrames.GetCurrent();
+        auto &v = frame->KeyFrameValue;
+        auto text = [](QLineEdit *edit) { return edit->text().toStdString(); };
+        if (dynamic_cast<TLayerCamera *>(layer)) {
+            v[KeyFrameValueAngleOXY] =
+                GetSpinEditInt(text(EditCameraRotate), kCameraRotateBox, 100);
+            v[KeyFrameValueTranslateZ] =
+                BoxToCameraZoom(GetSpinEditInt(text(EditCameraScaleZ), kCameraZoomBox, 0));
+            v[KeyFrameValueTranslateX] = BoxToPositionX(GetDecimalBox(text(EditPosCameraX), 0));
+            v[KeyFrameValueTranslateY] = BoxToPositionY(GetDecimalBox(text(EditPosCameraY), 0));
+            slide->mLayerCameraWithBackground = CheckBoxCameraWithBg->isChecked();
+        } else {
+            v[KeyFrameValueTranslateX] = BoxToPositionX(GetDecimalBox(text(EditPosLayerX), 0));
+            v[KeyFrameValueTranslateY] = BoxToPositionY(GetDecimalBox(text(EditPosLayerY), 0));
+            for (const TValueBox &row : ValueBoxes())
+                if (row.Enabled(*layer))
+                    row.Store(
+                        *frame, *layer,
+                        GetSpinEditInt(text(KeyFrameBoxes[row.Name]), row.Range, row.Default));
+            v[KeyFrameValueShadowColorW] =
+                CheckBoxShadow->isChecked()
+                    ? GetSpinEditInt(text(KeyFrameBoxes["EditAlphaShadow"]), kShadowBox, 2) / 100.0
+                    : 0;
+        }
+    }
+    if (RenderThread && RenderThread->isStopped())
+        RenderThread->renderOneFrameAndStop();
+    IsModified = true;
+}

@@ -1,0 +1,513 @@
+// The slide editor's layer list and layer commands.
+
+#include "slideeditor/FormEditor.h"
+
+#include "engine/RenderThread.h"
+#include "engine/show/Slide.h"
+#include "engine/show/SlideContainer.h"
+#include "engine/texturecache/TextureContainerGroup.h"
+#include "layers/LayerSnow.h"
+#include "layers/ShowAccess.h"
+#include "layers/ZelOpenGLLayers.h"
+#include "project/LayerRoutines.h"
+#include "project/SlideShowSettings.h"
+#include "services/controls/PanelEngine3D.h"
+#include "slideeditor/KeyFrameRules.h"
+#include "slideeditor/SlideEditorHost.h"
+#include "slideeditor/SlideEditorRules.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QListWidget>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+// The last copied layer, for the program's run; its textures are taken again at each paste.
+struct TLayerClipboard {
+    std::unique_ptr<TLayer> Layer;
+    std::string Source;
+};
+TLayerClipboard &LayerClipboard() {
+    static TLayerClipboard clipboard;
+    return clipboard;
+}
+
+TLayer *layerOfItem(const QListWidgetItem *item) {
+    return item ? reinterpret_cast<TLayer *>(item->data(Qt::UserRole).value<quintptr>()) : nullptr;
+}
+
+std::string sourceOf(const TLayer &layer) {
+    auto *image = dynamic_cast<const TLayerImage *>(&layer);
+    if (!image || image->mTextureId.empty())
+        return {};
+    return TextureContainerGroups[kSlideEditorContext].getPath(image->mTextureId);
+}
+
+template <class Kind> bool is(const TLayer *layer) {
+    return dynamic_cast<const Kind *>(layer) != nullptr;
+}
+
+// The page of each layer kind, tested in order.
+const char *pageOfLayer(const TLayer *layer) {
+    struct Row {
+        bool (*test)(const TLayer *);
+        const char *page;
+    };
+    static const Row rows[] = {
+        {is<TZelLayerClipart>, "PageClipart"},
+        {is<TZelLayerText>, "PageText"},
+        {is<TZelLayer3DText>, "Page3dText"},
+        {is<TZelLayerAnimText>, "PageAnimText"},
+        {is<TZelLayerSlide>, "PageLayerSlide"},
+        {is<TZelLayerRectangle>, "PageShape"},
+        {is<TZelLayerTriangle>, "PageShape"},
+        {is<TZelLayerEllipse>, "PageShape"},
+        {is<TZelLayerStar>, "PageShape"},
+        {is<TZelLayerShape>, "PageShape"},
+        {is<TLayerCamera>, "PageEmptyLayer"},
+        {is<TLayerSnow>, "PageSnow"},
+        {is<TZelLayerParticles>, "PageParticles"},
+        {is<TZelLayerVideo>, "PageVideo"},
+        {is<TZelLayerSunlight>, "PageLayerSunlight"},
+    };
+    for (const Row &row : rows)
+        if (row.test(layer))
+            return row.page;
+    return "PagePhoto";
+}
+
+} // namespace
+
+void TFormEditor::buildAddMenu() {
+    PopupMenuLayers = new QMenu(this);
+    PopupMenuLayers->setObjectName("PopupMenuLayers");
+    auto item = [this](QMenu *menu, const char *name, const char *caption,
+                       std::function<void()> run) {
+        QAction *action = menu->addAction(QString::fromUtf8(caption));
+        action->setObjectName(name);
+        if (run)
+            connect(action, &QAction::triggered, this, run);
+        else
+            action->setEnabled(false); // its dialog comes later
+        AddItems[name] = action;
+        return action;
+    };
+    item(PopupMenuLayers, "ItemAddImage", "Фотографию",
+         [this] { AddPhotos(Host->ChoosePictures()); });
+    PopupMenuLayers->addSeparator();
+    item(PopupMenuLayers, "ItemAddVideo", "Видео", nullptr);
+    item(PopupMenuLayers, "ItemAddGIF", "Анимированный GIF", nullptr);
+    PopupMenuLayers->addSeparator();
+    item(PopupMenuLayers, "ItemAddText", "Надпись", [this] { AddText(); });
+    item(PopupMenuLayers, "ItemAdd3DText", "3D-текст", nullptr);
+    item(PopupMenuLayers, "ItemAddParticlesText", "Светящийся текст", nullptr);
+    item(PopupMenuLayers, "ItemAnimText", "Анимированный текст", nullptr);
+    PopupMenuLayers->addSeparator();
+    item(PopupMenuLayers, "ItemAddSnow", "Эффект снегопада", nullptr);
+    item(PopupMenuLayers, "ItemAddOtherSnow", "Другие эффекты", nullptr);
+    PopupMenuLayers->addSeparator();
+    item(PopupMenuLayers, "ItemAddParticles", "Эффекты свечения", nullptr);
+    PopupMenuLayers->addSeparator();
+    item(PopupMenuLayers, "ItemAddClipart", "Клипарт", nullptr);
+    item(PopupMenuLayers, "ItemAddSunlightLayer", "Засветки и текстуры", nullptr);
+    QMenu *shapes = PopupMenuLayers->addMenu(QString::fromUtf8("Фигуры"));
+    item(shapes, "ItemAddShape4", "Прямоугольник", [this] { AddShape(4); });
+    item(shapes, "ItemAddShape3", "Треугольник", [this] { AddShape(3); });
+    item(shapes, "ItemAddShape2", "Звезду", [this] { AddShape(2); });
+    item(shapes, "ItemAddShape1", "Овал", [this] { AddShape(1); });
+    shapes->addSeparator();
+    item(shapes, "ItemAddShape5", "Другие фигуры", nullptr);
+    connect(ButtonAddLayer, &QToolButton::clicked, this, [this] {
+        PausePlaying();
+        PopupMenuLayers->popup(ButtonAddLayer->mapToGlobal(ButtonAddLayer->rect().bottomLeft()));
+    });
+
+    PopupMenuAlign = new QMenu(this);
+    const char *const align[] = {
+        "По левому краю",           "По правому краю",        "По верхнему краю", "По нижнему краю",
+        "По центру по горизонтали", "По центру по вертикали", "По центру"};
+    for (int tag = 0; tag < 7; ++tag) {
+        QAction *action = PopupMenuAlign->addAction(QString::fromUtf8(align[tag]));
+        connect(action, &QAction::triggered, this, [this, tag] { AlignSelected(tag); });
+        if (tag == 1 || tag == 3)
+            PopupMenuAlign->addSeparator();
+    }
+    connect(ButtonAlign, &QToolButton::clicked, this, [this] {
+        PopupMenuAlign->popup(ButtonAlign->mapToGlobal(ButtonAlign->rect().bottomLeft()));
+    });
+
+    connect(ListBoxLayers, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        TSlide *slide = GetCurrentSlide();
+        const int index = slide ? slide->IndexOf(layerOfItem(item)) : -1;
+        if (index <= 0)
+            return; // the background is never selected through the list
+        TLayer *layer = slide->GetItems(index);
+        if (!layer->mKeyFrames.GetCurrent()) {
+            askAddKeyFrame(layer);
+            return;
+        }
+        SlideContainer->setSelectedLayer(index);
+        mSelectedUpdate = 1;
+    });
+    connect(ListBoxLayers, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
+        TLayer *layer = layerOfItem(item);
+        if (!layer || UpdatingComponents)
+            return;
+        const int row = ListBoxLayers->row(item);
+        if ((item->checkState() == Qt::Checked) != layer->Visible)
+            ToggleVisibility(row);
+        else
+            RenameLayer(row, item->text().toStdString());
+    });
+}
+
+TLayer *TFormEditor::selectedLayer() const {
+    TSlide *slide = GetCurrentSlide();
+    return slide ? slide->GetItems(slide->getSelected()) : nullptr;
+}
+
+void TFormEditor::rebuildLayerList() {
+    TSlide *slide = GetCurrentSlide();
+    UpdatingComponents = true;
+    ListBoxLayers->clear();
+    if (slide) {
+        TShowLockScope lock(SlideContainer.get());
+        for (int i = slide->Count() - 1; i >= 0; --i) {
+            TLayer *layer = slide->GetItems(i);
+            if (!IsListedLayer(*layer))
+                continue;
+            const TLayerCaption caption = GetLayerCaption(*layer, sourceOf(*layer));
+            auto *item = new QListWidgetItem(QString::fromStdString(caption.Caption));
+            item->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(layer)));
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsEditable);
+            item->setCheckState(layer->Visible ? Qt::Checked : Qt::Unchecked);
+            ListBoxLayers->addItem(item);
+        }
+    }
+    UpdatingComponents = false;
+    SelectListLayer(slide ? slide->getSelected() : -1);
+}
+
+void TFormEditor::SelectListLayer(int LayerIndex) {
+    TSlide *slide = GetCurrentSlide();
+    const TLayer *layer = slide ? slide->GetItems(LayerIndex) : nullptr;
+    for (int row = 0; row < ListBoxLayers->count(); ++row)
+        if (layer && layerOfItem(ListBoxLayers->item(row)) == layer) {
+            ListBoxLayers->setCurrentRow(row);
+            return;
+        }
+    ListBoxLayers->clearSelection();
+    ListBoxLayers->setCurrentRow(-1);
+}
+
+void TFormEditor::showSelectedLayer(int Index) {
+    TSlide *slide = GetCurrentSlide();
+    if (Index < 0) {
+        ListBoxLayers->clearSelection();
+        ListBoxKeyFrames->clear();
+    }
+    mSelectedLayer = Index;
+    TLayer *layer = slide ? slide->GetItems(Index) : nullptr;
+    if (!layer) {
+        PageControlLayers->setCurrentWidget(
+            LayerPage(slide && slide->UseSnow ? "PageSnow" : "PageEmptyLayer"));
+        KeyFrameToComponents();
+        UpdateKeyFrameBrowser();
+        return;
+    }
+    SelectListLayer(Index);
+    {
+        UpdatingKeyFrame = true;
+        const int item = EasingItemOfMode(layer->mKeyFrames.animation.mMode);
+        if (item >= 0)
+            ComboBoxAnimation1->setCurrentIndex(item);
+        ListBoxKeyFrames->clear();
+        for (int i = 0; i < layer->mKeyFrames.Count(); ++i)
+            ListBoxKeyFrames->addItem(QString::fromUtf8("Ключевой кадр №%1").arg(i + 1));
+        ListBoxKeyFrames->setCurrentRow(layer->mKeyFrames.getSelection());
+        UpdatingKeyFrame = false;
+    }
+    PageControlLayers->setCurrentWidget(LayerPage(pageOfLayer(layer)));
+    UpdateKeyFrameBrowser();
+    KeyFrameToComponents();
+    if (RenderThread && RenderThread->isStopped())
+        RenderThread->renderOneFrameAndStop();
+}
+
+bool TFormEditor::CheckVideoLimit(bool AddVideo, bool AddGif) {
+    int videos = 0, gifs = 0;
+    CountVideoLayers(GetCurrentSlide(), videos, gifs);
+    const std::string message = VideoLimitMessage(videos, gifs, AddVideo, AddGif);
+    if (message.empty())
+        return true;
+    Host->Ask(message, kTellInformation);
+    return false;
+}
+
+void TFormEditor::commonEnding(TLayer *Layer) {
+    TSlide *slide = GetCurrentSlide();
+    if (!Layer || !slide)
+        return;
+    ButtonStopClick();
+    SlideContainer->setSelectedLayer(slide->IndexOf(Layer));
+    mSelectedUpdate = 1;
+    mWasCreate = 1;
+    TimerOpenGLTimer();
+    PageControl->setCurrentWidget(PageLayer);
+}
+
+void TFormEditor::AddPhotos(const std::vector<std::string> &Files) {
+    TSlide *slide = GetCurrentSlide();
+    if (Files.empty() || !slide)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    recordStep();
+    TLayer *last = nullptr;
+    for (const std::string &file : Files) {
+        const bool animated = IsAnimatedFile(file);
+        if (animated && !CheckVideoLimit(false, true))
+            continue; // one over the limit is refused; the other files go on
+        TShowLockScope lock(SlideContainer.get());
+        TLayer *added =
+            animated ? AddGifLayer(kSlideEditorContext, slide, file, Host->ShowSettings(), 0.4)
+                     : AddImageLayer(kSlideEditorContext, slide, file, fpmFit, Host->ShowSettings(),
+                                     0.4);
+        if (added)
+            last = added;
+    }
+    QApplication::restoreOverrideCursor();
+    commonEnding(last);
+    IsModified = true;
+}
+
+void TFormEditor::AddText() {
+    TSlide *slide = GetCurrentSlide();
+    if (!slide)
+        return;
+    recordStep();
+    TLayer *added = nullptr;
+    {
+        TShowLockScope lock(SlideContainer.get());
+        added = AddTextLayer(kSlideEditorContext, slide, "Текст", Host->ShowSettings());
+    }
+    commonEnding(added);
+    IsModified = true;
+}
+
+void TFormEditor::AddShape(int Kind) {
+    TSlide *slide = GetCurrentSlide();
+    if (!slide)
+        return;
+    using TAdd = TLayer *(*)(int, TSlide *, const TSlideShowSettings *);
+    static const TAdd adders[] = {nullptr, AddEllipseLayer, AddStarLayer, AddTriangleLayer,
+                                  AddRectangleLayer};
+    if (Kind < 1 || Kind > 4)
+        return;
+    recordStep();
+    TLayer *added = nullptr;
+    {
+        TShowLockScope lock(SlideContainer.get());
+        added = adders[Kind](kSlideEditorContext, slide, Host->ShowSettings());
+    }
+    commonEnding(added);
+    PanelPlayer->setFocus();
+    IsModified = true;
+}
+
+void TFormEditor::ButtonCopyClick() {
+    Host->PauseMusic();
+    TShowLockScope lock(SlideContainer.get());
+    TLayerClipboard &clipboard = LayerClipboard();
+    clipboard.Layer.reset();
+    clipboard.Source.clear();
+    if (TLayer *layer = selectedLayer()) {
+        clipboard.Layer = layer->Allocate();
+        clipboard.Layer->Copy(*layer, true);
+        clipboard.Source = sourceOf(*layer);
+    }
+}
+
+void TFormEditor::ButtonPasteClick() {
+    Host->PauseMusic();
+    TLayerClipboard &clipboard = LayerClipboard();
+    TSlide *slide = GetCurrentSlide();
+    if (!clipboard.Layer || !slide)
+        return;
+    const bool gif = is<TZelLayerGIF>(clipboard.Layer.get());
+    const bool video = is<TZelLayerVideo>(clipboard.Layer.get());
+    if ((gif || video) && !CheckVideoLimit(video, gif))
+        return;
+    recordStep();
+    {
+        TShowLockScope lock(SlideContainer.get());
+        PasteLayer(*slide, *clipboard.Layer, clipboard.Source);
+    }
+    mSelectedUpdate = 1;
+    update();
+    IsModified = true;
+}
+
+void TFormEditor::ButtonDeleteClick(bool Ask) {
+    Host->PauseMusic();
+    TSlide *slide = GetCurrentSlide();
+    if (!slide)
+        return;
+    const bool snow = slide->UseSnow;
+    if (Ask &&
+        Host->Ask(snow ? "Удалить текущий эффект для слайда?" : "Удалить текущий выделенный слой?",
+                  kAskYesNo) != 6)
+        return;
+    recordStep();
+    {
+        TShowLockScope lock(SlideContainer.get());
+        if (snow) {
+            slide->DeleteLayer(slide->FoundSnowLayer());
+            slide->UseSnow = false;
+        } else if (TLayer *layer = selectedLayer()) {
+            layer->Release(kPlayerContext);
+            layer->Release(kSlideEditorContext);
+            SlideContainer->DeleteSelectedLayer();
+        }
+    }
+    mSelectedUpdate = 1;
+    TimerOpenGLTimer();
+    if (RenderThread && RenderThread->isStopped())
+        RenderThread->renderOneFrameAndStop();
+    IsModified = true;
+}
+
+void TFormEditor::ButtonCutClick() {
+    Host->PauseMusic();
+    ButtonCopyClick();
+    ButtonDeleteClick(false);
+    IsModified = true;
+}
+
+void TFormEditor::ItemDoubleLayerClick() {
+    TLayer *layer = selectedLayer();
+    TSlide *slide = GetCurrentSlide();
+    if (!layer || !slide)
+        return;
+    const bool gif = is<TZelLayerGIF>(layer), video = is<TZelLayerVideo>(layer);
+    if ((gif || video) && !CheckVideoLimit(false, true))
+        return;
+    recordStep();
+    PausePlaying();
+    {
+        TShowLockScope lock(SlideContainer.get());
+        DuplicateLayer(*slide, *layer);
+    }
+    mSelectedUpdate = 1;
+    update();
+    IsModified = true;
+}
+
+void TFormEditor::ButtonMoveTopClick() {
+    Host->PauseMusic();
+    TSlide *slide = GetCurrentSlide();
+    TLayer *layer =
+        slide && slide->UseSnow ? slide->GetItems(slide->FoundSnowLayer()) : selectedLayer();
+    if (!layer)
+        return;
+    recordStep();
+    MoveLayerUp(layer, slide);
+    IsModified = true;
+}
+
+void TFormEditor::ButtonMoveBottomClick() {
+    Host->PauseMusic();
+    TSlide *slide = GetCurrentSlide();
+    TLayer *layer =
+        slide && slide->UseSnow ? slide->GetItems(slide->FoundSnowLayer()) : selectedLayer();
+    if (!layer)
+        return;
+    recordStep();
+    MoveLayerDown(layer, slide);
+    IsModified = true;
+}
+
+void TFormEditor::AlignSelected(int Tag) {
+    TLayer *layer = selectedLayer();
+    if (!layer || !layer->mKeyFrames.GetCurrent())
+        return;
+    recordStep();
+    {
+        TShowLockScope lock(SlideContainer.get());
+        AlignLayer(*layer, Tag, ShowScreenBox(SlideContainer.get(), kSlideEditorContext));
+    }
+    if (RenderThread)
+        RenderThread->renderOneFrameAndStop();
+    IsModified = true;
+}
+
+void TFormEditor::ToggleVisibility(int Row) {
+    TLayer *layer = layerOfItem(ListBoxLayers->item(Row));
+    if (!layer)
+        return;
+    recordStep();
+    {
+        TShowLockScope lock(SlideContainer.get());
+        layer->Visible = !layer->Visible;
+    }
+    UpdatingComponents = true;
+    ListBoxLayers->item(Row)->setCheckState(layer->Visible ? Qt::Checked : Qt::Unchecked);
+    UpdatingComponents = false;
+    IsModified = true;
+}
+
+void TFormEditor::RenameLayer(int Row, const std::string &Name) {
+    TLayer *layer = layerOfItem(ListBoxLayers->item(Row));
+    if (!layer || Name == GetLayerCaption(*layer, sourceOf(*layer)).Caption)
+        return;
+    recordStep();
+    const QString trimmed = QString::fromStdString(Name).trimmed();
+    layer->UserName = trimmed.isEmpty() ? std::string() : Name;
+    UpdatingComponents = true;
+    ListBoxLayers->item(Row)->setText(
+        QString::fromStdString(GetLayerCaption(*layer, sourceOf(*layer)).Caption));
+    UpdatingComponents = false;
+    IsModified = true;
+}
+
+void TFormEditor::UpdateButtons() {
+    TSlide *slide = GetCurrentSlide();
+    if (!slide)
+        return;
+    TLayer *layer = selectedLayer();
+    TCommandInputs in;
+    in.CameraMode = slide->UseCamera;
+    in.SnowMode = slide->UseSnow;
+    in.RowSelected = ListBoxLayers->currentRow() >= 0 && layer;
+    in.LayerIsNestedSlide = is<TZelLayerSlide>(layer);
+    in.LayerHasSelectedKeyFrame = layer && layer->mKeyFrames.GetCurrent();
+    in.ClipboardHoldsLayer = LayerClipboard().Layer != nullptr;
+    in.ListHasRows = ListBoxLayers->count() > 0;
+    in.UndoActive = HistoryManager->GetUndoActive();
+    in.RedoActive = HistoryManager->GetRedoActive();
+    const TCommandStates s = CommandStates(in);
+    ButtonAddLayer->setEnabled(s.AddLayer);
+    ButtonCameraMode->setEnabled(s.CameraMode);
+    ButtonUndo->setEnabled(s.Undo);
+    ButtonRedo->setEnabled(s.Redo);
+    ButtonDelete->setEnabled(s.Delete);
+    ButtonPaste->setEnabled(s.Paste);
+    ButtonCopy->setEnabled(s.Copy);
+    ButtonCut->setEnabled(s.Cut);
+    ButtonAlign->setEnabled(s.Align);
+
+    const int count = slide->Count();
+    const bool topIsFrame = count > 0 && slide->GetItems(count - 1)->name == "ramka";
+    const bool hasCamera = slide->FoundCameraLayer() >= 0;
+    const int index = slide->UseSnow ? slide->FoundSnowLayer() : slide->IndexOf(layer);
+    const TOrderStates order =
+        OrderButtonStates(index, count, topIsFrame, hasCamera, slide->UseCamera && !slide->UseSnow);
+    ButtonMoveTop->setEnabled(order.Up);
+    ButtonMoveBottom->setEnabled(order.Down);
+}

@@ -1,0 +1,258 @@
+// The slide editor's preview: picking, dragging, nudging, cursors, and the camera mode.
+
+#include "slideeditor/FormEditor.h"
+
+#include "engine/RenderThread.h"
+#include "engine/show/Slide.h"
+#include "engine/show/SlideContainer.h"
+#include "layers/ShowAccess.h"
+#include "project/SlideShowSettings.h"
+#include "project/SlideXML.h"
+#include "services/controls/PanelEngine3D.h"
+#include "slideeditor/SlideEditorHost.h"
+#include "slideeditor/SlideEditorRules.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+Qt::CursorShape shapeOf(TResizeCursor cursor, Qt::CursorShape keep) {
+    switch (cursor) {
+    case TResizeCursor::Arrow:
+        return Qt::ArrowCursor;
+    case TResizeCursor::Move:
+        return Qt::SizeAllCursor;
+    case TResizeCursor::Hand:
+        return Qt::PointingHandCursor;
+    case TResizeCursor::Vertical:
+        return Qt::SizeVerCursor;
+    case TResizeCursor::Horizontal:
+        return Qt::SizeHorCursor;
+    case TResizeCursor::DiagonalNWSE:
+        return Qt::SizeFDiagCursor;
+    case TResizeCursor::DiagonalNESW:
+        return Qt::SizeBDiagCursor;
+    case TResizeCursor::Keep:
+        break;
+    }
+    return keep;
+}
+
+} // namespace
+
+bool TFormEditor::eventFilter(QObject *Watched, QEvent *Event) {
+    if (Watched != PanelPlayer || OnlyPreviewMode)
+        return QDialog::eventFilter(Watched, Event);
+    auto *mouse = dynamic_cast<QMouseEvent *>(Event);
+    switch (Event->type()) {
+    case QEvent::MouseButtonPress:
+        if (mouse->button() == Qt::LeftButton)
+            PanelPlayerMouseDown(mouse->position().toPoint());
+        return true;
+    case QEvent::MouseButtonDblClick:
+        PanelPlayerDblClick();
+        return true;
+    case QEvent::MouseMove:
+        PanelPlayerMouseMove(mouse->position().toPoint());
+        return true;
+    case QEvent::MouseButtonRelease:
+        if (mouse->button() == Qt::LeftButton)
+            PanelPlayerMouseUp(mouse->position().toPoint());
+        return true;
+    case QEvent::Leave:
+        PreviewCursor = Qt::ArrowCursor;
+        PanelPlayer->setCursor(PreviewCursor);
+        return false;
+    case QEvent::Resize:
+        if (RenderThread)
+            RenderThread->Resize(PanelPlayer->width(), PanelPlayer->height());
+        return false;
+    default:
+        return QDialog::eventFilter(Watched, Event);
+    }
+}
+
+void TFormEditor::PanelPlayerMouseDown(QPoint Pos, bool DoubleClick) {
+    Host->PauseMusic();
+    PanelPlayer->setFocus();
+    if (TimerUpdateKeyFrame->isActive()) {
+        TimerUpdateKeyFrame->stop();
+        ComponentsToKeyFrame();
+    }
+    TSlide *slide = GetCurrentSlide();
+    if (DoubleClick || !slide || slide->UseCamera || slide->UseSnow || IsPlaying() || !RenderThread)
+        return;
+    const playback::TViewport view = RenderThread->viewport();
+    int hit = 0;
+    TLayer *layer = nullptr;
+    {
+        TShowLockScope lock(SlideContainer.get());
+        hit = slide->mSelected.hitTest(Pos.x(), Pos.y(), true);
+        layer = slide->GetLayerAtPos(ShowScreenBox(SlideContainer.get(), kSlideEditorContext),
+                                     Pos.x() - view.x, Pos.y() - view.y);
+    }
+    if ((hit == 0 || hit == 1) && layer && !layer->mKeyFrames.GetCurrent()) {
+        askAddKeyFrame(layer);
+        return;
+    }
+    if (hit != 0 || layer) {
+        {
+            TShowLockScope lock(SlideContainer.get());
+            UpdateLayerTimings(SlideContainer.get());
+        }
+        SlideContainer->handleButtonLeft(Pos.x(), Pos.y(), true);
+        RenderThread->Play();
+    } else {
+        SlideContainer->setSelectedLayer(-1);
+        mSelectedUpdate = 1;
+    }
+    mWasMouseDown = true;
+    mWasMouseDownPos = Pos;
+    mWasHistoryAdded = false;
+}
+
+void TFormEditor::PanelPlayerMouseMove(QPoint Pos) {
+    if (!IsPlaying() && mWasMouseDown && !mWasHistoryAdded && Pos != mWasMouseDownPos &&
+        SlideContainer->getSelectedLayer() >= 0) {
+        // The drag's one undo step holds the state before it; the render thread has moved
+        // nothing before the first movement.
+        mWasHistoryAdded = true;
+        recordStep();
+        IsModified = true;
+    }
+    double angle = 0;
+    const int hit = SlideContainer->handleMove(Pos.x(), Pos.y(), angle);
+    if (mWasMouseDown)
+        return;
+    PreviewCursor = shapeOf(CursorForHandle(hit, angle), PreviewCursor);
+    PanelPlayer->setCursor(PreviewCursor);
+}
+
+void TFormEditor::PanelPlayerMouseUp(QPoint Pos) {
+    if (mWasMouseDown && !IsPlaying() && RenderThread) {
+        SlideContainer->handleButtonLeft(Pos.x(), Pos.y(), false);
+        mSelectedUpdate = 1;
+        RenderThread->renderOneFrameAndStop();
+    }
+    mWasMouseDown = false;
+    PreviewCursor = Qt::ArrowCursor;
+    PanelPlayer->setCursor(PreviewCursor);
+}
+
+void TFormEditor::PanelPlayerKeyDown(int Key) {
+    int dx = 0, dy = 0;
+    switch (Key) {
+    case Qt::Key_Left:
+        dx = -1;
+        break;
+    case Qt::Key_Right:
+        dx = 1;
+        break;
+    case Qt::Key_Up:
+        dy = -1;
+        break;
+    case Qt::Key_Down:
+        dy = 1;
+        break;
+    default:
+        return;
+    }
+    TLayer *layer = selectedLayer();
+    if (!layer)
+        return;
+    bool moved = false;
+    {
+        TShowLockScope lock(SlideContainer.get());
+        moved = NudgeSelectedKeyFrame(*layer, dx, dy);
+    }
+    if (!moved)
+        return;
+    IsModified = true; // no undo step of its own, as arrow keys always were
+    if (RenderThread && RenderThread->isStopped())
+        RenderThread->renderOneFrameAndStop();
+}
+
+void TFormEditor::PanelPlayerDblClick() {
+    TSlide *slide = GetCurrentSlide();
+    if (!slide)
+        return;
+    if (slide->UseCamera) {
+        ButtonCameraModeClick();
+        return;
+    }
+    PageControl->setCurrentWidget(selectedLayer() ? PageLayer : PageSlide);
+}
+
+void TFormEditor::SetCameraMode(bool On) {
+    TSlide *slide = GetCurrentSlide();
+    if (!slide)
+        return;
+    if (On) {
+        const TSlideShowSettings *settings = Host->ShowSettings();
+        TPreviewView view;
+        if (RenderThread) {
+            const playback::TViewport v = RenderThread->viewport();
+            view = {v.x,
+                    v.y,
+                    v.width,
+                    v.height,
+                    RenderThread->windowWidth(),
+                    RenderThread->windowHeight()};
+        }
+        TShowLockScope lock(SlideContainer.get());
+        EnterCameraMode(*slide, settings ? settings->DefaultAnimationMode : em_SineInOut, view);
+    } else {
+        TShowLockScope lock(SlideContainer.get());
+        LeaveCameraMode(*slide);
+    }
+    ApplyEditorMode(false);
+    mSelectedUpdate = 1;
+}
+
+void TFormEditor::ButtonCameraModeClick(bool FromHistory) {
+    if (UpdatingCamera)
+        return;
+    PausePlaying();
+    TSlide *slide = GetCurrentSlide();
+    if (!slide)
+        return;
+    if (!FromHistory)
+        recordStep();
+    if (!slide->UseCamera)
+        ButtonStopClick();
+    SetCameraMode(!slide->UseCamera);
+    IsModified = true;
+}
+
+void TFormEditor::ApplyEditorMode(bool KeepPage) {
+    TSlide *slide = GetCurrentSlide();
+    if (!slide)
+        return;
+    UpdatingCamera = true;
+    setUpdatesEnabled(false);
+    const bool camera = slide->UseCamera;
+    PageControl->setTabVisible(PageControl->indexOf(PageSlide), !camera);
+    PageControl->setTabVisible(PageControl->indexOf(PageLayer), !camera);
+    PageControl->setTabVisible(PageControl->indexOf(PageAudio), !camera && !IsEditTemplateMode);
+    if (camera)
+        PageControl->setCurrentWidget(PageAnimation);
+    else if (!KeepPage)
+        PageControl->setCurrentWidget(PageSlide);
+    PanelKeyFramesLayer->setVisible(!camera);
+    PanelKeyFramesCamera->setVisible(camera);
+    PanelHintCamera->setVisible(camera && mCameraHintTag != 1);
+    PageControl->setTabText(PageControl->indexOf(PageAnimation),
+                            QString::fromUtf8(camera ? "Анимация камеры" : "Анимация"));
+    LabelKeyFrames->setText(
+        QString::fromUtf8(camera ? "Ключевые кадры для камеры:" : "Ключевые кадры для анимации:"));
+    setUpdatesEnabled(true);
+    UpdatingCamera = false;
+    layoutTopBar();
+}

@@ -1,0 +1,74 @@
+// "Редактировать слайд" in the main window opens the slide editor on the selected slide: a save
+// keeps the edit and marks the project modified, a cancel leaves the slide as it was.
+
+#include "editor/MainForm.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "EditorTestApp.h"
+#include "engine/show/Slide.h"
+#include "engine/show/SlideContainer.h"
+#include "slideeditor/FormEditor.h"
+#include "tests/platform/settings/TempSettingsFile.h"
+
+namespace {
+
+class EditSlideFromMainWindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        EditorTestApp();
+        if (QGuiApplication::platformName() != "xcb")
+            GTEST_SKIP() << "the slide editor's preview needs an X server";
+        form = std::make_unique<TMainForm>();
+        form->ActionsProject->DeleteBackupProject();
+        form->resize(1104, 700);
+        form->showNormal();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->PanelMain->isEnabled(); }, 10000));
+    }
+    void TearDown() override { form.reset(); }
+
+    // Runs Work inside the modal editor once it is shown, then opens it.
+    void editWith(std::function<void(TFormEditor &)> work) {
+        QTimer::singleShot(0, [work] {
+            ASSERT_TRUE(QTest::qWaitFor([] { return FormEditor && FormEditor->isVisible(); }));
+            work(*FormEditor);
+        });
+        form->Action("ItemEditSlide1")->trigger();
+        EXPECT_EQ(FormEditor, nullptr) << "the editor is freed after it closed";
+    }
+
+    TempSettingsFile settings;
+    std::unique_ptr<TMainForm> form;
+};
+
+TEST_F(EditSlideFromMainWindowTest, SaveKeepsTheEditAndMarksTheProject) {
+    TSlide *slide = SlideContainer->getCurrentSlide();
+    const int before = slide->Count();
+    editWith([](TFormEditor &editor) {
+        editor.AddShape(4);
+        editor.ButtonSave->click();
+    });
+    EXPECT_EQ(SlideContainer->getCurrentSlide()->Count(), before + 1);
+    EXPECT_TRUE(form->ActionsProject->Modified);
+    EXPECT_TRUE(form->TimerOpenGL->isActive()) << "the player runs again";
+}
+
+TEST_F(EditSlideFromMainWindowTest, CancelLeavesTheSlideAsItWas) {
+    const int before = SlideContainer->getCurrentSlide()->Count();
+    editWith([](TFormEditor &editor) {
+        editor.AddShape(1);
+        editor.AddShape(2);
+        editor.ButtonCancel->click();
+    });
+    EXPECT_EQ(SlideContainer->getCurrentSlide()->Count(), before);
+    EXPECT_FALSE(form->ActionsProject->Modified);
+}
+
+} // namespace

@@ -1,0 +1,238 @@
+#include "EditorWindowFixture.h"
+
+#include "engine/RenderThread.h"
+#include "layers/ZelOpenGLLayers.h"
+#include "services/controls/PanelEngine3D.h"
+#include "tests/support/TestClips.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+
+namespace {
+
+using FormEditorTest = EditorWindowFixture;
+
+double translateX(const TLayer *layer) {
+    return layer->mKeyFrames.GetItems(0)->KeyFrameValue[KeyFrameValueTranslateX];
+}
+
+TEST_F(FormEditorTest, EditsAreKeptBySaveAndUndoneStepByStep) {
+    open();
+    const int before = slide()->Count();
+    editor->AddPhotos(host.pictures);
+    editor->AddText();
+    editor->AddShape(4);
+    ASSERT_EQ(slide()->Count(), before + 3);
+    auto *rectangle = dynamic_cast<TZelLayerRectangle *>(selected());
+    ASSERT_NE(rectangle, nullptr) << "the last added layer is selected";
+    ASSERT_TRUE(waitFor([&] { return editor->ListBoxLayers->count() == 3; }));
+    EXPECT_EQ(editor->PageControl->currentWidget(), editor->PageLayer);
+    EXPECT_EQ(editor->HistoryManager->Count(), 3);
+
+    // A drag from the middle of the rectangle: one undo step at the first movement.
+    rectangle->mKeyFrames.SetCurrent(0);
+    ASSERT_TRUE(editor->RenderThread->renderOneFrameAndWait());
+    const QPoint middle = editor->PanelPlayer->rect().center();
+    const double x0 = translateX(rectangle);
+    QTest::mousePress(editor->PanelPlayer, Qt::LeftButton, {}, middle);
+    for (int step = 1; step <= 5; ++step) {
+        QTest::mouseMove(editor->PanelPlayer, middle + QPoint(8 * step, 0));
+        QTest::qWait(30);
+    }
+    QTest::mouseRelease(editor->PanelPlayer, Qt::LeftButton, {}, middle + QPoint(40, 0));
+    EXPECT_EQ(editor->HistoryManager->Count(), 4);
+    EXPECT_TRUE(waitFor([&] { return translateX(rectangle) > x0; })) << "the drag moved it";
+    const double dragged = translateX(rectangle);
+
+    // Arrow keys nudge and record nothing.
+    editor->PanelPlayer->setFocus();
+    QTest::keyClick(editor->PanelPlayer, Qt::Key_Right);
+    EXPECT_NEAR(translateX(rectangle), dragged + 0.05, 1e-9);
+    EXPECT_EQ(editor->HistoryManager->Count(), 4);
+
+    // Camera mode and back through undo and redo.
+    editor->ButtonCameraMode->click();
+    ASSERT_TRUE(slide()->UseCamera);
+    EXPECT_EQ(slide()->getSelected(), slide()->FoundCameraLayer());
+    EXPECT_FALSE(
+        editor->PageControl->isTabVisible(editor->PageControl->indexOf(editor->PageSlide)));
+    editor->ButtonUndo->click();
+    EXPECT_FALSE(slide()->UseCamera);
+    EXPECT_TRUE(editor->PageControl->isTabVisible(editor->PageControl->indexOf(editor->PageSlide)));
+    editor->ButtonRedo->click();
+    EXPECT_TRUE(slide()->UseCamera);
+    editor->ButtonUndo->click(); // layer mode again
+    editor->ButtonUndo->click(); // before the drag, with the nudge
+    const TLayer *restored = nullptr;
+    for (int i = 0; i < slide()->Count(); ++i)
+        if (dynamic_cast<TZelLayerRectangle *>(slide()->GetItems(i)))
+            restored = slide()->GetItems(i);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_DOUBLE_EQ(translateX(restored), x0);
+    editor->ButtonRedo->click();
+    EXPECT_NEAR(translateX(restored), dragged + 0.05, 1e-9);
+
+    editor->ButtonSave->click();
+    EXPECT_EQ(editor->result(), TFormEditor::mrOk);
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(host.startRenders, 1);
+    EXPECT_FALSE(host.lastRestore);
+    EXPECT_EQ(slide()->Count(), before + 3) << "photo, text and rectangle stay";
+    EXPECT_FALSE(slide()->UseCamera);
+    EXPECT_GT(slide()->PreviewBitmap32.Width(), 0);
+}
+
+TEST_F(FormEditorTest, CancelRestoresTheSlideAndHidingFreesContextOne) {
+    open();
+    const int before = slide()->Count();
+    editor->AddPhotos(host.pictures);
+    auto *added = dynamic_cast<TZelLayerImage *>(selected());
+    ASSERT_NE(added, nullptr);
+    const TID texture = added->mTextureId;
+    ASSERT_TRUE(waitFor([&] {
+        return TextureContainerGroups[kSlideEditorContext].getTexture(texture) != nullptr;
+    }));
+    editor->ButtonCancel->click();
+    EXPECT_EQ(editor->result(), TFormEditor::mrIgnore);
+    EXPECT_TRUE(host.questions.empty()) << "cancel asks nothing";
+    EXPECT_TRUE(host.lastRestore);
+    EXPECT_EQ(slide()->Count(), before);
+    EXPECT_EQ(editor->RenderThread, nullptr);
+    EXPECT_EQ(TextureContainerGroups[kSlideEditorContext].getTexture(texture), nullptr);
+    EXPECT_TRUE(TextureContainerGroups[kSlideEditorContext].GetPathList().empty());
+}
+
+TEST_F(FormEditorTest, TheCloseBoxAsksAfterAChange) {
+    open();
+    editor->AddShape(1);
+    host.answers = {2}; // Cancel: the editor stays
+    editor->close();
+    ASSERT_EQ(host.questions.size(), 1u);
+    EXPECT_EQ(host.questions[0], "Слайд был изменен. Сохранить изменения?");
+    EXPECT_TRUE(editor->isVisible());
+    host.answers = {7}; // No: closes, and the slide comes back as it was
+    editor->close();
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(editor->result(), TFormEditor::mrCancel);
+    EXPECT_TRUE(host.lastRestore);
+}
+
+TEST_F(FormEditorTest, TemplateSaveNeedsANameAndAWrittenTemplate) {
+    open();
+    editor->SetTemplateMode("", false);
+    editor->AddShape(2);
+    host.templateNames = {"bad:name", "Taken", "Fine"};
+    host.existingTemplate = "Taken";
+    host.templateWrites = false;
+    editor->ButtonSaveClick();
+    EXPECT_TRUE(editor->isVisible()) << "a failed write keeps the editor open";
+    EXPECT_TRUE(editor->mRestore);
+    ASSERT_GE(host.questions.size(), 2u);
+    EXPECT_EQ(host.questions[1], "Шаблон с таким именем уже существует.");
+    host.templateWrites = true;
+    host.questions.clear();
+    editor->ButtonSaveClick();
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(editor->result(), TFormEditor::mrOk);
+    EXPECT_EQ(host.templateSaves.back(), "Fine");
+    EXPECT_FALSE(host.lastRestore);
+}
+
+// The preview is a native window the render thread draws into: the gallery pictures lay the
+// read-back frame over the window's own picture.
+QImage editorPicture(TFormEditor &editor) {
+    QImage window = editor.grab().toImage();
+    TBitmap32 frame;
+    if (editor.RenderThread && editor.RenderThread->saveFrame(frame) && !frame.Empty()) {
+        const QImage preview(reinterpret_cast<const uchar *>(frame.Bits()), frame.Width(),
+                             frame.Height(), frame.Width() * 4, QImage::Format_RGB32);
+        QPainter painter(&window);
+        const QPoint at = editor.PanelPlayer->mapTo(&editor, QPoint(0, 0));
+        painter.drawImage(QRect(at, editor.PanelPlayer->size()), preview);
+    }
+    return window;
+}
+
+TEST_F(FormEditorTest, GalleryPictures) {
+    open();
+    editor->AddPhotos(host.pictures);
+    editor->AddShape(4);
+    ASSERT_TRUE(editor->RenderThread->renderOneFrameAndWait());
+    QTest::qWait(100);
+    const std::string folder = KALVARIS_BUILD_DIR;
+    EXPECT_TRUE(editorPicture(*editor).save(
+        QString::fromStdString(folder + "/slideeditor-gallery-layers.png")));
+    editor->ButtonCameraMode->click();
+    ASSERT_TRUE(editor->RenderThread->renderOneFrameAndWait());
+    QTest::qWait(100);
+    EXPECT_TRUE(editorPicture(*editor).save(
+        QString::fromStdString(folder + "/slideeditor-gallery-camera.png")));
+    editor->ButtonCancel->click();
+
+    host.answers.clear();
+    editor = std::make_unique<TFormEditor>(&host);
+    editor->SetOnlyPreviewMode(true);
+    editor->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
+    EXPECT_FALSE(editor->PageControl->isVisible());
+    EXPECT_TRUE(editor->ButtonAddToShow->isVisible());
+    EXPECT_TRUE(waitFor([&] { return editor->IsPlaying(); })) << "preview plays by itself";
+    EXPECT_TRUE(editorPicture(*editor).save(
+        QString::fromStdString(folder + "/slideeditor-gallery-preview.png")));
+    editor->ButtonCancel->click();
+    EXPECT_FALSE(host.lastRestore) << "a preview never restores";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FormEditorTest, KeyFrameBoxesShowTheValuesAndStoreAnEditAsOneStep) {
+    open();
+    editor->AddShape(4);
+    TLayer *rectangle = selected();
+    ASSERT_NE(rectangle, nullptr);
+    TKeyFrame &frame = *rectangle->mKeyFrames.GetItems(0);
+    frame.KeyFrameValue[KeyFrameValueTranslateX] = 8.4;
+    frame.KeyFrameValue[KeyFrameValueTranslateY] = -5;
+    rectangle->mKeyFrames.SetCurrent(0);
+    editor->KeyFrameToComponents();
+    EXPECT_EQ(editor->EditPosLayerX->text(), "100");
+    EXPECT_EQ(editor->EditPosLayerY->text(), "-100");
+    EXPECT_EQ(editor->KeyFrameBoxes.at("EditScaleX")->text(), "200%");
+    EXPECT_FALSE(editor->KeyFrameBoxes.at("EditMaskX")->isEnabled()) << "shapes have no mask";
+
+    const int steps = editor->HistoryManager->Count();
+    editor->KeyFrameBoxes.at("EditAlpha")->setText("-"); // unfinished: nothing is stored
+    editor->KeyFrameBoxes.at("EditAlpha")->setText("40%");
+    editor->KeyFrameBoxes.at("EditRotate")->setText("-30°");
+    ASSERT_TRUE(waitFor([&] { return frame.KeyFrameValue[KeyFrameValueAngleOXY] == -30; }));
+    EXPECT_DOUBLE_EQ(frame.KeyFrameValue[KeyFrameValueAlpha], 0.4);
+    EXPECT_EQ(editor->HistoryManager->Count(), steps + 1) << "the edits share one step";
+    EXPECT_TRUE(editor->IsModified);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FormEditorTest, ThePhotoCommandRefusesOnlyTheGifOverTheLimit) {
+    for (int i = 0; i < 15; ++i)
+        slide()->Add(std::make_unique<TZelLayerGIF>());
+    open();
+    const std::string gif = path("moving.gif");
+    test_clips::makeGif(gif, 16, 16, 3, 100);
+    host.pictures = {gif, photo};
+    const int before = slide()->Count();
+    editor->AddPhotos(host.pictures);
+    EXPECT_EQ(slide()->Count(), before + 1) << "the photo goes on";
+    EXPECT_NE(dynamic_cast<TZelLayerImage *>(selected()), nullptr);
+    ASSERT_EQ(host.questions.size(), 1u);
+    EXPECT_EQ(host.questions[0], "Невозможно добавить на слайд более 15 слоев GIF-анимации.");
+}
+
+} // namespace
