@@ -28,4 +28,3 @@ public:
 };
 class TActionsMarketing {};
 class TActionsShowTemplates {};
-class TActionsSkins {};

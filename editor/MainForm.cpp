@@ -18,6 +18,7 @@
 
 #include "editor/DialogFilters.h"
 #include "editor/EditorRules.h"
+#include "editor/EditorStartup.h"
 #include "editor/FrameStart.h"
 #include "editor/MouseDownFilter.h"
 #include "editor/TransitionEditorLauncher.h"
@@ -61,6 +62,10 @@ void fullscreen(TMainForm &f, QAction *sender) {
 }
 
 void nothing(TMainForm &, QAction *) {}
+
+void selectSkin(TMainForm &f, QAction *sender) {
+    f.ActionsSkins->SelectSkin(sender->property("tag").toInt(), &f);
+}
 
 const char *const PictureFilter =
     "Все изображения|*.JPG;*.JPEG;*.PNG;*.BMP;*.GIF;*.TIF;*.TIFF;*.WEBP";
@@ -169,6 +174,8 @@ const std::vector<TCommandRow> &MainCommands() {
         {"ItemTransitionLength1", "Слайд", "Длительность эффекта", 0, "", nothing},
         {"ItemMusicVolume1", "Слайд", "Громкость музыки", 0, "", nothing},
         {"ItemSettings2", "Настройки", "Настройки проекта", 0, "Ctrl+P", nothing},
+        {"ItemSkinBlue", "Настройки", "Светлый стиль", 1, "", selectSkin},
+        {"ItemSkinBlack", "Настройки", "Темный стиль", 2, "", selectSkin},
         {"ItemHelpOnline", "Справка", "Он-лайн учебник", 0, "",
          [](TMainForm &, QAction *a) {
              OpenInShell(WebLinkAddress(a->data().toString().toStdString()));
@@ -228,6 +235,8 @@ TMainForm::TMainForm(QStringList arguments, QWidget *parent)
     createActions();
     PanelMain->setEnabled(false);
     loadSettings();
+    ActionsSkins->LoadFromRegistry(this);
+    ActionsSkins->ApplySkin(this);
     FrameStart = new TFrameStart(this);
     TransitionEditor = new TTransitionEditorLauncher(
         QString::fromStdString(GetProgramFolder()),
@@ -260,6 +269,7 @@ TMainForm::~TMainForm() {
     ActionsShowTemplates.reset();
     ActionsLocalization.reset();
     ActionsMarketing.reset();
+    ActionsSkins->SaveToRegistry();
     ActionsSkins.reset();
     delete FrameStart;
     FrameStart = nullptr;
@@ -307,6 +317,7 @@ QWidget *TMainForm::buildPlayer() {
     PanelRight->setObjectName("PanelRight");
     PanelRight->setMinimumWidth(MinRightPanelWidth);
     PanelPlayerTop = new QWidget(PanelRight);
+    PanelPlayerTop->setObjectName("PanelPlayerTop");
     auto *top = new QHBoxLayout(PanelPlayerTop);
     top->setContentsMargins(4, 4, 4, 4);
     ButtonProjectSettings = new QToolButton(PanelPlayerTop);
@@ -328,6 +339,7 @@ QWidget *TMainForm::buildPlayer() {
     PanelRight->installEventFilter(this);
 
     PanelPlayerBottom = new QWidget(PanelRight);
+    PanelPlayerBottom->setObjectName("PanelPlayerBottom");
     auto *bottom = new QHBoxLayout(PanelPlayerBottom);
     bottom->setContentsMargins(4, 2, 4, 2);
     auto tool = [this](const char *text, bool checkable) {
@@ -344,6 +356,7 @@ QWidget *TMainForm::buildPlayer() {
     LabelTime1 = new QLabel("00:00.000", PanelPlayerBottom);
     LabelTime2 = new QLabel("00:00.000", PanelPlayerBottom);
     TrackBar = new TPosbar(PanelPlayerBottom);
+    TrackBar->setObjectName("TrackBar");
     TrackBar->Style = pbsTrackBar;
     bottom->addWidget(ButtonPlay);
     bottom->addWidget(ButtonStop);
@@ -515,7 +528,8 @@ void TMainForm::createActions() {
     ActionsTransitions = std::make_unique<TActionsTransitions>();
     ActionsMarketing = std::make_unique<TActionsMarketing>();
     ActionsShowTemplates = std::make_unique<TActionsShowTemplates>();
-    ActionsSkins = std::make_unique<TActionsSkins>();
+    ActionsSkins = std::make_unique<TActionsSkins>(this);
+    ActionsSkins->OnSkinSelected = [] { InitWebLinkParams(); };
 
     TActionsStoryBoard &sb = *ActionsStoryBoard;
     sb.TimeLine = TimeLine;

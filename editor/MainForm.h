@@ -18,6 +18,7 @@
 #include "editor/ActionsProject.h"
 #include "editor/ActionsStoryBoard.h"
 #include "editor/MainFormSettings.h"
+#include "services/skins/ActionsSkins.h"
 
 class QAction;
 class QLabel;
