@@ -236,6 +236,7 @@ TMainForm::TMainForm(QStringList arguments, QWidget *parent)
     PanelMain->setEnabled(false);
     loadSettings();
     ActionsSkins->LoadFromRegistry(this);
+    ActionsSkins->UpdateSkinMenu(this);
     ActionsSkins->ApplySkin(this);
     FrameStart = new TFrameStart(this);
     TransitionEditor = new TTransitionEditorLauncher(

@@ -28,6 +28,8 @@ bool ReadSkinBlack() {
 }
 
 TActionsSkins::TActionsSkins(QWidget *Owner) : FOwner(Owner) {
+    // Controls without a rule of the sheet keep following their window's palette.
+    QCoreApplication::setAttribute(Qt::AA_UseStyleSheetPropagationInWidgetStyles, true);
     if (qApp != nullptr)
         qApp->installEventFilter(this);
 }
@@ -85,8 +87,9 @@ void TActionsSkins::ApplySkin(QWidget *Form) {
     const TSkinLook look = dark ? TSkinLook::Dark : TSkinLook::Light;
     Form->setProperty(SkinAppliedProperty, true);
     Form->setProperty(SkinLookProperty, dark ? "dark" : "light");
-    Form->setPalette(SkinPalette(look));
+    // The sheet first: applying a sheet puts back the palette the window had before the last one.
     Form->setStyleSheet(SkinStyleSheet(look));
+    Form->setPalette(SkinPalette(look));
     try {
         if (const TRecolourRow *row = FindRecolourRow(Form))
             ApplyRecolourRow(Form, *row, dark);
