@@ -11,12 +11,19 @@
 
 #include "SettingsFixture.h"
 #include "editor/MainForm.h"
+#include "editor/projectcommands/ProjectDialogs.h"
+#include "services/controls/CommonDialogs.h"
 #include "services/controls/DlgCutVideo.h"
 #include "services/controls/DlgSettingsWatermark.h"
+#include "services/controls/FormCrop.h"
 #include "services/controls/FormGallery.h"
+#include "services/controls/HintWindows.h"
+#include "services/controls/ZelColorDialog.h"
 #include "services/controls/ZelMessageDialog.h"
 #include "services/skins/ActionsSkins.h"
 #include "services/sound/DlgAudioRecord.h"
+#include "services/sound/DlgCutMusic.h"
+#include "services/sound/DlgFaders.h"
 #include "services/sound/DlgMusicCollection.h"
 
 namespace {
@@ -51,6 +58,18 @@ const Dialog dialogs[] = {
     {"picture-gallery", [] { return std::make_unique<TFormGalleryCategory>(); }},
     {"music-collection", [] { return std::make_unique<TFormAudioCollection>(); }},
     {"cut-video", [] { return std::make_unique<TFormCutVideo>(); }},
+    {"progress", [] { return std::make_unique<TFormProgress>(); }},
+    {"input", [] { return std::make_unique<TFormInput>(); }},
+    {"about", [] { return std::make_unique<TFormAbout>(); }},
+    {"colour", [] { return std::make_unique<TFormZelColorDialog>(); }},
+    {"crop-photo", [] { return std::make_unique<TFormCropPhoto>(); }},
+    {"logo-designer", [] { return std::make_unique<TFormWatermarkSettings>(); }},
+    {"faders", [] { return std::make_unique<TFormFaders>(); }},
+    {"cut-music", [] { return std::make_unique<TFormCutMusic>(); }},
+    {"ratio", [] { return std::make_unique<TFormRatio>(); }},
+    {"first-save", [] { return std::make_unique<TFormFirstSave>(); }},
+    {"hint-slide-time", [] { return std::make_unique<TFormAfterSlideTime>(); }},
+    {"hint-music", [] { return std::make_unique<TFormAfterAddMusic>(); }},
     {"message",
      [] {
          return std::make_unique<TZelMessageDialog>(
