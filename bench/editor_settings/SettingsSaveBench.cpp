@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
+#include <QTemporaryDir>
 
 #include <cstdlib>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "platform/gl/GLContext.h"
+#include "platform/settings/SettingsKey.h"
 #include "project/SlideShowSettings.h"
 
 namespace {
@@ -26,6 +28,7 @@ constexpr int SlideCount = 200;
 
 struct BenchShow {
     std::unique_ptr<platform::gl::GLContext> context;
+    QTemporaryDir settingsFolder; // the dialog writes colours and quality; not into the user's
     TSlideShowSettings settings;
     int rebuilt = 0;
 
@@ -43,6 +46,8 @@ struct BenchShow {
             static char *argv[] = {name, nullptr};
             new QApplication(argc, argv); // lives until the program ends, as Qt expects
         }
+        platform::settings::SetSettingsFileName(
+            settingsFolder.filePath("KalvarisPRO.conf").toStdString());
         for (auto &cache : TextureContainerGroups)
             cache.Init(true);
         SlideContainer = std::make_unique<TSlideContainer>();
