@@ -18,6 +18,8 @@
 #include "editor/ActionsProject.h"
 #include "editor/ActionsStoryBoard.h"
 #include "editor/MainFormSettings.h"
+#include "editor/storyboard/ActionsEffects.h"
+#include "editor/storyboard/ActionsTransitions.h"
 #include "services/skins/ActionsSkins.h"
 
 class QAction;
@@ -146,6 +148,7 @@ private:
     void buildTimers();
     void createActions();
     void bindTimeLine();
+    void bindStoryBoard();
     void loadSettings();
     void saveSettings();
     void initGUI();

@@ -17,21 +17,34 @@ TProjectSettingsHost MainWindowSettingsHost(TMainForm &Form, TSlideShowSettings 
         else
             form->ActionsProject->CreateHistoryRecord();
     };
-    if (History != nullptr) {
-        h.LockHistory = [History] { History->Lock(); };
-        h.UnlockHistory = [History] { History->Unlock(); };
-    }
+    h.LockHistory = [form, History] {
+        if (History != nullptr)
+            History->Lock();
+        else
+            form->ActionsProject->LockHistory();
+    };
+    h.UnlockHistory = [form, History] {
+        if (History != nullptr)
+            History->Unlock();
+        else
+            form->ActionsProject->UnlockHistory();
+    };
     h.StripSlideCount = [form] { return form->TimeLine->FrameList().Count(); };
     h.SetStripRatio = [form](int, int) { form->ActionsStoryBoard->UpdateRatio(); };
     // The player stops drawing the slides whose backgrounds change and takes them again after.
     h.ReleasePlayerReferences = [form] { form->ActionsOpenGL->PauseIfPlaying(); };
     h.RetakePlayerReferences = [form] { form->ActionsOpenGL->mUpdateSlides.store(1); };
     h.UpdateTime = [form] {
+        form->ActionsStoryBoard->UpdateTime();
         form->ActionsOpenGL->mUpdatePos.store(1);
         form->ActionsOpenGL->FormOnResize();
     };
     h.UpdateProportions = [form] { form->ActionsProject->UpdateProportions(); };
     h.SetModified = [form] { form->ActionsProject->Modified = true; };
+    h.UpdatePreviewSlides = [form](bool withProgress) {
+        if (form->ActionsStoryBoard->Host.UpdatePreviewSlides)
+            form->ActionsStoryBoard->Host.UpdatePreviewSlides(withProgress);
+    };
     h.RefreshStrip = [form] { form->TimeLine->update(); };
     h.PreviewFrameSize = [] {
         const TPoint canvas = SlideContainer ? SlideContainer->GetCanvasSize() : TPoint{640, 360};
@@ -47,4 +60,8 @@ int ShowProjectSettings(TMainForm &Form, TSlideShowSettings *Settings,
     Form.ActionsOpenGL->PauseIfPlaying();
     TFormSettings dialog(MainWindowSettingsHost(Form, Settings, History), &Form);
     return dialog.exec();
+}
+
+void ProjectSettingsCommand(TMainForm &Form) {
+    ShowProjectSettings(Form, &Form.ActionsStoryBoard->ProjectSettings(), nullptr);
 }

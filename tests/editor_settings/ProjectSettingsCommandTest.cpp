@@ -3,6 +3,11 @@
 
 #include "editor/settings/ProjectSettingsCommand.h"
 
+#include <QApplication>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -39,4 +44,24 @@ TEST_F(ProjectSettingsCommandTest, NothingOpensWithoutProjectSettings) {
     TMainForm::UseNativePlayerWindow = false;
     TMainForm form;
     EXPECT_EQ(ShowProjectSettings(form, nullptr, nullptr), 2);
+}
+
+TEST_F(ProjectSettingsCommandTest, MenuCommandEditsTheStoryBoardsProjectSettings) {
+    TMainForm::UseNativePlayerWindow = false;
+    buildShow({false});
+    TMainForm form;
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<TFormSettings *>(QApplication::activeModalWidget());
+        shown = dialog != nullptr;
+        if (dialog == nullptr)
+            return;
+        dialog->EditTimeKeyFrame->setValue(50);
+        QTest::mouseClick(dialog->ButtonSave, Qt::LeftButton);
+    });
+    form.Action("ItemSettings2")->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(form.ActionsStoryBoard->ProjectSettings().DefaultSecondKeyFrame, 50);
+    EXPECT_TRUE(form.ActionsProject->Modified);
+    EXPECT_EQ(form.ActionsProject->HistoryLock, 0);
 }
