@@ -19,4 +19,3 @@ public:
 };
 class TActionsMarketing {};
 class TActionsShowTemplates {};
-class TActionsSkins {};

@@ -21,10 +21,12 @@
 
 #include "editor/DialogFilters.h"
 #include "editor/EditorRules.h"
+#include "editor/EditorStartup.h"
 #include "editor/FrameStart.h"
 #include "editor/MouseDownFilter.h"
 #include "editor/TransitionEditorLauncher.h"
 #include "editor/WebLinks.h"
+#include "editor/settings/ProjectSettingsCommand.h"
 #include "editor/storyboard/CommandGuards.h"
 #include "engine/base/MyTimer.h"
 #include "editor/slideeditorhost/SlideEditorLauncher.h"
@@ -63,6 +65,10 @@ void nothing(TMainForm &, QAction *) {}
 
 void startVideoMaker(TMainForm &f, QAction *sender) {
     f.ActionsProject->StartVideoEncoding(sender ? sender->property("tag").toInt() : 0);
+}
+
+void selectSkin(TMainForm &f, QAction *sender) {
+    f.ActionsSkins->SelectSkin(sender->property("tag").toInt(), &f);
 }
 
 const char *const PictureFilter =
@@ -163,7 +169,8 @@ const std::vector<TCommandRow> &MainCommands() {
         {"ItemStretchAll", "Проект", "Заполнить все фото на экран", 0, "Ctrl+H", nothing},
         {"ItemFitAll", "Проект", "Уместить все фото по центру", 0, "Ctrl+J", nothing},
         {"ItemRandomMove1", "Проект", "Перемешать слайды", 0, "", nothing},
-        {"ItemSettings1", "Проект", "Основные настройки", 0, "", nothing},
+        {"ItemSettings1", "Проект", "Основные настройки", 0, "",
+         [](TMainForm &f, QAction *) { ProjectSettingsCommand(f); }},
         {"ItemProjectMusic", "Проект", "Музыка проекта", 0, "Ctrl+M",
          [](TMainForm &f, QAction *) { f.PageControl->setCurrentIndex(3); }},
         {"ItemEditSlide1", "Слайд", "Редактировать слайд", 0, "",
@@ -181,7 +188,10 @@ const std::vector<TCommandRow> &MainCommands() {
         {"ItemSlideTimeVideo1", "Слайд", "По длительности видео", 0, "", nothing},
         {"ItemTransitionLength1", "Слайд", "Длительность эффекта", 0, "", nothing},
         {"ItemMusicVolume1", "Слайд", "Громкость музыки", 0, "", nothing},
-        {"ItemSettings2", "Настройки", "Настройки проекта", 0, "Ctrl+P", nothing},
+        {"ItemSettings2", "Настройки", "Настройки проекта", 0, "Ctrl+P",
+         [](TMainForm &f, QAction *) { ProjectSettingsCommand(f); }},
+        {"ItemSkinBlue", "Настройки", "Светлый стиль", 1, "", selectSkin},
+        {"ItemSkinBlack", "Настройки", "Темный стиль", 2, "", selectSkin},
         {"ItemHelpOnline", "Справка", "Он-лайн учебник", 0, "",
          [](TMainForm &, QAction *a) {
              OpenInShell(WebLinkAddress(a->data().toString().toStdString()));
@@ -242,6 +252,9 @@ TMainForm::TMainForm(QStringList arguments, QWidget *parent)
     createActions();
     PanelMain->setEnabled(false);
     loadSettings();
+    ActionsSkins->LoadFromRegistry(this);
+    ActionsSkins->UpdateSkinMenu(this);
+    ActionsSkins->ApplySkin(this);
     FrameStart = new TFrameStart(this);
     TransitionEditor = new TTransitionEditorLauncher(
         QString::fromStdString(GetProgramFolder()),
@@ -274,6 +287,7 @@ TMainForm::~TMainForm() {
     ActionsShowTemplates.reset();
     ActionsLocalization.reset();
     ActionsMarketing.reset();
+    ActionsSkins->SaveToRegistry();
     ActionsSkins.reset();
     delete FrameStart;
     FrameStart = nullptr;
@@ -321,6 +335,7 @@ QWidget *TMainForm::buildPlayer() {
     PanelRight->setObjectName("PanelRight");
     PanelRight->setMinimumWidth(MinRightPanelWidth);
     PanelPlayerTop = new QWidget(PanelRight);
+    PanelPlayerTop->setObjectName("PanelPlayerTop");
     auto *top = new QHBoxLayout(PanelPlayerTop);
     top->setContentsMargins(4, 4, 4, 4);
     ButtonProjectSettings = new QToolButton(PanelPlayerTop);
@@ -342,6 +357,7 @@ QWidget *TMainForm::buildPlayer() {
     PanelRight->installEventFilter(this);
 
     PanelPlayerBottom = new QWidget(PanelRight);
+    PanelPlayerBottom->setObjectName("PanelPlayerBottom");
     auto *bottom = new QHBoxLayout(PanelPlayerBottom);
     bottom->setContentsMargins(4, 2, 4, 2);
     auto tool = [this](const char *text, bool checkable) {
@@ -361,6 +377,7 @@ QWidget *TMainForm::buildPlayer() {
     LabelTime1 = new QLabel("00:00.000", PanelPlayerBottom);
     LabelTime2 = new QLabel("00:00.000", PanelPlayerBottom);
     TrackBar = new TPosbar(PanelPlayerBottom);
+    TrackBar->setObjectName("TrackBar");
     TrackBar->Style = pbsTrackBar;
     bottom->addWidget(ButtonPlay);
     bottom->addWidget(ButtonStop);
@@ -470,6 +487,8 @@ void TMainForm::buildMenus() {
         ItemRecentProject.push_back(item);
     }
     ItemRecentProjects->setEnabled(false);
+    connect(ButtonProjectSettings, &QToolButton::clicked, Action("ItemSettings2"),
+            &QAction::trigger);
     connect(ButtonTimeLineUndo, &QToolButton::clicked, Action("ItemUndo"), &QAction::trigger);
     connect(ButtonTimeLineRedo, &QToolButton::clicked, Action("ItemRedo"), &QAction::trigger);
 }
@@ -556,7 +575,8 @@ void TMainForm::createActions() {
     ActionsTransitions = std::make_unique<TActionsTransitions>(DefaultCatalogFolders());
     ActionsMarketing = std::make_unique<TActionsMarketing>();
     ActionsShowTemplates = std::make_unique<TActionsShowTemplates>();
-    ActionsSkins = std::make_unique<TActionsSkins>();
+    ActionsSkins = std::make_unique<TActionsSkins>(this);
+    ActionsSkins->OnSkinSelected = [] { InitWebLinkParams(); };
 
     TActionsStoryBoard &sb = *ActionsStoryBoard;
     sb.TimeLine = TimeLine;

@@ -20,6 +20,7 @@
 #include "editor/MainFormSettings.h"
 #include "editor/storyboard/ActionsEffects.h"
 #include "editor/storyboard/ActionsTransitions.h"
+#include "services/skins/ActionsSkins.h"
 
 class QAction;
 class QLabel;

@@ -113,16 +113,21 @@ void TFormCutVideo::BuildControls() {
     layout->addWidget(PanelPreview, 1);
 
     PanelPlayer = new QWidget(this);
+    PanelPlayer->setObjectName("PanelPlayer");
     PanelPlayer->setFixedHeight(140);
     layout->addWidget(PanelPlayer);
     auto *playerLayout = new QVBoxLayout(PanelPlayer);
 
     PanelTitle = new QWidget(PanelPlayer);
+    PanelTitle->setObjectName("PanelTitle");
     auto *titleLayout = new QHBoxLayout(PanelTitle);
     titleLayout->setContentsMargins(0, 0, 0, 0);
     DurationLabel1 = new QLabel(PanelTitle);
     LabelDash = new QLabel("/", PanelTitle);
     DurationLabel2 = new QLabel(PanelTitle);
+    DurationLabel1->setObjectName("DurationLabel1");
+    LabelDash->setObjectName("LabelDash");
+    DurationLabel2->setObjectName("DurationLabel2");
     titleLayout->addStretch();
     titleLayout->addWidget(DurationLabel1);
     titleLayout->addWidget(LabelDash);
@@ -143,6 +148,7 @@ void TFormCutVideo::BuildControls() {
     ButtonStop = MakeButton(PanelPosBar, "■", "Остановить");
     SoundButton = MakeButton(PanelPosBar, "♪", "Выключить звук");
     ProgressBar = new TPosbar(PanelPosBar);
+    ProgressBar->setObjectName("ProgressBar");
     ProgressBar->SetCutMode(true);
     ProgressBar->SetMin(40);
     ProgressBar->SetMinCutSize(500000);

@@ -112,9 +112,11 @@ TFormGalleryBase::TFormGalleryBase(QWidget *parent)
     setWindowTitle(QStringLiteral("Выбор изображения"));
     auto *layout = new QVBoxLayout(this);
     FBody = new QWidget(this);
+    FBody->setObjectName("PanelBrowser");
     auto *body = new QHBoxLayout(FBody);
     body->setContentsMargins(0, 0, 0, 0);
     BrowserGallery = new TThumbnailView(FBody);
+    BrowserGallery->setObjectName("BrowserGallery");
     BrowserGallery->SetShowCaptions(false);
     BrowserGallery->SetSoftShadow(true);
     BrowserGallery->SetEmptyText(QStringLiteral("(пусто)"));
@@ -223,6 +225,8 @@ int TFormGalleryCategory::LastBackgroundCategory = 0;
 
 TFormGalleryCategory::TFormGalleryCategory(QWidget *parent) : TFormGalleryBase(parent) {
     ListCategories = new QListWidget(FBody);
+    ListCategories->setObjectName("ListBoxCategory");
+    FBody->setObjectName("PanelClient");
     ListCategories->setItemDelegate(new TCategoryDelegate(ListCategories));
     ListCategories->setFixedWidth(200);
     static_cast<QHBoxLayout *>(FBody->layout())->insertWidget(0, ListCategories);

@@ -88,6 +88,9 @@ public:
     void SetMinCutSize(int64_t value);
     void SetCutMode(bool value);
     void SetColors(QColor back, QColor fore, QColor border);
+    QColor BackColor() const { return FBackColor; }
+    QColor ForeColor() const { return FForeColor; }
+    QColor BorderColor() const { return FBorderColor; }
     void SetSize(int value);
     void SetThumbImage(const QImage &picture);
     void SetCutImages(const QImage &left, const QImage &right);

@@ -94,6 +94,7 @@ void TFormAudioRecord::BuildControls() {
     (new QVBoxLayout(PanelInfo))->addWidget(LabelInfo);
 
     PanelRecord = new QWidget(this);
+    PanelRecord->setObjectName("PanelRecord");
     LabelTime = new QLabel("0:00:00", PanelRecord);
     LabelTime->setAlignment(Qt::AlignCenter);
     QFont big = LabelTime->font();
@@ -106,6 +107,7 @@ void TFormAudioRecord::BuildControls() {
     ButtonPlayRecord = MakeButton(PanelRecord, "Прослушать");
     ButtonRestartRecord = MakeButton(PanelRecord, "Записать заново");
     LabelCodecInfo = new QLabel(PanelRecord);
+    LabelCodecInfo->setObjectName("LabelCodecInfo");
     LabelCodecInfo->setAlignment(Qt::AlignCenter);
     LabelCodecInfo->setCursor(Qt::PointingHandCursor);
     QPalette link = LabelCodecInfo->palette();
@@ -114,6 +116,7 @@ void TFormAudioRecord::BuildControls() {
     LabelCodecInfo->installEventFilter(this);
 
     PanelCodecInfo = new QWidget(this);
+    PanelCodecInfo->setObjectName("PanelCodecInfo");
     PanelCodecInfo->setAutoFillBackground(true);
     auto *grid = new QGridLayout(PanelCodecInfo);
     auto addRow = [&](int row, const char *label, QLabel *&labelOut, QComboBox *&box,

@@ -53,6 +53,7 @@ TFormAudioCollection::TFormAudioCollection(QWidget *parent, std::string ProgramF
     resize(470, 360);
     LabelTitle = new QLabel(QStringLiteral("Коллекция звуков:"), this);
     ListBoxAudio = new TAudioListBox(this);
+    ListBoxAudio->setObjectName("ListBoxAudio");
     ListBoxAudio->HandCursorAtRight = false;
     ListBoxAudio->OnDrawItem = [this](TAudioListBox *, QPainter &Painter, int Index,
                                       const QRect &Rect,

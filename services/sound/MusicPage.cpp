@@ -229,6 +229,8 @@ QWidget *TMusicPage::BuildLane(bool IsMusic) {
         ButtonMoveMusic1 = up;
         ButtonMoveMusic2 = down;
         LabelMusicTime = time;
+        list->setObjectName("ListBoxMusic");
+        time->setObjectName("LabelMusicTime");
         PanelMusic = panel;
         PanelMoveMusic = move;
     } else {
@@ -239,6 +241,8 @@ QWidget *TMusicPage::BuildLane(bool IsMusic) {
         ButtonMoveRecord1 = up;
         ButtonMoveRecord2 = down;
         LabelRecordsTime = time;
+        list->setObjectName("ListBoxRecords");
+        time->setObjectName("LabelRecordsTime");
         PanelRecords = panel;
         PanelMoveRecords = move;
     }

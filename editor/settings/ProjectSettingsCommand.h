@@ -1,0 +1,19 @@
+#pragma once
+// "Настройки проекта" of the main window: the settings dialog over the window's show, strip,
+// player and undo history, shown modally and freed.
+// User-interface thread only.
+
+#include "editor/settings/FormSettings.h"
+
+class TMainForm;
+class THistorySlideShowManager;
+
+// The dialog's host over the main window; History may be null (the project's own undo step is
+// recorded then).
+TProjectSettingsHost MainWindowSettingsHost(TMainForm &Form, TSlideShowSettings *Settings,
+                                            THistorySlideShowManager *History);
+// Shows the dialog; its modal result (1 saved, 2 cancelled).
+int ShowProjectSettings(TMainForm &Form, TSlideShowSettings *Settings,
+                        THistorySlideShowManager *History);
+// The window's command: the dialog over the story board's project settings.
+void ProjectSettingsCommand(TMainForm &Form);

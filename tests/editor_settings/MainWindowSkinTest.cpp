@@ -1,0 +1,111 @@
+// The main window's row of the recolour table, as data and on the real window, and its look
+// carried over to the next start.
+
+#include "editor/MainForm.h"
+
+#include <QAction>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "services/skins/ActionsSkins.h"
+#include "services/skins/RecolourTable.h"
+#include "tests/editor/EditorTestApp.h"
+#include "tests/platform/settings/TempSettingsFile.h"
+#include "tests/services/skins/SkinCheck.h"
+
+namespace {
+
+class MainWindowSkinTest : public testing::Test {
+protected:
+    MainWindowSkinTest() {
+        EditorTestApp();
+        TMainForm::UseNativePlayerWindow = false;
+    }
+    static bool ticked(TMainForm &form, const char *name) {
+        return form.findChild<QAction *>(name)->isChecked();
+    }
+    TempSettingsFile settings;
+};
+
+const TRecolourRow &mainRow() {
+    for (const TRecolourRow &row : RecolourTable())
+        if (std::strcmp(row.ClassName, "TMainForm") == 0)
+            return row;
+    throw std::runtime_error("no main window row");
+}
+
+const TRecolourStep *stepOf(const char *control) {
+    for (const TRecolourStep &step : mainRow().Steps)
+        if (std::strcmp(step.Control, control) == 0)
+            return &step;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(MainWindowSkinTest, TableHoldsTheColoursSectionsAndBarColourOfBothLooks) {
+    using K = TRecolourKind;
+    struct Case {
+        const char *Control;
+        K Kind;
+        const char *Dark, *Light;
+    } cases[] = {
+        {"BrowserImages", K::Thumbnails, "", ""},
+        {"BrowserTransitions5", K::Thumbnails, "", ""},
+        {"ShellTreeView", K::Section, "PANEL_LOW", "EDIT"},
+        {"PanelBoxRecords", K::Section, "PANEL_LOW", "EDIT"},
+        {"ListBoxMusic", K::ListColours, "#4B4B4B #FFFFFF", "#FFFFFF #000000"},
+        {"PanelPlayerTop", K::Section, "BARPANEL", "WEBBUTTON"},
+        {"PanelPlayerBottom", K::Section, "BARPANEL", "GAUGE"},
+        {"PanelRight", K::PanelColour, "#808080", "#C0C0C0"},
+        {"LabelSlideShowTime2", K::TextColour, "#BBBBBB", "#626262"},
+        {"TrackBar", K::BarFore, "#FFB51C", "#1CB5FF"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Control);
+        const TRecolourStep *step = stepOf(c.Control);
+        ASSERT_NE(step, nullptr);
+        EXPECT_EQ(step->Kind, c.Kind);
+        EXPECT_STREQ(step->Dark, c.Dark);
+        EXPECT_STREQ(step->Light, c.Light);
+    }
+    // Ten thumbnail views, thirteen panels, two lists, two player panels, the right panel, four
+    // time labels and the position bar; every step has both looks.
+    EXPECT_EQ(mainRow().Steps.size(), 33u);
+    for (const TRecolourStep &step : mainRow().Steps)
+        EXPECT_NE(step.Light, nullptr) << step.Control;
+}
+
+TEST_F(MainWindowSkinTest, WindowTakesEachLookOnItsControls) {
+    TMainForm form;
+    const char *required[] = {"PanelRight", "PanelPlayerTop", "PanelPlayerBottom", "TrackBar"};
+    for (const char *name : required)
+        EXPECT_NE(SkinCheckControl(&form, name), nullptr) << name;
+    EXPECT_FALSE(form.ActionsSkins->IsBlackSkin());
+    EXPECT_TRUE(ticked(form, "ItemSkinBlue"));
+    for (bool dark : {true, false}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        form.Action(dark ? "ItemSkinBlack" : "ItemSkinBlue")->trigger();
+        EXPECT_EQ(form.ActionsSkins->IsBlackSkin(), dark);
+        EXPECT_EQ(ticked(form, "ItemSkinBlack"), dark);
+        EXPECT_EQ(ReadSkinBlack(), dark);
+        for (const TRecolourStep &step : mainRow().Steps)
+            if (SkinCheckControl(&form, step.Control) != nullptr)
+                EXPECT_EQ(CheckRecolourStep(&form, step, dark).toStdString(), "") << step.Control;
+    }
+}
+
+TEST_F(MainWindowSkinTest, NextStartOpensInTheChosenLook) {
+    {
+        TMainForm form;
+        form.Action("ItemSkinBlack")->trigger();
+    }
+    TMainForm next;
+    EXPECT_TRUE(next.ActionsSkins->IsBlackSkin());
+    EXPECT_TRUE(ticked(next, "ItemSkinBlack"));
+    EXPECT_FALSE(ticked(next, "ItemSkinBlue"));
+    EXPECT_EQ(next.property(SkinLookProperty).toString(), "dark");
+    EXPECT_EQ(next.TrackBar->ForeColor(), QColor(0xFF, 0xB5, 0x1C));
+}

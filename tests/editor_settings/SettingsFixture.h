@@ -1,0 +1,121 @@
+#pragma once
+// A small show with a background layer first on every slide, the project settings, a real
+// whole-show history and a host that records what the settings dialog asked of the editor.
+
+#include <QApplication>
+
+#include <memory>
+#include <vector>
+
+#include "editor/settings/FormSettings.h"
+#include "engine/show/Slide.h"
+#include "engine/show/SlideContainer.h"
+#include "engine/texturecache/TextureContainerGroup.h"
+#include "layers/ZelOpenGLLayers.h"
+#include "project/HistorySlideShow.h"
+#include "project/SlideShowSettings.h"
+#include "project/TrackList.h"
+#include "tests/editor/EditorTestApp.h"
+#include "tests/platform/settings/TempSettingsFile.h"
+#include "tests/project/FakeHistoryWindow.h"
+#include "tests/project/ShowFixture.h"
+
+struct EditorAppFirst {
+    EditorAppFirst() { EditorTestApp(); }
+};
+
+// What the dialog asked of the editor.
+struct THostCalls {
+    int SlideTimeAnswer = 7;
+    int Asked = 0;
+    int RatioWidth = 0, RatioHeight = 0;
+    int Released = 0, Retaken = 0, TimeUpdates = 0, ProportionUpdates = 0, Modified = 0;
+    int StripRefreshes = 0, LogoNotices = 0;
+    std::vector<bool> PreviewRebuilds; // the progress flag of each rebuild
+};
+
+class SettingsFixture : public EditorAppFirst, public ShowFixture {
+protected:
+    void SetUp() override {
+        ShowFixture::SetUp();
+        if (IsSkipped() || HasFailure())
+            return;
+        savedQuality = TextureQuality.load();
+        history = std::make_unique<THistorySlideShowManager>(
+            THistoryDocument{show, &settings, &music, &voices}, &window);
+    }
+    void TearDown() override {
+        TextureQuality.store(savedQuality);
+        history.reset();
+        ShowFixture::TearDown();
+    }
+
+    // Slides whose first layer is a background: the project's default where ownBackground is
+    // false, a red one of its own otherwise; a picture layer above with the given easing.
+    void buildShow(const std::vector<bool> &ownBackground, TOrvEasingMode easing = em_Linear) {
+        show->Clear();
+        for (bool own : ownBackground) {
+            auto slide = std::make_unique<TSlide>();
+            slide->mTimeLength = 7;
+            slide->mAnimationLength = 2;
+            auto background = std::make_unique<TZelLayerBackground>();
+            background->BackgroundData.Assign(&settings.DefaultBackgroundData);
+            if (own)
+                background->BackgroundData.SingleColor = 0x0000FF;
+            background->mKeyFrames.animation.mMode = easing;
+            auto picture = std::make_unique<TZelLayerImage>();
+            picture->mKeyFrames.animation.mMode = easing;
+            for (TAnimationValue &value : picture->mKeyFrames.KeyFrameValue)
+                value.mMode = easing;
+            slide->Add(std::move(background));
+            slide->Add(std::move(picture));
+            show->AddSlide(std::move(slide));
+        }
+        show->updateSlideTime();
+    }
+
+    TProjectSettingsHost host() {
+        TProjectSettingsHost h;
+        h.Settings = &settings;
+        h.Show = show;
+        h.AddUndoRecord = [this] { history->AddRecord(thssrtStandard); };
+        h.LockHistory = [this] { history->Lock(); };
+        h.UnlockHistory = [this] { history->Unlock(); };
+        h.AskSlideTime = [this] {
+            ++calls.Asked;
+            return calls.SlideTimeAnswer;
+        };
+        h.SetStripRatio = [this](int w, int hh) {
+            calls.RatioWidth = w;
+            calls.RatioHeight = hh;
+        };
+        h.ReleasePlayerReferences = [this] { ++calls.Released; };
+        h.RetakePlayerReferences = [this] { ++calls.Retaken; };
+        h.UpdateTime = [this] { ++calls.TimeUpdates; };
+        h.UpdateProportions = [this] { ++calls.ProportionUpdates; };
+        h.SetModified = [this] { ++calls.Modified; };
+        h.UpdatePreviewSlides = [this](bool progress) {
+            calls.PreviewRebuilds.push_back(progress);
+        };
+        h.RefreshStrip = [this] { ++calls.StripRefreshes; };
+        h.ShowFirstWatermark = [this] { ++calls.LogoNotices; };
+        h.PreviewFrameSize = [] { return QSize(160, 90); };
+        h.Pickers.PickColour = [](TColor &) { return false; };
+        h.Pickers.PickTexture = [](const QString &) { return std::optional<QString>(); };
+        h.Pickers.PickGalleryPicture = [](const QString &) { return std::optional<QString>(); };
+        h.Pickers.PickPictureFile = [] { return std::optional<QString>(); };
+        return h;
+    }
+
+    TZelLayerBackground *backgroundOf(int slide) const {
+        return dynamic_cast<TZelLayerBackground *>(show->GetItems(slide)->GetItems(0));
+    }
+
+    TempSettingsFile programSettings;
+    TSlideShowSettings settings;
+    TTrackList music, voices;
+    FakeHistoryWindow window;
+    std::unique_ptr<THistorySlideShowManager> history;
+    THostCalls calls;
+    int savedQuality = 1;
+};

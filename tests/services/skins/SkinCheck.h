@@ -1,0 +1,80 @@
+#pragma once
+// Reads back what one recolour step left on a window, for the skin tests of the services and of
+// the editor: empty when the control shows the step's value, else what is wrong.
+
+#include <QGraphicsDropShadowEffect>
+#include <QLabel>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include "services/controls/PositionControls.h"
+#include "services/controls/ThumbnailView.h"
+#include "services/skins/RecolourTable.h"
+#include "services/skins/SkinLooks.h"
+
+inline QWidget *SkinCheckControl(QWidget *form, const char *name) {
+    return form->objectName() == QLatin1String(name)
+               ? form
+               : form->findChild<QWidget *>(QString::fromLatin1(name));
+}
+
+inline QString SkinCheckColour(QColor actual, const char *expected) {
+    return actual == QColor(QString::fromLatin1(expected))
+               ? QString()
+               : QStringLiteral("colour %1, expected %2").arg(actual.name(), expected);
+}
+
+inline QString CheckRecolourStep(QWidget *form, const TRecolourStep &step, bool dark) {
+    const char *value = dark ? step.Dark : step.Light;
+    const char *name = step.Kind == TRecolourKind::Title ? value : step.Control;
+    QWidget *control = SkinCheckControl(form, name);
+    if (control == nullptr)
+        return QStringLiteral("no control %1").arg(name);
+    switch (step.Kind) {
+    case TRecolourKind::Thumbnails: {
+        auto *view = qobject_cast<TThumbnailView *>(control);
+        if (view == nullptr)
+            return QStringLiteral("not a thumbnail view");
+        const QString back =
+            SkinCheckColour(view->palette().color(QPalette::Base), dark ? "#4B4B4B" : "#FFFFFF");
+        return back.isEmpty() ? SkinCheckColour(view->palette().color(QPalette::Text),
+                                                dark ? "#FFFFFF" : "#000000")
+                              : back;
+    }
+    case TRecolourKind::Section:
+        return SkinSection(control) == QLatin1String(value)
+                   ? QString()
+                   : QStringLiteral("section '%1'").arg(SkinSection(control));
+    case TRecolourKind::ListColours: {
+        const QStringList c = QString::fromLatin1(value).split(' ');
+        const QString back =
+            SkinCheckColour(control->palette().color(QPalette::Base), c[0].toLatin1().constData());
+        return back.isEmpty() ? SkinCheckColour(control->palette().color(QPalette::Text),
+                                                c[1].toLatin1().constData())
+                              : back;
+    }
+    case TRecolourKind::PanelColour:
+        return SkinCheckColour(control->palette().color(QPalette::Window), value);
+    case TRecolourKind::TextColour:
+        return SkinCheckColour(control->palette().color(QPalette::WindowText), value);
+    case TRecolourKind::BarFore: {
+        auto *bar = qobject_cast<TPosbar *>(control);
+        return bar ? SkinCheckColour(bar->ForeColor(), value) : QStringLiteral("not a bar");
+    }
+    case TRecolourKind::Title: {
+        if (*step.Control && SkinSection(SkinCheckControl(form, step.Control)) != "UPDOWNBTN")
+            return QStringLiteral("title panel not in UPDOWNBTN");
+        auto *shadow = qobject_cast<QGraphicsDropShadowEffect *>(control->graphicsEffect());
+        if (shadow == nullptr || shadow->color() != QColor(0x62, 0x62, 0x62) ||
+            shadow->offset() != QPointF(1, 1))
+            return QStringLiteral("no 626262 shadow");
+        return SkinCheckColour(control->palette().color(QPalette::WindowText), "#FFFFFF");
+    }
+    case TRecolourKind::Shown:
+        return control->isVisibleTo(form) == (QLatin1String(value) == "1")
+                   ? QString()
+                   : QStringLiteral("visibility");
+    }
+    return QStringLiteral("unknown kind");
+}
