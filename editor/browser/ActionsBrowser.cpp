@@ -24,6 +24,7 @@
 
 #include <filesystem>
 
+#include "editor/browser/BrowserPictures.h"
 #include "editor/browser/FolderView.h"
 #include "editor/browser/ThreadPreview.h"
 #include "platform/imaging/Imaging.h"
@@ -54,21 +55,11 @@ std::string withoutTrailingSlash(std::string path) {
     return path;
 }
 
-// The folder picture of the view: "Folder.bmp" of the resources, or a drawn folder when the
+// The folder picture of the view: "Folder.bmp" of the resources, or the same drawn here when the
 // program was shipped without it.
 QImage loadFolderImage() {
     QImage image(QString::fromStdString(GetResourcesPath() + "Folder.bmp"));
-    if (!image.isNull())
-        return image;
-    image = QImage(188, 156, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(176, 128, 40), 2));
-    painter.setBrush(QColor(240, 196, 96));
-    painter.drawRoundedRect(QRectF(6, 6, 70, 20), 4, 4);
-    painter.drawRoundedRect(QRectF(4, 14, 180, 138), 6, 6);
-    return image;
+    return image.isNull() ? DrawFolderPicture() : image;
 }
 
 std::string sizeText(uintmax_t bytes) {
