@@ -150,6 +150,10 @@ TActionsBrowser::~TActionsBrowser() {
     SaveFavorites(Favorites);
     Thread->StopLoad();
     Thread.reset();
+    if (FPage) {
+        FViewport->removeEventFilter(this);
+        ImageBrowser->OnDrawItem = nullptr;
+    }
     delete FPage.data();
 }
 
@@ -200,7 +204,8 @@ void TActionsBrowser::buildPage(QWidget *parent) {
     ImageBrowser->OnDrawItem = [this](QPainter &painter, int index, const QRect &picture) {
         drawItemMarks(painter, index, picture);
     };
-    ImageBrowser->viewport()->installEventFilter(this);
+    FViewport = ImageBrowser->viewport();
+    FViewport->installEventFilter(this);
     rightLayout->addWidget(ImageBrowser, 1);
     static_cast<QSplitter *>(Page)->setSizes({180, 420});
 
@@ -417,7 +422,9 @@ void TActionsBrowser::DeleteSelectImage() {
     if (Host.Ask(QString("Переместить «%1» в корзину?").arg(shown).toStdString(),
                  MbYesNoQuestion) != idYes)
         return;
-    if (!QFile::moveToTrash(shown)) {
+    std::string reason;
+    if (!platform::shell::moveToTrash(shown.toStdString(), reason)) {
+        AppLog().LogW("Delete: " + reason);
         Host.Ask(QString("Не удалось переместить «%1» в корзину. Ничего не удалено.")
                      .arg(shown)
                      .toStdString(),
@@ -678,7 +685,7 @@ void TActionsBrowser::BrowserImageMouseUp(QPoint Global) {
 }
 
 bool TActionsBrowser::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == ImageBrowser->viewport()) {
+    if (watched == FViewport) {
         if (event->type() == QEvent::MouseMove) {
             auto *mouse = static_cast<QMouseEvent *>(event);
             if (mouse->buttons() & Qt::LeftButton)

@@ -202,4 +202,5 @@ private:
     bool pointInTimeLine(QPoint global) const;
     void removeVanishedItem();
     QPointer<QWidget> FPage; // the page goes with the browser
+    QWidget *FViewport = nullptr;
 };
