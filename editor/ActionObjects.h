@@ -13,10 +13,6 @@ public:
     void UpdateComponents(bool) {}
 };
 class TActionsTitles {};
-class TActionsBrowser {
-public:
-    void HideImagePreview() {}
-};
 class TActionsEffects {};
 class TActionsTransitions {
 public:

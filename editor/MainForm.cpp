@@ -508,7 +508,7 @@ void TMainForm::createActions() {
     controls.HiddenInFullscreen = {StripPanel, PageControl, PanelPlayerTop, PanelPlayerBottom};
     ActionsOpenGL = std::make_unique<TActionsOpenGL>(controls);
     ActionsTitles = std::make_unique<TActionsTitles>();
-    ActionsBrowser = std::make_unique<TActionsBrowser>();
+    createBrowser();
     ActionsProject = std::make_unique<TActionsProject>();
     ActionsEffects = std::make_unique<TActionsEffects>();
     ActionsStoryBoard = std::make_unique<TActionsStoryBoard>();
@@ -749,6 +749,8 @@ void TMainForm::PageControlResize() {
         return;
     FormResize(false);
 }
+
+bool TMainForm::AskToSave() { return askToSave(*this); }
 
 void TMainForm::UpdateMenuItems() {
     const auto states = MenuItemStates(ActionsStoryBoard->MenuFacts());
