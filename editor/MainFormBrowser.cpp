@@ -126,7 +126,8 @@ void TMainForm::createBrowser() {
     QTimer::singleShot(0, this, [this] {
         std::string folder = Settings.ShellPath;
         if (folder.empty())
-            folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation).toStdString();
+            folder =
+                QStandardPaths::writableLocation(QStandardPaths::PicturesLocation).toStdString();
         ActionsBrowser->OpenBrowserFolder(folder, false);
         ActionsBrowser->Navigation.Add(ActionsBrowser->CurrentFolder);
     });

@@ -150,6 +150,7 @@ TFormFavorites::TFormFavorites(TFavorites &Favorites, QWidget *parent)
         target = new QPushButton(QString::fromUtf8(caption), this);
         target->setObjectName(name);
         target->setAutoDefault(false);
+        target->setMinimumWidth(target->sizeHint().width() + 16);
         column->addWidget(target);
     };
     button(ButtonEdit, "ButtonEdit", "Изменить");

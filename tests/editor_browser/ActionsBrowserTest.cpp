@@ -25,8 +25,8 @@
 #include "platform/imaging/Imaging.h"
 #include "services/controls/ThumbnailView.h"
 #include "services/controls/ZelMessageDialog.h"
+#include "tests/editor/EditorTestApp.h"
 #include "tests/platform/settings/TempSettingsFile.h"
-#include "tests/services/controls/WidgetApp.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace {
@@ -68,7 +68,7 @@ void onNextDialog(std::function<void(QWidget *)> action) {
 class ActionsBrowserTest : public ScratchFolderTest {
 protected:
     void SetUp() override {
-        EnsureWidgetApplication();
+        EditorTestApp();
         ScratchFolderTest::SetUp();
         root = dir("photos");
         dir("photos/trip");

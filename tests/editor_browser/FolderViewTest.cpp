@@ -19,7 +19,7 @@
 #include "platform/imaging/Imaging.h"
 #include "services/ZelUtils.h"
 #include "services/controls/ThumbnailView.h"
-#include "tests/services/controls/WidgetApp.h"
+#include "tests/editor/EditorTestApp.h"
 #include "tests/support/ScratchFolder.h"
 
 namespace {
@@ -60,7 +60,7 @@ struct TGate {
 class FolderViewTest : public ScratchFolderTest {
 protected:
     void SetUp() override {
-        EnsureWidgetApplication();
+        EditorTestApp();
         ScratchFolderTest::SetUp();
         view = std::make_unique<TThumbnailView>();
         view->resize(420, 320);
