@@ -106,6 +106,14 @@ TBrowserHost browserHost(TMainForm &f) {
         f.StartPath = folder;
     };
     h.ShowPreview = [&f](const QImage &picture, bool) { showPreview(f, picture); };
+    h.HidePreview = [&f] {
+        f.TimerUpdatePreview->stop();
+        f.Image32Preview->hide();
+    };
+    h.ShowPreviewPanel = [&f] {
+        f.Image32Preview->show();
+        f.PanelButtonEdit->hide();
+    };
     h.ViewVideo = [&f](const std::string &file) {
         TFormCutVideo viewer(&f);
         return viewer.ShowModalEx("Просмотр видео", file) == mrAddToShow;
@@ -120,6 +128,10 @@ void TMainForm::createBrowser() {
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     ActionsBrowser = std::make_unique<TActionsBrowser>(page, browserHost(*this), TimeLine);
+    ShowPreview = [this](int source) {
+        if (source == 0)
+            ActionsBrowser->OnSelectImage();
+    };
     layout->addWidget(ActionsBrowser->Page);
     setAcceptDrops(true);
     // The folder of the last run, once the settings are read.

@@ -36,6 +36,7 @@
 #include "services/ZelUtils.h"
 #include "services/controls/ThumbnailView.h"
 #include "services/controls/ZelMessageDialog.h"
+#include "timeline/StretchDrawer.h"
 #include "timeline/TimeLine.h"
 
 namespace {
@@ -525,6 +526,22 @@ void TActionsBrowser::OnSelectImage() {
     Host.ShowPreview(picture, video && !picture.isNull());
 }
 
+void TActionsBrowser::ClearImagePreview() {
+    if (Host.ShowPreview)
+        Host.ShowPreview(QImage(), false);
+}
+
+void TActionsBrowser::HideImagePreview() {
+    if (Host.SlideCount && Host.SlideCount() > 0 && Host.HidePreview)
+        Host.HidePreview();
+}
+
+void TActionsBrowser::ShowClearPreview() {
+    ClearImagePreview();
+    if (Host.ShowPreviewPanel)
+        Host.ShowPreviewPanel();
+}
+
 void TActionsBrowser::ShowVideoPlayer() {
     const std::string file = GetItemFileName(ImageBrowser->SelectedIndex());
     if (!IsVideoFile(file) || !Host.ViewVideo)
@@ -656,6 +673,7 @@ void TActionsBrowser::BrowserImageMouseMove(QPoint Global) {
     }
     if (!TimeLine)
         return;
+    showDragWindow(Global);
     if (pointInTimeLine(Global))
         TimeLine->StartMoving(mmFrame, TimeLine->mapFromGlobal(Global));
     else
@@ -665,6 +683,7 @@ void TActionsBrowser::BrowserImageMouseMove(QPoint Global) {
 void TActionsBrowser::BrowserImageMouseUp(QPoint Global) {
     const bool dropped = DragDropProcess && TimeLine && pointInTimeLine(Global);
     DragDropBegin = DragDropProcess = false;
+    hideDragWindow();
     if (!dropped) {
         if (TimeLine)
             TimeLine->StopMoving();
@@ -682,6 +701,29 @@ void TActionsBrowser::BrowserImageMouseUp(QPoint Global) {
     if (Host.UpdateAttachSlides)
         Host.UpdateAttachSlides();
     UpdateButtons();
+}
+
+// The pressed thumbnail follows the mouse while it is dragged.
+void TActionsBrowser::showDragWindow(QPoint global) {
+    TFormTimeLineMoving *window = TimeLine->DragWindow();
+    if (!window->isVisible()) {
+        const QImage picture = ImageBrowser->Thumbnail(LastSelectIndex);
+        if (picture.isNull())
+            return;
+        window->Image32 = TBitmap32::FromQImage(picture);
+        window->ParentForm = ImageBrowser->window();
+        window->TakePictureSize();
+        window->show();
+    }
+    window->move(global - MouseDxDy);
+}
+
+void TActionsBrowser::hideDragWindow() {
+    if (!TimeLine)
+        return;
+    TFormTimeLineMoving *window = TimeLine->DragWindow();
+    window->hide();
+    window->ClearPicture();
 }
 
 bool TActionsBrowser::eventFilter(QObject *watched, QEvent *event) {

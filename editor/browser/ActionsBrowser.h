@@ -59,6 +59,8 @@ struct TBrowserHost {
     std::function<void(const std::string &text)> ShowStatus;
     // The preview of the picked file; a null picture clears it. videoButton shows the play button.
     std::function<void(const QImage &picture, bool videoButton)> ShowPreview;
+    // Hides the preview so that the player shows; shows the cleared preview in its place.
+    std::function<void()> HidePreview, ShowPreviewPanel;
     // The clip viewer "Просмотр видео": true when the user asked to add the clip.
     std::function<bool(const std::string &file)> ViewVideo;
     // Opens a file or folder with the desktop's handler.
@@ -168,6 +170,10 @@ public:
 
     // --- preview and marks
     void OnSelectImage();
+    void ClearImagePreview();
+    // Only while the show has slides, for the player to show.
+    void HideImagePreview();
+    void ShowClearPreview();
     void ShowVideoPlayer();
     TBrowserFacts Facts() const;
     void UpdateButtons();
@@ -200,6 +206,8 @@ private:
     void buildMenus();
     void drawItemMarks(QPainter &painter, int index, const QRect &picture) const;
     bool pointInTimeLine(QPoint global) const;
+    void showDragWindow(QPoint global);
+    void hideDragWindow();
     void removeVanishedItem();
     QPointer<QWidget> FPage; // the page goes with the browser
     QWidget *FViewport = nullptr;
