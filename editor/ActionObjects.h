@@ -13,15 +13,6 @@ public:
     void UpdateComponents(bool) {}
 };
 class TActionsTitles {};
-class TActionsEffects {};
-class TActionsTransitions {
-public:
-    bool PlayTransitionsTimerRunning() const { return false; }
-    void StopTransition() {}
-    // The "Template.tmpfs" of the transition selected on the user sheet; empty when none.
-    std::string GetTransitionFileName() const { return {}; }
-    void UpdateAfterPelmara() {}
-};
 class TActionsMarketing {};
 class TActionsShowTemplates {};
 class TActionsSkins {};

@@ -19,6 +19,8 @@
 #include "editor/ActionsStoryBoard.h"
 #include "editor/MainFormSettings.h"
 #include "editor/browser/ActionsBrowser.h"
+#include "editor/storyboard/ActionsEffects.h"
+#include "editor/storyboard/ActionsTransitions.h"
 
 class QAction;
 class QLabel;
@@ -154,6 +156,7 @@ private:
     void buildTimers();
     void createActions();
     void bindTimeLine();
+    void bindStoryBoard();
     void loadSettings();
     void saveSettings();
     void initGUI();

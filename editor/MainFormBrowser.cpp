@@ -13,51 +13,32 @@
 #include <QVBoxLayout>
 
 #include "editor/FrameStart.h"
+#include "editor/storyboard/CommandGuards.h"
+#include "engine/show/LayerKinds.h"
+#include "engine/show/Slide.h"
+#include "engine/show/SlideContainer.h"
 #include "engine/texturecache/TextureContainerGroup.h"
-#include "platform/media/SoundDecoder.h"
-#include "project/TrackList.h"
-#include "services/AppLog.h"
 #include "services/controls/DlgCutVideo.h"
-#include "services/controls/ZelMessageDialog.h"
 #include "timeline/TimeLine.h"
 
 namespace {
 
-constexpr unsigned MbWarning = 48;
-
-// Sound files to the music or voice lane as one undo step; files that cannot be read are named
-// together and left out. Stands in for the soundtrack's own adding until the main window has it.
-bool addTracks(TMainForm &f, const std::vector<std::string> &files, bool isMusic) {
-    if (files.empty())
-        return false;
-    f.ActionsMusic->Pause();
-    f.ActionsProject->CreateHistoryRecord();
-    TTrackList &list = isMusic ? f.TimeLine->TrackList() : f.TimeLine->RecordsTrackList();
-    std::string unreadable;
-    for (const std::string &file : files) {
-        int64_t durationMs = 0;
-        try {
-            platform::media::SoundDecoder decoder;
-            decoder.open(file);
-            durationMs = decoder.durationUs() / 1000;
-        } catch (const std::exception &e) {
-            AppLog().LogW("Sound file " + file + ": " + e.what());
-        }
-        if (durationMs <= 0) {
-            unreadable += "\n" + file;
-            continue;
-        }
-        auto track = std::make_unique<TMusicTrack>(&list);
-        track->FileName = file;
-        track->Duration = track->CutEnd = durationMs;
-        list.AddTrack(std::move(track));
+// The files the show uses, in their own case: the layers' sources (photo layers reach the
+// texture cache through key strings, which it does not note) and what the cache noted.
+std::vector<std::string> showFiles() {
+    std::vector<std::string> files = TextureContainerGroups[kPlayerContext].GetPathList();
+    const auto &sourceFile = LayerKindHooks().sourceFile;
+    if (!SlideContainer || !sourceFile)
+        return files;
+    SlideContainer->beginLock();
+    for (int s = 0; s < SlideContainer->Count(); ++s) {
+        const TSlide *slide = SlideContainer->GetItems(s);
+        for (int i = 0; slide && i < slide->Count(); ++i)
+            if (std::string file = sourceFile(*slide->GetItems(i)); !file.empty())
+                files.push_back(std::move(file));
     }
-    if (!unreadable.empty())
-        ZelMessageBox("Не удалось открыть файлы:" + unreadable, MbWarning);
-    f.ActionsProject->Modified = true;
-    f.TimeLine->UpdateScrollBar();
-    f.TimeLine->InvalidateComponent(true);
-    return list.Count() > 0;
+    SlideContainer->endLock();
+    return files;
 }
 
 void showPreview(TMainForm &f, const QImage &picture) {
@@ -73,16 +54,14 @@ void showPreview(TMainForm &f, const QImage &picture) {
 TBrowserHost browserHost(TMainForm &f) {
     TBrowserHost h;
     h.AddImages = [&f](const std::vector<std::string> &files) {
-        if (f.ActionsStoryBoard->AddImages)
-            f.ActionsStoryBoard->AddImages(files);
+        f.ActionsStoryBoard->AddImages(files);
     };
-    // The story board inserts by appending until it can insert at an index.
-    h.InsertImages = [&f](int, const std::vector<std::string> &files) {
-        if (f.ActionsStoryBoard->AddImages)
-            f.ActionsStoryBoard->AddImages(files);
+    h.InsertImages = [&f](int index, const std::vector<std::string> &files) {
+        f.ActionsStoryBoard->InsertImages(index, files);
     };
     h.FirstSlideEmpty = [&f] { return f.ActionsStoryBoard->FirstSlideEmpty; };
     h.SlideCount = [&f] { return f.TimeLine->FrameList().Count(); };
+    h.UpdateAttachSlides = [&f] { f.ActionsStoryBoard->UpdateAttachSlides(false); };
     h.NewProject = [&f] { f.Action("ItemNewProject")->trigger(); };
     h.LoadProject = [&f](const std::string &path) {
         if (!f.AskToSave() || !f.ActionsProject->LoadProject(path, false, false))
@@ -93,13 +72,16 @@ TBrowserHost browserHost(TMainForm &f) {
     h.ThisProjectIsOpen = [&f](const std::string &path) {
         return !path.empty() && f.ActionsProject->ProjectFileName == path;
     };
+    // One undo step for the tracks, until the soundtrack's own adding takes the files.
     h.AddMusic = [&f](const std::vector<std::string> &files, bool isMusic) {
-        return addTracks(f, files, isMusic);
+        f.ActionsMusic->Pause();
+        THistoryStep step(f.ActionsProject.get());
+        return f.ActionsStoryBoard->AddTracks(files, isMusic);
     };
     h.ShowMusicPage = [&f](bool) { f.PageControl->setCurrentIndex(3); };
     h.MainPanelVisible = [&f] { return f.PanelMain->isVisible(); };
     h.WindowEnabled = [&f] { return f.isEnabled() && !QApplication::activeModalWidget(); };
-    h.UsedFiles = [] { return TextureContainerGroups[kPlayerContext].GetPathList(); };
+    h.UsedFiles = showFiles;
     h.SelectionChanged = [&f] { f.BrowserImagesImageSelect(0); };
     h.ShowStatus = [&f](const std::string &folder) {
         f.StatusText2->setText(QString::fromStdString(folder));

@@ -22,6 +22,7 @@
 
 #include "WaitForEvents.h"
 #include "editor/FrameStart.h"
+#include "layers/LayerImage.h"
 #include "platform/imaging/Imaging.h"
 #include "services/controls/ThumbnailView.h"
 #include "tests/editor/EditorTestApp.h"
@@ -49,6 +50,7 @@ protected:
     void SetUp() override {
         EditorTestApp();
         ScratchFolderTest::SetUp();
+        RegisterEngineLayerKinds(); // as the program's start-up does
         TMainForm::UseNativePlayerWindow = QGuiApplication::platformName() == "xcb";
         root = path("photos") + "/";
         std::filesystem::create_directories(root + "summer");
@@ -63,10 +65,6 @@ protected:
 
         form = std::make_unique<TMainForm>();
         form->ActionsProject->DeleteBackupProject();
-        form->ActionsStoryBoard->AddImages = [this](const std::vector<std::string> &files) {
-            added.push_back(files);
-            return 1;
-        };
         form->ActionsProject->Loader = [](const std::string &) { return true; };
         form->resize(1104, 700);
         form->showNormal();
@@ -112,7 +110,6 @@ protected:
     std::unique_ptr<TMainForm> form;
     TActionsBrowser *browser = nullptr;
     TThumbnailView *view = nullptr;
-    std::vector<std::vector<std::string>> added;
 };
 
 TEST_F(BrowserWindowTest, BrowsesAndAddsByDoubleClick) {
@@ -123,18 +120,20 @@ TEST_F(BrowserWindowTest, BrowsesAndAddsByDoubleClick) {
     EXPECT_EQ(browser->CurrentFolder, root + "summer/");
     EXPECT_EQ(form->StatusText2->text().toStdString(), root + "summer/");
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, centre(item("s1.png")));
-    ASSERT_EQ(added.size(), 1u);
-    EXPECT_EQ(added[0], std::vector<std::string>{root + "summer/s1.png"});
+    EXPECT_FALSE(form->ActionsStoryBoard->FirstSlideEmpty);
+    EXPECT_EQ(form->TimeLine->FrameList().Count(), 1);
+    // The file is used by the show now, and its caption says so.
+    EXPECT_TRUE(WaitForEvents([&] { return view->CaptionBold(item("s1.png")); }));
+    EXPECT_FALSE(view->CaptionBold(item("s0.png")));
     QTest::mouseClick(browser->ButtonBack, Qt::LeftButton);
     EXPECT_EQ(browser->CurrentFolder, root);
 }
 
 TEST_F(BrowserWindowTest, DragsThreeThumbnailsOntoTheStripAtIndexOne) {
     leaveStartPage();
-    for (int i = 0; i < 3; ++i)
-        form->TimeLine->FrameList().AddEmptyFrame();
-    form->ActionsStoryBoard->FirstSlideEmpty = false;
-    form->TimeLine->InvalidateComponent(true);
+    for (const char *name : {"photo3.jpg", "photo5.jpg", "photo1.jpg"})
+        form->ActionsStoryBoard->AddImage(root + name);
+    ASSERT_EQ(form->TimeLine->FrameList().Count(), 3);
     std::vector<std::pair<int, std::vector<std::string>>> inserted;
     browser->Host.InsertImages = [&](int index, const std::vector<std::string> &files) {
         inserted.emplace_back(index, files);
@@ -168,7 +167,7 @@ TEST_F(BrowserWindowTest, DragsThreeThumbnailsOntoTheStripAtIndexOne) {
     EXPECT_EQ(
         inserted[0].second,
         (std::vector<std::string>{root + "photo1.jpg", root + "photo2.jpg", root + "photo4.jpg"}));
-    EXPECT_TRUE(added.empty());
+    EXPECT_EQ(form->TimeLine->FrameList().Count(), 3);
 }
 
 TEST_F(BrowserWindowTest, OutsideFilesDroppedOnTheStartPageMakeANewProject) {
@@ -195,8 +194,7 @@ TEST_F(BrowserWindowTest, OutsideFilesDroppedOnTheStartPageMakeANewProject) {
 
     EXPECT_FALSE(form->FrameStart->isVisible());
     EXPECT_TRUE(form->PanelMain->isVisible());
-    ASSERT_EQ(added.size(), 1u);
-    EXPECT_EQ(added[0], (std::vector<std::string>{root + "photo1.jpg", root + "photo3.jpg"}));
+    EXPECT_EQ(form->TimeLine->FrameList().Count(), 2);
     EXPECT_EQ(form->PageControl->currentIndex(), 3); // the music page
 }
 
