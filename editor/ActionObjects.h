@@ -13,9 +13,5 @@ public:
     void UpdateComponents(bool) {}
 };
 class TActionsTitles {};
-class TActionsBrowser {
-public:
-    void HideImagePreview() {}
-};
 class TActionsMarketing {};
 class TActionsShowTemplates {};

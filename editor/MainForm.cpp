@@ -568,7 +568,7 @@ void TMainForm::createActions() {
     controls.HiddenInFullscreen = {StripPanel, PageControl, PanelPlayerTop, PanelPlayerBottom};
     ActionsOpenGL = std::make_unique<TActionsOpenGL>(controls);
     ActionsTitles = std::make_unique<TActionsTitles>();
-    ActionsBrowser = std::make_unique<TActionsBrowser>();
+    createBrowser();
     ActionsProject = std::make_unique<TActionsProject>();
     ActionsEffects = std::make_unique<TActionsEffects>();
     ActionsStoryBoard = std::make_unique<TActionsStoryBoard>();
@@ -670,6 +670,10 @@ void TMainForm::bindStoryBoard() {
     host.RepaintPlayer = [this] { PanelPlayer->update(); };
     host.HideImagePreview = [this] { Image32Preview->hide(); };
     host.ClearImagePreview = [this] { Image32Preview->clear(); };
+    host.UpdateBrowser = [this] {
+        ActionsBrowser->UpdateButtons();
+        ActionsBrowser->UpdateBrowserAddedImage();
+    };
     host.ShowEmptyShow = [this] { PanelButtonEdit->hide(); };
     TimeLine->SetOnSelectFrame([this](TFrame *) { ActionsStoryBoard->TimeLineOnSelect(false); });
     TimeLine->OnGetTransitionBitmap32 = [this](TTimeLine *, int group, int index) {
@@ -919,6 +923,8 @@ void TMainForm::PageControlResize() {
         return;
     FormResize(false);
 }
+
+bool TMainForm::AskToSave() { return askToSave(*this); }
 
 void TMainForm::UpdateMenuItems() {
     ActionsProject->UpdateHistoryItems();

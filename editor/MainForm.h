@@ -18,6 +18,7 @@
 #include "editor/ActionsProject.h"
 #include "editor/ActionsStoryBoard.h"
 #include "editor/MainFormSettings.h"
+#include "editor/browser/ActionsBrowser.h"
 #include "editor/storyboard/ActionsEffects.h"
 #include "editor/storyboard/ActionsTransitions.h"
 #include "services/skins/ActionsSkins.h"
@@ -136,6 +137,8 @@ public:
     void PanelRightResize();
     void PageControlResize();
     void UpdateMenuItems();
+    // The save question before the project is left: false when the user cancels.
+    bool AskToSave();
     // Keeps the start page centred while the main panel is hidden.
     void CenterStartPage();
 
@@ -164,8 +167,14 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Files dropped from outside go to the browser.
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
+    void createBrowser();
     void buildLayout();
     QWidget *buildPlayer();
     QWidget *buildStrip();

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -180,6 +182,32 @@ bool registerFileAssociation(const TFileAssociation &a) {
         runTool("update-mime-database", data / "mime");
     if (entryChanged)
         runTool("update-desktop-database", data / "applications");
+    return true;
+}
+
+bool moveToTrash(const std::string &path, std::string &error) {
+    const QString source = QString::fromStdString(path);
+    // The toolkit's trash only makes its folder when the data folder above it exists, and when it
+    // cannot make one it moves the file below the working folder instead: the trash is made here
+    // first, and a move to a relative place is undone.
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty() || !QDir().mkpath(data + "/Trash/files") ||
+        !QDir().mkpath(data + "/Trash/info")) {
+        error = "no trash folder can be made in " + data.toStdString();
+        return false;
+    }
+    QString inTrash;
+    if (!QFile::moveToTrash(source, &inTrash)) {
+        error = "the trash did not take " + path;
+        return false;
+    }
+    if (QDir::isRelativePath(inTrash)) {
+        QFile::rename(inTrash, source);
+        QFile::remove(QFileInfo(inTrash).path() + "/../info/" + QFileInfo(inTrash).fileName() +
+                      ".trashinfo");
+        error = "the trash did not take " + path;
+        return false;
+    }
     return true;
 }
 

@@ -16,6 +16,10 @@ std::string selectFolder(const std::string &caption);
 // without a QGuiApplication. True when the desktop accepted it.
 bool openInShell(const std::string &pathOrAddress);
 
+// Moves a file or folder to the user's freedesktop trash, where it can be restored from. False,
+// with nothing moved and the reason in error, when no trash can take it.
+bool moveToTrash(const std::string &path, std::string &error);
+
 // What runProgram gives back, like the start call it stands in for: above 32 when started.
 constexpr int runStarted = 42;
 constexpr int runFileNotFound = 2;

@@ -191,6 +191,57 @@ int TThumbnailView::AppendImage(const QImage &picture, const QString &caption, i
     return Count() - 1;
 }
 
+int TThumbnailView::AppendPending(const QString &caption, int tag) {
+    TItem item;
+    item.Caption = caption;
+    item.Tag = tag;
+    FItems.push_back(std::move(item));
+    UpdateLayout();
+    return Count() - 1;
+}
+
+void TThumbnailView::SetThumbnail(int index, const QImage &picture) {
+    if (index < 0 || index >= Count())
+        return;
+    TItem &item = FItems[index];
+    if (item.State == TThumbnailState::Pending)
+        ++FFinished;
+    const bool tooLarge = picture.width() > FThumbWidth || picture.height() > FThumbHeight;
+    item.Picture = tooLarge ? picture.scaled(FThumbWidth, FThumbHeight, Qt::KeepAspectRatio,
+                                             Qt::SmoothTransformation)
+                            : picture;
+    item.State = picture.isNull() ? TThumbnailState::Failed : TThumbnailState::Ready;
+    viewport()->update(ThumbnailRect(index).translated(0, -ViewTop()));
+    emit thumbnailReady(index);
+}
+
+void TThumbnailView::RemoveItem(int index) {
+    if (index < 0 || index >= Count())
+        return;
+    // Pictures still decoding would land on the wrong items once the indexes move.
+    FLoader.reset();
+    ++FGeneration;
+    if (FItems[index].State != TThumbnailState::Pending)
+        --FFinished;
+    FItems.erase(FItems.begin() + index);
+    std::set<int> moved;
+    for (int i : FMultiSelected)
+        if (i != index)
+            moved.insert(i > index ? i - 1 : i);
+    FMultiSelected = std::move(moved);
+    if (FSelected == index)
+        FSelected = FMultiSelected.empty() ? -1 : *FMultiSelected.begin();
+    else if (FSelected > index)
+        --FSelected;
+    for (int i = 0; i < Count(); ++i)
+        if (FItems[i].State == TThumbnailState::Pending && !FItems[i].FileName.isEmpty()) {
+            StartLoader();
+            FLoader->Add(i, FItems[i].FileName);
+        }
+    UpdateLayout();
+    emit selectionChanged();
+}
+
 bool TThumbnailView::FillFromFolder(const QString &folder) {
     std::vector<std::string> files;
     std::string path = folder.toStdString();
@@ -249,6 +300,17 @@ int TThumbnailView::Tag(int index) const {
 void TThumbnailView::SetTag(int index, int tag) {
     if (index >= 0 && index < Count())
         FItems[index].Tag = tag;
+}
+
+bool TThumbnailView::CaptionBold(int index) const {
+    return index >= 0 && index < Count() && FItems[index].Bold;
+}
+
+void TThumbnailView::SetCaptionBold(int index, bool bold) {
+    if (index < 0 || index >= Count() || FItems[index].Bold == bold)
+        return;
+    FItems[index].Bold = bold;
+    viewport()->update(ThumbnailRect(index).translated(0, -ViewTop()));
 }
 
 TThumbnailView::TThumbnailState TThumbnailView::ThumbnailState(int index) const {
@@ -421,10 +483,17 @@ void TThumbnailView::PaintCell(QPainter &painter, int index, const QRect &cell) 
         const QRect captionRect(cell.left() + 2, cell.top() + FThumbHeight, cell.width() - 4,
                                 CaptionHeight());
         painter.setPen(palette().color(QPalette::Text));
+        QFont font = painter.font();
+        font.setBold(item.Bold);
+        painter.setFont(font);
         const QString text =
-            fontMetrics().elidedText(item.Caption, Qt::ElideLeft, captionRect.width());
+            QFontMetrics(font).elidedText(item.Caption, Qt::ElideLeft, captionRect.width());
         painter.drawText(captionRect, Qt::AlignCenter, text);
+        font.setBold(false);
+        painter.setFont(font);
     }
+    if (OnDrawItem)
+        OnDrawItem(painter, index, pictureArea);
 }
 
 void TThumbnailView::paintEvent(QPaintEvent *event) {

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <vector>
@@ -53,6 +54,11 @@ public:
     // name. Returns the new index.
     int AppendFile(const QString &fileName, const QString &caption = {}, int tag = 0);
     int AppendImage(const QImage &picture, const QString &caption = {}, int tag = 0);
+    // An item whose picture its owner hands over later (SetThumbnail); it stays pending till then.
+    int AppendPending(const QString &caption, int tag = 0);
+    // Replaces an item's picture; a null picture marks it as failed (drawn crossed out).
+    void SetThumbnail(int index, const QImage &picture);
+    void RemoveItem(int index);
     // Every picture file of the folder in natural order; false when the folder is missing.
     bool FillFromFolder(const QString &folder);
     // Removes every item and stops the decoding of their pictures.
@@ -62,6 +68,12 @@ public:
     QString Caption(int index) const;
     int Tag(int index) const;
     void SetTag(int index, int tag);
+    // A bold caption marks an item that is already in use somewhere.
+    bool CaptionBold(int index) const;
+    void SetCaptionBold(int index, bool bold);
+    // Draws over a painted cell (marks on the picture); Picture is the picture area in viewport
+    // coordinates.
+    std::function<void(QPainter &painter, int index, const QRect &picture)> OnDrawItem;
     TThumbnailState ThumbnailState(int index) const;
     QImage Thumbnail(int index) const;
     // Items whose picture is decoded or failed.
@@ -107,6 +119,7 @@ private:
     struct TItem {
         QString FileName, Caption;
         int Tag = 0;
+        bool Bold = false;
         TThumbnailState State = TThumbnailState::Pending;
         QImage Picture;
     };

@@ -70,6 +70,36 @@ TEST_F(ThumbnailViewTest, ClearingOrClosingWhileDecodingDropsTheLatePictures) {
     QApplication::processEvents();
 }
 
+TEST_F(ThumbnailViewTest, HandedOverPicturesAndRemovedItemsKeepTheRestInPlace) {
+    const QString red = picture("red.png", 20, 20, 0xFFFF0000);
+    const QString blue = picture("blue.png", 20, 20, 0xFF0000FF);
+    TThumbnailView view;
+    view.SetThumbnailSize(50, 50);
+    view.AppendPending("waiting", 3);
+    view.AppendFile(red);
+    view.AppendPending("gone", 3);
+    view.AppendFile(blue);
+    EXPECT_EQ(view.ThumbnailState(0), TThumbnailView::TThumbnailState::Pending);
+    view.SetSelectedIndex(1);
+    view.ToggleSelected(3);
+    // Removed while the files may still be decoding: their pictures must land on their own items.
+    view.RemoveItem(2);
+    ASSERT_EQ(view.Count(), 3);
+    EXPECT_EQ(view.SelectedIndex(), 2); // the item after the removed one moved up
+    EXPECT_EQ(view.MultiSelectedIndexes(), (std::vector<int>{1, 2}));
+    view.SetThumbnail(0, QImage(200, 100, QImage::Format_ARGB32));
+    EXPECT_EQ(view.Thumbnail(0).size(), QSize(50, 25)); // fitted like any other picture
+    ASSERT_TRUE(waitForAll(view));
+    EXPECT_EQ(QColor(view.Thumbnail(1).pixel(5, 5)), QColor(Qt::red));
+    EXPECT_EQ(QColor(view.Thumbnail(2).pixel(5, 5)), QColor(Qt::blue));
+    view.SetThumbnail(1, QImage());
+    EXPECT_EQ(view.ThumbnailState(1), TThumbnailView::TThumbnailState::Failed);
+    EXPECT_EQ(view.FinishedCount(), 3);
+    view.SetCaptionBold(2, true);
+    EXPECT_TRUE(view.CaptionBold(2));
+    EXPECT_FALSE(view.CaptionBold(1));
+}
+
 TEST_F(ThumbnailViewTest, GridSpreadsColumnsOverTheWidth) {
     const int bar = QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     struct Case {

@@ -1,0 +1,860 @@
+#include "editor/browser/ActionsBrowser.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemModel>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSplitter>
+#include <QToolButton>
+#include <QTreeView>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <filesystem>
+
+#include "editor/browser/BrowserPictures.h"
+#include "editor/browser/FolderView.h"
+#include "editor/browser/ThreadPreview.h"
+#include "platform/imaging/Imaging.h"
+#include "platform/shell/Shell.h"
+#include "project/PictureRoutines.h"
+#include "services/AppLog.h"
+#include "services/GrabVideoFrame.h"
+#include "services/ZelFilesUtils.h"
+#include "services/ZelUtils.h"
+#include "services/controls/ThumbnailView.h"
+#include "services/controls/ZelMessageDialog.h"
+#include "timeline/StretchDrawer.h"
+#include "timeline/TimeLine.h"
+
+namespace {
+
+constexpr unsigned MbWarning = 48;
+constexpr unsigned MbYesNoQuestion = 36;
+constexpr int ThumbnailBox = 128;
+
+bool exists(const std::string &path) {
+    std::error_code error;
+    return !path.empty() && std::filesystem::exists(path, error);
+}
+
+std::string withoutTrailingSlash(std::string path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+// The folder picture of the view: "Folder.bmp" of the resources, or the same drawn here when the
+// program was shipped without it.
+QImage loadFolderImage() {
+    QImage image(QString::fromStdString(GetResourcesPath() + "Folder.bmp"));
+    return image.isNull() ? DrawFolderPicture() : image;
+}
+
+std::string sizeText(uintmax_t bytes) {
+    const char *units[] = {"байт", "КБ", "МБ", "ГБ"};
+    double value = double(bytes);
+    int unit = 0;
+    while (value >= 1024 && unit < 3) {
+        value /= 1024;
+        ++unit;
+    }
+    return unit == 0 ? std::to_string(bytes) + " " + units[0]
+                     : QString::number(value, 'f', 1).toStdString() + " " + units[unit];
+}
+
+} // namespace
+
+TBrowserButtonStates BrowserButtonStates(const TBrowserFacts &f) {
+    TBrowserButtonStates s;
+    const bool media = f.PictureSelected || f.VideoSelected;
+    s.Add = media;
+    s.AddAll = f.LastItemIsFile && (media || f.ParentSelected);
+    s.Back = f.CanBack;
+    s.Next = f.CanNext;
+    s.Rotate = f.PictureSelected;
+    s.SelectAll = f.HasItems;
+    s.Deselect = s.Delete = s.Properties = f.HasSelection;
+    return s;
+}
+
+TDropPlan PlanDrop(const TDroppedFiles &files, const TDropFacts &facts) {
+    TDropPlan plan;
+    if (!files.Projects.empty()) {
+        plan.Project = files.Projects.front();
+        return plan;
+    }
+    plan.NewProject = !facts.MainPanelVisible;
+    plan.Media = files.Media;
+    plan.Sounds = files.Sounds;
+    plan.SoundsAsVoice = facts.MainPanelVisible && facts.OverVoiceList;
+    return plan;
+}
+
+std::vector<std::string> GetDroppedFileNames(const QMimeData *data) {
+    std::vector<std::string> files;
+    if (!data || !data->hasUrls())
+        return files;
+    for (const QUrl &url : data->urls())
+        if (url.isLocalFile())
+            files.push_back(url.toLocalFile().toStdString());
+    return files;
+}
+
+std::vector<std::pair<std::string, std::string>> FilePropertiesRows(const std::string &path) {
+    const QFileInfo info(QString::fromStdString(path));
+    std::vector<std::pair<std::string, std::string>> rows;
+    rows.emplace_back("Имя:", info.fileName().toStdString());
+    rows.emplace_back("Папка:", WithTrailingSlash(info.absolutePath().toStdString()));
+    if (info.isFile())
+        rows.emplace_back("Размер:", sizeText(uintmax_t(info.size())));
+    rows.emplace_back("Изменен:",
+                      info.lastModified().toString("dd.MM.yyyy HH:mm:ss").toStdString());
+    if (info.isFile() && IsImageFile(path)) {
+        try {
+            const auto probed = platform::imaging::probeFile(path);
+            rows.emplace_back("Размер изображения:", std::to_string(probed.orientedWidth()) +
+                                                         " x " +
+                                                         std::to_string(probed.orientedHeight()));
+        } catch (const std::exception &) {
+            // a picture that cannot be read shows no picture size
+        }
+    }
+    return rows;
+}
+
+TActionsBrowser::TActionsBrowser(QWidget *Parent, TBrowserHost Host_, TTimeLine *TimeLine_,
+                                 std::function<QImage(const std::string &, int)> Decode)
+    : Host(std::move(Host_)), TimeLine(TimeLine_) {
+    FolderImage = loadFolderImage();
+    Thread = std::make_unique<TThreadPreview>(std::move(Decode));
+    Thread->Box = ThumbnailBox;
+    buildPage(Parent);
+    buildMenus();
+    LoadFavorites(Favorites);
+    UpdateButtons();
+}
+
+TActionsBrowser::~TActionsBrowser() {
+    SaveFavorites(Favorites);
+    Thread->StopLoad();
+    Thread.reset();
+    if (FPage) {
+        FViewport->removeEventFilter(this);
+        ImageBrowser->OnDrawItem = nullptr;
+    }
+    delete FPage.data();
+}
+
+void TActionsBrowser::buildPage(QWidget *parent) {
+    Page = new QSplitter(Qt::Horizontal, parent);
+    Page->setObjectName("PageBrowser");
+    FPage = Page;
+    auto *left = new QWidget(Page);
+    auto *leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    ShellModel = new QFileSystemModel(this);
+    ShellModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot);
+    ShellModel->setRootPath("/");
+    ShellTreeView = new QTreeView(left);
+    ShellTreeView->setObjectName("ShellTreeView");
+    ShellTreeView->setModel(ShellModel);
+    for (int column = 1; column < ShellModel->columnCount(); ++column)
+        ShellTreeView->hideColumn(column);
+    ShellTreeView->header()->hide();
+    leftLayout->addWidget(ShellTreeView, 1);
+    ButtonFavorites = new QToolButton(left);
+    ButtonFavorites->setObjectName("ButtonFavorites");
+    ButtonFavorites->setText("Избранные папки");
+    ButtonFavorites->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    leftLayout->addWidget(ButtonFavorites);
+
+    auto *right = new QWidget(Page);
+    auto *rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    auto *buttons = new QHBoxLayout;
+    auto tool = [right, buttons](QToolButton *&target, const char *name, const char *caption) {
+        target = new QToolButton(right);
+        target->setObjectName(name);
+        target->setText(QString::fromUtf8(caption));
+        target->setToolTip(QString::fromUtf8(caption));
+        buttons->addWidget(target);
+    };
+    tool(ButtonBack, "ButtonBack", "Назад");
+    tool(ButtonNext, "ButtonNext", "Вперед");
+    buttons->addStretch();
+    tool(ButtonAdd, "ButtonAdd", "Добавить");
+    tool(ButtonAddAll, "ButtonAddAll", "Добавить все");
+    rightLayout->addLayout(buttons);
+    ImageBrowser = new TThumbnailView(right);
+    ImageBrowser->setObjectName("ImageBrowser");
+    ImageBrowser->SetThumbnailSize(120, 100);
+    ImageBrowser->setContextMenuPolicy(Qt::CustomContextMenu);
+    ImageBrowser->OnDrawItem = [this](QPainter &painter, int index, const QRect &picture) {
+        drawItemMarks(painter, index, picture);
+    };
+    FViewport = ImageBrowser->viewport();
+    FViewport->installEventFilter(this);
+    rightLayout->addWidget(ImageBrowser, 1);
+    static_cast<QSplitter *>(Page)->setSizes({180, 420});
+
+    connect(ShellTreeView->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this] { ShellTreeViewChange(); });
+    connect(ImageBrowser, &TThumbnailView::thumbnailDoubleClicked, this,
+            [this](int index) { ImageBrowserDblClick(index); });
+    connect(ImageBrowser, &TThumbnailView::thumbnailPressed, this,
+            [this](int index, QPoint offset, bool canDrag) {
+                BrowserImageMouseDown(index, offset, canDrag);
+            });
+    connect(ImageBrowser, &TThumbnailView::selectionChanged, this, [this] {
+        UpdateButtons();
+        if (Host.SelectionChanged)
+            Host.SelectionChanged();
+    });
+    connect(ButtonBack, &QToolButton::clicked, this, [this] { Back(); });
+    connect(ButtonNext, &QToolButton::clicked, this, [this] { Next(); });
+    connect(ButtonAdd, &QToolButton::clicked, this, [this] { AddSelected(); });
+    connect(ButtonAddAll, &QToolButton::clicked, this, [this] { AddAll(); });
+    connect(ButtonFavorites, &QToolButton::clicked, this, [this] { ShowFavorites(); });
+}
+
+void TActionsBrowser::buildMenus() {
+    PopupBrowser = new QMenu(ImageBrowser);
+    auto item = [this](QAction *&target, const char *name, const char *caption, auto handler) {
+        target = PopupBrowser->addAction(QString::fromUtf8(caption));
+        target->setObjectName(name);
+        connect(target, &QAction::triggered, this, handler);
+    };
+    item(ItemAdd, "ItemBrowserAdd", "Добавить", [this] { AddSelected(); });
+    item(ItemAddAll, "ItemBrowserAddAll", "Добавить все...", [this] { AddAll(); });
+    PopupBrowser->addSeparator();
+    item(ItemOpen, "ItemBrowserOpen", "Открыть файл", [this] { OpenSelectImage(); });
+    item(ItemEdit, "ItemBrowserEdit", "Изменить файл", [this] { EditSelectImage(); });
+    item(ItemRotateCW, "ItemBrowserRotateCW", "Повернуть по часовой стрелке",
+         [this] { RotateSelectImage(true); });
+    item(ItemRotateCCW, "ItemBrowserRotateCCW", "Повернуть против часовой стрелки",
+         [this] { RotateSelectImage(false); });
+    PopupBrowser->addSeparator();
+    item(ItemSelectAll, "ItemBrowserSelectAll", "Выделить все", [this] { SelectAll(); });
+    item(ItemDeselect, "ItemBrowserDeselect", "Отменить выделение", [this] {
+        ImageBrowser->DeselectAll();
+        UpdateButtons();
+    });
+    item(ItemDelete, "ItemBrowserDelete", "Удалить", [this] { DeleteSelectImage(); });
+    item(ItemProperties, "ItemBrowserProperties", "Свойства", [this] { PropertiesSelectImage(); });
+    connect(ImageBrowser, &QWidget::customContextMenuRequested, this, [this](QPoint at) {
+        UpdateButtons();
+        PopupBrowser->popup(ImageBrowser->mapToGlobal(at));
+    });
+
+    PopupFavorites = new QMenu(ButtonFavorites);
+    ItemAddFavorite = PopupFavorites->addAction("Добавить в избранное");
+    ItemEditFavorites = PopupFavorites->addAction("Редактировать избранное");
+    PopupFavorites->addSeparator();
+    connect(ItemAddFavorite, &QAction::triggered, this, [this] { AddCurrentFolderToFavorites(); });
+    connect(ItemEditFavorites, &QAction::triggered, this, [this] { ShowFavoritesEditor(); });
+}
+
+// --- folders
+
+void TActionsBrowser::SetTreePath(const std::string &Path) {
+    const QModelIndex index =
+        ShellModel->index(QString::fromStdString(withoutTrailingSlash(ResolveLibraryFolder(Path))));
+    if (!index.isValid())
+        return;
+    ShellTreeView->setCurrentIndex(index);
+    ShellTreeView->scrollTo(index);
+}
+
+void TActionsBrowser::ShellTreeViewChange() {
+    if (WorkShell)
+        return;
+    const QModelIndex index = ShellTreeView->currentIndex();
+    if (index.isValid())
+        OpenBrowserFolder(ShellModel->filePath(index).toStdString(), true);
+}
+
+void TActionsBrowser::OpenBrowserFolder(const std::string &Path, bool FromTree) {
+    WorkShell = true;
+    struct TEndWork {
+        TActionsBrowser *b;
+        ~TEndWork() {
+            b->WorkShell = false;
+            b->UpdateButtons();
+        }
+    } endWork{this};
+    if (!FromTree)
+        SetTreePath(Path);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    CurrentFolder = OpenFolderInView(Path, ImageBrowser, FolderImage, CurrentFolderList, *Thread);
+    UpdateVideosList();
+    UpdateBrowserAddedImage();
+    QApplication::restoreOverrideCursor();
+    if (Host.SelectionChanged)
+        Host.SelectionChanged();
+    if (FromTree)
+        Navigation.Add(CurrentFolder);
+    if (Host.ShowStatus)
+        Host.ShowStatus(CurrentFolder);
+}
+
+void TActionsBrowser::ImageBrowserDblClick(int Index) {
+    const int kind = ImageBrowser->Tag(Index);
+    std::string folder;
+    if (kind == bikParent) {
+        folder = ParentFolderOf(CurrentFolder);
+    } else if (kind == bikFolder || kind == bikFolderPreview) {
+        const bool hasParent = ImageBrowser->Count() > 0 && ImageBrowser->Tag(0) == bikParent;
+        const int i = FolderListIndex(Index, hasParent, int(CurrentFolderList.size()));
+        if (i >= 0)
+            folder = CurrentFolderList[i];
+    } else if (kind == bikFile && Host.AddImages) {
+        Host.AddImages({GetItemFileName(Index)});
+        UpdateBrowserAddedImage();
+    }
+    if (!folder.empty())
+        SetTreePath(folder);
+    UpdateButtons();
+}
+
+void TActionsBrowser::Back() {
+    const std::string folder = Navigation.Back();
+    if (!folder.empty())
+        OpenBrowserFolder(folder, false);
+    UpdateButtons();
+}
+
+void TActionsBrowser::Next() {
+    const std::string folder = Navigation.Next();
+    if (!folder.empty())
+        OpenBrowserFolder(folder, false);
+    UpdateButtons();
+}
+
+// --- adding to the show
+
+std::vector<std::string> TActionsBrowser::SelectedFiles() const {
+    std::vector<std::string> files;
+    for (int index : ImageBrowser->MultiSelectedIndexes())
+        if (ImageBrowser->Tag(index) == bikFile)
+            files.push_back(GetItemFileName(index));
+    return files;
+}
+
+void TActionsBrowser::AddSelected() {
+    const std::vector<std::string> files = SelectedFiles();
+    if (!files.empty() && Host.AddImages)
+        Host.AddImages(files);
+    UpdateBrowserAddedImage();
+}
+
+void TActionsBrowser::InsertSelected(int Index) {
+    const std::vector<std::string> files = SelectedFiles();
+    if (!files.empty() && Host.InsertImages)
+        Host.InsertImages(Index, files);
+    UpdateBrowserAddedImage();
+}
+
+void TActionsBrowser::SelectAll() {
+    ImageBrowser->DeselectAll();
+    for (int i = 0; i < ImageBrowser->Count(); ++i)
+        if (ImageBrowser->Tag(i) == bikFile)
+            ImageBrowser->ToggleSelected(i);
+    UpdateButtons();
+}
+
+void TActionsBrowser::AddAll() {
+    SelectAll();
+    AddSelected();
+}
+
+// --- file commands
+
+std::string TActionsBrowser::GetItemFileName(int Index) const {
+    if (ImageBrowser->Tag(Index) != bikFile)
+        return {};
+    return CurrentFolder + ImageBrowser->Caption(Index).toStdString();
+}
+
+std::string TActionsBrowser::TargetPath() const {
+    if (LastSelectIndex < 0 || LastSelectIndex >= ImageBrowser->Count())
+        return CurrentFolder;
+    const int kind = ImageBrowser->Tag(LastSelectIndex);
+    if (kind == bikFile)
+        return GetItemFileName(LastSelectIndex);
+    if (kind == bikFolder || kind == bikFolderPreview) {
+        const bool hasParent = ImageBrowser->Tag(0) == bikParent;
+        const int i = FolderListIndex(LastSelectIndex, hasParent, int(CurrentFolderList.size()));
+        return i >= 0 ? CurrentFolderList[i] : std::string();
+    }
+    return CurrentFolder;
+}
+
+void TActionsBrowser::OpenSelectImage() {
+    if (CurrentFolder.size() < 2 || LastSelectIndex < 0 || LastSelectIndex >= ImageBrowser->Count())
+        return;
+    const std::string target = TargetPath();
+    if (Host.OpenInShell)
+        Host.OpenInShell(target);
+    else
+        platform::shell::openInShell(target);
+}
+
+// The desktop has one handler per file type; editing opens the file with it too.
+void TActionsBrowser::EditSelectImage() { OpenSelectImage(); }
+
+void TActionsBrowser::DeleteSelectImage() {
+    const std::string target = TargetPath();
+    if (target.empty() || !exists(target))
+        return;
+    const QString shown = QString::fromStdString(withoutTrailingSlash(target));
+    if (Host.Ask(QString("Переместить «%1» в корзину?").arg(shown).toStdString(),
+                 MbYesNoQuestion) != idYes)
+        return;
+    std::string reason;
+    if (!platform::shell::moveToTrash(shown.toStdString(), reason)) {
+        AppLog().LogW("Delete: " + reason);
+        Host.Ask(QString("Не удалось переместить «%1» в корзину. Ничего не удалено.")
+                     .arg(shown)
+                     .toStdString(),
+                 MbWarning);
+        return;
+    }
+    if (!exists(target))
+        removeVanishedItem();
+    UpdateButtons();
+}
+
+void TActionsBrowser::removeVanishedItem() {
+    const std::string target = TargetPath();
+    if (target == CurrentFolder) {
+        // The browsed folder itself went to the trash: its parent takes its place.
+        const std::string parent = ParentFolderOf(CurrentFolder);
+        if (!parent.empty())
+            SetTreePath(parent);
+        return;
+    }
+    const int index = LastSelectIndex;
+    const int kind = ImageBrowser->Tag(index);
+    if (kind == bikFolder || kind == bikFolderPreview) {
+        const bool hasParent = ImageBrowser->Tag(0) == bikParent;
+        const int i = FolderListIndex(index, hasParent, int(CurrentFolderList.size()));
+        if (i >= 0)
+            CurrentFolderList.erase(CurrentFolderList.begin() + i);
+    }
+    // The worker maps items to sub-folders by index: it gets the shortened list.
+    Thread->PauseLoad();
+    ImageBrowser->RemoveItem(index);
+    Thread->SetView(ImageBrowser, FolderImage, CurrentFolderList);
+    Thread->ResumeLoad();
+    LastSelectIndex = -1;
+    UpdateVideosList();
+    if (Host.SelectionChanged)
+        Host.SelectionChanged();
+}
+
+void TActionsBrowser::PropertiesSelectImage() {
+    const std::string target = TargetPath();
+    if (!exists(target))
+        return;
+    QDialog dialog(Page);
+    dialog.setObjectName("FormFileProperties");
+    dialog.setWindowTitle("Свойства");
+    auto *layout = new QFormLayout(&dialog);
+    for (const auto &[label, value] : FilePropertiesRows(withoutTrailingSlash(target)))
+        layout->addRow(QString::fromStdString(label), new QLabel(QString::fromStdString(value)));
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    layout->addRow(buttons);
+    dialog.exec();
+}
+
+void TActionsBrowser::RotateSelectImage(bool CCW) {
+    if (CurrentFolder.size() < 2 || LastSelectIndex < 0 || LastSelectIndex >= ImageBrowser->Count())
+        return;
+    const std::string target = TargetPath();
+    if (!IsImageFile(target) || IsVideoFile(target) || !exists(target))
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const std::string error = RotateImageFile(target, uint8_t(RotationTurnCode(CCW)));
+    QApplication::restoreOverrideCursor();
+    if (!error.empty()) {
+        Host.Ask(error, MbWarning);
+        return;
+    }
+    // The picture itself, not its embedded thumbnail, which the turn leaves as it was.
+    TBitmap32 bitmap;
+    if (LoadPictureToBitmap32(&bitmap, target, ThumbnailBox, ThumbnailBox).empty() &&
+        !bitmap.Empty())
+        ImageBrowser->SetThumbnail(LastSelectIndex, bitmap.ToQImage());
+    if (Host.SelectionChanged)
+        Host.SelectionChanged();
+}
+
+// --- preview and marks
+
+void TActionsBrowser::OnSelectImage() {
+    if (!Host.ShowPreview)
+        return;
+    const std::string file = GetItemFileName(ImageBrowser->SelectedIndex());
+    if (file.empty()) {
+        Host.ShowPreview(QImage(), false);
+        return;
+    }
+    QImage picture;
+    bool video = false;
+    if (IsVideoFile(file)) {
+        int64_t duration = 0;
+        video = GrabVideoFrame(true, file, -1, &picture, duration);
+    } else {
+        TBitmap32 bitmap;
+        if (LoadPictureToBitmap32(&bitmap, file, 1024, 1024).empty())
+            picture = bitmap.ToQImage();
+    }
+    Host.ShowPreview(picture, video && !picture.isNull());
+}
+
+void TActionsBrowser::ClearImagePreview() {
+    if (Host.ShowPreview)
+        Host.ShowPreview(QImage(), false);
+}
+
+void TActionsBrowser::HideImagePreview() {
+    if (Host.SlideCount && Host.SlideCount() > 0 && Host.HidePreview)
+        Host.HidePreview();
+}
+
+void TActionsBrowser::ShowClearPreview() {
+    ClearImagePreview();
+    if (Host.ShowPreviewPanel)
+        Host.ShowPreviewPanel();
+}
+
+void TActionsBrowser::ShowVideoPlayer() {
+    const std::string file = GetItemFileName(ImageBrowser->SelectedIndex());
+    if (!IsVideoFile(file) || !Host.ViewVideo)
+        return;
+    if (Host.ViewVideo(file) && Host.AddImages)
+        Host.AddImages({file});
+}
+
+TBrowserFacts TActionsBrowser::Facts() const {
+    TBrowserFacts f;
+    for (int index : ImageBrowser->MultiSelectedIndexes()) {
+        const int kind = ImageBrowser->Tag(index);
+        if (kind == bikFile) {
+            const std::string name = ImageBrowser->Caption(index).toStdString();
+            f.PictureSelected = f.PictureSelected || IsImageFile(name);
+            f.VideoSelected = f.VideoSelected || IsVideoFile(name);
+        } else if (kind == bikParent && !f.PictureSelected && !f.VideoSelected) {
+            f.ParentSelected = true;
+        }
+    }
+    f.CanBack = Navigation.CanBack();
+    f.CanNext = Navigation.CanNext();
+    const int count = ImageBrowser->Count();
+    f.LastItemIsFile = count > 0 && ImageBrowser->Tag(count - 1) == bikFile;
+    f.HasItems = count > 0;
+    f.HasSelection = ImageBrowser->SelectedIndex() >= 0;
+    return f;
+}
+
+void TActionsBrowser::UpdateButtons() {
+    const TBrowserButtonStates s = BrowserButtonStates(Facts());
+    ButtonAdd->setEnabled(s.Add);
+    ItemAdd->setEnabled(s.Add);
+    ItemOpen->setEnabled(s.Add);
+    ItemEdit->setEnabled(s.Add);
+    ButtonBack->setEnabled(s.Back);
+    ButtonNext->setEnabled(s.Next);
+    ButtonAddAll->setEnabled(s.AddAll);
+    ItemAddAll->setEnabled(s.AddAll);
+    ItemRotateCW->setEnabled(s.Rotate);
+    ItemRotateCCW->setEnabled(s.Rotate);
+    ItemSelectAll->setEnabled(s.SelectAll);
+    ItemDeselect->setEnabled(s.Deselect);
+    ItemDelete->setEnabled(s.Delete);
+    ItemProperties->setEnabled(s.Properties);
+}
+
+void TActionsBrowser::UpdateVideosList() {
+    VideosList.assign(size_t(ImageBrowser->Count()), false);
+    for (int i = 0; i < ImageBrowser->Count(); ++i)
+        VideosList[size_t(i)] =
+            ImageBrowser->Tag(i) == bikFile && IsVideoFile(ImageBrowser->Caption(i).toStdString());
+}
+
+void TActionsBrowser::UpdateBrowserAddedImage() {
+    const std::vector<std::string> used =
+        Host.UsedFiles ? Host.UsedFiles() : std::vector<std::string>();
+    for (int i = 0; i < ImageBrowser->Count(); ++i) {
+        if (ImageBrowser->Tag(i) != bikFile)
+            continue;
+        const std::string file = GetItemFileName(i);
+        ImageBrowser->SetCaptionBold(i, std::find(used.begin(), used.end(), file) != used.end());
+    }
+    ImageBrowser->viewport()->update();
+}
+
+void TActionsBrowser::drawItemMarks(QPainter &painter, int index, const QRect &picture) const {
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const int kind = ImageBrowser->Tag(index);
+    if (kind == bikFile && size_t(index) < VideosList.size() && VideosList[size_t(index)]) {
+        QRect mark(0, 0, 32, 32);
+        mark.moveCenter(picture.center());
+        painter.setPen(QPen(Qt::white, 2));
+        painter.setBrush(QColor(0, 0, 0, 140));
+        painter.drawEllipse(mark);
+        QPainterPath triangle;
+        triangle.moveTo(mark.left() + 12, mark.top() + 9);
+        triangle.lineTo(mark.left() + 24, mark.center().y());
+        triangle.lineTo(mark.left() + 12, mark.bottom() - 8);
+        triangle.closeSubpath();
+        painter.fillPath(triangle, Qt::white);
+    } else if (kind == bikParent) {
+        QRect mark(0, 0, 32, 32);
+        mark.moveCenter(picture.center());
+        painter.setPen(QPen(QColor(60, 60, 60), 3, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(mark.center().x(), mark.top() + 4, mark.center().x(), mark.bottom() - 4);
+        painter.drawLine(mark.center().x(), mark.top() + 4, mark.left() + 6, mark.top() + 14);
+        painter.drawLine(mark.center().x(), mark.top() + 4, mark.right() - 6, mark.top() + 14);
+    } else if (ImageBrowser->CaptionBold(index)) {
+        const QRect mark(picture.right() - 18, picture.bottom() - 18, 16, 16);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(40, 160, 60));
+        painter.drawEllipse(mark);
+        painter.setPen(QPen(Qt::white, 2));
+        painter.drawLine(mark.left() + 4, mark.center().y(), mark.center().x() - 1,
+                         mark.bottom() - 4);
+        painter.drawLine(mark.center().x() - 1, mark.bottom() - 4, mark.right() - 3,
+                         mark.top() + 4);
+    }
+    painter.restore();
+}
+
+// --- drags of thumbnails onto the strip
+
+void TActionsBrowser::BrowserImageMouseDown(int Index, QPoint Offset, bool CanDrag) {
+    LastSelectIndex = Index;
+    MouseDxDy = Offset;
+    DragDropProcess = false;
+    DragDropBegin = CanDrag && !SelectedFiles().empty();
+    UpdateButtons();
+}
+
+bool TActionsBrowser::pointInTimeLine(QPoint global) const {
+    return TimeLine && TimeLine->isVisible() &&
+           TimeLine->rect().contains(TimeLine->mapFromGlobal(global));
+}
+
+void TActionsBrowser::BrowserImageMouseMove(QPoint Global) {
+    if (!DragDropBegin)
+        return;
+    if (!DragDropProcess) {
+        const QPoint press = ImageBrowser->viewport()->mapToGlobal(
+            ImageBrowser->ThumbnailRect(LastSelectIndex).topLeft() -
+            QPoint(0, ImageBrowser->ViewTop()) + MouseDxDy);
+        if ((Global - press).manhattanLength() < QApplication::startDragDistance())
+            return;
+        DragDropProcess = true;
+    }
+    if (!TimeLine)
+        return;
+    showDragWindow(Global);
+    if (pointInTimeLine(Global))
+        TimeLine->StartMoving(mmFrame, TimeLine->mapFromGlobal(Global));
+    else
+        TimeLine->StopMoving();
+}
+
+void TActionsBrowser::BrowserImageMouseUp(QPoint Global) {
+    const bool dropped = DragDropProcess && TimeLine && pointInTimeLine(Global);
+    DragDropBegin = DragDropProcess = false;
+    hideDragWindow();
+    if (!dropped) {
+        if (TimeLine)
+            TimeLine->StopMoving();
+        UpdateButtons();
+        return;
+    }
+    TimeLine->StartMoving(mmFrame, TimeLine->mapFromGlobal(Global));
+    const int index = TimeLine->StopMoving();
+    const int slides = Host.SlideCount ? Host.SlideCount() : 0;
+    const bool firstEmpty = Host.FirstSlideEmpty && Host.FirstSlideEmpty();
+    if (index == -1 || index >= slides || firstEmpty)
+        AddSelected();
+    else
+        InsertSelected(index);
+    if (Host.UpdateAttachSlides)
+        Host.UpdateAttachSlides();
+    UpdateButtons();
+}
+
+// The pressed thumbnail follows the mouse while it is dragged.
+void TActionsBrowser::showDragWindow(QPoint global) {
+    TFormTimeLineMoving *window = TimeLine->DragWindow();
+    if (!window->isVisible()) {
+        const QImage picture = ImageBrowser->Thumbnail(LastSelectIndex);
+        if (picture.isNull())
+            return;
+        window->Image32 = TBitmap32::FromQImage(picture);
+        window->ParentForm = ImageBrowser->window();
+        window->TakePictureSize();
+        window->show();
+    }
+    window->move(global - MouseDxDy);
+}
+
+void TActionsBrowser::hideDragWindow() {
+    if (!TimeLine)
+        return;
+    TFormTimeLineMoving *window = TimeLine->DragWindow();
+    window->hide();
+    window->ClearPicture();
+}
+
+bool TActionsBrowser::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == FViewport) {
+        if (event->type() == QEvent::MouseMove) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->buttons() & Qt::LeftButton)
+                BrowserImageMouseMove(mouse->globalPosition().toPoint());
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            auto *mouse = static_cast<QMouseEvent *>(event);
+            if (mouse->button() == Qt::LeftButton)
+                BrowserImageMouseUp(mouse->globalPosition().toPoint());
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// --- the main window's drop calls
+
+bool TActionsBrowser::DragEnter(const QMimeData *Data) {
+    IsDragPhotosOrVideos = false;
+    IsMainPanelVisible = !Host.MainPanelVisible || Host.MainPanelVisible();
+    if (Host.WindowEnabled && !Host.WindowEnabled())
+        return false;
+    const TDroppedFiles files = SortDroppedFiles(GetDroppedFileNames(Data));
+    if (files.Empty())
+        return false;
+    IsDragPhotosOrVideos = !files.Media.empty();
+    return true;
+}
+
+void TActionsBrowser::DragOver(QPoint Global) {
+    if (!TimeLine || !IsDragPhotosOrVideos || !IsMainPanelVisible)
+        return;
+    if (pointInTimeLine(Global))
+        TimeLine->StartMoving(mmFrame, TimeLine->mapFromGlobal(Global));
+    else
+        TimeLine->StopMoving();
+}
+
+void TActionsBrowser::DragLeave() {
+    if (TimeLine && IsDragPhotosOrVideos)
+        TimeLine->StopMoving();
+}
+
+bool TActionsBrowser::Drop(const QMimeData *Data, QPoint Global) {
+    if (Host.WindowEnabled && !Host.WindowEnabled())
+        return false;
+    try {
+        TDropFacts facts;
+        facts.MainPanelVisible = IsMainPanelVisible;
+        facts.OverVoiceList = Host.PointInVoiceList && Host.PointInVoiceList(Global);
+        const TDropPlan plan = PlanDrop(SortDroppedFiles(GetDroppedFileNames(Data)), facts);
+        if (!plan.Project.empty()) {
+            const bool open = Host.ThisProjectIsOpen && Host.ThisProjectIsOpen(plan.Project);
+            if (!open && Host.LoadProject)
+                Host.LoadProject(plan.Project);
+            return true;
+        }
+        if (plan.NewProject && Host.NewProject)
+            Host.NewProject();
+        if (!plan.Media.empty()) {
+            const int index = TimeLine && IsDragPhotosOrVideos ? TimeLine->StopMoving() : -1;
+            const int slides = Host.SlideCount ? Host.SlideCount() : 0;
+            const bool firstEmpty = Host.FirstSlideEmpty && Host.FirstSlideEmpty();
+            if (index == -1 || index >= slides || firstEmpty) {
+                if (Host.AddImages)
+                    Host.AddImages(plan.Media);
+            } else if (Host.InsertImages) {
+                Host.InsertImages(index, plan.Media);
+            }
+            UpdateBrowserAddedImage();
+        }
+        if (!plan.Sounds.empty()) {
+            const bool isMusic = !plan.SoundsAsVoice;
+            if (Host.ShowMusicPage)
+                Host.ShowMusicPage(isMusic);
+            if (Host.AddMusic)
+                Host.AddMusic(plan.Sounds, isMusic);
+        }
+    } catch (const std::exception &e) {
+        AppLog().LogE(e);
+    }
+    return true;
+}
+
+// --- favourites
+
+void TActionsBrowser::GenerateFavoritesMenu() {
+    const QList<QAction *> actions = PopupFavorites->actions();
+    for (int i = 3; i < actions.size(); ++i) {
+        PopupFavorites->removeAction(actions[i]);
+        delete actions[i];
+    }
+    actions[2]->setVisible(Favorites.Count() > 0);
+    for (int i = 0; i < Favorites.Count(); ++i) {
+        QAction *action = PopupFavorites->addAction(QString::fromStdString(Favorites.Names[i]));
+        action->setProperty("tag", i);
+        connect(action, &QAction::triggered, this, [this, i] { FavoritesMenuClick(i); });
+    }
+}
+
+void TActionsBrowser::ShowFavorites() {
+    GenerateFavoritesMenu();
+    PopupFavorites->popup(ButtonFavorites->mapToGlobal(QPoint(0, ButtonFavorites->height())));
+}
+
+void TActionsBrowser::FavoritesMenuClick(int Index) {
+    if (Index < 0 || Index >= Favorites.Count())
+        return;
+    std::error_code error;
+    const std::string &folder = Favorites.Paths[size_t(Index)];
+    if (!std::filesystem::is_directory(folder, error))
+        return;
+    SetTreePath(folder);
+    UpdateButtons();
+}
+
+void TActionsBrowser::AddCurrentFolderToFavorites() {
+    TFormEditFavorites editor(Page);
+    editor.Ask = Host.Ask;
+    editor.SetEntry(ProposedFavoriteName(CurrentFolder), CurrentFolder);
+    if (editor.ShowModalEx(false) != QDialog::Accepted)
+        return;
+    Favorites.Names.push_back(editor.Name());
+    Favorites.Paths.push_back(editor.Path());
+    SaveFavorites(Favorites);
+}
+
+void TActionsBrowser::ShowFavoritesEditor() {
+    TFormFavorites form(Favorites, Page);
+    form.Ask = Host.Ask;
+    form.exec();
+}

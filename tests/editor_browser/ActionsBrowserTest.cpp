@@ -1,0 +1,449 @@
+// The browser's action object with stand-ins for the story board, the project and the soundtrack:
+// browsing through the tree and the history, adding by double click, the file commands, the
+// "added" marks, drops from outside and the favourites with their dialogs.
+
+#include "editor/browser/ActionsBrowser.h"
+
+#include <QApplication>
+#include <QFileSystemModel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
+#include <QTreeWidget>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "WaitForEvents.h"
+#include "editor/browser/ThreadPreview.h"
+#include "platform/imaging/Imaging.h"
+#include "services/controls/ThumbnailView.h"
+#include "services/controls/ZelMessageDialog.h"
+#include "tests/editor/EditorTestApp.h"
+#include "tests/platform/settings/TempSettingsFile.h"
+#include "tests/support/ScratchFolder.h"
+
+namespace {
+
+// Puts an environment variable for the life of the object.
+class TEnvironmentValue {
+public:
+    TEnvironmentValue(const char *name, const std::string &value)
+        : FName(name), FHad(qEnvironmentVariableIsSet(name)), FOld(qgetenv(name)) {
+        qputenv(name, QByteArray::fromStdString(value));
+    }
+    ~TEnvironmentValue() {
+        if (FHad)
+            qputenv(FName, FOld);
+        else
+            qunsetenv(FName);
+    }
+
+private:
+    const char *FName;
+    bool FHad;
+    QByteArray FOld;
+};
+
+// Runs Action on the next modal dialog that opens.
+void onNextDialog(std::function<void(QWidget *)> action) {
+    auto *timer = new QTimer;
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        if (QWidget *dialog = QApplication::activeModalWidget()) {
+            timer->stop();
+            timer->deleteLater();
+            action(dialog);
+        }
+    });
+    timer->start();
+}
+
+class ActionsBrowserTest : public ScratchFolderTest {
+protected:
+    void SetUp() override {
+        EditorTestApp();
+        ScratchFolderTest::SetUp();
+        root = dir("photos");
+        dir("photos/trip");
+        for (const char *name : {"a.png", "b.png", "c.png"})
+            platform::imaging::saveFile(TBitmap32(40, 30, 0xFF336699), root + name);
+        std::ofstream(root + "clip.mp4") << "x";
+        parent = std::make_unique<QWidget>();
+        parent->resize(640, 400);
+        host.AddImages = [this](const std::vector<std::string> &files) {
+            log.push_back("add " + std::to_string(files.size()));
+            added.insert(added.end(), files.begin(), files.end());
+        };
+        host.InsertImages = [this](int index, const std::vector<std::string> &files) {
+            log.push_back("insert " + std::to_string(index) + " " + std::to_string(files.size()));
+        };
+        host.NewProject = [this] { log.push_back("new"); };
+        host.LoadProject = [this](const std::string &p) {
+            log.push_back("load " + p);
+            return true;
+        };
+        host.ThisProjectIsOpen = [this](const std::string &p) { return p == openProject; };
+        host.AddMusic = [this](const std::vector<std::string> &files, bool isMusic) {
+            log.push_back((isMusic ? "music " : "voice ") + std::to_string(files.size()));
+            return true;
+        };
+        host.MainPanelVisible = [this] { return mainPanelVisible; };
+        host.UsedFiles = [this] { return used; };
+        host.Ask = [this](const std::string &text, unsigned) {
+            questions.push_back(text);
+            return answer;
+        };
+        host.OpenInShell = [this](const std::string &p) {
+            log.push_back("shell " + p);
+            return true;
+        };
+    }
+    void TearDown() override {
+        browser.reset();
+        parent.reset();
+        ScratchFolderTest::TearDown();
+    }
+    std::string dir(const std::string &name) {
+        std::filesystem::create_directories(path(name));
+        return path(name) + "/";
+    }
+    TActionsBrowser &make() {
+        browser = std::make_unique<TActionsBrowser>(parent.get(), host, nullptr,
+                                                    [](const std::string &, int) {
+                                                        QImage image(8, 8, QImage::Format_ARGB32);
+                                                        image.fill(Qt::gray);
+                                                        return image;
+                                                    });
+        return *browser;
+    }
+    int item(const std::string &caption) const {
+        for (int i = 0; i < browser->ImageBrowser->Count(); ++i)
+            if (browser->ImageBrowser->Caption(i).toStdString() == caption)
+                return i;
+        return -1;
+    }
+    std::unique_ptr<QMimeData> files(const std::vector<std::string> &paths) {
+        auto data = std::make_unique<QMimeData>();
+        QList<QUrl> urls;
+        for (const auto &p : paths)
+            urls.push_back(QUrl::fromLocalFile(QString::fromStdString(p)));
+        data->setUrls(urls);
+        return data;
+    }
+
+    TempSettingsFile settings;
+    std::string root;
+    std::unique_ptr<QWidget> parent;
+    TBrowserHost host;
+    std::unique_ptr<TActionsBrowser> browser;
+    std::vector<std::string> log, added, used, questions;
+    std::string openProject;
+    bool mainPanelVisible = true;
+    int answer = idYes;
+};
+
+TEST_F(ActionsBrowserTest, TreeOpensFoldersAndTheHistoryStepsBackAndForward) {
+    TActionsBrowser &b = make();
+    b.SetTreePath(root);
+    EXPECT_EQ(b.CurrentFolder, root);
+    EXPECT_EQ(item("trip"), 1);
+    b.ImageBrowserDblClick(item("trip"));
+    EXPECT_EQ(b.CurrentFolder, root + "trip/");
+    b.ImageBrowserDblClick(0); // "<..>"
+    EXPECT_EQ(b.CurrentFolder, root);
+    EXPECT_EQ(b.Navigation.List(), (std::vector<std::string>{root, root + "trip/", root}));
+    EXPECT_TRUE(b.ButtonBack->isEnabled());
+    EXPECT_FALSE(b.ButtonNext->isEnabled());
+
+    b.Back();
+    EXPECT_EQ(b.CurrentFolder, root + "trip/");
+    EXPECT_EQ(b.ShellModel->filePath(b.ShellTreeView->currentIndex()).toStdString() + "/",
+              root + "trip/");
+    EXPECT_EQ(b.Navigation.List().size(), 3u); // going back adds nothing
+    EXPECT_TRUE(b.ButtonNext->isEnabled());
+    b.Next();
+    EXPECT_EQ(b.CurrentFolder, root);
+}
+
+TEST_F(ActionsBrowserTest, DoubleClickAndAddButtonsHandFilesToTheStoryBoard) {
+    TActionsBrowser &b = make();
+    b.SetTreePath(root);
+    b.ImageBrowserDblClick(item("b.png"));
+    EXPECT_EQ(added, std::vector<std::string>{root + "b.png"});
+
+    b.ImageBrowser->SetSelectedIndex(item("a.png"));
+    b.ImageBrowser->ToggleSelected(item("clip.mp4"));
+    EXPECT_TRUE(b.ButtonAdd->isEnabled());
+    EXPECT_FALSE(b.ItemRotateCW->isEnabled() && b.ImageBrowser->IsSelected(item("clip.mp4")) &&
+                 !b.ImageBrowser->IsSelected(item("a.png")));
+    b.InsertSelected(1);
+    b.AddAll();
+    EXPECT_EQ(log, (std::vector<std::string>{"add 1", "insert 1 2", "add 4"}));
+}
+
+TEST_F(ActionsBrowserTest, FilesInTheShowGetTheAddedMark) {
+    used = {root + "a.png", root + "B.png"};
+    TActionsBrowser &b = make();
+    b.SetTreePath(root);
+    EXPECT_TRUE(b.ImageBrowser->CaptionBold(item("a.png")));
+    EXPECT_FALSE(b.ImageBrowser->CaptionBold(item("b.png"))); // names compare exactly
+    EXPECT_FALSE(b.ImageBrowser->CaptionBold(item("c.png")));
+    EXPECT_TRUE(b.VideosList[size_t(item("clip.mp4"))]);
+    EXPECT_FALSE(b.VideosList[size_t(item("a.png"))]);
+}
+
+TEST_F(ActionsBrowserTest, DeleteMovesTheFileToTheTrashAfterTheQuestion) {
+    const TEnvironmentValue home("HOME", folder.string());
+    const TEnvironmentValue data("XDG_DATA_HOME", dir("data"));
+    TActionsBrowser &b = make();
+    b.SetTreePath(root);
+    b.BrowserImageMouseDown(item("c.png"), {}, false);
+
+    answer = idNo;
+    b.DeleteSelectImage();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_NE(questions[0].find(root + "c.png"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(root + "c.png"));
+
+    answer = idYes;
+    b.BrowserImageMouseDown(item("c.png"), {}, false);
+    b.DeleteSelectImage();
+    EXPECT_FALSE(std::filesystem::exists(root + "c.png"));
+    EXPECT_TRUE(std::filesystem::exists(path("data") + "/Trash/files/c.png"));
+    EXPECT_EQ(questions.size(), 2u);
+    EXPECT_EQ(item("c.png"), -1);
+}
+
+TEST_F(ActionsBrowserTest, NothingIsDeletedWhereNoTrashTakesTheFile) {
+    const TEnvironmentValue home("HOME", folder.string());
+    std::ofstream(path("blocked")) << "a file where the data folder should be";
+    const TEnvironmentValue data("XDG_DATA_HOME", path("blocked"));
+    TActionsBrowser &b = make();
+    b.SetTreePath(root);
+    b.BrowserImageMouseDown(item("c.png"), {}, false);
+    b.DeleteSelectImage();
+    ASSERT_EQ(questions.size(), 2u);
+    EXPECT_NE(questions[1].find("Ничего не удалено"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::exists(root + "c.png"));
+    EXPECT_NE(item("c.png"), -1);
+}
+
+TEST_F(ActionsBrowserTest, DeleteOnTheParentItemOffersTheBrowsedFolder) {
+    const TEnvironmentValue home("HOME", folder.string());
+    const TEnvironmentValue data("XDG_DATA_HOME", dir("data"));
+    TActionsBrowser &b = make();
+    b.SetTreePath(root + "trip");
+    b.BrowserImageMouseDown(0, {}, false);
+    answer = idNo;
+    b.DeleteSelectImage();
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_NE(questions[0].find(root + "trip"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_directory(root + "trip"));
+}
+
+TEST_F(ActionsBrowserTest, RotateTurnsThePictureOnDiskAndRefusesVideos) {
+    TActionsBrowser &b = make();
+    b.SetTreePath(root);
+    b.BrowserImageMouseDown(item("a.png"), {}, false);
+    b.RotateSelectImage(true);
+    const auto info = platform::imaging::probeFile(root + "a.png");
+    EXPECT_EQ(info.width, 30);
+    EXPECT_EQ(info.height, 40);
+    EXPECT_TRUE(questions.empty());
+
+    b.BrowserImageMouseDown(item("clip.mp4"), {}, false);
+    b.RotateSelectImage(true);
+    EXPECT_TRUE(questions.empty());
+    EXPECT_EQ(std::filesystem::file_size(root + "clip.mp4"), 1u);
+}
+
+TEST_F(ActionsBrowserTest, OpenUsesTheDesktopHandlerOnThePressedItem) {
+    TActionsBrowser &b = make();
+    b.SetTreePath(root);
+    b.BrowserImageMouseDown(item("b.png"), {}, false);
+    b.OpenSelectImage();
+    b.BrowserImageMouseDown(item("trip"), {}, false);
+    b.EditSelectImage();
+    EXPECT_EQ(log, (std::vector<std::string>{"shell " + root + "b.png", "shell " + root + "trip"}));
+}
+
+TEST_F(ActionsBrowserTest, PropertiesNameThePictureAndItsSize) {
+    const auto rows = FilePropertiesRows(root + "a.png");
+    std::map<std::string, std::string> values(rows.begin(), rows.end());
+    EXPECT_EQ(values["Имя:"], "a.png");
+    EXPECT_EQ(values["Папка:"], root);
+    EXPECT_EQ(values["Размер изображения:"], "40 x 30");
+    EXPECT_FALSE(values["Размер:"].empty());
+}
+
+TEST_F(ActionsBrowserTest, DropsOnTheWindow) {
+    const std::string show = path("show.qlvp"), song = path("song.mp3");
+    std::ofstream(show) << "x";
+    std::ofstream(song) << "x";
+    TActionsBrowser &b = make();
+    struct TCase {
+        const char *name;
+        std::vector<std::string> files;
+        bool mainPanel;
+        std::string open;
+        std::vector<std::string> expected;
+    };
+    const TCase cases[] = {
+        {"start page: new project, pictures, then music",
+         {root + "a.png", root + "b.png", root + "c.png", song},
+         false,
+         "",
+         {"new", "add 3", "music 1"}},
+        {"a project wins", {root + "a.png", show}, true, "", {"load " + show}},
+        {"the open project is not loaded again", {show}, true, show, {}},
+        {"nothing usable is refused", {path("notes.txt")}, true, "", {}},
+    };
+    for (const TCase &c : cases) {
+        log.clear();
+        mainPanelVisible = c.mainPanel;
+        openProject = c.open;
+        const auto data = files(c.files);
+        if (b.DragEnter(data.get()))
+            b.Drop(data.get(), {});
+        EXPECT_EQ(log, c.expected) << c.name;
+    }
+}
+
+TEST_F(ActionsBrowserTest, FavouriteOpensItsFolderAndMissingOnesDoNothing) {
+    TActionsBrowser &b = make();
+    b.Favorites.Names = {"Trip", "Gone"};
+    b.Favorites.Paths = {root + "trip/", path("gone") + "/"};
+    b.SetTreePath(root);
+    b.GenerateFavoritesMenu();
+    EXPECT_EQ(b.PopupFavorites->actions().size(), 5);
+    EXPECT_TRUE(b.PopupFavorites->actions()[2]->isVisible());
+    b.PopupFavorites->actions()[3]->trigger();
+    EXPECT_EQ(b.CurrentFolder, root + "trip/");
+    b.FavoritesMenuClick(1);
+    EXPECT_EQ(b.CurrentFolder, root + "trip/");
+}
+
+TEST_F(ActionsBrowserTest, AddingTheRootProposesTheFavouritesName) {
+    TActionsBrowser &b = make();
+    b.SetTreePath("/");
+    std::string proposed;
+    onNextDialog([&](QWidget *dialog) {
+        auto *editor = static_cast<TFormEditFavorites *>(dialog);
+        proposed = editor->Name();
+        editor->EditName->setText("Root");
+        editor->ButtonSave->click();
+    });
+    b.AddCurrentFolderToFavorites();
+    EXPECT_EQ(proposed, "Избранное");
+    EXPECT_EQ(b.Favorites.Names, std::vector<std::string>{"Root"});
+    EXPECT_EQ(b.Favorites.Paths, std::vector<std::string>{"/"});
+    TFavorites stored;
+    LoadFavorites(stored);
+    EXPECT_EQ(stored, b.Favorites);
+}
+
+class FavoritesDialogTest : public ActionsBrowserTest {
+protected:
+    TFavorites three() {
+        TFavorites f;
+        f.Names = {"A", "B", "C"};
+        f.Paths = {"/a/", "/b/", "/c/"};
+        return f;
+    }
+    struct TButtons {
+        bool edit, del, up, down, clear;
+        bool operator==(const TButtons &) const = default;
+    };
+    static TButtons buttons(const TFormFavorites &form) {
+        return {form.ButtonEdit->isEnabled(), form.ButtonDelete->isEnabled(),
+                form.ButtonUp->isEnabled(), form.ButtonDown->isEnabled(),
+                form.ButtonClear->isEnabled()};
+    }
+};
+
+TEST_F(FavoritesDialogTest, ButtonsFollowTheSelectedRow) {
+    TFavorites favorites = three();
+    TFormFavorites form(favorites);
+    EXPECT_EQ(form.ListView->headerItem()->text(0), "Имя");
+    EXPECT_EQ(form.ListView->headerItem()->text(1), "Расположение");
+    EXPECT_EQ(form.SelectedRow(), 0);
+    EXPECT_EQ(buttons(form), (TButtons{true, true, false, true, true}));
+    form.SelectRow(2);
+    EXPECT_EQ(buttons(form), (TButtons{true, true, true, false, true}));
+    form.MoveSelected(-1);
+    EXPECT_EQ(form.Working.Names, (std::vector<std::string>{"A", "C", "B"}));
+    EXPECT_EQ(form.SelectedRow(), 1);
+    form.SelectRow(2);
+    form.DeleteSelected();
+    EXPECT_EQ(form.SelectedRow(), 1); // the last row went, the new last one is selected
+    answer = idNo;
+    form.Ask = host.Ask;
+    form.ClearList();
+    EXPECT_EQ(form.Working.Count(), 2);
+    answer = idYes;
+    form.ClearList();
+    EXPECT_EQ(form.Working.Count(), 0);
+    EXPECT_EQ(buttons(form), (TButtons{false, false, false, false, false}));
+}
+
+TEST_F(FavoritesDialogTest, CancelDiscardsAndSaveKeeps) {
+    TFavorites favorites = three();
+    {
+        TFormFavorites form(favorites);
+        form.DeleteSelected();
+        form.ButtonCancel->click();
+    }
+    EXPECT_EQ(favorites, three());
+    {
+        TFormFavorites form(favorites);
+        form.DeleteSelected();
+        form.ButtonSave->click();
+    }
+    EXPECT_EQ(favorites.Names, (std::vector<std::string>{"B", "C"}));
+    TFavorites stored;
+    LoadFavorites(stored);
+    EXPECT_EQ(stored, favorites);
+}
+
+TEST_F(FavoritesDialogTest, EditingARowThroughTheEntryDialog) {
+    TFavorites favorites = three();
+    TFormFavorites form(favorites);
+    form.SelectRow(1);
+    onNextDialog([&](QWidget *dialog) {
+        auto *editor = static_cast<TFormEditFavorites *>(dialog);
+        EXPECT_EQ(editor->windowTitle(), "Изменить");
+        EXPECT_EQ(editor->Name(), "B");
+        editor->SetEntry("Trip", root + "trip/");
+        editor->ButtonSave->click();
+    });
+    form.EditSelected();
+    EXPECT_EQ(form.Working.Names[1], "Trip");
+    EXPECT_EQ(form.Working.Paths[1], root + "trip/");
+    EXPECT_EQ(form.SelectedRow(), 1);
+}
+
+TEST_F(FavoritesDialogTest, EntryDialogNeedsANameAndAnExistingFolder) {
+    TFormEditFavorites editor;
+    editor.Ask = host.Ask;
+    EXPECT_FALSE(editor.ButtonSave->isEnabled());
+    editor.SetEntry("X", "");
+    EXPECT_FALSE(editor.ButtonSave->isEnabled());
+    editor.SetEntry("X", path("missing"));
+    EXPECT_TRUE(editor.ButtonSave->isEnabled());
+    editor.show();
+    editor.ButtonSave->click();
+    EXPECT_EQ(questions, std::vector<std::string>{"Не удается найти указанную папку."});
+    EXPECT_TRUE(editor.isVisible());
+    editor.SetEntry("X", root);
+    editor.ButtonSave->click();
+    EXPECT_EQ(editor.result(), QDialog::Accepted);
+}
+
+} // namespace

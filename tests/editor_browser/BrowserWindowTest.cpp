@@ -1,0 +1,245 @@
+// The browser in the main window, driven with Qt Test under a display server: browsing by double
+// click, adding by double click, dragging thumbnails onto the strip, dropping outside files on the
+// start page, opening a favourite, and pictures of the photo page and the favourites dialogs.
+
+#include "editor/MainForm.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "WaitForEvents.h"
+#include "editor/FrameStart.h"
+#include "layers/LayerImage.h"
+#include "platform/imaging/Imaging.h"
+#include "services/controls/ThumbnailView.h"
+#include "tests/editor/EditorTestApp.h"
+#include "tests/platform/settings/TempSettingsFile.h"
+#include "tests/support/ScratchFolder.h"
+#include "timeline/TimeLine.h"
+
+namespace {
+
+// A small picture: a coloured field with a lighter disc, so thumbnails read as photos.
+void writePhoto(const std::string &path, QColor color) {
+    TBitmap32 bitmap(160, 120, color.rgba());
+    QImage view = bitmap.View();
+    QPainter painter(&view);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(color.lighter(170));
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(QPoint(100, 50), 30, 30);
+    painter.end();
+    platform::imaging::saveFile(bitmap, path);
+}
+
+class BrowserWindowTest : public ScratchFolderTest {
+protected:
+    void SetUp() override {
+        EditorTestApp();
+        ScratchFolderTest::SetUp();
+        RegisterEngineLayerKinds(); // as the program's start-up does
+        TMainForm::UseNativePlayerWindow = QGuiApplication::platformName() == "xcb";
+        root = path("photos") + "/";
+        std::filesystem::create_directories(root + "summer");
+        std::filesystem::create_directories(root + "winter");
+        const QColor colors[] = {QColor(200, 60, 40), QColor(40, 120, 200), QColor(60, 160, 80),
+                                 QColor(220, 170, 40), QColor(140, 70, 170)};
+        for (int i = 0; i < 5; ++i)
+            writePhoto(root + "photo" + std::to_string(i + 1) + ".jpg", colors[i]);
+        for (int i = 0; i < 3; ++i)
+            writePhoto(root + "summer/s" + std::to_string(i) + ".png", colors[i + 2]);
+        writePhoto(root + "winter/w.jpg", QColor(220, 230, 250));
+
+        form = std::make_unique<TMainForm>();
+        form->ActionsProject->DeleteBackupProject();
+        form->ActionsProject->Loader = [](const std::string &) { return true; };
+        form->resize(1104, 700);
+        form->showNormal();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->PanelMain->isEnabled(); }, 10000));
+        browser = form->ActionsBrowser.get();
+        view = browser->ImageBrowser;
+    }
+    void TearDown() override {
+        form.reset();
+        ScratchFolderTest::TearDown();
+    }
+    void leaveStartPage() {
+        form->FrameStart->HideFrame();
+        form->PageControl->setCurrentIndex(0);
+        QCoreApplication::processEvents();
+    }
+    int item(const std::string &caption) const {
+        for (int i = 0; i < view->Count(); ++i)
+            if (view->Caption(i).toStdString() == caption)
+                return i;
+        return -1;
+    }
+    QPoint centre(int index) const {
+        return view->ThumbnailRect(index).center() - QPoint(0, view->ViewTop());
+    }
+    bool thumbnailsDone() {
+        return WaitForEvents([this] {
+            for (int i = 0; i < view->Count(); ++i)
+                if (view->Tag(i) == bikFolder ||
+                    view->ThumbnailState(i) == TThumbnailView::TThumbnailState::Pending)
+                    return false;
+            return true;
+        });
+    }
+    void mouse(QWidget *target, QEvent::Type type, QPoint local, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, local, target->mapToGlobal(local), Qt::LeftButton, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    }
+
+    TempSettingsFile settings;
+    std::string root;
+    std::unique_ptr<TMainForm> form;
+    TActionsBrowser *browser = nullptr;
+    TThumbnailView *view = nullptr;
+};
+
+TEST_F(BrowserWindowTest, BrowsesAndAddsByDoubleClick) {
+    leaveStartPage();
+    browser->SetTreePath(root);
+    ASSERT_EQ(browser->CurrentFolder, root);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, centre(item("summer")));
+    EXPECT_EQ(browser->CurrentFolder, root + "summer/");
+    EXPECT_EQ(form->StatusText2->text().toStdString(), root + "summer/");
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, centre(item("s1.png")));
+    EXPECT_FALSE(form->ActionsStoryBoard->FirstSlideEmpty);
+    EXPECT_EQ(form->TimeLine->FrameList().Count(), 1);
+    // The file is used by the show now, and its caption says so.
+    EXPECT_TRUE(WaitForEvents([&] { return view->CaptionBold(item("s1.png")); }));
+    EXPECT_FALSE(view->CaptionBold(item("s0.png")));
+    QTest::mouseClick(browser->ButtonBack, Qt::LeftButton);
+    EXPECT_EQ(browser->CurrentFolder, root);
+}
+
+TEST_F(BrowserWindowTest, DragsThreeThumbnailsOntoTheStripAtIndexOne) {
+    leaveStartPage();
+    for (const char *name : {"photo3.jpg", "photo5.jpg", "photo1.jpg"})
+        form->ActionsStoryBoard->AddImage(root + name);
+    ASSERT_EQ(form->TimeLine->FrameList().Count(), 3);
+    std::vector<std::pair<int, std::vector<std::string>>> inserted;
+    browser->Host.InsertImages = [&](int index, const std::vector<std::string> &files) {
+        inserted.emplace_back(index, files);
+    };
+    browser->SetTreePath(root);
+    QCoreApplication::processEvents();
+
+    // Where on the strip the insertion mark stands before cell 1.
+    QPoint target(-1, form->TimeLine->height() / 3);
+    for (int x = 0; x < form->TimeLine->width() && target.x() < 0; x += 4) {
+        form->TimeLine->StartMoving(mmFrame, {x, target.y()});
+        if (form->TimeLine->StopMoving() == 1)
+            target.setX(x);
+    }
+    ASSERT_GE(target.x(), 0);
+
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre(item("photo1.jpg")));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      centre(item("photo2.jpg")));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                      centre(item("photo4.jpg")));
+    const QPoint press = centre(item("photo2.jpg"));
+    mouse(view->viewport(), QEvent::MouseButtonPress, press, Qt::LeftButton);
+    mouse(view->viewport(), QEvent::MouseMove, press + QPoint(20, 20), Qt::LeftButton);
+    const QPoint overStrip = view->viewport()->mapFromGlobal(form->TimeLine->mapToGlobal(target));
+    mouse(view->viewport(), QEvent::MouseMove, overStrip, Qt::LeftButton);
+    mouse(view->viewport(), QEvent::MouseButtonRelease, overStrip, Qt::NoButton);
+
+    ASSERT_EQ(inserted.size(), 1u);
+    EXPECT_EQ(inserted[0].first, 1);
+    EXPECT_EQ(
+        inserted[0].second,
+        (std::vector<std::string>{root + "photo1.jpg", root + "photo2.jpg", root + "photo4.jpg"}));
+    EXPECT_EQ(form->TimeLine->FrameList().Count(), 3);
+}
+
+TEST_F(BrowserWindowTest, OutsideFilesDroppedOnTheStartPageMakeANewProject) {
+    ASSERT_TRUE(form->FrameStart->isVisible());
+    const std::string song = path("song.mp3");
+    std::ofstream(song) << "not really a song";
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(root + "photo1.jpg")),
+                  QUrl::fromLocalFile(QString::fromStdString(root + "photo3.jpg")),
+                  QUrl::fromLocalFile(QString::fromStdString(song))});
+    const QPoint point(form->width() / 2, form->height() / 2);
+    QDragEnterEvent enter(point, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form.get(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(point), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    // The unreadable song is reported in a message box; close it once it shows.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget *box = QApplication::activeModalWidget())
+            box->close();
+    });
+    closer.start(20);
+    QApplication::sendEvent(form.get(), &drop);
+
+    EXPECT_FALSE(form->FrameStart->isVisible());
+    EXPECT_TRUE(form->PanelMain->isVisible());
+    EXPECT_EQ(form->TimeLine->FrameList().Count(), 2);
+    EXPECT_EQ(form->PageControl->currentIndex(), 3); // the music page
+}
+
+TEST_F(BrowserWindowTest, OpensAFavourite) {
+    leaveStartPage();
+    browser->Favorites.Names = {"Зима"};
+    browser->Favorites.Paths = {root + "winter/"};
+    QTest::mouseClick(browser->ButtonFavorites, Qt::LeftButton);
+    QMenu *menu = browser->PopupFavorites;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 5000));
+    QAction *favourite = menu->actions().at(3);
+    EXPECT_EQ(favourite->text(), "Зима");
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(favourite).center());
+    EXPECT_EQ(browser->CurrentFolder, root + "winter/");
+    EXPECT_EQ(item("w.jpg"), 1);
+}
+
+TEST_F(BrowserWindowTest, GalleryOfThePhotoPageAndTheFavouritesDialogs) {
+    leaveStartPage();
+    browser->SetTreePath(root);
+    browser->ImageBrowser->SetSelectedIndex(item("photo2.jpg"));
+    ASSERT_TRUE(thumbnailsDone());
+    EXPECT_EQ(view->Tag(item("summer")), bikFolderPreview);
+    QCoreApplication::processEvents();
+    QDir().mkpath("gallery");
+    EXPECT_TRUE(form->grab().toImage().save("gallery/browser-gallery-photo-page.png"));
+
+    browser->Favorites.Names = {"Лето", "Зима"};
+    browser->Favorites.Paths = {root + "summer/", root + "winter/"};
+    {
+        TFormFavorites favorites(browser->Favorites, form.get());
+        favorites.show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(favorites.grab().toImage().save("gallery/browser-gallery-favorites.png"));
+    }
+    {
+        TFormEditFavorites editor(form.get());
+        editor.SetEntry("Лето", root + "summer/");
+        editor.setWindowTitle("Изменить");
+        editor.show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(editor.grab().toImage().save("gallery/browser-gallery-edit-favorite.png"));
+    }
+    for (const char *name : {"photo-page", "favorites", "edit-favorite"})
+        EXPECT_TRUE(QFile::exists(QString("gallery/browser-gallery-%1.png").arg(name)));
+}
+
+} // namespace
