@@ -226,9 +226,7 @@ std::vector<TPlannedSlide> PlanGeneratedShow(const std::vector<int> &GroupsPerSl
     return plan;
 }
 
-namespace {
-
-std::vector<int> renumberedGroups(TSlideContainer *Show) {
+std::vector<int> RenumberTemplateGroups(TSlideContainer *Show) {
     std::vector<int> groups;
     for (int i = 0; i < Show->Count(); ++i) {
         RenumberPlaceholderGroups(Show->GetItems(i));
@@ -237,12 +235,10 @@ std::vector<int> renumberedGroups(TSlideContainer *Show) {
     return groups;
 }
 
-} // namespace
-
 int CountTemplatePhotos(TSlideContainer *TemplateShow, const TSlideShowSettings *Settings) {
     if (!TemplateShow || !Settings)
         return 0;
-    const std::vector<int> groups = renumberedGroups(TemplateShow);
+    const std::vector<int> groups = RenumberTemplateGroups(TemplateShow);
     if (tooShortForRoles(TemplateShow->Count(), TemplateRolesOf(Settings)))
         return 0;
     int count = 0;
@@ -256,8 +252,8 @@ TShowEstimate EstimateGeneratedShow(TSlideContainer *TemplateShow,
     TShowEstimate estimate;
     if (!TemplateShow)
         return estimate;
-    const auto plan =
-        PlanGeneratedShow(renumberedGroups(TemplateShow), TemplateRolesOf(Settings), PhotoCount);
+    const auto plan = PlanGeneratedShow(RenumberTemplateGroups(TemplateShow),
+                                        TemplateRolesOf(Settings), PhotoCount);
     double previousTransition = 0;
     for (const TPlannedSlide &planned : plan) {
         const TSlide *slide = TemplateShow->GetItems(planned.TemplateIndex);

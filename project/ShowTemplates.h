@@ -52,6 +52,9 @@ void RenumberPlaceholderGroups(TSlideRender *Slide);
 // The distinct groups of the slide's placeholders.
 int CountPlaceholderGroups(const TSlideRender *Slide);
 
+// Renumbers the groups of every slide of a template show; the group count of each slide.
+std::vector<int> RenumberTemplateGroups(TSlideContainer *Show);
+
 // The roles of a template's slides, from its settings.
 struct TTemplateRoles {
     bool First = false; // slide 0 is a title slide, used once at the start
