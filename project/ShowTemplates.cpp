@@ -15,6 +15,7 @@
 #include "layers/ZelOpenGLLayers.h"
 #include "project/ProjectFile.h"
 #include "project/SlideShowSettings.h"
+#include "project/SlideXML.h"
 #include "services/ZelFilesUtils.h"
 #include "services/ZelUtils.h"
 
@@ -169,6 +170,15 @@ int CountPlaceholderGroups(const TSlideRender *Slide) {
         if (IsPlaceholderLayer(Slide->GetItems(i)))
             groups.insert(static_cast<const TLayerImage *>(Slide->GetItems(i))->GroupID);
     return static_cast<int>(groups.size());
+}
+
+int TemplateModeMaxGroup(const TSlide *Slide) {
+    if (!Slide)
+        return 0;
+    TDynArraySaveAsTemplateInfo infos;
+    int maxGroup = 0;
+    CollectTemplateInfo(*Slide, TemplatePhotoOfLayer, infos, maxGroup);
+    return maxGroup;
 }
 
 TTemplateRoles TemplateRolesOf(const TSlideShowSettings *Settings) {

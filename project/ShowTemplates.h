@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+class TSlide;
 class TSlideRender;
 class TSlideContainer;
 class TSlideShowSettings;
@@ -54,6 +55,10 @@ int CountPlaceholderGroups(const TSlideRender *Slide);
 
 // Renumbers the groups of every slide of a template show; the group count of each slide.
 std::vector<int> RenumberTemplateGroups(TSlideContainer *Show);
+
+// The highest placeholder group the template mode of the writer would give the slide: above 0
+// when the slide has a photo a show template can replace.
+int TemplateModeMaxGroup(const TSlide *Slide);
 
 // The roles of a template's slides, from its settings.
 struct TTemplateRoles {

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "layers/ZelOpenGLLayers.h"
+#include "project/LayerRoutines.h"
 #include "project/ProjectFile.h"
 #include "project/SlideShowSettings.h"
 #include "tests/project/ShowFixture.h"
@@ -282,6 +283,21 @@ TEST_F(PlaceholderGroupsTest, MusicSyncSetsEverySlide) {
             total += show->GetItems(i)->mTimeLength - show->GetItems(i - 1)->mAnimationLength;
     }
     EXPECT_DOUBLE_EQ(total, 15.0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PlaceholderGroupsTest, OnlyJpegPhotosOrGroupedLayersCanBeReplaced) {
+    TSlide *slide = show->GetItems(0);
+    ASSERT_NE(AddImageLayer(0, slide, picture, fpmFit, nullptr, 1), nullptr); // a PNG
+    EXPECT_EQ(TemplateModeMaxGroup(slide), 0);
+    const std::string jpeg = path("Beach.JPG");
+    writePicture(jpeg, 4, 4);
+    ASSERT_NE(AddImageLayer(0, slide, jpeg, fpmFit, nullptr, 1), nullptr);
+    EXPECT_EQ(TemplateModeMaxGroup(slide), 1);
+    EXPECT_EQ(TemplateModeMaxGroup(nullptr), 0);
 }
 
 } // namespace
