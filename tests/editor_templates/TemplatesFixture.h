@@ -114,6 +114,7 @@ protected:
         return appDir + "Templates/Shows/" + Category + "/" + Name + "/";
     }
 
+public:
     // Runs Job once the modal window of type T is up, then lets the call that showed it return.
     template <class T> static void whenModal(std::function<void(T *)> Job) {
         QTimer::singleShot(0, [Job] {
@@ -127,5 +128,6 @@ protected:
         });
     }
 
+protected:
     std::string appDir;
 };
