@@ -348,13 +348,19 @@ void TFormWizard::showEvent(QShowEvent *event) {
         ListBoxFolders->addItem(item);
     }
     ListBoxFolders->setCurrentRow(0);
-    FitThumbnailGrid(BrowserTemplates);
-    FitThumbnailGrid(BrowserPhotos);
+    fitGrids();
 }
 
 void TFormWizard::resizeEvent(QResizeEvent *event) {
     QDialog::resizeEvent(event);
+    fitGrids();
     UpdateCropButtonPos();
+}
+
+void TFormWizard::fitGrids() {
+    // A page laid out while hidden has no width yet: spread the columns once it shows.
+    FitThumbnailGrid(BrowserTemplates);
+    FitThumbnailGrid(BrowserPhotos);
 }
 
 void TFormWizard::ListTemplates(int Row) {
@@ -440,12 +446,14 @@ void TFormWizard::Next() {
         return;
     }
     PageControl->setCurrentIndex(PageControl->currentIndex() + 1);
+    fitGrids();
     UpdateComponents();
 }
 
 void TFormWizard::Back() {
     if (PageControl->currentIndex() > 0)
         PageControl->setCurrentIndex(PageControl->currentIndex() - 1);
+    fitGrids();
     UpdateComponents();
 }
 

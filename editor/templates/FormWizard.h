@@ -129,6 +129,7 @@ private:
     QWidget *buildImagesPage();
     QWidget *buildMusicPage();
     void refillPhotos(const std::vector<int> &Selected);
+    void fitGrids();
     std::vector<int> selectedPhotos() const;
     int selectedMusicRow() const;
 
