@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "editor/templates/ActionsShowTemplates.h"
+#include "editor/templates/ActionsTitles.h"
+
 class TActionsLocalization {};
 class TActionsMusic {
 public:
@@ -12,7 +15,6 @@ public:
     void PlayPauseMusic(bool, bool) {}
     void UpdateComponents(bool) {}
 };
-class TActionsTitles {};
 class TActionsBrowser {
 public:
     void HideImagePreview() {}
@@ -27,5 +29,4 @@ public:
     void UpdateAfterPelmara() {}
 };
 class TActionsMarketing {};
-class TActionsShowTemplates {};
 class TActionsSkins {};

@@ -144,6 +144,7 @@ private:
     void buildMenus();
     void buildTimers();
     void createActions();
+    void createTemplates(); // the template pages and the show-template commands
     void bindTimeLine();
     void loadSettings();
     void saveSettings();

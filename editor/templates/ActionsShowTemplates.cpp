@@ -37,7 +37,13 @@ public:
 TActionsShowTemplates::TActionsShowTemplates(TShowTemplatesHost Host) : FHost(std::move(Host)) {
     if (FHost.AppDirectory.empty())
         EnsureAppDataManager();
+    if (!FHost.Settings) {
+        FOwnSettings = std::make_unique<TSlideShowSettings>();
+        FHost.Settings = FOwnSettings.get();
+    }
 }
+
+TActionsShowTemplates::~TActionsShowTemplates() = default;
 
 std::string TActionsShowTemplates::AppDirectory() const {
     if (!FHost.AppDirectory.empty())

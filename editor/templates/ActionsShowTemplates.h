@@ -6,6 +6,7 @@
 // User-interface thread only; the generation holds the show lock while it builds the slides.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,7 @@ struct TShowTemplatesHost {
 class TActionsShowTemplates {
 public:
     explicit TActionsShowTemplates(TShowTemplatesHost Host);
+    ~TActionsShowTemplates();
 
     std::string AppDirectory() const;
     std::string ShowsFolder() const { return AppDirectory() + "Templates/Shows/"; }
@@ -79,4 +81,6 @@ private:
     TShowWriteOptions writeOptions() const;
 
     TShowTemplatesHost FHost;
+    // Stands in for the project settings while the main window keeps none of its own.
+    std::unique_ptr<TSlideShowSettings> FOwnSettings;
 };
