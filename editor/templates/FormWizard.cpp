@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QScrollBar>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,6 +11,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTransform>
 #include <QVBoxLayout>
@@ -295,7 +295,7 @@ QWidget *TFormWizard::buildMusicPage() {
     connect(collection, &QAction::triggered, this, [this] {
         TFormAudioCollection dialog(this);
         dialog.SetAudioPath(2);
-        dialog.SetBassPlayer(FPlayer);
+        dialog.SetBassPlayer(player());
         if (dialog.exec() == QDialog::Accepted && !dialog.SelectFileName.empty())
             AddMusicFiles({dialog.SelectFileName});
     });
@@ -306,7 +306,7 @@ QWidget *TFormWizard::buildMusicPage() {
     connect(ButtonMusicFaders, &QPushButton::clicked, this, [this] { OpenFaders(); });
     connect(ButtonMusicSync, &QPushButton::clicked, this, [this] { AskMusicSync(); });
     connect(ListBoxMusic, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
-        if (!FPlayer || !item)
+        if (!item || !player())
             return;
         const int row = ListBoxMusic->row(item);
         TMusicTrack *track = TempTrackList->GetItem(row);
@@ -325,13 +325,18 @@ QWidget *TFormWizard::buildMusicPage() {
 
 void TFormWizard::SetActions(TActionsShowTemplates *Actions) {
     FActions = Actions;
-    if (Actions && Actions->Host().Player) {
+    if (Actions && Actions->Host().Player)
         FPlayer = Actions->Host().Player;
-    } else if (!FPlayer) {
+}
+
+TBassPlayer *TFormWizard::player() {
+    // The sound device opens only once music is added or played.
+    if (!FPlayer) {
         FOwnPlayer = std::make_unique<TBassPlayer>(this);
         FOwnPlayer->Init();
         FPlayer = FOwnPlayer.get();
     }
+    return FPlayer;
 }
 
 void TFormWizard::showEvent(QShowEvent *event) {
@@ -677,7 +682,7 @@ void TFormWizard::AddMusicFiles(const std::vector<std::string> &Files) {
     int added = 0;
     for (const std::string &file : Files) {
         int64_t length = 0;
-        if (FPlayer) {
+        if (player()) {
             FPlayer->ClearParams();
             FPlayer->FileName = file;
             if (FPlayer->Open() != 0)

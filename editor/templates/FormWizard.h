@@ -130,6 +130,7 @@ private:
     QWidget *buildMusicPage();
     void refillPhotos(const std::vector<int> &Selected);
     void fitGrids();
+    TBassPlayer *player();
     std::vector<int> selectedPhotos() const;
     int selectedMusicRow() const;
 
