@@ -154,6 +154,20 @@ std::string copyCollectedMedia(const std::string &Folder, const TMediaList &Sour
     return {};
 }
 
+// Writes the global show to Folder + FileName with its media collected, then copies the media
+// beside it; Options holds everything but the media lists.
+TDocumentResult writeShowWithMedia(const std::string &Folder, const std::string &FileName,
+                                   TShowWriteOptions Options) {
+    TMediaList sources, names;
+    Options.CollectedNames = &names;
+    Options.SourcePaths = &sources;
+    TDocumentResult written = SaveSlideShowToFile(Folder + FileName, Options);
+    if (!written)
+        return written;
+    const std::string error = copyCollectedMedia(Folder, sources, names);
+    return error.empty() ? TDocumentResult{true, {}} : failed(error);
+}
+
 } // namespace
 
 TDocumentResult SaveShowTemplate(const std::string &Folder, const TBitmap32 *Cover,
@@ -164,18 +178,11 @@ TDocumentResult SaveShowTemplate(const std::string &Folder, const TBitmap32 *Cov
         return failed("Не удалось создать папку шаблона.");
     if (Cover && !Cover->Empty() && !SaveBitmap32ToFile(Cover, folder + "Preview.jpg", -1))
         return failed("Не удалось записать \"" + folder + "Preview.jpg\".");
-    TMediaList sources, names;
     Options.TemplateMode = PhotosAsPlaceholders;
     Options.WithPreviews = false;
-    Options.CollectedNames = &names;
-    Options.SourcePaths = &sources;
-    Options.GroupByType = false;
+    Options.GroupByType = false; // files named by number
     Options.EmbedFiles = false;
-    TDocumentResult written = SaveSlideShowToFile(folder + "ShowTemplate.tmpfs", Options);
-    if (!written)
-        return written;
-    const std::string error = copyCollectedMedia(folder, sources, names);
-    return error.empty() ? TDocumentResult{true, {}} : failed(error);
+    return writeShowWithMedia(folder, "ShowTemplate.tmpfs", Options);
 }
 
 std::string FreeExportFolder(const std::string &Parent, const std::string &Name) {
@@ -195,16 +202,9 @@ TDocumentResult ExportProjectFolder(const std::string &Parent, const std::string
         return failed({});
     if (ExportedFolder)
         *ExportedFolder = folder;
-    TMediaList sources, names;
     Options.TemplateMode = false;
     Options.WithPreviews = true;
-    Options.CollectedNames = &names;
-    Options.SourcePaths = &sources;
-    Options.GroupByType = true;
+    Options.GroupByType = true; // "Images", "Videos", "Audio", "Others"
     Options.EmbedFiles = true;
-    TDocumentResult written = SaveSlideShowToFile(folder + Name + ".qlvp", Options);
-    if (!written)
-        return written;
-    const std::string error = copyCollectedMedia(folder, sources, names);
-    return error.empty() ? TDocumentResult{true, {}} : failed(error);
+    return writeShowWithMedia(folder, Name + ".qlvp", Options);
 }

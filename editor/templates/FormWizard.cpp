@@ -21,6 +21,7 @@
 #include <fstream>
 
 #include "editor/templates/ActionsShowTemplates.h"
+#include "editor/templates/TemplateDialogs.h"
 #include "editor/templates/TemplateRules.h"
 #include "engine/base/Numbers.h"
 #include "engine/show/SlideContainer.h"
@@ -91,14 +92,7 @@ TFormWizard::TFormWizard(QWidget *parent) : QDialog(parent) {
     PageControl->addWidget(buildTemplatesPage());
     PageControl->addWidget(buildImagesPage());
     PageControl->addWidget(buildMusicPage());
-    ButtonBack = makeButton("Назад", "ButtonBack", this);
-    ButtonNext = makeButton("Далее", "ButtonNext", this);
-    ButtonCancel = makeButton("Отмена", "ButtonCancel", this);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ButtonBack);
-    buttons->addWidget(ButtonNext);
-    buttons->addWidget(ButtonCancel);
+    QHBoxLayout *buttons = MakeWizardButtons(this, ButtonBack, ButtonNext, ButtonCancel);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(LabelPage);
     layout->addWidget(PageControl, 1);
@@ -831,11 +825,7 @@ void TFormWizard::UpdateComponents() {
     ButtonNext->setEnabled(page == pgTemplates ? templateChosen : page == pgImages ? photos : true);
     ButtonBack->setEnabled(page > 0);
     const bool last = page == pgMusic;
-    ButtonNext->setText(last ? "Готово" : "Далее");
-    QFont font = ButtonNext->font();
-    font.setBold(last);
-    ButtonNext->setFont(font);
-    ButtonNext->setLayoutDirection(last ? Qt::LeftToRight : Qt::RightToLeft);
+    SetNextButtonLook(ButtonNext, last ? "Готово" : "Далее", last);
 
     PanelDelTemplates->setVisible(FDeleteAllowed && ListBoxFolders->currentRow() >= 0 &&
                                   BrowserTemplates->Count() > 0);

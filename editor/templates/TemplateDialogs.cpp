@@ -24,14 +24,6 @@ namespace {
 
 constexpr unsigned kInformation = 0x40; // information icon, OK button
 
-void setNextLook(QPushButton *Button, const QString &Caption, bool Bold) {
-    Button->setText(Caption);
-    QFont font = Button->font();
-    font.setBold(Bold);
-    Button->setFont(font);
-    Button->setLayoutDirection(Bold ? Qt::LeftToRight : Qt::RightToLeft); // glyph side
-}
-
 QPushButton *makeButton(const QString &Caption, const char *Name, QWidget *Parent) {
     auto *button = new QPushButton(Caption, Parent);
     button->setObjectName(Name);
@@ -39,6 +31,27 @@ QPushButton *makeButton(const QString &Caption, const char *Name, QWidget *Paren
 }
 
 } // namespace
+
+QHBoxLayout *MakeWizardButtons(QWidget *Parent, QPushButton *&Back, QPushButton *&Next,
+                               QPushButton *&Cancel) {
+    Back = makeButton("Назад", "ButtonBack", Parent);
+    Next = makeButton("Далее", "ButtonNext", Parent);
+    Cancel = makeButton("Отмена", "ButtonCancel", Parent);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(Back);
+    buttons->addWidget(Next);
+    buttons->addWidget(Cancel);
+    return buttons;
+}
+
+void SetNextButtonLook(QPushButton *Button, const QString &Caption, bool LastStep) {
+    Button->setText(Caption);
+    QFont font = Button->font();
+    font.setBold(LastStep);
+    Button->setFont(font);
+    Button->setLayoutDirection(LastStep ? Qt::LeftToRight : Qt::RightToLeft); // glyph side
+}
 
 TFormSaveTemplateSlide::TFormSaveTemplateSlide(QWidget *parent) : QDialog(parent) {
     setObjectName("FormSaveTemplateSlide");
@@ -191,14 +204,7 @@ TFormSaveShowTemplate::TFormSaveShowTemplate(int SlideCount,
     Image32->setAlignment(Qt::AlignCenter);
     Image32->setStyleSheet("background: black");
 
-    ButtonBack = makeButton("Назад", "ButtonBack", this);
-    ButtonNext = makeButton("Далее", "ButtonNext", this);
-    ButtonCancel = makeButton("Отмена", "ButtonCancel", this);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ButtonBack);
-    buttons->addWidget(ButtonNext);
-    buttons->addWidget(ButtonCancel);
+    QHBoxLayout *buttons = MakeWizardButtons(this, ButtonBack, ButtonNext, ButtonCancel);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(PageControl);
     layout->addLayout(buttons);
@@ -308,12 +314,12 @@ void TFormSaveShowTemplate::UpdateComponents() {
     }
     if (first) {
         ButtonNext->setEnabled(true);
-        setNextLook(ButtonNext, "Далее", false);
+        SetNextButtonLook(ButtonNext, "Далее", false);
         ButtonBack->setEnabled(false);
         ButtonBack->hide();
     } else {
         ButtonNext->setEnabled(!EditName->text().isEmpty());
-        setNextLook(ButtonNext, "Сохранить", true);
+        SetNextButtonLook(ButtonNext, "Сохранить", true);
         ButtonBack->setEnabled(true);
         ButtonBack->show();
     }

@@ -21,6 +21,15 @@ class QPushButton;
 class QStackedWidget;
 class QWidget;
 
+class QHBoxLayout;
+
+// The Back, Next and Cancel row of the two-page and three-page dialogs, right-aligned.
+QHBoxLayout *MakeWizardButtons(QWidget *Parent, QPushButton *&Back, QPushButton *&Next,
+                               QPushButton *&Cancel);
+// "Далее" in normal weight with its glyph right of the text, or the last step's caption in bold
+// with the glyph left.
+void SetNextButtonLook(QPushButton *Button, const QString &Caption, bool LastStep);
+
 // The rows of the minimum-version choice: version, its release date and the feature it brought.
 struct TMinVersionRow {
     const char *Version, *Date, *Feature;
