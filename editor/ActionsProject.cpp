@@ -67,6 +67,8 @@ bool TActionsProject::SaveProject(bool saveAs, bool /*showErrors*/) {
 }
 
 void TActionsProject::CreateHistoryRecord() {
+    if (HistoryLock > 0)
+        return;
     UndoSteps = std::min(UndoSteps + 1, MaxHistorySteps);
     RedoSteps = 0;
 }

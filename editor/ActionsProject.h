@@ -39,8 +39,12 @@ public:
     // the file was written.
     bool SaveProject(bool saveAs, bool showErrors);
 
-    // One whole-show undo step before a change; the history keeps at most ten.
+    // One whole-show undo step before a change; the history keeps at most ten. Nothing while the
+    // history is locked: a command that calls others records one step for all.
     void CreateHistoryRecord();
+    void LockHistory() { ++HistoryLock; }
+    void UnlockHistory() { HistoryLock = HistoryLock > 0 ? HistoryLock - 1 : 0; }
+    int HistoryLock = 0;
     void Undo();
     void Redo();
     void UpdateHistoryItems() {}

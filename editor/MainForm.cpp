@@ -22,6 +22,8 @@
 #include "editor/MouseDownFilter.h"
 #include "editor/TransitionEditorLauncher.h"
 #include "editor/WebLinks.h"
+#include "editor/storyboard/CommandGuards.h"
+#include "engine/base/MyTimer.h"
 #include "engine/show/SlideContainer.h"
 #include "services/ZelUtils.h"
 #include "services/controls/PanelEngine3D.h"
@@ -69,7 +71,7 @@ const char *const PictureFilter =
 void addFiles(TMainForm &f, const std::string &filter) {
     f.ActionsOpenGL->PauseIfPlaying();
     const std::vector<std::string> files = f.AskOpenFiles(filter);
-    if (!files.empty() && f.ActionsStoryBoard->AddImages)
+    if (!files.empty())
         f.ActionsStoryBoard->AddImages(files);
 }
 
@@ -515,7 +517,7 @@ void TMainForm::createActions() {
     ActionsProject = std::make_unique<TActionsProject>();
     ActionsEffects = std::make_unique<TActionsEffects>();
     ActionsStoryBoard = std::make_unique<TActionsStoryBoard>();
-    ActionsTransitions = std::make_unique<TActionsTransitions>();
+    ActionsTransitions = std::make_unique<TActionsTransitions>(DefaultCatalogFolders());
     ActionsMarketing = std::make_unique<TActionsMarketing>();
     ActionsSkins = std::make_unique<TActionsSkins>();
 
@@ -527,6 +529,7 @@ void TMainForm::createActions() {
     sb.PanelMain = PanelMain;
     sb.TrackBar = TrackBar;
     sb.StatusText = StatusText;
+    bindStoryBoard();
 
     TPlayerHooks &hooks = ActionsOpenGL->Hooks;
     hooks.FirstSlideEmpty = [this] { return ActionsStoryBoard->FirstSlideEmpty; };
@@ -549,13 +552,79 @@ void TMainForm::createActions() {
     ActionsProject->RenderThread = ActionsOpenGL->RenderThread.get();
     ActionsProject->Initialize();
     ActionsProject->OnShowChanged = [this] {
-        ActionsStoryBoard->FirstSlideEmpty = true;
+        ActionsStoryBoard->FirstSlideEmpty =
+            SlideContainer && SlideContainer->GetItems(0)->Count() == 0;
         TimeLine->Clear();
+        ActionsStoryBoard->UpdateAttachSlides(false);
         ActionsStoryBoard->UpdateRatio();
         ActionsOpenGL->mUpdateSlides.store(1);
         ActionsOpenGL->FormOnPaint();
     };
     bindTimeLine();
+}
+
+void TMainForm::bindStoryBoard() {
+    TActionsStoryBoard &sb = *ActionsStoryBoard;
+    sb.Window = this;
+    sb.Project = ActionsProject.get();
+    sb.Transitions = ActionsTransitions.get();
+    sb.Effects = ActionsEffects.get();
+    TStoryBoardHost &host = sb.Host;
+    host.StopRender = [this] {
+        if (ActionsOpenGL->RenderThread)
+            ActionsOpenGL->RenderThread->Stop();
+    };
+    host.StopAllFrames = [this] {
+        if (ActionsOpenGL->RenderThread)
+            ActionsOpenGL->RenderThread->StopAll();
+    };
+    host.RenderOneFrameAndWait = [this] {
+        if (ActionsOpenGL->RenderThread)
+            ActionsOpenGL->RenderThread->renderOneFrameAndWait();
+    };
+    host.RenderOneFrameAndStop = [this] {
+        if (ActionsOpenGL->RenderThread)
+            ActionsOpenGL->RenderThread->renderOneFrameAndStop();
+    };
+    host.RequestRefresh = [this] { ActionsOpenGL->mUpdateSlides.store(1); };
+    host.SeekClock = [this](double t) { ActionsOpenGL->Clock->SetTime(t); };
+    host.PausePlayback = [this] { ActionsOpenGL->PlayPause(false, true, true); };
+    host.RepaintPlayer = [this] { PanelPlayer->update(); };
+    host.HideImagePreview = [this] { Image32Preview->hide(); };
+    host.ClearImagePreview = [this] { Image32Preview->clear(); };
+    host.ShowEmptyShow = [this] { PanelButtonEdit->hide(); };
+    TimeLine->SetOnSelectFrame([this](TFrame *) { ActionsStoryBoard->TimeLineOnSelect(false); });
+    TimeLine->OnGetTransitionBitmap32 = [this](TTimeLine *, int group, int index) {
+        return ActionsTransitions->TimeLineGetTransitionBitmap32(group, index);
+    };
+    TimeLine->OnMoveFrames = [this](TTimeLine *, int, bool inside) {
+        if (inside)
+            ActionsStoryBoard->TimeLineOnMoving();
+    };
+    TimeLine->OnChangeFrame = [this](TTimeLine *, int) {
+        THistoryStep step(ActionsProject.get());
+        ActionsStoryBoard->UpdateTimeFromTimeLine();
+    };
+
+    TActionsTransitions &tr = *ActionsTransitions;
+    tr.StoryBoard = &sb;
+    tr.Project = ActionsProject.get();
+    tr.TimeLine = TimeLine;
+    tr.Host.ClockTime = [this] { return ActionsOpenGL->Clock->Get(); };
+    tr.Host.ClockPaused = [this] { return ActionsOpenGL->Clock->isPause(); };
+    tr.Host.StartPlayer = [this] { ActionsOpenGL->PlayPause(false, false, false); };
+    tr.Host.PausePlayer = [this] { ActionsOpenGL->PlayPause(false, true, false); };
+    tr.Host.StopMusicPreview = [this] { ActionsMusic->PlayPauseMusic(true, true); };
+    tr.Host.RenderThread = [this] { return ActionsOpenGL->RenderThread.get(); };
+    tr.BuildPage(PageControl->widget(2));
+    tr.FillTransitionGroups();
+
+    TActionsEffects &fx = *ActionsEffects;
+    fx.StoryBoard = &sb;
+    fx.Project = ActionsProject.get();
+    fx.Transitions = &tr;
+    fx.TimeLine = TimeLine;
+    fx.BuildPage(PageControl->widget(1));
 }
 
 void TMainForm::bindTimeLine() {
@@ -621,6 +690,8 @@ void TMainForm::showEvent(QShowEvent *event) {
     PageControlResize();
     FrameStart->ShowFrame();
     FrameStart->hide();
+    ActionsTransitions->ShowPage(1, -1, nullptr);
+    ActionsEffects->ShowEffects(0);
     TimerOpenGL->start();
     // Some window managers never activate a window; the chain must still run.
     QTimer::singleShot(0, this, [this] { FormActivate(); });

@@ -18,6 +18,8 @@
 #include "editor/ActionsProject.h"
 #include "editor/ActionsStoryBoard.h"
 #include "editor/MainFormSettings.h"
+#include "editor/storyboard/ActionsEffects.h"
+#include "editor/storyboard/ActionsTransitions.h"
 
 class QAction;
 class QLabel;
@@ -145,7 +147,9 @@ private:
     void buildTimers();
     void createActions();
     void createTemplates(); // the template pages and the show-template commands
+    void showFollowsSlides();
     void bindTimeLine();
+    void bindStoryBoard();
     void loadSettings();
     void saveSettings();
     void initGUI();

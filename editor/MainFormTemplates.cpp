@@ -42,6 +42,16 @@ void placeTemplatePages(QWidget *Page, QTabWidget *Templates) {
 
 } // namespace
 
+// After a paste or a generation: the strip's cells, the player and the project follow the show.
+void TMainForm::showFollowsSlides() {
+    ActionsStoryBoard->FirstSlideEmpty =
+        SlideContainer && SlideContainer->Count() > 0 && SlideContainer->GetItems(0)->Count() == 0;
+    ActionsStoryBoard->UpdateAttachSlides(false);
+    ActionsStoryBoard->UpdateRatio();
+    ActionsOpenGL->mUpdateSlides.store(1);
+    ActionsProject->Modified = true;
+}
+
 void TMainForm::createTemplates() {
     TShowTemplatesHost shows;
     shows.Owner = this;
@@ -77,9 +87,12 @@ void TMainForm::createTemplates() {
     views.PreviewImage = Image32Preview;
     TTitlesHost titles;
     titles.RecordUndoStep = [this] { ActionsProject->CreateHistoryRecord(); };
-    titles.SlidePasted = [this](TSlide *) {
-        ActionsStoryBoard->FirstSlideEmpty = false;
-        ActionsOpenGL->mUpdateSlides.store(1);
+    titles.NewSlide = [this](int Index) { return ActionsStoryBoard->NewSlide(Index); };
+    titles.CellCount = [this] { return TimeLine->FrameList().Count(); };
+    titles.SlidePasted = [this](TSlide *) { showFollowsSlides(); };
+    titles.RerenderPreviews = [this] {
+        if (ActionsStoryBoard->Host.UpdatePreviewSlides)
+            ActionsStoryBoard->Host.UpdatePreviewSlides(false);
     };
     titles.GetModified = [this] { return ActionsProject->Modified; };
     titles.SetModified = [this](bool Modified) { ActionsProject->Modified = Modified; };
@@ -88,6 +101,10 @@ void TMainForm::createTemplates() {
     ActionsTitles = std::make_unique<TActionsTitles>(views, titles);
     // Placed once every page of the add page is built (the browser comes after this object).
     QTimer::singleShot(0, this, [this, pages, views] {
+        // The project's settings belong to the story board, which is made after this object.
+        ActionsShowTemplates->Host().Settings = ActionsStoryBoard->Settings
+                                                    ? ActionsStoryBoard->Settings
+                                                    : &ActionsStoryBoard->OwnSettings;
         placeTemplatePages(PageControl->widget(0), pages);
         ActionsTitles->ShowCollages(views.ButtonAllCollages);
         ActionsTitles->ShowTitles(0);

@@ -1229,3 +1229,5 @@ void UpdateLayerTimings(TSlideContainer *Container) {
         previous = slide;
     }
 }
+
+std::string GradientMaskSource(TSlide &Slide, int Gpu) { return maskSourceOf(Slide, Gpu); }

@@ -170,17 +170,19 @@ TEST_F(MainFormTest, PicturesAndVideosChosenGoToTheStoryBoard) {
         SCOPED_TRACE(c.item);
         TMainForm form;
         std::string askedFilter;
-        std::vector<std::string> added;
+        // The chosen files do not exist: the story board names both, in their order, as files
+        // it could not add.
+        std::string added;
         form.AskOpenFiles = [&](const std::string &filter) {
             askedFilter = filter;
             return std::vector<std::string>{"/a/b.MP4", "/a/c.jpg"};
         };
-        form.ActionsStoryBoard->AddImages = [&](const std::vector<std::string> &files) {
-            added = files;
+        form.ActionsStoryBoard->Host.MessageBox = [&](const std::string &text, unsigned) {
+            added = text;
             return 1;
         };
         form.Action(c.item)->trigger();
-        EXPECT_EQ(added, (std::vector<std::string>{"/a/b.MP4", "/a/c.jpg"}));
+        EXPECT_NE(added.find("/a/b.MP4\r\n/a/c.jpg"), std::string::npos) << added;
         EXPECT_EQ(askedFilter.find("*.MKV") != std::string::npos, c.video);
 
         added.clear();
