@@ -4,6 +4,9 @@
 
 #include <string>
 
+#include "editor/templates/ActionsShowTemplates.h"
+#include "editor/templates/ActionsTitles.h"
+
 class TActionsLocalization {};
 class TActionsMusic {
 public:
@@ -12,6 +15,4 @@ public:
     void PlayPauseMusic(bool, bool) {}
     void UpdateComponents(bool) {}
 };
-class TActionsTitles {};
 class TActionsMarketing {};
-class TActionsShowTemplates {};

@@ -128,7 +128,8 @@ const std::vector<TCommandRow> &MainCommands() {
         {"ItemWizard", "Файл", "Слайд-шоу за 5 минут", 0, "",
          [](TMainForm &f, QAction *) {
              f.ActionsMusic->PlayPauseMusic(true, true);
-             askToSave(f);
+             if (askToSave(f))
+                 f.ActionsShowTemplates->StartWizard();
          }},
         {"ItemOpenProject", "Файл", "Открыть проект", 0, "Ctrl+O",
          [](TMainForm &f, QAction *) { f.ActionsProject->LoadProject("", false, true); }},
@@ -137,9 +138,11 @@ const std::vector<TCommandRow> &MainCommands() {
         {"ItemSaveProjectAs", "Файл", "Сохранить проект как...", 0, "",
          [](TMainForm &f, QAction *) { f.ActionsProject->SaveProject(true, true); }},
         {"ItemSaveAsShowTemplate", "Файл", "Сохранить проект как шаблон слайд-шоу...", 0, "",
-         nothing},
-        {"ItemExportProject", "Файл", "Сохранить проект для переноса на другой ПК", 0, "", nothing},
-        {"ItemSaveAsTemplate", "Файл", "Сохранить проект как шаблон", 0, "", nothing},
+         [](TMainForm &f, QAction *) { f.ActionsShowTemplates->SaveAsTemplate(true); }},
+        {"ItemExportProject", "Файл", "Сохранить проект для переноса на другой ПК", 0, "",
+         [](TMainForm &f, QAction *) { f.ActionsShowTemplates->ExportProjectCommand(); }},
+        {"ItemSaveAsTemplate", "Файл", "Сохранить проект как шаблон", 0, "",
+         [](TMainForm &f, QAction *) { f.ActionsShowTemplates->SaveAsTemplate(false); }},
         {"ItemCreateVideo", "Файл", "Создать видео слайд-шоу", 0, "F9", startVideoMaker},
         {"ItemCreateDvd", "Файл", "Создать DVD слайд-шоу", 1, "F10", startVideoMaker},
         {"ItemCreateWeb", "Файл", "Создать видео для публикации в Интернет", 2, "F11",
@@ -567,14 +570,13 @@ void TMainForm::createActions() {
     controls.TimerOpenGL = TimerOpenGL;
     controls.HiddenInFullscreen = {StripPanel, PageControl, PanelPlayerTop, PanelPlayerBottom};
     ActionsOpenGL = std::make_unique<TActionsOpenGL>(controls);
-    ActionsTitles = std::make_unique<TActionsTitles>();
+    createTemplates();
     createBrowser();
     ActionsProject = std::make_unique<TActionsProject>();
     ActionsEffects = std::make_unique<TActionsEffects>();
     ActionsStoryBoard = std::make_unique<TActionsStoryBoard>();
     ActionsTransitions = std::make_unique<TActionsTransitions>(DefaultCatalogFolders());
     ActionsMarketing = std::make_unique<TActionsMarketing>();
-    ActionsShowTemplates = std::make_unique<TActionsShowTemplates>();
     ActionsSkins = std::make_unique<TActionsSkins>(this);
     ActionsSkins->OnSkinSelected = [] { InitWebLinkParams(); };
 

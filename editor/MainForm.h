@@ -181,6 +181,8 @@ private:
     void buildMenus();
     void buildTimers();
     void createActions();
+    void createTemplates(); // the template pages and the show-template commands
+    void showFollowsSlides();
     void bindTimeLine();
     void bindStoryBoard();
     void loadSettings();

@@ -865,6 +865,8 @@ uint32_t FloatsToColor32(double R, double G, double B, double A) {
 
 // ---- factory
 
+std::optional<TTemplatePhoto> TemplatePhotoOfLayer(const TLayer &Layer) { return photoOf(Layer); }
+
 std::unique_ptr<TLayer> CreateLayerByClassName(const std::string &ClassName) {
     for (const LayerClass &c : layerClasses())
         if (ClassName == c.name)

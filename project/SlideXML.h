@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 class TLayer;
@@ -56,6 +57,9 @@ void RestoreSlideFromXML(TSlideContainer *Container, TSlide *Slide, TElementDocX
 // Equal names, texts and children in order; an element holding only "BeginPos" (an embedded
 // stream) equals anything; both missing are equal, one missing is not.
 bool EqualElementsXML(const TElementDocXML *A, const TElementDocXML *B);
+
+// How the template mode sees a layer: the photo it shows, or nothing for other layers.
+std::optional<TTemplatePhoto> TemplatePhotoOfLayer(const TLayer &Layer);
 
 // The class of a stored "Class" text (exact), or nullptr.
 std::unique_ptr<TLayer> CreateLayerByClassName(const std::string &ClassName);

@@ -1,0 +1,595 @@
+#include "editor/templates/ActionsTitles.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <filesystem>
+#include <fstream>
+#include <typeinfo>
+
+#include "editor/templates/AfterPasteDialogs.h"
+#include "editor/templates/TemplateDialogs.h"
+#include "editor/templates/TemplateRules.h"
+#include "engine/show/SlideContainer.h"
+#include "project/ProjectFile.h"
+#include "project/ShowTemplates.h"
+#include "project/SlideXML.h"
+#include "project/TemplateFolders.h"
+#include "services/AppDataManager.h"
+#include "services/ZelUtils.h"
+#include "services/controls/ThumbnailView.h"
+#include "services/controls/ZelMessageDialog.h"
+
+namespace {
+
+constexpr unsigned kInformation = 0x40;
+constexpr unsigned kQuestionYesNo = 0x20 | 0x04;
+
+const char *const kTitleFolders[] = {"Templates/Titles/Category 1/", "Templates/Titles/Category 2/",
+                                     "Templates/Titles/Category 3/"};
+const char *const kSlideFolders[] = {"Templates/Slides/Static/", "Templates/Slides/Animation/",
+                                     "Templates/Slides/User/", "Templates/Slides/Glow/"};
+constexpr const char *kCollagesFolder = "Templates/Collages/";
+
+std::string folderOf(const std::string &File) { return File.substr(0, File.rfind('/') + 1); }
+
+std::string captionPath(const QString &Caption) {
+    QString caption = Caption;
+    caption.replace('\\', '/');
+    return caption.toStdString();
+}
+
+TThumbnailView *makeView(QWidget *Parent, const char *Name) {
+    auto *view = new TThumbnailView(Parent);
+    view->setObjectName(Name);
+    view->SetThumbnailSize(140, 110);
+    return view;
+}
+
+QPushButton *pageButton(const QString &Caption, const char *Name, QWidget *Parent) {
+    auto *button = new QPushButton(Caption, Parent);
+    button->setObjectName(Name);
+    return button;
+}
+
+} // namespace
+
+QTabWidget *BuildTemplatePages(QWidget *Parent, TTemplateViews &Views) {
+    auto *tabs = new QTabWidget(Parent);
+
+    auto *collages = new QWidget;
+    Views.PanelCollageCategories = new QWidget(collages);
+    auto *categoryRow = new QHBoxLayout(Views.PanelCollageCategories);
+    auto *all = new QToolButton(Views.PanelCollageCategories);
+    all->setText("Все коллажи");
+    all->setCheckable(true);
+    all->setAutoExclusive(true);
+    Views.ButtonAllCollages = all;
+    categoryRow->addWidget(all);
+    for (int i = 0; i < 3; ++i) {
+        auto *button = new QToolButton(Views.PanelCollageCategories);
+        button->setObjectName(QString("ButtonCollage%1").arg(i + 1));
+        button->setCheckable(true);
+        button->setAutoExclusive(true);
+        Views.ButtonCollage[i] = button;
+        categoryRow->addWidget(button);
+    }
+    categoryRow->addStretch();
+    Views.PopupCollages = new QMenu(collages);
+    Views.BrowserCollages = makeView(collages, "BrowserCollages");
+    Views.ButtonCollageAdd = pageButton("Добавить", "ButtonCollageAdd", collages);
+    auto *collageLayout = new QVBoxLayout(collages);
+    collageLayout->addWidget(Views.PanelCollageCategories);
+    collageLayout->addWidget(Views.BrowserCollages, 1);
+    collageLayout->addWidget(Views.ButtonCollageAdd, 0, Qt::AlignRight);
+    tabs->addTab(collages, "Коллажи");
+
+    auto *titles = new QWidget;
+    Views.BrowserTitles = makeView(titles, "BrowserTitles");
+    Views.ButtonTitleAdd = pageButton("Добавить", "ButtonTitleAdd", titles);
+    auto *titleLayout = new QVBoxLayout(titles);
+    titleLayout->addWidget(Views.BrowserTitles, 1);
+    titleLayout->addWidget(Views.ButtonTitleAdd, 0, Qt::AlignRight);
+    tabs->addTab(titles, "Титры");
+
+    auto *slides = new QWidget;
+    Views.BrowserSlides = makeView(slides, "BrowserSlides");
+    Views.ButtonSlideAdd = pageButton("Добавить", "ButtonSlideAdd", slides);
+    Views.ButtonSlideEdit = pageButton("Изменить", "ButtonSlideEdit", slides);
+    Views.ButtonSlideDelete = pageButton("Удалить", "ButtonSlideDelete", slides);
+    Views.ButtonSlideCreate = pageButton("Создать", "ButtonSlideCreate", slides);
+    auto *slideButtons = new QHBoxLayout;
+    slideButtons->addWidget(Views.ButtonSlideCreate);
+    slideButtons->addStretch();
+    for (QAbstractButton *b :
+         {Views.ButtonSlideEdit, Views.ButtonSlideDelete, Views.ButtonSlideAdd})
+        slideButtons->addWidget(b);
+    auto *slideLayout = new QVBoxLayout(slides);
+    slideLayout->addWidget(Views.BrowserSlides, 1);
+    slideLayout->addLayout(slideButtons);
+    tabs->addTab(slides, "Заставки");
+    return tabs;
+}
+
+TActionsTitles::TActionsTitles(TTemplateViews Views, TTitlesHost Host, QObject *parent)
+    : QObject(parent), FViews(Views), FHost(std::move(Host)) {
+    if (FHost.AppDirectory.empty())
+        EnsureAppDataManager();
+    if (FViews.ButtonAllCollages)
+        connect(FViews.ButtonAllCollages, &QAbstractButton::clicked, this,
+                [this] { CollageCategoryClick(FViews.ButtonAllCollages); });
+    for (int i = 0; i < 3; ++i)
+        if (FViews.ButtonCollage[i])
+            connect(FViews.ButtonCollage[i], &QAbstractButton::clicked, this,
+                    [this, i] { CollageCategoryClick(FViews.ButtonCollage[i]); });
+    for (TThumbnailView *view :
+         {FViews.BrowserCollages, FViews.BrowserTitles, FViews.BrowserSlides})
+        if (view) {
+            connect(view, &TThumbnailView::selectionChanged, this, [this, view] {
+                UpdateButtons();
+                OnSelectPreview(view);
+            });
+            connect(view, &TThumbnailView::thumbnailDoubleClicked, this, [this, view](int index) {
+                if (index >= 0)
+                    PasteTemplate(view, -1, false, false);
+            });
+        }
+    const auto connectClick = [this](QAbstractButton *button, std::function<void()> run) {
+        if (button)
+            connect(button, &QAbstractButton::clicked, this, std::move(run));
+    };
+    connectClick(FViews.ButtonCollageAdd,
+                 [this] { PasteTemplate(FViews.BrowserCollages, -1, false, false); });
+    connectClick(FViews.ButtonTitleAdd,
+                 [this] { PasteTemplate(FViews.BrowserTitles, -1, false, false); });
+    connectClick(FViews.ButtonSlideAdd,
+                 [this] { PasteTemplate(FViews.BrowserSlides, -1, false, false); });
+    connectClick(FViews.ButtonSlideEdit, [this] { EditTemplate(FViews.BrowserSlides, false); });
+    connectClick(FViews.ButtonSlideCreate, [this] { EditTemplate(this, false); });
+    connectClick(FViews.ButtonSlideDelete, [this] { DeleteTemplate(FViews.BrowserSlides); });
+    connectClick(FViews.ButtonPlayPreview, [this] {
+        TThumbnailView *view = FViews.BrowserSlides;
+        for (TThumbnailView *v : {FViews.BrowserCollages, FViews.BrowserTitles})
+            if (v && v->isVisible())
+                view = v;
+        if (EditTemplate(view, true) == 10)
+            PasteTemplate(view, -1, false, false);
+    });
+    LoadCollageCategories();
+    UpdateCollageCategoryButtons();
+}
+
+TActionsTitles::~TActionsTitles() = default;
+
+std::string TActionsTitles::AppDirectory() const {
+    if (!FHost.AppDirectory.empty())
+        return FHost.AppDirectory;
+    return AppDataManager ? AppDataManager->AppDirectory : std::string();
+}
+
+TSlideContainer *TActionsTitles::show() const {
+    return FHost.Show ? FHost.Show : SlideContainer.get();
+}
+
+std::string TActionsTitles::programFolder() const {
+    return FHost.ProgramFolder.empty() ? GetProgramDataFolder() : FHost.ProgramFolder;
+}
+
+void TActionsTitles::FillTemplateBrowser(const std::string &Folder, TThumbnailView *View,
+                                         bool ShowFolder, const std::string &Filter, bool Clear) {
+    if (!View)
+        return;
+    const std::string base = AppDirectory() + Folder;
+    const QString filter = QString::fromStdString(Filter).toLower();
+    View->SetShowCaptions(false);
+    if (Clear)
+        View->Clear();
+    std::string lastFolder = Folder;
+    if (!lastFolder.empty() && lastFolder.back() == '/')
+        lastFolder.pop_back();
+    lastFolder = ExtractFileName(lastFolder);
+    for (const std::string &name : ListTemplateFolders(base, "Template.tmpfs")) {
+        if (!filter.isEmpty() && !QString::fromStdString(name).toLower().contains(filter))
+            continue;
+        const std::string caption = ShowFolder ? lastFolder + "\\" + name : name;
+        View->AppendFile(QString::fromStdString(base + name + "/Preview.jpg"),
+                         QString::fromStdString(caption));
+    }
+    View->DeselectAll();
+}
+
+void TActionsTitles::ShowTitles(int Category) {
+    FTitlesCategory = Category;
+    if (FViews.BrowserTitles)
+        FViews.BrowserTitles->setProperty("category", Category);
+    if (Category >= 1 && Category <= 3) {
+        FillTemplateBrowser(kTitleFolders[Category - 1], FViews.BrowserTitles, false, "", true);
+    } else if (Category == 0) {
+        FViews.BrowserTitles->Clear();
+        for (const char *folder : kTitleFolders)
+            FillTemplateBrowser(folder, FViews.BrowserTitles, true, "", false);
+    }
+    UpdateButtons();
+}
+
+void TActionsTitles::ShowSlides(int Category) {
+    FSlidesCategory = Category;
+    if (Category >= 0 && Category <= 3) {
+        FillTemplateBrowser(kSlideFolders[Category], FViews.BrowserSlides, false, "", true);
+        FViews.BrowserSlides->SetShowCaptions(Category == 2);
+    }
+    UpdateButtons();
+}
+
+void TActionsTitles::LoadCollageCategories() {
+    CategoryCollages =
+        CollageCategories(ListTemplateFolders(AppDirectory() + kCollagesFolder, "Template.tmpfs"));
+}
+
+void TActionsTitles::UpdateCollageCategoryButtons() {
+    const int n = int(CategoryCollages.size());
+    const TCollageButtons layout = CollageButtons(n);
+    if (FViews.PanelCollageCategories)
+        FViews.PanelCollageCategories->setVisible(layout.PanelVisible);
+    for (int i = 0; i < 3; ++i) {
+        QAbstractButton *button = FViews.ButtonCollage[i];
+        if (!button)
+            continue;
+        button->setVisible(layout.Visible[i]);
+        button->setProperty("category", layout.Category[i]);
+        if (layout.Category[i] >= 0)
+            SetShortCaption(button, QString::fromStdString(CategoryCollages[layout.Category[i]]));
+    }
+    if (QAbstractButton *third = FViews.ButtonCollage[2]; third && n > 3) {
+        third->setText("Другие наборы");
+        third->setToolTip({});
+        third->setAutoExclusive(false);
+    }
+    if (FViews.PopupCollages) {
+        FViews.PopupCollages->clear();
+        for (int category : layout.MenuCategories) {
+            if (!FViews.PopupCollages->isEmpty())
+                FViews.PopupCollages->addSeparator();
+            QAction *item =
+                FViews.PopupCollages->addAction(QString::fromStdString(CategoryCollages[category]));
+            item->setData(category);
+            connect(item, &QAction::triggered, this, [this, item] { CollageCategoryClick(item); });
+        }
+    }
+}
+
+void TActionsTitles::ShowCollages(QObject *Sender) {
+    LoadCollageCategories();
+    UpdateCollageCategoryButtons();
+    CollageCategoryClick(Sender);
+}
+
+void TActionsTitles::CollageCategoryClick(QObject *Sender) {
+    const int n = int(CategoryCollages.size());
+    int category = -1;
+    if (auto *item = qobject_cast<QAction *>(Sender)) {
+        category = item->data().toInt();
+        if (QAbstractButton *third = FViews.ButtonCollage[2]) {
+            third->setAutoExclusive(true);
+            third->setChecked(true);
+        }
+    } else if (Sender && Sender == FViews.ButtonCollage[2] && n > 3) {
+        if (FViews.PopupCollages)
+            FViews.PopupCollages->popup(
+                FViews.ButtonCollage[2]->mapToGlobal(QPoint(0, FViews.ButtonCollage[2]->height())));
+        return;
+    } else if (Sender && Sender != FViews.ButtonAllCollages &&
+               Sender->property("category").isValid()) {
+        category = Sender->property("category").toInt();
+    }
+    const bool filtered = category >= 0 && category < n;
+    FillTemplateBrowser(kCollagesFolder, FViews.BrowserCollages, false,
+                        filtered ? CategoryCollages[category] : "", true);
+    UpdateButtons();
+}
+
+std::string TActionsTitles::GetTemplateName(QObject *Sender) const {
+    if (Sender == this)
+        return programFolder() + "Templates/Slides/Default/Template.tmpfs";
+    auto *view = qobject_cast<TThumbnailView *>(Sender);
+    if (!view)
+        return {};
+    const int index = view->SelectedIndex();
+    if (index < 0 || index >= view->Count())
+        return {};
+    const std::string caption = captionPath(view->Caption(index));
+    if (view == FViews.BrowserSlides) {
+        if (FSlidesCategory < 0 || FSlidesCategory > 3)
+            return {};
+        return AppDirectory() + kSlideFolders[FSlidesCategory] + caption + "/Template.tmpfs";
+    }
+    if (view == FViews.BrowserCollages)
+        return AppDirectory() + kCollagesFolder + caption + "/Template.tmpfs";
+    if (view == FViews.BrowserTitles) {
+        const std::string folder = FTitlesCategory >= 1 && FTitlesCategory <= 3
+                                       ? kTitleFolders[FTitlesCategory - 1]
+                                       : "Templates/Titles/";
+        return AppDirectory() + folder + caption + "/Template.tmpfs";
+    }
+    return {};
+}
+
+bool TActionsTitles::PasteTemplate(QObject *Sender, int Index, bool ForEdit, bool ForPreviewOnly) {
+    const std::string name = GetTemplateName(Sender);
+    if (name.empty() || !FileExists(name))
+        return false;
+    if (!CheckTemplateVersion(
+            name, FHost.ShowUpdateNotice ? FHost.ShowUpdateNotice
+                                         : [] { ShowTemplateNeedsUpdate(nullptr); }))
+        return false;
+    const bool realPaste = !ForEdit && !ForPreviewOnly;
+    if (realPaste && FHost.RecordUndoStep)
+        FHost.RecordUndoStep();
+    if (FHost.LockHistory)
+        FHost.LockHistory(true);
+    struct HistoryUnlock {
+        const TTitlesHost &host;
+        ~HistoryUnlock() {
+            if (host.LockHistory)
+                host.LockHistory(false);
+        }
+    } unlock{FHost};
+
+    TSlideContainer *slides = show();
+    const int cellsBefore = FHost.CellCount ? FHost.CellCount() : slides->Count();
+    std::vector<std::string> previewNums;
+    if (ForPreviewOnly) {
+        std::ifstream in(folderOf(name) + "PreviewNums.dat");
+        for (std::string line; std::getline(in, line);)
+            previewNums.push_back(line);
+    }
+    TSlide *slide = nullptr;
+    try {
+        TProjectFile file;
+        file.SetFileName(name);
+        file.OpenFile(true, 0, true);
+        TElementDocXML *root = file.GetRoot();
+        if (!root || root->Name != kTemplateRootName)
+            return false;
+        slides->beginLock();
+        struct ShowUnlock {
+            TSlideContainer *s;
+            ~ShowUnlock() { s->endLock(); }
+        } showUnlock{slides};
+        if (FHost.RenderReferences)
+            FHost.RenderReferences(true);
+        if (FHost.NewSlide) {
+            slide = FHost.NewSlide(Index);
+        } else {
+            auto made = std::make_unique<TSlide>();
+            slide = made.get();
+            if (Index < 0 || Index >= slides->Count())
+                slides->AddSlide(std::move(made));
+            else
+                slides->InsertSlide(Index, std::move(made));
+        }
+        if (!slide)
+            return false;
+        while (slide->Count() > 0)
+            slide->DeleteLayer(slide->Count() - 1);
+        TSlideReadOptions options;
+        options.Index = slides->IndexOf(slide);
+        options.BaseFolder = folderOf(name);
+        options.ReadPreview = !ForEdit;
+        LoadSlideFromXML(slides, slide, root, &file, options);
+        if (slide->EngineVersion < 3 && FHost.ApplyDefaultAnimation)
+            FHost.ApplyDefaultAnimation(slide);
+        slides->updateSlideTime();
+        if (FHost.RenderReferences)
+            FHost.RenderReferences(false);
+    } catch (const std::exception &e) {
+        if (FHost.RenderReferences)
+            FHost.RenderReferences(false);
+        ZelMessageBox(std::string("Не удалось загрузить слайд из шаблона.\n") + typeid(e).name() +
+                          " - " + e.what(),
+                      kInformation);
+        return false;
+    }
+    if (!ForEdit) {
+        slide->Modified = true;
+        if (FHost.SlidePasted)
+            FHost.SlidePasted(slide);
+        if (FHost.SetModified)
+            FHost.SetModified(true);
+    }
+    afterPasteDialogs(Sender, slide, previewNums, ForEdit, ForPreviewOnly, cellsBefore);
+    return true;
+}
+
+void TActionsTitles::afterPasteDialogs(QObject *Sender, TSlide *Slide,
+                                       const std::vector<std::string> &Nums, bool ForEdit,
+                                       bool ForPreviewOnly, int CellsBefore) {
+    TSlideContainer *slides = show();
+    const int cellsNow = FHost.CellCount ? FHost.CellCount() : slides->Count();
+    const TAfterPasteHost host{slides, FHost.RenderReferences, nullptr};
+    if (Sender == FViews.BrowserCollages && ForEdit && ForPreviewOnly) {
+        TFormAfterCollage collage(host);
+        collage.ReadFromSlide(Slide);
+        collage.AddPhotosFromStandardPreview(Nums);
+        collage.ApplyToSlide(Slide);
+        return;
+    }
+    if (ForEdit || cellsNow == CellsBefore)
+        return;
+    if (Sender == FViews.BrowserCollages && FHost.ShowDlgAfterCollage &&
+        *FHost.ShowDlgAfterCollage) {
+        TAfterPasteHost withFlag = host;
+        withFlag.ShowDialogFlag = FHost.ShowDlgAfterCollage;
+        TFormAfterCollage collage(withFlag, QApplication::activeWindow());
+        collage.ReadFromSlide(Slide);
+        if (!collage.Slots.empty() && collage.exec() == QDialog::Accepted) {
+            collage.ApplyToSlide(Slide);
+            if (FHost.RerenderPreviews)
+                FHost.RerenderPreviews();
+        }
+    } else if (Sender == FViews.BrowserTitles && FHost.ShowDlgAfterTitles &&
+               *FHost.ShowDlgAfterTitles) {
+        TAfterPasteHost withFlag = host;
+        withFlag.ShowDialogFlag = FHost.ShowDlgAfterTitles;
+        TFormAfterTitles titles(withFlag, QApplication::activeWindow());
+        if (titles.ReadFromSlide(Slide) && titles.exec() == QDialog::Accepted &&
+            titles.ApplyToSlide(Slide) && FHost.RerenderPreviews)
+            FHost.RerenderPreviews();
+    }
+}
+
+int TActionsTitles::EditTemplate(QObject *Sender, bool OnlyPreview) {
+    const bool modified = FHost.GetModified ? FHost.GetModified() : false;
+    TSlideContainer *slides = show();
+    const int before = slides->Count();
+    int result = 2;
+    PasteTemplate(Sender, -1, true, OnlyPreview);
+    if (slides->Count() != before) {
+        try {
+            if (FHost.RunSlideEditor)
+                result = FHost.RunSlideEditor(Sender, GetTemplateName(Sender), OnlyPreview);
+            if (FSlidesCategory >= 0 && FViews.BrowserSlides) {
+                const int selected = FViews.BrowserSlides->SelectedIndex();
+                ShowSlides(FSlidesCategory); // a user template may have been saved
+                FViews.BrowserSlides->SetSelectedIndex(selected);
+            }
+            // The temporary slide never stays in the show.
+            if (FHost.DeleteSlide) {
+                FHost.DeleteSlide(slides->Count() - 1);
+            } else {
+                slides->beginLock();
+                slides->DeleteSlide(slides->Count() - 1);
+                slides->endLock();
+            }
+        } catch (const std::exception &) {
+        }
+    }
+    if (FHost.SetModified)
+        FHost.SetModified(modified);
+    UpdateButtons();
+    return result;
+}
+
+void TActionsTitles::DeleteTemplate(QObject *Sender) {
+    const std::string name = GetTemplateName(Sender);
+    auto *view = qobject_cast<TThumbnailView *>(Sender);
+    if (name.empty() || !FileExists(name) || !view || FSlidesCategory != 2)
+        return;
+    const std::string question = "Вы действительно хотите удалить данную заставку из коллекции?\n"
+                                 "После удаления заставка будет некорректно отображаться в ранее "
+                                 "сохраненных проектах.";
+    const bool yes =
+        FHost.AskYes ? FHost.AskYes(question) : ZelMessageBox(question, kQuestionYesNo) == idYes;
+    if (!yes)
+        return;
+    // Only a direct child of the category folder it was listed from.
+    std::string folder = folderOf(name);
+    folder.pop_back();
+    std::error_code ec;
+    const auto category = AppDirectory() + kSlideFolders[FSlidesCategory];
+    if (!std::filesystem::equivalent(std::filesystem::path(folder).parent_path(), category, ec))
+        return;
+    const int index = view->SelectedIndex();
+    if (EnsureAppDataManager().DeleteAppPath(folder, /*DeleteAll=*/true, /*StopIsFailed=*/false,
+                                             /*DeleteRoot=*/true)) {
+        ShowSlides(FSlidesCategory);
+        view->SetSelectedIndex(std::min(index, view->Count() - 1));
+    }
+    UpdateButtons();
+}
+
+bool TActionsTitles::IsFoundTemplate(const std::string &Name, const std::string &Folder) const {
+    if (Name.empty())
+        return true;
+    std::error_code ec;
+    return std::filesystem::exists(AppDirectory() + Folder + Name, ec);
+}
+
+bool TActionsTitles::SaveAsTemplate(int GpuNum, TSlide *Slide, const std::string &Name,
+                                    bool IsTransitionTemplate, const TBitmap32 *Preview,
+                                    const std::string &MinAppVer, const std::string &MinAppDate) {
+    if (!Slide || Name.empty())
+        return false;
+    std::string folder;
+    if (FileExists(Name)) {
+        folder = folderOf(Name); // an edited template is saved in place
+    } else {
+        if (!TemplateNameError(Name).empty())
+            return false;
+        folder = AppDirectory() +
+                 (IsTransitionTemplate ? "Templates/Transitions/User/" : "Templates/Slides/User/") +
+                 Name + "/";
+    }
+    return SaveSlideTemplate(GpuNum, Slide, folder, Preview, MinAppVer, MinAppDate).Ok;
+}
+
+void TActionsTitles::UpdateButtons() {
+    if (FViews.BrowserSlides)
+        FViews.BrowserSlides->SetEmptyText(
+            FSlidesCategory == 2 ? "Для создания своих заставок нажмите кнопку \"Создать\" внизу "
+                                   "этого окна..."
+                                 : "(пусто)");
+    for (TThumbnailView *view : {FViews.BrowserCollages, FViews.BrowserTitles})
+        if (view)
+            view->SetEmptyText("(пусто)");
+    const auto selected = [](TThumbnailView *view) { return view && view->SelectedIndex() >= 0; };
+    const auto enable = [](QAbstractButton *button, bool on) {
+        if (button)
+            button->setEnabled(on);
+    };
+    enable(FViews.ButtonSlideAdd, selected(FViews.BrowserSlides));
+    enable(FViews.ButtonSlideEdit, selected(FViews.BrowserSlides));
+    enable(FViews.ButtonSlideDelete, selected(FViews.BrowserSlides) && FSlidesCategory == 2);
+    enable(FViews.ButtonCollageAdd, selected(FViews.BrowserCollages));
+    enable(FViews.ButtonTitleAdd, selected(FViews.BrowserTitles));
+    // Editing needs the slide editor.
+    for (QAbstractButton *b :
+         {FViews.ButtonSlideEdit, FViews.ButtonSlideCreate, FViews.ButtonPlayPreview})
+        if (b && !FHost.RunSlideEditor)
+            b->hide();
+}
+
+void TActionsTitles::OnSelectPreview(QObject *Sender) {
+    if (!FViews.PreviewImage)
+        return;
+    const std::string name = GetTemplateName(Sender);
+    const std::string preview = name.empty() ? "" : folderOf(name) + "Preview.jpg";
+    if (name.empty() || !FileExists(name) || !FileExists(preview)) {
+        FViews.PreviewImage->clear();
+        return;
+    }
+    if (FViews.ButtonPlayPreview)
+        FViews.ButtonPlayPreview->setVisible(FHost.RunSlideEditor && IsAnimationTemplate(Sender));
+    const QImage picture(QString::fromStdString(preview));
+    FViews.PreviewImage->setPixmap(QPixmap::fromImage(picture.scaled(
+        FViews.PreviewImage->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+}
+
+bool TActionsTitles::IsAnimationTemplate(QObject *Sender) const {
+    const std::string name = GetTemplateName(Sender);
+    if (name.empty() || !FileExists(name))
+        return false;
+    try {
+        TProjectFile file;
+        file.SetFileName(name);
+        file.OpenFile(true, 0, true);
+        const std::string text = file.SimploXML().AsString();
+        return text.find("KeyFrame1") != std::string::npos ||
+               text.find("TLayerSnow") != std::string::npos ||
+               text.find("TZelLayerParticles") != std::string::npos;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+int TActionsTitles::DropIndex(int TimeLineIndex, int SlideCount, bool FirstSlideEmpty) {
+    if (TimeLineIndex < 0 || TimeLineIndex >= SlideCount || FirstSlideEmpty)
+        return -1;
+    return TimeLineIndex;
+}

@@ -1,0 +1,106 @@
+#pragma once
+// The three template pages of the "add" page (collages, titles, slide templates): listing the
+// template folders as thumbnails, the collage categories and their buttons, the preview of the
+// selected template, pasting a template as a new slide with the after-paste dialogs, deleting
+// the user's own slide templates and writing a slide as a template.
+//
+// User-interface thread only; a paste changes the show under the show lock.
+
+#include <QObject>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class QAbstractButton;
+class QLabel;
+class QMenu;
+class QTabWidget;
+class QWidget;
+class TBitmap32;
+class TSlide;
+class TSlideContainer;
+class TThumbnailView;
+
+// The controls of the pages (made by BuildTemplatePages or by the main window).
+struct TTemplateViews {
+    TThumbnailView *BrowserCollages = nullptr, *BrowserTitles = nullptr, *BrowserSlides = nullptr;
+    QWidget *PanelCollageCategories = nullptr;
+    QAbstractButton *ButtonAllCollages = nullptr;
+    QAbstractButton *ButtonCollage[3] = {};
+    QMenu *PopupCollages = nullptr;
+    QAbstractButton *ButtonCollageAdd = nullptr, *ButtonTitleAdd = nullptr;
+    QAbstractButton *ButtonSlideAdd = nullptr, *ButtonSlideEdit = nullptr,
+                    *ButtonSlideDelete = nullptr, *ButtonSlideCreate = nullptr;
+    QLabel *PreviewImage = nullptr;               // the main preview
+    QAbstractButton *ButtonPlayPreview = nullptr; // over the preview, for animated templates
+};
+// The three pages in a tab widget, every control of Views filled in.
+QTabWidget *BuildTemplatePages(QWidget *Parent, TTemplateViews &Views);
+
+// What a paste needs of the main window; every hook may stay empty.
+struct TTitlesHost {
+    TSlideContainer *Show = nullptr;             // the global show when empty
+    std::string AppDirectory;                    // the manager's when empty
+    std::string ProgramFolder;                   // the program data folder when empty
+    std::function<TSlide *(int Index)> NewSlide; // the story board's, -1 appends
+    std::function<int()> CellCount;              // time-line cells
+    std::function<void()> RecordUndoStep;
+    std::function<void(bool Lock)> LockHistory;
+    std::function<void(TSlide *Slide)> SlidePasted; // the cell, selection and player follow
+    std::function<void(TSlide *Slide)> ApplyDefaultAnimation;
+    std::function<void()> RerenderPreviews;
+    std::function<void(bool Release)> RenderReferences;
+    std::function<void(int Index)> DeleteSlide;
+    std::function<bool()> GetModified;
+    std::function<void(bool)> SetModified;
+    std::function<void()> ShowUpdateNotice;
+    // The slide editor; without one the edit buttons hide and EditTemplate gives 2.
+    std::function<int(QObject *Sender, const std::string &TemplateName, bool OnlyPreview)>
+        RunSlideEditor;
+    bool *ShowDlgAfterCollage = nullptr, *ShowDlgAfterTitles = nullptr;
+    std::function<bool(const std::string &Question)> AskYes;
+};
+
+class TActionsTitles : public QObject {
+    Q_OBJECT
+public:
+    TActionsTitles(TTemplateViews Views, TTitlesHost Host, QObject *parent = nullptr);
+    ~TActionsTitles() override;
+
+    std::vector<std::string> CategoryCollages;
+    int LastSelectIndex = -1;
+
+    std::string AppDirectory() const;
+    void ShowTitles(int Category);
+    void ShowSlides(int Category);
+    void ShowCollages(QObject *Sender);
+    void CollageCategoryClick(QObject *Sender);
+    void LoadCollageCategories();
+    void UpdateCollageCategoryButtons();
+    void FillTemplateBrowser(const std::string &Folder, TThumbnailView *View, bool ShowFolder,
+                             const std::string &Filter, bool Clear);
+    std::string GetTemplateName(QObject *Sender) const;
+    bool PasteTemplate(QObject *Sender, int Index, bool ForEdit, bool ForPreviewOnly);
+    int EditTemplate(QObject *Sender, bool OnlyPreview);
+    void DeleteTemplate(QObject *Sender);
+    bool IsFoundTemplate(const std::string &Name, const std::string &Folder) const;
+    bool SaveAsTemplate(int GpuNum, TSlide *Slide, const std::string &Name,
+                        bool IsTransitionTemplate, const TBitmap32 *Preview,
+                        const std::string &MinAppVer, const std::string &MinAppDate);
+    void UpdateButtons();
+    void OnSelectPreview(QObject *Sender);
+    bool IsAnimationTemplate(QObject *Sender) const;
+    // Where a template dropped on the time line goes: -1 appends.
+    static int DropIndex(int TimeLineIndex, int SlideCount, bool FirstSlideEmpty);
+
+private:
+    TSlideContainer *show() const;
+    std::string programFolder() const;
+    void afterPasteDialogs(QObject *Sender, TSlide *Slide, const std::vector<std::string> &Nums,
+                           bool ForEdit, bool ForPreviewOnly, int CellsBefore);
+
+    TTemplateViews FViews;
+    TTitlesHost FHost;
+    int FTitlesCategory = 0, FSlidesCategory = 0;
+};

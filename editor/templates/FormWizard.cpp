@@ -1,0 +1,866 @@
+#include "editor/templates/FormWizard.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTransform>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "editor/templates/ActionsShowTemplates.h"
+#include "editor/templates/TemplateDialogs.h"
+#include "editor/templates/TemplateRules.h"
+#include "engine/base/Numbers.h"
+#include "engine/show/SlideContainer.h"
+#include "layers/EffectsAndCropData.h"
+#include "platform/shell/Shell.h"
+#include "project/LayerRoutines.h"
+#include "project/ProjectDocument.h"
+#include "project/ShowTemplates.h"
+#include "project/SlideShowSettings.h"
+#include "project/TrackList.h"
+#include "services/AppDataManager.h"
+#include "services/ZelFilesUtils.h"
+#include "services/ZelUtils.h"
+#include "services/controls/CommonDialogs.h"
+#include "services/controls/FormCrop.h"
+#include "services/controls/ThumbnailView.h"
+#include "services/controls/ZelMessageDialog.h"
+#include "services/sound/BassPlayer.h"
+#include "services/sound/DlgFaders.h"
+#include "services/sound/DlgMusicCollection.h"
+
+namespace {
+
+constexpr unsigned kInformation = 0x40;
+constexpr unsigned kQuestionYesNo = 0x20 | 0x04;
+
+const char *const kPageHeadings[] = {"Выберите шаблон для слайд-шоу", "Выберите фотографии",
+                                     "Выберите фоновую музыку"};
+
+QPushButton *makeButton(const QString &Caption, const char *Name, QWidget *Parent) {
+    auto *button = new QPushButton(Caption, Parent);
+    button->setObjectName(Name);
+    return button;
+}
+
+QString leftCut(const std::string &Text) {
+    const QString text = QString::fromStdString(Text);
+    return text.size() > 22 ? "..." + text.right(19) : text;
+}
+
+std::string timeText(int64_t Ms) { return MsToTimeStr(Ms, false, true, true); }
+
+// Only web pages open: a shared template must not start programs of this computer.
+bool isWebAddress(const QString &Text) {
+    return Text.startsWith("http://", Qt::CaseInsensitive) ||
+           Text.startsWith("https://", Qt::CaseInsensitive);
+}
+
+} // namespace
+
+TFormWizard::TFormWizard(QWidget *parent) : QDialog(parent) {
+    setObjectName("FormWizard");
+    setWindowTitle("Создание слайд-шоу");
+    TempSlideShow = std::make_unique<TSlideContainer>();
+    TempTrackList = std::make_unique<TTrackList>();
+    TempRecordsList = std::make_unique<TTrackList>();
+    TempTrackList->Clear(true, false);
+    TempRecordsList->Clear(true, true);
+    TempSettings = std::make_unique<TSlideShowSettings>();
+
+    LabelPage = new QLabel(this);
+    LabelPage->setObjectName("LabelPage");
+    QFont heading = LabelPage->font();
+    heading.setPointSize(heading.pointSize() + 4);
+    heading.setBold(true);
+    LabelPage->setFont(heading);
+    PageControl = new QStackedWidget(this);
+    PageControl->addWidget(buildTemplatesPage());
+    PageControl->addWidget(buildImagesPage());
+    PageControl->addWidget(buildMusicPage());
+    QHBoxLayout *buttons = MakeWizardButtons(this, ButtonBack, ButtonNext, ButtonCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(LabelPage);
+    layout->addWidget(PageControl, 1);
+    layout->addLayout(buttons);
+    resize(860, 600);
+
+    AskPhotos = [this](bool multiple) {
+        std::vector<std::string> files;
+        const QString filter = "Изображения (*.jpg *.jpeg *.png *.bmp *.gif *.tif *.tiff)";
+        if (multiple) {
+            for (const QString &f : QFileDialog::getOpenFileNames(this, {}, {}, filter))
+                files.push_back(f.toStdString());
+        } else if (QString f = QFileDialog::getOpenFileName(this, {}, {}, filter); !f.isEmpty()) {
+            files.push_back(f.toStdString());
+        }
+        return files;
+    };
+    AskFolder = [](const std::string &caption) { return platform::shell::selectFolder(caption); };
+    AskMusic = [this] {
+        std::vector<std::string> files;
+        for (const QString &f : QFileDialog::getOpenFileNames(
+                 this, {}, {}, "Музыка (*.mp3 *.wav *.ogg *.flac *.m4a *.wma *.aac)"))
+            files.push_back(f.toStdString());
+        return files;
+    };
+    AskYes = [](const std::string &question) {
+        return ZelMessageBox(question, kQuestionYesNo) == idYes;
+    };
+    OpenAddress = [](const std::string &address) { platform::shell::openInShell(address); };
+
+    connect(ButtonNext, &QPushButton::clicked, this, [this] { Next(); });
+    connect(ButtonBack, &QPushButton::clicked, this, [this] { Back(); });
+    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
+    TimerUpdateComponents.setSingleShot(true);
+    TimerUpdateComponents.setInterval(100);
+    connect(&TimerUpdateComponents, &QTimer::timeout, this, [this] { UpdateComponents(); });
+    TimerUpdateComponents.start();
+    PageControl->setCurrentIndex(pgTemplates);
+    UpdateComponents();
+}
+
+TFormWizard::~TFormWizard() {
+    if (FPlayer)
+        FPlayer->ClearParams();
+}
+
+QWidget *TFormWizard::buildTemplatesPage() {
+    auto *page = new QWidget;
+    page->setObjectName("PageTemplates");
+    ListBoxFolders = new QListWidget(page);
+    ListBoxFolders->setObjectName("ListBoxFolders");
+    ListBoxFolders->setFixedWidth(200);
+    BrowserTemplates = new TThumbnailView(page);
+    BrowserTemplates->setObjectName("BrowserTemplates");
+    BrowserTemplates->SetThumbnailSize(172, 110);
+    BrowserTemplates->NoDrag = true;
+    LabelTemplatesEmpty = new QLabel("(пусто)", BrowserTemplates->viewport());
+    LabelTemplatesEmpty->move(12, 12);
+    ButtonPlayTemplate =
+        makeButton("Посмотреть видео", "ButtonPlayTemplate", BrowserTemplates->viewport());
+    ButtonPlayTemplate->setFlat(true);
+    ButtonPlayTemplate->setCursor(Qt::PointingHandCursor);
+    ButtonPlayTemplate->setStyleSheet("color: white; background: rgba(0,0,0,150); "
+                                      "text-decoration: underline");
+    ButtonPlayTemplate->hide();
+    PanelDelTemplates = new QWidget(page);
+    ButtonDelTemplates = makeButton("Удалить шаблон", "ButtonDelTemplates", PanelDelTemplates);
+    auto *del = new QHBoxLayout(PanelDelTemplates);
+    del->setContentsMargins(0, 0, 0, 0);
+    del->addStretch();
+    del->addWidget(ButtonDelTemplates);
+    auto *right = new QVBoxLayout;
+    right->addWidget(BrowserTemplates, 1);
+    right->addWidget(PanelDelTemplates);
+    auto *layout = new QHBoxLayout(page);
+    layout->addWidget(ListBoxFolders);
+    layout->addLayout(right, 1);
+
+    connect(ListBoxFolders, &QListWidget::currentRowChanged, this,
+            [this](int row) { ListTemplates(row); });
+    connect(BrowserTemplates, &TThumbnailView::selectionChanged, this,
+            [this] { UpdateComponents(); });
+    connect(BrowserTemplates, &TThumbnailView::thumbnailDoubleClicked, this, [this] { Next(); });
+    connect(ButtonPlayTemplate, &QPushButton::clicked, this, [this] { PlayTemplateVideo(); });
+    connect(ButtonDelTemplates, &QPushButton::clicked, this, [this] { DeleteTemplate(); });
+    return page;
+}
+
+QWidget *TFormWizard::buildImagesPage() {
+    auto *page = new QWidget;
+    page->setObjectName("PageImages");
+    BrowserPhotos = new TThumbnailView(page);
+    BrowserPhotos->setObjectName("BrowserPhotos");
+    BrowserPhotos->SetThumbnailSize(140, 110);
+    BrowserPhotos->NoDrag = true;
+    LabelPhotosHint = new QLabel("Для добавления фотографий в слайд-шоу дважды кликните мышью...",
+                                 BrowserPhotos->viewport());
+    LabelPhotosHint->move(12, 12);
+    ButtonCrop = makeButton("Кадрировать", "ButtonCrop", BrowserPhotos->viewport());
+    ButtonRotate = makeButton("Повернуть фото", "ButtonRotate", BrowserPhotos->viewport());
+    LabelRecommended = new QLabel(page);
+    LabelRecommended->setObjectName("LabelRecommended");
+    ButtonAddPhotos1 = makeButton("Добавить фото", "ButtonAddPhotos1", page);
+    ButtonAddPhotos2 = makeButton("Добавить папку", "ButtonAddPhotos2", page);
+    ButtonDelPhotos = makeButton("Удалить", "ButtonDelPhotos", page);
+    ButtonClearPhotos = makeButton("Очистить", "ButtonClearPhotos", page);
+    ButtonRandom = makeButton("Перемешать", "ButtonRandom", page);
+    ButtonMoveImage1 = makeButton("Переместить назад", "ButtonMoveImage1", page);
+    ButtonMoveImage2 = makeButton("Переместить вперед", "ButtonMoveImage2", page);
+    auto *tools = new QHBoxLayout;
+    for (QPushButton *b : {ButtonAddPhotos1, ButtonAddPhotos2, ButtonDelPhotos, ButtonClearPhotos,
+                           ButtonRandom, ButtonMoveImage1, ButtonMoveImage2})
+        tools->addWidget(b);
+    tools->addStretch();
+    auto *layout = new QVBoxLayout(page);
+    layout->addLayout(tools);
+    layout->addWidget(BrowserPhotos, 1);
+    layout->addWidget(LabelRecommended);
+
+    connect(ButtonAddPhotos1, &QPushButton::clicked, this,
+            [this] { AddPhotoFiles(AskPhotos ? AskPhotos(true) : std::vector<std::string>{}); });
+    connect(ButtonAddPhotos2, &QPushButton::clicked, this, [this] {
+        const std::string folder = AskFolder ? AskFolder("Выберите папку:") : std::string();
+        if (!folder.empty())
+            AddPhotoFolder(folder);
+    });
+    connect(ButtonDelPhotos, &QPushButton::clicked, this, [this] { DeletePhotos(); });
+    connect(ButtonClearPhotos, &QPushButton::clicked, this, [this] { ClearPhotos(); });
+    connect(ButtonRandom, &QPushButton::clicked, this, [this] { ShufflePhotos(); });
+    connect(ButtonMoveImage1, &QPushButton::clicked, this, [this] { MovePhotos(true); });
+    connect(ButtonMoveImage2, &QPushButton::clicked, this, [this] { MovePhotos(false); });
+    connect(ButtonCrop, &QPushButton::clicked, this,
+            [this] { CropPhoto(ButtonCrop->property("photo").toInt()); });
+    connect(ButtonRotate, &QPushButton::clicked, this,
+            [this] { TurnPhoto(ButtonRotate->property("photo").toInt()); });
+    connect(BrowserPhotos, &TThumbnailView::thumbnailDoubleClicked, this, [this](int index) {
+        if (index < 0) {
+            ButtonAddPhotos1->click();
+            return;
+        }
+        const auto files = AskPhotos ? AskPhotos(false) : std::vector<std::string>{};
+        if (!files.empty())
+            ReplacePhoto(index, files.front());
+    });
+    connect(BrowserPhotos, &TThumbnailView::selectionChanged, this, [this] {
+        TimerUpdateComponents.start();
+        UpdateCropButtonPos();
+    });
+    connect(BrowserPhotos->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { UpdateCropButtonPos(); });
+    return page;
+}
+
+QWidget *TFormWizard::buildMusicPage() {
+    auto *page = new QWidget;
+    page->setObjectName("PageMusic");
+    ListBoxMusic = new QListWidget(page);
+    ListBoxMusic->setObjectName("ListBoxMusic");
+    ButtonAddMusic1 = makeButton("Добавить музыку", "ButtonAddMusic1", page);
+    ButtonAddMusic =
+        makeButton("Добавить музыкальный файл...", "ButtonAddMusic", ListBoxMusic->viewport());
+    PopupMusic = new QMenu(this);
+    QAction *collection = PopupMusic->addAction("Коллекция музыки");
+    QAction *file = PopupMusic->addAction("Выбрать файл...");
+    ButtonDeleteMusic = makeButton("Удалить музыку", "ButtonDeleteMusic", page);
+    ButtonGoTop = makeButton("Переместить выше", "ButtonGoTop", page);
+    ButtonGoBottom = makeButton("Переместить ниже", "ButtonGoBottom", page);
+    ButtonClearMusic = makeButton("Очистить музыку", "ButtonClearMusic", page);
+    ButtonMusicFaders = makeButton("Громкость и эффекты", "ButtonMusicFaders", page);
+    ButtonMusicSync = makeButton("Синхронизировать", "ButtonMusicSync", page);
+    LabelMusicTime1 = new QLabel(page);
+    LabelMusicTime1->setObjectName("LabelMusicTime1");
+    LabelMusicTime2 = new QLabel(page);
+    LabelMusicTime2->setObjectName("LabelMusicTime2");
+    auto *tools = new QHBoxLayout;
+    for (QPushButton *b : {ButtonAddMusic1, ButtonDeleteMusic, ButtonGoTop, ButtonGoBottom,
+                           ButtonClearMusic, ButtonMusicFaders, ButtonMusicSync})
+        tools->addWidget(b);
+    tools->addStretch();
+    auto *layout = new QVBoxLayout(page);
+    layout->addLayout(tools);
+    layout->addWidget(ListBoxMusic, 1);
+    layout->addWidget(LabelMusicTime1);
+    layout->addWidget(LabelMusicTime2);
+
+    for (QPushButton *b : {ButtonAddMusic1, ButtonAddMusic})
+        connect(b, &QPushButton::clicked, this, [this, b] {
+            if (FPlayer)
+                FPlayer->ClearParams();
+            PopupMusic->popup(b->mapToGlobal(QPoint(0, b->height())));
+        });
+    connect(file, &QAction::triggered, this,
+            [this] { AddMusicFiles(AskMusic ? AskMusic() : std::vector<std::string>{}); });
+    connect(collection, &QAction::triggered, this, [this] {
+        TFormAudioCollection dialog(this);
+        dialog.SetAudioPath(2);
+        dialog.SetBassPlayer(player());
+        if (dialog.exec() == QDialog::Accepted && !dialog.SelectFileName.empty())
+            AddMusicFiles({dialog.SelectFileName});
+    });
+    connect(ButtonDeleteMusic, &QPushButton::clicked, this, [this] { DeleteMusic(); });
+    connect(ButtonGoTop, &QPushButton::clicked, this, [this] { MoveMusic(true); });
+    connect(ButtonGoBottom, &QPushButton::clicked, this, [this] { MoveMusic(false); });
+    connect(ButtonClearMusic, &QPushButton::clicked, this, [this] { ClearMusic(); });
+    connect(ButtonMusicFaders, &QPushButton::clicked, this, [this] { OpenFaders(); });
+    connect(ButtonMusicSync, &QPushButton::clicked, this, [this] { AskMusicSync(); });
+    connect(ListBoxMusic, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        if (!item || !player())
+            return;
+        const int row = ListBoxMusic->row(item);
+        TMusicTrack *track = TempTrackList->GetItem(row);
+        const bool playingThis =
+            FPlayer->Mode() == bsmPlay && track && FPlayer->FileName == track->FileName;
+        FPlayer->ClearParams();
+        if (track && !playingThis) {
+            FPlayer->FileName = track->FileName;
+            if (FPlayer->Open() != 0)
+                FPlayer->Play();
+        }
+        UpdateComponents();
+    });
+    return page;
+}
+
+void TFormWizard::SetActions(TActionsShowTemplates *Actions) {
+    FActions = Actions;
+    if (Actions && Actions->Host().Player)
+        FPlayer = Actions->Host().Player;
+}
+
+TBassPlayer *TFormWizard::player() {
+    // The sound device opens only once music is added or played.
+    if (!FPlayer) {
+        FOwnPlayer = std::make_unique<TBassPlayer>(this);
+        FOwnPlayer->Init();
+        FPlayer = FOwnPlayer.get();
+    }
+    return FPlayer;
+}
+
+void TFormWizard::showEvent(QShowEvent *event) {
+    QDialog::showEvent(event);
+    if (FCategoryListed || !FActions)
+        return;
+    FCategoryListed = true;
+    std::vector<std::string> categories;
+    FActions->GetCategoryList(categories);
+    ListBoxFolders->clear();
+    for (const std::string &row : WizardCategoryRows(categories)) {
+        auto *item = new QListWidgetItem(WizardCategoryCaption(row));
+        item->setData(Qt::UserRole, QString::fromStdString(row));
+        ListBoxFolders->addItem(item);
+    }
+    ListBoxFolders->setCurrentRow(0);
+    fitGrids();
+}
+
+void TFormWizard::resizeEvent(QResizeEvent *event) {
+    QDialog::resizeEvent(event);
+    fitGrids();
+    UpdateCropButtonPos();
+}
+
+void TFormWizard::fitGrids() {
+    // A page laid out while hidden has no width yet: spread the columns once it shows.
+    FitThumbnailGrid(BrowserTemplates);
+    FitThumbnailGrid(BrowserPhotos);
+}
+
+void TFormWizard::ListTemplates(int Row) {
+    if (!FActions || Row < 0)
+        return;
+    const std::string category =
+        Row > 0 ? ListBoxFolders->item(Row)->data(Qt::UserRole).toString().toStdString() : "";
+    std::vector<std::string> templates;
+    FActions->GetTemplatesList(category, templates);
+    FDeleteAllowed = QString::fromStdString(category).compare("user", Qt::CaseInsensitive) == 0;
+    BrowserTemplates->Clear();
+    InfoFilesWithURL.clear();
+    const std::string base = FActions->ShowsFolder() + (category.empty() ? "" : category + "/");
+    for (const std::string &entry : templates) {
+        QString relative = QString::fromStdString(entry);
+        relative.replace('\\', '/');
+        const std::string folder = base + relative.toStdString() + "/";
+        if (!FileExists(folder + "Preview.jpg") || !FileExists(folder + "ShowTemplate.tmpfs"))
+            continue;
+        BrowserTemplates->AppendFile(QString::fromStdString(folder + "Preview.jpg"),
+                                     leftCut(ExtractFileName(relative.toStdString())));
+        InfoFilesWithURL.push_back(FileExists(folder + "Info.txt") ? folder + "Info.txt" : "");
+    }
+    if (BrowserTemplates->Count() > 0)
+        BrowserTemplates->SetSelectedIndex(0);
+    UpdateComponents();
+}
+
+std::string TFormWizard::SelectedTemplateFolder() const {
+    const int index = BrowserTemplates->SelectedIndex();
+    if (index < 0)
+        return {};
+    const std::string preview = BrowserTemplates->FileName(index).toStdString();
+    return preview.substr(0, preview.rfind('/') + 1);
+}
+
+void TFormWizard::PlayTemplateVideo() {
+    const int index = BrowserTemplates->SelectedIndex();
+    if (index < 0 || index >= int(InfoFilesWithURL.size()) || InfoFilesWithURL[index].empty())
+        return;
+    std::ifstream in(InfoFilesWithURL[index]);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    const QString address = QString::fromStdString(text).trimmed();
+    if (isWebAddress(address) && OpenAddress)
+        OpenAddress(address.toStdString());
+}
+
+void TFormWizard::DeleteTemplate() {
+    if (!FDeleteAllowed || BrowserTemplates->SelectedIndex() < 0 || !FActions)
+        return;
+    std::string folder = SelectedTemplateFolder();
+    const std::string userFolder = FActions->ShowsFolder() + "User/";
+    // Only a direct child of the user category: a listed name can never reach further.
+    std::error_code ec;
+    const auto parent = std::filesystem::path(folder).parent_path().parent_path();
+    if (!std::filesystem::equivalent(parent, userFolder, ec) ||
+        !std::filesystem::is_directory(folder))
+        return;
+    if (!AskYes || !AskYes("Удалить выбранный шаблон слайд-шоу?"))
+        return;
+    if (!folder.empty() && folder.back() == '/')
+        folder.pop_back();
+    if (EnsureAppDataManager().DeleteAppPath(folder, /*DeleteAll=*/true, /*StopIsFailed=*/false,
+                                             /*DeleteRoot=*/true)) {
+        ListTemplates(ListBoxFolders->currentRow());
+    }
+    UpdateComponents();
+}
+
+void TFormWizard::Next() {
+    switch (PageControl->currentIndex()) {
+    case pgTemplates:
+        if (!StartLoadTempSlideShow())
+            return;
+        break;
+    case pgImages:
+        if (PhotoList.empty())
+            return;
+        GetInfoForTemplate();
+        break;
+    default:
+        accept();
+        return;
+    }
+    PageControl->setCurrentIndex(PageControl->currentIndex() + 1);
+    fitGrids();
+    UpdateComponents();
+}
+
+void TFormWizard::Back() {
+    if (PageControl->currentIndex() > 0)
+        PageControl->setCurrentIndex(PageControl->currentIndex() - 1);
+    fitGrids();
+    UpdateComponents();
+}
+
+bool TFormWizard::StartLoadTempSlideShow() {
+    if (ListBoxFolders->currentRow() < 0 || BrowserTemplates->SelectedIndex() < 0)
+        return false;
+    TFormProgress progress(this);
+    progress.setWindowTitle("Загрузка...");
+    progress.OnProgressEvent = [this](TFormProgress *sender) { LoadTempProjectEvent(sender); };
+    const bool loaded = progress.exec() == 1;
+    if (loaded)
+        RecommendedCount = CountTemplatePhotos(TempSlideShow.get(), TempSettings.get());
+    return loaded && RecommendedCount > 0;
+}
+
+void TFormWizard::LoadTempProjectEvent(TFormProgress *Progress) {
+    const std::string file = SelectedTemplateFolder() + "ShowTemplate.tmpfs";
+    const auto fail = [&](bool tell) {
+        if (tell)
+            ZelMessageBox("Не удалось загрузить файл шаблона, возможно он поврежден или перемещен.",
+                          kInformation);
+        Progress->done(2);
+    };
+    if (!FileExists(file)) {
+        fail(true); // gone since it was listed
+        return;
+    }
+    std::atomic<bool> cancel{false};
+    TLoadProgress progress;
+    progress.Cancel = &cancel;
+    progress.OnProgress = [&](double done) {
+        Progress->ProgressBar->setValue(Round(done * Progress->ProgressBar->maximum()));
+        QApplication::processEvents();
+        cancel = Progress->Stop;
+    };
+    TShowReadOptions options;
+    options.MusicTracks = TempTrackList.get();
+    options.VoiceTracks = TempRecordsList.get();
+    options.Settings = TempSettings.get();
+    options.Progress = &progress;
+    options.ForceCropUpdate = true;
+    options.PlaceholderMode = true;
+    options.WithMedia = true;
+    // The reader sets the settings' last path; the open project's own settings stay untouched.
+    const TDocumentResult result = LoadSlideShowFromFile(file, TempSlideShow.get(), options);
+    if (!result || cancel) {
+        fail(!cancel);
+        return;
+    }
+    SyncMusic = false;
+    CountSlides = 0;
+    TotalSlideShowDuration = 0;
+    UpdateTrackList(0);
+    Progress->done(1);
+}
+
+void TFormWizard::GetInfoForTemplate() {
+    std::vector<std::string> photos;
+    GetSelectedPhotos(photos, nullptr);
+    const TShowEstimate estimate =
+        EstimateGeneratedShow(TempSlideShow.get(), TempSettings.get(), int(photos.size()));
+    CountSlides = estimate.SlideCount;
+    TotalSlideShowDuration = estimate.Duration;
+    UpdateTracksDuration();
+}
+
+void TFormWizard::GetSelectedPhotos(std::vector<std::string> &PhotosStrings,
+                                    std::vector<std::string> *CropDataStrings) const {
+    PhotosStrings.clear();
+    if (CropDataStrings)
+        CropDataStrings->clear();
+    for (const TPhoto &photo : PhotoList) {
+        if (!FileExistsWithPath(photo.FileName))
+            continue;
+        PhotosStrings.push_back(photo.FileName);
+        if (CropDataStrings)
+            CropDataStrings->push_back(photo.CropInfo);
+    }
+}
+
+void TFormWizard::refillPhotos(const std::vector<int> &Selected) {
+    const int top = BrowserPhotos->ViewTop();
+    BrowserPhotos->Clear();
+    for (const TPhoto &photo : PhotoList) {
+        const QString caption = leftCut(ExtractFileName(photo.FileName));
+        if (!photo.Thumbnail.isNull())
+            BrowserPhotos->AppendImage(photo.Thumbnail, caption);
+        else
+            BrowserPhotos->AppendFile(QString::fromStdString(photo.FileName), caption);
+    }
+    BrowserPhotos->SetViewTop(top);
+    bool first = true;
+    for (int index : Selected) {
+        if (index < 0 || index >= int(PhotoList.size()))
+            continue;
+        if (first)
+            BrowserPhotos->SetSelectedIndex(index);
+        else
+            BrowserPhotos->ToggleSelected(index);
+        first = false;
+    }
+    UpdateComponents();
+}
+
+std::vector<int> TFormWizard::selectedPhotos() const {
+    return BrowserPhotos->MultiSelectedIndexes();
+}
+
+void TFormWizard::AddPhotoFiles(const std::vector<std::string> &Files) {
+    if (Files.empty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    for (const std::string &file : Files)
+        PhotoList.push_back({file, "", {}});
+    refillPhotos({});
+    BrowserPhotos->EnsureVisible(int(PhotoList.size()) - 1);
+    QApplication::restoreOverrideCursor();
+}
+
+void TFormWizard::AddPhotoFolder(const std::string &Folder) {
+    std::vector<std::string> files;
+    std::string folder = Folder;
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    ListFolder(folder, nullptr, &files, false, true);
+    if (files.empty()) {
+        ZelMessageBox("Не удалось найти файлы изображений в выбранной папке.", kInformation);
+        return;
+    }
+    for (std::string &file : files)
+        file = folder + file;
+    AddPhotoFiles(files);
+}
+
+void TFormWizard::ReplacePhoto(int Index, const std::string &File) {
+    if (Index < 0 || Index >= int(PhotoList.size()))
+        return;
+    PhotoList[Index] = {File, "", {}};
+    refillPhotos({Index});
+}
+
+void TFormWizard::DeletePhotos() {
+    std::vector<int> selected = selectedPhotos();
+    std::sort(selected.rbegin(), selected.rend());
+    for (int index : selected)
+        PhotoList.erase(PhotoList.begin() + index);
+    refillPhotos({});
+}
+
+void TFormWizard::ClearPhotos() {
+    if (PhotoList.empty() || !AskYes || !AskYes("Очистить весь список фотографий?"))
+        return;
+    PhotoList.clear();
+    refillPhotos({});
+}
+
+void TFormWizard::ShufflePhotos() {
+    const int count = int(PhotoList.size());
+    for (int i = 0; i < count; ++i) {
+        const int r = Random(count);
+        if (r == i)
+            continue;
+        TPhoto moved = std::move(PhotoList[i]);
+        PhotoList.erase(PhotoList.begin() + i);
+        PhotoList.insert(PhotoList.begin() + r, std::move(moved));
+    }
+    refillPhotos({});
+}
+
+void TFormWizard::MovePhotos(bool Back) {
+    std::vector<int> selected = selectedPhotos();
+    if (!MoveSelected(PhotoList, selected, Back))
+        return;
+    refillPhotos(selected);
+    if (!selected.empty())
+        BrowserPhotos->EnsureVisible(Back ? selected.front() : selected.back());
+    QPushButton *self = Back ? ButtonMoveImage1 : ButtonMoveImage2;
+    QPushButton *other = Back ? ButtonMoveImage2 : ButtonMoveImage1;
+    if (!self->isEnabled() && other->isEnabled())
+        other->setFocus();
+}
+
+void TFormWizard::CropPhoto(int Index) {
+    if (Index < 0 || Index >= int(PhotoList.size()))
+        return;
+    TPhoto &photo = PhotoList[Index];
+    const TCropInfo crop = StringToCropInfo(photo.CropInfo);
+    TFormCropPhoto dialog(this);
+    dialog.LoadBitmap(photo.FileName, crop.Rect, crop.Angle);
+    dialog.ComboBoxProportions->setCurrentIndex(std::max(0, crop.SaveProportions));
+    dialog.CheckBoxAutoCrop->setChecked(crop.Proportions > 0);
+    dialog.CheckBoxAutoCrop->hide();
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    TCropInfo result = crop;
+    result.Rect = dialog.ALayerLocation;
+    result.SaveProportions = dialog.ComboBoxProportions->currentIndex();
+    result.Proportions = -1;
+    photo.CropInfo = CropInfoToString(result);
+    if (auto cropped = dialog.GetCropIEBitmap(BrowserPhotos->ThumbnailWidth() + 40))
+        photo.Thumbnail = cropped->ToQImage();
+    refillPhotos({Index});
+}
+
+void TFormWizard::TurnPhoto(int Index) {
+    if (Index < 0 || Index >= int(PhotoList.size()))
+        return;
+    TPhoto &photo = PhotoList[Index];
+    photo.CropInfo = TurnCropInfo(photo.CropInfo);
+    const QImage current =
+        photo.Thumbnail.isNull() ? BrowserPhotos->Thumbnail(Index) : photo.Thumbnail;
+    if (!current.isNull())
+        photo.Thumbnail = current.transformed(QTransform().rotate(-90));
+    refillPhotos({Index});
+}
+
+void TFormWizard::AddMusicFiles(const std::vector<std::string> &Files) {
+    if (Files.empty())
+        return;
+    std::vector<std::string> failed;
+    int added = 0;
+    for (const std::string &file : Files) {
+        int64_t length = 0;
+        if (player()) {
+            FPlayer->ClearParams();
+            FPlayer->FileName = file;
+            if (FPlayer->Open() != 0)
+                length = FPlayer->Length();
+            FPlayer->Close();
+        }
+        if (length <= 0) {
+            failed.push_back(file);
+            continue;
+        }
+        auto track = std::make_unique<TMusicTrack>(TempTrackList.get());
+        track->FileName = file;
+        track->Duration = length;
+        track->CutBegin = 0;
+        track->CutEnd = length;
+        TempTrackList->AddTrack(std::move(track));
+        ++added;
+    }
+    if (added > 0)
+        UpdateTrackList(TempTrackList->Count() - 1);
+    if (!failed.empty()) {
+        std::string text = "Не удалось добавить файлы музыки.\n";
+        for (const std::string &file : failed)
+            text += "\n" + file;
+        ZelMessageBox(text, kInformation);
+    }
+    UpdateTracksDuration();
+    UpdateComponents();
+}
+
+int TFormWizard::selectedMusicRow() const { return ListBoxMusic->currentRow(); }
+
+void TFormWizard::DeleteMusic() {
+    const int row = selectedMusicRow();
+    if (FPlayer)
+        FPlayer->ClearParams();
+    if (row < 0)
+        return;
+    TempTrackList->DelTrack(row);
+    UpdateTrackList(row);
+}
+
+void TFormWizard::MoveMusic(bool Up) {
+    const int row = selectedMusicRow();
+    const int target = Up ? row - 1 : row + 1;
+    if (FPlayer)
+        FPlayer->ClearParams();
+    if (row < 0 || target < 0 || target >= TempTrackList->Count())
+        return;
+    TempTrackList->MoveTrack(row, target);
+    UpdateTrackList(target);
+}
+
+void TFormWizard::ClearMusic() {
+    if (FPlayer)
+        FPlayer->ClearParams();
+    if (!AskYes || !AskYes("Очистить список музыки?"))
+        return;
+    TempTrackList->Clear(false, false);
+    UpdateTrackList(-1);
+}
+
+void TFormWizard::AskMusicSync() {
+    if (TempTrackList->Count() == 0)
+        return;
+    if (FPlayer)
+        FPlayer->ClearParams();
+    const std::string question =
+        "Данная функция позволяет синхронизировать Ваше слайд-шоу с музыкой. В результате "
+        "длительность каждого слайда будет\nвыставлена в соответствии с продолжительностью "
+        "музыки.\n\nПродолжить?";
+    if (!AskYes || !AskYes(question))
+        return;
+    SyncMusic = true;
+    UpdateTracksDuration();
+}
+
+void TFormWizard::OpenFaders() {
+    if (FPlayer)
+        FPlayer->ClearParams();
+    TFormFaders faders(this);
+    faders.Load(*TempTrackList, *TempRecordsList);
+    if (faders.exec() == QDialog::Accepted)
+        faders.Store(*TempTrackList, *TempRecordsList);
+}
+
+void TFormWizard::UpdateTrackList(int SelectIndex) {
+    ListBoxMusic->clear();
+    for (int i = 0; i < TempTrackList->Count(); ++i) {
+        const TMusicTrack *track = TempTrackList->GetItem(i);
+        ListBoxMusic->addItem(QString::fromStdString(ExtractFileName(track->FileName) + "    " +
+                                                     timeText(track->KeptLength())));
+    }
+    const int count = ListBoxMusic->count();
+    if (count > 0)
+        ListBoxMusic->setCurrentRow(SelectIndex < 0 ? 0 : std::min(SelectIndex, count - 1));
+    UpdateTracksDuration();
+    UpdateComponents();
+}
+
+void TFormWizard::UpdateTracksDuration() {
+    int64_t music = 0;
+    for (int i = 0; i < TempTrackList->Count(); ++i)
+        music += TempTrackList->GetItem(i)->KeptLength();
+    const int64_t show = WizardShowDurationMs(TotalSlideShowDuration, SyncMusic, music);
+    LabelMusicTime1->setText(
+        QString::fromStdString("Общая длительность музыки: " + timeText(music)));
+    LabelMusicTime2->setText(
+        QString::fromStdString("Общая длительность слайд-шоу: " + timeText(show)));
+}
+
+void TFormWizard::UpdateMoveButtons() {
+    const TMoveButtons state = MoveButtonsState(selectedPhotos(), int(PhotoList.size()));
+    ButtonMoveImage1->setEnabled(state.Back);
+    ButtonMoveImage2->setEnabled(state.Forward);
+}
+
+void TFormWizard::UpdateCropButtonPos() {
+    const int index = BrowserPhotos->SelectedIndex();
+    QRect rect = index >= 0 ? BrowserPhotos->ThumbnailRect(index) : QRect();
+    rect.translate(0, -BrowserPhotos->ViewTop());
+    const bool visible = index >= 0 && rect.isValid() &&
+                         rect.intersects(BrowserPhotos->viewport()->rect()) &&
+                         PageControl->currentIndex() == pgImages;
+    ButtonCrop->setVisible(visible);
+    ButtonRotate->setVisible(visible);
+    if (!visible)
+        return;
+    ButtonCrop->setProperty("photo", index);
+    ButtonRotate->setProperty("photo", index);
+    ButtonCrop->adjustSize();
+    ButtonRotate->adjustSize();
+    const int width = ButtonCrop->width() + 6 + ButtonRotate->width();
+    const int left = rect.center().x() - width / 2;
+    const int top = rect.center().y() - ButtonCrop->height() / 2;
+    ButtonCrop->move(left, top);
+    ButtonRotate->move(left + ButtonCrop->width() + 6, top);
+}
+
+void TFormWizard::UpdateComponents() {
+    const int page = PageControl->currentIndex();
+    LabelPage->setText(kPageHeadings[page]);
+    const bool templateChosen =
+        ListBoxFolders->currentRow() >= 0 && BrowserTemplates->SelectedIndex() >= 0;
+    const bool photos = !PhotoList.empty();
+    ButtonNext->setEnabled(page == pgTemplates ? templateChosen : page == pgImages ? photos : true);
+    ButtonBack->setEnabled(page > 0);
+    const bool last = page == pgMusic;
+    SetNextButtonLook(ButtonNext, last ? "Готово" : "Далее", last);
+
+    PanelDelTemplates->setVisible(FDeleteAllowed && ListBoxFolders->currentRow() >= 0 &&
+                                  BrowserTemplates->Count() > 0);
+    ButtonDelTemplates->setEnabled(templateChosen);
+    LabelTemplatesEmpty->setVisible(BrowserTemplates->Count() == 0);
+    const int selectedTemplate = BrowserTemplates->SelectedIndex();
+    const bool hasInfo = selectedTemplate >= 0 && selectedTemplate < int(InfoFilesWithURL.size()) &&
+                         !InfoFilesWithURL[selectedTemplate].empty();
+    ButtonPlayTemplate->setVisible(hasInfo);
+    if (hasInfo) {
+        const QRect rect = BrowserTemplates->ThumbnailRect(selectedTemplate)
+                               .translated(0, -BrowserTemplates->ViewTop());
+        ButtonPlayTemplate->adjustSize();
+        ButtonPlayTemplate->move(rect.left(), rect.bottom() - ButtonPlayTemplate->height());
+    }
+
+    const bool selected = BrowserPhotos->SelectedIndex() >= 0;
+    LabelPhotosHint->setVisible(!photos);
+    ButtonDelPhotos->setEnabled(selected);
+    ButtonClearPhotos->setEnabled(photos);
+    ButtonRandom->setEnabled(PhotoList.size() >= 2);
+    LabelRecommended->setText(RecommendedPhotosText(int(PhotoList.size()), RecommendedCount));
+    UpdateMoveButtons();
+    UpdateCropButtonPos();
+
+    const int tracks = TempTrackList->Count();
+    const int row = ListBoxMusic->currentRow();
+    ButtonAddMusic->setVisible(tracks == 0);
+    if (tracks == 0)
+        ButtonAddMusic->move((ListBoxMusic->viewport()->width() - ButtonAddMusic->width()) / 2,
+                             (ListBoxMusic->viewport()->height() - ButtonAddMusic->height()) / 2);
+    ButtonDeleteMusic->setEnabled(row >= 0);
+    ButtonClearMusic->setEnabled(tracks > 0);
+    ButtonMusicSync->setEnabled(tracks > 0);
+    ButtonMusicFaders->setEnabled(tracks > 0);
+    ButtonGoTop->setEnabled(row > 0);
+    ButtonGoBottom->setEnabled(row >= 0 && row < tracks - 1);
+}

@@ -1,0 +1,137 @@
+#pragma once
+// The dialogs around saving templates: naming a slide template (with an optional minimum program
+// version), the notice that a template needs a newer program, and the two-page dialog that
+// saves the open show as a show template (cover, name, title and final slide).
+//
+// User-interface thread only.
+
+#include <QDialog>
+
+#include <functional>
+#include <string>
+
+#include "platform/bitmap32/Bitmap32.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QWidget;
+
+class QHBoxLayout;
+
+// The Back, Next and Cancel row of the two-page and three-page dialogs, right-aligned.
+QHBoxLayout *MakeWizardButtons(QWidget *Parent, QPushButton *&Back, QPushButton *&Next,
+                               QPushButton *&Cancel);
+// "Далее" in normal weight with its glyph right of the text, or the last step's caption in bold
+// with the glyph left.
+void SetNextButtonLook(QPushButton *Button, const QString &Caption, bool LastStep);
+
+// The rows of the minimum-version choice: version, its release date and the feature it brought.
+struct TMinVersionRow {
+    const char *Version, *Date, *Feature;
+};
+inline constexpr TMinVersionRow kMinVersionRows[] = {
+    {"7.0", "12.05.2015", "видео слои"},
+    {"7.15", "17.06.2015", "видео в шаблонах"},
+    {"8.0", "08.08.2015", "аним. текст"},
+};
+
+class TFormSaveTemplateSlide : public QDialog {
+    Q_OBJECT
+public:
+    // The caller's check-and-save; false keeps the dialog open (it tells the user why).
+    using TOnSaveEvent = std::function<bool(QObject *Sender, const std::string &Text)>;
+
+    explicit TFormSaveTemplateSlide(QWidget *parent = nullptr);
+
+    QGroupBox *GroupBox = nullptr;
+    QLineEdit *Edit = nullptr;
+    QGroupBox *GroupBoxVersion = nullptr;
+    QComboBox *ComboBoxVersion = nullptr;
+    QPushButton *ButtonOk = nullptr;
+    QPushButton *ButtonCancel = nullptr;
+
+    int ShowModalEx(TOnSaveEvent OnSaveEvent, const QString &DefaultName, const QString &Title,
+                    const QString &ButtonCaption);
+    std::string GetSelectedVersion() const;
+    std::string GetSelectedVersionDate() const;
+    // The trimmed name.
+    std::string Name() const;
+
+private:
+    void EditChange();
+    void ButtonOkClick();
+
+    TOnSaveEvent FOnSaveEvent;
+};
+
+// Where "Скачать обновление" leads.
+inline constexpr const char *kDownloadAddress = "https://kalvaris.example.org/download";
+
+class TFormPasteNewTemplate : public QDialog {
+    Q_OBJECT
+public:
+    explicit TFormPasteNewTemplate(QWidget *parent = nullptr);
+
+    QLabel *LabelTitle = nullptr;
+    QLabel *LabelText = nullptr;
+    QPushButton *ButtonUpdate = nullptr;
+    QPushButton *ButtonCancel = nullptr;
+    // Opens the download page; the desktop's handler unless a test gives another.
+    std::function<void(const std::string &Address)> OpenAddress;
+};
+
+// The notice shown when a template needs a newer program; modal.
+void ShowTemplateNeedsUpdate(QWidget *Owner);
+
+// Where "Прочитать инструкцию" leads.
+inline constexpr const char *kShowTemplateHelpAddress =
+    "https://kalvaris.example.org/help/show-templates";
+
+class TFormSaveShowTemplate : public QDialog {
+    Q_OBJECT
+public:
+    // SlideCount slides whose previews PreviewOfSlide draws; UserTemplatesFolder is where the
+    // user's show templates live (a name taken there is refused).
+    TFormSaveShowTemplate(int SlideCount, std::function<TBitmap32(int Index)> PreviewOfSlide,
+                          std::string UserTemplatesFolder, QWidget *parent = nullptr);
+
+    int IndexPreviewSlide = 0;
+    QStackedWidget *PageControl = nullptr;
+    QWidget *PageFirst = nullptr, *PageLast = nullptr;
+    QLabel *LabelTitle = nullptr;
+    QPushButton *ButtonOpenURL = nullptr;
+    QPushButton *ButtonPrevSlide1 = nullptr, *ButtonNextSlide1 = nullptr;
+    QPushButton *ButtonPrevSlide2 = nullptr, *ButtonNextSlide2 = nullptr;
+    QLabel *Image32 = nullptr;
+    QLineEdit *EditName = nullptr;
+    QCheckBox *CheckBoxFirst = nullptr;
+    QCheckBox *CheckBoxLast = nullptr;
+    QPushButton *ButtonBack = nullptr;
+    QPushButton *ButtonNext = nullptr;
+    QPushButton *ButtonCancel = nullptr;
+    // Whether slide i has a photo a template can replace; the writer's template analysis unless
+    // a test gives another.
+    std::function<bool(int Index)> SlideHasReplaceablePhoto;
+    std::function<void(const std::string &Address)> OpenAddress;
+
+    // The cover shown now.
+    const TBitmap32 &Cover() const { return FCover; }
+    void SkipInfo();
+    void Finish();
+    void UpdateComponents();
+    void ShowSlide(int Index);
+
+private:
+    QWidget *previewPanel(QWidget *page, QPushButton *&prev, QPushButton *&next);
+
+    int FSlideCount = 0;
+    std::function<TBitmap32(int)> FPreviewOfSlide;
+    std::string FUserTemplatesFolder;
+    TBitmap32 FCover;
+    QWidget *FPreviewHost1 = nullptr, *FPreviewHost2 = nullptr;
+};
