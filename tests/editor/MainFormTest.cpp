@@ -519,11 +519,17 @@ TEST_F(MainFormTest, GalleryOfTheWindow) {
 
 namespace {
 
+// Threads of the process, without the workers of Qt's own thread pool: Qt starts them on its
+// own schedule and lets them expire 30 s after their last job, so they come and go between two
+// counts whatever the window does.
 int threadCount() {
     int count = 0;
-    for ([[maybe_unused]] const auto &entry :
-         std::filesystem::directory_iterator("/proc/self/task"))
-        ++count;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(entry.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        count += name == "Thread (pooled)" ? 0 : 1;
+    }
     return count;
 }
 
