@@ -201,7 +201,7 @@ int TActionsStoryBoard::FitPhotosMode() const { return Project ? Project->FitPho
 
 void TActionsStoryBoard::SetModified() {
     if (Project)
-        Project->Modified = true;
+        Project->IsModified = true;
 }
 
 int TActionsStoryBoard::MessageBox(const std::string &Text, unsigned Flags) {

@@ -499,7 +499,7 @@ void TActionsTransitions::SetAnimationMode(int Tag) {
                 slide->mMode = TransitionEasingOfTag(Tag);
     }
     if (Project)
-        Project->Modified = true;
+        Project->IsModified = true;
     if (TimeLine)
         TimeLine->update();
 }
@@ -517,7 +517,7 @@ void TActionsTransitions::refreshPlayer() {
     if (StoryBoard)
         call(StoryBoard->Host.RequestRefresh);
     if (Project)
-        Project->Modified = true;
+        Project->IsModified = true;
 }
 
 void TActionsTransitions::FillPreviousTransiton(int GpuNum, TSlide *Slide) {

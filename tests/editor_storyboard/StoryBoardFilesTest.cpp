@@ -68,7 +68,7 @@ TEST_F(StoryBoardFilesTest, EachKindOfFileBecomesItsLayer) {
     EXPECT_TRUE(messages.empty()) << "an undecodable file is not reported";
     EXPECT_EQ(SlideContainer->Count(), 5);
     EXPECT_DOUBLE_EQ(SlideContainer->GetItems(0)->mTimeLength, 5) << "the placeholder reused";
-    EXPECT_EQ(project.UndoSteps, 5);
+    EXPECT_EQ(undoSteps(), 5);
     EXPECT_EQ(sb.AddImage(path("missing.png")), 0);
 }
 
@@ -111,7 +111,7 @@ TEST_F(StoryBoardFilesTest, ASecondAddWhileOneRunsReturnsZero) {
     EXPECT_EQ(sb.AddImages({picture("1.png"), picture("2.png"), picture("3.png")}), 1);
     EXPECT_EQ(nested, 0);
     EXPECT_EQ(sb.AddImages({}), 0);
-    EXPECT_EQ(project.UndoSteps, 1);
+    EXPECT_EQ(undoSteps(), 1);
 }
 
 TEST_F(StoryBoardFilesTest, MissingFilesAreReportedOnceAfterTheOthersWereAdded) {
@@ -167,10 +167,10 @@ TEST_F(StoryBoardFilesTest, AudioFilesBecomeTracksAndEmptyOnesAreReported) {
     EXPECT_EQ(messages[0], "Не удалось добавить файлы музыки.\r\n\r\n" + path("empty.mp3"));
     EXPECT_FALSE(sb.AddTracks({}, false));
     EXPECT_FALSE(sb.AddTrack(path("none.mp3"), false));
-    project.Modified = false;
+    project.IsModified = false;
     sb.DeleteTrack(5, true);
     EXPECT_EQ(strip->TrackList().Count(), 1);
-    EXPECT_TRUE(project.Modified) << "an index outside the list still marks the project";
+    EXPECT_TRUE(project.IsModified) << "an index outside the list still marks the project";
     sb.DeleteTrack(0, true);
     EXPECT_EQ(strip->TrackList().Count(), 0);
 }

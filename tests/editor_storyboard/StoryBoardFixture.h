@@ -1,5 +1,5 @@
 #pragma once
-// A story board over the real show without a player: a strip, the project's counting history, a
+// A story board over the real show without a player: a strip, the project's undo history, a
 // page-less transition catalogue and a host that records what the commands asked of the player.
 
 #include <QWidget>
@@ -69,9 +69,12 @@ protected:
             window.OnProgressEvent(&window);
         };
         SlideContainer = std::make_unique<TSlideContainer>();
+        project.TimeLine = strip;
+        project.Initialize();
         strip->SetOnSelectFrame([](TFrame *) {});
     }
     void TearDown() override {
+        project.HistoryManager.reset(); // it refers to the strip's tracks and the show
         transitions.reset();
         effects.reset();
         window.reset();
@@ -100,6 +103,8 @@ protected:
             ids.push_back(SlideContainer->GetItems(i)->ID);
         return ids;
     }
+    // Whole-show undo steps recorded so far (the history keeps ten).
+    int undoSteps() const { return project.HistoryManager->Count(); }
     // Cells and slides are paired as outside a command they must be.
     ::testing::AssertionResult paired() const {
         const int cells = strip->FrameList().Count(), slides = SlideContainer->Count();

@@ -26,7 +26,7 @@ TEST_F(StoryBoardSlidesTest, TheFirstNewSlideReusesThePlaceholder) {
     strip->AddFrame(sb.MakeCell(second));
     EXPECT_EQ(SlideContainer->Count(), 2);
     EXPECT_TRUE(paired());
-    EXPECT_TRUE(project.Modified);
+    EXPECT_TRUE(project.IsModified);
 }
 
 TEST_F(StoryBoardSlidesTest, DeletingEverySlideLeavesThePlaceholderForTheNextAdd) {
@@ -98,14 +98,14 @@ TEST_F(StoryBoardSlidesTest, SelectedCellsMoveToTheFrontOrTheEndInTheirOrder) {
         makeShow(5);
         const std::vector<int> ids = order();
         selectCells({1, 3});
-        const int steps = project.UndoSteps;
+        const int steps = undoSteps();
         c.toFront ? sb.MoveSlideToBegin() : sb.MoveSlideToEnd();
         std::vector<int> expected;
         for (int n : c.order)
             expected.push_back(ids[size_t(n - 1)]);
         EXPECT_EQ(order(), expected);
         EXPECT_TRUE(paired());
-        EXPECT_EQ(project.UndoSteps, steps + 1) << "one step, the nested re-order included";
+        EXPECT_EQ(undoSteps(), steps + 1) << "one step, the nested re-order included";
     }
 }
 
@@ -150,12 +150,12 @@ TEST_F(StoryBoardSlidesTest, FitRefusesASlideWithTwoPhotosOnlyWhenItWasTheOnlyOn
     sb.FitSlides(false);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "На выделенном слайде более одной фотографии, операция невозможна.");
-    const int steps = project.UndoSteps;
+    const int steps = undoSteps();
     sb.FitSlides(true);
     EXPECT_EQ(messages.size(), 1u) << "several slides examined: nothing shown";
     EXPECT_TRUE(SlideContainer->GetItems(1)->Modified);
     EXPECT_FALSE(two->Modified);
-    EXPECT_EQ(project.UndoSteps, steps + 1);
+    EXPECT_EQ(undoSteps(), steps + 1);
 }
 
 // Every command keeps cells and slides paired and records one undo step or none.
@@ -191,12 +191,10 @@ TEST_F(StoryBoardSlidesTest, EveryCommandRecordsItsUndoStepAndKeepsThePairing) {
     makeShow(4);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const int before = project.UndoSteps;
-        project.UndoSteps = 0; // the counting history stops at ten
+        project.HistoryManager->Clear(); // the history keeps ten steps at most
         c.run();
-        EXPECT_EQ(project.UndoSteps, c.steps);
-        project.UndoSteps = before;
-        EXPECT_EQ(project.HistoryLock, 0) << "the history is unlocked again";
+        EXPECT_EQ(undoSteps(), c.steps);
+        EXPECT_FALSE(project.HistoryManager->IsLocked()) << "the history is unlocked again";
         EXPECT_TRUE(window->isEnabled());
         EXPECT_TRUE(paired());
     }

@@ -100,7 +100,7 @@ TEST_F(TransitionCommandsTest, ApplyingADeletedTemplateToAllGivesEverySlideTheCr
 TEST_F(TransitionCommandsTest, APreviewPutsTheSlideBackAndRecordsNoStep) {
     selectCells({0});
     slide(0)->mAnimation = saBlur;
-    const int steps = project.UndoSteps;
+    const int steps = undoSteps();
     transitions->PlayTransition(1, 2);
     EXPECT_EQ(slide(0)->mAnimation, saMozaikaRomb);
     EXPECT_EQ(transitions->PreviosSlide, slide(0));
@@ -111,7 +111,7 @@ TEST_F(TransitionCommandsTest, APreviewPutsTheSlideBackAndRecordsNoStep) {
     transitions->RestoreTransition();
     EXPECT_EQ(slide(0)->mAnimation, saBlur);
     EXPECT_EQ(transitions->PreviosSlide, nullptr);
-    EXPECT_EQ(project.UndoSteps, steps);
+    EXPECT_EQ(undoSteps(), steps);
     EXPECT_FALSE(transitions->PlayTransitionsTimerRunning());
     EXPECT_TRUE(paired());
 }
@@ -148,13 +148,13 @@ TEST(TransitionEasingMenu, ChecksOnlyOneSharedModeOfTheSix) {
 
 TEST_F(TransitionCommandsTest, EasingAndRandomTransitionsRecordOneStepEach) {
     selectCells({0, 1});
-    int steps = project.UndoSteps;
+    int steps = undoSteps();
     transitions->SetAnimationMode(2);
     EXPECT_EQ(slide(0)->mMode, em_BounceOut);
     EXPECT_EQ(slide(2)->mMode, em_Linear) << "not selected";
     EXPECT_EQ(transitions->UpdateAnimationModeMenu(), 2);
-    EXPECT_EQ(project.UndoSteps, steps + 1);
-    steps = project.UndoSteps;
+    EXPECT_EQ(undoSteps(), steps + 1);
+    steps = undoSteps();
     for (int round = 0; round < 40; ++round) {
         transitions->RandomTransitions(-1);
         for (int i = 0; i < 3; ++i) {
@@ -162,8 +162,8 @@ TEST_F(TransitionCommandsTest, EasingAndRandomTransitionsRecordOneStepEach) {
             EXPECT_TRUE(group >= 1 && group <= 3) << group;
         }
     }
-    EXPECT_EQ(project.UndoSteps, std::min(steps + 40, 10));
-    EXPECT_EQ(project.HistoryLock, 0);
+    EXPECT_EQ(undoSteps(), std::min(steps + 40, 10));
+    EXPECT_FALSE(project.HistoryManager->IsLocked());
 }
 
 TEST_F(TransitionCommandsTest, DeletingAUserTransitionAsksAndTakesOnlyItsFolder) {
