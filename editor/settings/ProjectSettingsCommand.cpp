@@ -40,10 +40,9 @@ TProjectSettingsHost MainWindowSettingsHost(TMainForm &Form, TSlideShowSettings 
         form->ActionsOpenGL->FormOnResize();
     };
     h.UpdateProportions = [form] { form->ActionsProject->UpdateProportions(); };
-    h.SetModified = [form] { form->ActionsProject->Modified = true; };
+    h.SetModified = [form] { form->ActionsProject->IsModified = true; };
     h.UpdatePreviewSlides = [form](bool withProgress) {
-        if (form->ActionsStoryBoard->Host.UpdatePreviewSlides)
-            form->ActionsStoryBoard->Host.UpdatePreviewSlides(withProgress);
+        form->ActionsProject->UpdatePreviewSlides(withProgress);
     };
     h.RefreshStrip = [form] { form->TimeLine->update(); };
     h.PreviewFrameSize = [] {
@@ -63,5 +62,6 @@ int ShowProjectSettings(TMainForm &Form, TSlideShowSettings *Settings,
 }
 
 void ProjectSettingsCommand(TMainForm &Form) {
-    ShowProjectSettings(Form, &Form.ActionsStoryBoard->ProjectSettings(), nullptr);
+    ShowProjectSettings(Form, &Form.ActionsProject->Settings,
+                        Form.ActionsProject->HistoryManager.get());
 }

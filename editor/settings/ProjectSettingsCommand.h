@@ -15,5 +15,5 @@ TProjectSettingsHost MainWindowSettingsHost(TMainForm &Form, TSlideShowSettings 
 // Shows the dialog; its modal result (1 saved, 2 cancelled).
 int ShowProjectSettings(TMainForm &Form, TSlideShowSettings *Settings,
                         THistorySlideShowManager *History);
-// The window's command: the dialog over the story board's project settings.
+// The window's command: the dialog over the project's settings and undo history.
 void ProjectSettingsCommand(TMainForm &Form);

@@ -33,7 +33,7 @@ TEST_F(ProjectSettingsCommandTest, SavingThroughTheMainWindowMarksTheProjectInOn
     dialog.Background->TypeClick(btGradient);
     ASSERT_TRUE(dialog.ComponentsToSettings());
     EXPECT_EQ(show->GetAspectType(), 0);
-    EXPECT_TRUE(form.ActionsProject->Modified);
+    EXPECT_TRUE(form.ActionsProject->IsModified);
     EXPECT_EQ(history->Count(), 1);
     EXPECT_FALSE(history->IsLocked());
     EXPECT_EQ(backgroundOf(1)->BackgroundData.BackgroundType, btGradient);
@@ -46,10 +46,12 @@ TEST_F(ProjectSettingsCommandTest, NothingOpensWithoutProjectSettings) {
     EXPECT_EQ(ShowProjectSettings(form, nullptr, nullptr), 2);
 }
 
-TEST_F(ProjectSettingsCommandTest, MenuCommandEditsTheStoryBoardsProjectSettings) {
+TEST_F(ProjectSettingsCommandTest, MenuCommandEditsTheProjectSettingsInOneUndoStep) {
     TMainForm::UseNativePlayerWindow = false;
     buildShow({false});
     TMainForm form;
+    const int records =
+        form.ActionsProject->HistoryManager ? form.ActionsProject->HistoryManager->Count() : 0;
     bool shown = false;
     QTimer::singleShot(0, [&] {
         auto *dialog = qobject_cast<TFormSettings *>(QApplication::activeModalWidget());
@@ -61,7 +63,9 @@ TEST_F(ProjectSettingsCommandTest, MenuCommandEditsTheStoryBoardsProjectSettings
     });
     form.Action("ItemSettings2")->trigger();
     EXPECT_TRUE(shown);
-    EXPECT_EQ(form.ActionsStoryBoard->ProjectSettings().DefaultSecondKeyFrame, 50);
-    EXPECT_TRUE(form.ActionsProject->Modified);
-    EXPECT_EQ(form.ActionsProject->HistoryLock, 0);
+    EXPECT_EQ(form.ActionsProject->Settings.DefaultSecondKeyFrame, 50);
+    EXPECT_TRUE(form.ActionsProject->IsModified);
+    ASSERT_NE(form.ActionsProject->HistoryManager, nullptr);
+    EXPECT_FALSE(form.ActionsProject->HistoryManager->IsLocked());
+    EXPECT_EQ(form.ActionsProject->HistoryManager->Count(), records + 1);
 }
