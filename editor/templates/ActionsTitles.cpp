@@ -364,9 +364,9 @@ bool TActionsTitles::PasteTemplate(QObject *Sender, int Index, bool ForEdit, boo
         } showUnlock{slides};
         if (FHost.RenderReferences)
             FHost.RenderReferences(true);
-        if (FHost.NewSlide) {
+        if (FHost.NewSlide && !ForEdit) {
             slide = FHost.NewSlide(Index);
-        } else {
+        } else { // a slide for the editor is always a temporary last one
             auto made = std::make_unique<TSlide>();
             slide = made.get();
             if (Index < 0 || Index >= slides->Count())
@@ -389,6 +389,11 @@ bool TActionsTitles::PasteTemplate(QObject *Sender, int Index, bool ForEdit, boo
         if (FHost.RenderReferences)
             FHost.RenderReferences(false);
     } catch (const std::exception &e) {
+        if (slide) { // a half-read slide never stays in the show
+            slides->beginLock();
+            slides->DeleteSlide(slides->IndexOf(slide));
+            slides->endLock();
+        }
         if (FHost.RenderReferences)
             FHost.RenderReferences(false);
         ZelMessageBox(std::string("Не удалось загрузить слайд из шаблона.\n") + typeid(e).name() +

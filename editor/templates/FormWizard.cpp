@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,6 +41,7 @@
 #include "services/controls/ThumbnailView.h"
 #include "services/controls/ZelMessageDialog.h"
 #include "services/sound/BassPlayer.h"
+#include "services/sound/DlgCutMusic.h"
 #include "services/sound/DlgFaders.h"
 #include "services/sound/DlgMusicCollection.h"
 
@@ -300,21 +302,40 @@ QWidget *TFormWizard::buildMusicPage() {
     connect(ButtonMusicFaders, &QPushButton::clicked, this, [this] { OpenFaders(); });
     connect(ButtonMusicSync, &QPushButton::clicked, this, [this] { AskMusicSync(); });
     connect(ListBoxMusic, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
-        if (!item || !player())
+        if (!item)
             return;
-        const int row = ListBoxMusic->row(item);
-        TMusicTrack *track = TempTrackList->GetItem(row);
-        const bool playingThis =
-            FPlayer->Mode() == bsmPlay && track && FPlayer->FileName == track->FileName;
+        const int x = ListBoxMusic->viewport()->mapFromGlobal(QCursor::pos()).x();
+        MusicRowClick(ListBoxMusic->row(item), x);
+    });
+    return page;
+}
+
+void TFormWizard::MusicRowClick(int Row, int X) {
+    TMusicTrack *track = TempTrackList->GetItem(Row);
+    if (!track)
+        return;
+    const int width = ListBoxMusic->viewport()->width();
+    if (X > width - 84) {
+        if (FPlayer)
+            FPlayer->ClearParams();
+        if (!FCutMusic) {
+            FCutMusic = std::make_unique<TFormCutMusic>(this);
+            FCutMusic->OnHide = [this] {
+                UpdateTrackList(ListBoxMusic->currentRow());
+                UpdateComponents();
+            };
+        }
+        FCutMusic->StartCutMusic(ListBoxMusic, {track, nullptr}, nullptr, player(), {}, false);
+    } else if (X < 35 && player()) {
+        const bool playingThis = FPlayer->Mode() == bsmPlay && FPlayer->FileName == track->FileName;
         FPlayer->ClearParams();
-        if (track && !playingThis) {
+        if (!playingThis) {
             FPlayer->FileName = track->FileName;
             if (FPlayer->Open() != 0)
                 FPlayer->Play();
         }
-        UpdateComponents();
-    });
-    return page;
+    }
+    UpdateComponents();
 }
 
 void TFormWizard::SetActions(TActionsShowTemplates *Actions) {

@@ -21,6 +21,7 @@ class QStackedWidget;
 class QWidget;
 class TActionsShowTemplates;
 class TBassPlayer;
+class TFormCutMusic;
 class TFormProgress;
 class TSlideContainer;
 class TSlideShowSettings;
@@ -111,6 +112,8 @@ public:
     void ClearMusic();
     void AskMusicSync();
     void OpenFaders();
+    // A click on a music row at X: the left end plays or stops it, the right end cuts it.
+    void MusicRowClick(int Row, int X);
     void PlayTemplateVideo();
     void DeleteTemplate();
     void UpdateTrackList(int SelectIndex);
@@ -136,6 +139,7 @@ private:
 
     TActionsShowTemplates *FActions = nullptr;
     std::unique_ptr<TBassPlayer> FOwnPlayer;
+    std::unique_ptr<TFormCutMusic> FCutMusic;
     TBassPlayer *FPlayer = nullptr;
     bool FDeleteAllowed = false;
     bool FCategoryListed = false;

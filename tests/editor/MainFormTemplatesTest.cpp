@@ -4,16 +4,25 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <unistd.h>
+
 #include "EditorTestApp.h"
 #include "editor/templates/FormWizard.h"
+#include "engine/show/SlideContainer.h"
+#include "services/AppDataManager.h"
 #include "services/controls/ZelMessageDialog.h"
 #include "tests/platform/settings/TempSettingsFile.h"
+#include "timeline/TimeLine.h"
 
 namespace {
 
@@ -54,6 +63,62 @@ TEST_F(MainFormTemplatesTest, AddPageHoldsTheTemplatePagesAndTheWizardCommandOpe
     });
     form->Action("ItemWizard")->trigger();
     EXPECT_TRUE(wizardShown);
+    form->ActionsProject->Modified = false;
+    form->close();
+}
+
+// A private application-data folder holding the shipped show templates.
+struct AppDataWithShippedShows {
+    std::filesystem::path root = std::filesystem::temp_directory_path() /
+                                 ("kalvaris-mainform-templates-" + std::to_string(::getpid()));
+    AppDataWithShippedShows() {
+        std::filesystem::remove_all(root);
+        AppDataManager = std::make_unique<TAppDataManager>("KalvarisPRO", root.string() + "/");
+        std::filesystem::create_directories(AppDataManager->AppDirectory + "Templates/Shows");
+        std::filesystem::copy(std::string(KALVARIS_BIN_DIR) + "/resources/Templates/Shows",
+                              AppDataManager->AppDirectory + "Templates/Shows",
+                              std::filesystem::copy_options::recursive);
+    }
+    ~AppDataWithShippedShows() {
+        AppDataManager.reset();
+        std::filesystem::remove_all(root);
+    }
+};
+
+TEST_F(MainFormTemplatesTest, WizardToTheEndReplacesTheShow) {
+    AppDataWithShippedShows appData;
+    std::vector<std::string> photos;
+    for (int i = 0; i < 8; ++i) {
+        photos.push_back((appData.root / ("photo" + std::to_string(i) + ".jpg")).string());
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(QColor::fromHsv(i * 40, 200, 200));
+        ASSERT_TRUE(image.save(QString::fromStdString(photos.back())));
+    }
+    auto form = std::make_unique<TMainForm>();
+    form->ActionsProject->DeleteBackupProject();
+    form->resize(1104, 700);
+    form->showNormal();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->PanelMain->isEnabled(); }, 10000));
+
+    bool finished = false;
+    QTimer::singleShot(0, [&] {
+        QTest::qWaitFor([&] { return QApplication::activeModalWidget() != nullptr; }, 10000);
+        auto *wizard = qobject_cast<TFormWizard *>(QApplication::activeModalWidget());
+        if (!wizard)
+            return;
+        for (int row = 0; row < wizard->ListBoxFolders->count(); ++row)
+            if (wizard->ListBoxFolders->item(row)->text() == "Универсальные")
+                wizard->ListBoxFolders->setCurrentRow(row);
+        wizard->Next();
+        wizard->AddPhotoFiles(photos);
+        wizard->Next();
+        finished = wizard->ButtonNext->text() == "Готово";
+        wizard->Next();
+    });
+    form->Action("ItemWizard")->trigger();
+    EXPECT_TRUE(finished);
+    ASSERT_GT(SlideContainer->Count(), 1);
+    EXPECT_TRUE(form->ActionsProject->Modified);
     form->ActionsProject->Modified = false;
     form->close();
 }

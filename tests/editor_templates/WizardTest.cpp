@@ -7,6 +7,8 @@
 
 #include "editor/templates/FormWizard.h"
 #include "services/controls/ThumbnailView.h"
+#include "services/controls/ZelMessageDialog.h"
+#include "services/sound/DlgCutMusic.h"
 
 namespace {
 
@@ -157,6 +159,38 @@ TEST_F(WizardTest, PhotoEditsKeepEachCropTextWithItsPhoto) {
     wizard.GetSelectedPhotos(files, &crops);
     EXPECT_EQ(files.size(), 3u);
     EXPECT_EQ(crops.size(), 3u);
+}
+
+TEST_F(WizardTest, MusicListEditsAndTheCutWindow) {
+    TActionsShowTemplates actions(host);
+    TFormWizard wizard;
+    wizard.SetActions(&actions);
+    wizard.AskYes = [](const std::string &) { return true; };
+    const std::string tone = makeTone(1);
+    const std::string broken = path("broken.mp3");
+    std::ofstream(broken) << "not a sound";
+    std::string message;
+    whenModal<TZelMessageDialog>([&](TZelMessageDialog *box) {
+        message = box->ClipboardText().toStdString();
+        box->done(idOk);
+    });
+    wizard.AddMusicFiles({tone, broken, tone});
+    EXPECT_EQ(wizard.TempTrackList->Count(), 2);
+    EXPECT_NE(message.find(broken), std::string::npos);
+    EXPECT_EQ(wizard.ListBoxMusic->currentRow(), 1);
+    EXPECT_FALSE(wizard.ButtonGoBottom->isEnabled());
+    EXPECT_TRUE(wizard.ButtonGoTop->isEnabled());
+
+    wizard.MusicRowClick(0, wizard.ListBoxMusic->viewport()->width() - 10);
+    auto *cut = wizard.findChild<TFormCutMusic *>();
+    ASSERT_NE(cut, nullptr);
+    cut->close();
+
+    wizard.AskMusicSync();
+    EXPECT_TRUE(wizard.SyncMusic);
+    wizard.ClearMusic();
+    EXPECT_EQ(wizard.TempTrackList->Count(), 0);
+    EXPECT_FALSE(wizard.ButtonAddMusic->isHidden()); // the big add button of an empty list
 }
 
 TEST_F(WizardTest, DeletingAUserTemplateRemovesItsFolder) {
