@@ -171,6 +171,8 @@ const std::vector<TCommandRow> &MainCommands() {
         {"ItemTransitionLength1", "Слайд", "Длительность эффекта", 0, "", nothing},
         {"ItemMusicVolume1", "Слайд", "Громкость музыки", 0, "", nothing},
         {"ItemSettings2", "Настройки", "Настройки проекта", 0, "Ctrl+P", nothing},
+        {"ItemFavoriteFolders", "Настройки", "Избранные папки", 0, "",
+         [](TMainForm &f, QAction *) { f.ActionsBrowser->ShowFavoritesEditor(); }},
         {"ItemHelpOnline", "Справка", "Он-лайн учебник", 0, "",
          [](TMainForm &, QAction *a) {
              OpenInShell(WebLinkAddress(a->data().toString().toStdString()));
