@@ -71,9 +71,6 @@ void selectSkin(TMainForm &f, QAction *sender) {
     f.ActionsSkins->SelectSkin(sender->property("tag").toInt(), &f);
 }
 
-const char *const PictureFilter =
-    "Все изображения|*.JPG;*.JPEG;*.PNG;*.BMP;*.GIF;*.TIF;*.TIFF;*.WEBP";
-
 // Pictures and videos both become slides through the story board's add.
 void addFiles(TMainForm &f, const std::string &filter) {
     f.ActionsOpenGL->PauseIfPlaying();
@@ -213,6 +210,8 @@ const std::vector<TCommandRow> &MainCommands() {
          [](TMainForm &f, QAction *) { ProjectSettingsCommand(f); }},
         {"ItemSkinBlue", "Настройки", "Светлый стиль", 1, "", selectSkin},
         {"ItemSkinBlack", "Настройки", "Темный стиль", 2, "", selectSkin},
+        {"ItemFavoriteFolders", "Настройки", "Избранные папки", 0, "",
+         [](TMainForm &f, QAction *) { f.ActionsBrowser->ShowFavoritesEditor(); }},
         {"ItemHelpOnline", "Справка", "Он-лайн учебник", 0, "",
          [](TMainForm &, QAction *a) {
              OpenInShell(WebLinkAddress(a->data().toString().toStdString()));

@@ -255,8 +255,15 @@ void TActionsBrowser::buildMenus() {
     item(ItemDelete, "ItemBrowserDelete", "Удалить", [this] { DeleteSelectImage(); });
     item(ItemProperties, "ItemBrowserProperties", "Свойства", [this] { PropertiesSelectImage(); });
     connect(ImageBrowser, &QWidget::customContextMenuRequested, this, [this](QPoint at) {
+        // The item under the right button is the one the commands act on; empty space means
+        // the browsed folder.
+        const int index =
+            ImageBrowser->ImageAt(ImageBrowser->viewport()->mapFrom(ImageBrowser, at));
+        if (index >= 0 && !ImageBrowser->IsSelected(index))
+            ImageBrowser->SetSelectedIndex(index);
+        LastSelectIndex = index;
         UpdateButtons();
-        PopupBrowser->popup(ImageBrowser->mapToGlobal(at));
+        PopupBrowser->popup(ImageBrowser->viewport()->mapToGlobal(at));
     });
 
     PopupFavorites = new QMenu(ButtonFavorites);

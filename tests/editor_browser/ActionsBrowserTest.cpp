@@ -274,6 +274,20 @@ TEST_F(ActionsBrowserTest, OpenUsesTheDesktopHandlerOnThePressedItem) {
     EXPECT_EQ(log, (std::vector<std::string>{"shell " + root + "b.png", "shell " + root + "trip"}));
 }
 
+TEST_F(ActionsBrowserTest, ContextMenuActsOnTheItemUnderTheMouse) {
+    TActionsBrowser &b = make();
+    b.SetTreePath(root);
+    TThumbnailView *view = b.ImageBrowser;
+    const QPoint onItem = view->ThumbnailRect(item("c.png")).center() - QPoint(0, view->ViewTop());
+    emit view->customContextMenuRequested(onItem);
+    EXPECT_EQ(b.LastSelectIndex, item("c.png"));
+    EXPECT_EQ(view->SelectedIndex(), item("c.png"));
+    EXPECT_TRUE(b.ItemRotateCW->isEnabled());
+    b.PopupBrowser->hide();
+    b.OpenSelectImage();
+    EXPECT_EQ(log, std::vector<std::string>{"shell " + root + "c.png"});
+}
+
 TEST_F(ActionsBrowserTest, PropertiesNameThePictureAndItsSize) {
     const auto rows = FilePropertiesRows(root + "a.png");
     std::map<std::string, std::string> values(rows.begin(), rows.end());
