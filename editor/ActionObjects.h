@@ -17,15 +17,6 @@ class TActionsBrowser {
 public:
     void HideImagePreview() {}
 };
-class TActionsEffects {};
-class TActionsTransitions {
-public:
-    bool PlayTransitionsTimerRunning() const { return false; }
-    void StopTransition() {}
-    // The "Template.tmpfs" of the transition selected on the user sheet; empty when none.
-    std::string GetTransitionFileName() const { return {}; }
-    void UpdateAfterPelmara() {}
-};
 class TActionsMarketing {};
 class TActionsShowTemplates {};
 class TActionsSkins {};

@@ -1,109 +1,926 @@
 #include "editor/ActionsProject.h"
 
-#include <algorithm>
-#include <filesystem>
-#include <memory>
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCommandLinkButton>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+#include <QWidget>
 
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <filesystem>
+
+#include "editor/ActionsStoryBoard.h"
+#include "editor/projectcommands/ProjectDialogs.h"
+#include "engine/RenderThread.h"
+#include "engine/base/MyTimer.h"
+#include "engine/base/RenderContextIds.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
+#include "engine/texturecache/TextureContainerGroup.h"
+#include "layers/ZelOpenGLLayers.h"
+#include "platform/settings/SettingsKey.h"
+#include "platform/shell/Shell.h"
+#include "project/PictureRoutines.h"
 #include "project/ProjectDocument.h"
-#include "services/AppDataManager.h"
+#include "services/ZelFormUtils.h"
 #include "services/ZelUtils.h"
+#include "services/controls/CommonDialogs.h"
+#include "services/controls/ZelMessageDialog.h"
+#include "timeline/TimeLine.h"
 
 namespace {
-constexpr int MaxHistorySteps = 10;
+
+constexpr unsigned MbYesNo = 0x04, MbYesNoCancel = 0x03;
+constexpr unsigned MbIconError = 0x10, MbIconQuestion = 0x20, MbIconInformation = 0x40;
+
+const char *const SaveQuestion = "Проект был изменен. Сохранить изменения?";
+const char *const SaveFailed = "Не удалось сохранить файл проекта. Возможно файл занят другой "
+                               "программой или отсуствуют права на запись файлов.";
+const char *const ProjectFilter = "Файлы проектов (*.qlvp);;Все файлы (*)";
+
+class ShowLock {
+public:
+    ShowLock() { SlideContainer->beginLock(); }
+    ~ShowLock() { SlideContainer->endLock(); }
+    ShowLock(const ShowLock &) = delete;
+    ShowLock &operator=(const ShowLock &) = delete;
+};
+
+// One command = one undo step: nested commands record nothing until it ends, also on failure.
+class HistoryLock {
+public:
+    explicit HistoryLock(THistorySlideShowManager &history) : mHistory(history) { mHistory.Lock(); }
+    ~HistoryLock() { mHistory.Unlock(); }
+    HistoryLock(const HistoryLock &) = delete;
+    HistoryLock &operator=(const HistoryLock &) = delete;
+
+private:
+    THistorySlideShowManager &mHistory;
+};
+
+std::string lower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+bool isExistingFile(const std::string &path) {
+    std::error_code error;
+    return !path.empty() && std::filesystem::is_regular_file(path, error);
+}
+
+// folder + name without extension + ".backup"
+std::string backupBeside(const std::string &project) {
+    return std::filesystem::path(project).replace_extension(".backup").string();
+}
+
+std::string newProjectBackup() { return GetAppDataFolder() + "LastProject.backup"; }
+
+void removeFile(const std::string &path) {
+    std::error_code error;
+    std::filesystem::remove(path, error);
+}
+
+bool isPlaceholderPicture(const std::string &lowerName) {
+    return lowerName == lower(GetResourcesPath() + "DoubleClick.jpg");
+}
+
+} // namespace
+
+void SyncCellsWithShow(TTimeLine &TimeLine, bool FirstSlideEmpty) {
+    TFrameList &cells = TimeLine.FrameList();
+    std::vector<TSlide *> selected;
+    for (int i = 0; i < cells.Count(); ++i)
+        if (cells.GetItem(i)->Select())
+            selected.push_back(cells.GetItem(i)->DataPointer);
+    const int frameIndex = TimeLine.FrameIndex();
+    TimeLine.LockOnChange();
+    cells.Clear();
+    const int count = FirstSlideEmpty && SlideContainer->Count() == 1 ? 0 : SlideContainer->Count();
+    for (int i = 0; i < count; ++i) {
+        TSlide *slide = SlideContainer->GetItems(i);
+        TFrame *cell = TimeLine.AddEmptyFrame();
+        cell->DataPointer = slide;
+        cell->SetDuration(int(std::lround(slide->mTimeLength * 1000)));
+        cell->SetEffectDuration(int(std::lround(slide->mAnimationLength * 1000)));
+        cell->PreviewData = &slide->PreviewBitmap32;
+        cell->EffectIconShow = !slide->AudioParams.TransitionTrack.FileName.empty();
+        cell->TextEnabled = !slide->AudioParams.SlideTrack.FileName.empty() ||
+                            !slide->AudioParams.TransitionTrack.FileName.empty();
+        cell->SetSelectRaw(std::find(selected.begin(), selected.end(), slide) != selected.end());
+    }
+    TimeLine.SetFrameIndex(std::min(frameIndex, count - 1));
+    TimeLine.UnlockOnChange();
+    TimeLine.InvalidateComponent(true);
+    TimeLine.UpdateScrollBar();
+}
+
+TActionsProject::TActionsProject() = default;
+
+TActionsProject::~TActionsProject() {
+    ClearClipboard();
+    HistoryManager.reset();
 }
 
 void TActionsProject::Initialize() {
+    mDocument.Show = SlideContainer.get();
+    mDocument.Settings = &Settings;
+    mDocument.MusicTracks = TimeLine ? &TimeLine->TrackList() : &mMusicTracks;
+    mDocument.VoiceTracks = TimeLine ? &TimeLine->RecordsTrackList() : &mVoiceTracks;
+    HistoryManager = std::make_unique<THistorySlideShowManager>(mDocument, HistoryWindow);
+    if (!Message)
+        Message = [](const std::string &text, unsigned flags) {
+            return ZelMessageBox(text, flags);
+        };
+    if (!AskOpenFileName)
+        AskOpenFileName = [this] {
+            return QFileDialog::getOpenFileName(Window, QString(), QString(), ProjectFilter)
+                .toStdString();
+        };
+    if (!AskSaveFileName)
+        AskSaveFileName = [this](const std::string &proposed) {
+            QFileDialog dialog(Window, QString(), QString(), ProjectFilter);
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setDefaultSuffix("qlvp");
+            dialog.selectFile(QString::fromStdString(proposed));
+            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+                return std::string();
+            return dialog.selectedFiles().first().toStdString();
+        };
+    if (!AskFirstSave)
+        AskFirstSave = [this] { return ShowFirstSaveHint(Window); };
+    if (!ExecDialog)
+        ExecDialog = [](QDialog &dialog) { return dialog.exec(); };
+    if (!ExecProgress)
+        ExecProgress = [](TFormProgress &progress) { return progress.exec(); };
+    if (!UpdateAttachSlides)
+        UpdateAttachSlides = [this](bool) {
+            if (TimeLine)
+                SyncCellsWithShow(*TimeLine, firstSlideEmpty());
+        };
     if (!Loader)
-        Loader = [this](const std::string &path) {
-            const TDocumentResult result = LoadSlideShowFromFile(path, SlideContainer.get(), {});
+        Loader = [this](const std::string &path, TLoadProgress *progress) {
+            TShowReadOptions options;
+            options.MusicTracks = mDocument.MusicTracks;
+            options.VoiceTracks = mDocument.VoiceTracks;
+            options.Settings = &Settings;
+            options.Progress = progress;
+            const TDocumentResult result =
+                LoadSlideShowFromFile(path, SlideContainer.get(), options);
             LastError = result.Error;
             return result.Ok;
         };
     if (!Saver)
         Saver = [this](const std::string &path) {
-            const TDocumentResult result = SaveSlideShowToFile(path, {});
+            TShowWriteOptions options;
+            options.Gpu = kPlayerContext;
+            options.MusicTracks = mDocument.MusicTracks;
+            options.VoiceTracks = mDocument.VoiceTracks;
+            options.Settings = &Settings;
+            const TDocumentResult result = SaveSlideShowToFile(path, options);
             LastError = result.Error;
             return result.Ok;
         };
 }
 
-void TActionsProject::NewProject() {
-    if (SlideContainer) {
-        ClearSlideContainer(RenderThread);
-        SlideContainer->beginLock();
-        SlideContainer->SetSelectedSlide(0);
-        SlideContainer->endLock();
+bool TActionsProject::firstSlideEmpty() const { return StoryBoard && StoryBoard->FirstSlideEmpty; }
+
+void TActionsProject::setFirstSlideEmpty(bool Value) {
+    if (StoryBoard)
+        StoryBoard->FirstSlideEmpty = Value;
+}
+
+// ---- new, open, save
+
+bool TActionsProject::NewProject() { return newProject(true); }
+
+bool TActionsProject::newProject(bool DeleteBackup) {
+    bool result = false;
+    try {
+        result = ClearSlideContainer(RenderThread);
+        MyTimers[kPlayerContext].Stop();
+        Settings.Clear();
+        if (DeleteBackup)
+            DeleteBackupProject();
+        else
+            BackupFile.clear(); // the file stays, to be offered again
+        ApplyTransitionBackground(SlideContainer.get(), &Settings);
+    } catch (const std::exception &) {
+        result = false;
     }
-    ProjectFileName.clear();
-    Modified = false;
-    UndoSteps = RedoSteps = 0;
+    IsModified = false;
+    ProjectFile.clear();
+    if (HistoryManager)
+        HistoryManager->Clear();
+    if (TimeLine) {
+        TimeLine->Clear();
+        TimeLine->TrackList().Clear(true, false);
+        TimeLine->RecordsTrackList().Clear(true, true);
+    } else {
+        mMusicTracks.Clear(true, false);
+        mVoiceTracks.Clear(true, true);
+    }
+    setFirstSlideEmpty(true);
+    if (StoryBoard)
+        StoryBoard->UpdateRatio();
+    UpdateProportions();
+    ClearClipboard();
+    UpdateProjectName();
     if (OnShowChanged)
         OnShowChanged();
+    UpdateHistoryItems();
+    return result;
 }
 
-bool TActionsProject::LoadProject(const std::string &path, bool isBackup, bool /*isTemplate*/) {
-    if (path.empty() || !FileExists(path) || !Loader || !Loader(path))
+bool TActionsProject::AskToSaveChanges(bool ShowFirstSave) {
+    if (!IsModified)
+        return true;
+    const int answer =
+        AskSaveChanges ? AskSaveChanges() : Message(SaveQuestion, MbYesNoCancel | MbIconQuestion);
+    if (answer == idYes)
+        return SaveProject(false, ShowFirstSave);
+    return answer == idNo;
+}
+
+bool TActionsProject::LoadProject(const std::string &FileName, bool IsAppDataBackup,
+                                  bool CheckModified) {
+    if (CheckModified && !AskToSaveChanges(true))
         return false;
-    if (!isBackup)
-        ProjectFileName = path;
-    Modified = false;
-    UndoSteps = RedoSteps = 0;
+    std::string path = FileName;
+    if (path.empty()) {
+        path = AskOpenFileName();
+        if (path.empty())
+            return false;
+    }
+    bool result = false;
+    if (!FileExistsWithPath(path)) {
+        Message("Файл проекта не найден.", MbIconInformation);
+    } else {
+        LastFileName = path;
+        LastIsAppDataBackup = IsAppDataBackup;
+        TFormProgress progress(Window ? Window->window() : nullptr);
+        progress.OnProgressEvent = [this](TFormProgress *sender) { LoadProjectEvent(sender); };
+        result = ExecProgress(progress) == 1;
+        if (result) {
+            if (IsAppDataBackup && lower(ExtractFileExt(path)) != ".qlvp")
+                ProjectFile.clear(); // a backup without its project opens untitled
+            else
+                AddRecentProject(path);
+        }
+    }
+    UpdateProjectName();
     if (OnShowChanged)
         OnShowChanged();
-    return true;
+    if (TimeLine && TimeLine->FrameList().Count() > 0)
+        TimeLine->SelectFrame(0, false, true);
+    if (result && CheckModified && HideStartPage)
+        HideStartPage();
+    return result;
 }
 
-bool TActionsProject::SaveProject(bool saveAs, bool /*showErrors*/) {
-    std::string path = ProjectFileName;
-    if ((saveAs || path.empty()) && AskSaveFileName)
-        path = AskSaveFileName();
-    if (path.empty() || !Saver || !Saver(path))
-        return false;
-    ProjectFileName = path;
-    Modified = false;
-    return true;
+void TActionsProject::LoadProjectEvent(TFormProgress *Sender) {
+    if (!Sender)
+        return;
+    HistoryManager->Clear();
+    std::string file = LastFileName;
+    if (LastIsAppDataBackup) {
+        if (lower(ExtractFileExt(LastFileName)) == ".qlvp")
+            file = backupBeside(LastFileName);
+    } else {
+        NewProject();
+        file = FoundBackup(LastFileName);
+    }
+    std::atomic<bool> stop{false};
+    TLoadProgress progress;
+    progress.Cancel = &stop;
+    progress.OnProgress = [Sender, &stop](double done) {
+        Sender->ProgressBar->setValue(int(std::lround(done * 100)));
+        QCoreApplication::processEvents();
+        stop.store(Sender->Stop);
+    };
+    const bool ok = Loader(file, &progress);
+    if (!ok) {
+        // The backup read in place of the project stays on disk for the next attempt.
+        newProject(false);
+        if (!Sender->Stop && !stop.load())
+            Message("Не удалось открыть файл как проект, возможно он имеет неверный формат или "
+                    "поврежден.",
+                    MbIconInformation);
+        Sender->done(2);
+        return;
+    }
+    // Only a show of one slide without layers is the untouched start slide.
+    setFirstSlideEmpty(SlideContainer->Count() == 1 && SlideContainer->GetItems(0)->Count() == 0);
+    afterLoad();
+    IsModified = file != LastFileName;
+    ProjectFile = LastFileName;
+    Sender->done(1);
+}
+
+void TActionsProject::afterLoad() {
+    UpdateAttachSlides(false);
+    if (StoryBoard)
+        StoryBoard->UpdateRatio();
+    if (FitPlayer)
+        FitPlayer();
+    if (TimeLine && TimeLine->FrameList().Count() > 0)
+        TimeLine->SelectFrame(0, false, true);
+    UpdateProportions();
 }
 
 void TActionsProject::CreateHistoryRecord() {
-    UndoSteps = std::min(UndoSteps + 1, MaxHistorySteps);
-    RedoSteps = 0;
+    HistoryManager->AddRecord(thssrtStandard);
+    UpdateHistoryItems();
 }
 
-void TActionsProject::Undo() {
-    if (UndoSteps == 0)
+void TActionsProject::LockHistory() { HistoryManager->Lock(); }
+
+void TActionsProject::UnlockHistory() { HistoryManager->Unlock(); }
+
+bool TActionsProject::write(const std::string &Path) {
+    LastError.clear();
+    return Saver(Path);
+}
+
+bool TActionsProject::SaveProject(bool SaveAs, bool ShowFirstSave) {
+    if (!SaveAs && !ProjectFile.empty()) {
+        const bool ok = write(ProjectFile);
+        if (ok) {
+            AddRecentProject(ProjectFile);
+            DeleteBackupProject();
+            IsModified = false;
+        } else {
+            Message(SaveFailed, MbIconInformation);
+        }
+        UpdateProjectName();
+        return ok;
+    }
+    bool result = false;
+    if (!ShowFirstSave || AskFirstSave()) {
+        const std::string path = AskSaveFileName(GetProjectName());
+        if (!path.empty()) {
+            if (write(path)) {
+                DeleteBackupProject();
+                AddRecentProject(path);
+                ProjectFile = path;
+                IsModified = false;
+                result = true;
+            } else {
+                Message(SaveFailed, MbIconInformation);
+            }
+        }
+    }
+    UpdateProjectName();
+    return result;
+}
+
+std::string TActionsProject::GetProjectName() const {
+    return ProjectFile.empty() ? std::string(UntitledProjectName)
+                               : ExtractFileNameNoExt(ProjectFile);
+}
+
+void TActionsProject::UpdateProjectName() {
+    if (Window)
+        Window->setWindowTitle(
+            QString::fromStdString(GetProjectName() + " - " + std::string(ProgramTitle)));
+}
+
+bool TActionsProject::ThisProjectIsOpen(const std::string &FileName) const {
+    return FileName == ProjectFile;
+}
+
+// ---- proportions and photo placing
+
+void TActionsProject::ShowSelectProportions() {
+    TFormRatio form(Window);
+    const int aspect = SlideContainer->GetAspectType();
+    form.ButtonRatio1->setChecked(aspect == 2);
+    form.ButtonRatio2->setChecked(aspect == 0);
+    if (ExecDialog(form) != QDialog::Accepted)
         return;
-    --UndoSteps;
-    ++RedoSteps;
+    const bool wide = form.ButtonRatio1->isChecked();
+    // Only a 16:9 or 4:3 show changes, and only to the other of the two.
+    if (!((aspect == 2 && !wide) || (aspect == 0 && wide)))
+        return;
+    HistoryManager->AddRecord(thssrtStandard);
+    HistoryLock lock(*HistoryManager);
+    SlideContainer->SetAspect(wide ? 2 : 0);
+    if (TimeLine) {
+        TimeLine->SetStoryBoardRatioX(wide ? 16 : 4);
+        TimeLine->SetStoryBoardRatioY(wide ? 9 : 3);
+    }
+    {
+        ShowLock show;
+        for (int i = 0; i < SlideContainer->Count(); ++i)
+            SlideContainer->GetItems(i)->Modified = true;
+    }
+    IsModified = true;
+    if (TimeLine)
+        TimeLine->InvalidateComponent(true);
+    if (FitPlayer)
+        FitPlayer();
+    UpdateProportions();
+    if (TimeLine && TimeLine->FrameList().Count() > 0)
+        UpdatePreviewSlides(SlideContainer->Count() > 2);
+    UpdateHistoryItems();
+}
+
+void TActionsProject::UpdateProportions() {
+    static const char *const names[] = {"4:3", "5:4", "16:9", "16:10", "15:9", "15:10"};
+    const int aspect = SlideContainer ? SlideContainer->GetAspectType() : 0;
+    if (ButtonProportions)
+        ButtonProportions->setText(aspect >= 0 && aspect <= 5 ? names[aspect] : names[0]);
+}
+
+void TActionsProject::ShowFormFitPhotosMode() {
+    TFormFitSettings form(FitPhotosMode, Window);
+    if (ExecDialog(form) != QDialog::Accepted)
+        return;
+    FitPhotosMode = form.FitPhotosMode();
+    if (form.CheckBoxAllSlides->isChecked() && ApplyFitToAll)
+        ApplyFitToAll(FitPhotosMode);
+}
+
+// ---- slide clipboard
+
+void TActionsProject::ClearClipboard() { ClipboardSlides.clear(); }
+
+std::vector<int> TActionsProject::selectedCells() const {
+    std::vector<int> cells;
+    if (!TimeLine)
+        return cells;
+    for (int i = 0; i < TimeLine->FrameList().Count(); ++i)
+        if (TimeLine->FrameList().GetItem(i)->Select())
+            cells.push_back(i);
+    return cells;
+}
+
+void TActionsProject::CopySlideToClipboard() {
+    const std::vector<int> cells = selectedCells();
+    if (cells.empty())
+        return;
+    ClearClipboard();
+    ShowLock show;
+    for (int i : cells) {
+        TSlide *slide = TimeLine->FrameList().GetItem(i)->DataPointer;
+        if (!slide)
+            continue;
+        auto copy = std::make_unique<TSlide>();
+        copy->Copy(*slide, true, true, false);
+        ClipboardSlides.push_back(std::move(copy));
+    }
+}
+
+namespace {
+
+// A copy of Source put into the show at InsertIndex (-1 appends), its photos with crop files and
+// textures of their own. The untouched start slide gives way to it.
+TSlide *insertSlideCopy(const TSlide &Source, int InsertIndex, bool ReplaceFirstEmpty) {
+    auto copy = std::make_unique<TSlide>();
+    copy->Copy(Source, true, true, false);
+    TSlide *slide = copy.get();
+    if (ReplaceFirstEmpty) {
+        SlideContainer->DeleteSlide(0);
+        SlideContainer->InsertSlide(0, std::move(copy));
+    } else if (InsertIndex < 0 || InsertIndex >= SlideContainer->Count())
+        SlideContainer->AddSlide(std::move(copy));
+    else
+        SlideContainer->InsertSlide(InsertIndex, std::move(copy));
+    for (int i = 0; i < slide->Count(); ++i)
+        if (auto *photo = dynamic_cast<TZelLayerImage *>(slide->GetItems(i))) {
+            photo->EffectsAndCropData.UpdateCropFileName();
+            photo->UpdateTexture(SlideContainer.get(), false, false);
+        }
+    slide->Modified = true;
+    return slide;
+}
+
+} // namespace
+
+void TActionsProject::PasteClipboardSlide() {
+    if (ClipboardSlides.empty())
+        return;
+    int insert = -1, remembered = -1;
+    if (TimeLine) {
+        remembered = TimeLine->FrameIndex();
+        const int at = remembered >= 0 ? remembered : TimeLine->EffectIndex();
+        if (at >= 0)
+            insert = at + 1;
+    }
+    HistoryManager->AddRecord(thssrtStandard);
+    HistoryLock lock(*HistoryManager);
+    {
+        ShowLock show;
+        bool replaceFirst = firstSlideEmpty() && SlideContainer->Count() == 1;
+        for (const auto &clip : ClipboardSlides) {
+            insertSlideCopy(*clip, replaceFirst ? 0 : insert, replaceFirst);
+            replaceFirst = false;
+            if (insert >= 0)
+                ++insert;
+        }
+        setFirstSlideEmpty(false);
+    }
+    UpdateAttachSlides(false);
+    if (TimeLine && TimeLine->FrameList().Count() > 0) {
+        if (remembered < 0)
+            remembered = 0;
+        if (selectedCells().empty())
+            TimeLine->SelectFrame(remembered, false, true);
+    }
+    IsModified = true;
+    if (OnShowChanged)
+        OnShowChanged();
+    UpdateHistoryItems();
+}
+
+void TActionsProject::DoublicateSlide() {
+    if (!TimeLine)
+        return;
+    int index = TimeLine->FrameIndex();
+    if (index < 0)
+        index = TimeLine->EffectIndex();
+    if (index < 0 || index >= SlideContainer->Count())
+        return;
+    HistoryManager->AddRecord(thssrtStandard);
+    HistoryLock lock(*HistoryManager);
+    {
+        ShowLock show;
+        insertSlideCopy(*SlideContainer->GetItems(index), index + 1, false);
+    }
+    UpdateAttachSlides(false);
+    IsModified = true;
+    if (OnShowChanged)
+        OnShowChanged();
+    UpdateHistoryItems();
+}
+
+// ---- undo
+
+void TActionsProject::Undo() {
+    if (!HistoryManager->UndoActive())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    HistoryManager->Undo();
+    QApplication::restoreOverrideCursor();
+    IsModified = true;
+    UpdateHistoryItems();
 }
 
 void TActionsProject::Redo() {
-    if (RedoSteps == 0)
+    if (!HistoryManager->RedoActive())
         return;
-    --RedoSteps;
-    ++UndoSteps;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    HistoryManager->Redo();
+    QApplication::restoreOverrideCursor();
+    IsModified = true;
+    UpdateHistoryItems();
 }
 
+void TActionsProject::UpdateHistoryItems() {
+    const bool visible = !PanelMain || PanelMain->isVisible();
+    const bool undo = visible && HistoryManager && HistoryManager->UndoActive();
+    const bool redo = visible && HistoryManager && HistoryManager->RedoActive();
+    if (ItemUndo)
+        ItemUndo->setEnabled(undo);
+    if (ButtonUndo)
+        ButtonUndo->setEnabled(undo);
+    if (ItemRedo)
+        ItemRedo->setEnabled(redo);
+    if (ButtonRedo)
+        ButtonRedo->setEnabled(redo);
+}
+
+// ---- previews
+
+void TActionsProject::takePreview(int Index, TBitmap32 &Picture) {
+    Picture = TBitmap32();
+    TSlide *slide = SlideContainer->GetItems(Index);
+    if (!RenderThread || !slide)
+        return;
+    MyTimers[kPlayerContext].SetTime(slide->mBeginTime + slide->mTimeLength / 2);
+    RenderThread->saveFrame(Picture);
+    // The first frame of the show may still show the previous state.
+    if (Index == 0)
+        RenderThread->saveFrame(Picture);
+}
+
+void TActionsProject::PreviewSlidesEvent(TFormProgress *Sender) {
+    if (Window)
+        Window->setUpdatesEnabled(false);
+    const double clock = MyTimers[kPlayerContext].Get();
+    SlideContainer->updateSlideTime();
+    const int count = TimeLine ? TimeLine->FrameList().Count() : SlideContainer->Count();
+    bool took = false;
+    for (int i = 0; i < count && i < SlideContainer->Count(); ++i) {
+        if (Sender) {
+            Sender->ProgressBar->setValue(int(std::lround((i + 1) * 100.0 / count)));
+            if (i % 4 == 0)
+                QCoreApplication::processEvents();
+        }
+        TSlide *slide = SlideContainer->GetItems(i);
+        if (!slide->Modified)
+            continue;
+        slide->Modified = false;
+        TBitmap32 picture;
+        takePreview(i, picture);
+        took = took || RenderThread;
+        if (picture.Empty()) {
+            picture.SetSize(154, 88);
+            picture.Clear(0xFF000000);
+        } else {
+            ResizeBitmap32(&picture, 154, 88, true);
+        }
+        {
+            ShowLock show;
+            slide->PreviewBitmap32 = std::move(picture);
+        }
+        if (TimeLine)
+            TimeLine->FrameList().GetItem(i)->PreviewData = &slide->PreviewBitmap32;
+    }
+    if (took) {
+        MyTimers[kPlayerContext].SetTime(clock);
+        RenderThread->renderOneFrameAndWait();
+    }
+    if (Window)
+        Window->setUpdatesEnabled(true);
+    if (Sender)
+        Sender->done(1);
+    if (TimeLine)
+        TimeLine->InvalidateComponent(false);
+}
+
+bool TActionsProject::UpdatePreviewSlides(bool ShowDialog) {
+    if (PausePlayer)
+        PausePlayer();
+    if (RenderThread)
+        RenderThread->setSwapBufferEnabled(false);
+    bool result = true;
+    if (ShowDialog) {
+        TFormProgress progress(Window ? Window->window() : nullptr);
+        progress.setWindowTitle("Обновление превью слайдов");
+        progress.ButtonCancel->setEnabled(false);
+        progress.OnProgressEvent = [this](TFormProgress *sender) {
+            sender->ButtonCancel->setEnabled(false);
+            PreviewSlidesEvent(sender);
+        };
+        result = ExecProgress(progress) == 1;
+    } else {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        PreviewSlidesEvent(nullptr);
+        QApplication::restoreOverrideCursor();
+    }
+    if (RenderThread)
+        RenderThread->setSwapBufferEnabled(true);
+    return result;
+}
+
+// ---- animation
+
+void TActionsProject::ClearAnimation() {
+    const std::vector<int> cells = selectedCells();
+    if (cells.empty())
+        return;
+    const char *question =
+        cells.size() == 1 ? "Вся анимация слоев на выделенном слайде будет очищена. Продолжить?"
+                          : "Вся анимация слоев на выделенных слайдах будет очищена. "
+                            "Продолжить?";
+    if (Message(question, MbYesNo | MbIconQuestion) != idYes)
+        return;
+    HistoryManager->AddRecord(thssrtStandard);
+    HistoryLock lock(*HistoryManager);
+    {
+        ShowLock show;
+        for (int cell : cells) {
+            TSlide *slide = TimeLine->FrameList().GetItem(cell)->DataPointer;
+            if (!slide)
+                continue;
+            std::vector<TZelLayerImage *> photos;
+            std::vector<std::string> seen;
+            for (int i = 0; i < slide->Count(); ++i) {
+                TLayer *layer = slide->GetItems(i);
+                if (auto *photo = dynamic_cast<TZelLayerImage *>(layer)) {
+                    const std::string name = lower(photo->EffectsAndCropData.FileName);
+                    if (isPlaceholderPicture(name) ||
+                        std::find(seen.begin(), seen.end(), name) == seen.end()) {
+                        photos.push_back(photo);
+                        seen.push_back(name);
+                    }
+                }
+                TKeyFrames &frames = layer->mKeyFrames;
+                while (frames.Count() > 1)
+                    frames.Delete(frames.Count() - 1);
+                if (slide->mIsEffectApply) {
+                    if (TKeyFrame *first = frames.GetItems(0))
+                        first->Assign(nullptr, false);
+                    if (auto *picture = dynamic_cast<TLayerImage *>(layer);
+                        picture && !picture->mMaskId.empty()) {
+                        for (int g : {kSlideEditorContext, kPlayerContext})
+                            TextureContainerGroups[g].Release(picture->mMaskId);
+                        picture->mMaskId.clear();
+                    }
+                }
+                if (auto *photo = dynamic_cast<TZelLayerImage *>(layer))
+                    photo->EffectsAndCropData.EffectsData.clear();
+                layer->createGeometry(false);
+            }
+            slide->Modified = true;
+            if (!slide->mIsEffectApply || photos.size() != 1)
+                continue;
+            // An effect made of one photo goes back to that photo on the default background.
+            TZelLayerImage *photo = photos.front();
+            for (int i = slide->Count() - 1; i >= 0; --i) {
+                TLayer *layer = slide->GetItems(i);
+                if (layer == photo)
+                    continue;
+                if (auto *background = dynamic_cast<TZelLayerBackground *>(layer)) {
+                    background->BackgroundData = Settings.DefaultBackgroundData;
+                    background->UpdateTexture(SlideContainer.get(), true);
+                } else {
+                    slide->DeleteLayer(i);
+                }
+            }
+            photo->EffectsAndCropData.UpdateCropFileName();
+            photo->UpdateTexture(SlideContainer.get(), true, true);
+            FitLayerToScreen(kPlayerContext, photo, 1);
+        }
+    }
+    UpdatePreviewSlides(cells.size() > 2);
+    IsModified = true;
+    UpdateHistoryItems();
+}
+
+void TActionsProject::ApplyDefaultAnimation(TSlide *Slide) const {
+    if (!Slide)
+        return;
+    for (int i = 0; i < Slide->Count(); ++i)
+        ApplyDefaultEasing(*Slide->GetItems(i), &Settings);
+}
+
+// ---- the video maker
+
+void TActionsProject::StartVideoEncoding(int Mode) {
+    if (!VideoMaker.AcceptClick())
+        return;
+    if (SlideContainer->Count() == 0 || firstSlideEmpty())
+        return;
+    const std::string folder = GetProgramFolder();
+    if (!isExistingFile(folder + "QlvToVideo")) {
+        Message("Не найден файл для создания видео! Требуется переустановка программы!",
+                MbIconError);
+        return;
+    }
+    if (!isExistingFile(ProjectFile) && Message(SaveQuestion, MbYesNo | MbIconQuestion) != idYes)
+        return;
+    if (!SaveProject(false, false))
+        return;
+    VideoMaker.Start(folder, ProjectFile, Mode);
+}
+
+bool TActionsProject::RegistryExt() const {
+    platform::shell::TFileAssociation association;
+    association.MimeType = "application/x-kalvaris-project";
+    association.Pattern = "*.qlvp";
+    association.Comment = std::string(ProgramTitle) + " Project";
+    association.ProgramPath = GetProgramFolder() + "KalvarisPRO";
+    association.IconPath = GetResourcesPath() + "Project.png";
+    association.DesktopName = "kalvarispro.desktop";
+    association.ProgramTitle = ProgramTitle;
+    return platform::shell::registerFileAssociation(association);
+}
+
+// ---- crash backups
+
 std::string TActionsProject::BackupFileName() const {
-    return GetAppDataPath("Zel Software", "KalvarisPRO") + "Backup/Backup.qlvp";
+    return isExistingFile(ProjectFile) ? backupBeside(ProjectFile) : newProjectBackup();
 }
 
 void TActionsProject::CreateBackupProject() {
-    if (!Modified || !Saver)
+    if (TimerBackup)
+        TimerBackup->stop();
+    struct Restart {
+        QTimer *timer;
+        ~Restart() {
+            if (timer)
+                timer->start();
+        }
+    } restart{TimerBackup};
+    if (!IsModified)
         return;
+    const bool locked = SlideContainer->tryLock();
+    if (!locked || (IsBusy && IsBusy())) {
+        if (locked)
+            SlideContainer->endLock();
+        if (TimerBackup)
+            TimerBackup->setInterval(BusyBackupInterval);
+        return;
+    }
     const std::string path = BackupFileName();
-    std::error_code ec;
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    Saver(path);
-}
-
-std::string TActionsProject::FoundBackup() const {
-    const std::string path = BackupFileName();
-    return FileExists(path) ? path : std::string();
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
+    const bool ok = write(path);
+    SlideContainer->endLock();
+    if (!ok)
+        return;
+    BackupFile = path;
+    platform::settings::TSettingsKey registry;
+    if (OpenProgramSettingsKey(&registry))
+        registry.WriteString("LastBackupFile", path);
+    if (TimerBackup)
+        TimerBackup->setInterval(BackupInterval);
 }
 
 void TActionsProject::DeleteBackupProject() {
-    std::error_code ec;
-    std::filesystem::remove(BackupFileName(), ec);
+    if (isExistingFile(BackupFile))
+        removeFile(BackupFile);
+    BackupFile.clear();
+    platform::settings::TSettingsKey registry;
+    if (OpenProgramSettingsKey(&registry) && registry.ValueExists("LastBackupFile"))
+        registry.DeleteValue("LastBackupFile");
+    if (TimerBackup) {
+        TimerBackup->stop();
+        TimerBackup->setInterval(BackupInterval);
+        TimerBackup->start();
+    }
+}
+
+std::string TActionsProject::FoundBackup(const std::string &ProjectFileName) {
+    platform::settings::TSettingsKey registry;
+    if (!OpenProgramSettingsKey(&registry))
+        return ProjectFileName;
+    enum { Named, NewProjectBackup, Registered } kind;
+    std::string candidate;
+    if (FileExistsWithPath(ProjectFileName)) {
+        kind = Named;
+        candidate = backupBeside(ProjectFileName);
+    } else if (isExistingFile(newProjectBackup())) {
+        kind = NewProjectBackup;
+        candidate = newProjectBackup();
+    } else {
+        kind = Registered;
+        candidate = registry.ReadString("LastBackupFile").value_or("");
+    }
+    if (!isExistingFile(candidate))
+        return ProjectFileName;
+    const char *question =
+        kind == Named ? "Для данного проекта была создана резервная копия. Загрузить ее?"
+        : kind == NewProjectBackup
+            ? "Предыдущий новый проект не был сохранен, загрузить его резервную копию?"
+            : "Предыдущий проект не был сохранен, загрузить его резервную копию?";
+    std::string result = ProjectFileName;
+    if (Message(question, MbYesNo | MbIconQuestion) == idYes) {
+        BackupFile = candidate;
+        result = candidate;
+        if (kind == Registered) {
+            const std::string project =
+                std::filesystem::path(candidate).replace_extension(".qlvp").string();
+            if (isExistingFile(project))
+                result = project;
+        }
+    } else if (kind == NewProjectBackup || !ProjectFile.empty()) {
+        removeFile(candidate);
+    }
+    if (registry.ValueExists("LastBackupFile"))
+        registry.DeleteValue("LastBackupFile");
+    return result;
+}
+
+// ---- recent projects
+
+void TActionsProject::LoadRecentProjects() {
+    RecentProjects.Load();
+    UpdateRecentProjects();
+}
+
+void TActionsProject::SaveRecentProjects() const { RecentProjects.Save(); }
+
+void TActionsProject::AddRecentProject(const std::string &FileName) {
+    RecentProjects.Add(FileName);
+    UpdateRecentProjects();
+}
+
+void TActionsProject::UpdateRecentProjects() {
+    if (ItemRecentProjects)
+        ItemRecentProjects->setEnabled(RecentProjects.Count() > 0);
+    for (int i = 0; i < int(ItemRecentProject.size()); ++i) {
+        QAction *item = ItemRecentProject[size_t(i)];
+        item->setVisible(i < RecentProjects.Count());
+        item->setText(QString::fromStdString(RecentProjects.Caption(i)));
+    }
+}
+
+void TActionsProject::OpenRecentProject(int Index) {
+    const std::string path = RecentProjects.PathToOpen(Index, ProjectFile);
+    if (path.empty() || !AskToSaveChanges(true))
+        return;
+    if (LoadProject(path, false, false) && HideStartPage)
+        HideStartPage();
 }

@@ -1,60 +1,188 @@
 #pragma once
-// The open project as the main window sees it: its file, whether it changed, the whole-show undo
-// steps and the crash-recovery backup. Documents are read and written by the loader and saver,
-// which Initialize sets to the project document routines (tests may give their own); LastError
-// says why the last read or write failed.
+// The open project as the editor sees it: whether it changed, where it is stored, its show
+// settings, how new photos are placed, the slide clipboard, the whole-show undo history, the crash
+// backups, the recent projects and the start of the video maker. It carries out the project
+// commands of the main window (new, open, save, proportions, copy and paste of slides, undo and
+// redo, clearing animation, preview refresh).
+//
+// The window pieces it steers are set by the main window before Initialize; each may stay null
+// (tests without a window). Every talk with the user goes through a replaceable function.
 //
 // User-interface thread only.
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "editor/projectcommands/RecentProjects.h"
+#include "editor/projectcommands/VideoMakerStart.h"
+#include "project/HistorySlideShow.h"
+#include "project/LayerRoutines.h"
+#include "project/SlideShowSettings.h"
+#include "project/TrackList.h"
+
+class QAbstractButton;
+class QAction;
+class QDialog;
+class QMenu;
+class QTimer;
+class QWidget;
+class TActionsStoryBoard;
+class TBitmap32;
+class TFormProgress;
 class TRenderThread;
+class TSlide;
+class TTimeLine;
+struct TLoadProgress;
+
+// The untitled project's name and the program title of captions.
+inline constexpr const char *UntitledProjectName = "Проект 1";
+inline constexpr const char *ProgramTitle = "Калварис PRO";
 
 class TActionsProject {
 public:
-    // Reads a project file into the show; false when it could not.
-    std::function<bool(const std::string &path)> Loader;
-    // Writes the show to a file; false when it could not.
-    std::function<bool(const std::string &path)> Saver;
-    // The file a "save as" writes to; empty when the user cancels.
-    std::function<std::string()> AskSaveFileName;
-    // Runs after the show was emptied or replaced (the story board and the player follow it).
+    TActionsProject();
+    ~TActionsProject();
+    TActionsProject(const TActionsProject &) = delete;
+    TActionsProject &operator=(const TActionsProject &) = delete;
+
+    // ---- what the main window gives
+    TTimeLine *TimeLine = nullptr; // the cells and the music and voice track lists
+    TActionsStoryBoard *StoryBoard = nullptr;
+    TRenderThread *RenderThread = nullptr; // of the player
+    QWidget *Window = nullptr;             // caption and owner of the dialogs
+    QAbstractButton *ButtonProportions = nullptr;
+    QTimer *TimerBackup = nullptr;
+    QMenu *ItemRecentProjects = nullptr;
+    std::vector<QAction *> ItemRecentProject; // nine items, tags 0..8
+    THistoryWindow *HistoryWindow = nullptr;
+
+    // ---- talk with the user; tests replace them
+    // A message box (flags as ZelMessageBox takes them); the pressed button's number.
+    std::function<int(const std::string &Text, unsigned Flags)> Message;
+    // The save question (Yes, No, Cancel); asked through Message unless set.
+    std::function<int()> AskSaveChanges;
+    // The project open dialog; empty when cancelled.
+    std::function<std::string()> AskOpenFileName;
+    // The project save dialog starting with Proposed; empty when cancelled.
+    std::function<std::string(const std::string &Proposed)> AskSaveFileName;
+    // The first-save hint; false stops the save.
+    std::function<bool()> AskFirstSave;
+    // Shows a modal dialog (proportions, photo placing); its result.
+    std::function<int(QDialog &Dialog)> ExecDialog;
+    // Shows the progress window running its job; its result (1 done).
+    std::function<int(TFormProgress &Progress)> ExecProgress;
+
+    // ---- reading and writing; the project document routines unless replaced
+    // Reads a project file into the show, the track lists and Settings.
+    std::function<bool(const std::string &Path, TLoadProgress *Progress)> Loader;
+    // Writes the show, the track lists and Settings to a file.
+    std::function<bool(const std::string &Path)> Saver;
+
+    // ---- the rest of the window
+    // The preview plays, or a window that must not be disturbed (progress, drag) is active.
+    std::function<bool()> IsBusy;
+    // Pauses the preview when it plays.
+    std::function<void()> PausePlayer;
+    // After the show was emptied or replaced: the player rebuilds its slides and goes to 0.
     std::function<void()> OnShowChanged;
+    // Cells follow the show (count, slides, lengths, previews); the story board may replace it.
+    std::function<void(bool HistoryMode)> UpdateAttachSlides;
+    // Hides the start page.
+    std::function<void()> HideStartPage;
+    // The player panel follows the show's aspect.
+    std::function<void()> FitPlayer;
+    // Refits every slide's photos after a placing mode was applied to all (0 fit, 1 stretch,
+    // 2 stretch only wide ones).
+    std::function<void(TFitPhotosMode Mode)> ApplyFitToAll;
 
-    // The player's render thread, which gives up its textures when the show is emptied.
-    TRenderThread *RenderThread = nullptr;
-    std::string LastError;
-    std::string ProjectFileName;
-    bool Modified = false;
-    int FitPhotosMode = 0;
-    int UndoSteps = 0, RedoSteps = 0;
+    // ---- the project
+    TSlideShowSettings Settings;
+    TFitPhotosMode FitPhotosMode = fpmFit;
+    bool IsModified = false;
+    std::string ProjectFile;
+    bool LastIsAppDataBackup = false;
+    std::string LastFileName;
+    std::vector<std::unique_ptr<TSlide>> ClipboardSlides;
+    TRecentProjects RecentProjects;
+    std::string BackupFile;
+    std::unique_ptr<THistorySlideShowManager> HistoryManager;
+    TVideoMakerLauncher VideoMaker;
+    std::string LastError; // why the last read or write failed
 
-    // Installs the project document routines as loader and saver where none is set.
+    // Binds the history to the show and the window, and installs the default routines where none
+    // is set.
     void Initialize();
-    // An empty show with its one placeholder slide, no file, nothing to undo.
-    void NewProject();
-    bool LoadProject(const std::string &path, bool isBackup, bool isTemplate);
-    // Saves to the project's file, or asks for one with saveAs or when there is none. True when
-    // the file was written.
-    bool SaveProject(bool saveAs, bool showErrors);
 
-    // One whole-show undo step before a change; the history keeps at most ten.
+    bool NewProject();
+    bool LoadProject(const std::string &FileName, bool IsAppDataBackup, bool CheckModified);
+    void LoadProjectEvent(TFormProgress *Sender);
+    bool SaveProject(bool SaveAs, bool ShowFirstSave);
+    // The save question before a modified project is left: false stops the command.
+    bool AskToSaveChanges(bool ShowFirstSave);
+    std::string GetProjectName() const;
+    void UpdateProjectName();
+    bool ThisProjectIsOpen(const std::string &FileName) const;
+    void ShowSelectProportions();
+    void UpdateProportions();
+    void ShowFormFitPhotosMode();
+
+    void ClearClipboard();
+    void CopySlideToClipboard();
+    void PasteClipboardSlide();
+    void DoublicateSlide();
+
+    // One whole-show undo step before a change. Nothing while the history is locked: a command
+    // that calls others records one step for all.
     void CreateHistoryRecord();
+    void LockHistory();
+    void UnlockHistory();
+
     void Undo();
     void Redo();
-    void UpdateHistoryItems() {}
+    void UpdateHistoryItems();
+    QAbstractButton *ButtonUndo = nullptr, *ButtonRedo = nullptr;
+    QAction *ItemUndo = nullptr, *ItemRedo = nullptr;
+    QWidget *PanelMain = nullptr;
 
-    // The crash-recovery backup in the application-data folder.
+    // The previews of slides whose Modified flag is set, taken at their middle.
+    bool UpdatePreviewSlides(bool ShowDialog);
+    void PreviewSlidesEvent(TFormProgress *Sender);
+    void ClearAnimation();
+    void ApplyDefaultAnimation(TSlide *Slide) const;
+    void StartVideoEncoding(int Mode);
+    // The project file type for the user's desktop; false when it could not be written.
+    bool RegistryExt() const;
+
+    // ---- crash backups and recent projects
+    // The backup file of the project as it stands: beside a stored project, else in the
+    // application-data folder.
     std::string BackupFileName() const;
     void CreateBackupProject();
-    // The backup's path when one exists, else empty.
-    std::string FoundBackup() const;
     void DeleteBackupProject();
+    std::string FoundBackup(const std::string &ProjectFileName);
+    void LoadRecentProjects();
+    void SaveRecentProjects() const;
+    void AddRecentProject(const std::string &FileName);
+    void UpdateRecentProjects();
+    void OpenRecentProject(int Index);
 
-    void LoadRecentProjects() {}
-    void SaveRecentProjects() {}
-    void RegistryExt() {}
-    void UpdateProportions() {}
-    void UpdateProjectName() {}
+    static constexpr int BackupInterval = 240000, BusyBackupInterval = 15000;
+
+private:
+    bool newProject(bool DeleteBackup);
+    bool write(const std::string &Path);
+    void afterLoad();
+    std::vector<int> selectedCells() const;
+    void takePreview(int Index, TBitmap32 &Picture);
+    bool firstSlideEmpty() const;
+    void setFirstSlideEmpty(bool Value);
+
+    THistoryDocument mDocument;
+    TTrackList mMusicTracks, mVoiceTracks; // used without a time line
 };
+
+// The story-board cells made anew from the show, keeping the selection of every slide that
+// already had a cell.
+void SyncCellsWithShow(TTimeLine &TimeLine, bool FirstSlideEmpty);

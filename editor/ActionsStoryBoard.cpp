@@ -3,9 +3,21 @@
 #include <QAbstractButton>
 #include <QLabel>
 
+#include <algorithm>
+#include <chrono>
+
+#include "editor/ActionObjects.h"
+#include "editor/ActionsProject.h"
 #include "editor/EditorRules.h"
+#include "editor/storyboard/ActionsEffects.h"
+#include "editor/storyboard/ActionsTransitions.h"
+#include "editor/storyboard/CommandGuards.h"
+#include "engine/base/Numbers.h"
 #include "engine/show/SlideContainer.h"
+#include "layers/ZelOpenGLLayers.h"
+#include "project/LayerRoutines.h"
 #include "services/controls/PositionControls.h"
+#include "services/controls/ZelMessageDialog.h"
 #include "timeline/StoryBoardBlock.h"
 #include "timeline/TimeLine.h"
 #include "timeline/TimeLineBlock.h"
@@ -163,3 +175,544 @@ void TActionsStoryBoard::relayCursor(int which) {
 void TActionsStoryBoard::TimeLineMoveTimeBegin() { relayCursor(0); }
 void TActionsStoryBoard::TimeLineMoveTime() { relayCursor(1); }
 void TActionsStoryBoard::TimeLineMoveTimeEnd() { relayCursor(2); }
+
+// ---- the slide list
+
+namespace {
+
+constexpr unsigned MbInformation = 0x40;
+constexpr unsigned MbYesNoQuestion = 0x04 | 0x20;
+
+void call(const std::function<void()> &hook) {
+    if (hook)
+        hook();
+}
+
+int ms(double seconds) { return Round(seconds * 1000); }
+
+const TTransitionGroups &catalogOf(const TActionsTransitions *transitions) {
+    static const TTransitionGroups none;
+    return transitions ? transitions->TransitionGroups : none;
+}
+
+} // namespace
+
+int TActionsStoryBoard::FitPhotosMode() const { return Project ? Project->FitPhotosMode : 0; }
+
+void TActionsStoryBoard::SetModified() {
+    if (Project)
+        Project->IsModified = true;
+}
+
+int TActionsStoryBoard::MessageBox(const std::string &Text, unsigned Flags) {
+    return Host.MessageBox ? Host.MessageBox(Text, Flags) : ZelMessageBox(Text, Flags);
+}
+
+void TActionsStoryBoard::FillCell(TFrame &Cell, TSlide *Slide) const {
+    Cell.DataPointer = Slide;
+    if (!Slide)
+        return;
+    Cell.SetDuration(ms(Slide->mTimeLength));
+    Cell.SetEffectDuration(ms(Slide->mAnimationLength));
+    const TCatalogPosition position = FindSlideTransition(catalogOf(Transitions), 0, Slide);
+    Cell.SetEffectGroup(position.Group);
+    Cell.SetEffectIndex(position.Index);
+    Cell.EffectIconShow = !Slide->AudioParams.TransitionTrack.IsEmpty();
+    Cell.TextEnabled = !Slide->AudioParams.SlideTrack.IsEmpty() || Cell.EffectIconShow;
+    Cell.PreviewData = Slide->PreviewBitmap32.Empty() ? nullptr : &Slide->PreviewBitmap32;
+}
+
+std::unique_ptr<TFrame> TActionsStoryBoard::MakeCell(TSlide *Slide) const {
+    auto cell = std::make_unique<TFrame>(TimeLine ? &TimeLine->FrameList() : nullptr);
+    FillCell(*cell, Slide);
+    return cell;
+}
+
+TSlide *TActionsStoryBoard::NewSlide(int InsertIndex) {
+    if (!SlideContainer)
+        return nullptr;
+    TShowLock lock(SlideContainer.get());
+    const TSlideShowSettings &settings = ProjectSettings();
+    TSlide *slide = nullptr;
+    if (SlideContainer->Count() == 1 && FirstSlideEmpty) {
+        FirstSlideEmpty = false;
+        slide = SlideContainer->GetItems(0);
+        slide->mTimeLength = double(settings.DefaultTimeLength - settings.DefaultAnimationLength);
+    } else {
+        auto made = std::make_unique<TSlide>();
+        slide = made.get();
+        slide->mTimeLength = settings.DefaultTimeLength;
+        if (InsertIndex == -1 || InsertIndex >= SlideContainer->Count())
+            SlideContainer->AddSlide(std::move(made));
+        else
+            SlideContainer->InsertSlide(InsertIndex, std::move(made));
+    }
+    slide->mAnimationLength = settings.DefaultAnimationLength;
+    AddBackgroundLayer(slide, settings.DefaultBackgroundData, SlideContainer.get());
+    SetRandomTransition(catalogOf(Transitions), slide, -1);
+    SetModified();
+    return slide;
+}
+
+TSlide *TActionsStoryBoard::NewSlide(const TSlide &Slide, int InsertIndex) {
+    if (!SlideContainer)
+        return nullptr;
+    TShowLock lock(SlideContainer.get());
+    TSlide *slide = nullptr;
+    if (SlideContainer->Count() == 1 && FirstSlideEmpty) {
+        FirstSlideEmpty = false;
+        slide = SlideContainer->GetItems(0);
+        slide->Copy(Slide, true, true, true);
+    } else {
+        auto made = std::make_unique<TSlide>();
+        made->Copy(Slide, true, true, true);
+        slide = made.get();
+        if (InsertIndex == -1 || InsertIndex >= SlideContainer->Count())
+            SlideContainer->AddSlide(std::move(made));
+        else
+            SlideContainer->InsertSlide(InsertIndex, std::move(made));
+    }
+    SetModified();
+    return slide;
+}
+
+bool TActionsStoryBoard::SeekToSlide(TSlide *Slide, bool FromStoryBoard, bool SeekToEffect) {
+    if (!Slide || !SlideContainer)
+        return false;
+    const int index = SlideContainer->IndexOf(Slide);
+    if (index < 0)
+        return false;
+    TSlide *previous = index > 0 ? SlideContainer->GetItems(index - 1) : nullptr;
+    double t = Slide->mBeginTime;
+    if (previous)
+        t += previous->mAnimationLength + 0.0001;
+    if (SeekToEffect)
+        t += Slide->mTimeLength - Slide->mAnimationLength -
+             (previous ? previous->mAnimationLength : 0);
+    const double all = SlideContainer->mAllTime;
+    if (TrackBar)
+        TrackBar->SetPosition(all > 0 ? Round(double(TrackBar->Max()) * t / all) : 0);
+    if (TimeLine)
+        TimeLine->TimeLineBlock()->SetTimePosition(Round(t * 1000));
+    if (FromStoryBoard && Host.SeekClock)
+        Host.SeekClock(t);
+    SlideContainer->SetSelectedSlide(index);
+    return true;
+}
+
+bool TActionsStoryBoard::DeleteSlide(int Index) {
+    if (!SlideContainer || Index < 0 || Index >= SlideContainer->Count())
+        return false;
+    SlideContainer->DeleteSlide(Index);
+    if (TimeLine && Index < TimeLine->FrameList().Count())
+        TimeLine->DelFrame(Index);
+    if (!TimeLine || TimeLine->FrameList().Count() == 0)
+        FirstSlideEmpty = true;
+    call(Host.RequestRefresh);
+    SetModified();
+    return true;
+}
+
+void TActionsStoryBoard::relayOutStrip() {
+    if (!TimeLine)
+        return;
+    TimeLine->Resize();
+    TimeLine->update();
+}
+
+void TActionsStoryBoard::updateOtherButtons() {
+    call(Host.UpdateBrowser);
+    if (Effects)
+        Effects->UpdateButtons();
+    if (Transitions)
+        Transitions->UpdateButtons();
+}
+
+bool TActionsStoryBoard::DeleteSelected(bool All) {
+    TBusyCursor busy;
+    TScopeExit refresh([this] {
+        if (SlideContainer)
+            SlideContainer->UpdatePathList();
+        updateOtherButtons();
+        call(Host.UpdateMusic);
+    });
+    if (!TimeLine || !(TimeLine->IsSelect() > 0 || All))
+        return false;
+    THistoryStep step(Project);
+    TPlayerHold hold(SlideContainer.get());
+    const int remembered = TimeLine->FrameIndex();
+    for (int i = 0; i < TimeLine->FrameList().Count();) {
+        if (All || TimeLine->FrameList().GetItem(i)->Select())
+            DeleteSlide(i);
+        else
+            ++i;
+    }
+    const int count = TimeLine->FrameList().Count();
+    if (count == 0) {
+        call(Host.ShowEmptyShow);
+        call(Host.ClearImagePreview);
+    } else {
+        TimeLine->SelectFrame(std::min(std::max(remembered, 0), count - 1), true, true);
+    }
+    relayOutStrip();
+    return true;
+}
+
+void TActionsStoryBoard::InsertEmptySlide(int Index) {
+    TDisabledWindow disabled(Window);
+    call(Host.HideImagePreview);
+    THistoryStep step(Project);
+    {
+        TLockedUpdates updates(Window);
+        call(Host.StopRender);
+        TShowLock lock(SlideContainer.get());
+        TPlayerHold hold(SlideContainer.get());
+        TSlide *slide = NewSlide(Index);
+        if (!slide || !TimeLine)
+            return;
+        const int at = std::clamp(Index, 0, TimeLine->FrameList().Count());
+        TimeLine->InsertFrame(at, MakeCell(slide));
+        DrawStoryBoardPreview(TimeLine, slide, at, FitPhotosMode(), nullptr, {});
+        TimeLine->FrameList().GetItem(at)->PreviewData = &slide->PreviewBitmap32;
+        SlideContainer->updateSlideTime();
+        SeekToSlide(slide, true, false);
+        TimeLine->SelectFrame(at, false, true);
+        hold.TakeAt(TimeLine->FrameIndex());
+    }
+    call(Host.RenderOneFrameAndWait);
+    call(Host.RequestRefresh);
+    relayOutStrip();
+    updateOtherButtons();
+}
+
+void TActionsStoryBoard::UpdateAttachSlides(bool HistoryMode) {
+    if (!TimeLine || !SlideContainer)
+        return;
+    TShowLock lock(SlideContainer.get());
+    TFrameList &cells = TimeLine->FrameList();
+    while (cells.Count() < SlideContainer->Count() && !FirstSlideEmpty) {
+        TSlide *slide = SlideContainer->GetItems(cells.Count());
+        auto cell = std::make_unique<TFrame>(&cells);
+        if (!slide->PreviewBitmap32.Empty())
+            cell->PreviewData = &slide->PreviewBitmap32;
+        TimeLine->AddFrame(std::move(cell));
+    }
+    if (HistoryMode && SlideContainer->Count() == 1 && FirstSlideEmpty)
+        cells.Clear();
+    for (int i = 0; i < cells.Count();) {
+        if (i >= SlideContainer->Count()) {
+            cells.DelFrame(i);
+            continue;
+        }
+        FillCell(*cells.GetItem(i), SlideContainer->GetItems(i));
+        ++i;
+    }
+    TimeLine->update();
+}
+
+void TActionsStoryBoard::UpdateTime() {
+    if (!TimeLine)
+        return;
+    int previousEffect = 0;
+    for (int i = 0; i < TimeLine->FrameList().Count(); ++i) {
+        TFrame *cell = TimeLine->FrameList().GetItem(i);
+        TSlide *slide = cell->DataPointer;
+        if (!slide)
+            continue;
+        const int eff = ms(slide->mAnimationLength);
+        const int dur = std::max(ms(slide->mTimeLength), previousEffect + eff);
+        slide->mTimeLength = dur / 1000.0;
+        slide->mAnimationLength = eff / 1000.0;
+        cell->SetDuration(dur);
+        cell->SetEffectDuration(eff);
+        previousEffect = eff;
+    }
+    relayOutStrip();
+}
+
+void TActionsStoryBoard::UpdateTimeFromTimeLine() {
+    if (!TimeLine)
+        return;
+    {
+        TShowLock lock(SlideContainer.get());
+        int previousEffect = 0;
+        for (int i = 0; i < TimeLine->FrameList().Count(); ++i) {
+            TFrame *cell = TimeLine->FrameList().GetItem(i);
+            TSlide *slide = cell->DataPointer;
+            if (!slide)
+                continue;
+            const int eff = cell->EffectDuration();
+            const int dur = std::max(cell->Duration(), previousEffect + eff);
+            slide->mTimeLength = dur / 1000.0;
+            slide->mAnimationLength = eff / 1000.0;
+            cell->SetDuration(dur);
+            cell->SetEffectDuration(eff);
+            previousEffect = eff;
+        }
+        if (SlideContainer)
+            SlideContainer->updateSlideTime();
+    }
+    call(Host.RequestRefresh);
+    SetModified();
+    relayOutStrip();
+}
+
+void TActionsStoryBoard::SetSlidesTimeLength(int CountSec) {
+    if (CountSec <= 0 || !TimeLine)
+        return;
+    THistoryStep step(Project);
+    for (int i = 0; i < TimeLine->FrameList().Count(); ++i)
+        if (TFrame *cell = TimeLine->FrameList().GetItem(i); cell->Select())
+            cell->SetDuration(CountSec * 1000);
+    UpdateTimeFromTimeLine();
+}
+
+void TActionsStoryBoard::SetSlidesAnimationLength(int CountSec) {
+    if (CountSec <= 0 || !TimeLine)
+        return;
+    THistoryStep step(Project);
+    for (int i = 0; i < TimeLine->FrameList().Count(); ++i)
+        if (TFrame *cell = TimeLine->FrameList().GetItem(i); cell->Select())
+            cell->SetEffectDuration(CountSec * 1000);
+    UpdateTimeFromTimeLine();
+}
+
+void TActionsStoryBoard::SetSlideTimeFromVideos() {
+    if (!TimeLine)
+        return;
+    THistoryStep step(Project);
+    for (int i = 0; i < TimeLine->FrameList().Count(); ++i) {
+        TFrame *cell = TimeLine->FrameList().GetItem(i);
+        if (!cell->Select() || !cell->DataPointer)
+            continue;
+        double length = 5.0;
+        for (int k = 0; k < cell->DataPointer->Count(); ++k)
+            if (auto *video = dynamic_cast<TZelLayerVideo *>(cell->DataPointer->GetItems(k)))
+                length = std::max(length, double(video->mLength));
+        cell->SetDuration(ms(length));
+    }
+    UpdateTimeFromTimeLine();
+}
+
+bool TActionsStoryBoard::FoundVideoInSelection() const {
+    if (!TimeLine)
+        return false;
+    for (int i = 0; i < TimeLine->FrameList().Count(); ++i) {
+        TFrame *cell = TimeLine->FrameList().GetItem(i);
+        if (!cell->Select() || !cell->DataPointer)
+            continue;
+        bool hasVideo = false, noPhoto = true;
+        FindVideoAndImageLayers(*cell->DataPointer, hasVideo, noPhoto);
+        if (hasVideo)
+            return true;
+    }
+    return false;
+}
+
+std::vector<TSlide *> TActionsStoryBoard::GetSelectedSlides() const {
+    std::vector<TSlide *> slides;
+    if (!TimeLine || !SlideContainer || SlideContainer->Count() == 0 || FirstSlideEmpty)
+        return slides;
+    for (int i = 0; i < TimeLine->FrameList().Count(); ++i) {
+        TFrame *cell = TimeLine->FrameList().GetItem(i);
+        if (cell->Select() && cell->DataPointer)
+            slides.push_back(cell->DataPointer);
+    }
+    return slides;
+}
+
+void TActionsStoryBoard::StretchSlides(bool All, bool OnlyHorizontal) {
+    fitOrStretch(All, false, OnlyHorizontal);
+}
+
+void TActionsStoryBoard::FitSlides(bool All) { fitOrStretch(All, true, false); }
+
+void TActionsStoryBoard::fitOrStretch(bool All, bool Fit, bool OnlyHorizontal) {
+    if (!TimeLine)
+        return;
+    int changed = 0, examined = 0;
+    bool refused = false;
+    std::unique_ptr<THistoryStep> step;
+    {
+        TBusyCursor busy(TimeLine->FrameList().Count() > 4);
+        for (int i = 0; i < TimeLine->FrameList().Count(); ++i) {
+            TFrame *cell = TimeLine->FrameList().GetItem(i);
+            TSlide *slide = cell->DataPointer;
+            if (!(All || cell->Select()) || !slide)
+                continue;
+            ++examined;
+            TLayer *only = nullptr;
+            int found = 0;
+            for (int k = 0; k < slide->Count() && found < 2; ++k)
+                if (TLayer *layer = slide->GetItems(k);
+                    IsImageLayer(layer) || dynamic_cast<TZelLayerVideo *>(layer)) {
+                    only = layer;
+                    ++found;
+                }
+            if (found > 1) {
+                refused = true;
+                continue;
+            }
+            if (found == 0)
+                continue;
+            if (!step)
+                step = std::make_unique<THistoryStep>(Project);
+            TShowLock lock(SlideContainer.get());
+            const bool portrait = only->mWidth < only->mHeight;
+            if (Fit || (OnlyHorizontal && portrait))
+                FitLayerToScreen(0, only, 1);
+            else
+                FillLayerToScreen(0, only, 1);
+            slide->Modified = true;
+            ++changed;
+        }
+    }
+    if (changed > 0 && Host.UpdatePreviewSlides)
+        Host.UpdatePreviewSlides(changed > 2);
+    step.reset();
+    if (refused && examined == 1)
+        MessageBox("На выделенном слайде более одной фотографии, операция невозможна.",
+                   MbInformation);
+}
+
+void TActionsStoryBoard::reorderSlidesToCells() {
+    TShowLock lock(SlideContainer.get());
+    TSlide *selected = SlideContainer->getCurrentSlide();
+    ReleasePlayerHold(SlideContainer.get());
+    std::vector<std::unique_ptr<TSlide>> slides = SlideContainer->ClearWithoutFree();
+    auto take = [&slides](TSlide *slide) {
+        for (auto &owned : slides)
+            if (owned.get() == slide)
+                return std::move(owned);
+        return std::unique_ptr<TSlide>();
+    };
+    for (int i = 0; i < TimeLine->FrameList().Count(); ++i)
+        if (auto slide = take(TimeLine->FrameList().GetItem(i)->DataPointer))
+            SlideContainer->Add(std::move(slide), false);
+    for (auto &rest : slides) // slides no cell names keep their place at the end
+        if (rest)
+            SlideContainer->Add(std::move(rest), false);
+    const int at = SlideContainer->IndexOf(selected);
+    SlideContainer->SetSelectedSlide(at < 0 ? 0 : at);
+    TakePlayerHold(SlideContainer.get(), -1);
+}
+
+void TActionsStoryBoard::TimeLineOnMoving() {
+    if (!TimeLine || !SlideContainer || TimeLine->FrameList().Count() < 2 ||
+        TimeLine->FrameList().Count() != SlideContainer->Count())
+        return;
+    THistoryStep step(Project);
+    call(Host.StopAllFrames);
+    try {
+        reorderSlidesToCells();
+        SlideContainer->UpdatePathList();
+        SetModified();
+    } catch (const std::exception &) {
+        // The cells stay the master of the order; the next rebuild pairs them again.
+    }
+    SlideContainer->updateSlideTime();
+    UpdateAttachSlides(false);
+    if (auto handler = TimeLine->SelectHandler(); handler && TimeLine->FrameIndex() >= 0)
+        handler(TimeLine->FrameList().GetItem(TimeLine->FrameIndex()));
+    relayOutStrip();
+}
+
+void TActionsStoryBoard::MoveSlideToBegin() {
+    if (!TimeLine || TimeLine->FrameIndex() == -1)
+        return;
+    THistoryStep step(Project);
+    TFrame *first = nullptr;
+    TScopeExit finish([this, &first] {
+        TimeLine->ScrollToFrame(0);
+        TimeLine->SetFrameIndex(0);
+        TimeLine->StoryBoard()->MouseFrameLast = 0;
+        TimeLineOnMoving();
+    });
+    for (int i = TimeLine->FrameList().Count() - 1; i >= 0;) {
+        TFrame *cell = TimeLine->FrameList().GetItem(i);
+        if (cell == first)
+            break;
+        if (!cell->Select()) {
+            --i;
+            continue;
+        }
+        if (!first)
+            first = cell;
+        TimeLine->MoveFrame(i, 0, true);
+    }
+}
+
+void TActionsStoryBoard::MoveSlideToEnd() {
+    if (!TimeLine || TimeLine->FrameIndex() == -1)
+        return;
+    THistoryStep step(Project);
+    TFrame *first = nullptr;
+    TScopeExit finish([this] {
+        const int last = TimeLine->FrameList().Count() - 1;
+        TimeLine->ScrollToFrame(last);
+        TimeLine->SetFrameIndex(last);
+        TimeLine->StoryBoard()->MouseFrameLast = last;
+        TimeLineOnMoving();
+    });
+    for (int i = 0; i < TimeLine->FrameList().Count();) {
+        TFrame *cell = TimeLine->FrameList().GetItem(i);
+        if (cell == first)
+            break;
+        if (!cell->Select()) {
+            ++i;
+            continue;
+        }
+        if (!first)
+            first = cell;
+        TimeLine->MoveFrame(i, TimeLine->FrameList().Count() - 1, true);
+    }
+}
+
+void TActionsStoryBoard::RandomMoveSlides() {
+    if (!TimeLine || TimeLine->FrameList().Count() < 2)
+        return;
+    if (MessageBox("Перемешать все слайды в случайном порядке?", MbYesNoQuestion) != idYes)
+        return;
+    THistoryStep step(Project);
+    TLockedUpdates updates(Window);
+    TBusyCursor busy;
+    TScopeExit finish([this] {
+        TimeLineOnMoving();
+        TimeLine->SelectFrame(TimeLine->FrameIndex(), true, false);
+        TimeLine->StoryBoard()->MouseFrameLast = TimeLine->FrameIndex();
+        SetModified();
+    });
+    RandSeed(uint32_t(std::chrono::steady_clock::now().time_since_epoch().count()));
+    const int count = TimeLine->FrameList().Count();
+    if (count == 2) {
+        TimeLine->MoveFrame(0, 1, true);
+        return;
+    }
+    for (int n = 0; n < count; ++n)
+        TimeLine->MoveFrame(n, Random(count), true);
+}
+
+void TActionsStoryBoard::TimeLineOnSelect(bool TransitionMode) {
+    if (!TimeLine || (TimeLine->FrameIndex() == -1 && TimeLine->EffectIndex() == -1))
+        return;
+    const int index =
+        TimeLine->FrameIndex() != -1 ? TimeLine->FrameIndex() : TimeLine->EffectIndex();
+    TFrame *cell = TimeLine->FrameList().GetItem(index);
+    if (!cell || !cell->DataPointer)
+        return;
+    TSlide *slide = cell->DataPointer;
+    call(Host.HideImagePreview);
+    call(Host.PausePlayback);
+    if (Transitions)
+        Transitions->RestoreTransition();
+    if (SlideContainer)
+        SlideContainer->updateSlideTime();
+    SeekToSlide(slide, true, TimeLine->EffectIndex() != -1 || TransitionMode);
+    call(Host.RepaintPlayer);
+    if (TimeLine->EffectIndex() != -1 && !TransitionMode && Transitions) {
+        const TCatalogPosition position =
+            FindSlideTransition(Transitions->TransitionGroups, 0, slide);
+        Transitions->ShowPage(position.Group, position.Index, nullptr);
+        Transitions->PlayTransition(TimeLine->EffectIndex());
+    }
+}

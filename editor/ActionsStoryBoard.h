@@ -1,21 +1,36 @@
 #pragma once
-// The presentation side of the story-board actions: the strip's mode and cell shape, scrolling to
-// the selection, the status line, the states of the slide commands in the menus, and the relay of
-// time-cursor drags on the strip to the position bar. The slide commands themselves fill this
-// object later.
+// The story-board actions: the show's list of slides kept in step with the strip's cells (one
+// cell per slide), the slide commands of the menus and the strip, the adding of pictures, videos
+// and sound tracks, and the presentation of the strip (mode, cell shape, status line, menu
+// states, time-cursor drags relayed to the position bar).
 //
-// User-interface thread only.
+// Pairing: outside a command, while FirstSlideEmpty is false cell i stands for slide i and both
+// lists are equally long; while it is true the show holds its one placeholder slide and the strip
+// no cell.
+//
+// User-interface thread only. Commands that change the slide list take the show lock around the
+// change; the render thread of context 0 reads the show under the same lock.
 
+#include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "project/SlideShowSettings.h"
 
 class QAbstractButton;
 class QLabel;
 class QObject;
 class QWidget;
+class TActionsEffects;
+class TActionsProject;
+class TActionsTransitions;
+class TFormProgress;
+class TFrame;
 class TPosbar;
+class TSlide;
 class TTimeLine;
 
 // What the menu states depend on: P the main panel is visible, S selected cells, N cells,
@@ -34,6 +49,40 @@ struct TMenuItemState {
 // The state of every slide command by its item name (the names of the commands table).
 std::map<std::string, TMenuItemState> MenuItemStates(const TMenuFacts &f);
 
+// What the slide commands ask of the player and of the other pages; each may be left empty.
+struct TStoryBoardHost {
+    // The render thread of context 0: paused and waited for; paused for good until played
+    // again; one frame drawn (and waited for, or not).
+    std::function<void()> StopRender, StopAllFrames, RenderOneFrameAndWait, RenderOneFrameAndStop;
+    // The renderer host refreshes the player's slides on its next tick.
+    std::function<void()> RequestRefresh;
+    // The play clock of context 0, in seconds.
+    std::function<void(double)> SeekClock;
+    // Playback paused (the show's picture and sound), and the player panel repainted.
+    std::function<void()> PausePlayback, RepaintPlayer;
+    // The browser: its preview hidden or cleared, its buttons and marks of used files refreshed.
+    std::function<void()> HideImagePreview, ClearImagePreview, UpdateBrowser;
+    // The main window's empty-show picture, shown when the last slide went.
+    std::function<void()> ShowEmptyShow;
+    // The music page refreshed.
+    std::function<void()> UpdateMusic;
+    // A message box (flags as ZelMessageBox's); the pressed button.
+    std::function<int(const std::string &Text, unsigned Flags)> MessageBox;
+    // Runs the add job of three files or more in its progress window (modally by default).
+    std::function<void(TFormProgress &Window)> ShowProgress;
+    // The sound player stopped and every sound closed before tracks are added.
+    std::function<void()> StopSound;
+    // The length of an audio file in ms, 0 when it cannot be opened.
+    std::function<int64_t(const std::string &FileName)> AudioLength;
+    // Tracks were appended to the music (true) or voice list: its last line gets selected.
+    std::function<void(bool IsMusic)> TracksAdded;
+    // The music and voice list boxes rebuilt.
+    std::function<void()> UpdateAudioLists;
+    // The project's photos were changed: their strip previews are rendered again (with a
+    // progress window when ShowDialog).
+    std::function<void(bool ShowDialog)> UpdatePreviewSlides;
+};
+
 class TActionsStoryBoard {
 public:
     // The controls it steers; the main window sets them once.
@@ -44,12 +93,69 @@ public:
     TPosbar *TrackBar = nullptr;
     QLabel *StatusText = nullptr;
 
+    // The main window: disabled while an add runs, its updates held back during commands.
+    QWidget *Window = nullptr;
+    TActionsProject *Project = nullptr;
+    TActionsTransitions *Transitions = nullptr;
+    TActionsEffects *Effects = nullptr;
+    // The project's settings; OwnSettings when none is given.
+    TSlideShowSettings *Settings = nullptr;
+    TSlideShowSettings OwnSettings;
+    TStoryBoardHost Host;
+
     // True while the show holds only its placeholder slide; the strip then has no cells.
     bool FirstSlideEmpty = true;
     int LastSelectIndex = -1, LastCountSlides = -1;
 
-    // Turns picture and video files into slides (1 when the add ran); the slide commands fill it.
-    std::function<int(const std::vector<std::string> &Files)> AddImages;
+    // --- the slide list and the strip
+    // A new empty slide (default background, random transition) appended (-1) or inserted; the
+    // placeholder is reused. No cell.
+    TSlide *NewSlide(int InsertIndex);
+    // A deep copy of Slide, placed as above; it keeps its transition. No cell.
+    TSlide *NewSlide(const TSlide &Slide, int InsertIndex);
+    bool SeekToSlide(TSlide *Slide, bool FromStoryBoard, bool SeekToEffect);
+    // One slide and its cell; no undo step.
+    bool DeleteSlide(int Index);
+    bool DeleteSelected(bool All);
+    void InsertEmptySlide(int Index);
+    void UpdateAttachSlides(bool HistoryMode);
+    void UpdateTime();
+    void UpdateTimeFromTimeLine();
+    void SetSlidesTimeLength(int CountSec);
+    void SetSlidesAnimationLength(int CountSec);
+    void SetSlideTimeFromVideos();
+    bool FoundVideoInSelection() const;
+    std::vector<TSlide *> GetSelectedSlides() const;
+    void StretchSlides(bool All, bool OnlyHorizontal);
+    void FitSlides(bool All);
+    void TimeLineOnMoving();
+    void MoveSlideToBegin();
+    void MoveSlideToEnd();
+    void RandomMoveSlides();
+    void TimeLineOnSelect(bool TransitionMode);
+    // A cell for the slide with every field of the slide's (not yet on the strip).
+    std::unique_ptr<TFrame> MakeCell(TSlide *Slide) const;
+    // Fills every cell field from the slide.
+    void FillCell(TFrame &Cell, TSlide *Slide) const;
+
+    // --- pictures, videos and sound tracks
+    // 1 when the add ran, else 0 (no files, or an add already running).
+    int AddImage(const std::string &FileName);
+    int AddImages(const std::vector<std::string> &Files);
+    int InsertImage(int Index, const std::string &FileName);
+    int InsertImages(int Index, const std::vector<std::string> &Files);
+    void OnAddImagesEvent(TFormProgress *Sender);
+    void OnInsertImagesEvent(TFormProgress *Sender);
+    // The cell's quick preview: the default background (with Settings) and the file fitted or
+    // filled in by FitMode; only a cell Index of the strip gets one.
+    static void DrawStoryBoardPreview(TTimeLine *TimeLine, TSlide *Slide, int Index, int FitMode,
+                                      const TSlideShowSettings *Settings,
+                                      const std::string &FileName);
+    bool AddTrack(const std::string &FileName, bool IsMusic);
+    bool AddTracks(const std::vector<std::string> &Files, bool IsMusic);
+    void DeleteTrack(int Index, bool IsMusic);
+    // The failure text of an add as the message shows it: cut at 765 characters plus "...".
+    static std::string CutFailureText(const std::string &Text);
 
     void UpdateRatio();
     void SetMode(QObject *Sender);
@@ -61,6 +167,18 @@ public:
     void TimeLineMoveTime();
     void TimeLineMoveTimeEnd();
 
+    // The slide commands' shared helpers.
+    TSlideShowSettings &ProjectSettings() { return Settings ? *Settings : OwnSettings; }
+    int FitPhotosMode() const;
+    void SetModified();
+    int MessageBox(const std::string &Text, unsigned Flags);
+
 private:
     void relayCursor(int which);
+    int runAddJob(int Index, const std::vector<std::string> &Files, bool Inserting);
+    void addFilesJob(TFormProgress *Sender, bool Inserting);
+    void relayOutStrip();
+    void updateOtherButtons();
+    void reorderSlidesToCells();
+    void fitOrStretch(bool All, bool Fit, bool OnlyHorizontal);
 };

@@ -27,7 +27,7 @@ void RunUnitStartup() {
     hooks.LastPath = [] {
         if (!MainForm || !MainForm->ActionsProject)
             return std::string();
-        const std::string &file = MainForm->ActionsProject->ProjectFileName;
+        const std::string &file = MainForm->ActionsProject->ProjectFile;
         const auto slash = file.find_last_of('/');
         return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
     };

@@ -16,6 +16,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "editor/DialogFilters.h"
 #include "editor/EditorRules.h"
 #include "editor/FrameStart.h"
@@ -23,12 +25,16 @@
 #include "editor/TransitionEditorLauncher.h"
 #include "editor/WebLinks.h"
 #include "editor/slideeditorhost/SlideEditorLauncher.h"
+#include "editor/storyboard/CommandGuards.h"
+#include "engine/base/MyTimer.h"
 #include "engine/show/SlideContainer.h"
 #include "services/ZelUtils.h"
+#include "services/controls/CommonDialogs.h"
 #include "services/controls/PanelEngine3D.h"
 #include "services/controls/PositionControls.h"
 #include "services/controls/ZelMessageDialog.h"
 #include "timeline/TimeLine.h"
+#include "timeline/TimeLineBlock.h"
 
 TMainForm *MainForm = nullptr;
 
@@ -38,16 +44,7 @@ constexpr unsigned MbYesNoCancelQuestion = 0x03 | 0x20;
 const char *const SaveQuestion = "Проект был изменен. Сохранить изменения?";
 
 // The save question of the commands that leave the project: false stops the command.
-bool askToSave(TMainForm &f) {
-    if (!f.ActionsProject->Modified)
-        return true;
-    const int answer = f.AskSaveChanges();
-    if (answer == idCancel || answer == 2)
-        return false;
-    if (answer == idYes)
-        return f.ActionsProject->SaveProject(false, true);
-    return true;
-}
+bool askToSave(TMainForm &f) { return f.ActionsProject->AskToSaveChanges(true); }
 
 void fullscreen(TMainForm &f, QAction *sender) {
     if (!f.TimeLine || f.TimeLine->FrameList().Count() == 0)
@@ -63,11 +60,15 @@ void fullscreen(TMainForm &f, QAction *sender) {
 
 void nothing(TMainForm &, QAction *) {}
 
+void startVideoMaker(TMainForm &f, QAction *sender) {
+    f.ActionsProject->StartVideoEncoding(sender ? sender->property("tag").toInt() : 0);
+}
+
 // Pictures and videos both become slides through the story board's add.
 void addFiles(TMainForm &f, const std::string &filter) {
     f.ActionsOpenGL->PauseIfPlaying();
     const std::vector<std::string> files = f.AskOpenFiles(filter);
-    if (!files.empty() && f.ActionsStoryBoard->AddImages)
+    if (!files.empty())
         f.ActionsStoryBoard->AddImages(files);
 }
 
@@ -119,18 +120,7 @@ const std::vector<TCommandRow> &MainCommands() {
              askToSave(f);
          }},
         {"ItemOpenProject", "Файл", "Открыть проект", 0, "Ctrl+O",
-         [](TMainForm &f, QAction *) {
-             if (!askToSave(f))
-                 return;
-             const std::string path =
-                 QFileDialog::getOpenFileName(&f, QString(), QString(), "*.qlvp").toStdString();
-             if (f.ActionsProject->LoadProject(path, false, false))
-                 f.FrameStart->HideFrame();
-         }},
-        {"ItemRecent1", "Файл", "1", 0, "", nothing},
-        {"ItemRecent2", "Файл", "2", 1, "", nothing},
-        {"ItemRecent3", "Файл", "3", 2, "", nothing},
-        {"ItemRecent4", "Файл", "4", 3, "", nothing},
+         [](TMainForm &f, QAction *) { f.ActionsProject->LoadProject("", false, true); }},
         {"ItemSaveProject", "Файл", "Сохранить проект", 0, "Ctrl+S",
          [](TMainForm &f, QAction *) { f.ActionsProject->SaveProject(false, true); }},
         {"ItemSaveProjectAs", "Файл", "Сохранить проект как...", 0, "",
@@ -139,9 +129,10 @@ const std::vector<TCommandRow> &MainCommands() {
          nothing},
         {"ItemExportProject", "Файл", "Сохранить проект для переноса на другой ПК", 0, "", nothing},
         {"ItemSaveAsTemplate", "Файл", "Сохранить проект как шаблон", 0, "", nothing},
-        {"ItemCreateVideo", "Файл", "Создать видео слайд-шоу", 0, "F9", nothing},
-        {"ItemCreateDvd", "Файл", "Создать DVD слайд-шоу", 1, "F10", nothing},
-        {"ItemCreateWeb", "Файл", "Создать видео для публикации в Интернет", 2, "F11", nothing},
+        {"ItemCreateVideo", "Файл", "Создать видео слайд-шоу", 0, "F9", startVideoMaker},
+        {"ItemCreateDvd", "Файл", "Создать DVD слайд-шоу", 1, "F10", startVideoMaker},
+        {"ItemCreateWeb", "Файл", "Создать видео для публикации в Интернет", 2, "F11",
+         startVideoMaker},
         {"ItemExit", "Файл", "Выход", 0, "Alt+F4", [](TMainForm &f, QAction *) { f.close(); }},
         {"ItemUndo", "Правка", "Отменить", 0, "Ctrl+Z",
          [](TMainForm &f, QAction *) {
@@ -153,11 +144,15 @@ const std::vector<TCommandRow> &MainCommands() {
              f.ActionsOpenGL->PlayPause(true, true, false);
              f.ActionsProject->Redo();
          }},
-        {"ItemCutSlide", "Правка", "Вырезать слайд", 0, "Ctrl+X", nothing},
-        {"ItemCopySlide", "Правка", "Копировать слайд", 0, "Ctrl+C", nothing},
-        {"ItemPasteSlide", "Правка", "Вставить слайд", 0, "Ctrl+V", nothing},
+        {"ItemCutSlide", "Правка", "Вырезать слайд", 0, "Ctrl+X",
+         [](TMainForm &f, QAction *) { f.ActionsProject->CopySlideToClipboard(); }},
+        {"ItemCopySlide", "Правка", "Копировать слайд", 0, "Ctrl+C",
+         [](TMainForm &f, QAction *) { f.ActionsProject->CopySlideToClipboard(); }},
+        {"ItemPasteSlide", "Правка", "Вставить слайд", 0, "Ctrl+V",
+         [](TMainForm &f, QAction *) { f.ActionsProject->PasteClipboardSlide(); }},
         {"ItemClearSlides", "Правка", "Очистить список слайдов", 0, "Ctrl+Del", nothing},
-        {"ItemDuplicateSlide", "Правка", "Дублировать слайд", 0, "Ctrl+D", nothing},
+        {"ItemDuplicateSlide", "Правка", "Дублировать слайд", 0, "Ctrl+D",
+         [](TMainForm &f, QAction *) { f.ActionsProject->DoublicateSlide(); }},
         {"ItemFullscreen1", "Проект", "Просмотр", 0, "F5", fullscreen},
         {"ItemFullscreen2", "Проект", "Просмотр с выделенного слайда", 0, "Ctrl+F5", fullscreen},
         {"ItemStretchAll", "Проект", "Заполнить все фото на экран", 0, "Ctrl+H", nothing},
@@ -215,7 +210,7 @@ const std::vector<TCommandRow> &MainCommands() {
         {"ActionSaveFrame", "", "Сохранить стоп-кадр", 0, "",
          [](TMainForm &f, QAction *) {
              f.ActionsOpenGL->PlayPause(true, true, false);
-             f.ActionsOpenGL->StartSaveFrame(f.ActionsProject->ProjectFileName,
+             f.ActionsOpenGL->StartSaveFrame(f.ActionsProject->ProjectFile,
                                              f.LabelTime1->text().toStdString(), askImageFileName);
          }},
     };
@@ -444,6 +439,29 @@ void TMainForm::buildMenus() {
     connect(ButtonStop, &QToolButton::clicked, Action("ActionStop"), &QAction::trigger);
     connect(ButtonFullscreen, &QToolButton::clicked, Action("ActionFullscreen"), &QAction::trigger);
     connect(ButtonSaveFrame, &QToolButton::clicked, Action("ActionSaveFrame"), &QAction::trigger);
+    connect(ButtonProportions, &QToolButton::clicked, this, [this] {
+        ActionsOpenGL->PauseIfPlaying();
+        ActionsProject->ShowSelectProportions();
+    });
+    connect(ButtonPhotoPlacement, &QToolButton::clicked, this,
+            [this] { ActionsProject->ShowFormFitPhotosMode(); });
+    // "Недавние проекты" after "Открыть проект".
+    QMenu *file = menus["Файл"];
+    ItemRecentProjects = new QMenu(QStringLiteral("Недавние проекты"), file);
+    ItemRecentProjects->setObjectName("ItemRecentProjects");
+    file->insertMenu(Action("ItemSaveProject"), ItemRecentProjects);
+    for (int i = 0; i < 9; ++i) {
+        auto *item = ItemRecentProjects->addAction(QString::number(i + 1));
+        item->setObjectName(QString("ItemRecentProject%1").arg(i + 1));
+        item->setProperty("tag", i);
+        item->setVisible(false);
+        connect(item, &QAction::triggered, this, [this, i] {
+            ActionsOpenGL->PauseIfPlaying();
+            ActionsProject->OpenRecentProject(i);
+        });
+        ItemRecentProject.push_back(item);
+    }
+    ItemRecentProjects->setEnabled(false);
     connect(ButtonTimeLineUndo, &QToolButton::clicked, Action("ItemUndo"), &QAction::trigger);
     connect(ButtonTimeLineRedo, &QToolButton::clicked, Action("ItemRedo"), &QAction::trigger);
 }
@@ -527,7 +545,7 @@ void TMainForm::createActions() {
     ActionsProject = std::make_unique<TActionsProject>();
     ActionsEffects = std::make_unique<TActionsEffects>();
     ActionsStoryBoard = std::make_unique<TActionsStoryBoard>();
-    ActionsTransitions = std::make_unique<TActionsTransitions>();
+    ActionsTransitions = std::make_unique<TActionsTransitions>(DefaultCatalogFolders());
     ActionsMarketing = std::make_unique<TActionsMarketing>();
     ActionsShowTemplates = std::make_unique<TActionsShowTemplates>();
     ActionsSkins = std::make_unique<TActionsSkins>();
@@ -540,6 +558,7 @@ void TMainForm::createActions() {
     sb.PanelMain = PanelMain;
     sb.TrackBar = TrackBar;
     sb.StatusText = StatusText;
+    bindStoryBoard();
 
     TPlayerHooks &hooks = ActionsOpenGL->Hooks;
     hooks.FirstSlideEmpty = [this] { return ActionsStoryBoard->FirstSlideEmpty; };
@@ -559,16 +578,103 @@ void TMainForm::createActions() {
     };
 
     ActionsOpenGL->CreateOpenGL(UseNativePlayerWindow ? PanelPlayer->NativeWindow() : 0);
-    ActionsProject->RenderThread = ActionsOpenGL->RenderThread.get();
-    ActionsProject->Initialize();
-    ActionsProject->OnShowChanged = [this] {
-        ActionsStoryBoard->FirstSlideEmpty = true;
-        TimeLine->Clear();
-        ActionsStoryBoard->UpdateRatio();
+    TActionsProject &project = *ActionsProject;
+    project.RenderThread = ActionsOpenGL->RenderThread.get();
+    project.TimeLine = TimeLine;
+    project.StoryBoard = ActionsStoryBoard.get();
+    project.Window = this;
+    project.PanelMain = PanelMain;
+    project.ButtonProportions = ButtonProportions;
+    project.ButtonUndo = ButtonTimeLineUndo;
+    project.ButtonRedo = ButtonTimeLineRedo;
+    project.ItemUndo = Action("ItemUndo");
+    project.ItemRedo = Action("ItemRedo");
+    project.TimerBackup = TimerBackup;
+    project.ItemRecentProjects = ItemRecentProjects;
+    project.ItemRecentProject = ItemRecentProject;
+    project.HistoryWindow = this;
+    project.AskSaveChanges = [this] { return AskSaveChanges(); };
+    project.IsBusy = [this] {
+        return ActionsOpenGL->IsPlaying() ||
+               qobject_cast<TFormProgress *>(QApplication::activeWindow()) != nullptr;
+    };
+    project.PausePlayer = [this] { ActionsOpenGL->PauseIfPlaying(); };
+    project.HideStartPage = [this] { FrameStart->HideFrame(); };
+    project.FitPlayer = [this] { ActionsOpenGL->FormOnResize(); };
+    project.UpdateAttachSlides = [this](bool HistoryMode) {
+        ActionsStoryBoard->UpdateAttachSlides(HistoryMode);
+    };
+    project.OnShowChanged = [this] {
         ActionsOpenGL->mUpdateSlides.store(1);
+        TrackBar->SetPosition(0);
         ActionsOpenGL->FormOnPaint();
     };
+    project.Initialize();
     bindTimeLine();
+}
+
+void TMainForm::bindStoryBoard() {
+    TActionsStoryBoard &sb = *ActionsStoryBoard;
+    sb.Window = this;
+    sb.Project = ActionsProject.get();
+    sb.Transitions = ActionsTransitions.get();
+    sb.Effects = ActionsEffects.get();
+    TStoryBoardHost &host = sb.Host;
+    host.StopRender = [this] {
+        if (ActionsOpenGL->RenderThread)
+            ActionsOpenGL->RenderThread->Stop();
+    };
+    host.StopAllFrames = [this] {
+        if (ActionsOpenGL->RenderThread)
+            ActionsOpenGL->RenderThread->StopAll();
+    };
+    host.RenderOneFrameAndWait = [this] {
+        if (ActionsOpenGL->RenderThread)
+            ActionsOpenGL->RenderThread->renderOneFrameAndWait();
+    };
+    host.RenderOneFrameAndStop = [this] {
+        if (ActionsOpenGL->RenderThread)
+            ActionsOpenGL->RenderThread->renderOneFrameAndStop();
+    };
+    host.RequestRefresh = [this] { ActionsOpenGL->mUpdateSlides.store(1); };
+    host.SeekClock = [this](double t) { ActionsOpenGL->Clock->SetTime(t); };
+    host.PausePlayback = [this] { ActionsOpenGL->PlayPause(false, true, true); };
+    host.RepaintPlayer = [this] { PanelPlayer->update(); };
+    host.HideImagePreview = [this] { Image32Preview->hide(); };
+    host.ClearImagePreview = [this] { Image32Preview->clear(); };
+    host.ShowEmptyShow = [this] { PanelButtonEdit->hide(); };
+    TimeLine->SetOnSelectFrame([this](TFrame *) { ActionsStoryBoard->TimeLineOnSelect(false); });
+    TimeLine->OnGetTransitionBitmap32 = [this](TTimeLine *, int group, int index) {
+        return ActionsTransitions->TimeLineGetTransitionBitmap32(group, index);
+    };
+    TimeLine->OnMoveFrames = [this](TTimeLine *, int, bool inside) {
+        if (inside)
+            ActionsStoryBoard->TimeLineOnMoving();
+    };
+    TimeLine->OnChangeFrame = [this](TTimeLine *, int) {
+        THistoryStep step(ActionsProject.get());
+        ActionsStoryBoard->UpdateTimeFromTimeLine();
+    };
+
+    TActionsTransitions &tr = *ActionsTransitions;
+    tr.StoryBoard = &sb;
+    tr.Project = ActionsProject.get();
+    tr.TimeLine = TimeLine;
+    tr.Host.ClockTime = [this] { return ActionsOpenGL->Clock->Get(); };
+    tr.Host.ClockPaused = [this] { return ActionsOpenGL->Clock->isPause(); };
+    tr.Host.StartPlayer = [this] { ActionsOpenGL->PlayPause(false, false, false); };
+    tr.Host.PausePlayer = [this] { ActionsOpenGL->PlayPause(false, true, false); };
+    tr.Host.StopMusicPreview = [this] { ActionsMusic->PlayPauseMusic(true, true); };
+    tr.Host.RenderThread = [this] { return ActionsOpenGL->RenderThread.get(); };
+    tr.BuildPage(PageControl->widget(2));
+    tr.FillTransitionGroups();
+
+    TActionsEffects &fx = *ActionsEffects;
+    fx.StoryBoard = &sb;
+    fx.Project = ActionsProject.get();
+    fx.Transitions = &tr;
+    fx.TimeLine = TimeLine;
+    fx.BuildPage(PageControl->widget(1));
 }
 
 void TMainForm::bindTimeLine() {
@@ -600,7 +706,8 @@ void TMainForm::loadSettings() {
     StartPath = Settings.ShellPath;
     ShowDlgAfterCollage = Settings.AfterCollage;
     ShowDlgAfterTitles = Settings.AfterTitles;
-    ActionsProject->FitPhotosMode = Settings.FitMode;
+    ActionsProject->FitPhotosMode = TFitPhotosMode(std::clamp(int(Settings.FitMode), 0, 2));
+    ActionsProject->LoadRecentProjects();
     SplitterLeft->setSizes(
         {Settings.PageW, std::max(MinRightPanelWidth, width() - Settings.PageW)});
     TimeLine->SetMode(Settings.TimeLineMode == tlmTimeLine ? tlmTimeLine : tlmStoryBoard);
@@ -615,6 +722,8 @@ void TMainForm::saveSettings() {
     Settings.AfterCollage = ShowDlgAfterCollage;
     Settings.AfterTitles = ShowDlgAfterTitles;
     Settings.FitMode = ActionsProject ? ActionsProject->FitPhotosMode : Settings.FitMode;
+    if (ActionsProject)
+        ActionsProject->SaveRecentProjects();
     SaveMainFormSettings(Settings);
 }
 
@@ -634,6 +743,8 @@ void TMainForm::showEvent(QShowEvent *event) {
     PageControlResize();
     FrameStart->ShowFrame();
     FrameStart->hide();
+    ActionsTransitions->ShowPage(1, -1, nullptr);
+    ActionsEffects->ShowEffects(0);
     TimerOpenGL->start();
     // Some window managers never activate a window; the chain must still run.
     QTimer::singleShot(0, this, [this] { FormActivate(); });
@@ -660,6 +771,7 @@ void TMainForm::TimerOnActivateTimer() {
         QWidget *panel;
         ~TEnableAtEnd() { panel->setEnabled(true); }
     } enableAtEnd{PanelMain};
+    ActionsProject->RegistryExt();
     ActionsProject->NewProject();
     const QString first = Arguments.isEmpty() ? QString() : Arguments.first();
     if (!first.isEmpty() && ActionsProject->LoadProject(first.toStdString(), false, false)) {
@@ -672,15 +784,15 @@ void TMainForm::TimerOnActivateTimer() {
         if (!welcome.empty())
             OpenInShell(welcome);
     }
-    const std::string backup = ActionsProject->FoundBackup();
+    const std::string backup = ActionsProject->FoundBackup("");
     if (!backup.empty() && ActionsProject->LoadProject(backup, true, false)) {
-        ActionsProject->Modified = true;
+        ActionsProject->IsModified = true;
         FrameStart->HideFrame();
     }
 }
 
 void TMainForm::closeEvent(QCloseEvent *event) {
-    if (ActionsProject && ActionsProject->Modified) {
+    if (ActionsProject && ActionsProject->IsModified) {
         ActionsOpenGL->PauseIfPlaying();
         ActionsMusic->UpdateComponents(false);
         const int answer = AskSaveChanges();
@@ -770,10 +882,79 @@ void TMainForm::PageControlResize() {
 }
 
 void TMainForm::UpdateMenuItems() {
+    ActionsProject->UpdateHistoryItems();
     const auto states = MenuItemStates(ActionsStoryBoard->MenuFacts());
     for (QAction *a : mActions) {
         auto it = states.find(a->objectName().toStdString());
         if (it != states.end())
             a->setEnabled(it->second.Enabled);
     }
+}
+
+// ---- the whole-show history's view of the window
+
+bool TMainForm::FirstSlideEmpty() const { return ActionsStoryBoard->FirstSlideEmpty; }
+
+void TMainForm::SetFirstSlideEmpty(bool Value) { ActionsStoryBoard->FirstSlideEmpty = Value; }
+
+int TMainForm::FrameIndex() const { return TimeLine->FrameIndex(); }
+
+void TMainForm::SetFrameIndex(int Value) { TimeLine->SetFrameIndex(Value); }
+
+std::vector<bool> TMainForm::CellSelection() const {
+    std::vector<bool> flags;
+    for (int i = 0; i < TimeLine->FrameList().Count(); ++i)
+        flags.push_back(TimeLine->FrameList().GetItem(i)->Select());
+    return flags;
+}
+
+void TMainForm::SetCellSelection(const std::vector<bool> &Flags) {
+    TFrameList &cells = TimeLine->FrameList();
+    if (cells.Count() == 0) {
+        TimeLine->DeselectAll(-1);
+        ActionsBrowser->HideImagePreview();
+        return;
+    }
+    // Raw flags: no selection handler runs while the history puts the selection back.
+    for (int i = 0; i < cells.Count(); ++i)
+        cells.GetItem(i)->SetSelectRaw(i < int(Flags.size()) && Flags[size_t(i)]);
+}
+
+int TMainForm::TrackIndex() const { return TimeLine->TrackIndex(); }
+
+int TMainForm::RecordIndex() const { return TimeLine->RecordIndex(); }
+
+void TMainForm::SelectTrack(int Index) { TimeLine->TrackList().SetLastSelectIndex(Index); }
+
+void TMainForm::SelectRecord(int Index) { TimeLine->RecordsTrackList().SetLastSelectIndex(Index); }
+
+int TMainForm::ScrollPosition() const {
+    return TimeLine->ScrollBar() ? TimeLine->ScrollBar()->Position() : 0;
+}
+
+int TMainForm::ScrollMaximum() const {
+    return TimeLine->ScrollBar() ? TimeLine->ScrollBar()->Max() : 0;
+}
+
+void TMainForm::SetScrollPosition(int Value) {
+    if (TimeLine->ScrollBar())
+        TimeLine->ScrollBar()->SetPosition(Value);
+}
+
+void TMainForm::SetPlayPosition(int Milliseconds, double Seconds) {
+    if (TimeLine->TimeLineBlock())
+        TimeLine->TimeLineBlock()->SetTimePosition(Milliseconds);
+    const double length = SlideContainer->GetTimeInMs() / 1000.0;
+    TrackBar->SetPosition(PositionBarValue(TrackBar->Min(), TrackBar->Max(), Seconds, length));
+}
+
+void TMainForm::SyncCellsWithShow() { ActionsProject->UpdateAttachSlides(true); }
+
+void TMainForm::RefreshAfterRestore() {
+    ActionsOpenGL->mUpdateSlides.store(1);
+    TimeLine->InvalidateComponent(true);
+    ActionsOpenGL->FormOnResize();
+    ActionsProject->UpdateProportions();
+    ActionsStoryBoard->UpdateRatio();
+    ActionsOpenGL->FormOnPaint();
 }

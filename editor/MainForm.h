@@ -18,6 +18,8 @@
 #include "editor/ActionsProject.h"
 #include "editor/ActionsStoryBoard.h"
 #include "editor/MainFormSettings.h"
+#include "editor/storyboard/ActionsEffects.h"
+#include "editor/storyboard/ActionsTransitions.h"
 
 class QAction;
 class QLabel;
@@ -48,7 +50,7 @@ const std::vector<TCommandRow> &MainCommands();
 // The open-files filter of pictures ("name|patterns").
 extern const char *const PictureFilter;
 
-class TMainForm : public QMainWindow {
+class TMainForm : public QMainWindow, public THistoryWindow {
     Q_OBJECT
 public:
     // arguments: the command line after the program name.
@@ -91,6 +93,8 @@ public:
     QLabel *LabelScaleTimeLine = nullptr;
     QLabel *StatusText = nullptr, *StatusText2 = nullptr;
     QMenu *PopupStrip = nullptr;
+    QMenu *ItemRecentProjects = nullptr;      // "Недавние проекты"
+    std::vector<QAction *> ItemRecentProject; // nine items, tags 0..8
     TFrameStart *FrameStart = nullptr;
 
     QTimer *TimerOpenGL = nullptr, *TimerResize = nullptr, *TimerUpdatePreview = nullptr,
@@ -134,6 +138,24 @@ public:
     // Keeps the start page centred while the main panel is hidden.
     void CenterStartPage();
 
+    // The whole-show history's view of the window.
+    bool FirstSlideEmpty() const override;
+    void SetFirstSlideEmpty(bool Value) override;
+    int FrameIndex() const override;
+    void SetFrameIndex(int Value) override;
+    std::vector<bool> CellSelection() const override;
+    void SetCellSelection(const std::vector<bool> &Flags) override;
+    int TrackIndex() const override;
+    int RecordIndex() const override;
+    void SelectTrack(int Index) override;
+    void SelectRecord(int Index) override;
+    int ScrollPosition() const override;
+    int ScrollMaximum() const override;
+    void SetScrollPosition(int Value) override;
+    void SetPlayPosition(int Milliseconds, double Seconds) override;
+    void SyncCellsWithShow() override;
+    void RefreshAfterRestore() override;
+
 protected:
     void showEvent(QShowEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -150,6 +172,7 @@ private:
     void buildTimers();
     void createActions();
     void bindTimeLine();
+    void bindStoryBoard();
     void loadSettings();
     void saveSettings();
     void initGUI();

@@ -25,6 +25,14 @@
 #include "project/SlideShowSettings.h"
 #include "services/ZelUtils.h"
 
+void ApplyDefaultEasing(TLayer &Layer, const TSlideShowSettings *Settings) {
+    if (!Settings)
+        return;
+    Layer.mKeyFrames.animation.mMode = Settings->DefaultAnimationMode;
+    for (TAnimationValue &value : Layer.mKeyFrames.KeyFrameValue)
+        value.mMode = Settings->DefaultAnimationMode;
+}
+
 namespace {
 
 // The texture cache shows a placeholder for a file it cannot decode; a new photo must be real.
@@ -41,20 +49,12 @@ bool loadPicture(TLayerImage &layer, const std::string &file) {
     return layer.loadImage(file, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP, GL_UNSIGNED_BYTE);
 }
 
-void applyDefaultEasing(TLayer &layer, const TSlideShowSettings *settings) {
-    if (!settings)
-        return;
-    layer.mKeyFrames.animation.mMode = settings->DefaultAnimationMode;
-    for (TAnimationValue &value : layer.mKeyFrames.KeyFrameValue)
-        value.mMode = settings->DefaultAnimationMode;
-}
-
 // The two closing steps of every adding routine: on top, then the show's default easing.
 TLayer *addOnTop(TSlide *slide, std::unique_ptr<TLayer> layer, const TSlideShowSettings *settings) {
     TLayer *added = layer.get();
     slide->Add(std::move(layer));
     BringLayerToFront(added, slide);
-    applyDefaultEasing(*added, settings);
+    ApplyDefaultEasing(*added, settings);
     return added;
 }
 

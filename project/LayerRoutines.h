@@ -59,6 +59,10 @@ TLayer *AddParticlesLayer(int Gpu, TSlide *Slide, const std::string &PresetFile,
 TLayer *AddSunlightLayer(int Gpu, TSlide *Slide, const std::string &TextureFile,
                          const TSlideShowSettings *Settings);
 
+// The key frames' easing and every value's easing become the show's default; nothing without
+// Settings.
+void ApplyDefaultEasing(TLayer &Layer, const TSlideShowSettings *Settings);
+
 // Drawing order. Layers at level 0 or below (the slide's own background and effect layers) and
 // frame layers never take part.
 void BringLayerToFront(TLayer *Layer, TSlide *Slide);

@@ -1227,3 +1227,5 @@ void UpdateLayerTimings(TSlideContainer *Container) {
         previous = slide;
     }
 }
+
+std::string GradientMaskSource(TSlide &Slide, int Gpu) { return maskSourceOf(Slide, Gpu); }

@@ -63,6 +63,8 @@ std::unique_ptr<TLayer> CreateLayerByClassName(const std::string &ClassName);
 std::string LayerClassName(const TLayer &Layer);
 
 void ApplyTransitionGeometryParams(TSlide *Slide);
+// The source file of the slide's gradient mask as render context Gpu holds it; empty without one.
+std::string GradientMaskSource(TSlide &Slide, int Gpu);
 void UpdateLayerTimings(TSlideContainer *Container);
 
 // Each channel 0..1 times 255, rounded half to even and clamped to 0..255; x (or R) in the low

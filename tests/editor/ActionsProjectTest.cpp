@@ -1,73 +1,320 @@
-// The project actions over the project document routines: a show saved and read back, and files
-// that cannot be read or written leave the show and the project as they were.
+// The project commands on temporary folders: new, open, save as, the messages of missing,
+// damaged and unwritable files, proportions, paste and clear animation, with the real project
+// document routines and a story board of cells.
 
 #include "editor/ActionsProject.h"
 
+#include <QAbstractButton>
+#include <QCommandLinkButton>
+#include <QImage>
+#include <QTimer>
+#include <QToolButton>
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
+#include <unistd.h>
 
+#include "EditorTestApp.h"
+#include "editor/ActionsStoryBoard.h"
+#include "editor/projectcommands/ProjectDialogs.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
+#include "engine/texturecache/TextureContainerGroup.h"
+#include "layers/ZelOpenGLLayers.h"
+#include "project/ProjectDocument.h"
+#include "services/controls/CommonDialogs.h"
+#include "services/controls/ZelMessageDialog.h"
+#include "tests/platform/settings/TempSettingsFile.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScratchFolder.h"
+#include "timeline/TimeLine.h"
 
 namespace {
+
+const char *const NotFound = "Файл проекта не найден.";
+const char *const Damaged =
+    "Не удалось открыть файл как проект, возможно он имеет неверный формат или поврежден.";
+
+std::string fileBytes(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
 
 class ActionsProjectTest : public ScratchFolderTest {
 protected:
     void SetUp() override {
         ScratchFolderTest::SetUp();
-        if (!SlideContainer)
-            SlideContainer = std::make_unique<TSlideContainer>();
+        EditorTestApp();
+        setenv("XDG_DATA_HOME", path("data").c_str(), 1);
+        for (auto &cache : TextureContainerGroups)
+            cache.Init(true);
+        SlideContainer = std::make_unique<TSlideContainer>();
+        timeLine = std::make_unique<TTimeLine>();
+        storyBoard.TimeLine = timeLine.get();
+        project.TimeLine = timeLine.get();
+        project.StoryBoard = &storyBoard;
+        project.ButtonProportions = &proportions;
+        project.TimerBackup = &timerBackup;
+        project.Message = [this](const std::string &text, unsigned) {
+            messages.push_back(text);
+            return answer;
+        };
+        project.AskFirstSave = [] { return true; };
+        // The load job runs at once: the window's own timing is the progress window's affair.
+        project.ExecProgress = [](TFormProgress &progress) {
+            progress.OnProgressEvent(&progress);
+            return progress.result();
+        };
         project.Initialize();
         project.NewProject();
     }
+    void TearDown() override {
+        project.DeleteBackupProject();
+        SlideContainer.reset();
+        ScratchFolderTest::TearDown();
+    }
+    // Count slides of lengths 3, 4, ... with a cell each.
     void addSlides(int count) {
         SlideContainer->beginLock();
         for (int i = 0; i < count; ++i) {
             auto slide = std::make_unique<TSlide>();
             slide->mTimeLength = 3 + i;
             SlideContainer->AddSlide(std::move(slide));
+            if (storyBoard.FirstSlideEmpty)
+                SlideContainer->DeleteSlide(0);
+            storyBoard.FirstSlideEmpty = false;
         }
         SlideContainer->endLock();
+        project.UpdateAttachSlides(false);
     }
+    std::vector<double> lengths() const {
+        std::vector<double> result;
+        for (int i = 0; i < SlideContainer->Count(); ++i)
+            result.push_back(SlideContainer->GetItems(i)->mTimeLength);
+        return result;
+    }
+
+    QApplication &app = EditorTestApp(); // before the widgets below
+    TempSettingsFile settings;
+    std::unique_ptr<TTimeLine> timeLine;
+    TActionsStoryBoard storyBoard;
+    QToolButton proportions;
+    QTimer timerBackup;
     TActionsProject project;
+    std::vector<std::string> messages;
+    int answer = idYes;
 };
 
 } // namespace
 
-TEST_F(ActionsProjectTest, SavedShowIsReadBack) {
+TEST_F(ActionsProjectTest, NewSaveAsAndOpenOnATemporaryFolder) {
     addSlides(2);
     const std::string file = path("show.qlvp");
-    project.AskSaveFileName = [&] { return file; };
-    project.Modified = true;
-    ASSERT_TRUE(project.SaveProject(false, false)) << project.LastError;
-    EXPECT_FALSE(project.Modified);
-    EXPECT_EQ(project.ProjectFileName, file);
+    std::string proposed;
+    project.AskSaveFileName = [&](const std::string &name) {
+        proposed = name;
+        return file;
+    };
+    project.IsModified = true;
+    ASSERT_TRUE(project.SaveProject(true, true)) << project.LastError;
+    EXPECT_EQ(proposed, "Проект 1");
+    EXPECT_FALSE(project.IsModified);
+    EXPECT_EQ(project.ProjectFile, file);
+    EXPECT_EQ(project.GetProjectName(), "show");
+    ASSERT_EQ(project.RecentProjects.Count(), 1);
+    EXPECT_EQ(project.RecentProjects.Caption(0), "1. show.qlvp");
 
     project.NewProject();
     EXPECT_EQ(SlideContainer->Count(), 1);
-    EXPECT_TRUE(project.ProjectFileName.empty());
+    EXPECT_EQ(timeLine->FrameList().Count(), 0);
+    EXPECT_TRUE(project.ProjectFile.empty());
+    EXPECT_TRUE(storyBoard.FirstSlideEmpty);
+
     ASSERT_TRUE(project.LoadProject(file, false, false)) << project.LastError;
-    EXPECT_EQ(project.ProjectFileName, file);
-    ASSERT_EQ(SlideContainer->Count(), 3);
-    EXPECT_DOUBLE_EQ(SlideContainer->GetItems(2)->mTimeLength, 4);
+    EXPECT_EQ(project.ProjectFile, file);
+    EXPECT_FALSE(project.IsModified);
+    EXPECT_FALSE(storyBoard.FirstSlideEmpty);
+    EXPECT_EQ(lengths(), (std::vector<double>{3, 4}));
+    EXPECT_EQ(timeLine->FrameList().Count(), 2) << "every slide has its cell";
+    EXPECT_EQ(timeLine->FrameList().GetItem(1)->Duration(), 4000);
+    EXPECT_TRUE(messages.empty());
+
+    // Saving again writes the same file without asking; a cancelled first-save hint saves
+    // nothing.
+    project.IsModified = true;
+    project.AskSaveFileName = [](const std::string &) -> std::string {
+        ADD_FAILURE() << "a stored project is saved where it is";
+        return {};
+    };
+    EXPECT_TRUE(project.SaveProject(false, true));
+    project.AskFirstSave = [] { return false; };
+    project.IsModified = true;
+    EXPECT_FALSE(project.SaveProject(true, true));
+    EXPECT_TRUE(project.IsModified);
 }
 
-TEST_F(ActionsProjectTest, UnreadableAndUnwritableFilesChangeNothing) {
-    addSlides(1);
+TEST_F(ActionsProjectTest, MissingAndDamagedFilesSayWhyUnlessTheUserStopped) {
+    struct Case {
+        const char *what;
+        std::string file;
+        bool stop;
+        std::vector<std::string> messages;
+    };
     std::ofstream(path("broken.qlvp")) << "not a project";
-    project.ProjectFileName = path("kept.qlvp");
-    EXPECT_FALSE(project.LoadProject(path("broken.qlvp"), false, false));
-    EXPECT_FALSE(project.LastError.empty());
-    EXPECT_EQ(project.ProjectFileName, path("kept.qlvp"));
-    EXPECT_GE(SlideContainer->Count(), 1);
+    const Case cases[] = {
+        {"missing", path("gone.qlvp"), false, {NotFound}},
+        {"no folder part", "gone.qlvp", false, {NotFound}},
+        {"damaged", path("broken.qlvp"), false, {Damaged}},
+        {"damaged, stopped", path("broken.qlvp"), true, {}},
+    };
+    const auto realLoader = project.Loader;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        project.ProjectFile = path("kept.qlvp");
+        project.Loader = [&](const std::string &file, TLoadProgress *progress) {
+            if (c.stop)
+                progress->Cancel->store(true);
+            return realLoader(file, progress);
+        };
+        EXPECT_FALSE(project.LoadProject(c.file, false, false));
+        EXPECT_EQ(messages, c.messages);
+        if (c.file.find("gone") != std::string::npos)
+            EXPECT_EQ(project.ProjectFile, path("kept.qlvp")) << "nothing changes";
+        EXPECT_GE(SlideContainer->Count(), 1);
+    }
+}
 
-    project.AskSaveFileName = [&] { return path("no/such/folder/show.qlvp"); };
-    project.Modified = true;
-    EXPECT_FALSE(project.SaveProject(true, false));
-    EXPECT_FALSE(project.LastError.empty());
-    EXPECT_TRUE(project.Modified);
-    EXPECT_EQ(project.ProjectFileName, path("kept.qlvp"));
+TEST_F(ActionsProjectTest, FailedSaveKeepsTheFileAndTheFlags) {
+    addSlides(1);
+    const std::filesystem::path locked = folder / "locked";
+    std::filesystem::create_directories(locked);
+    const std::string target = (locked / "show.qlvp").string();
+    std::ofstream(target, std::ios::binary) << "the old project";
+    project.ProjectFile = target;
+    project.IsModified = true;
+    bool saved = true;
+    if (::geteuid() != 0) {
+        // A folder the user may not write to.
+        using std::filesystem::perms;
+        std::filesystem::permissions(locked, perms::owner_read | perms::owner_exec);
+        saved = project.SaveProject(false, false);
+        std::filesystem::permissions(locked, perms::owner_all);
+    } else {
+        // Root writes into any folder: a full disk stands in for it.
+        const FileSizeLimit limit(16);
+        saved = project.SaveProject(false, false);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(fileBytes(target), "the old project");
+    EXPECT_TRUE(project.IsModified);
+    EXPECT_EQ(project.ProjectFile, target);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].rfind("Не удалось сохранить файл проекта.", 0), 0u);
+}
+
+TEST_F(ActionsProjectTest, ProportionsChangeOnlyBetweenWideAndOld) {
+    struct Case {
+        int aspect;
+        bool pressWide;
+        int after;
+        const char *caption;
+    };
+    const Case cases[] = {
+        {2, false, 0, "4:3"},   {0, true, 2, "16:9"},  {2, true, 2, "16:9"},
+        {3, false, 3, "16:10"}, {3, true, 3, "16:10"}, {5, false, 5, "15:10"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.aspect);
+        project.NewProject();
+        addSlides(1);
+        SlideContainer->SetAspect(c.aspect);
+        project.UpdateProportions();
+        project.IsModified = false;
+        project.ExecDialog = [&](QDialog &dialog) {
+            auto &form = dynamic_cast<TFormRatio &>(dialog);
+            // One ratio at a time, whichever is clicked.
+            (c.pressWide ? form.ButtonRatio1 : form.ButtonRatio2)->click();
+            EXPECT_NE(form.ButtonRatio1->isChecked(), form.ButtonRatio2->isChecked());
+            return int(QDialog::Accepted);
+        };
+        project.ShowSelectProportions();
+        EXPECT_EQ(SlideContainer->GetAspectType(), c.after);
+        EXPECT_EQ(project.IsModified, c.after != c.aspect);
+        EXPECT_EQ(project.HistoryManager->UndoActive(), c.after != c.aspect);
+        EXPECT_EQ(proportions.text().toStdString(), c.caption);
+    }
+}
+
+TEST_F(ActionsProjectTest, PasteWithoutSelectionAppendsAndSelectsTheFirstCell) {
+    addSlides(2);
+    timeLine->FrameList().GetItem(1)->SetSelectRaw(true);
+    project.CopySlideToClipboard();
+    ASSERT_EQ(project.ClipboardSlides.size(), 1u);
+    timeLine->DeselectAll(-1);
+    timeLine->SetFrameIndex(-1);
+    const int32_t firstId = SlideContainer->GetItems(0)->ID;
+
+    project.PasteClipboardSlide();
+    EXPECT_EQ(lengths(), (std::vector<double>{3, 4, 4}));
+    ASSERT_EQ(timeLine->FrameList().Count(), 3);
+    EXPECT_EQ(timeLine->FrameList().GetItem(2)->DataPointer, SlideContainer->GetItems(2));
+    EXPECT_TRUE(timeLine->FrameList().GetItem(0)->Select());
+    EXPECT_FALSE(timeLine->FrameList().GetItem(2)->Select());
+    EXPECT_NE(SlideContainer->GetItems(2)->ID, SlideContainer->GetItems(1)->ID);
+    EXPECT_EQ(SlideContainer->GetItems(0)->ID, firstId);
+    EXPECT_TRUE(project.IsModified);
+}
+
+TEST_F(ActionsProjectTest, ClearingAnEffectOfOnePhotoLeavesThePhotoOnTheDefaultBackground) {
+    addSlides(1);
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    ASSERT_TRUE(picture.save(QString::fromStdString(path("photo.png"))));
+    TSlide *slide = SlideContainer->GetItems(0);
+    slide->mIsEffectApply = true;
+    auto background = std::make_unique<TZelLayerBackground>();
+    background->BackgroundData.Clear();
+    slide->Add(std::move(background));
+    auto photo = std::make_unique<TZelLayerImage>();
+    TZelLayerImage *kept = photo.get();
+    kept->EffectsAndCropData.FileName = path("photo.png");
+    kept->EffectsAndCropData.EffectsData = "Sepia=1";
+    for (double t : {0.5, 1.0}) {
+        auto frame = std::make_unique<TKeyFrame>();
+        frame->time = t;
+        kept->mKeyFrames.Add(std::move(frame));
+    }
+    slide->Add(std::move(photo));
+    // A second layer of the same photo and a frame made by the effect both go.
+    auto twin = std::make_unique<TZelLayerImage>();
+    twin->EffectsAndCropData.FileName = path("photo.png");
+    slide->Add(std::move(twin));
+    slide->Add(std::make_unique<TZelLayerShape>());
+    project.Settings.DefaultBackgroundData.Clear();
+    timeLine->FrameList().GetItem(0)->SetSelectRaw(true);
+
+    answer = idNo;
+    project.ClearAnimation();
+    EXPECT_EQ(slide->Count(), 4) << "No changes nothing";
+    EXPECT_FALSE(project.HistoryManager->UndoActive());
+
+    answer = idYes;
+    project.ClearAnimation();
+    EXPECT_EQ(messages.back(),
+              "Вся анимация слоев на выделенном слайде будет очищена. Продолжить?");
+    ASSERT_EQ(slide->Count(), 2);
+    EXPECT_NE(dynamic_cast<TZelLayerBackground *>(slide->GetItems(0)), nullptr);
+    EXPECT_EQ(slide->GetItems(1), kept);
+    EXPECT_EQ(kept->mKeyFrames.Count(), 1);
+    EXPECT_TRUE(kept->EffectsAndCropData.EffectsData.empty());
+    EXPECT_TRUE(project.IsModified);
+    EXPECT_TRUE(project.HistoryManager->UndoActive());
 }

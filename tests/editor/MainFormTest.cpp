@@ -38,12 +38,18 @@ protected:
     void SetUp() override {
         EditorTestApp();
         TMainForm::UseNativePlayerWindow = QGuiApplication::platformName() == "xcb";
+        // Backups and the file association go to this test's own data folder.
+        setenv("XDG_DATA_HOME", settings.Folder.filePath("data").toStdString().c_str(), 1);
     }
     // A window through its start-up chain.
     std::unique_ptr<TMainForm> started(QStringList arguments = {},
                                        std::function<void(TMainForm &)> beforeShow = {}) {
         auto form = std::make_unique<TMainForm>(arguments);
         form->ActionsProject->DeleteBackupProject();
+        form->ActionsProject->Message = [this](const std::string &text, unsigned) {
+            messages.push_back(text);
+            return messageAnswer;
+        };
         if (beforeShow)
             beforeShow(*form);
         form->resize(1104, 700);
@@ -52,12 +58,15 @@ protected:
         return form;
     }
     TempSettingsFile settings;
+    std::vector<std::string> messages;
+    int messageAnswer = idNo;
 };
 
 } // namespace
 
 TEST_F(MainFormTest, StartUpChainShowsTheStartPageAndEnablesTheWindow) {
     auto form = started({"/no/such/project.qlvp"});
+    EXPECT_EQ(messages, std::vector<std::string>{"Файл проекта не найден."});
     EXPECT_TRUE(form->FrameStart->isVisible());
     EXPECT_FALSE(form->PanelMain->isVisible());
     EXPECT_TRUE(form->IsFirstRun);
@@ -69,7 +78,7 @@ TEST_F(MainFormTest, ProjectOnTheCommandLineOpensWithoutTheStartPage) {
     std::ofstream(path) << "x";
     std::string loaded;
     auto form = started({QString::fromStdString(path)}, [&](TMainForm &f) {
-        f.ActionsProject->Loader = [&](const std::string &p) {
+        f.ActionsProject->Loader = [&](const std::string &p, TLoadProgress *) {
             loaded = p;
             return true;
         };
@@ -77,7 +86,7 @@ TEST_F(MainFormTest, ProjectOnTheCommandLineOpensWithoutTheStartPage) {
     EXPECT_EQ(loaded, path);
     EXPECT_FALSE(form->FrameStart->isVisible());
     EXPECT_TRUE(form->PanelMain->isVisible());
-    EXPECT_FALSE(form->ActionsProject->Modified);
+    EXPECT_FALSE(form->ActionsProject->IsModified);
 }
 
 TEST_F(MainFormTest, CloseQuestionDecidesAboutTheBackup) {
@@ -101,19 +110,85 @@ TEST_F(MainFormTest, CloseQuestionDecidesAboutTheBackup) {
                 return true;
             return c.saveSucceeds;
         };
-        project.ProjectFileName = settings.Folder.filePath("a.qlvp").toStdString();
+        project.ProjectFile = settings.Folder.filePath("a.qlvp").toStdString();
         const std::string backup = project.BackupFileName();
         std::filesystem::create_directories(std::filesystem::path(backup).parent_path());
         std::ofstream(backup) << "x";
-        project.Modified = true;
+        project.BackupFile = backup;
+        project.IsModified = true;
         form->AskSaveChanges = [&] { return c.answer; };
         QCloseEvent event;
         QApplication::sendEvent(form.get(), &event);
         EXPECT_EQ(event.isAccepted(), c.closes);
         EXPECT_EQ(std::filesystem::exists(backup), c.backupKept);
-        project.Modified = false;
+        project.IsModified = false;
         project.DeleteBackupProject();
     }
+}
+
+TEST_F(MainFormTest, PasteUndoAndRedoThroughTheWindow) {
+    auto form = started();
+    form->FrameStart->HideFrame();
+    {
+        SlideContainer->beginLock();
+        for (double length : {3.0, 4.0}) {
+            auto slide = std::make_unique<TSlide>();
+            slide->mTimeLength = length;
+            SlideContainer->AddSlide(std::move(slide));
+        }
+        SlideContainer->DeleteSlide(0);
+        SlideContainer->endLock();
+    }
+    form->ActionsStoryBoard->FirstSlideEmpty = false;
+    form->ActionsProject->UpdateAttachSlides(false);
+    TSlide *first = SlideContainer->GetItems(0);
+    form->TimeLine->FrameList().GetItem(1)->SetSelectRaw(true);
+    form->Action("ItemCopySlide")->trigger();
+    form->TimeLine->DeselectAll(-1);
+    form->TimeLine->SetFrameIndex(-1);
+    form->Action("ItemPasteSlide")->trigger();
+    ASSERT_EQ(SlideContainer->Count(), 3);
+    EXPECT_EQ(form->TimeLine->FrameList().Count(), 3);
+    EXPECT_TRUE(form->Action("ItemUndo")->isEnabled());
+    EXPECT_TRUE(form->ButtonTimeLineUndo->isEnabled());
+    EXPECT_FALSE(form->ButtonTimeLineRedo->isEnabled());
+
+    form->Action("ItemUndo")->trigger();
+    ASSERT_EQ(SlideContainer->Count(), 2);
+    EXPECT_EQ(SlideContainer->GetItems(0), first) << "an unchanged slide keeps its object";
+    EXPECT_EQ(form->TimeLine->FrameList().Count(), 2);
+    EXPECT_EQ(form->TimeLine->FrameList().GetItem(0)->DataPointer, first);
+    EXPECT_TRUE(form->ButtonTimeLineRedo->isEnabled());
+
+    form->Action("ItemRedo")->trigger();
+    ASSERT_EQ(SlideContainer->Count(), 3);
+    EXPECT_DOUBLE_EQ(SlideContainer->GetItems(2)->mTimeLength, 4);
+    EXPECT_EQ(form->TimeLine->FrameList().Count(), 3);
+    EXPECT_FALSE(form->ButtonTimeLineRedo->isEnabled());
+}
+
+TEST_F(MainFormTest, SavedProjectsAreListedInTheFileMenu) {
+    auto form = started();
+    TActionsProject &project = *form->ActionsProject;
+    EXPECT_FALSE(form->ItemRecentProjects->isEnabled());
+    for (const char *name : {"one.qlvp", "two.qlvp"}) {
+        const std::string file = settings.Folder.filePath(name).toStdString();
+        project.AskSaveFileName = [file](const std::string &) { return file; };
+        project.AskFirstSave = [] { return true; };
+        ASSERT_TRUE(project.SaveProject(true, false)) << project.LastError;
+    }
+    EXPECT_EQ(form->windowTitle().toStdString(), "two - Калварис PRO");
+    EXPECT_TRUE(form->ItemRecentProjects->isEnabled());
+    ASSERT_EQ(form->ItemRecentProject.size(), 9u);
+    EXPECT_EQ(form->ItemRecentProject[0]->text().toStdString(), "1. two.qlvp");
+    EXPECT_EQ(form->ItemRecentProject[1]->text().toStdString(), "2. one.qlvp");
+    EXPECT_TRUE(form->ItemRecentProject[1]->isVisible());
+    EXPECT_FALSE(form->ItemRecentProject[2]->isVisible());
+
+    // The second item opens "one" again.
+    form->ItemRecentProject[1]->trigger();
+    EXPECT_EQ(project.ProjectFile, settings.Folder.filePath("one.qlvp").toStdString());
+    EXPECT_EQ(form->ItemRecentProject[0]->text().toStdString(), "1. one.qlvp");
 }
 
 TEST_F(MainFormTest, EveryShortcutIsOnItsItem) {
@@ -170,17 +245,19 @@ TEST_F(MainFormTest, PicturesAndVideosChosenGoToTheStoryBoard) {
         SCOPED_TRACE(c.item);
         TMainForm form;
         std::string askedFilter;
-        std::vector<std::string> added;
+        // The chosen files do not exist: the story board names both, in their order, as files
+        // it could not add.
+        std::string added;
         form.AskOpenFiles = [&](const std::string &filter) {
             askedFilter = filter;
             return std::vector<std::string>{"/a/b.MP4", "/a/c.jpg"};
         };
-        form.ActionsStoryBoard->AddImages = [&](const std::vector<std::string> &files) {
-            added = files;
+        form.ActionsStoryBoard->Host.MessageBox = [&](const std::string &text, unsigned) {
+            added = text;
             return 1;
         };
         form.Action(c.item)->trigger();
-        EXPECT_EQ(added, (std::vector<std::string>{"/a/b.MP4", "/a/c.jpg"}));
+        EXPECT_NE(added.find("/a/b.MP4\r\n/a/c.jpg"), std::string::npos) << added;
         EXPECT_EQ(askedFilter.find("*.MKV") != std::string::npos, c.video);
 
         added.clear();

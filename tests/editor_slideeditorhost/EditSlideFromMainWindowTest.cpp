@@ -65,7 +65,7 @@ TEST_F(EditSlideFromMainWindowTest, SaveKeepsTheEditAndMarksTheProject) {
         editor.ButtonSave->click();
     });
     EXPECT_EQ(userLayers(), before + 1);
-    EXPECT_TRUE(form->ActionsProject->Modified);
+    EXPECT_TRUE(form->ActionsProject->IsModified);
     EXPECT_TRUE(form->TimerOpenGL->isActive()) << "the player runs again";
 }
 
@@ -77,7 +77,7 @@ TEST_F(EditSlideFromMainWindowTest, CancelLeavesTheSlideAsItWas) {
         editor.ButtonCancel->click();
     });
     EXPECT_EQ(userLayers(), before);
-    EXPECT_FALSE(form->ActionsProject->Modified);
+    EXPECT_FALSE(form->ActionsProject->IsModified);
 }
 
 } // namespace

@@ -1,0 +1,483 @@
+#include "editor/storyboard/ActionsEffects.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+#include "editor/ActionsProject.h"
+#include "editor/ActionsStoryBoard.h"
+#include "editor/storyboard/ActionsTransitions.h"
+#include "editor/storyboard/CatalogTextFiles.h"
+#include "editor/storyboard/CommandGuards.h"
+#include "engine/base/Numbers.h"
+#include "engine/show/SlideContainer.h"
+#include "layers/ZelOpenGLLayers.h"
+#include "project/LayerRoutines.h"
+#include "project/ProjectDocument.h"
+#include "project/ProjectFile.h"
+#include "services/ZelFilesUtils.h"
+#include "services/ZelUtils.h"
+#include "services/controls/CommonDialogs.h"
+#include "services/controls/ThumbnailView.h"
+#include "services/controls/ZelMessageDialog.h"
+#include "timeline/TimeLine.h"
+
+namespace {
+
+constexpr unsigned MbInformation = 0x40;
+constexpr unsigned MbYesNoQuestion = 0x04 | 0x20;
+constexpr int DragThreshold = 4;
+
+std::string lowerAscii(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : char(c); });
+    return s;
+}
+
+std::string categoryFolder(const std::string &programFolder, int n) {
+    return programFolder + "Templates/Effects/Category " + std::to_string(n) + "/";
+}
+
+std::vector<std::string> categoryPreviews(const std::string &folder) {
+    std::vector<std::string> previews, folders;
+    ListFolder(folder, &folders, nullptr);
+    for (const std::string &name : folders) {
+        const std::string sub = folder + name + "/";
+        if (FileExists(sub + "Preview.jpg") && FileExists(sub + "Template.tmpfs"))
+            previews.push_back(sub + "Preview.jpg");
+    }
+    return previews;
+}
+
+// The template's own slide, read from its file; nullptr when it cannot be read.
+std::unique_ptr<TSlide> readTemplate(const std::string &file) {
+    auto slide = std::make_unique<TSlide>();
+    try {
+        if (FileExists(file) &&
+            LoadTemplateSlide(SlideContainer.get(), slide.get(), file, false, false, false, true))
+            return slide;
+    } catch (const std::exception &) {
+    }
+    return nullptr;
+}
+
+bool isPlaceholder(const TLayer *layer) {
+    const auto *image = dynamic_cast<const TZelLayerImage *>(layer);
+    return image && image->GroupID != 0;
+}
+
+} // namespace
+
+TEffectSources ExtractImagesPath(TSlide *Slide) {
+    TEffectSources sources;
+    if (!Slide)
+        return sources;
+    const std::string program = lowerAscii(GetProgramDataFolder());
+    std::set<std::string> seen; // lower-cased: the same photo counts once
+    for (int i = 0; i < Slide->Count(); ++i) {
+        TLayer *layer = Slide->GetItems(i);
+        if (auto *photo = dynamic_cast<TZelLayerImage *>(layer)) {
+            const std::string &file = photo->EffectsAndCropData.FileName;
+            const std::string key = lowerAscii(NormalizeStoredPath(file));
+            if (photo->mTextureId.empty() || !FileExistsWithPath(file) ||
+                key.rfind(program, 0) == 0 || !seen.insert(key).second)
+                continue;
+            sources.Paths.push_back(file);
+            sources.VideoParams.emplace_back();
+            sources.Rects.push_back(photo->EffectsAndCropData.ImageCrop);
+        } else if (auto *video = dynamic_cast<TZelLayerVideo *>(layer)) {
+            if (video->mTextureId.empty())
+                continue;
+            const std::string path = TextureContainerGroups[0].getPath(video->mTextureId);
+            if (!FileExists(path))
+                continue;
+            sources.Paths.push_back(path);
+            sources.VideoParams.push_back(video->SaveToString());
+            sources.Rects.push_back(TFloatRect{0, 0, 0, 0});
+        }
+    }
+    return sources;
+}
+
+std::string EffectCaption(const std::string &CategoryFolder, const std::string &TemplateFolder) {
+    for (const std::string &line : ReadTemplateTextLines(CategoryFolder + "Names.dat")) {
+        const size_t eq = line.find('=');
+        if (eq != std::string::npos && line.substr(0, eq) == TemplateFolder)
+            return line.substr(eq + 1);
+    }
+    return TemplateFolder;
+}
+
+bool EffectReplacesTime(const std::string &TemplateFolder) {
+    const std::vector<std::string> lines = ReadTemplateTextLines(TemplateFolder + "Params.dat");
+    return std::find(lines.begin(), lines.end(), "ReplaceTime=True") != lines.end();
+}
+
+std::vector<std::string> EffectPreviews(const std::string &ProgramFolder, int Category) {
+    if (Category > 0)
+        return categoryPreviews(categoryFolder(ProgramFolder, Category));
+    std::vector<std::string> all;
+    std::error_code ec;
+    for (int n = 1; std::filesystem::is_directory(categoryFolder(ProgramFolder, n), ec); ++n) {
+        const std::vector<std::string> one = categoryPreviews(categoryFolder(ProgramFolder, n));
+        all.insert(all.end(), one.begin(), one.end());
+    }
+    return all;
+}
+
+TActionsEffects::TActionsEffects(std::string ProgramFolder)
+    : ProgramFolder(ProgramFolder.empty() ? GetProgramDataFolder() : std::move(ProgramFolder)) {}
+
+TActionsEffects::~TActionsEffects() { delete DragDropForm; }
+
+void TActionsEffects::BuildPage(QWidget *Page) {
+    auto *column = new QVBoxLayout(Page);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *categories = new QWidget(Page);
+    auto *categoryRow = new QHBoxLayout(categories);
+    const char *captions[] = {"Все эффекты", "Движения", "3D-эффекты", "Природные", "Сложные"};
+    for (int tag = 0; tag < 5; ++tag) {
+        auto *button = new QToolButton(categories);
+        button->setText(QString::fromUtf8(captions[tag]));
+        connect(button, &QToolButton::clicked, this, [this, tag] { ShowEffects(tag); });
+        categoryRow->addWidget(button);
+    }
+    categoryRow->addStretch();
+    BrowserEffects = new TThumbnailView(Page);
+    BrowserEffects->setObjectName("BrowserEffects");
+    BrowserEffects->SetThumbnailSize(100, 75);
+    BrowserEffects->SetShowCaptions(true);
+    BrowserEffects->viewport()->installEventFilter(this);
+    connect(BrowserEffects, &TThumbnailView::thumbnailDoubleClicked, this,
+            [this](int) { ApplyEffect(-1); });
+    LabelEmptyEffects = new QLabel("Нет эффектов", BrowserEffects);
+    auto *buttons = new QWidget(Page);
+    auto *buttonRow = new QHBoxLayout(buttons);
+    ButtonApplyEffect = new QToolButton(buttons);
+    ButtonApplyEffect->setText("Применить к слайду");
+    ButtonRandomEffects = new QToolButton(buttons);
+    ButtonRandomEffects->setText("Случайные эффекты");
+    ButtonResetAnimation = new QToolButton(buttons);
+    ButtonResetAnimation->setText("Сбросить анимацию");
+    connect(ButtonApplyEffect, &QToolButton::clicked, this, [this] { ApplyEffect(-1); });
+    connect(ButtonRandomEffects, &QToolButton::clicked, this, [this] { RandomEffects(0); });
+    for (QToolButton *b : {ButtonApplyEffect, ButtonRandomEffects, ButtonResetAnimation})
+        buttonRow->addWidget(b);
+    buttonRow->addStretch();
+    column->addWidget(categories);
+    column->addWidget(BrowserEffects, 1);
+    column->addWidget(buttons);
+    DragDropForm = new TDragDropForm(Page->window());
+}
+
+void TActionsEffects::ShowEffects(int Category) {
+    CurrentPreviews = EffectPreviews(ProgramFolder, Category);
+    if (BrowserEffects) {
+        TLockedUpdates updates(BrowserEffects->window());
+        BrowserEffects->Clear();
+        for (const std::string &preview : CurrentPreviews) {
+            const std::string folder = ExtractParentFolder(preview);
+            const std::string category = ExtractParentFolder(folder);
+            const std::string name = ExtractFileName(folder.substr(0, folder.size() - 1));
+            BrowserEffects->AppendFile(QString::fromStdString(preview),
+                                       QString::fromStdString(EffectCaption(category, name)));
+        }
+        BrowserEffects->DeselectAll();
+    }
+    UpdateButtons();
+}
+
+void TActionsEffects::UpdateButtons() {
+    const bool cells = TimeLine && TimeLine->FrameList().Count() > 0;
+    const bool selectedCell = TimeLine && TimeLine->FrameIndex() >= 0;
+    if (LabelEmptyEffects)
+        LabelEmptyEffects->setVisible(!BrowserEffects || BrowserEffects->Count() == 0);
+    if (ButtonApplyEffect)
+        ButtonApplyEffect->setEnabled(BrowserEffects && BrowserEffects->SelectedIndex() >= 0 &&
+                                      selectedCell);
+    if (ButtonRandomEffects)
+        ButtonRandomEffects->setEnabled(cells);
+    if (ButtonResetAnimation)
+        ButtonResetAnimation->setEnabled(selectedCell);
+}
+
+std::string TActionsEffects::GetEffectName() const {
+    if (!BrowserEffects)
+        return SelectedTemplate;
+    const int index = BrowserEffects->SelectedIndex();
+    if (index < 0 || index >= int(CurrentPreviews.size()))
+        return {};
+    return ExtractParentFolder(CurrentPreviews[size_t(index)]) + "Template.tmpfs";
+}
+
+void TActionsEffects::CopyEffectSlide(TSlide *DstSlide, TSlide *EffectSlide, bool ReplaceTime,
+                                      const std::string &VideoParams, const TFloatRect &CropRect,
+                                      const std::string &FileName) {
+    if (!DstSlide || !EffectSlide || !FileExists(FileName))
+        return;
+    while (DstSlide->Count() > 0)
+        DstSlide->DeleteLayer(DstSlide->Count() - 1);
+    const int fitMode = Project ? Project->FitPhotosMode : 0;
+    if (!VideoParams.empty()) {
+        const TSlideShowSettings &settings =
+            StoryBoard ? StoryBoard->ProjectSettings() : TSlideShowSettings();
+        AddBackgroundLayer(DstSlide, settings.DefaultBackgroundData, SlideContainer.get());
+        if (auto *video = dynamic_cast<TZelLayerVideo *>(AddVideoLayer(
+                0, DstSlide, FileName, static_cast<TFitPhotosMode>(fitMode), &settings, 1))) {
+            video->LoadFromString(VideoParams);
+            video->createGeometry(true);
+        }
+        DstSlide->Sort();
+        DstSlide->mIsEffectApply = false;
+        return;
+    }
+    DstSlide->Copy(*EffectSlide, false, true, true);
+    if (ReplaceTime)
+        DstSlide->mTimeLength = EffectSlide->mTimeLength;
+    for (int i = 0; i < DstSlide->Count(); ++i) {
+        if (!isPlaceholder(DstSlide->GetItems(i)))
+            continue;
+        auto *photo = static_cast<TZelLayerImage *>(DstSlide->GetItems(i));
+        photo->GroupID = 1;
+        photo->EffectsAndCropData.ImageCrop = CropRect;
+        photo->EffectsAndCropData.ReplaceImageFileName(FileName, "", false);
+        photo->UpdateTexture(SlideContainer.get(), true, true);
+    }
+    DstSlide->Sort();
+    DstSlide->mIsEffectApply = true;
+}
+
+void TActionsEffects::rebuildOne(TSlide *Target, int Offset, TSlide *Template, bool ReplaceTime,
+                                 const TEffectSources &Sources, int Source) {
+    TSlide *slide = Target;
+    if (Offset > 0) {
+        // A further source: a copy of the target right after the slides made from it so far.
+        const int position = SlideContainer->IndexOf(Target) + Offset;
+        auto copy = std::make_unique<TSlide>();
+        copy->Copy(*Target, true, true, false);
+        slide = copy.get();
+        SlideContainer->InsertSlide(position, std::move(copy));
+        if (TimeLine && StoryBoard)
+            TimeLine->InsertFrame(position, StoryBoard->MakeCell(slide));
+    }
+    CopyEffectSlide(slide, Template, ReplaceTime, Sources.VideoParams[size_t(Source)],
+                    Sources.Rects[size_t(Source)], Sources.Paths[size_t(Source)]);
+    slide->Modified = true;
+}
+
+void TActionsEffects::ApplyEffect(int Index) {
+    if (!SlideContainer || !StoryBoard)
+        return;
+    std::vector<TSlide *> targets;
+    if (Index == -1 && TimeLine && TimeLine->IsSelect() > 0)
+        targets = StoryBoard->GetSelectedSlides();
+    else if (TSlide *slide = SlideContainer->GetItems(Index); slide && !StoryBoard->FirstSlideEmpty)
+        targets.push_back(slide);
+    bool hasVideo = false, noPhoto = true, complex = false;
+    for (TSlide *slide : targets) {
+        FindVideoAndImageLayers(*slide, hasVideo, noPhoto);
+        complex = complex || ExtractImagesPath(slide).Count() > 1;
+    }
+    if (noPhoto) {
+        StoryBoard->MessageBox("Эффекты применяются только для слайдов с фото.", MbInformation);
+        return;
+    }
+    if (hasVideo && !complex &&
+        StoryBoard->MessageBox("Эффекты применятся только для слайдов с фото. Продолжить?",
+                               MbYesNoQuestion) != idYes)
+        return;
+    if (complex && StoryBoard->MessageBox("Эффекты применяются только для простых слайдов с "
+                                          "одним фото. Разделить сложные слайды на простые?",
+                                          MbYesNoQuestion) != idYes)
+        return;
+    const std::string file = GetEffectName();
+    if (targets.empty() || !FileExists(file))
+        return;
+    TLockedUpdates updates(StoryBoard->Window);
+    std::unique_ptr<TSlide> effect = readTemplate(file);
+    if (!effect) {
+        StoryBoard->MessageBox("Не удалось прочитать файл эффекта.", MbInformation);
+        return;
+    }
+    int rebuilt = 0;
+    {
+        THistoryStep step(Project);
+        const bool replaceTime = EffectReplacesTime(ExtractParentFolder(file));
+        if (StoryBoard->Host.StopRender)
+            StoryBoard->Host.StopRender();
+        TShowLock lock(SlideContainer.get());
+        ReleasePlayerHold(SlideContainer.get());
+        TScopeExit finish([this] {
+            TakePlayerHold(SlideContainer.get(), SlideContainer->getCurrentRenderSlide());
+            if (StoryBoard->Host.RenderOneFrameAndStop)
+                StoryBoard->Host.RenderOneFrameAndStop();
+            if (StoryBoard->Host.RequestRefresh)
+                StoryBoard->Host.RequestRefresh();
+            StoryBoard->SetModified();
+            StoryBoard->UpdateAttachSlides(false);
+        });
+        for (TSlide *target : targets) {
+            const TEffectSources sources = ExtractImagesPath(target);
+            for (int k = 0; k < sources.Count(); ++k, ++rebuilt)
+                rebuildOne(target, k, effect.get(), replaceTime, sources, k);
+        }
+    }
+    if (rebuilt > 0 && StoryBoard->Host.UpdatePreviewSlides)
+        StoryBoard->Host.UpdatePreviewSlides(rebuilt > 2);
+    if (StoryBoard->Host.HideImagePreview)
+        StoryBoard->Host.HideImagePreview();
+}
+
+void TActionsEffects::RandomEffects(int Category) {
+    if (!SlideContainer || !StoryBoard || !TimeLine)
+        return;
+    std::vector<std::string> previews;
+    {
+        TBusyCursor busy;
+        previews = EffectPreviews(ProgramFolder, Category);
+    }
+    const bool viewFilled = !BrowserEffects || BrowserEffects->Count() > 0;
+    if (previews.empty() || TimeLine->FrameList().Count() == 0 || !viewFilled)
+        return;
+    if (StoryBoard->MessageBox("Будут применены случайные эффекты для всех слайдов. Сложные "
+                               "слайды будут заменены на простые с одним фото. Продолжить?",
+                               MbYesNoQuestion) != idYes)
+        return;
+    std::vector<TSlide *> targets;
+    for (int i = 0; i < TimeLine->FrameList().Count(); ++i)
+        if (TSlide *slide = TimeLine->FrameList().GetItem(i)->DataPointer)
+            targets.push_back(slide);
+    {
+        THistoryStep step(Project);
+        TLockedUpdates updates(StoryBoard->Window);
+        if (StoryBoard->Host.StopRender)
+            StoryBoard->Host.StopRender();
+        TShowLock lock(SlideContainer.get());
+        ReleasePlayerHold(SlideContainer.get());
+        TScopeExit finish([this] {
+            TakePlayerHold(SlideContainer.get(), -1);
+            if (StoryBoard->Host.RenderOneFrameAndWait)
+                StoryBoard->Host.RenderOneFrameAndWait();
+            if (StoryBoard->Host.RequestRefresh)
+                StoryBoard->Host.RequestRefresh();
+            StoryBoard->UpdateAttachSlides(false);
+            StoryBoard->SetModified();
+        });
+        for (TSlide *target : targets) {
+            const TEffectSources sources = ExtractImagesPath(target);
+            int inserted = 0;
+            for (int k = 0; k < sources.Count(); ++k) {
+                const std::string folder =
+                    ExtractParentFolder(previews[size_t(Random(int(previews.size())))]);
+                std::unique_ptr<TSlide> effect = readTemplate(folder + "Template.tmpfs");
+                if (!effect)
+                    continue; // that photo keeps its slide, or gets none
+                const int offset = k == 0 ? 0 : ++inserted;
+                rebuildOne(target, offset, effect.get(), EffectReplacesTime(folder), sources, k);
+            }
+        }
+    }
+    if (StoryBoard->Host.UpdatePreviewSlides)
+        StoryBoard->Host.UpdatePreviewSlides(true);
+    if (StoryBoard->Host.HideImagePreview)
+        StoryBoard->Host.HideImagePreview();
+}
+
+bool TActionsEffects::EditEffect(bool /*OnlyPreview*/) {
+    UpdateButtons();
+    return false;
+}
+
+bool TActionsEffects::IsAnimationEffect() const {
+    try {
+        const std::string file = GetEffectName();
+        if (!FileExists(file))
+            return false;
+        TProjectFile document;
+        document.SetFileName(file);
+        document.OpenFile(true, 0, true);
+        const std::string text = document.SimploXML().AsString();
+        return text.find("KeyFrame1") != std::string::npos ||
+               text.find("TLayerSnow") != std::string::npos;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+void TActionsEffects::BrowserImageMouseDown(QPoint Pos) {
+    if (!BrowserEffects)
+        return;
+    LastSelectIndex = BrowserEffects->ImageAt(Pos);
+    if (LastSelectIndex >= 0) {
+        BrowserEffects->SetSelectedIndex(LastSelectIndex);
+        MouseDxDy = Pos - BrowserEffects->ThumbnailRect(LastSelectIndex).topLeft();
+    }
+    DragDropProcess = LastSelectIndex >= 0 && TimeLine && TimeLine->FrameList().Count() > 0;
+    DragDropBegin = Pos;
+    UpdateButtons();
+}
+
+void TActionsEffects::BrowserImageMouseMove(QPoint GlobalPos) {
+    if (!DragDropProcess || !DragDropForm || !BrowserEffects)
+        return;
+    const QPoint local = BrowserEffects->viewport()->mapFromGlobal(GlobalPos);
+    if (!DragDropForm->isVisible()) {
+        if (std::abs(local.x() - DragDropBegin.x()) < DragThreshold &&
+            std::abs(local.y() - DragDropBegin.y()) < DragThreshold)
+            return;
+        const QImage thumbnail = BrowserEffects->Thumbnail(LastSelectIndex);
+        DragDropForm->resize(BrowserEffects->ThumbnailWidth(), BrowserEffects->ThumbnailHeight());
+        DragDropForm->SetPictures(thumbnail, thumbnail);
+        DragDropForm->show();
+    }
+    DragDropForm->move(GlobalPos - MouseDxDy);
+    const QPoint onStrip = TimeLine->mapFromGlobal(GlobalPos);
+    if (TimeLine->rect().contains(onStrip))
+        TimeLine->StartMoving(mmFrameWithBorder, onStrip);
+    else
+        TimeLine->StopMoving();
+}
+
+void TActionsEffects::BrowserImageMouseUp(QPoint GlobalPos) {
+    if (DragDropProcess) {
+        DragDropProcess = false;
+        const int cell = TimeLine ? TimeLine->StopMoving() : -1;
+        if (DragDropForm && DragDropForm->isVisible()) {
+            DragDropForm->hide();
+            const bool overStrip = TimeLine->rect().contains(TimeLine->mapFromGlobal(GlobalPos));
+            if (overStrip && SlideContainer && cell >= 0 && cell < SlideContainer->Count() &&
+                StoryBoard && !StoryBoard->FirstSlideEmpty)
+                ApplyEffect(cell);
+        }
+    }
+    UpdateButtons();
+    if (StoryBoard) {
+        if (StoryBoard->Host.UpdateBrowser)
+            StoryBoard->Host.UpdateBrowser();
+        StoryBoard->UpdateAttachSlides(false);
+    }
+    if (Transitions)
+        Transitions->UpdateButtons();
+}
+
+bool TActionsEffects::eventFilter(QObject *Watched, QEvent *Event) {
+    auto *mouse = dynamic_cast<QMouseEvent *>(Event); // the view may be mid-destruction otherwise
+    if (mouse && BrowserEffects && Watched == BrowserEffects->viewport()) {
+        {
+            if (Event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton) {
+                BrowserImageMouseDown(mouse->position().toPoint());
+                return true;
+            }
+            if (Event->type() == QEvent::MouseMove && (mouse->buttons() & Qt::LeftButton))
+                BrowserImageMouseMove(mouse->globalPosition().toPoint());
+            if (Event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton)
+                BrowserImageMouseUp(mouse->globalPosition().toPoint());
+        }
+    }
+    return QObject::eventFilter(Watched, Event);
+}

@@ -1,0 +1,94 @@
+#pragma once
+// The effect actions of the main window: the "Эффекты" page of ready-made animated slides whose
+// placeholder photos take the user's photo. Applying a template rebuilds the chosen slides from
+// it (a slide with several photos is split into one slide per photo first); random effects
+// rebuild every slide from randomly chosen templates; a template can be dragged onto a cell.
+//
+// User-interface thread only. The render thread of context 0 is stopped while slides are rebuilt.
+
+#include <QObject>
+#include <QPoint>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/base/FloatRect.h"
+
+class QLabel;
+class QToolButton;
+class QWidget;
+class TActionsProject;
+class TActionsStoryBoard;
+class TActionsTransitions;
+class TDragDropForm;
+class TSlide;
+class TThumbnailView;
+class TTimeLine;
+
+// The sources of a slide an effect can take: photos (lower-case names, once each) and videos.
+struct TEffectSources {
+    std::vector<std::string> Paths;
+    std::vector<std::string> VideoParams; // empty for a photo
+    std::vector<TFloatRect> Rects;        // the photo's crop; zero for a video
+    int Count() const { return static_cast<int>(Paths.size()); }
+};
+TEffectSources ExtractImagesPath(TSlide *Slide);
+
+// The caption of each template folder from "Names.dat" lines "folder=caption".
+std::string EffectCaption(const std::string &CategoryFolder, const std::string &TemplateFolder);
+// "Params.dat" beside the template holds the whole line "ReplaceTime=True".
+bool EffectReplacesTime(const std::string &TemplateFolder);
+// The "Preview.jpg" of every template of a category (0: all), in view order.
+std::vector<std::string> EffectPreviews(const std::string &ProgramFolder, int Category);
+
+class TActionsEffects : public QObject {
+public:
+    // ProgramFolder: where "Templates/Effects/" lies, with a trailing "/".
+    explicit TActionsEffects(std::string ProgramFolder = {});
+    ~TActionsEffects() override;
+
+    std::string ProgramFolder;
+    TActionsStoryBoard *StoryBoard = nullptr;
+    TActionsProject *Project = nullptr;
+    TActionsTransitions *Transitions = nullptr;
+    TTimeLine *TimeLine = nullptr;
+
+    // The page's controls, made by BuildPage; null on a page-less object.
+    TThumbnailView *BrowserEffects = nullptr;
+    QLabel *LabelEmptyEffects = nullptr;
+    QToolButton *ButtonApplyEffect = nullptr, *ButtonRandomEffects = nullptr,
+                *ButtonResetAnimation = nullptr;
+    TDragDropForm *DragDropForm = nullptr;
+
+    bool DragDropProcess = false;
+    QPoint DragDropBegin, MouseDxDy;
+    int LastSelectIndex = -1;
+    std::vector<std::string> CurrentPreviews;
+    // The selected template when there is no view (tests, random effects).
+    std::string SelectedTemplate;
+
+    void BuildPage(QWidget *Page);
+    void ShowEffects(int Category);
+    void UpdateButtons();
+    std::string GetEffectName() const;
+    void CopyEffectSlide(TSlide *DstSlide, TSlide *EffectSlide, bool ReplaceTime,
+                         const std::string &VideoParams, const TFloatRect &CropRect,
+                         const std::string &FileName);
+    void ApplyEffect(int Index);
+    void RandomEffects(int Category);
+    // Opening a template in the slide editor: false until the slide editor takes it.
+    bool EditEffect(bool OnlyPreview);
+    bool IsAnimationEffect() const;
+
+    void BrowserImageMouseDown(QPoint Pos);
+    void BrowserImageMouseMove(QPoint GlobalPos);
+    void BrowserImageMouseUp(QPoint GlobalPos);
+
+private:
+    // Rebuilds Target (Offset 0), or a copy of it inserted Offset places after it, from the
+    // template with source Source.
+    void rebuildOne(TSlide *Target, int Offset, TSlide *Template, bool ReplaceTime,
+                    const TEffectSources &Sources, int Source);
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+};

@@ -1,0 +1,136 @@
+#pragma once
+// A story board over the real show without a player: a strip, the project's undo history, a
+// page-less transition catalogue and a host that records what the commands asked of the player.
+
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/ActionsProject.h"
+#include "editor/ActionsStoryBoard.h"
+#include "editor/storyboard/ActionsEffects.h"
+#include "editor/storyboard/ActionsTransitions.h"
+#include "engine/show/Slide.h"
+#include "engine/show/SlideContainer.h"
+#include "services/ZelFilesUtils.h"
+#include "services/controls/CommonDialogs.h"
+#include "services/controls/PositionControls.h"
+#include "tests/editor/EditorTestApp.h"
+#include "tests/support/ScratchFolder.h"
+#include "timeline/TimeLine.h"
+#include "timeline/TimeLineBlock.h"
+
+class StoryBoardFixture : public ScratchFolderTest {
+protected:
+    void SetUp() override {
+        ScratchFolderTest::SetUp();
+        EditorTestApp();
+        window = std::make_unique<QWidget>();
+        window->resize(900, 300);
+        strip = new TTimeLine(window.get());
+        strip->resize(880, 160);
+        bar = new TPosbar(window.get());
+        bar->SetMax(int64_t(100000));
+        transitions = std::make_unique<TActionsTransitions>(
+            TCatalogFolders{path("program") + "/", path("app") + "/"});
+        transitions->FillTransitionGroups();
+        effects = std::make_unique<TActionsEffects>(path("program") + "/");
+        sb.TimeLine = strip;
+        sb.TrackBar = bar;
+        sb.Window = window.get();
+        sb.Project = &project;
+        sb.Transitions = transitions.get();
+        sb.Effects = effects.get();
+        transitions->StoryBoard = &sb;
+        transitions->Project = &project;
+        transitions->TimeLine = strip;
+        effects->StoryBoard = &sb;
+        effects->Project = &project;
+        effects->TimeLine = strip;
+        TStoryBoardHost &h = sb.Host;
+        h.StopRender = [this] { ++renderStops; };
+        h.RequestRefresh = [this] { ++refreshes; };
+        h.RenderOneFrameAndWait = h.RenderOneFrameAndStop = [this] { ++framesAsked; };
+        h.SeekClock = [this](double t) { clock = t; };
+        h.ShowEmptyShow = [this] { ++emptyShows; };
+        h.MessageBox = [this](const std::string &text, unsigned) {
+            messages.push_back(text);
+            return answer;
+        };
+        h.ShowProgress = [this](TFormProgress &window) {
+            ++progressWindows;
+            if (duringProgress)
+                duringProgress();
+            window.OnProgressEvent(&window);
+        };
+        SlideContainer = std::make_unique<TSlideContainer>();
+        project.TimeLine = strip;
+        project.Initialize();
+        strip->SetOnSelectFrame([](TFrame *) {});
+    }
+    void TearDown() override {
+        project.HistoryManager.reset(); // it refers to the strip's tracks and the show
+        transitions.reset();
+        effects.reset();
+        window.reset();
+        SlideContainer = std::make_unique<TSlideContainer>();
+        ScratchFolderTest::TearDown();
+    }
+
+    // A show of n slides with cells, lengths as NewSlide gives them.
+    void makeShow(int n) {
+        for (int i = 0; i < n; ++i) {
+            TSlide *slide = sb.NewSlide(-1);
+            strip->AddFrame(sb.MakeCell(slide));
+        }
+        SlideContainer->updateSlideTime();
+    }
+    void selectCells(std::initializer_list<int> cells) {
+        strip->DeselectAll(-1);
+        for (int i : cells)
+            strip->FrameList().GetItem(i)->SetSelectRaw(true);
+        strip->SetFrameIndex(cells.size() ? *cells.begin() : -1);
+    }
+    // Slide ids in show order.
+    std::vector<int> order() const {
+        std::vector<int> ids;
+        for (int i = 0; i < SlideContainer->Count(); ++i)
+            ids.push_back(SlideContainer->GetItems(i)->ID);
+        return ids;
+    }
+    // Whole-show undo steps recorded so far (the history keeps ten).
+    int undoSteps() const { return project.HistoryManager->Count(); }
+    // Cells and slides are paired as outside a command they must be.
+    ::testing::AssertionResult paired() const {
+        const int cells = strip->FrameList().Count(), slides = SlideContainer->Count();
+        if (sb.FirstSlideEmpty)
+            return slides == 1 && cells == 0 ? ::testing::AssertionSuccess()
+                                             : ::testing::AssertionFailure()
+                                                   << "placeholder show with " << slides
+                                                   << " slides and " << cells << " cells";
+        if (cells != slides)
+            return ::testing::AssertionFailure() << cells << " cells for " << slides << " slides";
+        for (int i = 0; i < cells; ++i)
+            if (strip->FrameList().GetItem(i)->DataPointer != SlideContainer->GetItems(i))
+                return ::testing::AssertionFailure() << "cell " << i << " names another slide";
+        return ::testing::AssertionSuccess();
+    }
+
+    std::unique_ptr<QWidget> window;
+    TTimeLine *strip = nullptr;
+    TPosbar *bar = nullptr;
+    TActionsProject project;
+    std::unique_ptr<TActionsTransitions> transitions;
+    std::unique_ptr<TActionsEffects> effects;
+    TActionsStoryBoard sb;
+    int renderStops = 0, refreshes = 0, framesAsked = 0, emptyShows = 0, progressWindows = 0;
+    double clock = -1;
+    int answer = 6; // Yes
+    std::vector<std::string> messages;
+    std::function<void()> duringProgress;
+};
