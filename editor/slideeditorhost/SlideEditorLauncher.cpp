@@ -2,6 +2,7 @@
 
 #include "editor/MainForm.h"
 #include "engine/show/SlideContainer.h"
+#include "project/HistorySlideShow.h"
 
 #include "services/controls/ZelMessageDialog.h"
 #include "slideeditor/FormEditor.h"
@@ -16,7 +17,7 @@ void TMainSlideEditorHost::StartRender(bool Restore) {
 }
 
 void TMainSlideEditorHost::StartSaveFrame(TRenderThread *Thread, const std::string &TimeText) {
-    FForm.ActionsOpenGL->StartSaveFrame(FForm.ActionsProject->ProjectFileName, TimeText,
+    FForm.ActionsOpenGL->StartSaveFrame(FForm.ActionsProject->ProjectFile, TimeText,
                                         FForm.AskImageFileName, Thread);
 }
 
@@ -37,6 +38,10 @@ bool ShowSlideEditor(TMainForm &Form, bool AudioPage) {
     if (!SlideContainer->GetItems(index))
         return false;
     SlideContainer->SetSelectedSlide(index);
+    // The whole show before the edit: it becomes one undo step when the editor saves.
+    THistorySlideShowManager *history = Form.ActionsProject->HistoryManager.get();
+    std::unique_ptr<THistorySlideShowRecord> record =
+        history ? history->CreateRecord(thssrtStandard) : nullptr;
     Form.ActionsOpenGL->PrepareEditor();
     TMainSlideEditorHost host(Form);
     bool saved = false;
@@ -48,8 +53,10 @@ bool ShowSlideEditor(TMainForm &Form, bool AudioPage) {
         saved = editor.exec() == TFormEditor::mrOk;
     }
     if (saved) {
-        Form.ActionsProject->Modified = true;
-        Form.ActionsProject->CreateHistoryRecord();
+        Form.ActionsProject->IsModified = true;
+        if (history && record)
+            history->AddRecord(std::move(record));
+        Form.ActionsProject->UpdateHistoryItems();
     }
     TActionsOpenGL::CheckEmptyTempFiles();
     return saved;

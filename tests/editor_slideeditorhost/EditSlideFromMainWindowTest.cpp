@@ -16,6 +16,7 @@
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
 #include "slideeditor/FormEditor.h"
+#include "slideeditor/SlideEditorRules.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 
 namespace {
@@ -44,31 +45,39 @@ protected:
         EXPECT_EQ(FormEditor, nullptr) << "the editor is freed after it closed";
     }
 
+    // The layers the user edits; the player adds its frame layer to slides when it likes.
+    static int userLayers() {
+        const TSlide *slide = SlideContainer->getCurrentSlide();
+        int count = 0;
+        for (int i = 0; i < slide->Count(); ++i)
+            count += IsListedLayer(*slide->GetItems(i)) ? 1 : 0;
+        return count;
+    }
+
     TempSettingsFile settings;
     std::unique_ptr<TMainForm> form;
 };
 
 TEST_F(EditSlideFromMainWindowTest, SaveKeepsTheEditAndMarksTheProject) {
-    TSlide *slide = SlideContainer->getCurrentSlide();
-    const int before = slide->Count();
+    const int before = userLayers();
     editWith([](TFormEditor &editor) {
         editor.AddShape(4);
         editor.ButtonSave->click();
     });
-    EXPECT_EQ(SlideContainer->getCurrentSlide()->Count(), before + 1);
-    EXPECT_TRUE(form->ActionsProject->Modified);
+    EXPECT_EQ(userLayers(), before + 1);
+    EXPECT_TRUE(form->ActionsProject->IsModified);
     EXPECT_TRUE(form->TimerOpenGL->isActive()) << "the player runs again";
 }
 
 TEST_F(EditSlideFromMainWindowTest, CancelLeavesTheSlideAsItWas) {
-    const int before = SlideContainer->getCurrentSlide()->Count();
+    const int before = userLayers();
     editWith([](TFormEditor &editor) {
         editor.AddShape(1);
         editor.AddShape(2);
         editor.ButtonCancel->click();
     });
-    EXPECT_EQ(SlideContainer->getCurrentSlide()->Count(), before);
-    EXPECT_FALSE(form->ActionsProject->Modified);
+    EXPECT_EQ(userLayers(), before);
+    EXPECT_FALSE(form->ActionsProject->IsModified);
 }
 
 } // namespace
