@@ -70,7 +70,7 @@ TBrowserHost browserHost(TMainForm &f) {
         return true;
     };
     h.ThisProjectIsOpen = [&f](const std::string &path) {
-        return !path.empty() && f.ActionsProject->ProjectFileName == path;
+        return !path.empty() && f.ActionsProject->ProjectFile == path;
     };
     // One undo step for the tracks, until the soundtrack's own adding takes the files.
     h.AddMusic = [&f](const std::vector<std::string> &files, bool isMusic) {

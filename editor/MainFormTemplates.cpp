@@ -49,7 +49,7 @@ void TMainForm::showFollowsSlides() {
     ActionsStoryBoard->UpdateAttachSlides(false);
     ActionsStoryBoard->UpdateRatio();
     ActionsOpenGL->mUpdateSlides.store(1);
-    ActionsProject->Modified = true;
+    ActionsProject->IsModified = true;
 }
 
 void TMainForm::createTemplates() {
@@ -61,8 +61,10 @@ void TMainForm::createTemplates() {
     shows.AfterGenerate = [this] {
         ActionsStoryBoard->FirstSlideEmpty = SlideContainer && SlideContainer->Count() == 1 &&
                                              SlideContainer->GetItems(0)->Count() == 0;
+        ActionsStoryBoard->UpdateAttachSlides(false);
+        ActionsStoryBoard->UpdateRatio();
         ActionsOpenGL->mUpdateSlides.store(1);
-        ActionsProject->Modified = true;
+        ActionsProject->IsModified = true;
         TimeLine->update();
     };
     shows.PreviewOfSlide = [](int Index) {
@@ -73,7 +75,7 @@ void TMainForm::createTemplates() {
     shows.HideStartPage = [this] { FrameStart->HideFrame(); };
     shows.PausePlayback = [this] { ActionsMusic->Pause(); };
     shows.ProjectName = [this] {
-        const std::string file = ActionsProject->ProjectFileName;
+        const std::string file = ActionsProject->ProjectFile;
         if (file.empty())
             return std::string("Новый проект");
         const std::string name = file.substr(file.rfind('/') + 1);
@@ -94,8 +96,8 @@ void TMainForm::createTemplates() {
         if (ActionsStoryBoard->Host.UpdatePreviewSlides)
             ActionsStoryBoard->Host.UpdatePreviewSlides(false);
     };
-    titles.GetModified = [this] { return ActionsProject->Modified; };
-    titles.SetModified = [this](bool Modified) { ActionsProject->Modified = Modified; };
+    titles.GetModified = [this] { return ActionsProject->IsModified; };
+    titles.SetModified = [this](bool Modified) { ActionsProject->IsModified = Modified; };
     titles.ShowDlgAfterCollage = &ShowDlgAfterCollage;
     titles.ShowDlgAfterTitles = &ShowDlgAfterTitles;
     ActionsTitles = std::make_unique<TActionsTitles>(views, titles);

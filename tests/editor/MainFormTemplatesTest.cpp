@@ -63,7 +63,7 @@ TEST_F(MainFormTemplatesTest, AddPageHoldsTheTemplatePagesAndTheWizardCommandOpe
     });
     form->Action("ItemWizard")->trigger();
     EXPECT_TRUE(wizardShown);
-    form->ActionsProject->Modified = false;
+    form->ActionsProject->IsModified = false;
     form->close();
 }
 
@@ -118,8 +118,9 @@ TEST_F(MainFormTemplatesTest, WizardToTheEndReplacesTheShow) {
     form->Action("ItemWizard")->trigger();
     EXPECT_TRUE(finished);
     ASSERT_GT(SlideContainer->Count(), 1);
-    EXPECT_TRUE(form->ActionsProject->Modified);
-    form->ActionsProject->Modified = false;
+    EXPECT_TRUE(form->ActionsProject->IsModified);
+    EXPECT_EQ(form->TimeLine->FrameList().Count(), SlideContainer->Count()) << "a cell per slide";
+    form->ActionsProject->IsModified = false;
     form->close();
 }
 

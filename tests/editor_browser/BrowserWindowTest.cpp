@@ -65,7 +65,7 @@ protected:
 
         form = std::make_unique<TMainForm>();
         form->ActionsProject->DeleteBackupProject();
-        form->ActionsProject->Loader = [](const std::string &) { return true; };
+        form->ActionsProject->Loader = [](const std::string &, TLoadProgress *) { return true; };
         form->resize(1104, 700);
         form->showNormal();
         ASSERT_TRUE(QTest::qWaitFor([&] { return form->PanelMain->isEnabled(); }, 10000));
