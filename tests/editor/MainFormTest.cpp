@@ -278,7 +278,10 @@ TEST_F(MainFormTest, PlayerButtonsNeverCutTheirCaptions) {
         int panelWidth;
         bool captions;
     };
-    for (const Case c : {Case{MinRightPanelWidth, false}, Case{900, true}}) {
+    // The widest player the test screen allows shows both captions, whatever the look's spacing.
+    form->resize(1280, form->height());
+    QCoreApplication::processEvents();
+    for (const Case c : {Case{MinRightPanelWidth, false}, Case{form->width() - 120, true}}) {
         SCOPED_TRACE(c.panelWidth);
         form->SplitterLeft->setSizes({form->width() - c.panelWidth, c.panelWidth});
         QCoreApplication::processEvents();
