@@ -65,6 +65,7 @@ public:
     // Before Start: the render context drawn into (kPlayerContext, the default, or
     // kSlideEditorContext); throws std::out_of_range for an id that names none.
     void setGpuNum(int aGpuNum) { mGpuNum = static_cast<int>(RenderContextIndex(aGpuNum)); }
+    int gpuNum() const { return mGpuNum; }
     // Before Start: an X11 window to draw into; 0 (the default) draws into an off-screen pbuffer.
     void SetHwnd(unsigned long aWindow) { mHwnd = aWindow; }
     // Before Start: the size of the off-screen pbuffer.

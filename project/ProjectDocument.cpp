@@ -306,12 +306,12 @@ bool ClearSlideContainer(TRenderThread *RenderThread) {
         return false;
     if (RenderThread) {
         RenderThread->CanPlayFrames();
-        // The render thread gives the textures and geometry up; without one there is nothing
-        // resident to give up.
-        for (auto &cache : TextureContainerGroups)
-            (void)cache.ReleaseAll();
-        for (auto &pool : GeometryContainers)
-            (void)pool.Release();
+        // The render thread gives its context's textures and geometry up. A context without a
+        // running render thread holds nothing (the slide editor's gives all up when it hides),
+        // and asking it would only wait out the time-out.
+        const int gpu = RenderThread->gpuNum();
+        (void)TextureContainerGroups[gpu].ReleaseAll();
+        (void)GeometryContainers[gpu].Release();
     }
     try {
         ShowLock lock(SlideContainer.get());
