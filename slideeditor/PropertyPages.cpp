@@ -1,11 +1,13 @@
 #include "slideeditor/PropertyPages.h"
 
 #include "slideeditor/pages/LayerPanels.h"
+#include "slideeditor/pages/PageClipart.h"
 #include "slideeditor/pages/PagePhoto.h"
 
 std::vector<std::unique_ptr<TPropertyPage>> MakePropertyPages(TFormEditor &Editor) {
     std::vector<std::unique_ptr<TPropertyPage>> pages;
     pages.push_back(std::make_unique<TPagePhoto>(Editor));
+    pages.push_back(std::make_unique<TPageClipart>(Editor));
     pages.push_back(MakeLayerPanelsPage(Editor));
     return pages;
 }
