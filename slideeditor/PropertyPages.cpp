@@ -5,6 +5,7 @@
 #include "slideeditor/pages/PagePhoto.h"
 #include "slideeditor/pages/PageShape.h"
 #include "slideeditor/pages/PageSlideBackground.h"
+#include "slideeditor/pages/PageVideo.h"
 
 std::vector<std::unique_ptr<TPropertyPage>> MakePropertyPages(TFormEditor &Editor) {
     std::vector<std::unique_ptr<TPropertyPage>> pages;
@@ -12,6 +13,7 @@ std::vector<std::unique_ptr<TPropertyPage>> MakePropertyPages(TFormEditor &Edito
     pages.push_back(std::make_unique<TPageClipart>(Editor));
     pages.push_back(std::make_unique<TPageShape>(Editor));
     pages.push_back(std::make_unique<TPageSlideBackground>(Editor));
+    pages.push_back(std::make_unique<TPageVideo>(Editor));
     pages.push_back(MakeLayerPanelsPage(Editor));
     return pages;
 }

@@ -8,7 +8,11 @@
 #include "tests/support/TestClips.h"
 
 #include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <deque>
 #include <optional>
