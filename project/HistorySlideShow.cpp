@@ -13,28 +13,12 @@
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "project/ProjectDocument.h"
 #include "project/ProjectFile.h"
+#include "project/ShowLockGuard.h"
 #include "project/SlideShowSettings.h"
 #include "project/SlideXML.h"
 #include "services/SimploXML.h"
 
 namespace {
-
-class ShowLock {
-public:
-    explicit ShowLock(TSlideContainer *show) : mShow(show) {
-        if (mShow)
-            mShow->beginLock();
-    }
-    ~ShowLock() {
-        if (mShow)
-            mShow->endLock();
-    }
-    ShowLock(const ShowLock &) = delete;
-    ShowLock &operator=(const ShowLock &) = delete;
-
-private:
-    TSlideContainer *mShow;
-};
 
 // Media stay referenced by path; only the small previews go in.
 TSlideWriteOptions snapshotSlideOptions() {
@@ -130,7 +114,7 @@ void restoreSnapshot(const QByteArray &data, const THistoryDocument &document, b
     if (data.isEmpty())
         return;
     TSlideContainer *show = withShow ? document.Show : nullptr;
-    ShowLock lock(show);
+    TShowLockGuard lock(show);
     TProjectFile file;
     try {
         QByteArray copy = data;
@@ -192,7 +176,7 @@ void THistorySlideShowRecord::FillFromSlideShow(const THistoryDocument &Document
         return;
     XMLData.clear();
     {
-        ShowLock lock(Document.Show);
+        TShowLockGuard lock(Document.Show);
         try {
             QBuffer buffer(&XMLData);
             buffer.open(QIODevice::WriteOnly);

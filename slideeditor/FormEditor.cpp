@@ -15,8 +15,10 @@
 #include "services/ZelUtils.h"
 #include "services/controls/PanelEngine3D.h"
 #include "services/controls/PositionControls.h"
+#include "slideeditor/EditorPictures.h"
 #include "slideeditor/KeyFrameBrowser.h"
 #include "slideeditor/KeyFrameRules.h"
+#include "slideeditor/PreviewLayersThread.h"
 #include "slideeditor/SlideEditorHost.h"
 #include "slideeditor/SlideEditorRules.h"
 
@@ -69,6 +71,7 @@ TFormEditor::TFormEditor(TSlideEditorHost *aHost, QWidget *Parent) : QDialog(Par
 TFormEditor::~TFormEditor() {
     if (mShown)
         formHide();
+    stopLayerThumbnails();
     saveFormSettings();
     HistoryManager.reset();
     if (FormEditor == this)
@@ -106,6 +109,9 @@ void TFormEditor::buildWindow() {
     TimerPlayPreview = new QTimer(this);
     TimerPlayPreview->setSingleShot(true);
     TimerPlayPreview->setInterval(500);
+    TimerPreviewLayers = new QTimer(this);
+    TimerPreviewLayers->setSingleShot(true);
+    TimerPreviewLayers->setInterval(400);
 }
 
 QWidget *TFormEditor::buildLeftPanel() {
@@ -130,6 +136,10 @@ QWidget *TFormEditor::buildLeftPanel() {
     ListBoxLayers->setObjectName("ListBoxLayers");
     ListBoxLayers->setContextMenuPolicy(Qt::CustomContextMenu);
     slideLayout->addWidget(ListBoxLayers, 1);
+    ButtonListLayersView = new QPushButton(QString::fromUtf8("Показать эскизы"));
+    ButtonListLayersView->setObjectName("ButtonListLayersView");
+    ButtonListLayersView->setAutoDefault(false);
+    slideLayout->addWidget(ButtonListLayersView, 0, Qt::AlignRight);
 
     PageLayer = new QWidget;
     PageLayer->setObjectName("PageLayer");
@@ -178,6 +188,14 @@ QWidget *TFormEditor::buildPlayer() {
     button(ButtonCameraMode, "ButtonCameraMode", "Управление камерой");
     button(ButtonAddLayer, "ButtonAddLayer", "Добавить слой");
     button(ButtonSnowMode, "ButtonSnowMode", "Эффекты слайда");
+    // The mode buttons keep their pictures when the bar is too narrow for captions.
+    for (QToolButton *mode : {ButtonCameraMode, ButtonAddLayer, ButtonSnowMode}) {
+        mode->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        mode->setIconSize(QSize(24, 24));
+    }
+    ButtonCameraMode->setIcon(EditorPictures::CameraMode());
+    ButtonAddLayer->setIcon(EditorPictures::AddLayer());
+    ButtonSnowMode->setIcon(EditorPictures::SnowMode());
     // The smaller commands show a sign; their names are their hints.
     auto small = [&](QToolButton *&target, const char *name, const char *sign, const char *hint) {
         button(target, name, sign);
@@ -280,6 +298,16 @@ void TFormEditor::connectCommands() {
         KeyFrameToComponents();
     });
     connect(TimerHelper, &QTimer::timeout, this, [this] { storeDurations(); });
+    connect(TimerPreviewLayers, &QTimer::timeout, this, [this] {
+        if (!PreviewLayersThread)
+            return;
+        if (RenderThread && RenderThread->wasAllLoaded())
+            PreviewLayersThread->Start();
+        else
+            TimerPreviewLayers->start();
+    });
+    connect(ButtonListLayersView, &QPushButton::clicked, this,
+            [this] { ButtonListLayersViewClick(); });
     connect(TimerPlayPreview, &QTimer::timeout, this, [this] {
         TSlide *slide = GetCurrentSlide();
         if (slide && slide->FoundCameraLayer() >= 0 && !slide->UseCamera)
@@ -478,12 +506,14 @@ void TFormEditor::formShow() {
     UpdateKeyFrameBrowser();
     ApplyEditorMode(true);
     IsModified = false;
+    ApplyLayersView();
     if (OnlyPreviewMode)
         TimerPlayPreview->start();
 }
 
 void TFormEditor::formHide() {
     mShown = false;
+    stopLayerThumbnails();
     TimerOpenGL->stop();
     TimerPlayPreview->stop();
     TimerUpdateKeyFrame->stop();
@@ -643,6 +673,7 @@ void TFormEditor::layoutTopBar() {
     TSlide *slide = GetCurrentSlide();
     const bool camera = slide && slide->UseCamera;
     apply(ButtonCameraMode, layout.CameraMode, camera ? "Управление слоями" : "Управление камерой");
+    ButtonCameraMode->setIcon(camera ? EditorPictures::LayersMode() : EditorPictures::CameraMode());
     apply(ButtonSnowMode, layout.SnowMode, "Эффекты слайда");
     apply(ButtonAddLayer, layout.AddLayer, "Добавить слой");
 }

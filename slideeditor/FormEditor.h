@@ -16,6 +16,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -33,7 +34,12 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 class QPushButton;
+class QRadioButton;
 class QWidget;
+class TPreviewLayersThread;
+class TKeyFrame;
+class TLayersThumbnailHost;
+class TPreviewLayersHost;
 class TKeyFrameBrowser;
 class TLayer;
 class TPanelEngine3D;
@@ -98,6 +104,15 @@ public:
     void ComponentsToKeyFrame();
     void UpdateKeyFrameBrowser();
     void ComboBoxAnimation1Change(int Item);
+    void ButtonClearKeyFrameClick();
+    void ButtonResetCameraClick();
+    // The 3D rotation buttons (tag 0 resets, 1 up, 2 down, 3 right, 4 left) of the layer
+    // (ButtonRotate5Click) and of the camera (ButtonCameraAngle1Click).
+    void ButtonRotate5Click(int Tag);
+    void ButtonCameraAngle1Click(int Tag);
+    // The position buttons of the layer, glow and camera groups: Dx, Dy steps of 4; both 0
+    // resets the group's boxes to 0.
+    void ButtonCameraTopClick(QLineEdit *BoxX, QLineEdit *BoxY, int Dx, int Dy);
 
     // Preview.
     void PanelPlayerMouseDown(QPoint Pos, bool DoubleClick = false);
@@ -105,6 +120,10 @@ public:
     void PanelPlayerMouseUp(QPoint Pos);
     void PanelPlayerKeyDown(int Key);
     void PanelPlayerDblClick();
+
+    // Layer list view: thumbnails (list tag 1) or plain rows.
+    void ButtonListLayersViewClick();
+    void ApplyLayersView();
 
     // THistoryEditor
     int64_t HistoryTimePos() const override;
@@ -168,8 +187,24 @@ public:
               *EditPosCameraY = nullptr;
     QSlider *TrackBarCameraScaleZ = nullptr, *TrackBarCameraRotate = nullptr;
     QCheckBox *CheckBoxCameraWithBg = nullptr;
+    QLineEdit *EditCameraRotateY = nullptr, *EditCameraRotateZ = nullptr;
+    QComboBox *ComboBoxAnimation6 = nullptr;
+    QPushButton *ButtonClearKeyFrame = nullptr;
+    // The bending and lighting of 3D and animated text.
+    QWidget *Panel3dTextForm = nullptr;
+    QCheckBox *CheckBox3dTextTypes = nullptr, *CheckBoxLight = nullptr;
+    // "Изгиб", "Волна", "Выпуклый", "По вертикали".
+    QRadioButton *RadioButtonForm[4] = {};
+    QSlider *TrackBar3dTextFormValue1 = nullptr, *TrackBar3dTextFormValue2 = nullptr,
+            *TrackBar3dTextLight1 = nullptr, *TrackBar3dTextLight2 = nullptr;
+    QLineEdit *Edit3dTextFormValue1 = nullptr, *Edit3dTextLight1 = nullptr,
+              *Edit3dTextLight2 = nullptr;
+    // The boxes of glow layers ("EditParticlesLayerX", ...) stand in KeyFrameBoxes too.
+    QWidget *PanelKeyFramesParticles = nullptr;
+    QPushButton *ButtonListLayersView = nullptr;
+    std::unique_ptr<TPreviewLayersThread> PreviewLayersThread;
     QTimer *TimerOpenGL = nullptr, *TimerUpdateKeyFrame = nullptr, *TimerHelper = nullptr,
-           *TimerPlayPreview = nullptr;
+           *TimerPlayPreview = nullptr, *TimerPreviewLayers = nullptr;
 
     // The page of each layer kind in PageControlLayers; the property pages fill them.
     QWidget *LayerPage(const std::string &Name) const;
@@ -206,11 +241,25 @@ private:
     void storeDurations();
     void layoutTopBar();
     bool askAddKeyFrame(TLayer *Layer);
+    void buildTextFormPanel(QWidget *Page);
+    void buildParticlesPanel(QWidget *Page);
+    void buildCameraButtons(QWidget *Panel);
+    QWidget *positionButtons(const char *Prefix, QLineEdit *BoxX, QLineEdit *BoxY);
+    QWidget *rotationButtons(const char *const (&Names)[5], const std::function<void(int)> &Run);
+    QLineEdit *mainBox(const std::string &Name);
+    void applyKeyFramePanels(const TLayer *Layer);
+    void loadKeyFramePanels(const TLayer &Layer, const TKeyFrame &Frame);
+    void storeKeyFramePanels(TLayer &Layer, TKeyFrame &Frame);
+    void connectKeyFramePanels(const std::function<void()> &Debounce);
+    void stopLayerThumbnails();
+    void refreshLayerThumbnails();
     TLayer *selectedLayer() const;
 
     bool mShown = false;
     bool mVideoHintHidden = false;
     int mCameraHintTag = 0;
+    std::unique_ptr<TPreviewLayersHost> mThumbnailHost;
+    friend class TLayersThumbnailHost;
 };
 
 // The one live editor, nullptr while none is open.

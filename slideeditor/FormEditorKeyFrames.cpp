@@ -7,6 +7,7 @@
 #include "engine/base/Numbers.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
+#include "layers/LayerParticles.h"
 #include "layers/ShowAccess.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "project/SlideShowSettings.h"
@@ -225,15 +226,23 @@ QWidget *TFormEditor::buildAnimationPage() {
     button(ButtonDelKeyFrame, "ButtonDelKeyFrame", "Удалить");
     button(ButtonCopyKeyFrame, "ButtonCopyKeyFrame", "Копировать");
     button(ButtonPasteKeyFrame, "ButtonPasteKeyFrame", "Вставить");
+    button(ButtonClearKeyFrame, "ButtonClearKeyFrame", "Сбросить");
     listLayout->addLayout(buttons);
     layout->addWidget(listPanel);
+    buildTextFormPanel(page);
 
     PanelKeyFramesLayer = new QWidget;
     auto *form = new QFormLayout(PanelKeyFramesLayer);
     EditPosLayerX = box(form, "EditPosLayerX", "Положение X:");
     EditPosLayerY = box(form, "EditPosLayerY", "Положение Y:");
+    form->addRow(positionButtons("ButtonLayer", EditPosLayerX, EditPosLayerY));
     for (const TValueBox &row : ValueBoxes())
         KeyFrameBoxes[row.Name] = box(form, row.Name, row.Label);
+    static const char *const turns[5] = {"ButtonRotate1", "ButtonRotate2", "ButtonRotate3",
+                                         "ButtonRotate4", "ButtonRotate5"};
+    // Under the three rotation boxes.
+    form->insertRow(form->rowCount() - 10,
+                    rotationButtons(turns, [this](int tag) { ButtonRotate5Click(tag); }));
     CheckBoxShadow = new QCheckBox(QString::fromUtf8("Тень"));
     CheckBoxShadow->setObjectName("CheckBoxShadow");
     form->addRow(CheckBoxShadow);
@@ -244,6 +253,7 @@ QWidget *TFormEditor::buildAnimationPage() {
         ComboBoxAnimation1->addItem(QString::fromUtf8(choice.Caption));
     form->addRow(QString::fromUtf8("Тип анимации:"), ComboBoxAnimation1);
     layout->addWidget(PanelKeyFramesLayer);
+    buildParticlesPanel(page);
 
     PanelKeyFramesCamera = new QWidget;
     PanelKeyFramesCamera->setObjectName("PanelKeyFramesCamera");
@@ -258,6 +268,7 @@ QWidget *TFormEditor::buildAnimationPage() {
     EditCameraRotate = box(camera, "EditCameraRotate", "");
     EditPosCameraX = box(camera, "EditPosCameraX", "Положение X:");
     EditPosCameraY = box(camera, "EditPosCameraY", "Положение Y:");
+    buildCameraButtons(PanelKeyFramesCamera);
     CheckBoxCameraWithBg = new QCheckBox(QString::fromUtf8("Применять камеру к фону"));
     camera->addRow(CheckBoxCameraWithBg);
     PanelKeyFramesCamera->hide();
@@ -270,7 +281,8 @@ QWidget *TFormEditor::buildAnimationPage() {
         auto *edit = qobject_cast<QLineEdit *>(sender());
         if (edit && IsUnfinishedBoxText(edit->text().toStdString(),
                                         edit == EditPosLayerX || edit == EditPosLayerY ||
-                                            edit == EditPosCameraX || edit == EditPosCameraY))
+                                            edit == EditPosCameraX || edit == EditPosCameraY ||
+                                            edit->objectName().startsWith("EditParticlesLayer")))
             return;
         TimerUpdateKeyFrame->start();
     };
@@ -280,6 +292,7 @@ QWidget *TFormEditor::buildAnimationPage() {
     for (const auto &[name, edit] : KeyFrameBoxes)
         connect(edit, &QLineEdit::textChanged, this, debounce);
     connect(CheckBoxCameraWithBg, &QCheckBox::toggled, this, debounce);
+    connectKeyFramePanels(debounce);
     connect(CheckBoxShadow, &QCheckBox::toggled, this, [this](bool on) {
         if (!UpdatingKeyFrame)
             KeyFrameBoxes["EditAlphaShadow"]->setText(on ? "80%" : "0%");
@@ -299,6 +312,9 @@ QWidget *TFormEditor::buildAnimationPage() {
     connect(ButtonCopyKeyFrame, &QPushButton::clicked, this, [this] { ButtonCopyKeyFrameClick(); });
     connect(ButtonPasteKeyFrame, &QPushButton::clicked, this,
             [this] { ButtonPasteKeyFrameClick(); });
+    connect(ButtonClearKeyFrame, &QPushButton::clicked, this,
+            [this] { ButtonClearKeyFrameClick(); });
+    ListBoxKeyFrames->installEventFilter(this);
     connect(ListBoxKeyFrames, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         TLayer *layer = selectedLayer();
         if (!layer)
@@ -486,13 +502,17 @@ void TFormEditor::KeyFrameToComponents() {
     const int row = ListBoxKeyFrames->currentRow();
     ButtonAddKeyFrame->setEnabled(!(slide && slide->UseSnow));
     ButtonDelKeyFrame->setEnabled(row >= 1 && d && ListBoxKeyFrames->count() > 1);
+    ButtonClearKeyFrame->setEnabled(row >= 0 && d);
     ButtonCopyKeyFrame->setEnabled(row >= 0 && d);
+    ComboBoxAnimation1->setEnabled(row >= 0 && d);
     ButtonPasteKeyFrame->setEnabled(row >= 0 && d && KeyFrameClipboard().Frame != nullptr);
     for (QWidget *w : std::initializer_list<QWidget *>{
              EditPosLayerX, EditPosLayerY, CheckBoxShadow, EditCameraScaleZ, EditCameraRotate,
              EditPosCameraX, EditPosCameraY, TrackBarCameraScaleZ, TrackBarCameraRotate,
-             ComboBoxAnimation1})
+             EditCameraRotateY, EditCameraRotateZ, ComboBoxAnimation6, Panel3dTextForm,
+             PanelKeyFramesParticles})
         w->setEnabled(d);
+    applyKeyFramePanels(layer);
     for (const TValueBox &value : ValueBoxes())
         KeyFrameBoxes[value.Name]->setEnabled(d && value.Enabled(*layer));
     if (d) {
@@ -515,6 +535,7 @@ void TFormEditor::KeyFrameToComponents() {
         setText(EditPosCameraX, BoxText(PositionXToBox(v[KeyFrameValueTranslateX]), ""));
         setText(EditPosCameraY, BoxText(PositionYToBox(v[KeyFrameValueTranslateY]), ""));
         CheckBoxCameraWithBg->setChecked(slide && slide->mLayerCameraWithBackground);
+        loadKeyFramePanels(*layer, *frame);
     }
     UpdatingKeyFrame = false;
 }
@@ -534,6 +555,7 @@ void TFormEditor::ComponentsToKeyFrame() {
         TKeyFrame *frame = layer->mKeyFrames.GetCurrent();
         auto &v = frame->KeyFrameValue;
         auto text = [](QLineEdit *edit) { return edit->text().toStdString(); };
+        storeKeyFramePanels(*layer, *frame);
         if (dynamic_cast<TLayerCamera *>(layer)) {
             v[KeyFrameValueAngleOXY] =
                 GetSpinEditInt(text(EditCameraRotate), kCameraRotateBox, 100);
@@ -556,6 +578,8 @@ void TFormEditor::ComponentsToKeyFrame() {
                     : 0;
         }
     }
+    if (auto *glow = dynamic_cast<TLayerParticles *>(layer))
+        glow->EffectUpdate.store(1); // the render thread rebuilds the emitter
     if (RenderThread && RenderThread->isStopped())
         RenderThread->renderOneFrameAndStop();
     IsModified = true;

@@ -13,6 +13,7 @@
 #include "project/SlideShowSettings.h"
 #include "services/controls/PanelEngine3D.h"
 #include "slideeditor/KeyFrameRules.h"
+#include "slideeditor/PreviewLayersThread.h"
 #include "slideeditor/SlideEditorHost.h"
 #include "slideeditor/SlideEditorRules.h"
 
@@ -20,6 +21,8 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QMenu>
+#include <QPainter>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTimer>
@@ -83,7 +86,74 @@ const char *pageOfLayer(const TLayer *layer) {
     return "PagePhoto";
 }
 
+// Rows of the two views; the thumbnail's square sits beside the visibility box.
+constexpr int kThumbnailRowHeight = 52, kPlainRowHeight = 30, kThumbnailSize = 48;
+
 } // namespace
+
+// The thumbnail thread's view of the editor.
+class TLayersThumbnailHost : public TPreviewLayersHost {
+public:
+    explicit TLayersThumbnailHost(TFormEditor &Form) : FForm(Form) {}
+    TSlide *GetCurrentSlide() override { return FForm.GetCurrentSlide(); }
+    void RepaintLayersList() override { FForm.refreshLayerThumbnails(); }
+
+private:
+    TFormEditor &FForm;
+};
+
+void TFormEditor::ButtonListLayersViewClick() {
+    ListBoxLayers->setProperty("tag", ButtonListLayersView->property("tag"));
+    ApplyLayersView();
+}
+
+void TFormEditor::stopLayerThumbnails() {
+    TimerPreviewLayers->stop();
+    if (PreviewLayersThread)
+        PreviewLayersThread->Stop();
+    PreviewLayersThread.reset();
+}
+
+void TFormEditor::ApplyLayersView() {
+    stopLayerThumbnails();
+    const bool thumbnails = ListBoxLayers->property("tag").toInt() == 1;
+    if (thumbnails) {
+        if (!mThumbnailHost)
+            mThumbnailHost = std::make_unique<TLayersThumbnailHost>(*this);
+        PreviewLayersThread = std::make_unique<TPreviewLayersThread>(mThumbnailHost.get(),
+                                                                     TPreviewSources::Defaults());
+        // The thread starts once the preview has loaded every texture.
+        TimerPreviewLayers->start();
+    }
+    ButtonListLayersView->setText(
+        QString::fromUtf8(thumbnails ? "Скрыть эскизы" : "Показать эскизы"));
+    ButtonListLayersView->setProperty("tag", thumbnails ? 0 : 1);
+    ListBoxLayers->setIconSize(thumbnails ? QSize(kThumbnailSize, kThumbnailSize) : QSize(0, 0));
+    for (int row = 0; row < ListBoxLayers->count(); ++row)
+        ListBoxLayers->item(row)->setSizeHint(
+            QSize(0, thumbnails ? kThumbnailRowHeight : kPlainRowHeight));
+    refreshLayerThumbnails();
+}
+
+void TFormEditor::refreshLayerThumbnails() {
+    const bool thumbnails = ListBoxLayers->property("tag").toInt() == 1;
+    for (int row = 0; row < ListBoxLayers->count(); ++row) {
+        QListWidgetItem *item = ListBoxLayers->item(row);
+        if (!thumbnails) {
+            item->setIcon(QIcon());
+            continue;
+        }
+        QPixmap square(kThumbnailSize, kThumbnailSize);
+        square.fill(Qt::transparent);
+        QPainter painter(&square);
+        const QRect whole(0, 0, kThumbnailSize, kThumbnailSize);
+        if (!PreviewLayersThread ||
+            !PreviewLayersThread->DrawPreview(painter, whole, layerOfItem(item)))
+            painter.fillRect(whole.adjusted(0, 6, 0, -6), QColor(234, 234, 234));
+        painter.end();
+        item->setIcon(QIcon(square));
+    }
+}
 
 void TFormEditor::buildAddMenu() {
     PopupMenuLayers = new QMenu(this);
@@ -188,9 +258,13 @@ void TFormEditor::rebuildLayerList() {
             item->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(layer)));
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsEditable);
             item->setCheckState(layer->Visible ? Qt::Checked : Qt::Unchecked);
+            item->setSizeHint(QSize(0, ListBoxLayers->property("tag").toInt() == 1
+                                           ? kThumbnailRowHeight
+                                           : kPlainRowHeight));
             ListBoxLayers->addItem(item);
         }
     }
+    refreshLayerThumbnails();
     UpdatingComponents = false;
     SelectListLayer(slide ? slide->getSelected() : -1);
 }
@@ -228,7 +302,8 @@ void TFormEditor::showSelectedLayer(int Index) {
         UpdatingKeyFrame = true;
         const int item = EasingItemOfMode(layer->mKeyFrames.animation.mMode);
         if (item >= 0)
-            ComboBoxAnimation1->setCurrentIndex(item);
+            (is<TLayerCamera>(layer) ? ComboBoxAnimation6 : ComboBoxAnimation1)
+                ->setCurrentIndex(item);
         ListBoxKeyFrames->clear();
         for (int i = 0; i < layer->mKeyFrames.Count(); ++i)
             ListBoxKeyFrames->addItem(QString::fromUtf8("Ключевой кадр №%1").arg(i + 1));

@@ -13,9 +13,11 @@
 #include "slideeditor/SlideEditorRules.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTimer>
@@ -48,6 +50,12 @@ Qt::CursorShape shapeOf(TResizeCursor cursor, Qt::CursorShape keep) {
 } // namespace
 
 bool TFormEditor::eventFilter(QObject *Watched, QEvent *Event) {
+    if (Watched == ListBoxKeyFrames && Event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(Event)->key() == Qt::Key_Delete) {
+        if (ButtonDelKeyFrame->isEnabled())
+            ButtonDelKeyFrame->click();
+        return true;
+    }
     if (Watched != PanelPlayer || OnlyPreviewMode)
         return QDialog::eventFilter(Watched, Event);
     auto *mouse = dynamic_cast<QMouseEvent *>(Event);
@@ -245,7 +253,7 @@ void TFormEditor::ApplyEditorMode(bool KeepPage) {
         PageControl->setCurrentWidget(PageAnimation);
     else if (!KeepPage)
         PageControl->setCurrentWidget(PageSlide);
-    PanelKeyFramesLayer->setVisible(!camera);
+    applyKeyFramePanels(selectedLayer());
     PanelKeyFramesCamera->setVisible(camera);
     PanelHintCamera->setVisible(camera && mCameraHintTag != 1);
     PageControl->setTabText(PageControl->indexOf(PageAnimation),

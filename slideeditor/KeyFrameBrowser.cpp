@@ -2,6 +2,7 @@
 
 #include "engine/show/KeyFrames.h"
 #include "engine/show/SlideContainer.h"
+#include "project/ShowLockGuard.h"
 
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -11,24 +12,6 @@
 #include <cmath>
 
 namespace {
-
-// Holds the show lock for a scope when there is a show.
-class TShowLockGuard {
-public:
-    explicit TShowLockGuard(TSlideContainer *show) : FShow(show) {
-        if (FShow)
-            FShow->beginLock();
-    }
-    ~TShowLockGuard() {
-        if (FShow)
-            FShow->endLock();
-    }
-    TShowLockGuard(const TShowLockGuard &) = delete;
-    TShowLockGuard &operator=(const TShowLockGuard &) = delete;
-
-private:
-    TSlideContainer *FShow;
-};
 
 int zoneWidth(int offsetMs, int spanMs, int trackWidth) {
     if (spanMs <= 0)

@@ -3,6 +3,7 @@
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
 #include "project/ProjectFile.h"
+#include "project/ShowLockGuard.h"
 #include "project/SlideXML.h"
 #include "services/AppLog.h"
 #include "services/SimploXML.h"
@@ -11,23 +12,6 @@
 #include <exception>
 
 namespace {
-
-class ShowLock {
-public:
-    explicit ShowLock(TSlideContainer *show) : mShow(show) {
-        if (mShow)
-            mShow->beginLock();
-    }
-    ~ShowLock() {
-        if (mShow)
-            mShow->endLock();
-    }
-    ShowLock(const ShowLock &) = delete;
-    ShowLock &operator=(const ShowLock &) = delete;
-
-private:
-    TSlideContainer *mShow;
-};
 
 TEditorMode modeOfSlide(const TSlide &slide) {
     if (slide.UseCamera)
@@ -88,7 +72,7 @@ void THistoryRecord::PasteToSlide(TSlideContainer *Show, TSlide *Slide,
     if (!file.SimploXML().LoadFromString(XMLData) || !file.GetRoot())
         return;
     {
-        ShowLock lock(Show);
+        TShowLockGuard lock(Show);
         try {
             TSlideReadOptions options;
             options.Index = Show ? Show->IndexOf(Slide) : -1;
@@ -126,7 +110,7 @@ void THistoryManager::AddRecord() {
         return;
     auto record = std::make_unique<THistoryRecord>();
     {
-        ShowLock lock(FShow);
+        TShowLockGuard lock(FShow);
         record->FillFromSlide(GpuNum, FSlide, FOwnerForm);
     }
     AddRecord(std::move(record));
