@@ -406,3 +406,43 @@ TEST_F(SnowFiles, TemplateNamesRefuseBadAndExistingNames) {
 }
 
 } // namespace
+
+namespace {
+
+// The shipped categories hold what the panel's fixed preset choices point at.
+TEST(ShippedSnowEffects, CategoriesHoldTheirPicturesPresetsAndTemplates) {
+    const std::string source =
+        (std::filesystem::path(KALVARIS_TEST_DATA_DIR) / "../..").lexically_normal().string();
+    const std::string folder = SnowEffectsFolder(source + "/resources/Resources/");
+    struct Case {
+        int pictures, presets;
+    };
+    const Case cases[] = {{6, 10}, {5, 6}, {4, 5}, {27, 32}};
+    for (int category = 0; category < kSnowCategoryCount; ++category) {
+        const TSnowGroup group(folder + SnowCategoryFolderName(category) + "/",
+                               folder + "no-user-folder/");
+        EXPECT_EQ(int(group.TextureFiles.size()), cases[category].pictures) << category;
+        EXPECT_EQ(int(group.ParamsPresets.size()), cases[category].presets) << category;
+        for (int picture = 0; picture < cases[category].pictures; ++picture) {
+            const int preset =
+                SelectActualPresetIndex(category, picture, true, cases[category].presets);
+            EXPECT_LT(preset, cases[category].presets);
+            EXPECT_GE(preset, category == 3 && picture > 26 ? -1 : 0) << category << " " << picture;
+        }
+        for (const auto &entry : std::filesystem::directory_iterator(group.MainFolder)) {
+            if (entry.path().extension() != ".stf")
+                continue;
+            TSnowLayerPreset preset;
+            preset.LoadFromFile(entry.path().string());
+            EXPECT_TRUE(std::filesystem::exists(group.MainFolder + preset.TextureName))
+                << entry.path();
+            std::filesystem::path preview = entry.path();
+            EXPECT_TRUE(std::filesystem::exists(preview.replace_extension(".jpg"))) << preview;
+        }
+    }
+    EXPECT_TRUE(std::filesystem::exists(folder + "Category 1/Default.jpg"));
+    EXPECT_TRUE(IsSpecialSnowPicture(folder + "Category 4/27.png"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "Category 4/27.png"));
+}
+
+} // namespace
