@@ -297,6 +297,41 @@ TEST_F(FrameSnowTest, GalleryListsPreviewsOfACategory) {
     EXPECT_TRUE(slide()->UseSnow);
 }
 
+TEST_F(FrameSnowTest, OtherPicturesPickTheirPresetAndTheSpecialOneTriplesItsObjects) {
+    openWithSnow();
+    const std::string shipped =
+        (std::filesystem::path(KALVARIS_TEST_DATA_DIR) / "../../resources/Resources/SnowEffects")
+            .lexically_normal()
+            .string() +
+        "/";
+    frame->LoadGroups(shipped, user);
+    frame->AddSnow(shipped + "Category 4/Сердечки.jpg");
+    ASSERT_NE(layer(), nullptr);
+    ASSERT_TRUE(frame->TypeButtons[3]->isChecked());
+    const auto &presets = frame->GroupSnow[3]->ParamsPresets;
+    const int steps = records();
+
+    frame->ComboBoxImages->setCurrentIndex(5);
+    frame->PictureChange();
+    EXPECT_EQ(records(), steps + 1) << "a picture and its preset are one step";
+    EXPECT_EQ(frame->ComboBoxParams->currentIndex(), 23);
+    EXPECT_EQ(layer()->Settings._NumParticles, presets[23]->Count);
+
+    frame->ComboBoxImages->setCurrentIndex(26);
+    frame->PictureChange();
+    EXPECT_EQ(texture(), shipped + "Category 4/27.png");
+    EXPECT_EQ(frame->ComboBoxParams->currentIndex(), 31);
+    EXPECT_EQ(layer()->Settings._NumParticles, presets[31]->Count * 3);
+    EXPECT_EQ(frame->EditCount->text(), QString::number(presets[31]->Count));
+
+    // The swing angles follow the wind on this picture.
+    frame->EditDirection->setText(QString::fromUtf8("200°"));
+    EXPECT_TRUE(waitFor([&] { return layer()->Settings._WindAngle == 20; }));
+    EXPECT_FLOAT_EQ(layer()->Settings._MinMaxRotAngle, 20);
+    EXPECT_FLOAT_EQ(layer()->Settings._MaxMinRotAngle, 21);
+    EXPECT_EQ(layer()->Settings._NumParticles, presets[31]->Count * 3);
+}
+
 // The preview is a native window: the read-back frame is laid over the window's picture.
 QImage editorPicture(TFormEditor &editor) {
     QImage window = editor.grab().toImage();
