@@ -79,6 +79,11 @@ protected:
         frame = FrameSnow;
     }
     TLayerSnow *layer() const { return frame->SnowLayer(); }
+    static std::string shippedSnow() {
+        const auto folder =
+            std::filesystem::path(KALVARIS_TEST_DATA_DIR) / "../../resources/Resources/SnowEffects";
+        return folder.lexically_normal().string() + "/";
+    }
     std::string texture() const { return layer() ? SnowLayerTexturePath(*layer()) : ""; }
     int records() const { return editor->HistoryManager->Count(); }
 
@@ -299,11 +304,7 @@ TEST_F(FrameSnowTest, GalleryListsPreviewsOfACategory) {
 
 TEST_F(FrameSnowTest, OtherPicturesPickTheirPresetAndTheSpecialOneTriplesItsObjects) {
     openWithSnow();
-    const std::string shipped =
-        (std::filesystem::path(KALVARIS_TEST_DATA_DIR) / "../../resources/Resources/SnowEffects")
-            .lexically_normal()
-            .string() +
-        "/";
+    const std::string shipped = shippedSnow();
     frame->LoadGroups(shipped, user);
     frame->AddSnow(shipped + "Category 4/Сердечки.jpg");
     ASSERT_NE(layer(), nullptr);
@@ -362,9 +363,11 @@ TEST_F(FrameSnowTest, GalleryPictures) {
     };
     frame->ButtonParams->click();
 
-    TFormGallerySnow gallery(snow, editor.get());
+    // The gallery over the shipped effects.
+    TFormGallerySnow gallery(shippedSnow(), editor.get());
     gallery.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&gallery));
+    EXPECT_GE(gallery.View->Count(), 3);
     EXPECT_TRUE(waitFor([&] { return gallery.View->FinishedCount() == gallery.View->Count(); }));
     EXPECT_TRUE(gallery.grab().save(QString::fromStdString(out + "templates.png")));
 }
