@@ -211,8 +211,6 @@ QWidget *TFormEditor::buildPlayer() {
     small(ButtonUndo, "ButtonUndo", "↶", "Отменить");
     small(ButtonRedo, "ButtonRedo", "↷", "Повторить");
     top->addStretch(1);
-    // The slide-effects panel comes later.
-    ButtonSnowMode->setEnabled(false);
     layout->addWidget(PanelPlayerTop);
 
     PanelHintCamera = new QLabel(QString::fromUtf8(
@@ -674,7 +672,8 @@ void TFormEditor::layoutTopBar() {
     const bool camera = slide && slide->UseCamera;
     apply(ButtonCameraMode, layout.CameraMode, camera ? "Управление слоями" : "Управление камерой");
     ButtonCameraMode->setIcon(camera ? EditorPictures::LayersMode() : EditorPictures::CameraMode());
-    apply(ButtonSnowMode, layout.SnowMode, "Эффекты слайда");
+    apply(ButtonSnowMode, layout.SnowMode,
+          slide && slide->UseSnow ? "Управление слоями" : "Эффекты слайда");
     apply(ButtonAddLayer, layout.AddLayer, "Добавить слой");
 }
 
@@ -818,8 +817,13 @@ void TFormEditor::PropertyPagesChanged(TLayer *Layer) {
 }
 
 void TFormEditor::SetSnowMode(bool On) {
-    if (TSlide *slide = GetCurrentSlide())
-        slide->UseSnow = On;
+    TSlide *slide = GetCurrentSlide();
+    if (!slide)
+        return;
+    slide->UseSnow = On;
+    SlideContainer->setSelectedLayer(-1);
+    ApplyEditorMode(false);
+    mSelectedUpdate = 1;
 }
 
 void TFormEditor::FinishRestore(int TimePos, int PageIndex) {

@@ -571,6 +571,7 @@ void TFormEditor::UpdateButtons() {
     const TCommandStates s = CommandStates(in);
     ButtonAddLayer->setEnabled(s.AddLayer);
     ButtonCameraMode->setEnabled(s.CameraMode);
+    ButtonSnowMode->setEnabled(s.SnowMode);
     ButtonUndo->setEnabled(s.Undo);
     ButtonRedo->setEnabled(s.Redo);
     ButtonDelete->setEnabled(s.Delete);

@@ -246,11 +246,18 @@ void TFormEditor::ApplyEditorMode(bool KeepPage) {
     UpdatingCamera = true;
     setUpdatesEnabled(false);
     const bool camera = slide->UseCamera;
-    PageControl->setTabVisible(PageControl->indexOf(PageSlide), !camera);
+    const bool snow = slide->UseSnow && !camera;
+    PageControl->setTabVisible(PageControl->indexOf(PageSlide), !camera && !snow);
     PageControl->setTabVisible(PageControl->indexOf(PageLayer), !camera);
-    PageControl->setTabVisible(PageControl->indexOf(PageAudio), !camera && !IsEditTemplateMode);
+    PageControl->setTabVisible(PageControl->indexOf(PageAnimation), !snow);
+    PageControl->setTabVisible(PageControl->indexOf(PageAudio),
+                               !camera && !snow && !IsEditTemplateMode);
+    PageControl->setTabText(PageControl->indexOf(PageLayer),
+                            QString::fromUtf8(snow ? "Эффекты" : "Слой"));
     if (camera)
         PageControl->setCurrentWidget(PageAnimation);
+    else if (snow)
+        PageControl->setCurrentWidget(PageLayer);
     else if (!KeepPage)
         PageControl->setCurrentWidget(PageSlide);
     applyKeyFramePanels(selectedLayer());

@@ -30,54 +30,9 @@
 #include "slideeditor/SlideEditorHost.h"
 #include "slideeditor/SlideHistory.h"
 
-namespace fs = std::filesystem;
+#include "EditorBenchSupport.h"
 
 namespace {
-
-class BenchHost : public TSlideEditorHost {
-public:
-    void StartRender(bool) override {}
-    void StartSaveFrame(TRenderThread *, const std::string &) override {}
-    bool SaveAsTemplate(const TTemplateSave &) override { return true; }
-    bool IsFoundTemplate(const std::string &, bool) override { return false; }
-    void ShowUserTemplates() override {}
-    int Ask(const std::string &, unsigned) override { return 7; }
-    std::vector<std::string> ChoosePictures() override { return pictures; }
-    std::optional<TTemplateName>
-    AskTemplateName(const std::function<bool(const std::string &)> &) override {
-        return std::nullopt;
-    }
-    const TSlideShowSettings *ShowSettings() override { return &settings; }
-    void PlayMusic(int64_t) override {}
-    void PauseMusic() override {}
-    std::vector<std::string> pictures;
-    TSlideShowSettings settings;
-};
-
-QApplication *application() {
-    static int argc = 1;
-    static char name[] = "bench_slideeditor";
-    static char *argv[] = {name, nullptr};
-    static QApplication *app = [] {
-        setenv("QT_QPA_PLATFORM", std::getenv("DISPLAY") ? "xcb" : "offscreen", 0);
-        return new QApplication(argc, argv); // lives until the program ends
-    }();
-    return app;
-}
-
-fs::path benchFolder() {
-    const fs::path folder = fs::temp_directory_path() / "kalvaris-slideeditor-bench";
-    fs::create_directories(folder);
-    platform::settings::SetSettingsFileName((folder / "settings.ini").string());
-    return folder;
-}
-
-void prepareShow() {
-    for (auto &cache : TextureContainerGroups)
-        cache.Init(false);
-    RegisterEngineLayerKinds();
-    SlideContainer = std::make_unique<TSlideContainer>();
-}
 
 void mouse(QWidget *target, QEvent::Type type, QPoint at) {
     QMouseEvent event(type, QPointF(at), target->mapToGlobal(QPointF(at)), Qt::LeftButton,

@@ -1,0 +1,725 @@
+#include "slideeditor/snow/FrameSnow.h"
+
+#include "engine/RenderThread.h"
+#include "engine/show/Slide.h"
+#include "engine/show/SlideContainer.h"
+#include "layers/LayerSnow.h"
+#include "layers/ShowAccess.h"
+#include "platform/settings/SettingsKey.h"
+#include "services/ZelUtils.h"
+#include "services/controls/CommonDialogs.h"
+#include "services/controls/ControlPictures.h"
+#include "services/controls/FormCrop.h"
+#include "services/controls/PositionControls.h"
+#include "services/controls/WzSpinEdit.h"
+#include "slideeditor/FormEditor.h"
+#include "slideeditor/SlideEditorHost.h"
+#include "slideeditor/snow/FormGallerySnow.h"
+#include "slideeditor/snow/FormSnowParams.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <QSlider>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include <algorithm>
+#include <filesystem>
+
+TFrameSnow *FrameSnow = nullptr;
+
+namespace {
+
+constexpr const char *kHintSetting = "FrameSnow_Hint";
+constexpr const char *kLessonAddress = "https://kalvaris.example/lessons/slide-effects";
+constexpr const char *kUserParams = "Пользовательские параметры";
+
+QString text(const char *utf8) { return QString::fromUtf8(utf8); }
+
+std::string lowerText(std::string value) {
+    std::transform(value.begin(), value.end(), value.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return value;
+}
+
+std::string folderOf(const std::string &path) {
+    const std::string normal = NormalizeStoredPath(path);
+    const size_t slash = normal.rfind('/');
+    return slash == std::string::npos ? std::string() : normal.substr(0, slash + 1);
+}
+
+std::optional<std::string> askWithPrompt(QWidget *parent, const std::string &caption,
+                                         const std::string &title, const std::string &def,
+                                         const std::function<bool(const std::string &)> &check) {
+    TFormInput input(parent);
+    const int result = input.ShowModalEx(
+        QString::fromStdString(caption), QString::fromStdString(title),
+        [&](TFormInput *, const QString &entered) { return check(entered.toStdString()); },
+        text("Сохранить"), QString::fromStdString(def));
+    if (result != QDialog::Accepted)
+        return std::nullopt;
+    return input.Edit->text().toStdString();
+}
+
+} // namespace
+
+TFrameSnow::TFrameSnow(TFormEditor &Editor, const std::string &ASnowFolder,
+                       const std::string &AppDataFolder)
+    : FEditor(Editor) {
+    FrameSnow = this;
+    setObjectName("FrameSnow");
+    LoadGroups(ASnowFolder, AppDataFolder);
+    ExecDialog = [](QDialog &dialog) { return dialog.exec(); };
+    AskName = [this](const std::string &caption, const std::string &title, const std::string &def,
+                     const std::function<bool(const std::string &)> &check) {
+        return askWithPrompt(this, caption, title, def, check);
+    };
+    ChooseTemplate = [this](TFormGallerySnow &gallery) {
+        return ExecDialog(gallery) == QDialog::Accepted ? gallery.GetSelectedPreview()
+                                                        : std::string();
+    };
+    buildControls();
+    if (QWidget *page = Editor.LayerPage("PageSnow"))
+        page->layout()->addWidget(this);
+    connect(Editor.ButtonSnowMode, &QToolButton::clicked, this, [this] { ToggleSnowMode(); });
+    const std::pair<const char *, std::function<void()>> commands[] = {
+        {"ItemAddSnow", [this] { AddSnow({}); }}, {"ItemAddOtherSnow", [this] { AddOtherSnow(); }}};
+    for (const auto &[name, run] : commands)
+        if (QAction *action = Editor.AddItems[name]) {
+            action->setEnabled(true);
+            connect(action, &QAction::triggered, this, run);
+        }
+    platform::settings::TSettingsKey key;
+    if (key.OpenKey("", false))
+        if (auto shown = key.ReadBool(kHintSetting))
+            PanelHint->setVisible(*shown);
+}
+
+TFrameSnow::~TFrameSnow() {
+    platform::settings::TSettingsKey key;
+    if (key.OpenKey("", true))
+        key.WriteBool(kHintSetting, !PanelHint->isHidden());
+    if (FrameSnow == this)
+        FrameSnow = nullptr;
+}
+
+void TFrameSnow::buildControls() {
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+
+    PanelHint = new QWidget;
+    PanelHint->setObjectName("PanelHint");
+    {
+        auto *row = new QHBoxLayout(PanelHint);
+        row->setContentsMargins(0, 0, 0, 0);
+        auto *hint = new QLabel(
+            text("Добавьте анимированные эффекты для ваших фото: снег, листопад и другие."));
+        hint->setWordWrap(true);
+        auto *lesson = new QPushButton(text("Посмотреть видеоурок"));
+        lesson->setObjectName("ButtonLesson");
+        auto *close = new QToolButton;
+        close->setObjectName("ButtonCloseHint");
+        close->setText("×");
+        row->addWidget(hint, 1);
+        row->addWidget(lesson);
+        row->addWidget(close);
+        connect(close, &QToolButton::clicked, PanelHint, &QWidget::hide);
+        connect(lesson, &QPushButton::clicked, this,
+                [] { QDesktopServices::openUrl(QUrl(kLessonAddress)); });
+    }
+    layout->addWidget(PanelHint);
+
+    layout->addWidget(new QLabel(text("Тип слоя:")));
+    auto *types = new QHBoxLayout;
+    ButtonsType = new QButtonGroup(this);
+    ButtonsType->setExclusive(true);
+    for (int i = 0; i < kSnowCategoryCount; ++i) {
+        auto *button = new QToolButton;
+        button->setObjectName(QString("ButtonType%1").arg(i + 1));
+        button->setText(text(kSnowCategoryCaptions[i]));
+        button->setCheckable(true);
+        ButtonsType->addButton(button, i);
+        TypeButtons.push_back(button);
+        types->addWidget(button);
+        connect(button, &QToolButton::clicked, this, [this, i] { CategoryClick(i); });
+    }
+    layout->addLayout(types);
+
+    layout->addWidget(new QLabel(text("Выбор картинки:")));
+    ComboBoxImages = new QComboBox;
+    ComboBoxImages->setObjectName("ComboBoxImages");
+    ComboBoxImages->setIconSize(QSize(290, 28));
+    ComboBoxImages->setMaxVisibleItems(10);
+    layout->addWidget(ComboBoxImages);
+    connect(ComboBoxImages, &QComboBox::activated, this, [this] { PictureChange(false); });
+
+    auto *presets = new QGroupBox(text("Пресеты"));
+    {
+        auto *row = new QHBoxLayout(presets);
+        ComboBoxParams = new QComboBox;
+        ComboBoxParams->setObjectName("ComboBoxParams");
+        ButtonSavePreset = new QToolButton;
+        ButtonSavePreset->setObjectName("ButtonSavePreset");
+        ButtonSavePreset->setText("+");
+        ButtonSavePreset->setToolTip(text("Сохранить как новый пресет"));
+        ButtonDelPreset = new QToolButton;
+        ButtonDelPreset->setObjectName("ButtonDelPreset");
+        ButtonDelPreset->setText("−");
+        ButtonDelPreset->setToolTip(text("Удалить пресет"));
+        row->addWidget(ComboBoxParams, 1);
+        row->addWidget(ButtonSavePreset);
+        row->addWidget(ButtonDelPreset);
+        connect(ComboBoxParams, &QComboBox::activated, this, [this] { PresetChange(); });
+        connect(ButtonSavePreset, &QToolButton::clicked, this, [this] { SavePresetClick(); });
+        connect(ButtonDelPreset, &QToolButton::clicked, this, [this] { DeletePresetClick(); });
+    }
+    layout->addWidget(presets);
+
+    auto *main = new QGroupBox(text("Основное"));
+    {
+        auto *grid = new QGridLayout(main);
+        grid->addWidget(new QLabel(text("Параметры движения:")), 0, 0, 1, 3);
+        EditDirection = MakeSnowSpinEdit("EditDirection", -360, 360, "°");
+        Knob = new TZelKnob;
+        Knob->setObjectName("Knob");
+        Knob->setFixedSize(62, 62);
+        Knob->BitmapBackground = ControlPictures::KnobBackground();
+        Knob->BitmapKnob = ControlPictures::KnobPointer();
+        grid->addWidget(new QLabel(text("Направление:")), 1, 0);
+        grid->addWidget(EditDirection, 1, 1);
+        grid->addWidget(Knob, 1, 2);
+        EditCount = MakeSnowSpinEdit("EditCount", 10, 700, "");
+        TrackBarCount = new QSlider(Qt::Horizontal);
+        TrackBarCount->setObjectName("TrackBarCount");
+        TrackBarCount->setRange(0, 700);
+        grid->addWidget(new QLabel(text("Кол-во объектов:")), 2, 0);
+        grid->addWidget(EditCount, 2, 1);
+        grid->addWidget(TrackBarCount, 2, 2);
+        EditSize = MakeSnowSpinEdit("EditSize", 1, 100, "%");
+        TrackBarSize = new QSlider(Qt::Horizontal);
+        TrackBarSize->setObjectName("TrackBarSize");
+        TrackBarSize->setRange(0, 100);
+        grid->addWidget(new QLabel(text("Средний размер:")), 3, 0);
+        grid->addWidget(EditSize, 3, 1);
+        grid->addWidget(TrackBarSize, 3, 2);
+        EditSpeedMin = MakeSnowSpinEdit("EditSpeedMin", 1, 100, "%");
+        EditSpeedMax = MakeSnowSpinEdit("EditSpeedMax", 1, 100, "%");
+        auto *speeds = new QHBoxLayout;
+        speeds->addWidget(EditSpeedMin);
+        speeds->addWidget(new QLabel("-"));
+        speeds->addWidget(EditSpeedMax);
+        speeds->addStretch(1);
+        grid->addWidget(new QLabel(text("Скорость:")), 4, 0);
+        grid->addLayout(speeds, 4, 1, 1, 2);
+        EditAlphaHeight = MakeSnowSpinEdit("EditAlphaHeight", 10, 80, "%");
+        grid->addWidget(new QLabel(text("Высота таяния:")), 5, 0);
+        grid->addWidget(EditAlphaHeight, 5, 1);
+        ButtonParams = new QPushButton(text("Настроить"));
+        ButtonParams->setObjectName("ButtonParams");
+        grid->addWidget(new QLabel(text("Другие параметры:")), 6, 0);
+        grid->addWidget(ButtonParams, 6, 1, 1, 2);
+    }
+    layout->addWidget(main);
+
+    ButtonBackToLayers = new QPushButton(text("Вернуться к слоям"));
+    ButtonBackToLayers->setObjectName("ButtonBackToLayers");
+    layout->addWidget(ButtonBackToLayers);
+    ButtonSaveTemplate = new QPushButton(text("Сохранить в другие эффекты"));
+    ButtonSaveTemplate->setObjectName("ButtonSaveTemplate");
+    ButtonSaveTemplate->hide();
+    layout->addWidget(ButtonSaveTemplate);
+    layout->addStretch(1);
+
+    TimerUpdate = new QTimer(this);
+    TimerUpdate->setObjectName("TimerUpdate");
+    TimerUpdate->setSingleShot(true);
+    TimerUpdate->setInterval(400);
+    connect(TimerUpdate, &QTimer::timeout, this, [this] { TimerUpdateTimer(); });
+
+    for (TsWzSpinEdit *edit :
+         {EditDirection, EditCount, EditSize, EditSpeedMin, EditSpeedMax, EditAlphaHeight})
+        connect(edit, &QLineEdit::textChanged, this, [this, edit] { editChanged(edit); });
+    for (TsWzSpinEdit *edit : {EditSpeedMin, EditSpeedMax})
+        connect(edit, &QLineEdit::editingFinished, this, [this] { SnowToComponents(); });
+    connect(TrackBarCount, &QSlider::valueChanged, this, [this](int value) {
+        if (!UpdatingComponents)
+            EditCount->SetValue(value);
+    });
+    connect(TrackBarSize, &QSlider::valueChanged, this, [this](int value) {
+        if (!UpdatingComponents)
+            EditSize->SetValue(value);
+    });
+    Knob->OnChangeAngle = [this](TZelKnob *knob) {
+        if (!UpdatingComponents)
+            EditDirection->SetValue(knob->Angle());
+    };
+    connect(ButtonParams, &QPushButton::clicked, this, [this] { ParamsClick(); });
+    connect(ButtonBackToLayers, &QPushButton::clicked, this, [this] { ToggleSnowMode(); });
+    connect(ButtonSaveTemplate, &QPushButton::clicked, this, [this] { SaveTemplateClick(); });
+}
+
+void TFrameSnow::LoadGroups(const std::string &ASnowFolder, const std::string &AppDataFolder) {
+    GroupSnow.clear();
+    SnowFolder = ASnowFolder.empty() ? SnowEffectsFolder() : ASnowFolder;
+    const std::string userFolder =
+        AppDataFolder.empty() ? GetAppDataFolder() + "Resources/SnowEffects/" : AppDataFolder;
+    std::error_code error;
+    if (std::filesystem::is_directory(SnowFolder, error))
+        for (int i = 0; i < kSnowCategoryCount; ++i)
+            GroupSnow.push_back(
+                std::make_unique<TSnowGroup>(SnowFolder + SnowCategoryFolderName(i) + "/",
+                                             userFolder + SnowCategoryFolderName(i) + "/"));
+}
+
+TSlide *TFrameSnow::slide() const { return FEditor.GetCurrentSlide(); }
+
+TLayerSnow *TFrameSnow::SnowLayer() const {
+    TSlide *current = slide();
+    return current ? dynamic_cast<TLayerSnow *>(current->GetItems(current->FoundSnowLayer()))
+                   : nullptr;
+}
+
+int TFrameSnow::GetActiveGroup() const {
+    const int id = ButtonsType->checkedId();
+    return id >= 0 && id < int(GroupSnow.size()) ? id : -1;
+}
+
+void TFrameSnow::recordStep() { FEditor.HistoryManager->AddRecord(); }
+
+void TFrameSnow::SelectionChanged(TLayer *Layer) {
+    TSlide *current = slide();
+    if (Layer || !current || !current->UseSnow)
+        return;
+    // An edit waiting for the timer survives a reload of the same values; a layer changed
+    // elsewhere (undo) wins over it.
+    if (TimerUpdate->isActive()) {
+        TSnowLayerParams now;
+        now.LoadFromLayer(SnowLayer());
+        if (now.EqualsParams(&ActiveParams))
+            return;
+        TimerUpdate->stop();
+    }
+    UpdateActiveGroup();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Layer and controls
+
+void TFrameSnow::SnowToComponents() {
+    UpdatingComponents = true;
+    if (TLayerSnow *layer = SnowLayer()) {
+        ActiveParams.LoadFromLayer(layer);
+        EditCount->SetValue(ActiveParams.Count);
+        TrackBarCount->setValue(ActiveParams.Count);
+        EditSize->SetValue(ActiveParams.Size);
+        TrackBarSize->setValue(ActiveParams.Size);
+        EditAlphaHeight->SetValue(ActiveParams.AlphaHeight);
+        Knob->SetAngle(ActiveParams.WindAngle + 180);
+        EditDirection->SetValue(Knob->Angle() % 360);
+        if (!EditSpeedMin->hasFocus())
+            EditSpeedMin->SetValue(ActiveParams.SpeedMin);
+        if (!EditSpeedMax->hasFocus())
+            EditSpeedMax->SetValue(ActiveParams.SpeedMax);
+        if (FormSnowParams)
+            FormSnowParams->ShowParams(ActiveParams);
+        if (GetActiveGroup() >= 0) {
+            const int found = GroupSnow[GetActiveGroup()]->FindParamsForLayer(layer);
+            ComboBoxParams->setCurrentIndex(found >= 0 ? found : ComboBoxParams->count() - 1);
+            ButtonDelPreset->setEnabled(ComboBoxParams->currentIndex() <
+                                        ComboBoxParams->count() - 1);
+        }
+    }
+    UpdatingComponents = false;
+}
+
+void TFrameSnow::ComponentsToSnow() {
+    TLayerSnow *layer = SnowLayer();
+    if (!layer)
+        return;
+    ActiveParams.Count = std::clamp(EditCount->Value(), 10, 700);
+    ActiveParams.Size = EditSize->Value();
+    ActiveParams.WindAngle = EditDirection->Value() - 180;
+    ActiveParams.AlphaHeight = EditAlphaHeight->Value();
+    const bool special = IsSpecialSnowPicture(SnowLayerTexturePath(*layer));
+    if (special) {
+        ActiveParams.VibrAngleMin = ActiveParams.WindAngle;
+        ActiveParams.VibrAngleMax = ActiveParams.WindAngle + 1;
+    }
+    std::tie(ActiveParams.SpeedMin, ActiveParams.SpeedMax) =
+        ReadSnowPair(EditSpeedMin->Value(), EditSpeedMax->Value(), EditSpeedMin->hasFocus());
+    if (FormSnowParams && FormSnowParams->isVisible())
+        FormSnowParams->ReadParams(ActiveParams, special);
+    TShowLockScope lock(SlideContainer.get());
+    ActiveParams.ApplyToLayer(layer, special);
+}
+
+void TFrameSnow::editChanged(TsWzSpinEdit *Edit) {
+    if (UpdatingComponents)
+        return;
+    const auto normal = NormaliseSpinText(Edit->text(), Edit->AddChar());
+    if (!normal)
+        return;
+    if (normal->Text != Edit->text()) {
+        const QSignalBlocker block(Edit);
+        Edit->setText(normal->Text);
+        Edit->setCursorPosition(normal->Caret);
+    }
+    if (Edit == EditDirection) {
+        UpdatingComponents = true;
+        Knob->SetAngle(Edit->Value());
+        UpdatingComponents = false;
+    }
+    RestartTimer();
+}
+
+void TFrameSnow::RestartTimer(int Tag) {
+    TimerUpdate->stop();
+    TimerUpdate->setProperty("tag", Tag);
+    TimerUpdate->start();
+}
+
+void TFrameSnow::TimerUpdateTimer() {
+    TimerUpdate->stop();
+    if (UpdatingComponents) {
+        TimerUpdate->setProperty("tag", 0);
+        return;
+    }
+    if (TimerUpdate->property("tag").toInt() != 1)
+        recordStep();
+    ComponentsToSnow();
+    SnowToComponents();
+    FEditor.IsModified = true;
+    TimerUpdate->setProperty("tag", 0);
+    if (FEditor.RenderThread && FEditor.RenderThread->isStopped())
+        FEditor.RenderThread->renderOneFrameAndStop();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Categories, pictures and presets
+
+void TFrameSnow::fillLists(int Category) {
+    ComboBoxImages->clear();
+    ComboBoxParams->clear();
+    if (Category < 0 || Category >= int(GroupSnow.size()))
+        return;
+    const TSnowGroup &group = *GroupSnow[Category];
+    for (const QImage &preview : group.TexturePreviews)
+        ComboBoxImages->addItem(QIcon(QPixmap::fromImage(preview)), QString());
+    for (const auto &preset : group.ParamsPresets)
+        ComboBoxParams->addItem(QString::fromStdString(preset->Name));
+    ComboBoxParams->addItem(text(kUserParams));
+}
+
+void TFrameSnow::UpdateActiveGroup() {
+    UpdatingComponents = true;
+    TLayerSnow *layer = SnowLayer();
+    const std::string path = layer ? SnowLayerTexturePath(*layer) : std::string();
+    if (!path.empty() && FileExists(path)) {
+        const std::string folder = lowerText(folderOf(path));
+        for (size_t i = 0; i < GroupSnow.size(); ++i) {
+            if (lowerText(NormalizeStoredPath(GroupSnow[i]->MainFolder)) != folder)
+                continue;
+            TypeButtons[i]->setChecked(true);
+            fillLists(int(i));
+            bool ok = false;
+            const int number = QString::fromStdString(ExtractFileNameNoExt(path)).toInt(&ok);
+            ComboBoxImages->setCurrentIndex((ok ? number : 0) - 1);
+            const int found = GroupSnow[i]->FindParamsForLayer(layer);
+            ComboBoxParams->setCurrentIndex(found >= 0 ? found : ComboBoxParams->count() - 1);
+            PresetChange();
+            break;
+        }
+    }
+    SnowToComponents();
+}
+
+void TFrameSnow::CategoryClick(int Category) {
+    TLayerSnow *layer = SnowLayer();
+    if (Category < 0 || Category >= int(GroupSnow.size()) || !layer)
+        return;
+    const TSnowGroup &group = *GroupSnow[Category];
+    if (lowerText(folderOf(SnowLayerTexturePath(*layer))) ==
+        lowerText(NormalizeStoredPath(group.MainFolder))) {
+        TypeButtons[Category]->setChecked(true);
+        return;
+    }
+    recordStep();
+    FEditor.HistoryManager->Lock();
+    TypeButtons[Category]->setChecked(true);
+    fillLists(Category);
+    if (!group.TextureFiles.empty()) {
+        ComboBoxImages->setCurrentIndex(0);
+        PictureChange(true);
+    }
+    UpdateActiveGroup();
+    FEditor.HistoryManager->Unlock();
+}
+
+bool TFrameSnow::setLayerTexture(int Index) {
+    const int category = GetActiveGroup();
+    TLayerSnow *layer = SnowLayer();
+    if (category < 0 || !layer || Index < 0 ||
+        Index >= int(GroupSnow[category]->TextureFiles.size()))
+        return false;
+    const std::string &file = GroupSnow[category]->TextureFiles[Index];
+    if (lowerText(SnowLayerTexturePath(*layer)) == lowerText(file))
+        return false;
+    TShowLockScope lock(SlideContainer.get());
+    if (!layer->loadImage(file, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP, GL_UNSIGNED_BYTE))
+        return false;
+    // The count of the special picture is tripled on the layer.
+    ActiveParams.ApplyToLayer(layer, IsSpecialSnowPicture(file));
+    layer->createGeometry(false);
+    return true;
+}
+
+void TFrameSnow::PictureChange(bool FromCategoryChange) {
+    if (UpdatingComponents || GetActiveGroup() < 0)
+        return;
+    recordStep();
+    FEditor.HistoryManager->Lock();
+    if (TLayerSnow *layer = SnowLayer())
+        ActiveParams.LoadFromLayer(layer);
+    setLayerTexture(ComboBoxImages->currentIndex());
+    selectFittingPreset(FromCategoryChange);
+    FEditor.IsModified = true;
+    FEditor.HistoryManager->Unlock();
+    ComboBoxParams->update();
+}
+
+void TFrameSnow::selectFittingPreset(bool FromCategoryChange) {
+    const int category = GetActiveGroup();
+    const int index =
+        SelectActualPresetIndex(category, ComboBoxImages->currentIndex(), FromCategoryChange,
+                                int(GroupSnow[category]->ParamsPresets.size()));
+    if (index >= 0)
+        ComboBoxParams->setCurrentIndex(index);
+    PresetChange();
+}
+
+void TFrameSnow::PresetChange() {
+    const int category = GetActiveGroup();
+    const int index = ComboBoxParams->currentIndex();
+    const bool isPreset =
+        category >= 0 && index >= 0 && index < int(GroupSnow[category]->ParamsPresets.size());
+    ButtonDelPreset->setEnabled(isPreset);
+    if (UpdatingComponents || !isPreset)
+        return;
+    TLayerSnow *layer = SnowLayer();
+    if (!layer)
+        return;
+    recordStep();
+    {
+        TShowLockScope lock(SlideContainer.get());
+        GroupSnow[category]->ParamsPresets[index]->ApplyToLayer(layer);
+    }
+    FEditor.IsModified = true;
+    SnowToComponents();
+}
+
+void TFrameSnow::SavePresetClick() {
+    const int category = GetActiveGroup();
+    if (category < 0)
+        return;
+    TSnowGroup &group = *GroupSnow[category];
+    auto check = [&](const std::string &name) {
+        if (group.IsFoundParams(name) < 0)
+            return true;
+        return FEditor.Host->Ask("Пресет с таким именем уже существует. Заменить?", kAskYesNo) == 6;
+    };
+    const auto name = AskName("Сохранить параметры", "Введите имя пресета:", "Новый пресет", check);
+    if (!name)
+        return;
+    TSnowLayerParams copy = ActiveParams;
+    copy.Name = *name;
+    group.AddLayerParams(&copy);
+    group.SaveParamsPresets();
+    UpdateActiveGroup();
+}
+
+void TFrameSnow::DeletePresetClick() {
+    const int category = GetActiveGroup();
+    const int index = ComboBoxParams->currentIndex();
+    if (category < 0 || index < 0 || index >= int(GroupSnow[category]->ParamsPresets.size()))
+        return;
+    if (FEditor.Host->Ask("Удалить выбранный пресет?", kAskYesNo) != 6)
+        return;
+    TSnowGroup &group = *GroupSnow[category];
+    group.DelLayerParams(group.ParamsPresets[index].get());
+    group.SaveParamsPresets();
+    UpdateActiveGroup();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Adding snow and the snow mode
+
+void TFrameSnow::AddSnow(const std::string &PreviewName) {
+    TSlide *current = slide();
+    if (!current)
+        return;
+    const std::string preview =
+        PreviewName.empty() ? SnowFolder + "Category 1/Default.jpg" : PreviewName;
+    const std::string folder = folderOf(preview);
+    std::error_code error;
+    if (folder.empty() || !std::filesystem::is_directory(folder, error))
+        return;
+    TSnowLayerPreset preset;
+    preset.LoadFromFile(folder + ExtractFileNameNoExt(preview) + ".stf");
+    const std::string picture = folder + preset.TextureName;
+    if (!FileExists(picture))
+        return;
+    TLayerSnow *layer = SnowLayer();
+    if (layer &&
+        FEditor.Host->Ask("Текущий слой с эффектами будет заменен. Продолжить?", kAskYesNo) != 6)
+        return;
+    recordStep();
+    {
+        TShowLockScope lock(SlideContainer.get());
+        if (!layer) {
+            auto made = std::make_unique<TLayerSnow>();
+            if (!made->loadImage(picture, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP,
+                                 GL_UNSIGNED_BYTE))
+                return;
+            made->createGeometry(true);
+            int top = 0;
+            for (int i = 0; i < current->Count(); ++i)
+                top = std::max(top, current->GetItems(i)->renderLevel);
+            made->renderLevel = top + 1;
+            layer = made.get();
+            current->Add(std::move(made));
+        } else if (layer->loadImage(picture, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP,
+                                    GL_UNSIGNED_BYTE)) {
+            layer->createGeometry(false);
+        }
+        preset.LayerParams.ApplyToLayer(layer, IsSpecialSnowPicture(picture));
+    }
+    FEditor.IsModified = true;
+    if (!current->UseSnow)
+        FEditor.SetSnowMode(true);
+    UpdateActiveGroup();
+    if (FEditor.RenderThread && FEditor.RenderThread->isStopped())
+        FEditor.RenderThread->renderOneFrameAndStop();
+}
+
+void TFrameSnow::AddOtherSnow() {
+    FEditor.PausePlaying();
+    TFormGallerySnow gallery(SnowFolder, &FEditor);
+    const std::string preview = ChooseTemplate(gallery);
+    if (!preview.empty())
+        AddSnow(preview);
+}
+
+void TFrameSnow::ShowSnowMode() {
+    FEditor.PausePlaying();
+    TSlide *current = slide();
+    if (!current)
+        return;
+    if (!SnowLayer()) {
+        AddOtherSnow();
+        return;
+    }
+    FEditor.SetSnowMode(true);
+    UpdateActiveGroup();
+}
+
+void TFrameSnow::HideSnowMode() {
+    FEditor.PausePlaying();
+    if (slide())
+        FEditor.SetSnowMode(false);
+}
+
+void TFrameSnow::ToggleSnowMode() {
+    TSlide *current = slide();
+    if (current && current->UseSnow)
+        HideSnowMode();
+    else
+        ShowSnowMode();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dialogs
+
+void TFrameSnow::ParamsClick() {
+    if (!SnowLayer())
+        return;
+    const TSnowLayerParams before = ActiveParams;
+    TFormSnowParams dialog(&FEditor);
+    auto record = std::make_unique<THistoryRecord>();
+    {
+        TShowLockScope lock(SlideContainer.get());
+        record->FillFromSlide(FEditor.HistoryManager->GpuNum, slide(), &FEditor);
+    }
+    dialog.FillFormComponents();
+    if (ExecDialog(dialog) == QDialog::Accepted) {
+        FEditor.HistoryManager->AddRecord(std::move(record));
+        return;
+    }
+    if (!dialog.IsModified)
+        return;
+    // The previewed values go back, recording nothing.
+    TimerUpdate->stop();
+    TimerUpdate->setProperty("tag", 0);
+    ActiveParams = before;
+    if (TLayerSnow *layer = SnowLayer()) {
+        TShowLockScope lock(SlideContainer.get());
+        ActiveParams.ApplyToLayer(layer);
+    }
+    SnowToComponents();
+}
+
+void TFrameSnow::SaveTemplateClick() {
+    const int category = GetActiveGroup();
+    TLayerSnow *layer = SnowLayer();
+    if (category < 0 || !layer)
+        return;
+    TBitmap32 frame;
+    if (!FEditor.RenderThread || !FEditor.RenderThread->saveFrame(frame) || frame.Width() == 0)
+        return;
+    TFormCropBitmap32 crop(&FEditor);
+    crop.SetBitmap32(&frame);
+    if (ExecDialog(crop) != QDialog::Accepted)
+        return;
+    TBitmap32 cropped;
+    crop.GetCropBitmap32(&cropped);
+    const std::string folder = SnowFolder + SnowCategoryFolderName(category) + "/";
+    auto check = [&](const std::string &name) {
+        const std::string error = SnowTemplateNameError(name, folder);
+        if (error.empty())
+            return true;
+        FEditor.Host->Ask(error, kTellInformation);
+        return false;
+    };
+    const auto name = AskName("Создание шаблона", "Введите имя шаблона:", "Новый шаблон", check);
+    if (!name)
+        return;
+    TSnowLayerPreset preset;
+    preset.TextureName = ExtractFileName(SnowLayerTexturePath(*layer));
+    preset.LayerParams.LoadFromLayer(layer);
+    const std::string file = folder + *name + ".stf";
+    const QImage picture(reinterpret_cast<const uchar *>(cropped.Bits()), cropped.Width(),
+                         cropped.Height(), cropped.Width() * 4, QImage::Format_RGB32);
+    const bool written = cropped.Width() > 0 && preset.SaveToFile(file) &&
+                         picture.save(QString::fromStdString(folder + *name + ".jpg"), "JPG");
+    if (!written) {
+        std::error_code ignored;
+        std::filesystem::remove(file, ignored);
+        FEditor.Host->Ask("Не удалось сохранить шаблон в папку \"" + folder + "\".", kTellError);
+        return;
+    }
+    FEditor.Host->Ask("Шаблон эффекта сохранен в \"" + file + "\"", kTellInformation);
+}
