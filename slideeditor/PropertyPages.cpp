@@ -1,7 +1,10 @@
 #include "slideeditor/PropertyPages.h"
 
+#include "slideeditor/textpages/TextPages.h"
+
 std::vector<std::unique_ptr<TPropertyPage>> MakePropertyPages(TFormEditor &Editor) {
     std::vector<std::unique_ptr<TPropertyPage>> pages;
-    (void)Editor;
+    pages.push_back(std::make_unique<TTextPage>(Editor));
+    pages.push_back(std::make_unique<TText3DPage>(Editor));
     return pages;
 }
