@@ -160,7 +160,7 @@ void TFormGalleryText::ButtonOKClick() {
 }
 
 void TFormGalleryText::done(int Result) {
-    if (Result == QDialog::Accepted && CheckBoxHide->isVisible() && CheckBoxHide->isChecked()) {
+    if (Result == QDialog::Accepted && !CheckBoxHide->isHidden() && CheckBoxHide->isChecked()) {
         platform::settings::TSettingsKey key;
         if (OpenProgramSettingsKey(&key))
             key.WriteBool("HideTextStyles", true);
