@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <numbers>
 
@@ -243,6 +244,26 @@ TEST_F(TextStyleTest, AppliesTo3DAndAnimatedTextWithCrossedFormValues) {
     style.ApplyToLayer(&photo, show.get());
     style.ApplyToLayer(nullptr, show.get());
     EXPECT_DOUBLE_EQ(photo.mReflectionGradient, before);
+}
+
+TEST_F(TextStyleTest, EveryShippedStyleReadsWholeAndHasItsPreview) {
+    int count = 0;
+    for (const char *folder : {"Base", "3D", "Anim"}) {
+        const std::filesystem::path dir =
+            std::filesystem::path(KALVARIS_SHIPPED_RESOURCES) / "TextStyles" / folder;
+        ASSERT_TRUE(std::filesystem::is_directory(dir)) << dir;
+        for (const auto &entry : std::filesystem::directory_iterator(dir)) {
+            if (entry.path().extension() != ".txtst")
+                continue;
+            SCOPED_TRACE(entry.path().string());
+            ++count;
+            TTextStyle style;
+            EXPECT_TRUE(style.LoadFromFile(entry.path().string()));
+            EXPECT_TRUE(std::filesystem::exists(
+                std::filesystem::path(entry.path()).replace_extension(".png")));
+        }
+    }
+    EXPECT_GE(count, 3);
 }
 
 } // namespace
