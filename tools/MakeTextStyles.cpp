@@ -177,6 +177,12 @@ std::unique_ptr<TLayer> styledLayer(const StyleRow &row, const TTextStyle &style
     }
     }
     style.ApplyToLayer(layer.get(), SlideContainer.get());
+    // The word fills most of a thumbnail.
+    for (int i = 0; i < layer->mKeyFrames.Count(); ++i) {
+        auto &v = layer->mKeyFrames.GetItems(i)->KeyFrameValue;
+        v[KeyFrameValueScaleX] *= 2.5;
+        v[KeyFrameValueScaleY] *= 2.5;
+    }
     return layer;
 }
 

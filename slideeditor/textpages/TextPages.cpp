@@ -156,7 +156,9 @@ void buildFill(TTextFillControls &fill, QVBoxLayout *into, QWidget *parent, cons
     fill.PanelBg->setObjectName(p == "Text" ? "PanelTextBg" : "Panel3dTextBg");
     auto *outer = new QVBoxLayout(fill.PanelBg);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *radios = row(outer);
+    auto *radios = new QVBoxLayout;
+    radios->setSpacing(0);
+    outer->addLayout(radios);
     fill.Solid = new QRadioButton(QString::fromUtf8("Заливка цветом"), fill.PanelBg);
     fill.Gradient = new QRadioButton(QString::fromUtf8("Градиент"), fill.PanelBg);
     fill.Texture = new QRadioButton(QString::fromUtf8("Текстура"), fill.PanelBg);
@@ -292,9 +294,9 @@ void TTextPage::build() {
     auto *styleRow = row(layout);
     ButtonTextBold = toggleButton("ButtonTextBold", QString::fromUtf8("Ж"), Page);
     ButtonTextItalic = toggleButton("ButtonTextItalic", QString::fromUtf8("К"), Page);
-    ButtonTextAlign1 = toggleButton("ButtonTextAlign1", QString::fromUtf8("⯇"), Page);
-    ButtonTextAlign2 = toggleButton("ButtonTextAlign2", QString::fromUtf8("≡"), Page);
-    ButtonTextAlign3 = toggleButton("ButtonTextAlign3", QString::fromUtf8("⯈"), Page);
+    ButtonTextAlign1 = toggleButton("ButtonTextAlign1", QString::fromUtf8("←"), Page);
+    ButtonTextAlign2 = toggleButton("ButtonTextAlign2", QString::fromUtf8("↔"), Page);
+    ButtonTextAlign3 = toggleButton("ButtonTextAlign3", QString::fromUtf8("→"), Page);
     auto *aligns = new QButtonGroup(Page);
     for (QToolButton *b :
          {ButtonTextBold, ButtonTextItalic, ButtonTextAlign1, ButtonTextAlign2, ButtonTextAlign3})
@@ -599,9 +601,9 @@ void TText3DPage::build() {
     Button3dTextBold = toggleButton("Button3dTextBold", QString::fromUtf8("Ж"), Page);
     Button3dTextItalic = toggleButton("Button3dTextItalic", QString::fromUtf8("К"), Page);
     Button3dTextUnderline = toggleButton("Button3dTextUnderline", QString::fromUtf8("Ч"), Page);
-    Button3dTextAlign1 = toggleButton("Button3dTextAlign1", QString::fromUtf8("⯇"), Page);
-    Button3dTextAlign2 = toggleButton("Button3dTextAlign2", QString::fromUtf8("≡"), Page);
-    Button3dTextAlign3 = toggleButton("Button3dTextAlign3", QString::fromUtf8("⯈"), Page);
+    Button3dTextAlign1 = toggleButton("Button3dTextAlign1", QString::fromUtf8("←"), Page);
+    Button3dTextAlign2 = toggleButton("Button3dTextAlign2", QString::fromUtf8("↔"), Page);
+    Button3dTextAlign3 = toggleButton("Button3dTextAlign3", QString::fromUtf8("→"), Page);
     auto *aligns = new QButtonGroup(Page);
     for (QToolButton *b : {Button3dTextBold, Button3dTextItalic, Button3dTextUnderline,
                            Button3dTextAlign1, Button3dTextAlign2, Button3dTextAlign3})
