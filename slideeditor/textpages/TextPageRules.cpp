@@ -105,3 +105,35 @@ std::optional<int64_t> StartSecondsToMs(const std::string &Text) {
 std::string SoundLengthText(int64_t Ms, bool Empty) {
     return Empty ? "00:00" : MsToTimeStr(Ms, false, true, true);
 }
+
+namespace {
+// Button 1..4 against the layer's forms: bent, wave, bulging, plain upright letters.
+constexpr int kButtonForms[] = {3, 1, 2, 0};
+} // namespace
+
+int FormButtonToForm(int Button) { return kButtonForms[std::clamp(Button, 1, 4) - 1]; }
+
+int FormToFormButton(int Form) {
+    for (int i = 0; i < 4; ++i)
+        if (kButtonForms[i] == Form)
+            return i + 1;
+    return 4;
+}
+
+TFormPanelHeights FormPanelHeights(int Button, bool LightVisible) {
+    TFormPanelHeights h;
+    h.Strength = Button != 4;
+    h.Waves = Button == 2;
+    const int grow = !h.Strength ? 0 : h.Waves ? 60 : 30;
+    h.Form = 62 + grow;
+    h.KeyFrame = (LightVisible ? 201 : 101) + grow;
+    return h;
+}
+
+double StrengthToFormValue(int Percent) { return std::clamp(Percent, -100, 100) / 100.0; }
+int FormValueToStrength(double Value) { return std::clamp(roundEven(Value * 100), -100, 100); }
+// A wave count of n bends the line through n half periods.
+double WavesToFormValue(int Waves) { return std::clamp(Waves, 0, 24) * 3.141592653589793; }
+int FormValueToWaves(double Value) {
+    return std::clamp(roundEven(Value / 3.141592653589793), 0, 24);
+}

@@ -65,3 +65,19 @@ int BarToVolume(int Position);
 std::optional<int64_t> StartSecondsToMs(const std::string &Text);
 // What a sound line shows: its length with hours and padded minutes, or "00:00" when empty.
 std::string SoundLengthText(int64_t Ms, bool Empty);
+
+// The 3D form buttons of the key-frame page ("Изгиб", "Волна", "Выпуклый", "По вертикали", 1..4):
+// the layer's form, and the heights of the form panel and of the 3D key-frame panel, which hide
+// the strength for "По вертикали" and show the wave count only for "Волна".
+int FormButtonToForm(int Button);
+int FormToFormButton(int Form);
+struct TFormPanelHeights {
+    int Form = 0, KeyFrame = 0;
+    bool Strength = false, Waves = false;
+};
+TFormPanelHeights FormPanelHeights(int Button, bool LightVisible);
+// Bend strength in percent and wave count as the key frame's form values.
+double StrengthToFormValue(int Percent);
+int FormValueToStrength(double Value);
+double WavesToFormValue(int Waves);
+int FormValueToWaves(double Value);

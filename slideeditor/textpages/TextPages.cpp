@@ -18,10 +18,12 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -578,8 +580,19 @@ void TTextPage::textureClick() {
 TText3DPage::TText3DPage(TFormEditor &Editor) : mEditor(Editor) {
     TimerUpdate3dText = debounceTimer(this, "TimerUpdate3dText");
     connect(TimerUpdate3dText, &QTimer::timeout, this, [this] { TimerUpdate3dTextTimer(); });
+    TimerUpdate3dTextForm = debounceTimer(this, "TimerUpdate3dTextForm");
+    TimerUpdate3dTextForm->setInterval(100); // as the key frames
+    connect(TimerUpdate3dTextForm, &QTimer::timeout, this, [this] {
+        TimerUpdate3dTextForm->stop();
+        if (UpdatingForm || !layer() || !layer()->mKeyFrames.GetCurrent())
+            return;
+        mEditor.HistoryManager->AddRecord();
+        ComponentsToKeyFrame3dText();
+        KeyFrame3dTextToComponents();
+    });
     Dialogs = DefaultTextPageDialogs(mEditor);
     build();
+    buildFormPanel();
 }
 
 void TText3DPage::build() {
@@ -649,8 +662,179 @@ void TText3DPage::build() {
 TZelLayer3DText *TText3DPage::layer() const { return selectedOf<TZelLayer3DText>(); }
 
 void TText3DPage::SelectionChanged(TLayer *Layer) {
-    if (dynamic_cast<TZelLayer3DText *>(Layer))
+    const bool is3D = dynamic_cast<TZelLayer3DText *>(Layer) != nullptr;
+    PanelKeyFrame3dText->setVisible(is3D);
+    if (is3D) {
         Text3DToComponents();
+        KeyFrame3dTextToComponents();
+    }
+}
+
+void TText3DPage::buildFormPanel() {
+    PanelKeyFrame3dText = new QWidget;
+    PanelKeyFrame3dText->setObjectName("PanelKeyFrame3dText");
+    if (auto *form = qobject_cast<QFormLayout *>(mEditor.PanelKeyFramesLayer->layout()))
+        form->addRow(PanelKeyFrame3dText);
+    auto *layout = new QVBoxLayout(PanelKeyFrame3dText);
+    layout->setContentsMargins(0, 0, 0, 0);
+    Panel3dTextForm = new QWidget(PanelKeyFrame3dText);
+    Panel3dTextForm->setObjectName("Panel3dTextForm");
+    auto *formLayout = new QVBoxLayout(Panel3dTextForm);
+    formLayout->setContentsMargins(0, 0, 0, 0);
+    auto *buttons = new QHBoxLayout;
+    formLayout->addLayout(buttons);
+    QRadioButton **forms[] = {&Button3dTextForm1, &Button3dTextForm2, &Button3dTextForm3,
+                              &Button3dTextForm4};
+    const char *captions[] = {"Изгиб", "Волна", "Выпуклый", "По вертикали"};
+    for (int i = 0; i < 4; ++i) {
+        *forms[i] = new QRadioButton(QString::fromUtf8(captions[i]), Panel3dTextForm);
+        (*forms[i])->setObjectName(QString("Button3dTextForm%1").arg(i + 1));
+        buttons->addWidget(*forms[i]);
+        connect(*forms[i], &QRadioButton::clicked, this, [this] { Button3dTextFormClick(); });
+    }
+    auto valueRow = [&](QWidget *&panel, const char *name, const char *caption, QLineEdit **edit,
+                        QSlider *&slider, const char *barName, int min, int max, QVBoxLayout *into,
+                        QWidget *parent) {
+        panel = new QWidget(parent);
+        panel->setObjectName(name);
+        auto *row = new QHBoxLayout(panel);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addWidget(new QLabel(QString::fromUtf8(caption), panel));
+        slider = bar(barName, min, max, panel);
+        row->addWidget(slider);
+        if (edit) {
+            *edit = new QLineEdit(panel);
+            (*edit)->setFixedWidth(60);
+            row->addWidget(*edit);
+        }
+        into->addWidget(panel);
+    };
+    valueRow(Panel3dTextForm1, "Panel3dTextForm1", "Сила искривления:", &Edit3dTextFormValue1,
+             TrackBar3dTextFormValue1, "TrackBar3dTextFormValue1", -100, 100, formLayout,
+             Panel3dTextForm);
+    Edit3dTextFormValue1->setObjectName("Edit3dTextFormValue1");
+    valueRow(Panel3dTextForm2, "Panel3dTextForm2", "Кол-во волн:", nullptr,
+             TrackBar3dTextFormValue2, "TrackBar3dTextFormValue2", 0, 24, formLayout,
+             Panel3dTextForm);
+    layout->addWidget(Panel3dTextForm);
+    GroupBox3dTextLight = new QGroupBox(QString::fromUtf8("Освещение"), PanelKeyFrame3dText);
+    GroupBox3dTextLight->setObjectName("GroupBox3dTextLight");
+    auto *light = new QVBoxLayout(GroupBox3dTextLight);
+    QWidget *lightRow1 = nullptr, *lightRow2 = nullptr;
+    valueRow(lightRow1, "PanelLight1", "Угол по X:", &Edit3dTextLight1, TrackBar3dTextLight1,
+             "TrackBar3dTextLight1", 0, 360, light, GroupBox3dTextLight);
+    valueRow(lightRow2, "PanelLight2", "Угол по Y:", &Edit3dTextLight2, TrackBar3dTextLight2,
+             "TrackBar3dTextLight2", 0, 360, light, GroupBox3dTextLight);
+    Edit3dTextLight1->setObjectName("Edit3dTextLight1");
+    Edit3dTextLight2->setObjectName("Edit3dTextLight2");
+    layout->addWidget(GroupBox3dTextLight);
+    PanelKeyFrame3dText->hide();
+    // Another key frame picked in the list shows its own form values.
+    connect(mEditor.ListBoxKeyFrames, &QListWidget::currentRowChanged, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (layer() && !TimerUpdate3dTextForm->isActive()) // keeps edits not yet stored
+                KeyFrame3dTextToComponents();
+        });
+    });
+
+    // A bar writes its value with its unit into its box; a box change stores.
+    for (auto [slider, edit, unit] :
+         {std::tuple{TrackBar3dTextFormValue1, Edit3dTextFormValue1, "%"},
+          std::tuple{TrackBar3dTextLight1, Edit3dTextLight1, "°"},
+          std::tuple{TrackBar3dTextLight2, Edit3dTextLight2, "°"}}) {
+        connect(slider, &QSlider::valueChanged, this, [this, edit, unit](int value) {
+            if (!mEditor.UpdatingKeyFrame && !UpdatingForm)
+                edit->setText(QString::number(value) + QString::fromUtf8(unit));
+        });
+        connect(edit, &QLineEdit::textChanged, this, [this] {
+            if (!UpdatingForm)
+                restart(TimerUpdate3dTextForm);
+        });
+    }
+    connect(TrackBar3dTextFormValue2, &QSlider::valueChanged, this, [this] {
+        if (!UpdatingForm)
+            restart(TimerUpdate3dTextForm);
+    });
+}
+
+int TText3DPage::formButton() const {
+    const QRadioButton *forms[] = {Button3dTextForm1, Button3dTextForm2, Button3dTextForm3,
+                                   Button3dTextForm4};
+    for (int i = 0; i < 4; ++i)
+        if (forms[i]->isChecked())
+            return i + 1;
+    return 4;
+}
+
+void TText3DPage::Button3dTextFormClick() {
+    const TFormPanelHeights h = FormPanelHeights(formButton(), !GroupBox3dTextLight->isHidden());
+    Panel3dTextForm1->setVisible(h.Strength);
+    Panel3dTextForm2->setVisible(h.Waves);
+    Panel3dTextForm->setFixedHeight(h.Form);
+    PanelKeyFrame3dText->setFixedHeight(h.KeyFrame);
+    if (!UpdatingForm && !mEditor.UpdatingKeyFrame)
+        restart(TimerUpdate3dTextForm);
+}
+
+void TText3DPage::KeyFrame3dTextToComponents() {
+    TZelLayer3DText *l = layer();
+    if (!l)
+        return;
+    UpdatingForm = true;
+    const QRadioButton *forms[] = {Button3dTextForm1, Button3dTextForm2, Button3dTextForm3,
+                                   Button3dTextForm4};
+    const int button = FormToFormButton(l->fForm);
+    for (int i = 0; i < 4; ++i)
+        const_cast<QRadioButton *>(forms[i])->setChecked(i + 1 == button);
+    GroupBox3dTextLight->setVisible(l->fUseLighting);
+    const TKeyFrame *frame = l->mKeyFrames.GetCurrent();
+    Panel3dTextForm->setEnabled(frame != nullptr);
+    GroupBox3dTextLight->setEnabled(frame != nullptr);
+    if (frame) {
+        const auto &v = frame->KeyFrameValue;
+        const int strength = FormValueToStrength(v[KeyFrameValueFormValue2]);
+        TrackBar3dTextFormValue1->setValue(strength);
+        Edit3dTextFormValue1->setText(QString::number(strength) + "%");
+        TrackBar3dTextFormValue2->setValue(FormValueToWaves(v[KeyFrameValueFormValue1]));
+        const int x = std::clamp(int(std::lround(v[KeyFrameValueLightDirPhi])), 0, 360);
+        const int y = std::clamp(int(std::lround(v[KeyFrameValueLightDirTheta])), 0, 360);
+        TrackBar3dTextLight1->setValue(x);
+        Edit3dTextLight1->setText(QString::number(x) + QString::fromUtf8("°"));
+        TrackBar3dTextLight2->setValue(y);
+        Edit3dTextLight2->setText(QString::number(y) + QString::fromUtf8("°"));
+    }
+    Button3dTextFormClick();
+    UpdatingForm = false;
+}
+
+void TText3DPage::ComponentsToKeyFrame3dText() {
+    TZelLayer3DText *l = layer();
+    if (!l)
+        return;
+    auto number = [](const QLineEdit *edit, int fallback) {
+        QString text = edit->text().trimmed();
+        while (!text.isEmpty() && !text.back().isDigit())
+            text.chop(1);
+        bool ok = false;
+        const int value = text.toInt(&ok);
+        return ok ? value : fallback;
+    };
+    {
+        TShowLockScope lock(SlideContainer.get());
+        l->fForm = static_cast<TLayerTextForm>(FormButtonToForm(formButton()));
+        if (TKeyFrame *frame = l->mKeyFrames.GetCurrent()) {
+            auto &v = frame->KeyFrameValue;
+            v[KeyFrameValueFormValue2] = StrengthToFormValue(
+                number(Edit3dTextFormValue1, TrackBar3dTextFormValue1->value()));
+            v[KeyFrameValueFormValue1] = WavesToFormValue(TrackBar3dTextFormValue2->value());
+            v[KeyFrameValueLightDirPhi] =
+                std::clamp(number(Edit3dTextLight1, TrackBar3dTextLight1->value()), 0, 360);
+            v[KeyFrameValueLightDirTheta] =
+                std::clamp(number(Edit3dTextLight2, TrackBar3dTextLight2->value()), 0, 360);
+        }
+    }
+    mEditor.IsModified = true;
+    redraw(mEditor);
 }
 
 void TText3DPage::Text3DToComponents() {

@@ -135,7 +135,25 @@ public:
     TWZShape *ShapeColorDepth3dText = nullptr;
     QPushButton *ButtonTextStyles = nullptr;
 
+    // The 3D form and light controls of the key-frame page; they edit the layer's form and the
+    // selected key frame.
+    void KeyFrame3dTextToComponents();
+    void ComponentsToKeyFrame3dText();
+    void Button3dTextFormClick();
+    bool UpdatingForm = false;
+    QTimer *TimerUpdate3dTextForm = nullptr;
+    QWidget *PanelKeyFrame3dText = nullptr, *Panel3dTextForm = nullptr, *Panel3dTextForm1 = nullptr,
+            *Panel3dTextForm2 = nullptr, *GroupBox3dTextLight = nullptr;
+    QRadioButton *Button3dTextForm1 = nullptr, *Button3dTextForm2 = nullptr,
+                 *Button3dTextForm3 = nullptr, *Button3dTextForm4 = nullptr;
+    QLineEdit *Edit3dTextFormValue1 = nullptr, *Edit3dTextLight1 = nullptr,
+              *Edit3dTextLight2 = nullptr;
+    QSlider *TrackBar3dTextFormValue1 = nullptr, *TrackBar3dTextFormValue2 = nullptr,
+            *TrackBar3dTextLight1 = nullptr, *TrackBar3dTextLight2 = nullptr;
+
 private:
+    void buildFormPanel();
+    int formButton() const;
     TZelLayer3DText *layer() const;
     void build();
     void colorClick(TWZShape *Swatch);

@@ -99,4 +99,31 @@ TEST(TextPageRules, VolumesMutesAndStartSeconds) {
     EXPECT_EQ(SoundLengthText(0, true), "00:00");
 }
 
+TEST(TextPageRules, ThreeDFormPanelHeights) {
+    struct Row {
+        int button;
+        bool light;
+        int form, keyFrame;
+        bool strength, waves;
+    };
+    const Row rows[] = {
+        {1, true, 92, 231, true, false},   {2, true, 122, 261, true, true},
+        {3, false, 92, 131, true, false},  {4, true, 62, 201, false, false},
+        {4, false, 62, 101, false, false}, {2, false, 122, 161, true, true},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.button);
+        const TFormPanelHeights h = FormPanelHeights(row.button, row.light);
+        EXPECT_EQ(h.Form, row.form);
+        EXPECT_EQ(h.KeyFrame, row.keyFrame);
+        EXPECT_EQ(h.Strength, row.strength);
+        EXPECT_EQ(h.Waves, row.waves);
+    }
+    for (int button = 1; button <= 4; ++button)
+        EXPECT_EQ(FormToFormButton(FormButtonToForm(button)), button);
+    EXPECT_EQ(FormValueToStrength(StrengthToFormValue(-40)), -40);
+    EXPECT_EQ(FormValueToWaves(WavesToFormValue(6)), 6);
+    EXPECT_EQ(FormValueToWaves(6.283185307179586), 2) << "a style's default form value";
+}
+
 } // namespace
