@@ -3,6 +3,7 @@
 #include "engine/show/Slide.h"
 #include "engine/show/SlideAudio.h"
 #include "engine/show/SlideContainer.h"
+#include "platform/audio/AudioMixer.h"
 #include "services/sound/BassPlayer.h"
 #include "services/sound/DlgAudioRecord.h"
 #include "services/sound/DlgCutMusic.h"
@@ -98,7 +99,8 @@ TAudioPage::TAudioPage(TFormEditor &Editor) : mEditor(Editor) {
         return recorder.RecordFileName();
     };
     Dialogs.SoundLength = [](const std::string &file) -> std::optional<int64_t> {
-        TBassPlayer checker;
+        platform::audio::Mixer silent; // checking a file plays nothing
+        TBassPlayer checker(nullptr, &silent);
         checker.Init();
         checker.FileName = file;
         const bool opened = checker.Open() != 0;
