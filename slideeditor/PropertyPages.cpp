@@ -7,6 +7,8 @@
 #include "slideeditor/pages/PageSlideBackground.h"
 #include "slideeditor/pages/PageVideo.h"
 #include "slideeditor/snow/FrameSnow.h"
+#include "slideeditor/textpages/AudioPage.h"
+#include "slideeditor/textpages/TextPages.h"
 
 std::vector<std::unique_ptr<TPropertyPage>> MakePropertyPages(TFormEditor &Editor) {
     std::vector<std::unique_ptr<TPropertyPage>> pages;
@@ -17,5 +19,8 @@ std::vector<std::unique_ptr<TPropertyPage>> MakePropertyPages(TFormEditor &Edito
     pages.push_back(std::make_unique<TPageVideo>(Editor));
     pages.push_back(MakeLayerPanelsPage(Editor));
     pages.push_back(std::make_unique<TFrameSnow>(Editor));
+    pages.push_back(std::make_unique<TTextPage>(Editor));
+    pages.push_back(std::make_unique<TText3DPage>(Editor));
+    pages.push_back(std::make_unique<TAudioPage>(Editor));
     return pages;
 }

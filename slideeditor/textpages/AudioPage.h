@@ -1,0 +1,100 @@
+#pragma once
+// The "Звуки" tab of the slide editor: the sound of the whole slide with its start rule, the
+// sound of the slide's transition, and the music, comment and slide-sound volumes with their
+// mute buttons, all stored in the slide's TSlideAudio. Sounds come from a file, the shipped
+// collection or the microphone, are cut in the music cutter and previewed on one player.
+//
+// Threads: user-interface thread only; the render thread never reads these values.
+
+#include "slideeditor/PropertyPages.h"
+
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QSlider;
+class QTimer;
+class QToolButton;
+class QWidget;
+class TBassPlayer;
+class TBassTrack;
+class TFormEditor;
+class TSlideAudio;
+
+// What the page asks of the user and of the sound library; tests replace them.
+struct TAudioPageDialogs {
+    // A sound file from the open dialog; nothing when cancelled.
+    std::function<std::optional<std::string>()> ChooseFile;
+    // A sound from the shipped collection (Current preselected); nothing when cancelled.
+    std::function<std::optional<std::string>(const std::string &Current)> ChooseFromCollection;
+    // A new recording from the microphone; nothing when cancelled.
+    std::function<std::optional<std::string>()> Record;
+    // The length in ms of a sound file; nothing when it does not open.
+    std::function<std::optional<int64_t>(const std::string &FileName)> SoundLength;
+    // Cuts the track in the music cutter; BeforeSave runs before it writes the track.
+    std::function<void(TBassTrack &Track, QWidget *Button, std::function<void()> BeforeSave)> Cut;
+};
+
+class TAudioPage : public QObject, public TPropertyPage {
+    Q_OBJECT
+public:
+    explicit TAudioPage(TFormEditor &Editor);
+    ~TAudioPage() override;
+    void SelectionChanged(TLayer *Layer) override;
+
+    void AudioToComponents();
+    void ComponentsToAudio(bool OnlyMute);
+    void TimerUpdateAudioTimer(QObject *Sender);
+    void TrackBarAudioVolume1Change(QObject *Sender);
+    void ComboBoxAudioStartChange();
+    void EditAudioStartChange();
+    // Track 1 the slide's sound, 2 the transition's.
+    void ChooseFile(int Track);
+    void ChooseFromCollection(int Track);
+    void ButtonRecAudioClick();
+    void ButtonAudioClearClick(int Track);
+    void ButtonCutAudioClick(int Track);
+    void ImageAudioPlayClick(int Track);
+    void PauseAudioPreview();
+
+    TAudioPageDialogs Dialogs;
+    bool UpdatingAudio = false;
+    QTimer *TimerUpdateAudio = nullptr;
+    QWidget *Page = nullptr;
+    QLabel *LabelAudioName1 = nullptr, *LabelAudioTime1 = nullptr, *LabelAudioName2 = nullptr,
+           *LabelAudioTime2 = nullptr, *LabelAudioStart = nullptr;
+    QToolButton *ImageAudioPlay1 = nullptr, *ImageAudioPlay2 = nullptr;
+    QPushButton *ButtonCutAudio1 = nullptr, *ButtonCutAudio2 = nullptr, *ButtonRecAudio = nullptr,
+                *ButtonOpenAudio1 = nullptr, *ButtonAudioClear1 = nullptr,
+                *ButtonAudioCollection = nullptr, *ButtonOpenAudio2 = nullptr,
+                *ButtonAudioClear2 = nullptr;
+    QMenu *PopupMenuAudioSlide = nullptr;
+    QComboBox *ComboBoxAudioStart = nullptr;
+    QWidget *PanelAudioStart = nullptr;
+    QLineEdit *EditAudioStart = nullptr;
+    QSlider *TrackBarAudioVolume1 = nullptr, *TrackBarAudioVolume2 = nullptr,
+            *TrackBarAudioVolume3 = nullptr;
+    QToolButton *ButtonAudioMute1 = nullptr, *ButtonAudioMute2 = nullptr,
+                *ButtonAudioMute3 = nullptr;
+    // The preview player of single tracks.
+    TBassPlayer *Player() const;
+
+private:
+    TSlideAudio *audio() const;
+    TBassTrack *track(int Track) const;
+    void build();
+    void setTrackFile(int Track, const std::string &FileName);
+    void changed();
+
+    TFormEditor &mEditor;
+    std::unique_ptr<TBassPlayer> mPlayer;
+};
