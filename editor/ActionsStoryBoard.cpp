@@ -458,22 +458,20 @@ void TActionsStoryBoard::UpdateTimeFromTimeLine() {
 }
 
 void TActionsStoryBoard::SetSlidesTimeLength(int CountSec) {
-    if (CountSec <= 0 || !TimeLine)
-        return;
-    THistoryStep step(Project);
-    for (int i = 0; i < TimeLine->FrameList().Count(); ++i)
-        if (TFrame *cell = TimeLine->FrameList().GetItem(i); cell->Select())
-            cell->SetDuration(CountSec * 1000);
-    UpdateTimeFromTimeLine();
+    setSelectedCellsLength(CountSec, &TFrame::SetDuration);
 }
 
 void TActionsStoryBoard::SetSlidesAnimationLength(int CountSec) {
+    setSelectedCellsLength(CountSec, &TFrame::SetEffectDuration);
+}
+
+void TActionsStoryBoard::setSelectedCellsLength(int CountSec, void (TFrame::*SetLength)(int)) {
     if (CountSec <= 0 || !TimeLine)
         return;
     THistoryStep step(Project);
     for (int i = 0; i < TimeLine->FrameList().Count(); ++i)
         if (TFrame *cell = TimeLine->FrameList().GetItem(i); cell->Select())
-            cell->SetEffectDuration(CountSec * 1000);
+            (cell->*SetLength)(CountSec * 1000);
     UpdateTimeFromTimeLine();
 }
 

@@ -58,6 +58,7 @@ struct TStoryBoardHost {
     std::function<void()> RequestRefresh;
     // The play clock of context 0, in seconds.
     std::function<void(double)> SeekClock;
+    std::function<double()> ClockTime;
     // Playback paused (the show's picture and sound), and the player panel repainted.
     std::function<void()> PausePlayback, RepaintPlayer;
     // The browser: its preview hidden or cleared, its buttons and marks of used files refreshed.
@@ -181,4 +182,6 @@ private:
     void updateOtherButtons();
     void reorderSlidesToCells();
     void fitOrStretch(bool All, bool Fit, bool OnlyHorizontal);
+    // One undo step setting a length of every selected cell through SetLength.
+    void setSelectedCellsLength(int CountSec, void (TFrame::*SetLength)(int));
 };

@@ -773,6 +773,10 @@ void TMainForm::saveSettings() {
     Settings.AfterCollage = ShowDlgAfterCollage;
     Settings.AfterTitles = ShowDlgAfterTitles;
     Settings.FitMode = ActionsProject ? ActionsProject->FitPhotosMode : Settings.FitMode;
+    if (ActionsTitles) {
+        Settings.TitlesIdx = ActionsTitles->TitlesCategory();
+        Settings.TmpIdx = ActionsTitles->SlidesCategory();
+    }
     if (ActionsProject)
         ActionsProject->SaveRecentProjects();
     SaveMainFormSettings(Settings);

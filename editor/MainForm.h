@@ -98,6 +98,10 @@ public:
     QMenu *ItemRecentProjects = nullptr;      // "Недавние проекты"
     std::vector<QAction *> ItemRecentProject; // nine items, tags 0..8
     TFrameStart *FrameStart = nullptr;
+    // Over the preview of an animated template: the play button (its "uses" property counts the
+    // presses) and the advice to press it.
+    QToolButton *ButtonPlayTemplate = nullptr;
+    QLabel *PanelHintAnimation = nullptr;
 
     QTimer *TimerOpenGL = nullptr, *TimerResize = nullptr, *TimerUpdatePreview = nullptr,
            *TimerFullscreen = nullptr, *TimerCheckUpdates = nullptr, *TimerOnActivate = nullptr,
@@ -183,6 +187,11 @@ private:
     void createActions();
     void createTemplates(); // the template pages and the show-template commands
     void showFollowsSlides();
+    // The template previews over the player and the slide editor on a temporary template slide.
+    void makeTemplatePreviewControls();
+    void bindTemplatePreviews();
+    int runTemplateEditor(const std::string &TemplateName, bool Transition, bool OnlyPreview,
+                          const QString &AddToShowCaption);
     void bindTimeLine();
     void bindStoryBoard();
     void loadSettings();

@@ -5,13 +5,24 @@
 #include "editor/MainForm.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
 #include <QLayout>
+#include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "editor/FrameStart.h"
+#include "editor/slideeditorhost/SlideEditorLauncher.h"
+#include "editor/templates/TemplateDialogs.h"
+#include "engine/base/MyTimer.h"
 #include "engine/show/SlideContainer.h"
+#include "services/controls/ThumbnailView.h"
+#include "slideeditor/FormEditor.h"
 #include "timeline/TimeLine.h"
 
 namespace {
@@ -40,7 +51,141 @@ void placeTemplatePages(QWidget *Page, QTabWidget *Templates) {
     Templates->deleteLater();
 }
 
+// The slide editor's template store is the template pages': names are checked and templates
+// written there, and the user's own slide templates are shown after a save.
+class TTemplateEditorHost : public TMainSlideEditorHost {
+public:
+    TTemplateEditorHost(TMainForm &Form) : TMainSlideEditorHost(Form), FForm(Form) {}
+
+    bool SaveAsTemplate(const TTemplateSave &Save) override {
+        return FForm.ActionsTitles->SaveAsTemplate(Save.Gpu, Save.Slide, Save.Name, Save.Transition,
+                                                   Save.Picture, Save.AppVer, Save.AppDate);
+    }
+    bool IsFoundTemplate(const std::string &Name, bool Transition) override {
+        return FForm.ActionsTitles->IsFoundTemplate(Name, Transition ? "Templates/Transitions/User/"
+                                                                     : "Templates/Slides/User/");
+    }
+    void ShowUserTemplates() override {
+        FForm.ActionsTitles->RestoreCategories(FForm.ActionsTitles->TitlesCategory(), 2);
+    }
+    std::optional<TTemplateName>
+    AskTemplateName(const std::function<bool(const std::string &)> &Check) override {
+        TFormSaveTemplateSlide dialog(QApplication::activeWindow());
+        if (dialog.ShowModalEx([&Check](QObject *, const std::string &text) { return Check(text); },
+                               {}, {}, {}) != QDialog::Accepted)
+            return std::nullopt;
+        return TTemplateName{dialog.Name(), dialog.GetSelectedVersion(),
+                             dialog.GetSelectedVersionDate()};
+    }
+
+private:
+    TMainForm &FForm;
+};
+
+// Calls Placed whenever the watched widget was resized.
+class TResizeWatcher : public QObject {
+public:
+    TResizeWatcher(QObject *Parent, std::function<void()> Placed)
+        : QObject(Parent), FPlaced(std::move(Placed)) {}
+    bool eventFilter(QObject *Watched, QEvent *Event) override {
+        if (Event->type() == QEvent::Resize)
+            FPlaced();
+        return QObject::eventFilter(Watched, Event);
+    }
+
+private:
+    std::function<void()> FPlaced;
+};
+
+constexpr int kPreviewCollages = 1, kPreviewTitles = 2, kPreviewSlides = 3, kPreviewEffects = 4;
+
 } // namespace
+
+int TMainForm::runTemplateEditor(const std::string &TemplateName, bool Transition, bool OnlyPreview,
+                                 const QString &AddToShowCaption) {
+    if (!SlideContainer || SlideContainer->Count() == 0)
+        return 2;
+    // The temporary template slide is the last one; the editor edits the current slide.
+    SlideContainer->SetSelectedSlide(SlideContainer->Count() - 1);
+    ActionsOpenGL->PrepareEditor();
+    TTemplateEditorHost host(*this);
+    int result = 2;
+    {
+        TFormEditor editor(&host, this);
+        editor.SetTemplateMode(TemplateName, Transition);
+        if (!AddToShowCaption.isEmpty())
+            editor.ButtonAddToShow->setText(AddToShowCaption);
+        if (OnlyPreview)
+            editor.SetOnlyPreviewMode(true);
+        result = editor.exec();
+    }
+    ActionsStoryBoard->UpdateTime();
+    TActionsOpenGL::CheckEmptyTempFiles();
+    return result;
+}
+
+void TMainForm::makeTemplatePreviewControls() {
+    ButtonPlayTemplate = new QToolButton(Image32Preview);
+    ButtonPlayTemplate->setObjectName("ButtonPlayTemplate");
+    ButtonPlayTemplate->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    ButtonPlayTemplate->setIconSize(QSize(48, 48));
+    ButtonPlayTemplate->hide();
+    PanelHintAnimation = new QLabel(
+        "Для просмотра анимации нажмите кнопку Play на середине слайда...", Image32Preview);
+    PanelHintAnimation->setObjectName("PanelHintAnimation");
+    PanelHintAnimation->setAutoFillBackground(true);
+    PanelHintAnimation->hide();
+    // Both stay in the middle of the preview, the hint below the button.
+    const auto place = [this] {
+        ButtonPlayTemplate->adjustSize();
+        PanelHintAnimation->adjustSize();
+        const QRect area = Image32Preview->rect();
+        ButtonPlayTemplate->move(area.center() - ButtonPlayTemplate->rect().center());
+        PanelHintAnimation->move((area.width() - PanelHintAnimation->width()) / 2,
+                                 ButtonPlayTemplate->geometry().bottom() + 12);
+    };
+    place();
+    Image32Preview->installEventFilter(new TResizeWatcher(Image32Preview, place));
+}
+
+void TMainForm::bindTemplatePreviews() {
+    TActionsEffects &fx = *ActionsEffects;
+    fx.PreviewImage = Image32Preview;
+    fx.ButtonPlayTemplate = ButtonPlayTemplate;
+    fx.PanelHintAnimation = PanelHintAnimation;
+    fx.PreviewRequested = [this] { BrowserImagesImageSelect(kPreviewEffects); };
+    fx.RunSlideEditor = [this](const std::string &Name, bool OnlyPreview) {
+        return runTemplateEditor(Name, false, OnlyPreview, "Применить к слайду");
+    };
+    ActionsStoryBoard->Host.ClockTime = [this] { return ActionsOpenGL->Clock->Get(); };
+    const std::function<void(int)> previous = ShowPreview;
+    ShowPreview = [this, previous](int source) {
+        TThumbnailView *views[] = {nullptr, ActionsTitles->Views().BrowserCollages,
+                                   ActionsTitles->Views().BrowserTitles,
+                                   ActionsTitles->Views().BrowserSlides};
+        ButtonPlayTemplate->setProperty("source", source);
+        if (source == kPreviewEffects)
+            ActionsEffects->OnSelectPreview();
+        else if (source >= kPreviewCollages && source <= kPreviewSlides)
+            ActionsTitles->OnSelectPreview(views[source]);
+        else {
+            ButtonPlayTemplate->hide();
+            PanelHintAnimation->hide();
+            if (previous)
+                previous(source);
+        }
+    };
+    connect(ButtonPlayTemplate, &QToolButton::clicked, this, [this] {
+        PanelHintAnimation->hide();
+        if (ButtonPlayTemplate->property("source").toInt() != kPreviewEffects) {
+            ActionsTitles->PlayPreviewClick(ActionsTitles->VisibleView());
+            return;
+        }
+        ButtonPlayTemplate->setProperty("uses", ButtonPlayTemplate->property("uses").toInt() + 1);
+        if (ActionsEffects->EditEffect(true))
+            ActionsEffects->ApplyEffect(-1);
+    });
+}
 
 // After a paste or a generation: the strip's cells, the player and the project follow the show.
 void TMainForm::showFollowsSlides() {
@@ -87,6 +232,9 @@ void TMainForm::createTemplates() {
     QTabWidget *pages = BuildTemplatePages(this, views);
     pages->hide();
     views.PreviewImage = Image32Preview;
+    makeTemplatePreviewControls();
+    views.ButtonPlayPreview = ButtonPlayTemplate;
+    views.PanelHintAnimation = PanelHintAnimation;
     TTitlesHost titles;
     titles.RecordUndoStep = [this] { ActionsProject->CreateHistoryRecord(); };
     titles.NewSlide = [this](int Index) { return ActionsStoryBoard->NewSlide(Index); };
@@ -98,6 +246,26 @@ void TMainForm::createTemplates() {
     };
     titles.GetModified = [this] { return ActionsProject->IsModified; };
     titles.SetModified = [this](bool Modified) { ActionsProject->IsModified = Modified; };
+    titles.RunSlideEditor = [this](QObject *Sender, const std::string &Name, bool OnlyPreview) {
+        // "Создать" makes a new slide template: the editor asks for its name when saving.
+        return runTemplateEditor(Sender == ActionsTitles.get() ? std::string() : Name, false,
+                                 OnlyPreview, {});
+    };
+    titles.TimeLine = TimeLine;
+    titles.FirstSlideEmpty = [this] { return ActionsStoryBoard->FirstSlideEmpty; };
+    titles.AfterDrop = [this] {
+        ActionsBrowser->UpdateButtons();
+        ActionsBrowser->UpdateBrowserAddedImage();
+        ActionsStoryBoard->UpdateAttachSlides(false);
+        ActionsTransitions->UpdateButtons();
+        ActionsEffects->UpdateButtons();
+    };
+    titles.PreviewRequested = [this](QObject *Sender) {
+        const int source = Sender == ActionsTitles->Views().BrowserCollages ? kPreviewCollages
+                           : Sender == ActionsTitles->Views().BrowserTitles ? kPreviewTitles
+                                                                            : kPreviewSlides;
+        BrowserImagesImageSelect(source);
+    };
     titles.ShowDlgAfterCollage = &ShowDlgAfterCollage;
     titles.ShowDlgAfterTitles = &ShowDlgAfterTitles;
     ActionsTitles = std::make_unique<TActionsTitles>(views, titles);
@@ -109,7 +277,7 @@ void TMainForm::createTemplates() {
                                                     : &ActionsStoryBoard->OwnSettings;
         placeTemplatePages(PageControl->widget(0), pages);
         ActionsTitles->ShowCollages(views.ButtonAllCollages);
-        ActionsTitles->ShowTitles(0);
-        ActionsTitles->ShowSlides(0);
+        ActionsTitles->RestoreCategories(Settings.TitlesIdx, Settings.TmpIdx);
+        bindTemplatePreviews(); // the effects and the browser are made by now
     });
 }

@@ -2,6 +2,9 @@
 
 #include "engine/base/Numbers.h"
 #include "engine/show/SlideContainer.h"
+#include "engine/texturecache/TextureContainerGroup.h"
+#include "engine/transitions/TransitionKinds.h"
+#include "engine/transitions/SlideAnimation.h"
 #include "layers/ZelOpenGLLayers.h"
 
 namespace {
@@ -22,6 +25,18 @@ void showPhoto(TSlideContainer *Show, TZelLayerImage *Layer, const TGenerationIn
     Layer->UpdateTexture(Show, true, true);
 }
 
+// The picture of a template slide's gradient mask, as the template show's player holds it.
+std::string templateMaskPath(TSlideContainer *Template, const TSlide &TemplateSlide) {
+    if (!Template || TemplateSlide.mAnimation != saGradientMask || TemplateSlide.mGradientNum < 0)
+        return {};
+    TShowRenderer *renderer = Template->mSlideAnimation[0].get();
+    const TSlidesAnimation *animation = renderer ? renderer->slidesAnimation() : nullptr;
+    if (!animation || TemplateSlide.mGradientNum >= animation->maskCount())
+        return {};
+    const TID id = animation->getMaskId(TemplateSlide.mGradientNum, 0);
+    return id.empty() ? std::string() : TextureContainerGroups[0].getPath(id);
+}
+
 } // namespace
 
 void FillSlideFromTemplate(TSlideContainer *Show, TSlide *Slide, const TSlide *TemplateSlide,
@@ -31,6 +46,9 @@ void FillSlideFromTemplate(TSlideContainer *Show, TSlide *Slide, const TSlide *T
     if (Slide->mTransitionSlide)
         Slide->mTransitionSlide->Sort();
     Slide->Modified = true;
+    // The copy shares the template show's mask number: the mask is loaded into this show.
+    if (const std::string mask = templateMaskPath(Input.Template, *TemplateSlide); !mask.empty())
+        Show->loadGradientMaskEx(Slide, mask);
     RenumberPlaceholderGroups(Slide);
     for (int i = 0; i < Slide->Count(); ++i) {
         auto *image = dynamic_cast<TZelLayerImage *>(Slide->GetItems(i));

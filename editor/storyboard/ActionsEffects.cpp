@@ -1,5 +1,6 @@
 #include "editor/storyboard/ActionsEffects.h"
 
+#include <QAbstractButton>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QToolButton>
@@ -8,18 +9,22 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <typeinfo>
 
 #include "editor/ActionsProject.h"
 #include "editor/ActionsStoryBoard.h"
 #include "editor/storyboard/ActionsTransitions.h"
 #include "editor/storyboard/CatalogTextFiles.h"
 #include "editor/storyboard/CommandGuards.h"
+#include "editor/templates/ThumbnailDrag.h"
 #include "engine/base/Numbers.h"
 #include "engine/show/SlideContainer.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "project/LayerRoutines.h"
 #include "project/ProjectDocument.h"
 #include "project/ProjectFile.h"
+#include "project/ShowTemplates.h"
+#include "project/SlideXML.h"
 #include "services/ZelFilesUtils.h"
 #include "services/ZelUtils.h"
 #include "services/controls/CommonDialogs.h"
@@ -31,7 +36,6 @@ namespace {
 
 constexpr unsigned MbInformation = 0x40;
 constexpr unsigned MbYesNoQuestion = 0x04 | 0x20;
-constexpr int DragThreshold = 4;
 
 std::string lowerAscii(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(),
@@ -153,6 +157,12 @@ void TActionsEffects::BuildPage(QWidget *Page) {
     BrowserEffects->SetThumbnailSize(100, 75);
     BrowserEffects->SetShowCaptions(true);
     BrowserEffects->viewport()->installEventFilter(this);
+    connect(BrowserEffects, &TThumbnailView::selectionChanged, this, [this] {
+        if (PreviewRequested)
+            PreviewRequested();
+        else
+            OnSelectPreview();
+    });
     connect(BrowserEffects, &TThumbnailView::thumbnailDoubleClicked, this,
             [this](int) { ApplyEffect(-1); });
     LabelEmptyEffects = new QLabel("Нет эффектов", BrowserEffects);
@@ -388,9 +398,124 @@ void TActionsEffects::RandomEffects(int Category) {
         StoryBoard->Host.HideImagePreview();
 }
 
-bool TActionsEffects::EditEffect(bool /*OnlyPreview*/) {
+void TActionsEffects::PasteEffect() {
+    const std::string file = GetEffectName();
+    if (!SlideContainer || !StoryBoard || !FileExists(file))
+        return;
+    try {
+        TProjectFile document;
+        document.SetFileName(file);
+        document.OpenFile(true, 0, true);
+        TElementDocXML *root = document.GetRoot();
+        if (!root || root->Name != kTemplateRootName)
+            return;
+        if (StoryBoard->Host.StopRender)
+            StoryBoard->Host.StopRender();
+        TShowLock lock(SlideContainer.get());
+        ReleasePlayerHold(SlideContainer.get());
+        TScopeExit finish([this] {
+            TakePlayerHold(SlideContainer.get(), TimeLine ? TimeLine->FrameIndex() : -1);
+        });
+        TSlide *slide = StoryBoard->NewSlide(-1);
+        while (slide->Count() > 0)
+            slide->DeleteLayer(slide->Count() - 1);
+        TSlideReadOptions options;
+        options.Index = SlideContainer->IndexOf(slide);
+        options.BaseFolder = ExtractParentFolder(file);
+        LoadSlideFromXML(SlideContainer.get(), slide, root, &document, options);
+        StoryBoard->FirstSlideEmpty =
+            SlideContainer->Count() > 0 && SlideContainer->GetItems(0)->Count() == 0;
+        const std::string sample = ProgramFolder + "Resources/Effects.jpg";
+        for (int i = 0; i < slide->Count(); ++i) {
+            if (!isPlaceholder(slide->GetItems(i)))
+                continue;
+            auto *photo = static_cast<TZelLayerImage *>(slide->GetItems(i));
+            photo->GroupID = 1;
+            photo->EffectsAndCropData.ReplaceImageFileName(sample, "", true);
+            photo->UpdateTexture(SlideContainer.get(), true, true);
+        }
+        SlideContainer->updateSlideTime();
+        StoryBoard->SeekToSlide(slide, true, false);
+    } catch (const std::exception &e) {
+        StoryBoard->MessageBox(std::string("Не удалось загрузить слайд из шаблона.\r\n") +
+                                   typeid(e).name() + " - " + e.what(),
+                               MbInformation);
+    }
+    if (StoryBoard->Host.RenderOneFrameAndWait)
+        StoryBoard->Host.RenderOneFrameAndWait();
+    if (StoryBoard->Host.RequestRefresh)
+        StoryBoard->Host.RequestRefresh();
+}
+
+bool TActionsEffects::EditEffect(bool OnlyPreview) {
+    const bool hasCells = TimeLine && TimeLine->FrameList().Count() > 0;
+    const double time =
+        hasCells && StoryBoard && StoryBoard->Host.ClockTime ? StoryBoard->Host.ClockTime() : 0.0;
+    const bool modified = Project && Project->IsModified;
+    const bool wasPlaceholder = StoryBoard && StoryBoard->FirstSlideEmpty;
+    bool apply = false;
+    PasteEffect();
+    const int cells = TimeLine ? TimeLine->FrameList().Count() : 0;
+    if (SlideContainer && StoryBoard && cells != SlideContainer->Count()) {
+        try {
+            if (RunSlideEditor)
+                apply = RunSlideEditor(GetEffectName(), OnlyPreview) == 10;
+            StoryBoard->UpdateTime();
+        } catch (const std::exception &) {
+        }
+        try {
+            TLockedUpdates updates(StoryBoard->Window);
+            StoryBoard->DeleteSlide(SlideContainer->Count() - 1);
+            if (wasPlaceholder && SlideContainer->Count() == 0) {
+                // The empty project's placeholder held the template: it comes back empty.
+                TShowLock lock(SlideContainer.get());
+                SlideContainer->AddSlide(std::make_unique<TSlide>());
+                StoryBoard->FirstSlideEmpty = true;
+            }
+            if (TimeLine && TimeLine->FrameList().Count() > 0) {
+                if (StoryBoard->Host.SeekClock)
+                    StoryBoard->Host.SeekClock(time);
+                if (StoryBoard->Host.RequestRefresh)
+                    StoryBoard->Host.RequestRefresh();
+            }
+            OnSelectPreview();
+        } catch (const std::exception &) {
+        }
+    }
+    if (Project)
+        Project->IsModified = modified;
     UpdateButtons();
-    return false;
+    return apply;
+}
+
+void TActionsEffects::OnSelectPreview() {
+    const std::string file = GetEffectName();
+    const std::string preview = file.empty() ? "" : ExtractParentFolder(file) + "Preview.jpg";
+    const auto clearPreview = [this] {
+        if (StoryBoard && StoryBoard->Host.ClearImagePreview)
+            StoryBoard->Host.ClearImagePreview();
+        else if (PreviewImage)
+            PreviewImage->clear();
+    };
+    if (file.empty() || !FileExists(preview)) {
+        clearPreview();
+        return;
+    }
+    const bool playShown = RunSlideEditor && IsAnimationEffect();
+    if (ButtonPlayTemplate)
+        ButtonPlayTemplate->setVisible(playShown);
+    if (PanelHintAnimation)
+        PanelHintAnimation->setVisible(playShown && ButtonPlayTemplate &&
+                                       ButtonPlayTemplate->property("uses").toInt() <= 0);
+    if (!PreviewImage)
+        return;
+    const QImage picture(QString::fromStdString(preview));
+    if (picture.isNull()) {
+        clearPreview();
+        return;
+    }
+    PreviewImage->setPixmap(QPixmap::fromImage(
+        picture.scaled(PreviewImage->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
 bool TActionsEffects::IsAnimationEffect() const {
@@ -423,24 +548,11 @@ void TActionsEffects::BrowserImageMouseDown(QPoint Pos) {
 }
 
 void TActionsEffects::BrowserImageMouseMove(QPoint GlobalPos) {
-    if (!DragDropProcess || !DragDropForm || !BrowserEffects)
+    if (!DragDropProcess)
         return;
-    const QPoint local = BrowserEffects->viewport()->mapFromGlobal(GlobalPos);
-    if (!DragDropForm->isVisible()) {
-        if (std::abs(local.x() - DragDropBegin.x()) < DragThreshold &&
-            std::abs(local.y() - DragDropBegin.y()) < DragThreshold)
-            return;
-        const QImage thumbnail = BrowserEffects->Thumbnail(LastSelectIndex);
-        DragDropForm->resize(BrowserEffects->ThumbnailWidth(), BrowserEffects->ThumbnailHeight());
-        DragDropForm->SetPictures(thumbnail, thumbnail);
-        DragDropForm->show();
-    }
-    DragDropForm->move(GlobalPos - MouseDxDy);
-    const QPoint onStrip = TimeLine->mapFromGlobal(GlobalPos);
-    if (TimeLine->rect().contains(onStrip))
-        TimeLine->StartMoving(mmFrameWithBorder, onStrip);
-    else
-        TimeLine->StopMoving();
+    FollowThumbnailDrag({DragDropForm, BrowserEffects, LastSelectIndex, DragDropBegin, MouseDxDy,
+                         TimeLine, mmFrameWithBorder},
+                        GlobalPos);
 }
 
 void TActionsEffects::BrowserImageMouseUp(QPoint GlobalPos) {

@@ -9,12 +9,14 @@
 #include <QObject>
 #include <QPoint>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/base/FloatRect.h"
 
+class QAbstractButton;
 class QLabel;
 class QToolButton;
 class QWidget;
@@ -60,6 +62,17 @@ public:
     QToolButton *ButtonApplyEffect = nullptr, *ButtonRandomEffects = nullptr,
                 *ButtonResetAnimation = nullptr;
     TDragDropForm *DragDropForm = nullptr;
+    // The main window's preview: the picture, the play button over it (its "uses" property
+    // counts the presses) and the hint to press it; any may stay null.
+    QLabel *PreviewImage = nullptr;
+    QAbstractButton *ButtonPlayTemplate = nullptr;
+    QWidget *PanelHintAnimation = nullptr;
+    // The main window's preview timer, started on a selection; without one the preview shows at
+    // once.
+    std::function<void()> PreviewRequested;
+    // The slide editor on the show's current slide in template mode: its modal result (10 for
+    // "Применить к слайду"); without one nothing opens.
+    std::function<int(const std::string &TemplateName, bool OnlyPreview)> RunSlideEditor;
 
     bool DragDropProcess = false;
     QPoint DragDropBegin, MouseDxDy;
@@ -77,8 +90,13 @@ public:
                          const std::string &FileName);
     void ApplyEffect(int Index);
     void RandomEffects(int Category);
-    // Opening a template in the slide editor: false until the slide editor takes it.
+    // Appends the selected template as a temporary slide without a cell, its placeholders
+    // showing the sample photo.
+    void PasteEffect();
+    // Opens the selected template in the slide editor on a temporary slide; the show, its undo
+    // history and the modified flag are as before afterwards. True when the user chose to apply.
     bool EditEffect(bool OnlyPreview);
+    void OnSelectPreview();
     bool IsAnimationEffect() const;
 
     void BrowserImageMouseDown(QPoint Pos);

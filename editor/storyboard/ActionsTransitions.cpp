@@ -14,6 +14,7 @@
 #include "editor/ActionsProject.h"
 #include "editor/ActionsStoryBoard.h"
 #include "editor/storyboard/CommandGuards.h"
+#include "editor/templates/ThumbnailDrag.h"
 #include "engine/base/Numbers.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
@@ -31,7 +32,6 @@ namespace {
 
 constexpr unsigned MbYesNoQuestion = 0x04 | 0x20;
 constexpr int IconWidth = 50, IconHeight = 38;
-constexpr int DragThreshold = 4;
 constexpr const char *SheetCaptions[5] = {"Стандартные", "3D", "Градиенты", "Двойные",
                                           "По шаблонам"};
 
@@ -650,24 +650,11 @@ void TActionsTransitions::BrowserTransitionsMouseDown(TThumbnailView *View, QPoi
 }
 
 void TActionsTransitions::BrowserTransitionsMouseMove(TThumbnailView *View, QPoint GlobalPos) {
-    if (!DragDropProcess || !DragDropForm)
+    if (!DragDropProcess)
         return;
-    const QPoint local = View->viewport()->mapFromGlobal(GlobalPos);
-    if (!DragDropForm->isVisible()) {
-        if (std::abs(local.x() - DragDropBegin.x()) < DragThreshold &&
-            std::abs(local.y() - DragDropBegin.y()) < DragThreshold)
-            return;
-        const QImage thumbnail = View->Thumbnail(LastSelectIndex);
-        DragDropForm->resize(View->ThumbnailWidth(), View->ThumbnailHeight());
-        DragDropForm->SetPictures(thumbnail, thumbnail);
-        DragDropForm->show();
-    }
-    DragDropForm->move(GlobalPos - MouseDxDy);
-    const QPoint onStrip = TimeLine->mapFromGlobal(GlobalPos);
-    if (TimeLine->rect().contains(onStrip))
-        TimeLine->StartMoving(mmEffect, onStrip);
-    else
-        TimeLine->StopMoving();
+    FollowThumbnailDrag(
+        {DragDropForm, View, LastSelectIndex, DragDropBegin, MouseDxDy, TimeLine, mmEffect},
+        GlobalPos);
 }
 
 void TActionsTransitions::BrowserTransitionsMouseUp(TThumbnailView *View, QPoint GlobalPos) {

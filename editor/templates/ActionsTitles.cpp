@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -16,6 +17,7 @@
 #include "editor/templates/AfterPasteDialogs.h"
 #include "editor/templates/TemplateDialogs.h"
 #include "editor/templates/TemplateRules.h"
+#include "editor/templates/ThumbnailDrag.h"
 #include "engine/show/SlideContainer.h"
 #include "project/ProjectFile.h"
 #include "project/ShowTemplates.h"
@@ -23,8 +25,10 @@
 #include "project/TemplateFolders.h"
 #include "services/AppDataManager.h"
 #include "services/ZelUtils.h"
+#include "services/controls/CommonDialogs.h"
 #include "services/controls/ThumbnailView.h"
 #include "services/controls/ZelMessageDialog.h"
+#include "timeline/TimeLine.h"
 
 namespace {
 
@@ -56,6 +60,26 @@ QPushButton *pageButton(const QString &Caption, const char *Name, QWidget *Paren
     auto *button = new QPushButton(Caption, Parent);
     button->setObjectName(Name);
     return button;
+}
+
+// A row of checkable category buttons, tags 0 to 3.
+QWidget *categoryButtons(QWidget *Page, const char *const (&Captions)[4], const char *Name,
+                         QAbstractButton *(&Buttons)[4]) {
+    auto *row = new QWidget(Page);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    for (int tag = 0; tag < 4; ++tag) {
+        auto *button = new QToolButton(row);
+        button->setObjectName(QString("%1%2").arg(Name).arg(tag));
+        button->setText(QString::fromUtf8(Captions[tag]));
+        button->setCheckable(true);
+        button->setAutoExclusive(true);
+        button->setProperty("category", tag);
+        Buttons[tag] = button;
+        layout->addWidget(button);
+    }
+    layout->addStretch();
+    return row;
 }
 
 } // namespace
@@ -93,7 +117,11 @@ QTabWidget *BuildTemplatePages(QWidget *Parent, TTemplateViews &Views) {
     auto *titles = new QWidget;
     Views.BrowserTitles = makeView(titles, "BrowserTitles");
     Views.ButtonTitleAdd = pageButton("Добавить", "ButtonTitleAdd", titles);
+    static const char *const titleCategories[4] = {"Все титры", "Универсальные", "Тематические",
+                                                   "Простые"};
     auto *titleLayout = new QVBoxLayout(titles);
+    titleLayout->addWidget(
+        categoryButtons(titles, titleCategories, "ButtonTitleCategory", Views.ButtonTitleCategory));
     titleLayout->addWidget(Views.BrowserTitles, 1);
     titleLayout->addWidget(Views.ButtonTitleAdd, 0, Qt::AlignRight);
     tabs->addTab(titles, "Титры");
@@ -110,7 +138,11 @@ QTabWidget *BuildTemplatePages(QWidget *Parent, TTemplateViews &Views) {
     for (QAbstractButton *b :
          {Views.ButtonSlideEdit, Views.ButtonSlideDelete, Views.ButtonSlideAdd})
         slideButtons->addWidget(b);
+    static const char *const slideCategories[4] = {"Статические", "Анимированные", "Мои заставки",
+                                                   "Светящиеся"};
     auto *slideLayout = new QVBoxLayout(slides);
+    slideLayout->addWidget(
+        categoryButtons(slides, slideCategories, "ButtonSlideCategory", Views.ButtonSlideCategory));
     slideLayout->addWidget(Views.BrowserSlides, 1);
     slideLayout->addLayout(slideButtons);
     tabs->addTab(slides, "Заставки");
@@ -133,12 +165,16 @@ TActionsTitles::TActionsTitles(TTemplateViews Views, TTitlesHost Host, QObject *
         if (view) {
             connect(view, &TThumbnailView::selectionChanged, this, [this, view] {
                 UpdateButtons();
-                OnSelectPreview(view);
+                if (FHost.PreviewRequested)
+                    FHost.PreviewRequested(view);
+                else
+                    OnSelectPreview(view);
             });
             connect(view, &TThumbnailView::thumbnailDoubleClicked, this, [this, view](int index) {
                 if (index >= 0)
                     PasteTemplate(view, -1, false, false);
             });
+            view->viewport()->installEventFilter(this);
         }
     const auto connectClick = [this](QAbstractButton *button, std::function<void()> run) {
         if (button)
@@ -153,19 +189,110 @@ TActionsTitles::TActionsTitles(TTemplateViews Views, TTitlesHost Host, QObject *
     connectClick(FViews.ButtonSlideEdit, [this] { EditTemplate(FViews.BrowserSlides, false); });
     connectClick(FViews.ButtonSlideCreate, [this] { EditTemplate(this, false); });
     connectClick(FViews.ButtonSlideDelete, [this] { DeleteTemplate(FViews.BrowserSlides); });
-    connectClick(FViews.ButtonPlayPreview, [this] {
-        TThumbnailView *view = FViews.BrowserSlides;
-        for (TThumbnailView *v : {FViews.BrowserCollages, FViews.BrowserTitles})
-            if (v && v->isVisible())
-                view = v;
-        if (EditTemplate(view, true) == 10)
-            PasteTemplate(view, -1, false, false);
-    });
+    for (int tag = 0; tag < 4; ++tag) {
+        connectClick(FViews.ButtonTitleCategory[tag], [this, tag] { ShowTitles(tag); });
+        connectClick(FViews.ButtonSlideCategory[tag], [this, tag] { ShowSlides(tag); });
+    }
     LoadCollageCategories();
     UpdateCollageCategoryButtons();
 }
 
-TActionsTitles::~TActionsTitles() = default;
+TActionsTitles::~TActionsTitles() { delete FDragDropForm.data(); }
+
+void TActionsTitles::RestoreCategories(int Titles, int Slides) {
+    const auto press = [](QAbstractButton *const(&Buttons)[4], int Stored) {
+        if (QAbstractButton *button = Buttons[Stored >= 1 && Stored <= 3 ? Stored : 0])
+            button->setChecked(true);
+    };
+    press(FViews.ButtonTitleCategory, Titles);
+    press(FViews.ButtonSlideCategory, Slides);
+    ShowTitles(Titles);
+    ShowSlides(Slides);
+}
+
+TThumbnailView *TActionsTitles::VisibleView() const {
+    for (TThumbnailView *view : {FViews.BrowserCollages, FViews.BrowserTitles})
+        if (view && view->isVisible())
+            return view;
+    return FViews.BrowserSlides;
+}
+
+void TActionsTitles::PlayPreviewClick(QObject *Sender) {
+    if (FViews.ButtonPlayPreview) // the hint goes once the button was used
+        FViews.ButtonPlayPreview->setProperty(
+            "uses", FViews.ButtonPlayPreview->property("uses").toInt() + 1);
+    if (FViews.PanelHintAnimation)
+        FViews.PanelHintAnimation->hide();
+    if (EditTemplate(Sender, true) == 10)
+        PasteTemplate(Sender, -1, false, false);
+}
+
+void TActionsTitles::BrowserImageMouseDown(TThumbnailView *View, QPoint Pos,
+                                           Qt::KeyboardModifiers Keys) {
+    DragDropProcess = false;
+    if (!View)
+        return;
+    LastSelectIndex = View->ImageAt(Pos);
+    if (LastSelectIndex >= 0) {
+        if (!(Keys & (Qt::ShiftModifier | Qt::ControlModifier)))
+            View->SetSelectedIndex(LastSelectIndex);
+        MouseDxDy = Pos - View->ThumbnailRect(LastSelectIndex).topLeft();
+        DragDropProcess = FHost.TimeLine != nullptr;
+    }
+    DragDropBegin = Pos;
+    UpdateButtons();
+}
+
+void TActionsTitles::BrowserImageMouseMove(TThumbnailView *View, QPoint GlobalPos) {
+    if (!DragDropProcess || !FHost.TimeLine)
+        return;
+    if (!FDragDropForm)
+        FDragDropForm = new TDragDropForm(FHost.TimeLine->window());
+    FollowThumbnailDrag(
+        {FDragDropForm, View, LastSelectIndex, DragDropBegin, MouseDxDy, FHost.TimeLine, mmFrame},
+        GlobalPos);
+}
+
+void TActionsTitles::BrowserImageMouseUp(TThumbnailView *View, QPoint GlobalPos) {
+    TTimeLine *strip = FHost.TimeLine;
+    if (DragDropProcess && strip) {
+        DragDropProcess = false;
+        const int index = strip->StopMoving();
+        if (FDragDropForm && FDragDropForm->isVisible()) {
+            FDragDropForm->hide();
+            if (strip->rect().contains(strip->mapFromGlobal(GlobalPos)))
+                PasteTemplate(View,
+                              DropIndex(index, show()->Count(),
+                                        FHost.FirstSlideEmpty && FHost.FirstSlideEmpty()),
+                              false, false);
+        }
+    }
+    DragDropProcess = false;
+    UpdateButtons();
+    if (FHost.AfterDrop)
+        FHost.AfterDrop();
+}
+
+bool TActionsTitles::eventFilter(QObject *Watched, QEvent *Event) {
+    auto *mouse = dynamic_cast<QMouseEvent *>(Event); // the view may be mid-destruction otherwise
+    TThumbnailView *view = nullptr;
+    for (TThumbnailView *v : {FViews.BrowserCollages, FViews.BrowserTitles, FViews.BrowserSlides})
+        if (mouse && v && Watched == v->viewport())
+            view = v;
+    if (!view)
+        return QObject::eventFilter(Watched, Event);
+    if (Event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton &&
+        view->ImageAt(mouse->position().toPoint()) >= 0 &&
+        !(mouse->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))) {
+        BrowserImageMouseDown(view, mouse->position().toPoint(), mouse->modifiers());
+        return true;
+    }
+    if (Event->type() == QEvent::MouseMove && (mouse->buttons() & Qt::LeftButton))
+        BrowserImageMouseMove(view, mouse->globalPosition().toPoint());
+    if (Event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton)
+        BrowserImageMouseUp(view, mouse->globalPosition().toPoint());
+    return QObject::eventFilter(Watched, Event);
+}
 
 std::string TActionsTitles::AppDirectory() const {
     if (!FHost.AppDirectory.empty())
@@ -569,8 +696,13 @@ void TActionsTitles::OnSelectPreview(QObject *Sender) {
         FViews.PreviewImage->clear();
         return;
     }
+    const bool playShown = FHost.RunSlideEditor && IsAnimationTemplate(Sender);
     if (FViews.ButtonPlayPreview)
-        FViews.ButtonPlayPreview->setVisible(FHost.RunSlideEditor && IsAnimationTemplate(Sender));
+        FViews.ButtonPlayPreview->setVisible(playShown);
+    if (FViews.PanelHintAnimation)
+        FViews.PanelHintAnimation->setVisible(playShown && FViews.ButtonPlayPreview &&
+                                              FViews.ButtonPlayPreview->property("uses").toInt() <=
+                                                  0);
     const QImage picture(QString::fromStdString(preview));
     FViews.PreviewImage->setPixmap(QPixmap::fromImage(picture.scaled(
         FViews.PreviewImage->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));

@@ -7,6 +7,8 @@
 // User-interface thread only; a paste changes the show under the show lock.
 
 #include <QObject>
+#include <QPoint>
+#include <QPointer>
 
 #include <functional>
 #include <string>
@@ -20,7 +22,9 @@ class QWidget;
 class TBitmap32;
 class TSlide;
 class TSlideContainer;
+class TDragDropForm;
 class TThumbnailView;
+class TTimeLine;
 
 // The controls of the pages (made by BuildTemplatePages or by the main window).
 struct TTemplateViews {
@@ -34,6 +38,10 @@ struct TTemplateViews {
                     *ButtonSlideDelete = nullptr, *ButtonSlideCreate = nullptr;
     QLabel *PreviewImage = nullptr;               // the main preview
     QAbstractButton *ButtonPlayPreview = nullptr; // over the preview, for animated templates
+    QWidget *PanelHintAnimation = nullptr;        // the advice to press it
+    // The category buttons of the title page (tag 0 "Все титры", then 1 to 3) and of the
+    // slide-template page (0 to 3).
+    QAbstractButton *ButtonTitleCategory[4] = {}, *ButtonSlideCategory[4] = {};
 };
 // The three pages in a tab widget, every control of Views filled in.
 QTabWidget *BuildTemplatePages(QWidget *Parent, TTemplateViews &Views);
@@ -60,6 +68,14 @@ struct TTitlesHost {
         RunSlideEditor;
     bool *ShowDlgAfterCollage = nullptr, *ShowDlgAfterTitles = nullptr;
     std::function<bool(const std::string &Question)> AskYes;
+    // The strip templates are dropped on, and whether the show holds only its placeholder.
+    TTimeLine *TimeLine = nullptr;
+    std::function<bool()> FirstSlideEmpty;
+    // After a drag ended: the other pages' buttons and the browser's marks of used files.
+    std::function<void()> AfterDrop;
+    // The main window's preview timer, started on a selection; without one the preview shows at
+    // once.
+    std::function<void(QObject *Sender)> PreviewRequested;
 };
 
 class TActionsTitles : public QObject {
@@ -70,6 +86,8 @@ public:
 
     std::vector<std::string> CategoryCollages;
     int LastSelectIndex = -1;
+    bool DragDropProcess = false;
+    QPoint DragDropBegin, MouseDxDy;
 
     std::string AppDirectory() const;
     void ShowTitles(int Category);
@@ -93,6 +111,24 @@ public:
     bool IsAnimationTemplate(QObject *Sender) const;
     // Where a template dropped on the time line goes: -1 appends.
     static int DropIndex(int TimeLineIndex, int SlideCount, bool FirstSlideEmpty);
+    const TTemplateViews &Views() const { return FViews; }
+    // The categories the title and slide-template views show (kept in the settings).
+    int TitlesCategory() const { return FTitlesCategory; }
+    int SlidesCategory() const { return FSlidesCategory; }
+    // Shows the stored categories, pressing the button of each (tag 0 for a value not 1 to 3).
+    void RestoreCategories(int Titles, int Slides);
+    // The play button over the preview: the template in the slide editor's preview, pasted for
+    // real when the user chose so there.
+    void PlayPreviewClick(QObject *Sender);
+    // The view whose page is shown (the slide templates when none is).
+    TThumbnailView *VisibleView() const;
+
+    void BrowserImageMouseDown(TThumbnailView *View, QPoint Pos, Qt::KeyboardModifiers Keys);
+    void BrowserImageMouseMove(TThumbnailView *View, QPoint GlobalPos);
+    void BrowserImageMouseUp(TThumbnailView *View, QPoint GlobalPos);
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
     TSlideContainer *show() const;
@@ -103,4 +139,5 @@ private:
     TTemplateViews FViews;
     TTitlesHost FHost;
     int FTitlesCategory = 0, FSlidesCategory = 0;
+    QPointer<TDragDropForm> FDragDropForm;
 };

@@ -24,6 +24,7 @@
 #include "editor/templates/ActionsShowTemplates.h"
 #include "editor/templates/TemplateDialogs.h"
 #include "editor/templates/TemplateRules.h"
+#include "editor/templates/WizardRows.h"
 #include "engine/base/Numbers.h"
 #include "engine/show/SlideContainer.h"
 #include "layers/EffectsAndCropData.h"
@@ -147,6 +148,7 @@ QWidget *TFormWizard::buildTemplatesPage() {
     ListBoxFolders = new QListWidget(page);
     ListBoxFolders->setObjectName("ListBoxFolders");
     ListBoxFolders->setFixedWidth(200);
+    ListBoxFolders->setItemDelegate(new TWizardCategoryRows(ListBoxFolders));
     BrowserTemplates = new TThumbnailView(page);
     BrowserTemplates->setObjectName("BrowserTemplates");
     BrowserTemplates->SetThumbnailSize(172, 110);
@@ -253,6 +255,13 @@ QWidget *TFormWizard::buildMusicPage() {
     page->setObjectName("PageMusic");
     ListBoxMusic = new QListWidget(page);
     ListBoxMusic->setObjectName("ListBoxMusic");
+    auto *musicRows = new TWizardMusicRows(ListBoxMusic);
+    musicRows->IsPlaying = [this](int Row) {
+        const TMusicTrack *track = TempTrackList ? TempTrackList->GetItem(Row) : nullptr;
+        return track && FPlayer && FPlayer->Mode() == bsmPlay &&
+               FPlayer->FileName == track->FileName;
+    };
+    ListBoxMusic->setItemDelegate(musicRows);
     ButtonAddMusic1 = makeButton("Добавить музыку", "ButtonAddMusic1", page);
     ButtonAddMusic =
         makeButton("Добавить музыкальный файл...", "ButtonAddMusic", ListBoxMusic->viewport());
@@ -335,6 +344,7 @@ void TFormWizard::MusicRowClick(int Row, int X) {
                 FPlayer->Play();
         }
     }
+    ListBoxMusic->viewport()->update(); // the play and stop marks
     UpdateComponents();
 }
 
@@ -788,8 +798,10 @@ void TFormWizard::UpdateTrackList(int SelectIndex) {
     ListBoxMusic->clear();
     for (int i = 0; i < TempTrackList->Count(); ++i) {
         const TMusicTrack *track = TempTrackList->GetItem(i);
-        ListBoxMusic->addItem(QString::fromStdString(ExtractFileName(track->FileName) + "    " +
-                                                     timeText(track->KeptLength())));
+        auto *row = new QListWidgetItem(QString::fromStdString(ExtractFileName(track->FileName)));
+        row->setData(TWizardMusicRows::LengthRole,
+                     QString::fromStdString(timeText(track->KeptLength())));
+        ListBoxMusic->addItem(row);
     }
     const int count = ListBoxMusic->count();
     if (count > 0)

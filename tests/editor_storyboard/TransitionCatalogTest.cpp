@@ -20,9 +20,12 @@
 #include "services/AppDataManager.h"
 #include "services/ZelFilesUtils.h"
 #include "services/ZelUtils.h"
+#include "services/controls/ThumbnailView.h"
 #include "tests/editor/EditorTestApp.h"
 #include "tests/editor_storyboard/StoryBoardTestSupport.h"
 #include "tests/support/ScratchFolder.h"
+
+#include <QWidget>
 
 namespace fs = std::filesystem;
 
@@ -239,6 +242,52 @@ TEST_F(TransitionCatalogTest, RandomChoicesStayInsideTheirGroups) {
         }
     }
     SetRandomTransition(groups, nullptr, 1); // no slide: nothing
+}
+
+// The gradient group as shipped: every entry has its numbered mask, its thumbnail on the page
+// and its strip icon.
+TEST_F(TransitionCatalogTest, ShippedGradientEntriesHaveMasksAndPreviews) {
+    const std::string shipped = GetProgramDataFolder();
+    TActionsTransitions transitions(TCatalogFolders{shipped, appDir});
+    transitions.FillTransitionGroups();
+    const TTransitionGroup &masks = transitions.TransitionGroups[2];
+    ASSERT_EQ(masks.Count(), 60);
+    for (int i = 0; i < masks.Count(); ++i) {
+        const std::string mask = ExpandPathMacros(masks.AnimationsPaths[size_t(i)]);
+        EXPECT_TRUE(FileExists(mask)) << mask;
+        EXPECT_NE(transitions.TimeLineGetTransitionBitmap32(3, i),
+                  &transitions.ImageUnkownTransition)
+            << "entry " << i;
+    }
+    QWidget page;
+    transitions.BuildPage(&page);
+    transitions.ShowPage(3, 5, nullptr);
+    EXPECT_EQ(transitions.ActiveBrowser()->Count(), 60);
+    EXPECT_EQ(transitions.ActiveBrowser()->SelectedIndex(), 5);
+}
+
+// A random gradient transition loads its shipped mask, so the slide is found where it came from.
+TEST_F(TransitionCatalogTest, ARandomGradientEntryGetsItsMask) {
+    if (!storyboard_test::TextureCachesReady())
+        GTEST_SKIP() << "no off-screen OpenGL context";
+    const TTransitionGroups groups = BuildTransitionGroups({GetProgramDataFolder(), appDir});
+    TSlideContainer &show = *SlideContainer;
+    show.beginLock();
+    show.Clear();
+    show.AddSlide(std::make_unique<TSlide>());
+    show.endLock();
+    TSlide *slide = show.GetItems(0);
+    RandSeed(99);
+    std::set<int> entries;
+    for (int round = 0; round < 12; ++round) {
+        SetRandomTransition(groups, slide, 3);
+        ASSERT_EQ(slide->mAnimation, saGradientMask);
+        EXPECT_GE(slide->mGradientNum, 0) << "a mask was loaded";
+        const TCatalogPosition position = FindSlideTransition(groups, 0, slide);
+        EXPECT_EQ(position.Group, 3);
+        entries.insert(position.Index);
+    }
+    EXPECT_GT(entries.size(), 3u) << "different entries were chosen";
 }
 
 TEST(TransitionGroupButtons, ThreeButtonsWithSixGroups) {

@@ -1,15 +1,20 @@
 #include "tests/editor_templates/TemplatesFixture.h"
 
 #include <QAbstractButton>
+#include <QLabel>
 #include <QMenu>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include "editor/templates/ActionsTitles.h"
+#include "engine/show/KeyFrames.h"
 #include "project/ProjectFile.h"
 #include "project/ShowTemplates.h"
 #include "project/TemplateFolders.h"
 #include "services/controls/ThumbnailView.h"
 #include "services/controls/ZelMessageDialog.h"
+#include "timeline/TimeLine.h"
+#include "timeline/TimeLineModel.h"
 
 namespace {
 
@@ -197,6 +202,137 @@ TEST_F(ActionsTitlesTest, DeleteRemovesTheWholeFolderAfterYes) {
     titles.DeleteTemplate(views.BrowserSlides);
     EXPECT_FALSE(std::filesystem::exists(appDir + "Templates/Slides/User/Mine"));
     EXPECT_EQ(views.BrowserSlides->Count(), 0);
+}
+
+TEST_F(ActionsTitlesTest, CategoryButtonsShowTheirCategoryAndStoredValuesComeBack) {
+    makeSlideTemplate("Templates/Slides/Static/Frame");
+    makeSlideTemplate("Templates/Slides/Animation/Spin");
+    makeSlideTemplate("Templates/Titles/Category 2/Party");
+    makeSlideTemplate("Templates/Titles/Category 3/End");
+    TActionsTitles titles(views, host());
+    // A stored 7 presses the first slide-template button and is kept.
+    titles.RestoreCategories(2, 7);
+    EXPECT_TRUE(views.ButtonTitleCategory[2]->isChecked());
+    EXPECT_EQ(captions(views.BrowserTitles), std::vector<std::string>{"Party"});
+    EXPECT_TRUE(views.ButtonSlideCategory[0]->isChecked());
+    EXPECT_EQ(titles.SlidesCategory(), 7);
+    EXPECT_EQ(titles.TitlesCategory(), 2);
+    views.ButtonSlideCategory[1]->click();
+    EXPECT_EQ(titles.SlidesCategory(), 1);
+    EXPECT_EQ(captions(views.BrowserSlides), std::vector<std::string>{"Spin"});
+    views.ButtonTitleCategory[0]->click();
+    EXPECT_EQ(titles.TitlesCategory(), 0);
+    EXPECT_EQ(views.BrowserTitles->Count(), 2);
+}
+
+TEST_F(ActionsTitlesTest, AnimatedTemplatesShowThePlayButtonAndTheHintUntilItWasUsed) {
+    makeSlideTemplate("Templates/Slides/Static/Frame");
+    {
+        TSlide slide; // a photo that moves: a second key frame
+        TLayer *photo = AddImageLayer(0, &slide, picture, fpmFit, nullptr, 1);
+        ASSERT_NE(photo, nullptr);
+        auto key = std::make_unique<TKeyFrame>();
+        key->Assign(photo->mKeyFrames.GetItems(0), false);
+        key->time = 1;
+        photo->mKeyFrames.AddWithSort(std::move(key));
+        TBitmap32 preview(16, 9, 0xFF804020);
+        ASSERT_TRUE(SaveSlideTemplate(0, &slide, appDir + "Templates/Slides/Static/Move", &preview,
+                                      "", ""));
+    }
+    QLabel preview;
+    preview.resize(160, 90);
+    QToolButton play(&preview);
+    QWidget hint(&preview);
+    views.PreviewImage = &preview;
+    views.ButtonPlayPreview = &play;
+    views.PanelHintAnimation = &hint;
+    TTitlesHost h = host();
+    h.RunSlideEditor = [](QObject *, const std::string &, bool) { return 2; };
+    TActionsTitles titles(views, h);
+    titles.ShowSlides(0);
+    const struct {
+        int thumbnail, uses;
+        bool playShown, hintShown;
+    } cases[] = {{0, 0, false, false}, {1, 0, true, true}, {1, 2, true, false}};
+    for (const auto &c : cases) {
+        play.setProperty("uses", c.uses);
+        views.BrowserSlides->SetSelectedIndex(c.thumbnail);
+        titles.OnSelectPreview(views.BrowserSlides);
+        EXPECT_FALSE(preview.pixmap().isNull());
+        EXPECT_EQ(play.isVisibleTo(&preview), c.playShown) << c.thumbnail << "/" << c.uses;
+        EXPECT_EQ(hint.isVisibleTo(&preview), c.hintShown) << c.thumbnail << "/" << c.uses;
+    }
+}
+
+// Qt Test drags a slide template from its view onto the strip of a three-slide show.
+TEST_F(ActionsTitlesTest, ATemplateDraggedOntoTheStripIsInsertedWhereItWasDropped) {
+    makeSlideTemplate("Templates/Slides/Static/Frame");
+    QWidget window;
+    window.resize(900, 560);
+    TTimeLine *strip = new TTimeLine(&window);
+    strip->setGeometry(0, 380, 880, 160);
+    strip->SetOnSelectFrame([](TFrame *) {});
+    show->Clear();
+    for (int i = 0; i < 3; ++i) {
+        show->AddSlide(std::make_unique<TSlide>());
+        auto cell = std::make_unique<TFrame>(&strip->FrameList());
+        cell->SetDuration(5000);
+        cell->DataPointer = show->GetItems(i);
+        strip->AddFrame(std::move(cell));
+    }
+    TTitlesHost h = host();
+    h.TimeLine = strip;
+    h.FirstSlideEmpty = [] { return false; };
+    h.CellCount = [strip] { return strip->FrameList().Count(); };
+    h.SlidePasted = [this, strip](TSlide *slide) {
+        auto cell = std::make_unique<TFrame>(&strip->FrameList());
+        cell->SetDuration(5000);
+        cell->DataPointer = slide;
+        strip->InsertFrame(show->IndexOf(slide), std::move(cell));
+    };
+    int drops = 0;
+    h.AfterDrop = [&drops] { ++drops; };
+    QTabWidget *tabs = pages.release();
+    tabs->setParent(&window);
+    tabs->setGeometry(0, 0, 600, 360);
+    tabs->setCurrentIndex(2);
+    TActionsTitles titles(views, h);
+    titles.ShowSlides(0);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_EQ(views.BrowserSlides->Count(), 1);
+    // The insertion place the strip shows over the middle of its second cell.
+    const QPoint target(0, strip->height() / 2);
+    QPoint drop;
+    int expected = -1;
+    for (int x = 0; x < strip->width() && expected != 1; x += 4) {
+        strip->StartMoving(mmFrame, QPoint(x, target.y()));
+        expected = strip->StopMoving();
+        drop = QPoint(x, target.y());
+    }
+    ASSERT_EQ(expected, 1);
+    QWidget *viewport = views.BrowserSlides->viewport();
+    const QPoint from = views.BrowserSlides->ThumbnailRect(0).center();
+    const QPoint to = viewport->mapFromGlobal(strip->mapToGlobal(drop));
+    TSlide *second = show->GetItems(1);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    QTest::mouseMove(viewport, from + QPoint(8, 8));
+    QTest::mouseMove(viewport, to);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+    ASSERT_EQ(show->Count(), 4);
+    EXPECT_EQ(show->GetItems(2), second) << "the template went in before the second slide's place";
+    EXPECT_NE(show->GetItems(1)->Count(), 0) << "the pasted template";
+    EXPECT_EQ(strip->FrameList().Count(), 4);
+    EXPECT_EQ(undoSteps, 1);
+    EXPECT_EQ(drops, 1);
+    // Let go away from the strip: nothing is pasted.
+    const QPoint away = viewport->mapFromGlobal(window.mapToGlobal(QPoint(700, 100)));
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    QTest::mouseMove(viewport, from + QPoint(8, 8));
+    QTest::mouseMove(viewport, away);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, away);
+    EXPECT_EQ(show->Count(), 4);
+    EXPECT_EQ(drops, 2);
 }
 
 TEST(DropIndex, BeyondTheEndOrOnAnEmptyShowAppends) {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "engine/base/Numbers.h"
+#include "engine/transitions/TransitionKinds.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "project/LayerRoutines.h"
 #include "project/SlideShowSettings.h"
+#include "project/SlideXML.h"
 #include "tests/project/ShowFixture.h"
 
 namespace {
@@ -116,6 +118,35 @@ TEST_F(ShowGenerationTest, CropTextsGoWithTheirPhotosAndStopEndsTheRun) {
     auto *second = dynamic_cast<TZelLayerImage *>(show->GetItems(0)->GetItems(1));
     ASSERT_NE(second, nullptr);
     EXPECT_NEAR(second->EffectsAndCropData.ImageCrop.Left, 0.1, 1e-6);
+}
+
+// A template slide's mask is loaded into the new show, where its number differs.
+TEST_F(ShowGenerationTest, GeneratedSlidesGetTheTemplateSlidesGradientMask) {
+    const std::string mask = path("mask.png"), other = path("other.png");
+    writePicture(mask, 8, 8);
+    writePicture(other, 8, 8);
+    TSlide *masked = templateShow.GetItems(1);
+    masked->mAnimation = saGradientMask;
+    templateShow.loadGradientMaskEx(masked, mask);
+    ASSERT_EQ(masked->mGradientNum, 0);
+    usePhotos(10);
+    show->Clear();
+    auto first = std::make_unique<TSlide>();
+    show->loadGradientMaskEx(first.get(), other); // the new show's mask 0 is another picture
+    show->AddSlide(std::move(first));
+    GenerateSlides(show, input, [&] {
+        show->AddSlide(std::make_unique<TSlide>());
+        return show->GetItems(show->Count() - 1);
+    });
+    int withMask = 0;
+    for (int i = 1; i < show->Count(); ++i) {
+        TSlide *slide = show->GetItems(i);
+        if (slide->mAnimation != saGradientMask)
+            continue;
+        ++withMask;
+        EXPECT_EQ(GradientMaskSource(*slide, 0), mask) << "slide " << i;
+    }
+    EXPECT_GE(withMask, 1);
 }
 
 } // namespace

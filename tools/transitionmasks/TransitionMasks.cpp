@@ -90,6 +90,119 @@ std::vector<MaskRow> maskTable() {
     };
 }
 
+// Sweeps around the centre: clockwise from the angle Start (in turns, 0 at twelve o'clock), or
+// against the clock.
+Shape sweep(double start, bool clockwise) {
+    return [start, clockwise](double x, double y) {
+        double turn = clockSweep(x, y); // 1 at twelve, falling clockwise
+        turn = clockwise ? 1 - turn : turn;
+        double t = turn - (clockwise ? start : -start);
+        t -= std::floor(t);
+        return 1 - t;
+    };
+}
+
+// Opens both ways from the axis at angle Start (in turns), meeting on the other side.
+Shape fan(double start) {
+    return [start](double x, double y) {
+        double t = (1 - clockSweep(x, y)) - start;
+        t -= std::floor(t);
+        return 1 - 2 * std::min(t, 1 - t);
+    };
+}
+
+Shape blinds(int count, double dx, double dy) {
+    return [count, dx, dy](double x, double y) {
+        const double f = (x * dx + y * dy) / (std::abs(dx) + std::abs(dy)) * count;
+        return 1 - (f - std::floor(f));
+    };
+}
+
+// Every cell of a Count x Count grid opens from its own centre.
+Shape cells(int count) {
+    return [count](double x, double y) {
+        const double fx = x * count - std::floor(x * count) - 0.5;
+        const double fy = y * count - std::floor(y * count) - 0.5;
+        return 1 - std::hypot(fx, fy) / std::sqrt(0.5);
+    };
+}
+
+Shape spiral(int turns) {
+    return [turns](double x, double y) {
+        const double r = std::hypot(x - 0.5, y - 0.5) / std::sqrt(0.5);
+        double t = (1 - clockSweep(x, y)) / turns + r;
+        return 1 - t / (1 + 1.0 / turns);
+    };
+}
+
+// A straight wipe towards (dx, dy) whose edge waves.
+Shape wave(double dx, double dy) {
+    return [dx, dy](double x, double y) {
+        const double along = dx != 0 ? (dx > 0 ? x : 1 - x) : (dy > 0 ? y : 1 - y);
+        const double across = dx != 0 ? y : x;
+        return 1 - (along * 0.85 + 0.075 * (1 + std::sin(across * 6 * std::numbers::pi)));
+    };
+}
+
+// The gradient group's masks, by number: four of a family each.
+std::vector<MaskRow> numberedMaskTable() {
+    static const ValueNoise noises[4] = {ValueNoise(0x0badf00du), ValueNoise(0x00c0ffeeu),
+                                         ValueNoise(0x5ca1ab1eu), ValueNoise(0x7e57ab1eu)};
+    const double diagonal = std::sqrt(0.5);
+    auto radial = [diagonal](double x, double y) {
+        return std::hypot(x - 0.5, y - 0.5) / diagonal;
+    };
+    auto corner = [](double cx, double cy) {
+        return
+            [cx, cy](double x, double y) { return 1 - (std::abs(x - cx) + std::abs(y - cy)) / 2; };
+    };
+    std::vector<MaskRow> rows = {
+        {"", [](double x, double) { return 1 - x; }, false},
+        {"", [](double x, double) { return x; }, false},
+        {"", [](double, double y) { return 1 - y; }, false},
+        {"", [](double, double y) { return y; }, false},
+        {"", corner(0, 0), false},
+        {"", corner(1, 0), false},
+        {"", corner(1, 1), false},
+        {"", corner(0, 1), false},
+        {"", [radial](double x, double y) { return 1 - radial(x, y); }, true},
+        {"", radial, true},
+        {"", [](double x, double y) { return 1 - std::hypot((x - 0.5) * 0.5, y - 0.5); }, true},
+        {"", [](double x, double y) { return 1 - std::hypot(x - 0.5, (y - 0.5) * 0.5); }, true},
+        {"", [](double x, double y) { return 1 - (std::abs(x - 0.5) + std::abs(y - 0.5)); }, true},
+        {"", [](double x, double y) { return std::abs(x - 0.5) + std::abs(y - 0.5); }, true},
+        {"", [](double x, double y) { return 1 - std::min(std::abs(x - 0.5), std::abs(y - 0.5)); },
+         true},
+        {"", [](double x, double y) { return 1 - std::min(std::abs(x - y), std::abs(x + y - 1)); },
+         true},
+    };
+    for (double start : {0.0, 0.25, 0.5, 0.75})
+        rows.push_back({"", sweep(start, true), false});
+    for (double start : {0.0, 0.25, 0.5, 0.75})
+        rows.push_back({"", sweep(start, false), false});
+    for (int count : {4, 8, 12, 16})
+        rows.push_back({"", blinds(count, 1, 0), false});
+    for (int count : {4, 8, 12, 16})
+        rows.push_back({"", blinds(count, 0, 1), false});
+    for (int count : {4, 8, 12, 16})
+        rows.push_back({"", blinds(count, 1, 1), false});
+    for (int count : {2, 4, 6, 8})
+        rows.push_back({"", cells(count), true});
+    for (const ValueNoise &noise : noises)
+        rows.push_back({"", [&noise](double x, double y) { return noise(x, y); }, true});
+    rows.push_back({"", [](double x, double) { return 1 - std::abs(x - 0.5) * 2; }, false});
+    rows.push_back({"", [](double x, double) { return std::abs(x - 0.5) * 2; }, false});
+    rows.push_back({"", [](double, double y) { return 1 - std::abs(y - 0.5) * 2; }, false});
+    rows.push_back({"", [](double, double y) { return std::abs(y - 0.5) * 2; }, false});
+    for (auto [dx, dy] : {std::pair{1.0, 0.0}, {-1.0, 0.0}, {0.0, 1.0}, {0.0, -1.0}})
+        rows.push_back({"", wave(dx, dy), false});
+    for (int turns : {1, 2, 3, 4})
+        rows.push_back({"", spiral(turns), true});
+    for (double start : {0.0, 0.25, 0.5, 0.75})
+        rows.push_back({"", fan(start), false});
+    return rows;
+}
+
 // Replaces each value by its rank, so every grey level covers the same area.
 void equalise(std::vector<double> &values) {
     std::vector<size_t> order(values.size());
@@ -108,11 +221,11 @@ uint8_t toGrey(double v) {
 
 } // namespace
 
-std::vector<TransitionMask> drawTransitionMasks(int size) {
+static std::vector<TransitionMask> drawMasks(const std::vector<MaskRow> &table, int size) {
     std::vector<TransitionMask> masks;
     if (size <= 0)
         return masks;
-    for (const auto &row : maskTable()) {
+    for (const auto &row : table) {
         std::vector<double> values(static_cast<size_t>(size) * size);
         for (int y = 0; y < size; ++y)
             for (int x = 0; x < size; ++x)
@@ -126,5 +239,14 @@ std::vector<TransitionMask> drawTransitionMasks(int size) {
             mask.grey.push_back(toGrey(v));
         masks.push_back(std::move(mask));
     }
+    return masks;
+}
+
+std::vector<TransitionMask> drawTransitionMasks(int size) { return drawMasks(maskTable(), size); }
+
+std::vector<TransitionMask> drawNumberedMasks(int size) {
+    std::vector<TransitionMask> masks = drawMasks(numberedMaskTable(), size);
+    for (size_t n = 0; n < masks.size(); ++n)
+        masks[n].fileName = std::to_string(n) + ".jpg";
     return masks;
 }

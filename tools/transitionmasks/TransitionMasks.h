@@ -14,3 +14,6 @@ struct TransitionMask {
 
 // Every mask the program ships, drawn at size x size pixels.
 std::vector<TransitionMask> drawTransitionMasks(int size);
+// The gradient transition group's masks "0.jpg" ... "59.jpg", by number.
+std::vector<TransitionMask> drawNumberedMasks(int size);
+inline constexpr int kNumberedMaskCount = 60;

@@ -1,4 +1,5 @@
-// Writes the grey-scale transition masks as PNG files into the folder given as the argument.
+// Writes the grey-scale transition masks into the folder given as the argument: the named ones
+// as PNG, the gradient group's numbered ones as JPEG.
 
 #include <cstdio>
 #include <filesystem>
@@ -19,13 +20,18 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "cannot create %s: %s\n", folder.c_str(), error.message().c_str());
         return 1;
     }
-    for (const auto &mask : drawTransitionMasks(256)) {
+    std::vector<TransitionMask> masks = drawTransitionMasks(256);
+    for (auto &mask : drawNumberedMasks(256))
+        masks.push_back(std::move(mask));
+    for (const auto &mask : masks) {
         QImage image(mask.width, mask.height, QImage::Format_Grayscale8);
         for (int y = 0; y < mask.height; ++y)
             std::copy_n(mask.grey.data() + static_cast<size_t>(y) * mask.width, mask.width,
                         image.scanLine(y));
         std::filesystem::path file = folder / mask.fileName;
-        if (!image.save(QString::fromStdString(file.string()), "PNG")) {
+        const bool jpeg = file.extension() == ".jpg";
+        if (!image.save(QString::fromStdString(file.string()), jpeg ? "JPEG" : "PNG",
+                        jpeg ? 92 : -1)) {
             std::fprintf(stderr, "cannot write %s\n", file.c_str());
             return 1;
         }
