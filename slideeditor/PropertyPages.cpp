@@ -6,6 +6,7 @@
 #include "slideeditor/pages/PageShape.h"
 #include "slideeditor/pages/PageSlideBackground.h"
 #include "slideeditor/pages/PageVideo.h"
+#include "slideeditor/pages/ShadowBorderControls.h"
 
 std::vector<std::unique_ptr<TPropertyPage>> MakePropertyPages(TFormEditor &Editor) {
     std::vector<std::unique_ptr<TPropertyPage>> pages;
@@ -15,5 +16,6 @@ std::vector<std::unique_ptr<TPropertyPage>> MakePropertyPages(TFormEditor &Edito
     pages.push_back(std::make_unique<TPageSlideBackground>(Editor));
     pages.push_back(std::make_unique<TPageVideo>(Editor));
     pages.push_back(MakeLayerPanelsPage(Editor));
+    pages.push_back(std::make_unique<TShadowBorderControls>(Editor));
     return pages;
 }

@@ -6,6 +6,7 @@
 #include "slideeditor/pages/LayerMaskControls.h"
 #include "slideeditor/pages/PagePhoto.h"
 #include "slideeditor/pages/ReflectionControls.h"
+#include "slideeditor/pages/ShadowBorderControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -213,6 +215,36 @@ TEST_F(PagePhotoTest, AGifShowsAnimationCaptionsWithoutGroupAndEffects) {
     ASSERT_TRUE(waitFor([&] { return page->LabelTitlePhoto->text() == "Фото:"; }));
     EXPECT_TRUE(page->ComboBoxPhotoGroup->isVisibleTo(page));
     EXPECT_TRUE(page->PanelPhotoEffects->isVisibleTo(page));
+}
+
+TEST_F(PagePhotoTest, ShadowOffsetAndColoursGoIntoTheSelectedKeyFrameInOneStep) {
+    openWithPhoto();
+    selected()->mKeyFrames.SetCurrent(0);
+    editor->PropertyPagesChanged(selected());
+    editor->KeyFrameToComponents();
+    auto *controls = editor->findChild<TShadowBorderControls *>();
+    ASSERT_NE(controls, nullptr);
+    const double x = frameValue(0, KeyFrameValueShadowVecX);
+    const double y = frameValue(0, KeyFrameValueShadowVecY);
+    editor->KeyFrameBoxes["EditSizeBorder"]->setText("0%");
+    ASSERT_TRUE(waitFor([&] { return !editor->TimerUpdateKeyFrame->isActive(); }));
+    const int steps = editor->HistoryManager->Count();
+
+    controls->ButtonShadow1->click();
+    controls->ButtonShadow1->click();
+    controls->ButtonShadow4->click();
+    colorAnswers = {0x0000FF, std::nullopt};
+    controls->ShapeColorBorder->click();
+    EXPECT_EQ(editor->KeyFrameBoxes["EditSizeBorder"]->text(), "1%")
+        << "an outline colour on a single key frame shows the outline";
+    controls->ShapeColorShadow->click(); // cancelled
+    ASSERT_TRUE(waitForSteps(steps + 1));
+    settle(100);
+    EXPECT_EQ(editor->HistoryManager->Count(), steps + 1);
+    EXPECT_NEAR(frameValue(0, KeyFrameValueShadowVecY), y - 0.08, 1e-9);
+    EXPECT_NEAR(frameValue(0, KeyFrameValueShadowVecX), x + 0.04, 1e-9);
+    EXPECT_DOUBLE_EQ(frameValue(0, KeyFrameValueConturColorX), 1);
+    EXPECT_DOUBLE_EQ(frameValue(0, KeyFrameValueConturColorY), 0);
 }
 
 } // namespace
