@@ -247,4 +247,29 @@ TEST_F(PagePhotoTest, ShadowOffsetAndColoursGoIntoTheSelectedKeyFrameInOneStep) 
     EXPECT_DOUBLE_EQ(frameValue(0, KeyFrameValueConturColorY), 0);
 }
 
+TEST_F(PagePhotoTest, CropAndFiltersRecordAStepOnlyWhenConfirmed) {
+    TZelLayerImage *layer = openWithPhoto();
+    const int steps = editor->HistoryManager->Count();
+    EXPECT_FALSE(page->ButtonImageCropClick());
+    ASSERT_EQ(crops.size(), 1u);
+    EXPECT_EQ(crops[0].FileName, photo);
+    EXPECT_FALSE(crops[0].AutoCrop);
+    EXPECT_FALSE(page->ButtonImageEffectsClick());
+    EXPECT_EQ(editor->HistoryManager->Count(), steps) << "both cancelled";
+
+    cropAnswer = TCropRequest{photo, {0, 0, 0.5f, 1}, 2, true};
+    EXPECT_TRUE(page->ButtonImageCropClick());
+    EXPECT_EQ(layer->EffectsAndCropData.ImageCropSaveProportions, 2);
+    EXPECT_FLOAT_EQ(layer->EffectsAndCropData.ImageCrop.Right, 0.5f);
+    EXPECT_NEAR(layer->EffectsAndCropData.ImageProportions, 32.0 / 48.0, 1e-3)
+        << "half of the 64 x 48 photo";
+    cropAnswer->AutoCrop = false;
+    EXPECT_TRUE(page->ButtonImageCropClick());
+    EXPECT_EQ(layer->EffectsAndCropData.ImageProportions, -1);
+    effectsAnswer = std::string();
+    EXPECT_TRUE(page->ButtonImageEffectsClick());
+    EXPECT_EQ(editor->HistoryManager->Count(), steps + 3);
+    EXPECT_TRUE(editor->IsModified);
+}
+
 } // namespace
