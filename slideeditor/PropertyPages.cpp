@@ -7,6 +7,7 @@
 #include "slideeditor/pages/PageSlideBackground.h"
 #include "slideeditor/pages/PageVideo.h"
 #include "slideeditor/pages/ShadowBorderControls.h"
+#include "slideeditor/pages/SlideEffectsToggle.h"
 
 std::vector<std::unique_ptr<TPropertyPage>> MakePropertyPages(TFormEditor &Editor) {
     std::vector<std::unique_ptr<TPropertyPage>> pages;
@@ -17,5 +18,6 @@ std::vector<std::unique_ptr<TPropertyPage>> MakePropertyPages(TFormEditor &Edito
     pages.push_back(std::make_unique<TPageVideo>(Editor));
     pages.push_back(MakeLayerPanelsPage(Editor));
     pages.push_back(std::make_unique<TShadowBorderControls>(Editor));
+    new TSlideEffectsToggle(Editor); // owned by the editor
     return pages;
 }

@@ -185,3 +185,43 @@ TEST_F(PanelsTest, TheClipartPageStoresABurstOnceAndReplacesFromTheGallery) {
 }
 
 } // namespace
+
+#include "slideeditor/pages/SlideEffectsToggle.h"
+
+#include <QMenu>
+
+namespace {
+
+TEST_F(PanelsTest, TheSlideEffectsButtonOffersTheEffectsOrLeavesTheSnowMode) {
+    int shown = 0, hidden = 0;
+    SetSnowModeHandler(
+        {[&](TFormEditor &, QObject *) { ++shown; }, [&](TFormEditor &, QObject *) { ++hidden; }});
+    struct Reset {
+        ~Reset() { SetSnowModeHandler({}); }
+    } reset;
+    open();
+    auto *toggle = editor->findChild<TSlideEffectsToggle *>();
+    ASSERT_NE(toggle, nullptr);
+    toggle->ButtonSnowModeClick();
+    EXPECT_TRUE(toggle->PopupMenuEffects->isVisible());
+    const QList<QAction *> items = toggle->PopupMenuEffects->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0]->text(), "Снег, листопад, облака и др.");
+    EXPECT_EQ(items[1]->text(), "Свечения, огненные фигуры и текст");
+    toggle->PopupMenuEffects->hide();
+    items[0]->trigger();
+    EXPECT_EQ(shown, 1);
+
+    const int steps = editor->HistoryManager->Count();
+    slide()->UseSnow = true;
+    toggle->ButtonSnowModeClick();
+    EXPECT_FALSE(toggle->PopupMenuEffects->isVisible()) << "no menu: the mode is left at once";
+    EXPECT_EQ(hidden, 1);
+    EXPECT_EQ(editor->HistoryManager->Count(), steps + 1);
+    toggle->ItemSnowModeClick(nullptr, true);
+    EXPECT_EQ(hidden, 2);
+    EXPECT_EQ(editor->HistoryManager->Count(), steps + 1) << "a restore records nothing";
+    slide()->UseSnow = false;
+}
+
+} // namespace
