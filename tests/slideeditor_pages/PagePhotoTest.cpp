@@ -272,4 +272,19 @@ TEST_F(PagePhotoTest, CropAndFiltersRecordAStepOnlyWhenConfirmed) {
     EXPECT_TRUE(editor->IsModified);
 }
 
+TEST_F(PagePhotoTest, EditsNeverReachALayerSelectedBeforeTheTimerFired) {
+    openWithPhoto();
+    editor->AddPhotos(host.pictures);
+    TLayer *second = selected();
+    ASSERT_TRUE(waitFor([&] { return !page->Reflection->CheckBox->isChecked(); }));
+    const int steps = editor->HistoryManager->Count();
+    page->Reflection->CheckBox->click();
+    for (int i = 0; i < slide()->Count(); ++i)
+        if (slide()->GetItems(i) != second && dynamic_cast<TZelLayerImage *>(slide()->GetItems(i)))
+            slide()->setSelected(i);
+    settle(TPagePhoto::UpdateIntervalMs);
+    EXPECT_EQ(editor->HistoryManager->Count(), steps);
+    EXPECT_FALSE(photoLayer()->mReflection) << "the other photo kept its reflection";
+}
+
 } // namespace
