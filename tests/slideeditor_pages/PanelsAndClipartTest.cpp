@@ -76,7 +76,6 @@ TEST_F(PanelsTest, ALightLeakTakesItsOpacityFromTheTextureList) {
     const std::string folder = sunlightFolder();
     const std::string leak = picture("Sunlight/leak.png", 250);
     const std::string plain = picture("Sunlight/plain.png", 200);
-    std::ofstream(path("Sunlight/broken.png")) << "no picture";
     open();
     const int layers = slide()->Count(), steps = editor->HistoryManager->Count();
 
@@ -100,7 +99,8 @@ TEST_F(PanelsTest, ALightLeakTakesItsOpacityFromTheTextureList) {
     EXPECT_EQ(editor->HistoryManager->Count(), steps + 2);
 
     editor->IsModified = false;
-    galleryAnswers = {path("Sunlight/broken.png")};
+    // Gone by the time it is confirmed (an unreadable one shows the placeholder picture).
+    galleryAnswers = {path("Sunlight/gone.png")};
     EXPECT_EQ(AddSunlightLayerFromGallery(editor.get()), nullptr);
     EXPECT_EQ(slide()->Count(), layers + 2);
     EXPECT_EQ(editor->HistoryManager->Count(), steps + 3);
