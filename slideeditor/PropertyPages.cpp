@@ -6,6 +6,8 @@
 #include "slideeditor/pages/PageShape.h"
 #include "slideeditor/pages/PageSlideBackground.h"
 #include "slideeditor/pages/PageVideo.h"
+#include "slideeditor/pages/ShadowBorderControls.h"
+#include "slideeditor/pages/SlideEffectsToggle.h"
 #include "slideeditor/snow/FrameSnow.h"
 #include "slideeditor/textpages/AudioPage.h"
 #include "slideeditor/textpages/TextPages.h"
@@ -22,5 +24,8 @@ std::vector<std::unique_ptr<TPropertyPage>> MakePropertyPages(TFormEditor &Edito
     pages.push_back(std::make_unique<TTextPage>(Editor));
     pages.push_back(std::make_unique<TText3DPage>(Editor));
     pages.push_back(std::make_unique<TAudioPage>(Editor));
+
+    pages.push_back(std::make_unique<TShadowBorderControls>(Editor));
+    new TSlideEffectsToggle(Editor); // owned by the editor
     return pages;
 }

@@ -11,8 +11,8 @@
 #include "slideeditor/pages/PageRules.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 namespace {
 constexpr int kGlowInterval = 400;
@@ -34,7 +34,7 @@ TGlowOptions &TGlowOptions::Of(TFormEditor &Editor) {
 
 QWidget *TGlowOptions::AddOption(const QString &CheckBoxName) {
     auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
+    auto *layout = new QVBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *box = new QCheckBox(QString::fromUtf8("Режим свечения"));
     box->setObjectName(CheckBoxName);
@@ -43,8 +43,9 @@ QWidget *TGlowOptions::AddOption(const QString &CheckBoxName) {
     help->setObjectName("ButtonHelpRenderMode" + QString::number(mBoxes.size() + 1));
     help->setAutoDefault(false);
     help->setFlat(true);
+    help->setStyleSheet("text-align: left; text-decoration: underline;");
     layout->addWidget(box);
-    layout->addWidget(help, 1);
+    layout->addWidget(help, 0, Qt::AlignLeft);
     connect(box, &QCheckBox::clicked, this, [this, box] { Clicked(box); });
     connect(help, &QPushButton::clicked, this, [this] { ShowHelp(); });
     connect(box, &QObject::destroyed, this,

@@ -70,7 +70,6 @@ TLayerMaskControls::TLayerMaskControls(TFormEditor &Editor, const QString &Suffi
     buttons->addWidget(ButtonClear, 0, 1);
     buttons->addWidget(ButtonLarger, 1, 0);
     buttons->addWidget(ButtonSmaller, 1, 1);
-    row->addLayout(buttons, 1);
 
     auto *arrows = new QGridLayout;
     auto arrow = [&](QToolButton *&target, Qt::ArrowType type, int tag, int r, int c) {
@@ -86,7 +85,9 @@ TLayerMaskControls::TLayerMaskControls(TFormEditor &Editor, const QString &Suffi
     arrow(ButtonRight, Qt::RightArrow, 3, 1, 2);
     arrow(ButtonLeft, Qt::LeftArrow, 4, 1, 0);
     row->addLayout(arrows);
+    row->addStretch(1);
     layout->addLayout(row);
+    layout->addLayout(buttons);
 
     connect(ButtonSelect, &QPushButton::clicked, this,
             [this] { TLayerCommands(mEditor).ChooseMask(); });

@@ -13,6 +13,7 @@
 #include "slideeditor/pages/PageDialogs.h"
 #include "slideeditor/pages/PageEditing.h"
 #include "slideeditor/pages/PageRules.h"
+#include "slideeditor/pages/PlacementButtons.h"
 
 #include <QAction>
 #include <QEvent>
@@ -71,7 +72,7 @@ template <class Panel> Panel *ensurePanel(TFormEditor *Editor, const char *Page)
     if (Panel *found = findPanel<Panel>(Editor))
         return found;
     auto *panel = new Panel(*Editor);
-    Editor->LayerPage(Page)->layout()->addWidget(panel);
+    DockPage(panel, Editor->LayerPage(Page));
     panel->show();
     return panel;
 }

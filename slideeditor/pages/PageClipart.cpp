@@ -40,7 +40,7 @@ TPageClipart::TPageClipart(TFormEditor &Editor) : mEditor(Editor) {
     Mask = new TLayerMaskControls(Editor, "Clipart");
     layout->addWidget(Mask);
     layout->addStretch(1);
-    Editor.LayerPage("PageClipart")->layout()->addWidget(this);
+    DockPage(this, Editor.LayerPage("PageClipart"));
 }
 
 void TPageClipart::SelectionChanged(TLayer *Layer) {

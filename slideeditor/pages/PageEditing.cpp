@@ -1,6 +1,7 @@
 #include "slideeditor/pages/PageEditing.h"
 
 #include "slideeditor/FormEditor.h"
+#include "slideeditor/pages/LayerCommands.h"
 
 TPageEditing::TPageEditing(TFormEditor &Editor, int IntervalMs, std::function<void()> Store,
                            std::function<void()> Load)
@@ -13,6 +14,7 @@ TPageEditing::TPageEditing(TFormEditor &Editor, int IntervalMs, std::function<vo
 void TPageEditing::Changed() {
     if (Updating)
         return;
+    mTarget = TLayerCommands(mEditor).SelectedLayer();
     Timer.stop();
     Timer.start();
 }
@@ -24,7 +26,9 @@ void TPageEditing::Load() {
 
 void TPageEditing::fire() {
     Timer.stop();
-    if (Updating)
+    // The controls still show the layer they were edited for; a burst whose layer is no longer
+    // selected is dropped rather than written into another layer.
+    if (Updating || TLayerCommands(mEditor).SelectedLayer() != mTarget)
         return;
     mEditor.HistoryManager->AddRecord();
     mStore();

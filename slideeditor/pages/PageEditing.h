@@ -3,7 +3,7 @@
 // the page's updating flag; every change of a control restarts the page's one-shot timer; when
 // the timer fires it records one undo step, runs the store routine and then the load routine,
 // so a burst of changes within the interval becomes one step and derived control states follow
-// the stored values.
+// the stored values. A burst whose layer was deselected before the timer fired is dropped.
 //
 // Threads: user-interface thread only.
 
@@ -13,6 +13,7 @@
 #include <functional>
 
 class TFormEditor;
+class TLayer;
 
 class TPageEditing : public QObject {
     Q_OBJECT
@@ -34,6 +35,7 @@ private:
 
     TFormEditor &mEditor;
     std::function<void()> mStore, mLoad;
+    const TLayer *mTarget = nullptr; // the layer selected when the burst began
 };
 
 // Sets a flag for a scope.

@@ -75,7 +75,7 @@ TPagePhoto::TPagePhoto(TFormEditor &Editor) : mEditor(Editor) {
     Mask = new TLayerMaskControls(Editor, "Photo");
     layout->addWidget(Mask);
     layout->addStretch(1);
-    Editor.LayerPage("PagePhoto")->layout()->addWidget(this);
+    DockPage(this, Editor.LayerPage("PagePhoto"));
 }
 
 void TPagePhoto::SelectionChanged(TLayer *Layer) {

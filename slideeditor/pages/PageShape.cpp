@@ -113,7 +113,7 @@ TPageShape::TPageShape(TFormEditor &Editor) : mEditor(Editor) {
         if (!Editing->Updating)
             EditShape2->setText(QString::number(value));
     });
-    Editor.LayerPage("PageShape")->layout()->addWidget(this);
+    DockPage(this, Editor.LayerPage("PageShape"));
 }
 
 void TPageShape::SelectionChanged(TLayer *Layer) {

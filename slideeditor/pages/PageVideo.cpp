@@ -113,7 +113,7 @@ TPageVideo::TPageVideo(TFormEditor &Editor) : mEditor(Editor) {
     connect(CheckBoxVideoRepeat, &QCheckBox::clicked, this, [this] { changed(); });
     connect(CheckBoxVideoMute, &QCheckBox::clicked, this, [this] { changed(); });
     connect(EditVideoStart, &QLineEdit::textEdited, this, [this] { changed(); });
-    Editor.LayerPage("PageVideo")->layout()->addWidget(this);
+    DockPage(this, Editor.LayerPage("PageVideo"));
 }
 
 void TPageVideo::SelectionChanged(TLayer *Layer) {

@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 TPlacementButtons AddPlacementButtons(QVBoxLayout *Layout, TFormEditor &Editor,
@@ -52,4 +53,14 @@ QWidget *AddPageTitle(QVBoxLayout *Layout, const char *Caption, const QString &N
     label->setFont(font);
     Layout->addWidget(label);
     return label;
+}
+
+void DockPage(QWidget *Page, QWidget *Host) {
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(Page->objectName() + "Scroll");
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(Page);
+    Host->layout()->addWidget(scroll);
 }

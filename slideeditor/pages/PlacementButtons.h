@@ -24,5 +24,8 @@ struct TPlacementButtons {
 TPlacementButtons AddPlacementButtons(QVBoxLayout *Layout, TFormEditor &Editor,
                                       const QString &Suffix, bool WithFill,
                                       std::function<void()> Replace, QWidget *Owner);
+// Puts a page into its host page inside a scroll area, since the pages are taller than the
+// editor's left panel.
+void DockPage(QWidget *Page, QWidget *Host);
 // A bold page title.
 QWidget *AddPageTitle(QVBoxLayout *Layout, const char *Caption, const QString &Name);

@@ -6,6 +6,7 @@
 #include "slideeditor/pages/LayerMaskControls.h"
 #include "slideeditor/pages/PagePhoto.h"
 #include "slideeditor/pages/ReflectionControls.h"
+#include "slideeditor/pages/ShadowBorderControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -213,6 +215,76 @@ TEST_F(PagePhotoTest, AGifShowsAnimationCaptionsWithoutGroupAndEffects) {
     ASSERT_TRUE(waitFor([&] { return page->LabelTitlePhoto->text() == "Фото:"; }));
     EXPECT_TRUE(page->ComboBoxPhotoGroup->isVisibleTo(page));
     EXPECT_TRUE(page->PanelPhotoEffects->isVisibleTo(page));
+}
+
+TEST_F(PagePhotoTest, ShadowOffsetAndColoursGoIntoTheSelectedKeyFrameInOneStep) {
+    openWithPhoto();
+    selected()->mKeyFrames.SetCurrent(0);
+    editor->PropertyPagesChanged(selected());
+    editor->KeyFrameToComponents();
+    auto *controls = editor->findChild<TShadowBorderControls *>();
+    ASSERT_NE(controls, nullptr);
+    const double x = frameValue(0, KeyFrameValueShadowVecX);
+    const double y = frameValue(0, KeyFrameValueShadowVecY);
+    editor->KeyFrameBoxes["EditSizeBorder"]->setText("0%");
+    ASSERT_TRUE(waitFor([&] { return !editor->TimerUpdateKeyFrame->isActive(); }));
+    const int steps = editor->HistoryManager->Count();
+
+    controls->ButtonShadow1->click();
+    controls->ButtonShadow1->click();
+    controls->ButtonShadow4->click();
+    colorAnswers = {0x0000FF, std::nullopt};
+    controls->ShapeColorBorder->click();
+    EXPECT_EQ(editor->KeyFrameBoxes["EditSizeBorder"]->text(), "1%")
+        << "an outline colour on a single key frame shows the outline";
+    controls->ShapeColorShadow->click(); // cancelled
+    ASSERT_TRUE(waitForSteps(steps + 1));
+    settle(100);
+    EXPECT_EQ(editor->HistoryManager->Count(), steps + 1);
+    EXPECT_NEAR(frameValue(0, KeyFrameValueShadowVecY), y - 0.08, 1e-9);
+    EXPECT_NEAR(frameValue(0, KeyFrameValueShadowVecX), x + 0.04, 1e-9);
+    EXPECT_DOUBLE_EQ(frameValue(0, KeyFrameValueConturColorX), 1);
+    EXPECT_DOUBLE_EQ(frameValue(0, KeyFrameValueConturColorY), 0);
+}
+
+TEST_F(PagePhotoTest, CropAndFiltersRecordAStepOnlyWhenConfirmed) {
+    TZelLayerImage *layer = openWithPhoto();
+    const int steps = editor->HistoryManager->Count();
+    EXPECT_FALSE(page->ButtonImageCropClick());
+    ASSERT_EQ(crops.size(), 1u);
+    EXPECT_EQ(crops[0].FileName, photo);
+    EXPECT_FALSE(crops[0].AutoCrop);
+    EXPECT_FALSE(page->ButtonImageEffectsClick());
+    EXPECT_EQ(editor->HistoryManager->Count(), steps) << "both cancelled";
+
+    cropAnswer = TCropRequest{photo, {0, 0, 0.5f, 1}, 2, true};
+    EXPECT_TRUE(page->ButtonImageCropClick());
+    EXPECT_EQ(layer->EffectsAndCropData.ImageCropSaveProportions, 2);
+    EXPECT_FLOAT_EQ(layer->EffectsAndCropData.ImageCrop.Right, 0.5f);
+    EXPECT_NEAR(layer->EffectsAndCropData.ImageProportions, 32.0 / 48.0, 1e-3)
+        << "half of the 64 x 48 photo";
+    cropAnswer->AutoCrop = false;
+    EXPECT_TRUE(page->ButtonImageCropClick());
+    EXPECT_EQ(layer->EffectsAndCropData.ImageProportions, -1);
+    effectsAnswer = std::string();
+    EXPECT_TRUE(page->ButtonImageEffectsClick());
+    EXPECT_EQ(editor->HistoryManager->Count(), steps + 3);
+    EXPECT_TRUE(editor->IsModified);
+}
+
+TEST_F(PagePhotoTest, EditsNeverReachALayerSelectedBeforeTheTimerFired) {
+    openWithPhoto();
+    editor->AddPhotos(host.pictures);
+    TLayer *second = selected();
+    ASSERT_TRUE(waitFor([&] { return !page->Reflection->CheckBox->isChecked(); }));
+    const int steps = editor->HistoryManager->Count();
+    page->Reflection->CheckBox->click();
+    for (int i = 0; i < slide()->Count(); ++i)
+        if (slide()->GetItems(i) != second && dynamic_cast<TZelLayerImage *>(slide()->GetItems(i)))
+            slide()->setSelected(i);
+    settle(TPagePhoto::UpdateIntervalMs);
+    EXPECT_EQ(editor->HistoryManager->Count(), steps);
+    EXPECT_FALSE(photoLayer()->mReflection) << "the other photo kept its reflection";
 }
 
 } // namespace

@@ -38,9 +38,16 @@ protected:
             cutAnswers.pop_front();
             return true;
         };
-        answers.Crop = [](QWidget *, TCropRequest &) { return false; };
-        answers.Effects = [](QWidget *, const TEffectsAndCropData &) {
-            return std::optional<std::string>();
+        answers.Crop = [this](QWidget *, TCropRequest &request) {
+            crops.push_back(request);
+            if (!cropAnswer)
+                return false;
+            request = *cropAnswer;
+            return true;
+        };
+        answers.Effects = [this](QWidget *, const TEffectsAndCropData &) {
+            ++effectsShown;
+            return effectsAnswer;
         };
         answers.AfterCutVideo = [this](QWidget *) {
             ++afterCutShown;
@@ -89,6 +96,10 @@ protected:
     std::deque<std::pair<int64_t, int64_t>> cutAnswers;
     std::vector<TGalleryRequest> galleries;
     std::vector<TCutRequest> cuts;
+    std::optional<TCropRequest> cropAnswer;
+    std::vector<TCropRequest> crops;
+    std::optional<std::string> effectsAnswer;
+    int effectsShown = 0;
     int afterCutShown = 0;
     int afterCutAnswer = 2;
     bool helpAnswer = false;

@@ -76,7 +76,6 @@ TEST_F(PanelsTest, ALightLeakTakesItsOpacityFromTheTextureList) {
     const std::string folder = sunlightFolder();
     const std::string leak = picture("Sunlight/leak.png", 250);
     const std::string plain = picture("Sunlight/plain.png", 200);
-    std::ofstream(path("Sunlight/broken.png")) << "no picture";
     open();
     const int layers = slide()->Count(), steps = editor->HistoryManager->Count();
 
@@ -100,7 +99,8 @@ TEST_F(PanelsTest, ALightLeakTakesItsOpacityFromTheTextureList) {
     EXPECT_EQ(editor->HistoryManager->Count(), steps + 2);
 
     editor->IsModified = false;
-    galleryAnswers = {path("Sunlight/broken.png")};
+    // Gone by the time it is confirmed (an unreadable one shows the placeholder picture).
+    galleryAnswers = {path("Sunlight/gone.png")};
     EXPECT_EQ(AddSunlightLayerFromGallery(editor.get()), nullptr);
     EXPECT_EQ(slide()->Count(), layers + 2);
     EXPECT_EQ(editor->HistoryManager->Count(), steps + 3);
@@ -182,6 +182,47 @@ TEST_F(PanelsTest, TheClipartPageStoresABurstOnceAndReplacesFromTheGallery) {
     EXPECT_EQ(galleries.back().Folder, "Clipart");
     EXPECT_EQ(TLayerCommands::PicturePath(*selected()), other);
     EXPECT_EQ(editor->HistoryManager->Count(), steps + 2) << "cancel and same file record nothing";
+}
+
+} // namespace
+
+#include "slideeditor/pages/SlideEffectsToggle.h"
+
+#include <QMenu>
+
+namespace {
+
+TEST_F(PanelsTest, TheSlideEffectsButtonOffersTheEffectsOrLeavesTheSnowMode) {
+    open();
+    // After the editor: its snow panel registers the real handler when it is built.
+    int shown = 0, hidden = 0;
+    SetSnowModeHandler(
+        {[&](TFormEditor &, QObject *) { ++shown; }, [&](TFormEditor &, QObject *) { ++hidden; }});
+    struct Reset {
+        ~Reset() { SetSnowModeHandler({}); }
+    } reset;
+    auto *toggle = editor->findChild<TSlideEffectsToggle *>();
+    ASSERT_NE(toggle, nullptr);
+    toggle->ButtonSnowModeClick();
+    EXPECT_TRUE(toggle->PopupMenuEffects->isVisible());
+    const QList<QAction *> items = toggle->PopupMenuEffects->actions();
+    ASSERT_EQ(items.size(), 2);
+    EXPECT_EQ(items[0]->text(), "Снег, листопад, облака и др.");
+    EXPECT_EQ(items[1]->text(), "Свечения, огненные фигуры и текст");
+    toggle->PopupMenuEffects->hide();
+    items[0]->trigger();
+    EXPECT_EQ(shown, 1);
+
+    const int steps = editor->HistoryManager->Count();
+    slide()->UseSnow = true;
+    toggle->ButtonSnowModeClick();
+    EXPECT_FALSE(toggle->PopupMenuEffects->isVisible()) << "no menu: the mode is left at once";
+    EXPECT_EQ(hidden, 1);
+    EXPECT_EQ(editor->HistoryManager->Count(), steps + 1);
+    toggle->ItemSnowModeClick(nullptr, true);
+    EXPECT_EQ(hidden, 2);
+    EXPECT_EQ(editor->HistoryManager->Count(), steps + 1) << "a restore records nothing";
+    slide()->UseSnow = false;
 }
 
 } // namespace

@@ -298,7 +298,11 @@ TEST_F(FrameSnowTest, GalleryListsPreviewsOfACategory) {
     EXPECT_EQ(editor->PageControl->tabText(editor->PageControl->indexOf(editor->PageLayer)),
               QString::fromUtf8("Слой"));
     EXPECT_NE(layer(), nullptr) << "leaving snow mode keeps the snow";
-    editor->ButtonSnowMode->click();
+    editor->ButtonSnowMode->click(); // outside the mode it offers the effects in a menu
+    auto *item = editor->findChild<QAction *>("ItemSnowMode");
+    ASSERT_NE(item, nullptr);
+    EXPECT_FALSE(slide()->UseSnow);
+    item->trigger();
     EXPECT_TRUE(slide()->UseSnow);
 }
 
