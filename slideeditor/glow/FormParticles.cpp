@@ -253,10 +253,11 @@ void TFormParticles::loadColorsList() {
     for (int i = 0; i < ActiveColorsPresets.GetCount(); ++i) {
         const QString preview =
             QString::fromStdString(glow::ColourPreviewPath(ResourcesFolder(), i + 1));
-        const QIcon icon(preview);
-        ComboBoxColors->addItem(
-            icon, icon.isNull() ? QString::fromStdString(ActiveColorsPresets.GetParams(i)->Name)
-                                : QString());
+        const QString name = QString::fromStdString(ActiveColorsPresets.GetParams(i)->Name);
+        if (FileExistsWithPath(preview.toStdString()))
+            ComboBoxColors->addItem(QIcon(preview), QString());
+        else
+            ComboBoxColors->addItem(name);
     }
     ComboBoxColors->addItem(QString::fromUtf8("Пользовательские цвета"));
 }
