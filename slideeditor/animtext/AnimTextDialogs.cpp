@@ -1,18 +1,23 @@
 #include "slideeditor/animtext/AnimTextDialogs.h"
 
+#include "engine/RenderThread.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
 #include "layers/ShowAccess.h"
 #include "layers/ZelOpenGLLayers.h"
+#include "platform/imaging/Imaging.h"
 #include "platform/shell/Shell.h"
 #include "project/LayerRoutines.h"
+#include "project/PictureRoutines.h"
 #include "services/ZelUtils.h"
+#include "services/controls/CommonDialogs.h"
 #include "services/controls/ThumbnailView.h"
 #include "services/controls/WzSpinEdit.h"
 #include "slideeditor/FormEditor.h"
 #include "slideeditor/SlideEditorHost.h"
 #include "slideeditor/SlideHistory.h"
 #include "slideeditor/animtext/AnimTextRules.h"
+#include "slideeditor/glow/GlowRules.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -25,7 +30,9 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QMovie>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -53,6 +60,36 @@ void loadPreset(TZelLayerAnimText *Layer, const std::string &Picture) {
     Layer->Preset.LoadFromFile(sibling(Picture, ".animtext"));
     Layer->Preset.FileNamePreset = Picture;
 }
+
+// Draws an entry row: the kind's name, the bounds right-aligned 50 pixels before the right edge,
+// and the change and delete marks at 44 and 22 pixels from it; the add row centred.
+class TEntryRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override {
+        const QRect row = option.rect;
+        painter->save();
+        if (option.state & QStyle::State_Selected)
+            painter->fillRect(row, option.palette.highlight());
+        painter->setPen(option.state & QStyle::State_Selected
+                            ? option.palette.highlightedText().color()
+                            : option.palette.text().color());
+        if (index.data(Qt::UserRole).toInt() == 1) {
+            painter->drawText(row, Qt::AlignCenter, index.data(Qt::DisplayRole).toString());
+            painter->restore();
+            return;
+        }
+        const QString name = option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(),
+                                                           Qt::ElideRight, row.width() - 147);
+        painter->drawText(row.adjusted(3, 0, -144, 0), Qt::AlignLeft | Qt::AlignVCenter, name);
+        painter->drawText(row.adjusted(0, 0, -50, 0), Qt::AlignRight | Qt::AlignVCenter,
+                          index.data(Qt::UserRole + 1).toString());
+        painter->drawText(QRect(row.right() - 44, row.top() + 9, 16, 16), Qt::AlignCenter, "✎");
+        painter->drawText(QRect(row.right() - 22, row.top() + 9, 16, 16), Qt::AlignCenter, "✕");
+        painter->restore();
+    }
+};
 
 } // namespace
 
@@ -454,6 +491,7 @@ TFormPresetAnimText::TFormPresetAnimText(QWidget *Parent) : QDialog(Parent) {
         EditDurations[size_t(i)] = edit;
         auto *entries = new QListWidget(page);
         entries->setObjectName(i == 0 ? "ListBoxAnimBegin" : "ListBoxAnimEnd");
+        entries->setItemDelegate(new TEntryRowDelegate(entries));
         entries->viewport()->installEventFilter(this);
         entries->viewport()->setMouseTracking(true);
         pageLayout->addWidget(entries, 1);
@@ -477,6 +515,7 @@ TFormPresetAnimText::TFormPresetAnimText(QWidget *Parent) : QDialog(Parent) {
     buttons->addWidget(ButtonCancel);
     connect(ButtonApply, &QPushButton::clicked, this, [this] { ButtonApplyClick(); });
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ButtonSavePreset, &QPushButton::clicked, this, [this] { SaveAsPreset(); });
     RunAddDialog = [](TFormAnimTextAddAnim &dialog) { return dialog.exec(); };
     PresetToComponents();
 }
@@ -506,14 +545,13 @@ void TFormPresetAnimText::PresetToComponents() {
         entries->clear();
         for (const TAnimTextMinMax &entry : phase.Values) {
             const animtext::TAnimKind *kind = animtext::FindKind(entry.Idx);
-            auto *item = new QListWidgetItem(
-                QString::fromUtf8(kind ? kind->Name : "?") + "    " +
-                    QString::fromStdString(animtext::EntryBoundsText(entry)) + "    ✎  ✕",
-                entries);
+            auto *item = new QListWidgetItem(QString::fromUtf8(kind ? kind->Name : "?"), entries);
+            item->setData(Qt::UserRole + 1,
+                          QString::fromStdString(animtext::EntryBoundsText(entry)));
             item->setSizeHint(QSize(0, 30));
         }
         if (animtext::HasAddRow(phase)) {
-            auto *add = new QListWidgetItem(QString::fromUtf8("＋ Добавить анимацию"), entries);
+            auto *add = new QListWidgetItem(QString::fromUtf8("+ Добавить анимацию"), entries);
             add->setTextAlignment(Qt::AlignCenter);
             add->setData(Qt::UserRole, 1);
         }
@@ -635,4 +673,52 @@ void TFormPresetAnimText::ButtonApplyClick() {
         Layer->UpdateTexture(SlideContainer.get(), true);
     }
     accept();
+}
+
+std::string SaveAnimTextPreset(const std::string &Folder, const std::string &Name,
+                               const TAnimTextPreset &Preset, const TBitmap32 &Frame,
+                               bool &Written) {
+    Written = false;
+    if (std::string error = glow::TemplateSaveError(Folder, Name, ".animtext"); !error.empty())
+        return error;
+    const std::string file = Folder + Name + ".animtext";
+    if (!Preset.SaveToFile(file))
+        return "Не удалось записать файл:\n" + file;
+    try {
+        platform::imaging::saveFile(Frame, Folder + Name + ".png");
+        platform::imaging::writeFileAtomically(Folder + Name + ".preview",
+                                               platform::imaging::encodeGif({Frame}, 100));
+    } catch (const std::exception &error) {
+        return error.what();
+    }
+    Written = true;
+    return file;
+}
+
+void TFormPresetAnimText::SaveAsPreset() {
+    if (!Editor)
+        return;
+    SlideContainer->setSelectedLayer(-1);
+    TBitmap32 frame;
+    if (Editor->RenderThread)
+        Editor->RenderThread->saveFrame(frame);
+    if (frame.Empty())
+        return;
+    ResizeBitmap32(&frame, 320, 240, true);
+    TFormInput input(this);
+    std::string written;
+    input.ShowModalEx(
+        QString::fromUtf8("Создание шаблона"), QString::fromUtf8("Введите имя шаблона:"),
+        [&](TFormInput *, const QString &text) {
+            bool ok = false;
+            written =
+                SaveAnimTextPreset(TFormAnimTextWizard::ResourcesFolder() + "Animations/Text/",
+                                   text.toStdString(), Preset, frame, ok);
+            if (!ok)
+                Editor->Host->Ask(written, kTellError);
+            return ok;
+        },
+        QString::fromUtf8("Сохранить"), QString::fromUtf8("Новый шаблон"));
+    if (!written.empty() && FileExistsWithPath(written))
+        Editor->Host->Ask("Шаблон сохранен:\r\n" + written, kTellInformation);
 }

@@ -14,6 +14,7 @@
 #include <string>
 
 class QComboBox;
+class TBitmap32;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -113,6 +114,8 @@ public:
     // A click at X in row Row of a phase's list.
     void RowClicked(int PhaseIndex, int Row, int X);
     void ButtonApplyClick();
+    // "Сохранить как пресет" (a hidden command, only from the slide editor).
+    void SaveAsPreset();
 
     TZelLayerAnimText *Layer = nullptr;
     TAnimTextPreset Preset;
@@ -138,5 +141,11 @@ private:
     void controlsChanged();
     void refreshVisibility();
 };
+
+// Writes Name + ".animtext", the frame as Name + ".png" and as the GIF Name + ".preview" into
+// Folder; the preset's path, or the error (Written false).
+std::string SaveAnimTextPreset(const std::string &Folder, const std::string &Name,
+                               const TAnimTextPreset &Preset, const TBitmap32 &Frame,
+                               bool &Written);
 
 extern TFormAnimTextWizard *FormAnimTextWizard;

@@ -7,10 +7,13 @@
 #include "layers/LayerParticles.h"
 #include "layers/ShowAccess.h"
 #include "layers/TextData.h"
+#include "platform/imaging/Imaging.h"
 #include "project/LayerRoutines.h"
+#include "services/ZelFilesUtils.h"
 #include "services/ZelUtils.h"
 #include "services/controls/CommonDialogs.h"
 #include "services/controls/ControlMath.h"
+#include "services/controls/FormCrop.h"
 #include "services/controls/FormGallery.h"
 #include "services/controls/WzSpinEdit.h"
 #include "slideeditor/FormEditor.h"
@@ -224,6 +227,7 @@ void TFormParticles::buildControls() {
             [this](QListWidgetItem *item) { ChoosePreset(ListBoxPresets->row(item)); });
     connect(ButtonSavePreset, &QPushButton::clicked, this, [this] { SavePreset(); });
     connect(ButtonDeletePreset, &QPushButton::clicked, this, [this] { DeletePreset(); });
+    connect(ButtonSaveTemplate, &QPushButton::clicked, this, [this] { SaveTemplate(); });
 }
 
 void TFormParticles::loadTexturesList() {
@@ -587,6 +591,69 @@ void TFormParticles::DeletePreset() {
         mEditor.Host->Ask(error, kTellError);
     loadPresetsList();
     ParticlesToComponents();
+}
+
+std::string TFormParticles::TemplateFolder() const {
+    std::vector<std::string> folders;
+    const std::string gallery = ResourcesFolder() + "Particles/Gallery/";
+    ListSubFolders(gallery, folders);
+    return folders.empty() ? std::string() : gallery + folders.front() + "/";
+}
+
+std::string TFormParticles::SaveTemplateAs(const std::string &Name, const TBitmap32 &Picture,
+                                           bool &Written) {
+    Written = false;
+    TZelLayerParticles *layer = GetSelectedParticles();
+    const std::string folder = TemplateFolder();
+    if (!layer || folder.empty())
+        return "Нет папки для шаблонов эффектов свечения.";
+    if (std::string error = glow::TemplateSaveError(folder, Name, ".ftf"); !error.empty())
+        return error;
+    TFirePreset preset;
+    {
+        TShowLockScope lock(SlideContainer.get());
+        preset.LoadFromLayer(layer);
+    }
+    const std::string file = folder + Name + ".ftf";
+    try {
+        preset.SaveToFile(file);
+        platform::imaging::saveFile(Picture, folder + Name + ".jpg");
+    } catch (const std::exception &error) {
+        return error.what();
+    }
+    Written = true;
+    return file;
+}
+
+void TFormParticles::SaveTemplate() {
+    if (!GetSelectedParticles() || TemplateFolder().empty())
+        return;
+    const int selected = SlideContainer->getSelectedLayer();
+    SlideContainer->setSelectedLayer(-1);
+    TBitmap32 frame;
+    if (mEditor.RenderThread)
+        mEditor.RenderThread->saveFrame(frame);
+    SlideContainer->setSelectedLayer(selected);
+    TFormCropBitmap32 crop(this);
+    crop.SetBitmap32(&frame);
+    if (crop.exec() != QDialog::Accepted)
+        return;
+    TBitmap32 picture;
+    crop.GetCropBitmap32(&picture);
+    TFormInput input(this);
+    std::string written;
+    input.ShowModalEx(
+        QString::fromUtf8("Создание шаблона"), QString::fromUtf8("Введите имя шаблона:"),
+        [&](TFormInput *, const QString &text) {
+            bool ok = false;
+            written = SaveTemplateAs(text.toStdString(), picture, ok);
+            if (!ok)
+                mEditor.Host->Ask(written, kTellError);
+            return ok;
+        },
+        QString::fromUtf8("Сохранить"), QString::fromUtf8("Новый шаблон"));
+    if (!written.empty() && FileExistsWithPath(written))
+        mEditor.Host->Ask("Шаблон сохранен:\r\n" + written, kTellInformation);
 }
 
 // The page.

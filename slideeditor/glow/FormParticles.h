@@ -22,6 +22,7 @@ class QListWidget;
 class QPushButton;
 class QSlider;
 class QTimer;
+class TBitmap32;
 class TFormEditor;
 class TsWzSpinEdit;
 class TZelLayerParticles;
@@ -53,6 +54,13 @@ public:
     void SavePreset();
     void SavePresetAs(const std::string &Name);
     void DeletePreset();
+    // "Сохранить как шаблон" (a hidden command): the editor's frame, cropped, and the layer as a
+    // glow template in the gallery's first folder.
+    void SaveTemplate();
+    // Writes Name + ".ftf" and Name + ".jpg" into the gallery's first folder; the written
+    // template's path, or the error (Written false).
+    std::string SaveTemplateAs(const std::string &Name, const TBitmap32 &Picture, bool &Written);
+    std::string TemplateFolder() const;
     // Restarts the debounce; Tag 1 marks a change previewed from a dialog (no undo step).
     void RestartUpdate(int Tag = 0);
     void UpdateTimerFired();

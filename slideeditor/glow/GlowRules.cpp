@@ -3,6 +3,12 @@
 #include "layers/ParticlesPresets.h"
 #include "services/ZelUtils.h"
 #include "services/controls/ControlMath.h"
+#include "slideeditor/SlideEditorRules.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include <algorithm>
 #include <cctype>
@@ -242,6 +248,29 @@ std::string ColourPreviewPath(const std::string &ResourcesFolder, int Number) {
 int TextureNumber(const std::string &TextureFile) {
     const auto number = parseInt(ExtractFileNameNoExt(NormalizeStoredPath(TextureFile)));
     return number && *number > 0 ? *number : 1;
+}
+
+std::string TemplateSaveError(const std::string &Folder, const std::string &Name,
+                              const std::string &Extension) {
+    const size_t first = Name.find_first_not_of(' ');
+    const std::string trimmed = first == std::string::npos ? std::string() : Name.substr(first);
+    if (trimmed.empty() || trimmed == "." || trimmed == "..")
+        return "Введите имя шаблона.";
+    std::error_code error;
+    const bool exists =
+        std::filesystem::exists(std::filesystem::u8path(Folder + Name + Extension), error);
+    if (std::string refused = TemplateNameError(Name, exists); !refused.empty())
+        return refused;
+    // A probe file tells a folder that cannot be written (the program's own, usually).
+    const std::filesystem::path probe =
+        std::filesystem::u8path(Folder + ".write-test-" + std::to_string(::getpid()));
+    std::ofstream out(probe);
+    const bool writable = out.good() && (out << 'x').good();
+    out.close();
+    std::filesystem::remove(probe, error);
+    if (!writable)
+        return "Нет доступа на запись в папку:\n" + Folder;
+    return {};
 }
 
 } // namespace glow

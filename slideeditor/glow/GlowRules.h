@@ -90,4 +90,10 @@ std::string ColourPreviewPath(const std::string &ResourcesFolder, int Number);
 // The texture number of a layer's particle texture file ("7.png" is 7), 1 when not a number.
 int TextureNumber(const std::string &TextureFile);
 
+// Why Name cannot be saved as Folder + Name + Extension, or empty: an empty, "." or ".." name, a
+// character no file name may hold, an existing file (never overwritten), a folder that cannot be
+// written.
+std::string TemplateSaveError(const std::string &Folder, const std::string &Name,
+                              const std::string &Extension);
+
 } // namespace glow

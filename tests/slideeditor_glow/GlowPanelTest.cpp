@@ -228,6 +228,26 @@ TEST_F(GlowPanelTest, PresetsAreSavedReplacedOnYesAndDeleted) {
     EXPECT_LT(FormParticles->ActiveGroupPresets.IsFoundParams("Mine"), 0);
 }
 
+TEST_F(GlowPanelTest, HiddenTemplateSaveRefusesBadAndExistingNames) {
+    open();
+    addFromGallery();
+    ASSERT_NE(glow(), nullptr);
+    TBitmap32 picture;
+    picture.SetSize(16, 12);
+    picture.Clear(Color32(0, 0, 0));
+    bool written = true;
+    for (const char *name : {"", "..", "a/b", "Sparks"}) {
+        FormParticles->SaveTemplateAs(name, picture, written);
+        EXPECT_FALSE(written) << name;
+    }
+    const std::string file = FormParticles->SaveTemplateAs("Mine", picture, written);
+    ASSERT_TRUE(written) << file;
+    TFirePreset back;
+    EXPECT_EQ(back.LoadFromFile(file), "");
+    EXPECT_TRUE(std::filesystem::exists(path("Resources/Particles/Gallery/Fire/Mine.jpg")));
+    EXPECT_EQ(ListGlowTemplates(path("Resources/Particles/Gallery/Fire/")).size(), 2u);
+}
+
 TEST_F(GlowPanelTest, GalleryPicturesOfThePanelAndDialogs) {
     open();
     addFromGallery();
