@@ -282,7 +282,15 @@ bool TFormAnimTextWizard::eventFilter(QObject *Watched, QEvent *Event) {
     return QDialog::eventFilter(Watched, Event);
 }
 
-bool ApplyAnimTextStyle(TZelLayerAnimText *, const std::string &) { return false; }
+TAnimTextStyleReader &AnimTextStyleReader() {
+    static TAnimTextStyleReader reader;
+    return reader;
+}
+
+bool ApplyAnimTextStyle(TZelLayerAnimText *Layer, const std::string &StyleFile) {
+    const TAnimTextStyleReader &reader = AnimTextStyleReader();
+    return reader && Layer && reader(Layer, StyleFile);
+}
 
 TLayer *AddAnimTextFromWizard(TFormEditor *Editor) {
     TSlide *slide = Editor ? Editor->GetCurrentSlide() : nullptr;
@@ -323,6 +331,8 @@ bool ChangeAnimTextAnimation(TFormEditor *Editor, TZelLayerAnimText *Layer) {
 
 bool ChangeAnimTextStyle(TFormEditor *Editor, TZelLayerAnimText *Layer) {
     if (!Editor || !Layer)
+        return false;
+    if (!AnimTextStyleReader())
         return false;
     TFormAnimTextWizard wizard(false, true, Editor);
     if (wizard.exec() != QDialog::Accepted || wizard.SelectedStyle().empty())

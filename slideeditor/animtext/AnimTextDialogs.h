@@ -71,8 +71,10 @@ private:
 TLayer *AddAnimTextFromWizard(TFormEditor *Editor);
 bool ChangeAnimTextAnimation(TFormEditor *Editor, TZelLayerAnimText *Layer);
 bool ChangeAnimTextStyle(TFormEditor *Editor, TZelLayerAnimText *Layer);
-// Applies a text style file to an animated-text layer; false while no style reader is wired
-// (the style gallery provides it).
+// Applies a text style file (".txtst") to an animated-text layer, rebuilding it; the text styles
+// set it. Empty while none is wired: a chosen style then changes nothing.
+using TAnimTextStyleReader = std::function<bool(TZelLayerAnimText *, const std::string &)>;
+TAnimTextStyleReader &AnimTextStyleReader();
 bool ApplyAnimTextStyle(TZelLayerAnimText *Layer, const std::string &StyleFile);
 
 class TFormAnimTextAddAnim : public QDialog {

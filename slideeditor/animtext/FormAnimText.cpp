@@ -241,6 +241,13 @@ void TFormAnimText::buildControls() {
     connect(ButtonTexture, &QPushButton::clicked, this, [this] { ChooseTexture(); });
     connect(ButtonAnimation, &QPushButton::clicked, this, [this] { ChooseAnimation(); });
     connect(ButtonParams, &QPushButton::clicked, this, [this] { OpenPresetEditor(); });
+    connect(ButtonStyle, &QPushButton::clicked, this, [this] {
+        if (ChangeAnimTextStyle(&mEditor, GetSelectedAnimText())) {
+            mEditor.IsModified = true;
+            mEditor.mSelectedUpdate = 1;
+            AnimTextToComponents();
+        }
+    });
 }
 
 TZelLayerAnimText *TFormAnimText::GetSelectedAnimText() const {
@@ -286,6 +293,7 @@ void TFormAnimText::AnimTextToComponents() {
     mTextureFile = fill.TextureFile;
     fillKindChanged();
     showPresetPreview(layer->Preset.FileNamePreset);
+    ButtonStyle->setEnabled(bool(AnimTextStyleReader()));
     UpdatingComponents = was;
 }
 

@@ -5,6 +5,7 @@
 #include "../slideeditor_editor/EditorWindowFixture.h"
 
 #include "layers/ZelOpenGLLayers.h"
+#include "platform/imaging/Imaging.h"
 #include "services/controls/ThumbnailView.h"
 #include "services/controls/WzSpinEdit.h"
 #include "slideeditor/animtext/AnimTextDialogs.h"
@@ -76,6 +77,11 @@ protected:
             QImage picture(80, 60, QImage::Format_RGB32);
             picture.fill(Qt::darkGreen);
             ASSERT_TRUE(picture.save(QString::fromStdString(animations + name + ".png")));
+            TBitmap32 frame;
+            frame.SetSize(20, 15);
+            frame.Clear(Color32(0, 120, 0));
+            platform::imaging::writeFileAtomically(
+                animations + name + ".preview", platform::imaging::encodeGif({frame, frame}, 100));
         }
         QImage style(40, 40, QImage::Format_RGB32);
         style.fill(Qt::yellow);
@@ -138,6 +144,35 @@ TEST_F(AnimTextPanelTest, WizardAnimationAndPresetEachRecordOneStep) {
     EXPECT_EQ(text()->Preset.FileNamePreset, animations() + "Fly.png");
     editor->ButtonUndo->click();
     EXPECT_EQ(text(), nullptr);
+}
+
+TEST_F(AnimTextPanelTest, StyleComesFromTheWizardThroughTheStyleReader) {
+    open();
+    addByWizard();
+    ASSERT_NE(text(), nullptr);
+    EXPECT_FALSE(FormAnimText->ButtonStyle->isEnabled()) << "no style reader yet";
+    std::string read;
+    AnimTextStyleReader() = [&](TZelLayerAnimText *layer, const std::string &file) {
+        read = file;
+        layer->mBold = true;
+        return true;
+    };
+    struct Reset {
+        ~Reset() { AnimTextStyleReader() = nullptr; }
+    } reset;
+    FormAnimText->AnimTextToComponents();
+    ASSERT_TRUE(FormAnimText->ButtonStyle->isEnabled());
+    const int before = steps();
+    whenShown<TFormAnimTextWizard>([](TFormAnimTextWizard *wizard) {
+        QTest::qWaitFor([&] { return wizard->ThumbStyles->Count() == 1; });
+        EXPECT_EQ(wizard->ButtonNext->text(), QString::fromUtf8("Применить стиль"));
+        wizard->ButtonNext->click();
+    });
+    FormAnimText->ButtonStyle->click();
+    EXPECT_EQ(read, path("Resources/TextStyles/Anim/Gold.txtst"));
+    EXPECT_TRUE(text()->mBold);
+    EXPECT_TRUE(FormAnimText->ButtonBold->isChecked());
+    EXPECT_EQ(steps(), before + 1);
 }
 
 TEST_F(AnimTextPanelTest, SizeAndDurationFollowTheLayer) {
@@ -246,7 +281,11 @@ TEST_F(AnimTextPanelTest, GalleryPicturesOfThePanelAndDialogs) {
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return wizard.ThumbAnimations->Count() == 2 && wizard.ThumbAnimations->FinishedCount() == 2;
     }));
+    wizard.HoverThumbnail(1);
+    EXPECT_TRUE(wizard.HoverPanel->isVisible()) << "the hover GIF plays over its cell";
     save(&wizard, "wizard");
+    wizard.HoverThumbnail(-1);
+    EXPECT_FALSE(wizard.HoverPanel->isVisible());
     TFormPresetAnimText presets(editor.get());
     presets.SetLayer(text());
     save(&presets, "preset-editor");
