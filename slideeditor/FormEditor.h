@@ -93,6 +93,8 @@ public:
     void ToggleVisibility(int Row);
     void RenameLayer(int Row, const std::string &Name);
     void SelectListLayer(int LayerIndex);
+    // A layer a page or panel just added: selected, shown on the layer tab, the slide modified.
+    void SelectAddedLayer(TLayer *Layer);
     bool CheckVideoLimit(bool AddVideo, bool AddGif);
 
     // Key frames.

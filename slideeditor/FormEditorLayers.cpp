@@ -340,6 +340,11 @@ void TFormEditor::commonEnding(TLayer *Layer) {
     PageControl->setCurrentWidget(PageLayer);
 }
 
+void TFormEditor::SelectAddedLayer(TLayer *Layer) {
+    commonEnding(Layer);
+    IsModified = true;
+}
+
 void TFormEditor::AddPhotos(const std::vector<std::string> &Files) {
     TSlide *slide = GetCurrentSlide();
     if (Files.empty() || !slide)

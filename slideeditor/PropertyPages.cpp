@@ -1,5 +1,7 @@
 #include "slideeditor/PropertyPages.h"
 
+#include "slideeditor/animtext/FormAnimText.h"
+#include "slideeditor/glow/FormParticles.h"
 #include "slideeditor/pages/LayerPanels.h"
 #include "slideeditor/pages/PageClipart.h"
 #include "slideeditor/pages/PagePhoto.h"
@@ -24,8 +26,9 @@ std::vector<std::unique_ptr<TPropertyPage>> MakePropertyPages(TFormEditor &Edito
     pages.push_back(std::make_unique<TTextPage>(Editor));
     pages.push_back(std::make_unique<TText3DPage>(Editor));
     pages.push_back(std::make_unique<TAudioPage>(Editor));
-
     pages.push_back(std::make_unique<TShadowBorderControls>(Editor));
+    pages.push_back(std::make_unique<TGlowPage>(Editor));
+    pages.push_back(std::make_unique<TAnimTextPage>(Editor));
     new TSlideEffectsToggle(Editor); // owned by the editor
     return pages;
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <stdexcept>
+#include <vector>
 
 #include <gif_lib.h>
 
@@ -189,5 +191,84 @@ TBitmap32 decodeGif(std::span<const uint8_t> data, const std::string &fileName,
 }
 
 } // namespace detail
+
+namespace {
+
+// Red and blue in 6 steps, green in 7: 252 colours, close enough for previews.
+constexpr int kRedSteps = 6, kGreenSteps = 7, kBlueSteps = 6;
+
+int step(int value, int steps) { return (value * (steps - 1) + 127) / 255; }
+
+int writeToVector(GifFileType *gif, const GifByteType *buffer, int length) {
+    auto *out = static_cast<std::vector<uint8_t> *>(gif->UserData);
+    out->insert(out->end(), buffer, buffer + length);
+    return length;
+}
+
+} // namespace
+
+std::vector<uint8_t> encodeGif(const std::vector<TBitmap32> &frames, int delayMs) {
+    if (frames.empty() || frames[0].Empty())
+        throw std::runtime_error("GIF: no frames to write");
+    const int width = frames[0].Width(), height = frames[0].Height();
+    std::vector<uint8_t> out;
+    int error = 0;
+    GifFileType *gif = EGifOpen(&out, writeToVector, &error);
+    if (!gif)
+        throw std::runtime_error("GIF: cannot start the writer");
+    std::unique_ptr<GifFileType, void (*)(GifFileType *)> owner(gif, [](GifFileType *g) {
+        int closeError = 0;
+        EGifCloseFile(g, &closeError);
+    });
+    std::vector<GifColorType> colours(256);
+    for (int r = 0; r < kRedSteps; ++r)
+        for (int g = 0; g < kGreenSteps; ++g)
+            for (int b = 0; b < kBlueSteps; ++b)
+                colours[size_t((r * kGreenSteps + g) * kBlueSteps + b)] = {
+                    GifByteType(r * 255 / (kRedSteps - 1)),
+                    GifByteType(g * 255 / (kGreenSteps - 1)),
+                    GifByteType(b * 255 / (kBlueSteps - 1))};
+    ColorMapObject *map = GifMakeMapObject(256, colours.data());
+    std::unique_ptr<ColorMapObject, void (*)(ColorMapObject *)> mapOwner(map, GifFreeMapObject);
+    EGifSetGifVersion(gif, true);
+    if (EGifPutScreenDesc(gif, width, height, 8, 0, map) == GIF_ERROR)
+        throw std::runtime_error("GIF: cannot write the screen");
+    if (frames.size() > 1) {
+        const GifByteType loop[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
+        const GifByteType repeatCount[] = {1, 0, 0};
+        if (EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
+            EGifPutExtensionBlock(gif, sizeof loop, loop) == GIF_ERROR ||
+            EGifPutExtensionBlock(gif, sizeof repeatCount, repeatCount) == GIF_ERROR ||
+            EGifPutExtensionTrailer(gif) == GIF_ERROR)
+            throw std::runtime_error("GIF: cannot write the loop");
+    }
+    std::vector<GifPixelType> line(size_t(width), 0);
+    for (const TBitmap32 &frame : frames) {
+        if (frame.Width() != width || frame.Height() != height)
+            throw std::runtime_error("GIF: frames differ in size");
+        GraphicsControlBlock control{};
+        control.DelayTime = std::max(0, delayMs / 10);
+        control.TransparentColor = NO_TRANSPARENT_COLOR;
+        GifByteType extension[4];
+        EGifGCBToExtension(&control, extension);
+        if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_ERROR ||
+            EGifPutImageDesc(gif, 0, 0, width, height, false, nullptr) == GIF_ERROR)
+            throw std::runtime_error("GIF: cannot write a frame");
+        for (int y = 0; y < height; ++y) {
+            const TColor32 *row = frame.ScanLine(y);
+            for (int x = 0; x < width; ++x) {
+                const TColor32 c = row[x];
+                line[size_t(x)] = GifPixelType((step(RedComponent(c), kRedSteps) * kGreenSteps +
+                                                step(GreenComponent(c), kGreenSteps)) *
+                                                   kBlueSteps +
+                                               step(BlueComponent(c), kBlueSteps));
+            }
+            if (EGifPutLine(gif, line.data(), width) == GIF_ERROR)
+                throw std::runtime_error("GIF: cannot write a row");
+        }
+    }
+    owner.reset(); // writes the trailer
+    return out;
+}
 
 } // namespace platform::imaging

@@ -91,6 +91,9 @@ std::vector<uint8_t> encodeBmp(const TBitmap32 &bitmap, int dpi = -1);
 // The format from the lower-case extension of fileName: ".png", ".jpg"/".jpeg"/".mask", ".bmp".
 std::vector<uint8_t> encodeByExtension(const TBitmap32 &bitmap, const std::string &fileName,
                                        int dpi = -1);
+// An animated GIF of equal-sized frames on a fixed 252-colour palette, looping, each shown for
+// delayMs; one frame gives a still picture. Throws for no frames or frames of different sizes.
+std::vector<uint8_t> encodeGif(const std::vector<TBitmap32> &frames, int delayMs);
 // Written to a temporary name and renamed over the file.
 void saveFile(const TBitmap32 &bitmap, const std::string &path, int dpi = -1);
 void writeFileAtomically(const std::string &path, std::span<const uint8_t> bytes);

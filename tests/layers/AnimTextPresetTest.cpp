@@ -173,6 +173,8 @@ TEST(AnimTextShippedPresets, LoadAndUseEveryValueKindAndEveryOrder) {
     std::set<int32_t> orders;
     int count = 0;
     for (const auto &entry : std::filesystem::directory_iterator(folder)) {
+        if (entry.path().extension() != ".animtext")
+            continue; // the presets' thumbnails and hover GIFs sit beside them
         TAnimTextPreset preset;
         ASSERT_TRUE(preset.LoadFromFile(entry.path().string())) << entry.path();
         orders.insert(preset.SymbolUpdate);

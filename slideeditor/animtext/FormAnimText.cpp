@@ -1,0 +1,514 @@
+#include "slideeditor/animtext/FormAnimText.h"
+
+#include "engine/show/Slide.h"
+#include "engine/show/SlideContainer.h"
+#include "layers/ShowAccess.h"
+#include "layers/ZelOpenGLLayers.h"
+#include "project/LayerRoutines.h"
+#include "services/ZelUtils.h"
+#include "services/controls/FontsBox.h"
+#include "services/controls/FormGallery.h"
+#include "services/controls/ZelColorDialog.h"
+#include "slideeditor/FormEditor.h"
+#include "slideeditor/SlideEditorHost.h"
+#include "slideeditor/animtext/AnimTextDialogs.h"
+#include "slideeditor/animtext/AnimTextRules.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QEvent>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMovie>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+TFormAnimText *FormAnimText = nullptr;
+
+namespace {
+
+constexpr QSize kPreviewSize(200, 150);
+
+QString qText(const std::u16string &text) { return QString::fromStdU16String(text); }
+
+QColor fromBgr(int colour) {
+    return QColor(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+}
+
+void paintSquare(QPushButton *square, int colour) {
+    square->setStyleSheet(QStringLiteral("background: %1").arg(fromBgr(colour).name()));
+}
+
+QDoubleSpinBox *secondsEdit(QWidget *parent) {
+    auto *edit = new QDoubleSpinBox(parent);
+    edit->setRange(0, 999);
+    edit->setSingleStep(0.5);
+    edit->setDecimals(1);
+    edit->setSuffix(QString::fromUtf8(" сек."));
+    return edit;
+}
+
+// The built-in picture of an animation with user parameters.
+QImage userParamsPicture() {
+    QImage picture(kPreviewSize, QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    QPainter painter(&picture);
+    painter.setPen(QColor(200, 200, 200));
+    QFont font = painter.font();
+    font.setPixelSize(28);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.drawText(picture.rect(), Qt::AlignCenter, "A b C");
+    return picture;
+}
+
+} // namespace
+
+TFormAnimText::TFormAnimText(TFormEditor &Editor, QWidget *Parent)
+    : QWidget(Parent), mEditor(Editor) {
+    setObjectName("FormAnimText");
+    FormAnimText = this;
+    buildControls();
+}
+
+TFormAnimText::~TFormAnimText() {
+    if (FormAnimText == this)
+        FormAnimText = nullptr;
+}
+
+void TFormAnimText::buildControls() {
+    auto *layout = new QVBoxLayout(this);
+    auto *text = new QGroupBox(QString::fromUtf8("Текст:"), this);
+    auto *textLayout = new QGridLayout(text);
+    MemoText = new QPlainTextEdit(text);
+    MemoText->setObjectName("MemoText");
+    MemoText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    MemoText->setMaximumHeight(70);
+    textLayout->addWidget(MemoText, 0, 0, 1, 6);
+    auto toggle = [text](const char *caption, const char *name) {
+        auto *b = new QToolButton(text);
+        b->setText(QString::fromUtf8(caption));
+        b->setObjectName(name);
+        b->setCheckable(true);
+        return b;
+    };
+    ButtonBold = toggle("Ж", "ButtonBold");
+    ButtonItalic = toggle("К", "ButtonItalic");
+    textLayout->addWidget(ButtonBold, 1, 0);
+    textLayout->addWidget(ButtonItalic, 1, 1);
+    GroupAlign = new QButtonGroup(this);
+    const char *const aligns[] = {"⇤", "≡", "⇥"};
+    for (int i = 0; i < 3; ++i) {
+        QToolButton *b = toggle(aligns[i], "ButtonAlign");
+        GroupAlign->addButton(b, i);
+        textLayout->addWidget(b, 1, 2 + i);
+    }
+    ButtonStyle = new QPushButton(QString::fromUtf8("Выбрать стиль"), text);
+    textLayout->addWidget(ButtonStyle, 1, 5);
+    ComboBoxFont = new TFontsBox(text);
+    ComboBoxFont->UpdateFonts();
+    textLayout->addWidget(ComboBoxFont, 2, 0, 1, 5);
+    ComboBoxSize = new QComboBox(text);
+    ComboBoxSize->setObjectName("ComboBoxSize");
+    ComboBoxSize->setEditable(true);
+    ComboBoxSize->lineEdit()->setMaxLength(3);
+    for (const char *size :
+         {"6", "8", "10", "11", "12", "14", "18", "20", "22", "24", "28", "32", "48", "72"})
+        ComboBoxSize->addItem(size);
+    textLayout->addWidget(ComboBoxSize, 2, 5);
+    layout->addWidget(text);
+
+    auto *fill = new QGroupBox(QString::fromUtf8("Заливка текста:"), this);
+    auto *fillLayout = new QGridLayout(fill);
+    RadioColor = new QRadioButton(QString::fromUtf8("Заливка цветом"), fill);
+    RadioGradient = new QRadioButton(QString::fromUtf8("Градиент"), fill);
+    RadioTexture = new QRadioButton(QString::fromUtf8("Текстура"), fill);
+    fillLayout->addWidget(RadioColor, 0, 0);
+    fillLayout->addWidget(RadioGradient, 0, 1);
+    fillLayout->addWidget(RadioTexture, 0, 2);
+    auto square = [fill](const char *name) {
+        auto *b = new QPushButton(fill);
+        b->setObjectName(name);
+        b->setFixedSize(40, 20);
+        return b;
+    };
+    ShapeColor = square("ShapeColor");
+    ShapeGradient1 = square("ShapeGradient1");
+    ShapeGradient2 = square("ShapeGradient2");
+    ComboBoxGradient = new QComboBox(fill);
+    for (const std::string &name : animtext::GradientNames())
+        ComboBoxGradient->addItem(QString::fromStdString(name));
+    ButtonTexture = new QPushButton(QString::fromUtf8("Выбрать..."), fill);
+    fillLayout->addWidget(ShapeColor, 1, 0);
+    fillLayout->addWidget(ShapeGradient1, 1, 0);
+    fillLayout->addWidget(ShapeGradient2, 1, 1);
+    fillLayout->addWidget(ComboBoxGradient, 2, 0, 1, 3);
+    fillLayout->addWidget(ButtonTexture, 1, 0);
+    layout->addWidget(fill);
+
+    auto *time = new QGroupBox(QString::fromUtf8("Время показа:"), this);
+    auto *timeLayout = new QGridLayout(time);
+    timeLayout->addWidget(new QLabel(QString::fromUtf8("Старт анимации:"), time), 0, 0);
+    ComboBoxStart = new QComboBox(time);
+    ComboBoxStart->setObjectName("ComboBoxStart");
+    for (const char *item : {"Сразу", "После перехода", "Задать время"})
+        ComboBoxStart->addItem(QString::fromUtf8(item));
+    EditStart = secondsEdit(time);
+    timeLayout->addWidget(ComboBoxStart, 0, 1);
+    timeLayout->addWidget(EditStart, 0, 2);
+    timeLayout->addWidget(new QLabel(QString::fromUtf8("Длительность:"), time), 1, 0);
+    ComboBoxDuration = new QComboBox(time);
+    ComboBoxDuration->setObjectName("ComboBoxDuration");
+    for (const char *item : {"До конца слайда", "До начала перехода", "Задать время"})
+        ComboBoxDuration->addItem(QString::fromUtf8(item));
+    EditDuration = secondsEdit(time);
+    EditDuration->setObjectName("EditDuration");
+    timeLayout->addWidget(ComboBoxDuration, 1, 1);
+    timeLayout->addWidget(EditDuration, 1, 2);
+    layout->addWidget(time);
+
+    auto *animation = new QGroupBox(QString::fromUtf8("Анимация:"), this);
+    auto *animationLayout = new QVBoxLayout(animation);
+    ImagePreset = new QLabel(animation);
+    ImagePreset->setObjectName("ImagePreset");
+    ImagePreset->setFixedSize(kPreviewSize);
+    ImagePreset->setAlignment(Qt::AlignCenter);
+    ImagePreset->setStyleSheet("background: black");
+    ImagePreset->setToolTip(QString::fromUtf8("Выбрать анимацию для текста"));
+    ImagePreset->installEventFilter(this);
+    ImageHover = new QLabel(ImagePreset);
+    ImageHover->setFixedSize(kPreviewSize);
+    ImageHover->setAlignment(Qt::AlignCenter);
+    ImageHover->setStyleSheet("background: black");
+    ImageHover->hide();
+    animationLayout->addWidget(ImagePreset);
+    LabelUserParams =
+        new QLabel(QString::fromUtf8("Пользовательские параметры анимации"), animation);
+    animationLayout->addWidget(LabelUserParams);
+    ButtonAnimation = new QPushButton(QString::fromUtf8("Выбрать анимацию для текста"), animation);
+    ButtonParams = new QPushButton(QString::fromUtf8("Параметры анимации"), animation);
+    ButtonParams->setFlat(true);
+    ButtonParams->setStyleSheet("color: blue; text-decoration: underline");
+    animationLayout->addWidget(ButtonAnimation);
+    animationLayout->addWidget(ButtonParams);
+    layout->addWidget(animation);
+    layout->addStretch();
+
+    TimerUpdate = new QTimer(this);
+    TimerUpdate->setSingleShot(true);
+    TimerUpdate->setInterval(400);
+    TimerLoop = new QTimer(this);
+    TimerLoop->setInterval(2800);
+    connect(TimerUpdate, &QTimer::timeout, this, [this] { UpdateTimerFired(); });
+    connect(TimerLoop, &QTimer::timeout, this, [this] {
+        if (ImageHover->isVisible())
+            startHover();
+    });
+    auto restart = [this] { RestartUpdate(); };
+    connect(MemoText, &QPlainTextEdit::textChanged, this, [this] {
+        if (MemoText->toPlainText().size() > 800)
+            MemoText->setPlainText(MemoText->toPlainText().left(800));
+        RestartUpdate();
+    });
+    connect(ButtonBold, &QToolButton::toggled, this, restart);
+    connect(ButtonItalic, &QToolButton::toggled, this, restart);
+    connect(GroupAlign, &QButtonGroup::idClicked, this, restart);
+    connect(ComboBoxFont, &QComboBox::currentTextChanged, this, restart);
+    connect(ComboBoxSize, &QComboBox::currentTextChanged, this, restart);
+    connect(ComboBoxGradient, &QComboBox::currentIndexChanged, this, restart);
+    connect(EditStart, &QDoubleSpinBox::valueChanged, this, restart);
+    connect(EditDuration, &QDoubleSpinBox::valueChanged, this, restart);
+    connect(ComboBoxStart, &QComboBox::currentIndexChanged, this, [this] { timeListsChanged(); });
+    connect(ComboBoxDuration, &QComboBox::currentIndexChanged, this,
+            [this] { timeListsChanged(); });
+    for (QRadioButton *radio : {RadioColor, RadioGradient, RadioTexture})
+        connect(radio, &QRadioButton::clicked, this, [this] { fillKindChanged(); });
+    connect(ShapeColor, &QPushButton::clicked, this, [this] { chooseColour(0); });
+    connect(ShapeGradient1, &QPushButton::clicked, this, [this] { chooseColour(1); });
+    connect(ShapeGradient2, &QPushButton::clicked, this, [this] { chooseColour(2); });
+    connect(ButtonTexture, &QPushButton::clicked, this, [this] { ChooseTexture(); });
+    connect(ButtonAnimation, &QPushButton::clicked, this, [this] { ChooseAnimation(); });
+    connect(ButtonParams, &QPushButton::clicked, this, [this] { OpenPresetEditor(); });
+    connect(ButtonStyle, &QPushButton::clicked, this, [this] {
+        if (ChangeAnimTextStyle(&mEditor, GetSelectedAnimText())) {
+            mEditor.IsModified = true;
+            mEditor.mSelectedUpdate = 1;
+            AnimTextToComponents();
+        }
+    });
+}
+
+TZelLayerAnimText *TFormAnimText::GetSelectedAnimText() const {
+    TSlide *slide = mEditor.GetCurrentSlide();
+    return slide ? dynamic_cast<TZelLayerAnimText *>(slide->GetItems(slide->getSelected()))
+                 : nullptr;
+}
+
+void TFormAnimText::AnimTextToComponents() {
+    TZelLayerAnimText *layer = GetSelectedAnimText();
+    if (!layer)
+        return;
+    const bool was = UpdatingComponents;
+    UpdatingComponents = true;
+    if (MemoText->toPlainText() != qText(layer->mText))
+        MemoText->setPlainText(qText(layer->mText));
+    const int font = ComboBoxFont->findText(qText(layer->mFont));
+    if (font >= 0)
+        ComboBoxFont->setCurrentIndex(font);
+    if (const TKeyFrame *current = layer->mKeyFrames.GetCurrent())
+        ComboBoxSize->setCurrentText(QString::number(animtext::ShownTextSize(
+            layer->mFontSize, current->KeyFrameValue[KeyFrameValueScaleY])));
+    ButtonBold->setChecked(layer->mBold);
+    ButtonItalic->setChecked(layer->mItalic);
+    if (QAbstractButton *align = GroupAlign->button(int(layer->mAllign)))
+        align->setChecked(true);
+    ComboBoxStart->setCurrentIndex(std::clamp(layer->mStartTimeMode, 0, 2));
+    EditStart->setValue(layer->mStartTime);
+    ComboBoxDuration->setCurrentIndex(std::clamp(layer->mDurationTimeMode, 0, 2));
+    const TSlide *slide = mEditor.GetCurrentSlide();
+    EditDuration->setValue(
+        animtext::ShownDuration(layer->mDurationTime, slide ? slide->mTimeLength : 0));
+    timeListsChanged();
+    const TBackgroundData &fill = layer->BackgroundData;
+    RadioColor->setChecked(fill.BackgroundType == btColor);
+    RadioGradient->setChecked(fill.BackgroundType == btGradient);
+    RadioTexture->setChecked(fill.BackgroundType == btTexture);
+    mColours = {fill.SingleColor, fill.GradientColor1, fill.GradientColor2};
+    paintSquare(ShapeColor, mColours[0]);
+    paintSquare(ShapeGradient1, mColours[1]);
+    paintSquare(ShapeGradient2, mColours[2]);
+    ComboBoxGradient->setCurrentIndex(std::clamp(fill.GradientType, 0, 23));
+    mTextureFile = fill.TextureFile;
+    fillKindChanged();
+    showPresetPreview(layer->Preset.FileNamePreset);
+    ButtonStyle->setEnabled(bool(AnimTextStyleReader()));
+    UpdatingComponents = was;
+}
+
+void TFormAnimText::ComponentsToAnimText() {
+    TZelLayerAnimText *layer = GetSelectedAnimText();
+    if (!layer || UpdatingComponents)
+        return;
+    {
+        TShowLockScope lock(SlideContainer.get());
+        layer->mText = MemoText->toPlainText().toStdU16String();
+        layer->mFont = ComboBoxFont->currentText().toStdU16String();
+        layer->mBold = ButtonBold->isChecked();
+        layer->mItalic = ButtonItalic->isChecked();
+        layer->mAllign = TAllign(std::max(0, GroupAlign->checkedId()));
+        layer->mStartTimeMode = ComboBoxStart->currentIndex();
+        layer->mStartTime = float(EditStart->value());
+        layer->mDurationTimeMode = ComboBoxDuration->currentIndex();
+        layer->mDurationTime = float(EditDuration->value());
+        TBackgroundData &fill = layer->BackgroundData;
+        fill.BackgroundType = RadioTexture->isChecked()    ? btTexture
+                              : RadioGradient->isChecked() ? btGradient
+                                                           : btColor;
+        fill.SingleColor = mColours[0];
+        fill.GradientColor1 = mColours[1];
+        fill.GradientColor2 = mColours[2];
+        fill.GradientType = ComboBoxGradient->currentIndex();
+        fill.TextureFile = mTextureFile;
+    }
+    layer->UpdateTexture(SlideContainer.get(), true);
+    TShowLockScope lock(SlideContainer.get());
+    if (TKeyFrame *current = layer->mKeyFrames.GetCurrent()) {
+        const auto factor = animtext::SizeChangeFactor(layer->mFontSize,
+                                                       current->KeyFrameValue[KeyFrameValueScaleY],
+                                                       ComboBoxSize->currentText().toStdString());
+        if (factor) {
+            current->KeyFrameValue[KeyFrameValueScaleX] *= *factor;
+            current->KeyFrameValue[KeyFrameValueScaleY] *= *factor;
+        }
+    }
+    mEditor.IsModified = true;
+    mEditor.mSelectedUpdate = 1;
+}
+
+void TFormAnimText::RestartUpdate() {
+    if (!UpdatingComponents)
+        TimerUpdate->start();
+}
+
+void TFormAnimText::UpdateTimerFired() {
+    TimerUpdate->stop();
+    if (UpdatingComponents)
+        return;
+    mEditor.HistoryManager->AddRecord();
+    ComponentsToAnimText();
+}
+
+void TFormAnimText::timeListsChanged() {
+    EditStart->setVisible(ComboBoxStart->currentIndex() == 2);
+    EditDuration->setVisible(ComboBoxDuration->currentIndex() == 2);
+    RestartUpdate();
+}
+
+void TFormAnimText::fillKindChanged() {
+    ShapeColor->setVisible(RadioColor->isChecked());
+    ShapeGradient1->setVisible(RadioGradient->isChecked());
+    ShapeGradient2->setVisible(RadioGradient->isChecked());
+    ComboBoxGradient->setVisible(RadioGradient->isChecked());
+    ButtonTexture->setVisible(RadioTexture->isChecked());
+    if (UpdatingComponents)
+        return;
+    if (RadioTexture->isChecked() && mTextureFile.empty())
+        ChooseTexture();
+    else
+        RestartUpdate();
+}
+
+void TFormAnimText::SetFillColour(int Square, int Colour) {
+    if (Square < 0 || Square > 2 || mColours[size_t(Square)] == Colour)
+        return;
+    mColours[size_t(Square)] = Colour;
+    paintSquare(std::array{ShapeColor, ShapeGradient1, ShapeGradient2}[size_t(Square)], Colour);
+    mEditor.HistoryManager->AddRecord();
+    ComponentsToAnimText();
+}
+
+void TFormAnimText::chooseColour(int Square) {
+    if (UpdatingComponents)
+        return;
+    TFormZelColorDialog dialog(this);
+    dialog.SetCurrentColor(TColor(mColours[size_t(Square)]));
+    if (dialog.exec() == QDialog::Accepted)
+        SetFillColour(Square, int(dialog.CurrentColor()));
+}
+
+void TFormAnimText::SetTextureFile(const std::string &File) {
+    mTextureFile = File;
+    mEditor.HistoryManager->AddRecord();
+    ComponentsToAnimText();
+}
+
+void TFormAnimText::ChooseTexture() {
+    if (UpdatingComponents)
+        return;
+    TFormGallery gallery(this);
+    gallery.GalleryFile = QString::fromStdString(mTextureFile);
+    if (gallery.exec() == QDialog::Accepted && !gallery.GalleryFile.isEmpty()) {
+        SetTextureFile(gallery.GalleryFile.toStdString());
+        return;
+    }
+    // Cancelled: the fill stays as the layer has it.
+    AnimTextToComponents();
+}
+
+void TFormAnimText::ChooseAnimation() {
+    TZelLayerAnimText *layer = GetSelectedAnimText();
+    if (!layer)
+        return;
+    mEditor.PausePlaying();
+    if (!ChangeAnimTextAnimation(&mEditor, layer))
+        return;
+    mEditor.IsModified = true;
+    mEditor.mSelectedUpdate = 1;
+    mEditor.TimerOpenGLTimer();
+    AnimTextToComponents();
+}
+
+void TFormAnimText::OpenPresetEditor() {
+    TZelLayerAnimText *layer = GetSelectedAnimText();
+    if (!layer)
+        return;
+    TFormPresetAnimText editor(&mEditor);
+    editor.HistoryManager = mEditor.HistoryManager.get();
+    editor.SetLayer(layer);
+    editor.exec();
+    AnimTextToComponents();
+}
+
+void TFormAnimText::showPresetPreview(const std::string &File) {
+    if (File == LastPreviewPresetFile && ImagePreset->pixmap().width() > 0)
+        return;
+    LastPreviewPresetFile = File;
+    ImageHover->hide();
+    mHoverMovie.reset();
+    const QImage picture = File.empty() ? QImage() : QImage(QString::fromStdString(File));
+    if (!File.empty() && !picture.isNull()) {
+        ImagePreset->setPixmap(QPixmap::fromImage(
+            picture.scaled(kPreviewSize, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        LabelUserParams->hide();
+        const QString gif = QFileInfo(QString::fromStdString(File)).path() + "/" +
+                            QFileInfo(QString::fromStdString(File)).completeBaseName() + ".preview";
+        if (QFileInfo::exists(gif)) {
+            mHoverMovie = std::make_unique<QMovie>(gif, "gif");
+            if (!mHoverMovie->isValid())
+                mHoverMovie.reset();
+        }
+        return;
+    }
+    ImagePreset->setPixmap(QPixmap::fromImage(userParamsPicture()));
+    LabelUserParams->show();
+}
+
+void TFormAnimText::startHover() {
+    if (!mHoverMovie)
+        return;
+    mHoverMovie->stop();
+    ImageHover->setMovie(mHoverMovie.get());
+    ImageHover->show();
+    mHoverMovie->start();
+    TimerLoop->start();
+}
+
+bool TFormAnimText::eventFilter(QObject *Watched, QEvent *Event) {
+    if (Watched == ImagePreset) {
+        if (Event->type() == QEvent::Enter)
+            startHover();
+        else if (Event->type() == QEvent::Leave) {
+            ImageHover->hide();
+            TimerLoop->stop();
+            if (mHoverMovie)
+                mHoverMovie->stop();
+        } else if (Event->type() == QEvent::MouseButtonPress) {
+            ChooseAnimation();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(Watched, Event);
+}
+
+// The page.
+
+TAnimTextPage::TAnimTextPage(TFormEditor &Editor) : mEditor(Editor) {
+    auto found = Editor.AddItems.find("ItemAnimText");
+    if (found != Editor.AddItems.end()) {
+        found->second->setEnabled(true);
+        QObject::connect(found->second, &QAction::triggered, &Editor, [this] { AddAnimText(); });
+    }
+}
+
+TAnimTextPage::~TAnimTextPage() = default;
+
+void TAnimTextPage::SelectionChanged(TLayer *Layer) {
+    if (!dynamic_cast<TZelLayerAnimText *>(Layer))
+        return;
+    if (!mPanel) {
+        QWidget *page = mEditor.LayerPage("PageAnimText");
+        mPanel = std::make_unique<TFormAnimText>(mEditor, page);
+        page->layout()->addWidget(mPanel.get());
+    }
+    mPanel->AnimTextToComponents();
+}
+
+TLayer *TAnimTextPage::AddAnimText() {
+    mEditor.ButtonStopClick();
+    TLayer *added = AddAnimTextFromWizard(&mEditor);
+    if (added)
+        mEditor.SelectAddedLayer(added);
+    return added;
+}
