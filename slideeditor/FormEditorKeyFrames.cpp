@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -215,12 +216,14 @@ QWidget *TFormEditor::buildAnimationPage() {
     ListBoxKeyFrames->setObjectName("ListBoxKeyFrames");
     ListBoxKeyFrames->setMaximumHeight(110);
     listLayout->addWidget(ListBoxKeyFrames);
-    auto *buttons = new QHBoxLayout;
+    // Two rows of three: the captions stay whole on the narrow page.
+    auto *buttons = new QGridLayout;
     auto button = [&](QPushButton *&target, const char *name, const char *caption) {
         target = new QPushButton(QString::fromUtf8(caption));
         target->setObjectName(name);
         target->setAutoDefault(false);
-        buttons->addWidget(target);
+        const int index = buttons->count();
+        buttons->addWidget(target, index / 3, index % 3);
     };
     button(ButtonAddKeyFrame, "ButtonAddKeyFrame", "Добавить");
     button(ButtonDelKeyFrame, "ButtonDelKeyFrame", "Удалить");
