@@ -95,6 +95,7 @@ void TFormEditor::buildWindow() {
     root->addLayout(middle, 1);
     root->addWidget(buildBottomButtons());
     buildAddMenu();
+    buildEditMenus();
 
     TimerOpenGL = new QTimer(this);
     TimerOpenGL->setSingleShot(true);

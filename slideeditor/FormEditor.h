@@ -89,6 +89,7 @@ public:
     void ButtonMoveTopClick();
     void ButtonMoveBottomClick();
     void AlignSelected(int Tag);
+    void ItemImageLayerAsClipartClick();
     void ToggleVisibility(int Row);
     void RenameLayer(int Row, const std::string &Name);
     void SelectListLayer(int LayerIndex);
@@ -173,7 +174,10 @@ public:
     QPushButton *ButtonSave = nullptr, *ButtonCancel = nullptr, *ButtonAddTemplate = nullptr,
                 *ButtonAddToShow = nullptr, *ButtonSaveFrame = nullptr;
     QMenu *PopupMenuLayers = nullptr, *PopupMenuAlign = nullptr;
-    std::map<std::string, QAction *> AddItems; // by item name
+    // The pop-up of the preview and the layer list, and the window's own.
+    QMenu *PopupMenuEdit = nullptr, *PopupMenuForm = nullptr;
+    std::map<std::string, QAction *> EditItems; // by item name
+    std::map<std::string, QAction *> AddItems;  // by item name
     QListWidget *ListBoxKeyFrames = nullptr;
     QPushButton *ButtonAddKeyFrame = nullptr, *ButtonDelKeyFrame = nullptr,
                 *ButtonCopyKeyFrame = nullptr, *ButtonPasteKeyFrame = nullptr;
@@ -223,6 +227,7 @@ private:
     QWidget *buildAnimationPage();
     QWidget *buildBottomButtons();
     void buildAddMenu();
+    void buildEditMenus();
     void connectCommands();
     void loadFormSettings();
     void saveFormSettings();
