@@ -22,6 +22,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -37,6 +38,7 @@ class QRadioButton;
 class QWidget;
 class TPreviewLayersThread;
 class TKeyFrame;
+struct TBoxRange;
 class TLayersThumbnailHost;
 class TPreviewLayersHost;
 class TKeyFrameBrowser;
@@ -252,6 +254,9 @@ private:
     void loadKeyFramePanels(const TLayer &Layer, const TKeyFrame &Frame);
     void storeKeyFramePanels(TLayer &Layer, TKeyFrame &Frame);
     void connectKeyFramePanels(const std::function<void()> &Debounce);
+    // The range, unit and kind of a numeric box, read by its up and down keys and its typing.
+    void describeBox(QLineEdit *Box, const TBoxRange &Range, bool Decimal);
+    bool boxKeyPress(QLineEdit *Box, const QKeyEvent &Key);
     void stopLayerThumbnails();
     void refreshLayerThumbnails();
     TLayer *selectedLayer() const;
