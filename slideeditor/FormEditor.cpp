@@ -59,6 +59,7 @@ TFormEditor::TFormEditor(TSlideEditorHost *aHost, QWidget *Parent) : QDialog(Par
     setMinimumSize(920, 727);
     buildWindow();
     connectCommands();
+    PropertyPages = MakePropertyPages(*this);
     loadFormSettings();
     HistoryManager = std::make_unique<THistoryManager>(kSlideEditorContext);
     if (TSlide *slide = GetCurrentSlide()) {
@@ -827,6 +828,12 @@ int TFormEditor::HistoryPageIndex() const { return PageControl->currentIndex(); 
 void TFormEditor::ReloadAfterRestore() {
     KeyFrameToComponents();
     UpdateKeyFrameBrowser();
+    PropertyPagesChanged(selectedLayer());
+}
+
+void TFormEditor::PropertyPagesChanged(TLayer *Layer) {
+    for (auto &page : PropertyPages)
+        page->SelectionChanged(Layer);
 }
 
 void TFormEditor::SetSnowMode(bool On) {
