@@ -96,6 +96,7 @@ void TFormEditor::buildWindow() {
     root->addLayout(middle, 1);
     root->addWidget(buildBottomButtons());
     buildAddMenu();
+    buildEditMenus();
 
     TimerOpenGL = new QTimer(this);
     TimerOpenGL->setSingleShot(true);
@@ -222,6 +223,24 @@ QWidget *TFormEditor::buildPlayer() {
         QString::fromUtf8("Посмотрите обучающее видео по созданию анимации для своих фото..."));
     PanelVideo->setObjectName("PanelVideo");
     layout->addWidget(PanelVideo);
+    // Each hint has its close box; a closed hint stays closed in later editors.
+    auto closeBox = [this](QWidget *hint, const char *name, std::function<void()> closed) {
+        auto *row = new QHBoxLayout(hint);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->addStretch(1);
+        auto *button = new QToolButton;
+        button->setObjectName(name);
+        button->setText(QString::fromUtf8("✕"));
+        button->setToolTip(QString::fromUtf8("Закрыть"));
+        button->setAutoRaise(true);
+        row->addWidget(button);
+        connect(button, &QToolButton::clicked, this, [hint, closed] {
+            closed();
+            hint->hide();
+        });
+    };
+    closeBox(PanelHintCamera, "ButtonHintCameraClose", [this] { mCameraHintTag = 1; });
+    closeBox(PanelVideo, "ButtonVideoClose", [this] { mVideoHintHidden = true; });
 
     PanelPlayer = new TPanelEngine3D;
     PanelPlayer->setObjectName("PanelPlayer");

@@ -23,6 +23,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -38,6 +39,7 @@ class QRadioButton;
 class QWidget;
 class TPreviewLayersThread;
 class TKeyFrame;
+struct TBoxRange;
 class TLayersThumbnailHost;
 class TPreviewLayersHost;
 class TKeyFrameBrowser;
@@ -90,6 +92,7 @@ public:
     void ButtonMoveTopClick();
     void ButtonMoveBottomClick();
     void AlignSelected(int Tag);
+    void ItemImageLayerAsClipartClick();
     void ToggleVisibility(int Row);
     void RenameLayer(int Row, const std::string &Name);
     void SelectListLayer(int LayerIndex);
@@ -176,7 +179,10 @@ public:
     QPushButton *ButtonSave = nullptr, *ButtonCancel = nullptr, *ButtonAddTemplate = nullptr,
                 *ButtonAddToShow = nullptr, *ButtonSaveFrame = nullptr;
     QMenu *PopupMenuLayers = nullptr, *PopupMenuAlign = nullptr;
-    std::map<std::string, QAction *> AddItems; // by item name
+    // The pop-up of the preview and the layer list, and the window's own.
+    QMenu *PopupMenuEdit = nullptr, *PopupMenuForm = nullptr;
+    std::map<std::string, QAction *> EditItems; // by item name
+    std::map<std::string, QAction *> AddItems;  // by item name
     QListWidget *ListBoxKeyFrames = nullptr;
     QPushButton *ButtonAddKeyFrame = nullptr, *ButtonDelKeyFrame = nullptr,
                 *ButtonCopyKeyFrame = nullptr, *ButtonPasteKeyFrame = nullptr;
@@ -229,6 +235,7 @@ private:
     QWidget *buildAnimationPage();
     QWidget *buildBottomButtons();
     void buildAddMenu();
+    void buildEditMenus();
     void connectCommands();
     void loadFormSettings();
     void saveFormSettings();
@@ -253,6 +260,9 @@ private:
     void loadKeyFramePanels(const TLayer &Layer, const TKeyFrame &Frame);
     void storeKeyFramePanels(TLayer &Layer, TKeyFrame &Frame);
     void connectKeyFramePanels(const std::function<void()> &Debounce);
+    // The range, unit and kind of a numeric box, read by its up and down keys and its typing.
+    void describeBox(QLineEdit *Box, const TBoxRange &Range, bool Decimal);
+    bool boxKeyPress(QLineEdit *Box, const QKeyEvent &Key);
     void stopLayerThumbnails();
     void refreshLayerThumbnails();
     TLayer *selectedLayer() const;

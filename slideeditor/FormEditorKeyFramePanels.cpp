@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -191,6 +192,9 @@ void TFormEditor::buildTextFormPanel(QWidget *Page) {
     TrackBar3dTextLight2 = slider(0, 360);
     TrackBar3dTextLight2->setObjectName("TrackBar3dTextLight2");
     Edit3dTextLight2 = edit("Edit3dTextLight2");
+    describeBox(Edit3dTextFormValue1, kFormStrengthBox, false);
+    describeBox(Edit3dTextLight1, kLightBox, false);
+    describeBox(Edit3dTextLight2, kLightBox, false);
     form->addRow(QString::fromUtf8("Свет 1:"), row({TrackBar3dTextLight1, Edit3dTextLight1}));
     form->addRow(QString::fromUtf8("Свет 2:"), row({TrackBar3dTextLight2, Edit3dTextLight2}));
     Panel3dTextForm->hide();
@@ -206,6 +210,11 @@ void TFormEditor::buildParticlesPanel(QWidget *Page) {
         QLineEdit *particle = edit(box.Name);
         particle->setMaximumWidth(QWIDGETSIZE_MAX);
         KeyFrameBoxes[box.Name] = particle;
+        QLineEdit *main = mainBox(box.Main);
+        describeBox(particle,
+                    {main->property("boxMin").toInt(), main->property("boxMax").toInt(),
+                     main->property("boxUnit").toString().toStdString()},
+                    main->property("boxDecimal").toBool());
         form->addRow(QString::fromUtf8(box.Label), particle);
     }
     form->insertRow(2, positionButtons("ButtonParticles", KeyFrameBoxes["EditParticlesLayerX"],
@@ -219,6 +228,8 @@ void TFormEditor::buildCameraButtons(QWidget *Panel) {
     form->addRow(positionButtons("ButtonCamera", EditPosCameraX, EditPosCameraY));
     EditCameraRotateY = edit("EditCameraRotateY");
     EditCameraRotateZ = edit("EditCameraRotateZ");
+    describeBox(EditCameraRotateY, kRotateBox, false);
+    describeBox(EditCameraRotateZ, kRotateBox, false);
     static const char *const names[5] = {"ButtonCameraAngle1", "ButtonCameraAngle3",
                                          "ButtonCameraAngle2", "ButtonCameraAngle4",
                                          "ButtonCameraAngle5"};
@@ -232,6 +243,35 @@ void TFormEditor::buildCameraButtons(QWidget *Panel) {
     form->addRow(QString::fromUtf8("Тип анимации:"), ComboBoxAnimation6);
     connect(ComboBoxAnimation6, &QComboBox::activated, this,
             [this](int item) { ComboBoxAnimation1Change(item); });
+}
+
+void TFormEditor::describeBox(QLineEdit *Box, const TBoxRange &Range, bool Decimal) {
+    Box->setProperty("boxMin", Range.MinValue);
+    Box->setProperty("boxMax", Range.MaxValue);
+    Box->setProperty("boxUnit", QString::fromStdString(Range.Unit));
+    Box->setProperty("boxDecimal", Decimal);
+    Box->installEventFilter(this);
+}
+
+bool TFormEditor::boxKeyPress(QLineEdit *Box, const QKeyEvent &Key) {
+    if (!Box->property("boxMax").isValid())
+        return false;
+    const TBoxRange range{Box->property("boxMin").toInt(), Box->property("boxMax").toInt(),
+                          Box->property("boxUnit").toString().toStdString()};
+    const bool decimal = Box->property("boxDecimal").toBool();
+    if (Key.key() == Qt::Key_Up || Key.key() == Qt::Key_Down) {
+        // Only rotations, the camera's zoom and the centres step below 0 with the down key.
+        const QString name = Box->objectName();
+        const bool keepsNegative = range.Unit == "°" || name == "EditCameraScaleZ" ||
+                                   name.contains("CenterX") || name.contains("CenterY");
+        Box->setText(QString::fromStdString(StepBoxText(
+            Box->text().toStdString(), range, Key.key() == Qt::Key_Up ? 1 : -1, keepsNegative)));
+        return true;
+    }
+    const QString text = Key.text();
+    if (text.isEmpty() || Key.modifiers() & Qt::ControlModifier)
+        return false; // moves, deletes and shortcuts
+    return !AcceptsBoxKey(text.at(0).unicode(), range, decimal);
 }
 
 void TFormEditor::connectKeyFramePanels(const std::function<void()> &Debounce) {

@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -42,7 +43,9 @@ TKeyFrameClipboard &KeyFrameClipboard() {
     return clipboard;
 }
 
-const TBoxRange kCameraRotateBox{-180, 180, "°"}, kCameraZoomBox{-100, 100, "%"};
+const TBoxRange kShadowBox{0, 100, "%"};
+const TBoxRange kCameraRotateBox{-180, 180, "°"}, kCameraZoomBox{-100, 100, "%"},
+    kPositionBox{-999, 999, ""};
 
 template <class Kind> bool is(const TLayer &layer) {
     return dynamic_cast<const Kind *>(&layer) != nullptr;
@@ -184,8 +187,6 @@ const std::vector<TValueBox> &ValueBoxes() {
     return boxes;
 }
 
-const TBoxRange kShadowBox{0, 100, "%"};
-
 QLineEdit *box(QFormLayout *form, const char *name, const char *label) {
     auto *edit = new QLineEdit;
     edit->setObjectName(name);
@@ -215,12 +216,14 @@ QWidget *TFormEditor::buildAnimationPage() {
     ListBoxKeyFrames->setObjectName("ListBoxKeyFrames");
     ListBoxKeyFrames->setMaximumHeight(110);
     listLayout->addWidget(ListBoxKeyFrames);
-    auto *buttons = new QHBoxLayout;
+    // Two rows of three: the captions stay whole on the narrow page.
+    auto *buttons = new QGridLayout;
     auto button = [&](QPushButton *&target, const char *name, const char *caption) {
         target = new QPushButton(QString::fromUtf8(caption));
         target->setObjectName(name);
         target->setAutoDefault(false);
-        buttons->addWidget(target);
+        const int index = buttons->count();
+        buttons->addWidget(target, index / 3, index % 3);
     };
     button(ButtonAddKeyFrame, "ButtonAddKeyFrame", "Добавить");
     button(ButtonDelKeyFrame, "ButtonDelKeyFrame", "Удалить");
@@ -236,8 +239,12 @@ QWidget *TFormEditor::buildAnimationPage() {
     EditPosLayerX = box(form, "EditPosLayerX", "Положение X:");
     EditPosLayerY = box(form, "EditPosLayerY", "Положение Y:");
     form->addRow(positionButtons("ButtonLayer", EditPosLayerX, EditPosLayerY));
-    for (const TValueBox &row : ValueBoxes())
+    describeBox(EditPosLayerX, kPositionBox, true);
+    describeBox(EditPosLayerY, kPositionBox, true);
+    for (const TValueBox &row : ValueBoxes()) {
         KeyFrameBoxes[row.Name] = box(form, row.Name, row.Label);
+        describeBox(KeyFrameBoxes[row.Name], row.Range, false);
+    }
     static const char *const turns[5] = {"ButtonRotate1", "ButtonRotate2", "ButtonRotate3",
                                          "ButtonRotate4", "ButtonRotate5"};
     // Under the three rotation boxes.
@@ -247,6 +254,7 @@ QWidget *TFormEditor::buildAnimationPage() {
     CheckBoxShadow->setObjectName("CheckBoxShadow");
     form->addRow(CheckBoxShadow);
     KeyFrameBoxes["EditAlphaShadow"] = box(form, "EditAlphaShadow", "Прозрачность тени:");
+    describeBox(KeyFrameBoxes["EditAlphaShadow"], kShadowBox, false);
     ComboBoxAnimation1 = new QComboBox;
     ComboBoxAnimation1->setObjectName("ComboBoxAnimation1");
     for (const TEasingChoice &choice : EasingChoices())
@@ -268,6 +276,10 @@ QWidget *TFormEditor::buildAnimationPage() {
     EditCameraRotate = box(camera, "EditCameraRotate", "");
     EditPosCameraX = box(camera, "EditPosCameraX", "Положение X:");
     EditPosCameraY = box(camera, "EditPosCameraY", "Положение Y:");
+    describeBox(EditCameraScaleZ, kCameraZoomBox, false);
+    describeBox(EditCameraRotate, kCameraRotateBox, false);
+    describeBox(EditPosCameraX, kPositionBox, true);
+    describeBox(EditPosCameraY, kPositionBox, true);
     buildCameraButtons(PanelKeyFramesCamera);
     CheckBoxCameraWithBg = new QCheckBox(QString::fromUtf8("Применять камеру к фону"));
     camera->addRow(CheckBoxCameraWithBg);

@@ -238,6 +238,83 @@ void TFormEditor::buildAddMenu() {
     });
 }
 
+void TFormEditor::buildEditMenus() {
+    PopupMenuEdit = new QMenu(this);
+    PopupMenuEdit->setObjectName("PopupMenuEdit");
+    struct TItem {
+        const char *Name, *Caption;
+        void (TFormEditor::*Run)();
+        bool SeparatorAfter;
+    };
+    const TItem items[] = {
+        {"ItemCut", "Вырезать", &TFormEditor::ButtonCutClick, false},
+        {"ItemCopy", "Копировать", &TFormEditor::ButtonCopyClick, false},
+        {"ItemPaste", "Вставить", &TFormEditor::ButtonPasteClick, true},
+        {"ItemDelete", "Удалить", nullptr, true},
+        {"ItemMoveUp", "Переместить выше", &TFormEditor::ButtonMoveTopClick, false},
+        {"ItemMoveDown", "Переместить ниже", &TFormEditor::ButtonMoveBottomClick, true},
+        {"ItemDoubleLayer", "Дублировать", &TFormEditor::ItemDoubleLayerClick, false},
+    };
+    for (const TItem &item : items) {
+        QAction *action = PopupMenuEdit->addAction(QString::fromUtf8(item.Caption));
+        action->setObjectName(item.Name);
+        EditItems[item.Name] = action;
+        if (item.Run)
+            connect(action, &QAction::triggered, this, [this, run = item.Run] { (this->*run)(); });
+        else
+            connect(action, &QAction::triggered, this, [this] { ButtonDeleteClick(true); });
+        if (item.SeparatorAfter)
+            PopupMenuEdit->addSeparator();
+    }
+    EditItems["ItemImageLayerAsClipartSep"] = PopupMenuEdit->addSeparator();
+    QAction *asClipart =
+        PopupMenuEdit->addAction(QString::fromUtf8("Не заменять в шаблонах слайд-шоу"));
+    asClipart->setObjectName("ItemImageLayerAsClipart");
+    asClipart->setCheckable(true);
+    EditItems["ItemImageLayerAsClipart"] = asClipart;
+    connect(asClipart, &QAction::triggered, this, [this] { ItemImageLayerAsClipartClick(); });
+    connect(PopupMenuEdit, &QMenu::aboutToShow, this, [this] { UpdateButtons(); });
+    auto popEdit = [this](QWidget *widget, QPoint at) {
+        PopupMenuEdit->popup(widget->mapToGlobal(at));
+    };
+    PanelPlayer->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(PanelPlayer, &QWidget::customContextMenuRequested, this, [this, popEdit](QPoint at) {
+        if (!OnlyPreviewMode)
+            popEdit(PanelPlayer, at);
+    });
+    connect(ListBoxLayers, &QWidget::customContextMenuRequested, this,
+            [this, popEdit](QPoint at) { popEdit(ListBoxLayers->viewport(), at); });
+
+    PopupMenuForm = new QMenu(this);
+    PopupMenuForm->setObjectName("PopupMenuForm");
+    PopupMenuForm->addAction(QString::fromUtf8("Добавить фотографию"), this,
+                             [this] { AddPhotos(Host->ChoosePictures()); });
+    PopupMenuForm->addAction(QString::fromUtf8("Добавить надпись"), this, [this] { AddText(); });
+    PopupMenuForm->addSeparator();
+    EditItems["ItemUndo"] = PopupMenuForm->addAction(QString::fromUtf8("Отменить"), this,
+                                                     [this] { ButtonUndoClick(); });
+    EditItems["ItemRedo"] = PopupMenuForm->addAction(QString::fromUtf8("Повторить"), this,
+                                                     [this] { ButtonRedoClick(); });
+    connect(PopupMenuForm, &QMenu::aboutToShow, this, [this] { UpdateButtons(); });
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this, [this](QPoint at) {
+        if (!OnlyPreviewMode)
+            PopupMenuForm->popup(mapToGlobal(at));
+    });
+}
+
+void TFormEditor::ItemImageLayerAsClipartClick() {
+    auto *photo = dynamic_cast<TZelLayerImage *>(selectedLayer());
+    if (!photo)
+        return;
+    {
+        TShowLockScope lock(SlideContainer.get());
+        photo->EffectsAndCropData.UseAsClipart = !photo->EffectsAndCropData.UseAsClipart;
+    }
+    EditItems["ItemImageLayerAsClipart"]->setChecked(photo->EffectsAndCropData.UseAsClipart);
+    IsModified = true;
+}
+
 TLayer *TFormEditor::selectedLayer() const {
     TSlide *slide = GetCurrentSlide();
     return slide ? slide->GetItems(slide->getSelected()) : nullptr;
@@ -593,4 +670,18 @@ void TFormEditor::UpdateButtons() {
         OrderButtonStates(index, count, topIsFrame, hasCamera, slide->UseCamera && !slide->UseSnow);
     ButtonMoveTop->setEnabled(order.Up);
     ButtonMoveBottom->setEnabled(order.Down);
+
+    const std::pair<const char *, bool> follow[] = {
+        {"ItemCut", s.Cut},          {"ItemCopy", s.Copy},     {"ItemPaste", s.Paste},
+        {"ItemDelete", s.Delete},    {"ItemMoveUp", order.Up}, {"ItemMoveDown", order.Down},
+        {"ItemDoubleLayer", s.Copy}, {"ItemUndo", s.Undo},     {"ItemRedo", s.Redo},
+    };
+    for (const auto &[name, on] : follow)
+        EditItems[name]->setEnabled(on);
+    const auto *photo = dynamic_cast<const TZelLayerImage *>(layer);
+    const bool plainPhoto = photo != nullptr;
+    EditItems["ItemImageLayerAsClipart"]->setVisible(plainPhoto);
+    EditItems["ItemImageLayerAsClipartSep"]->setVisible(plainPhoto);
+    EditItems["ItemImageLayerAsClipart"]->setChecked(plainPhoto &&
+                                                     photo->EffectsAndCropData.UseAsClipart);
 }

@@ -15,6 +15,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -50,6 +51,8 @@ Qt::CursorShape shapeOf(TResizeCursor cursor, Qt::CursorShape keep) {
 } // namespace
 
 bool TFormEditor::eventFilter(QObject *Watched, QEvent *Event) {
+    if (auto *box = qobject_cast<QLineEdit *>(Watched); box && Event->type() == QEvent::KeyPress)
+        return boxKeyPress(box, static_cast<QKeyEvent &>(*Event));
     if (Watched == ListBoxKeyFrames && Event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent *>(Event)->key() == Qt::Key_Delete) {
         if (ButtonDelKeyFrame->isEnabled())

@@ -1,6 +1,8 @@
 #include "editor/slideeditorhost/SlideEditorLauncher.h"
 
 #include "editor/MainForm.h"
+#include "editor/templates/ActionsTitles.h"
+#include "editor/templates/TemplateDialogs.h"
 #include "engine/show/SlideContainer.h"
 #include "project/HistorySlideShow.h"
 
@@ -8,6 +10,7 @@
 #include "slideeditor/FormEditor.h"
 #include "timeline/TimeLine.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QPushButton>
 #include <QTabWidget>
@@ -19,6 +22,44 @@ void TMainSlideEditorHost::StartRender(bool Restore) {
 void TMainSlideEditorHost::StartSaveFrame(TRenderThread *Thread, const std::string &TimeText) {
     FForm.ActionsOpenGL->StartSaveFrame(FForm.ActionsProject->ProjectFile, TimeText,
                                         FForm.AskImageFileName, Thread);
+}
+
+namespace {
+// The category of the slide template pages that lists the user's own templates.
+constexpr int kUserSlideTemplates = 2;
+} // namespace
+
+bool TMainSlideEditorHost::SaveAsTemplate(const TTemplateSave &Save) {
+    if (!FForm.ActionsTitles)
+        return false;
+    return FForm.ActionsTitles->SaveAsTemplate(Save.Gpu, Save.Slide, Save.Name, Save.Transition,
+                                               Save.Picture, Save.AppVer, Save.AppDate);
+}
+
+bool TMainSlideEditorHost::IsFoundTemplate(const std::string &Name, bool Transition) {
+    return FForm.ActionsTitles &&
+           FForm.ActionsTitles->IsFoundTemplate(Name, Transition ? "Templates/Transitions/User/"
+                                                                 : "Templates/Slides/User/");
+}
+
+void TMainSlideEditorHost::ShowUserTemplates() {
+    // The first page, the slide templates' tab of the add page, the user's own category.
+    FForm.PageControl->setCurrentIndex(0);
+    if (auto *add = FForm.PageControl->widget(0)->findChild<QTabWidget *>("PageControlAdd"))
+        add->setCurrentIndex(3);
+    if (FForm.ActionsTitles)
+        FForm.ActionsTitles->ShowSlides(kUserSlideTemplates);
+}
+
+std::optional<TTemplateName>
+TMainSlideEditorHost::AskTemplateName(const std::function<bool(const std::string &)> &Check) {
+    TFormSaveTemplateSlide dialog(QApplication::activeWindow());
+    const auto check = [&Check](QObject *, const std::string &text) { return Check(text); };
+    if (dialog.ShowModalEx(check, {}, QString::fromUtf8("Добавить в шаблоны"), {}) !=
+        QDialog::Accepted)
+        return std::nullopt;
+    return TTemplateName{dialog.Name(), dialog.GetSelectedVersion(),
+                         dialog.GetSelectedVersionDate()};
 }
 
 int TMainSlideEditorHost::Ask(const std::string &Text, unsigned Flags) {
@@ -47,7 +88,6 @@ bool ShowSlideEditor(TMainForm &Form, bool AudioPage) {
     bool saved = false;
     {
         TFormEditor editor(&host, &Form);
-        editor.ButtonAddTemplate->hide();
         if (AudioPage)
             editor.PageControl->setCurrentWidget(editor.PageAudio);
         saved = editor.exec() == TFormEditor::mrOk;

@@ -16,16 +16,14 @@ public:
 
     void StartRender(bool Restore) override;
     void StartSaveFrame(TRenderThread *Thread, const std::string &TimeText) override;
-    // The template store comes with the template actions; until then nothing is written.
-    bool SaveAsTemplate(const TTemplateSave &) override { return false; }
-    bool IsFoundTemplate(const std::string &, bool) override { return false; }
-    void ShowUserTemplates() override {}
+    // Templates go to the user's folders of the main window's template pages.
+    bool SaveAsTemplate(const TTemplateSave &Save) override;
+    bool IsFoundTemplate(const std::string &Name, bool Transition) override;
+    void ShowUserTemplates() override;
     int Ask(const std::string &Text, unsigned Flags) override;
     std::vector<std::string> ChoosePictures() override;
     std::optional<TTemplateName>
-    AskTemplateName(const std::function<bool(const std::string &)> &) override {
-        return std::nullopt;
-    }
+    AskTemplateName(const std::function<bool(const std::string &)> &Check) override;
     const TSlideShowSettings *ShowSettings() override { return &FSettings; }
     void PlayMusic(int64_t) override {}
     void PauseMusic() override {}

@@ -3,19 +3,26 @@
 
 #include "editor/MainForm.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 
 #include "EditorTestApp.h"
+#include "editor/templates/TemplateDialogs.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
+#include "services/AppDataManager.h"
 #include "slideeditor/FormEditor.h"
+#include "slideeditor/SlideEditorHost.h"
 #include "slideeditor/SlideEditorRules.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 
@@ -78,6 +85,43 @@ TEST_F(EditSlideFromMainWindowTest, CancelLeavesTheSlideAsItWas) {
     });
     EXPECT_EQ(userLayers(), before);
     EXPECT_FALSE(form->ActionsProject->IsModified);
+}
+
+// Names the template in the save dialog once it is open.
+void nameTemplateWhenAsked(const QString &name) {
+    QTimer::singleShot(0, [name] {
+        TFormSaveTemplateSlide *dialog = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            dialog = qobject_cast<TFormSaveTemplateSlide *>(QApplication::activeModalWidget());
+            return dialog != nullptr;
+        }));
+        dialog->Edit->setText(name);
+        dialog->ButtonOk->click();
+    });
+}
+
+TEST_F(EditSlideFromMainWindowTest, AddToTemplatesWritesAUserTemplateAndShowsIt) {
+    const std::string folder =
+        EnsureAppDataManager().AppDirectory + "Templates/Slides/User/Моя заставка/";
+    editWith([](TFormEditor &editor) {
+        EXPECT_TRUE(editor.ButtonAddTemplate->isVisible());
+        EXPECT_FALSE(editor.Host->IsFoundTemplate("Моя заставка", false));
+        editor.AddShape(4);
+        nameTemplateWhenAsked(QString::fromUtf8("Моя заставка"));
+        editor.ButtonAddTemplate->click();
+        EXPECT_TRUE(editor.isVisible()) << "the editor stays open";
+        EXPECT_TRUE(editor.Host->IsFoundTemplate("Моя заставка", false));
+        EXPECT_FALSE(editor.Host->IsFoundTemplate("Моя заставка", true))
+            << "transitions have a folder of their own";
+        editor.ButtonCancel->click();
+    });
+    EXPECT_TRUE(std::filesystem::exists(folder + "Template.tmpfs"));
+    EXPECT_TRUE(std::filesystem::exists(folder + "Preview.jpg"));
+    auto *add = form->findChild<QTabWidget *>("PageControlAdd");
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(form->PageControl->currentIndex(), 0);
+    EXPECT_EQ(add->currentIndex(), 3) << "the slide templates' tab";
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -236,3 +236,25 @@ TEST_F(FormEditorTest, ThePhotoCommandRefusesOnlyTheGifOverTheLimit) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FormEditorTest, ClosedHintsStayClosedInTheNextEditor) {
+    open();
+    editor->ButtonCameraMode->click();
+    ASSERT_TRUE(editor->PanelHintCamera->isVisible());
+    ASSERT_TRUE(editor->PanelVideo->isVisible());
+    editor->findChild<QToolButton *>("ButtonHintCameraClose")->click();
+    editor->findChild<QToolButton *>("ButtonVideoClose")->click();
+    EXPECT_FALSE(editor->PanelHintCamera->isVisible());
+    EXPECT_FALSE(editor->PanelVideo->isVisible());
+    editor->ButtonCancel->click();
+    editor.reset();
+
+    open();
+    EXPECT_FALSE(editor->PanelVideo->isVisible());
+    editor->ButtonCameraMode->click();
+    EXPECT_FALSE(editor->PanelHintCamera->isVisible());
+}
+
+} // namespace

@@ -234,4 +234,33 @@ TEST_F(KeyFramePanelsTest, DeleteKeyOnTheListDeletesTheKeyFrame) {
     EXPECT_EQ(host.questions.size(), asked);
 }
 
+TEST_F(KeyFramePanelsTest, BoxKeysStepWithinTheRangeAndDropWhatTheBoxCannotHold) {
+    open();
+    editor->AddShape(4);
+    struct Case {
+        const char *box, *start;
+        std::vector<Qt::Key> keys;
+        const char *typed, *result;
+    };
+    // Down stops at 0 except in rotations and centres; "-" reaches only boxes that go below 0.
+    const Case cases[] = {
+        {"EditMaskX", "1%", {Qt::Key_Down, Qt::Key_Down}, "", "0%"},
+        {"EditCenterX", "1%", {Qt::Key_Down, Qt::Key_Down}, "", "-1%"},
+        {"EditRotate", "0°", {Qt::Key_Down}, "", "-1°"},
+        {"EditAlpha", "99%", {Qt::Key_Up, Qt::Key_Up}, "", "100%"},
+        {"EditAlpha", "", {}, "-5x", "5"},
+        {"EditRotate", "", {}, "-5x", "-5"},
+    };
+    for (const Case &c : cases) {
+        QLineEdit *box = editor->KeyFrameBoxes.at(c.box);
+        box->setFocus();
+        box->setText(QString::fromUtf8(c.start));
+        for (Qt::Key key : c.keys)
+            QTest::keyClick(box, key);
+        if (*c.typed)
+            QTest::keyClicks(box, c.typed);
+        EXPECT_EQ(box->text(), QString::fromUtf8(c.result)) << c.box << " from " << c.start;
+    }
+}
+
 } // namespace

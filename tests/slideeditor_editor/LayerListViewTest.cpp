@@ -1,11 +1,16 @@
-// The layer list's two views (thumbnails made by the thumbnail thread, or plain rows) and the
-// pictures of the top bar's mode buttons, which stand alone when the bar drops the captions.
+// The layer list's two views (thumbnails made by the thumbnail thread, or plain rows), the
+// pop-up menu of the list and the preview, and the pictures of the top bar's mode buttons, which
+// stand alone when the bar drops the captions.
 
 #include "EditorWindowFixture.h"
 
+#include "layers/ZelOpenGLLayers.h"
+#include "services/controls/PanelEngine3D.h"
 #include "slideeditor/PreviewLayersThread.h"
 
+#include <QAction>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -66,6 +71,32 @@ TEST_F(LayerListViewTest, NarrowTopBarKeepsThePicturesOfTheModeButtons) {
     editor->ButtonCameraMode->click();
     const QImage layers = editor->ButtonCameraMode->icon().pixmap(24, 24).toImage();
     EXPECT_NE(camera, layers) << "camera mode shows the way back to the layers";
+}
+
+TEST_F(LayerListViewTest, EditMenuFollowsTheCommandsAndMarksPhotos) {
+    open();
+    auto item = [&](const char *name) { return editor->EditItems.at(name); };
+    editor->PopupMenuEdit->popup(editor->PanelPlayer->mapToGlobal(QPoint(10, 10)));
+    EXPECT_FALSE(item("ItemDoubleLayer")->isEnabled()) << "nothing is selected";
+    EXPECT_FALSE(item("ItemImageLayerAsClipart")->isVisible());
+    editor->PopupMenuEdit->hide();
+
+    editor->AddPhotos(host.pictures);
+    auto *photo = dynamic_cast<TZelLayerImage *>(selected());
+    ASSERT_NE(photo, nullptr);
+    editor->PopupMenuEdit->popup(editor->PanelPlayer->mapToGlobal(QPoint(10, 10)));
+    EXPECT_TRUE(item("ItemDoubleLayer")->isEnabled());
+    EXPECT_TRUE(item("ItemImageLayerAsClipart")->isVisible());
+    EXPECT_FALSE(item("ItemImageLayerAsClipart")->isChecked());
+    item("ItemImageLayerAsClipart")->trigger();
+    EXPECT_TRUE(photo->EffectsAndCropData.UseAsClipart) << "show templates keep this picture";
+    EXPECT_TRUE(editor->IsModified);
+
+    const int layers = slide()->Count();
+    item("ItemDoubleLayer")->trigger();
+    EXPECT_EQ(slide()->Count(), layers + 1);
+    EXPECT_NE(selected(), photo) << "the copy is selected";
+    editor->PopupMenuEdit->hide();
 }
 
 } // namespace
