@@ -302,14 +302,16 @@ void TRenderThread::setCamera(int width, int height) {
     glDepthMask(GL_TRUE);
 }
 
-// Reads a rectangle of the bound framebuffer into a bitmap, top row first.
-void TRenderThread::readViewport(int x, int y, int width, int height, TBitmap32 &out) {
+// Reads a rectangle of the bound framebuffer into a bitmap, top row first unless asked not to.
+void TRenderThread::readViewport(int x, int y, int width, int height, TBitmap32 &out,
+                                 bool topDown) {
     out.SetSize(width, height);
     if (width <= 0 || height <= 0)
         return;
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(x, y, width, height, GL_BGRA, GL_UNSIGNED_BYTE, out.Bits());
-    out.FlipVert();
+    if (topDown)
+        out.FlipVert();
 }
 
 void TRenderThread::renderFrame() {
@@ -386,6 +388,12 @@ bool TRenderThread::prepareExportTarget() {
         finishExport("This graphics driver cannot render off the screen (no framebuffer objects).");
         return false;
     }
+    // Each frame clears its whole target: one of the output's own size halves that work against
+    // the power-of-two buffer the show is laid out for.
+    if (GLExt.hasNonPowerOfTwo) {
+        mVideoWidth2 = width;
+        mVideoHeight2 = height;
+    }
     if (!mVideoTexture)
         mVideoTexture = std::make_unique<TTexture>();
     if (!mVideoFBO)
@@ -393,9 +401,11 @@ bool TRenderThread::prepareExportTarget() {
     if (mVideoTexture->isValid() && (static_cast<int>(mVideoTexture->mWidth) != mVideoWidth2 ||
                                      static_cast<int>(mVideoTexture->mHeight) != mVideoHeight2))
         mVideoTexture->deallocate();
+    // Stored in the order frames are read back in: a software rasteriser otherwise swaps red
+    // and blue of every pixel on each read-back.
     if (!mVideoTexture->isValid())
         mVideoTexture->allocate(mVideoWidth2, mVideoHeight2, 4,
-                                {.wrap = GL_CLAMP, .format = GL_RGBA, .transparent = true});
+                                {.wrap = GL_CLAMP, .format = GL_BGRA, .transparent = true});
     if (!mVideoFBO->isCreate())
         mVideoFBO->init();
     return true;
@@ -480,7 +490,7 @@ TRenderThread::TExportFrame TRenderThread::drawExportFrame(double t) {
         complete = SlideContainer->render(mGpuNum, t).WasLoad;
     }
     AppLog().LogI("SlideShow End (" + std::to_string(incomplete) + ")");
-    readViewport(0, 0, width, height, Frame);
+    readViewport(0, 0, width, height, Frame, !mBottomUpVideoFrames);
     return TExportFrame::Drawn;
 }
 

@@ -147,6 +147,10 @@ public:
     // Vendor, renderer and version of the driver; once Start has returned.
     std::string gpuParameters() const;
 
+    // Before Start: export frames reach OnVideoFrameEvent bottom row first, as they are read
+    // back, for a host that turns them over in a copy it makes anyway.
+    void setBottomUpVideoFrames(bool value) { mBottomUpVideoFrames = value; }
+
     // Before Start: the host's handlers (see the contract above).
     TOnVideoFrameEvent OnVideoFrameEvent;
     TNotifyEvent OnFinishEvent;
@@ -201,7 +205,7 @@ private:
     void RenderVideo(int frame);
     TExportFrame drawExportFrame(double t);
     void setCamera(int width, int height);
-    void readViewport(int x, int y, int width, int height, TBitmap32 &out);
+    void readViewport(int x, int y, int width, int height, TBitmap32 &out, bool topDown = true);
     void housekeeping();
     void finishExport(const std::string &error);
     void releaseShowResources();
@@ -252,7 +256,7 @@ private:
     std::atomic<int> mNumFramesInVideo{0};
     std::atomic<int> mItVideoFrame{0};
     std::atomic<int> mVideoWidth{1}, mVideoHeight{1};
-    int mVideoWidth2 = 0, mVideoHeight2 = 0; // the power-of-two export buffer
+    int mVideoWidth2 = 0, mVideoHeight2 = 0; // the export buffer
     std::unique_ptr<TTexture> mVideoTexture;
     std::unique_ptr<TFrameBufferObject> mVideoFBO;
     bool mFinishReported = false; // render thread only
@@ -264,6 +268,7 @@ private:
     std::string mLastFrameError;
     bool mFramesFailing = false; // render thread only: the last playback frame failed
     TBitmap32 Frame;
+    bool mBottomUpVideoFrames = false;
 
     std::atomic<int64_t> mFpsStart{0};
     std::atomic<int> mFpsFrames{0};

@@ -243,13 +243,13 @@ void TImage2Avi::Fail(const std::string &Error) {
     FFrames.close();
 }
 
-bool TImage2Avi::AddImage(const TBitmap32 &Bitmap) {
+bool TImage2Avi::AddImage(const TBitmap32 &Bitmap, bool BottomUp) {
     if (FState.load() != TState::Running || Bitmap.Width() <= 0 || Bitmap.Height() <= 0)
         return false;
     media::VideoFrame frame;
     if (FSource)
         frame.pixels = FSource->TakeSpare();
-    Compose(Bitmap, frame);
+    Compose(Bitmap, BottomUp, frame);
     if (!FFrames.push(std::move(frame)))
         return false;
     ++CountFrames;
@@ -258,22 +258,25 @@ bool TImage2Avi::AddImage(const TBitmap32 &Bitmap) {
 
 // Without an overlay the encoder centres the frame on black itself; with one, the frame and
 // the overlay are laid on a black canvas of the output size here, both centred.
-void TImage2Avi::Compose(const TBitmap32 &Bitmap, media::VideoFrame &Frame) const {
+void TImage2Avi::Compose(const TBitmap32 &Bitmap, bool BottomUp, media::VideoFrame &Frame) const {
     const auto *bits = reinterpret_cast<const uint32_t *>(Bitmap.Bits());
+    const int w = Bitmap.Width(), h = Bitmap.Height();
+    const auto row = [&](int y) { return bits + size_t(BottomUp ? h - 1 - y : y) * w; };
     if (FWatermarkImage.Width() <= 0) {
-        Frame.width = Bitmap.Width();
-        Frame.height = Bitmap.Height();
-        Frame.pixels.assign(bits, bits + size_t(Frame.width) * Frame.height);
+        Frame.width = w;
+        Frame.height = h;
+        Frame.pixels.resize(size_t(w) * h);
+        for (int y = 0; y < h; ++y)
+            std::copy_n(row(y), w, Frame.pixels.begin() + ptrdiff_t(y) * w);
         return;
     }
-    Frame.width = std::max(FrameW, Bitmap.Width());
-    Frame.height = std::max(FrameH, Bitmap.Height());
+    Frame.width = std::max(FrameW, w);
+    Frame.height = std::max(FrameH, h);
     Frame.pixels.assign(size_t(Frame.width) * Frame.height, 0xFF000000u);
-    const int dx = (Frame.width - Bitmap.Width()) / 2;
-    const int dy = (Frame.height - Bitmap.Height()) / 2;
-    for (int y = 0; y < Bitmap.Height(); ++y)
-        std::copy_n(bits + size_t(y) * Bitmap.Width(), Bitmap.Width(),
-                    Frame.pixels.begin() + ptrdiff_t(y + dy) * Frame.width + dx);
+    const int dx = (Frame.width - w) / 2;
+    const int dy = (Frame.height - h) / 2;
+    for (int y = 0; y < h; ++y)
+        std::copy_n(row(y), w, Frame.pixels.begin() + ptrdiff_t(y + dy) * Frame.width + dx);
     const int ox = (Frame.width - FWatermarkImage.Width()) / 2;
     const int oy = (Frame.height - FWatermarkImage.Height()) / 2;
     for (int y = std::max(0, -oy); y < FWatermarkImage.Height() && y + oy < Frame.height; ++y) {

@@ -51,8 +51,9 @@ public:
     bool StartConvert(const std::string &OutVideoFile, const TSoundParamsDynArray &AudioFiles,
                       int64_t Duration, const TVideoOutputOptions &Params);
     // Hands one frame in; blocks while the queue is full. False when the encoder has stopped
-    // or failed (the frame is not taken).
-    bool AddImage(const TBitmap32 &Bitmap);
+    // or failed (the frame is not taken). A BottomUp frame holds its bottom row first, as a
+    // read-back gives it: the copy made here turns it over.
+    bool AddImage(const TBitmap32 &Bitmap, bool BottomUp = false);
     // The end: no more frames; waits until the last one is encoded, the encoders flushed and
     // the file finished. True when the file is complete. A second call does nothing.
     bool Stop();
@@ -82,7 +83,7 @@ private:
     class TQueueSource;
     class TSoundJoin;
     void Run(platform::media::EncodeJob Job);
-    void Compose(const TBitmap32 &Bitmap, platform::media::VideoFrame &Frame) const;
+    void Compose(const TBitmap32 &Bitmap, bool BottomUp, platform::media::VideoFrame &Frame) const;
     void Fail(const std::string &Error);
 
     std::atomic<TState> FState{TState::Stopped};

@@ -1,7 +1,7 @@
 // The whole video maker chain without a window: a 20-photo show of 4000 x 3000 pictures (made
 // here) at 1920 x 1080, 30 fps, through the Full HD web choice. Prints frames per second of
 // render and read-back alone, of the encoder alone on the same frames, and of the whole
-// conversion, and the peak memory.
+// conversion, the processor time a frame of the last two, and the peak memory.
 // With a ".qlvp" project as the first argument, that show is converted instead. For profiling,
 // --whole-only stops after the whole conversion and --render-only runs the other two alone.
 // Usage: bench_qlvtovideo [--whole-only | --render-only] [show.qlvp] [output.mp4]
@@ -82,8 +82,22 @@ double PeakMemoryMB() {
     return usage.ru_maxrss / 1024.0;
 }
 
-double WholeConversion(TActionsOpenGL &Renderer, const TLoadedProject &Loaded,
-                       const TVideoOutputOptions &Params, const std::string &Output) {
+// Processor time of the whole process (all threads), in ms: on a shared machine a run's frame
+// rate follows the load of others, its processor time per frame much less.
+double ProcessCpuMs() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval &t) { return t.tv_sec * 1000.0 + t.tv_usec / 1000.0; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+struct TRun {
+    double Fps = 0;
+    double CpuMsPerFrame = 0;
+};
+
+TRun WholeConversion(TActionsOpenGL &Renderer, const TLoadedProject &Loaded,
+                     const TVideoOutputOptions &Params, const std::string &Output) {
     TImage2Avi encoder;
     THost host;
     TZelAviConverter chain(Renderer, encoder, host);
@@ -93,6 +107,7 @@ double WholeConversion(TActionsOpenGL &Renderer, const TLoadedProject &Loaded,
     job.Params = Params;
     QElapsedTimer clock;
     clock.start();
+    const double cpu = ProcessCpuMs();
     chain.Start(job);
     // Waiting, not polling: a spinning loop would take a core from the renderer and encoder.
     while (!host.Done)
@@ -101,7 +116,8 @@ double WholeConversion(TActionsOpenGL &Renderer, const TLoadedProject &Loaded,
         std::fprintf(stderr, "conversion failed: %s\n", host.Result.Error.c_str());
         Failed = true;
     }
-    return double(chain.MaxFrameCount()) / (clock.elapsed() / 1000.0);
+    const double frames = double(chain.MaxFrameCount());
+    return {frames / (clock.elapsed() / 1000.0), (ProcessCpuMs() - cpu) / frames};
 }
 
 // Render and read-back alone. Every tenth frame is kept for the encoder, copied into pictures
@@ -111,10 +127,13 @@ double RenderAlone(std::vector<TBitmap32> &Frames, int64_t &Count) {
     size_t kept = 0;
     int64_t seen = 0;
     TRenderThread thread(true);
+    thread.setBottomUpVideoFrames(true); // as the conversion reads them back
     thread.OnVideoFrameEvent = [&](const TBitmap32 &f) {
         if (seen++ % 10 != 0 || kept == Frames.size() || f.Width() != 1920 || f.Height() != 1080)
             return;
-        std::copy_n(f.Bits(), size_t(1920) * 1080, Frames[kept++].Bits());
+        TBitmap32 &copy = Frames[kept++];
+        for (int y = 0; y < 1080; ++y)
+            std::copy_n(f.ScanLine(1079 - y), 1920, copy.ScanLine(y));
     };
     thread.saveVideo(1920, 1080, 1920, 1080, 30);
     QElapsedTimer clock;
@@ -130,20 +149,21 @@ double RenderAlone(std::vector<TBitmap32> &Frames, int64_t &Count) {
 }
 
 // The encoder alone on the kept frames, as many as the show has, with the same settings.
-double EncoderAlone(const std::vector<TBitmap32> &Frames, int64_t Count,
-                    const TVideoOutputOptions &Params, const std::string &Output) {
+TRun EncoderAlone(const std::vector<TBitmap32> &Frames, int64_t Count,
+                  const TVideoOutputOptions &Params, const std::string &Output) {
     if (Frames.empty())
-        return 0;
+        return {};
     TImage2Avi alone;
     alone.StartConvert(Output, {}, Count * 1000 / 30, Params);
     QElapsedTimer clock;
     clock.start();
+    const double cpu = ProcessCpuMs();
     for (int64_t i = 0; i < Count; ++i)
         alone.AddImage(Frames[static_cast<size_t>(i) % Frames.size()]);
     alone.Stop();
-    const double fps = double(Count) / (clock.elapsed() / 1000.0);
+    const TRun run{double(Count) / (clock.elapsed() / 1000.0), (ProcessCpuMs() - cpu) / Count};
     fs::remove(Output);
-    return fps;
+    return run;
 }
 
 } // namespace
@@ -184,19 +204,22 @@ int main(int argc, char *argv[]) {
     params.OO.AudioCodec = "aac";
     params.OO.VideoPreset = KALVARIS_RESOURCES_DIR "/LibAV/mobile.ffpreset"; // run outside bin/
 
-    const double whole = renderOnly ? 0 : WholeConversion(renderer, loaded, params, output);
+    const TRun whole = renderOnly ? TRun() : WholeConversion(renderer, loaded, params, output);
     const double wholePeak = PeakMemoryMB();
-    double render = 0, encode = 0;
+    double render = 0;
+    TRun encode;
     if (!wholeOnly) {
         std::vector<TBitmap32> frames;
         int64_t count = 0;
         render = RenderAlone(frames, count);
         encode = EncoderAlone(frames, count, params, output + ".alone.mp4");
     }
-    std::printf("render+readback %.1f fps\nencoder alone %.1f fps\nwhole conversion %.1f fps "
-                "(%.0f %% of the encoder)\npeak memory %.0f MB (whole conversion), %.0f MB "
-                "(with the frames kept for the encoder)\n",
-                render, encode, whole, encode > 0 ? whole * 100 / encode : 0, wholePeak,
+    std::printf("render+readback %.1f fps\nencoder alone %.1f fps (%.1f ms processor time a "
+                "frame)\nwhole conversion %.1f fps (%.0f %% of the encoder; %.1f ms processor time "
+                "a frame)\npeak memory %.0f MB (whole conversion), %.0f MB (with the frames kept "
+                "for the encoder)\n",
+                render, encode.Fps, encode.CpuMsPerFrame, whole.Fps,
+                encode.Fps > 0 ? whole.Fps * 100 / encode.Fps : 0, whole.CpuMsPerFrame, wholePeak,
                 PeakMemoryMB());
     SlideContainer.reset();
     return Failed ? 1 : 0;

@@ -59,6 +59,7 @@ void LoadGLExtensions(const platform::gl::GLContext &context) {
                           name.find("swrast") != std::string_view::npos;
     ext.hasAnisotropicFilter =
         !software && context.hasExtension("GL_EXT_texture_filter_anisotropic");
+    ext.hasNonPowerOfTwo = context.hasExtension("GL_ARB_texture_non_power_of_two");
     ext.loaded = true;
     GLExt = ext;
 }

@@ -34,6 +34,8 @@ struct TGLExtensions {
     // from the back buffer. Tests may lower it to exercise the copy path.
     bool hasFramebufferObject = false;
     bool hasAnisotropicFilter = false;
+    // Textures of any size, not only powers of two.
+    bool hasNonPowerOfTwo = false;
     bool loaded = false;
 };
 

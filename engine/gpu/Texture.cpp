@@ -63,7 +63,12 @@ void TTexture::create(uint32_t aWidth, uint32_t aHeight, uint32_t aColorNum,
     mFormat = aFormat.format;
     mTransparent = aFormat.transparent;
     mAlias = aFormat.alias;
-    mIinternalFormat = aColorNum == 1 ? GL_ALPHA : aColorNum;
+    // The named formats, not a component count: drivers then may store the texels in the order
+    // they are handed over (and read back in), with no swizzle on each upload or read-back.
+    mIinternalFormat = aColorNum == 1   ? GL_ALPHA
+                       : aColorNum == 3 ? GL_RGB
+                       : aColorNum == 4 ? GL_RGBA
+                                        : aColorNum;
 
     glEnable(GL_TEXTURE_2D);
     GLuint name = 0;

@@ -635,14 +635,34 @@ private:
         }
         const int dx = ((mWidth - w) / 2) & ~1;
         const int dy = ((mHeight - h) / 2) & ~1;
-        uint8_t *planes[4] = {};
-        offsetPlanes(*frame, dx, dy, planes);
-        SwsContext *sws = scaler(picture.width, picture.height, w, h);
-        const uint8_t *src[1] = {reinterpret_cast<const uint8_t *>(picture.pixels.data())};
-        const int srcStride[1] = {picture.width * 4};
-        sws_scale(sws, src, srcStride, 0, picture.height, planes, frame->linesize);
+        // The conversion runs in slices on the scaler's threads, which only the frame interface
+        // uses: both sides are handed over as frames, the target one a view of the centred area.
+        Frame target = makeFrame();
+        if (av_frame_ref(target.get(), frame.get()) < 0)
+            throw std::bad_alloc();
+        offsetPlanes(*frame, dx, dy, target->data);
+        target->width = w;
+        target->height = h;
+        Frame source = makeFrame();
+        auto *pixels =
+            const_cast<uint8_t *>(reinterpret_cast<const uint8_t *>(picture.pixels.data()));
+        source->buf[0] = av_buffer_create(pixels, picture.pixels.size() * 4, keepPixels, nullptr,
+                                          AV_BUFFER_FLAG_READONLY);
+        if (!source->buf[0])
+            throw std::bad_alloc();
+        source->data[0] = pixels;
+        source->linesize[0] = picture.width * 4;
+        source->width = picture.width;
+        source->height = picture.height;
+        source->format = AV_PIX_FMT_BGRA;
+        if (sws_scale_frame(scaler(picture.width, picture.height, w, h), target.get(),
+                            source.get()) < 0)
+            throwMediaError(kWhat, "converting a picture of the show", {});
         return frame;
     }
+
+    // The picture's pixels stay owned by the picture, which outlives the conversion.
+    static void keepPixels(void *, uint8_t *) {}
 
     void offsetPlanes(const AVFrame &frame, int dx, int dy, uint8_t *planes[4]) const {
         const AVPixFmtDescriptor *desc = av_pix_fmt_desc_get(mFormat);

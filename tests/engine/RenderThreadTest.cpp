@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -12,8 +13,8 @@
 
 #include <GL/gl.h>
 
-#include "engine/show/LayerKinds.h"
 #include "engine/base/MyTimer.h"
+#include "engine/show/LayerKinds.h"
 #include "engine/show/SlideContainer.h"
 #include "tests/support/GLTest.h"
 
@@ -241,6 +242,44 @@ TEST_F(RenderThreadGL, ExportsEveryFrameInOrderWithTheSquaresWhereTheKeyFramesPu
         EXPECT_TRUE(near(frame.Pixel(col, H / 2), toColor(squares[slide])))
             << std::hex << frame.Pixel(col, H / 2) << " at column " << std::dec << col;
         EXPECT_TRUE(near(frame.Pixel(columnOf(-x), H / 2), toColor(backgrounds[slide])));
+    }
+}
+
+// A host that copies each frame anyway may take it as read back, bottom row first; it is the
+// same picture turned over. The squares are lifted above the middle (the scene's y grows
+// downwards), so a frame handed over the wrong way up differs.
+TEST_F(RenderThreadGL, BottomUpExportFramesAreTheSameFramesTurnedOver) {
+    for (FlatLayer *square : layers)
+        for (int k = 0; k < square->mKeyFrames.Count(); ++k)
+            square->mKeyFrames.GetItems(k)->KeyFrameValue[KeyFrameValueTranslateY] = -0.8;
+    const auto exportFrames = [](bool bottomUp) {
+        TRenderThread thread(true);
+        thread.setBottomUpVideoFrames(bottomUp);
+        std::vector<TBitmap32> frames;
+        thread.OnVideoFrameEvent = [&](const TBitmap32 &frame) { frames.push_back(frame); };
+        thread.saveVideo(W, H, W, H, 1);
+        thread.Start();
+        for (int i = 0; i < 300 && thread.exportRunning(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        thread.Close();
+        return frames;
+    };
+    const std::vector<TBitmap32> topDown = exportFrames(false);
+    const std::vector<TBitmap32> bottomUp = exportFrames(true);
+    ASSERT_EQ(topDown.size(), 6u);
+    ASSERT_EQ(bottomUp.size(), topDown.size());
+    // Frame 0: the first square at x = -2, 0.8 above the middle row.
+    const double halfHeight = 5 * std::tan(25 * std::numbers::pi / 180);
+    const int row = static_cast<int>((halfHeight - 0.8) / (2 * halfHeight) * H);
+    EXPECT_TRUE(near(topDown[0].Pixel(columnOf(-2), row), toColor(squares[0])));
+    EXPECT_TRUE(near(topDown[0].Pixel(columnOf(-2), H - 1 - row), toColor(backgrounds[0])));
+    for (size_t i = 0; i < topDown.size(); ++i) {
+        SCOPED_TRACE(i);
+        TBitmap32 turned = bottomUp[i];
+        turned.FlipVert();
+        ASSERT_EQ(turned.Width(), W);
+        ASSERT_EQ(turned.Height(), H);
+        EXPECT_TRUE(std::equal(turned.Bits(), turned.Bits() + W * H, topDown[i].Bits()));
     }
 }
 

@@ -113,6 +113,7 @@ void TActionsOpenGL::PrepareVideoConvert(int FrameW, int FrameH, double FramesPe
     auto thread = std::make_unique<TRenderThread>(true);
     thread->setGpuNum(kPlayerContext);
     thread->setDispatcher(FDispatcher.get());
+    thread->setBottomUpVideoFrames(true); // the encoder's copy of each frame turns it over
     thread->saveVideo(FrameW, FrameH, FrameW, FrameH, FramesPerSecond);
     FVideoThread = std::move(thread);
 }
@@ -139,7 +140,7 @@ void TActionsOpenGL::StartVideoConvert(TImage2Avi *Encoder, int64_t PreviewFrame
 void TActionsOpenGL::OnNewVideoFrame(const TBitmap32 &Frame) {
     if (StopConverting.load() || !FEncoder || Frame.Width() <= 0)
         return;
-    if (!FEncoder->AddImage(Frame)) {
+    if (!FEncoder->AddImage(Frame, true)) {
         // The encoder has ended (failed or cancelled): rendering further frames is wasted.
         StopConverting = true;
         if (FVideoThread)
@@ -149,8 +150,10 @@ void TActionsOpenGL::OnNewVideoFrame(const TBitmap32 &Frame) {
     ++FFramesRendered;
     if (FEncoder->FrameAdded() == FPreviewFrame) {
         std::lock_guard lock(FPreviewLock);
-        if (FPreviewForFLV.Width() <= 0)
+        if (FPreviewForFLV.Width() <= 0) {
             FPreviewForFLV = Frame;
+            FPreviewForFLV.FlipVert();
+        }
     }
 }
 

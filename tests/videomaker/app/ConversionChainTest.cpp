@@ -7,6 +7,7 @@
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "engine/transitions/TransitionKinds.h"
 #include "layers/ZelOpenGLLayers.h"
+#include "platform/imaging/Imaging.h"
 #include "project/ProjectDocument.h"
 #include "project/SlideShowSettings.h"
 #include "project/TrackList.h"
@@ -161,6 +162,80 @@ TEST_F(ConversionChain, PhotoShowWithMusicBecomesAnMp4) {
     ExpectRedGreenBlueSeconds(path("out/show.mp4"));
     // Only the video is left: the sound file and the overlay are gone.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder / "out"), {}), 1);
+}
+
+// Red over blue in the middle (where a photo slide's picture lies), so that a picture turned
+// upside down shows.
+bool RedOverBlue(const QImage &Frame) {
+    if (Frame.isNull())
+        return false;
+    const QColor top = Frame.pixelColor(Frame.width() / 2, Frame.height() / 2 - 4);
+    const QColor bottom = Frame.pixelColor(Frame.width() / 2, Frame.height() / 2 + 4);
+    return top.red() > 180 && top.blue() < 80 && bottom.blue() > 180 && bottom.red() < 80;
+}
+
+QImage RedOverBlueImage(int Width, int Height) {
+    QImage image(Width, Height, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    for (int y = 0; y < Height / 2; ++y)
+        for (int x = 0; x < Width; ++x)
+            image.setPixelColor(x, y, Qt::red);
+    return image;
+}
+
+TEST_F(ConversionChain, FramesAndThePosterKeepTheirTopAtTheTop) {
+    const std::string photo = path("two.png");
+    RedOverBlueImage(64, 36).save(QString::fromStdString(photo));
+    AddSlide(photo);
+    Run(Job(path("show.mp4")));
+    ASSERT_EQ(host.Result.Outcome, TConvertOutcome::Succeeded) << host.Result.Error;
+    EXPECT_TRUE(RedOverBlue(FrameOfVideo(path("show.mp4"), 5)));
+    const TBitmap32 poster = renderer.PreviewForFLV();
+    ASSERT_FALSE(poster.Empty());
+    const TColor32 top = poster.Pixel(poster.Width() / 2, poster.Height() / 2 - 4);
+    const TColor32 bottom = poster.Pixel(poster.Width() / 2, poster.Height() / 2 + 4);
+    EXPECT_GT(RedComponent(top), 180);
+    EXPECT_GT(BlueComponent(bottom), 180);
+}
+
+// Frames handed over as read back (bottom row first) and frames handed over top row first give
+// the same video, with an overlay or without.
+class FrameEncoder : public ScratchFolderTest {};
+
+TEST_F(FrameEncoder, BothRowOrdersGiveTheSameVideo) {
+    const QImage image = RedOverBlueImage(96, 54).convertToFormat(QImage::Format_ARGB32);
+    TBitmap32 topDown(96, 54), bottomUp(96, 54);
+    for (int y = 0; y < 54; ++y) {
+        std::copy_n(reinterpret_cast<const TColor32 *>(image.constScanLine(y)), 96,
+                    topDown.ScanLine(y));
+        std::copy_n(reinterpret_cast<const TColor32 *>(image.constScanLine(y)), 96,
+                    bottomUp.ScanLine(53 - y));
+    }
+    TBitmap32 clear(96, 54);
+    clear.Clear(0x00FFFFFF);
+    const std::string overlay = path("overlay.png");
+    platform::imaging::writeFileAtomically(overlay, platform::imaging::encodePng(clear));
+    TVideoOutputOptions params;
+    params.FrameW = 96;
+    params.FrameH = 54;
+    params.FPS = params.OO.FrameRate = "10";
+    params.OO.FrameSize = "96x54";
+    params.OO.VideoCodec = "libx264";
+    params.OO.DisableAudio = true;
+    for (const bool withOverlay : {false, true})
+        for (const bool readBack : {false, true}) {
+            SCOPED_TRACE(std::string(withOverlay ? "overlay, " : "") +
+                         (readBack ? "bottom row first" : "top row first"));
+            const std::string video = path("v.mp4");
+            TImage2Avi encoder;
+            if (withOverlay)
+                encoder.SetWatermarkFile(overlay);
+            ASSERT_TRUE(encoder.StartConvert(video, {}, 500, params)) << encoder.LastError();
+            for (int i = 0; i < 5; ++i)
+                ASSERT_TRUE(encoder.AddImage(readBack ? bottomUp : topDown, readBack));
+            ASSERT_TRUE(encoder.Stop()) << encoder.LastError();
+            EXPECT_TRUE(RedOverBlue(FrameOfVideo(video, 2)));
+        }
 }
 
 TEST_F(ConversionChain, MissingPhotoAnsweredNoStopsWithoutOutput) {
