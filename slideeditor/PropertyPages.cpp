@@ -1,5 +1,8 @@
 #include "slideeditor/PropertyPages.h"
 
+#include "engine/show/SlideContainer.h"
+#include "layers/ZelOpenGLLayers.h"
+#include "slideeditor/animtext/AnimTextDialogs.h"
 #include "slideeditor/animtext/FormAnimText.h"
 #include "slideeditor/glow/FormParticles.h"
 #include "slideeditor/pages/LayerPanels.h"
@@ -13,8 +16,22 @@
 #include "slideeditor/snow/FrameSnow.h"
 #include "slideeditor/textpages/AudioPage.h"
 #include "slideeditor/textpages/TextPages.h"
+#include "slideeditor/textpages/TextStyle.h"
+
+#include <filesystem>
 
 std::vector<std::unique_ptr<TPropertyPage>> MakePropertyPages(TFormEditor &Editor) {
+    // The animated-text panel reads its styles with the text styles' reader.
+    if (!AnimTextStyleReader())
+        AnimTextStyleReader() = [](TZelLayerAnimText *Layer, const std::string &File) {
+            std::error_code error;
+            if (!std::filesystem::is_regular_file(File, error))
+                return false;
+            TTextStyle style;
+            style.LoadFromFile(File); // a style read in part still applies what was read
+            style.ApplyToLayer(Layer, SlideContainer.get());
+            return true;
+        };
     std::vector<std::unique_ptr<TPropertyPage>> pages;
     pages.push_back(std::make_unique<TPagePhoto>(Editor));
     pages.push_back(std::make_unique<TPageClipart>(Editor));

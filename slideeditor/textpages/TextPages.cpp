@@ -13,6 +13,7 @@
 #include "services/controls/FormGallery.h"
 #include "services/controls/ZelColorDialog.h"
 #include "slideeditor/FormEditor.h"
+#include "slideeditor/pages/LayerMaskControls.h"
 #include "slideeditor/textpages/TextPageRules.h"
 
 #include <QButtonGroup>
@@ -332,7 +333,10 @@ void TTextPage::build() {
     // The shared layer-mask section of the photo, text, clipart and video pages docks here.
     PanelMaskText = new QWidget(Page);
     PanelMaskText->setObjectName("PanelMaskText");
-    new QVBoxLayout(PanelMaskText);
+    auto *maskLayout = new QVBoxLayout(PanelMaskText);
+    maskLayout->setContentsMargins(0, 0, 0, 0);
+    MaskText = new TLayerMaskControls(mEditor, "Text", PanelMaskText);
+    maskLayout->addWidget(MaskText);
     layout->addWidget(PanelMaskText);
 
     ButtonTextStyles = new QPushButton(QString::fromUtf8("Выбрать стиль"), Page);
@@ -404,6 +408,7 @@ void TTextPage::TextToComponents() {
     if (!l)
         return;
     UpdatingText = true;
+    MaskText->Load(l);
     const TTextData &data = l->TextData;
     CheckBoxRenderModeText->setProperty("tag", l->mRenderMode);
     CheckBoxRenderModeText->setChecked(l->mRenderModeEnabled);

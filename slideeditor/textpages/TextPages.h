@@ -31,6 +31,7 @@ class QToolButton;
 class QWidget;
 class TFontsBox;
 class TFormEditor;
+class TLayerMaskControls;
 class TWZShape;
 class TZelLayer3DText;
 class TZelLayerText;
@@ -95,6 +96,7 @@ public:
     QCheckBox *CheckBoxRenderModeText = nullptr;
     // The layer-mask controls that the photo, text, clipart and video pages share go here.
     QWidget *PanelMaskText = nullptr;
+    TLayerMaskControls *MaskText = nullptr;
     QPushButton *ButtonTextStyles = nullptr;
 
 private:
