@@ -66,13 +66,17 @@ struct BenchShow {
         form->ActionsOpenGL->mUpdateSlides.store(1);
     }
 
-    // Every slide's preview was taken again.
-    bool allRebuilt() const {
+    // Empty when every slide's preview was taken again, else what is left.
+    std::string notRebuilt() const {
+        int left = 0;
         for (int i = 0; i < SlideContainer->Count(); ++i)
             if (SlideContainer->GetItems(i)->Modified ||
                 SlideContainer->GetItems(i)->PreviewBitmap32.Empty())
-                return false;
-        return SlideContainer->Count() == SlideCount;
+                ++left;
+        if (left == 0 && SlideContainer->Count() == SlideCount)
+            return {};
+        return std::to_string(left) + " of " + std::to_string(SlideContainer->Count()) +
+               " slides without a new preview";
     }
 };
 
@@ -80,6 +84,7 @@ void SaveWithNewBackgroundAndEasing(benchmark::State &state) {
     BenchShow show;
     show.setUp();
     TActionsProject &project = *show.form->ActionsProject;
+    std::string failure;
     for (auto _ : state) {
         state.PauseTiming();
         show.fill();
@@ -92,11 +97,13 @@ void SaveWithNewBackgroundAndEasing(benchmark::State &state) {
         const bool saved = dialog->ComponentsToSettings();
         benchmark::DoNotOptimize(saved);
         state.PauseTiming();
-        if (!show.allRebuilt())
-            state.SkipWithError("not every slide's preview was rebuilt");
+        failure = show.notRebuilt();
         dialog.reset();
         state.ResumeTiming();
     }
+    // Reported after the loop: an error inside it stops the timing for good.
+    if (!failure.empty())
+        state.SkipWithError(failure.c_str());
     state.counters["slides"] = SlideCount;
 }
 BENCHMARK(SaveWithNewBackgroundAndEasing)->Unit(benchmark::kMillisecond)->Iterations(3);
