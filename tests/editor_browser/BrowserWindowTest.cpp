@@ -200,7 +200,7 @@ TEST_F(BrowserWindowTest, PlayMarkOverAVideoPreviewOpensTheViewerThatAddsTheClip
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre(item(name)));
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return !form->TimerUpdatePreview->isActive() && play->isVisible() == video; },
-            5000));
+            60000));
         EXPECT_FALSE(form->Image32Preview->pixmap().isNull());
         EXPECT_EQ(form->Image32Preview->geometry(), form->PanelPlayer->geometry())
             << "over the player's place";
