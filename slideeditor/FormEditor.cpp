@@ -57,6 +57,7 @@ TFormEditor::TFormEditor(TSlideEditorHost *aHost, QWidget *Parent) : QDialog(Par
     setMinimumSize(920, 727);
     buildWindow();
     connectCommands();
+    PropertyPages = MakePropertyPages(*this);
     loadFormSettings();
     HistoryManager = std::make_unique<THistoryManager>(kSlideEditorContext);
     if (TSlide *slide = GetCurrentSlide()) {
@@ -777,6 +778,12 @@ int TFormEditor::HistoryPageIndex() const { return PageControl->currentIndex(); 
 void TFormEditor::ReloadAfterRestore() {
     KeyFrameToComponents();
     UpdateKeyFrameBrowser();
+    PropertyPagesChanged(selectedLayer());
+}
+
+void TFormEditor::PropertyPagesChanged(TLayer *Layer) {
+    for (auto &page : PropertyPages)
+        page->SelectionChanged(Layer);
 }
 
 void TFormEditor::SetSnowMode(bool On) {

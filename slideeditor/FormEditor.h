@@ -10,6 +10,7 @@
 // lock; every change made here to layers or key frames takes that lock too, and the window never
 // waits on the render thread while holding it.
 
+#include "slideeditor/PropertyPages.h"
 #include "slideeditor/SlideEditing.h"
 #include "slideeditor/SlideHistory.h"
 
@@ -172,6 +173,9 @@ public:
 
     // The page of each layer kind in PageControlLayers; the property pages fill them.
     QWidget *LayerPage(const std::string &Name) const;
+    // The pages that fill them; each reloads when the selection or the slide changes.
+    std::vector<std::unique_ptr<TPropertyPage>> PropertyPages;
+    void PropertyPagesChanged(TLayer *Layer);
 
 protected:
     void showEvent(QShowEvent *Event) override;

@@ -220,6 +220,7 @@ void TFormEditor::showSelectedLayer(int Index) {
             LayerPage(slide && slide->UseSnow ? "PageSnow" : "PageEmptyLayer"));
         KeyFrameToComponents();
         UpdateKeyFrameBrowser();
+        PropertyPagesChanged(nullptr);
         return;
     }
     SelectListLayer(Index);
@@ -237,6 +238,7 @@ void TFormEditor::showSelectedLayer(int Index) {
     PageControlLayers->setCurrentWidget(LayerPage(pageOfLayer(layer)));
     UpdateKeyFrameBrowser();
     KeyFrameToComponents();
+    PropertyPagesChanged(layer);
     if (RenderThread && RenderThread->isStopped())
         RenderThread->renderOneFrameAndStop();
 }

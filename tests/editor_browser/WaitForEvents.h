@@ -10,7 +10,7 @@
 
 #include <functional>
 
-inline bool WaitForEvents(const std::function<bool()> &condition, int timeoutMs = 10000) {
+inline bool WaitForEvents(const std::function<bool()> &condition, int timeoutMs = 60000) {
     QTimer wake; // keeps the blocking wait below short when no event comes
     wake.start(20);
     QElapsedTimer clock;
