@@ -573,21 +573,15 @@ void TActionsProject::DoublicateSlide() {
 
 // ---- undo
 
-void TActionsProject::Undo() {
-    if (!HistoryManager->UndoActive())
-        return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    HistoryManager->Undo();
-    QApplication::restoreOverrideCursor();
-    IsModified = true;
-    UpdateHistoryItems();
-}
+void TActionsProject::Undo() { stepHistory(false); }
 
-void TActionsProject::Redo() {
-    if (!HistoryManager->RedoActive())
+void TActionsProject::Redo() { stepHistory(true); }
+
+void TActionsProject::stepHistory(bool Forward) {
+    if (!(Forward ? HistoryManager->RedoActive() : HistoryManager->UndoActive()))
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    HistoryManager->Redo();
+    Forward ? HistoryManager->Redo() : HistoryManager->Undo();
     QApplication::restoreOverrideCursor();
     IsModified = true;
     UpdateHistoryItems();

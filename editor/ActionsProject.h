@@ -172,6 +172,8 @@ public:
 
 private:
     bool newProject(bool DeleteBackup);
+    // One step back (undo) or forward (redo) through the history.
+    void stepHistory(bool Forward);
     bool write(const std::string &Path);
     void afterLoad();
     std::vector<int> selectedCells() const;

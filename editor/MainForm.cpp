@@ -27,9 +27,9 @@
 #include "editor/TransitionEditorLauncher.h"
 #include "editor/WebLinks.h"
 #include "editor/settings/ProjectSettingsCommand.h"
+#include "editor/slideeditorhost/SlideEditorLauncher.h"
 #include "editor/storyboard/CommandGuards.h"
 #include "engine/base/MyTimer.h"
-#include "editor/slideeditorhost/SlideEditorLauncher.h"
 #include "engine/show/SlideContainer.h"
 #include "services/ZelUtils.h"
 #include "services/controls/CommonDialogs.h"
@@ -156,7 +156,11 @@ const std::vector<TCommandRow> &MainCommands() {
              f.ActionsProject->Redo();
          }},
         {"ItemCutSlide", "Правка", "Вырезать слайд", 0, "Ctrl+X",
-         [](TMainForm &f, QAction *) { f.ActionsProject->CopySlideToClipboard(); }},
+         [](TMainForm &f, QAction *) {
+             // Only slides: a music track selected beside them stays.
+             f.ActionsProject->CopySlideToClipboard();
+             f.ActionsStoryBoard->DeleteSelected(false);
+         }},
         {"ItemCopySlide", "Правка", "Копировать слайд", 0, "Ctrl+C",
          [](TMainForm &f, QAction *) { f.ActionsProject->CopySlideToClipboard(); }},
         {"ItemPasteSlide", "Правка", "Вставить слайд", 0, "Ctrl+V",
@@ -651,6 +655,12 @@ void TMainForm::createActions() {
     project.UpdateAttachSlides = [this](bool HistoryMode) {
         ActionsStoryBoard->UpdateAttachSlides(HistoryMode);
     };
+    project.ApplyFitToAll = [this](TFitPhotosMode mode) {
+        if (mode == fpmFit)
+            ActionsStoryBoard->FitSlides(true);
+        else
+            ActionsStoryBoard->StretchSlides(true, mode == fmpStretchOnlyHorz);
+    };
     project.OnShowChanged = [this] {
         ActionsOpenGL->mUpdateSlides.store(1);
         TrackBar->SetPosition(0);
@@ -664,6 +674,7 @@ void TMainForm::bindStoryBoard() {
     TActionsStoryBoard &sb = *ActionsStoryBoard;
     sb.Window = this;
     sb.Project = ActionsProject.get();
+    sb.Settings = &ActionsProject->Settings;
     sb.Transitions = ActionsTransitions.get();
     sb.Effects = ActionsEffects.get();
     TStoryBoardHost &host = sb.Host;

@@ -6,10 +6,12 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QGridLayout>
 #include <QLabel>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "editor/FrameStart.h"
@@ -19,6 +21,7 @@
 #include "engine/show/SlideContainer.h"
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "services/controls/DlgCutVideo.h"
+#include "services/controls/PanelEngine3D.h"
 #include "timeline/TimeLine.h"
 
 namespace {
@@ -42,6 +45,9 @@ std::vector<std::string> showFiles() {
 }
 
 void showPreview(TMainForm &f, const QImage &picture) {
+    // The preview stands in for the player, over its place.
+    f.Image32Preview->setGeometry(f.PanelPlayer->geometry());
+    f.Image32Preview->raise();
     if (picture.isNull()) {
         f.Image32Preview->clear();
         return;
@@ -87,7 +93,11 @@ TBrowserHost browserHost(TMainForm &f) {
         f.StatusText2->setText(QString::fromStdString(folder));
         f.StartPath = folder;
     };
-    h.ShowPreview = [&f](const QImage &picture, bool) { showPreview(f, picture); };
+    h.ShowPreview = [&f](const QImage &picture, bool video) {
+        showPreview(f, picture);
+        if (auto *play = f.Image32Preview->findChild<QToolButton *>("ButtonPlayVideo"))
+            play->setVisible(video);
+    };
     h.HidePreview = [&f] {
         f.TimerUpdatePreview->stop();
         f.Image32Preview->hide();
@@ -110,6 +120,25 @@ void TMainForm::createBrowser() {
     auto *layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
     ActionsBrowser = std::make_unique<TActionsBrowser>(page, browserHost(*this), TimeLine);
+    // Over a player drawn into a window of its own, only a window of its own shows.
+    if (UseNativePlayerWindow) {
+        Image32Preview->setAttribute(Qt::WA_DontCreateNativeAncestors);
+        Image32Preview->setAttribute(Qt::WA_NativeWindow);
+    }
+    // The play mark over a video's preview opens the clip viewer; the layout keeps it centred.
+    auto *play = new QToolButton(Image32Preview);
+    play->setObjectName("ButtonPlayVideo");
+    play->setText("▶");
+    play->setToolTip("Просмотр видео");
+    play->setFixedSize(56, 56);
+    QFont font = play->font();
+    font.setPixelSize(30);
+    play->setFont(font);
+    play->setCursor(Qt::PointingHandCursor);
+    play->hide();
+    auto *centred = new QGridLayout(Image32Preview);
+    centred->addWidget(play, 0, 0, Qt::AlignCenter);
+    connect(play, &QToolButton::clicked, this, [this] { ActionsBrowser->ShowVideoPlayer(); });
     ShowPreview = [this](int source) {
         if (source == 0)
             ActionsBrowser->OnSelectImage();

@@ -89,15 +89,18 @@ void BM_OpenToFirstFrame(benchmark::State &state) {
         state.SkipWithError("the project could not be written");
         return;
     }
+    int opened = 0;
     for (auto _ : state) {
         auto form = openedForm();
-        benchmark::DoNotOptimize(SlideContainer->Count());
+        opened = SlideContainer->Count();
         state.PauseTiming();
-        if (SlideContainer->Count() != PhotoCount)
-            state.SkipWithError("the project did not open whole");
         form.reset();
         state.ResumeTiming();
     }
+    // Reported after the loop: an error inside it stops the timing for good.
+    if (opened != PhotoCount)
+        state.SkipWithError(
+            ("the project opened with " + std::to_string(opened) + " slides").c_str());
 }
 BENCHMARK(BM_OpenToFirstFrame)->Unit(benchmark::kMillisecond)->Iterations(1);
 

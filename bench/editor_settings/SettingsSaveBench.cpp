@@ -1,126 +1,111 @@
 // "Сохранить" of the project settings on a show of 200 slides, each with the default background
 // and a photo: a new background for every slide and a new default easing, with the rebuild of
-// the changed slides' pictures that follows it.
+// the changed slides' previews that follows it, taken from the main window's player.
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QComboBox>
-#include <QImage>
+#include <QCoreApplication>
 #include <QTemporaryDir>
 
-#include <cstdlib>
 #include <memory>
 #include <string>
 
-#include "editor/settings/FormSettings.h"
+#include "editor/FrameStart.h"
+#include "editor/MainForm.h"
+#include "editor/settings/ProjectSettingsCommand.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
-#include "engine/texturecache/TextureContainerGroup.h"
 #include "layers/ZelOpenGLLayers.h"
-#include "platform/gl/GLContext.h"
 #include "platform/settings/SettingsKey.h"
-#include "project/SlideShowSettings.h"
+#include "services/controls/CommonDialogs.h"
+#include "tests/editor/EditorTestApp.h"
 
 namespace {
 
 constexpr int SlideCount = 200;
 
 struct BenchShow {
-    std::unique_ptr<platform::gl::GLContext> context;
     QTemporaryDir settingsFolder; // the dialog writes colours and quality; not into the user's
-    TSlideShowSettings settings;
-    int rebuilt = 0;
+    std::unique_ptr<TMainForm> form;
 
-    // Empty when everything is in place, else what failed.
-    std::string setUp() {
-        try {
-            context = platform::gl::GLContext::createOffscreen(16, 16);
-        } catch (const std::exception &e) {
-            return e.what();
-        }
-        if (!QApplication::instance()) {
-            setenv("QT_QPA_PLATFORM", "offscreen", 0);
-            static int argc = 1;
-            static char name[] = "bench_editor_settings";
-            static char *argv[] = {name, nullptr};
-            new QApplication(argc, argv); // lives until the program ends, as Qt expects
-        }
+    void setUp() {
+        EditorTestApp();
         platform::settings::SetSettingsFileName(
             settingsFolder.filePath("KalvarisPRO.conf").toStdString());
-        for (auto &cache : TextureContainerGroups)
-            cache.Init(true);
-        SlideContainer = std::make_unique<TSlideContainer>();
-        return {};
+        TMainForm::UseNativePlayerWindow = QGuiApplication::platformName() == "xcb";
+        form = std::make_unique<TMainForm>();
+        form->ActionsProject->Message = [](const std::string &, unsigned) { return 7; }; // No
+        // The preview rebuild runs at once instead of behind a modal progress window.
+        form->ActionsProject->ExecProgress = [](TFormProgress &progress) {
+            progress.OnProgressEvent(&progress);
+            return progress.result();
+        };
+        form->resize(1104, 700);
+        form->show();
+        QCoreApplication::processEvents();
+        form->FrameStart->HideFrame();
     }
 
     void fill() {
-        settings.Clear();
-        SlideContainer->Clear();
+        TActionsProject &project = *form->ActionsProject;
+        project.NewProject(); // lets the player go of the last run's slides
+        SlideContainer->beginLock();
         for (int i = 0; i < SlideCount; ++i) {
             auto slide = std::make_unique<TSlide>();
             auto background = std::make_unique<TZelLayerBackground>();
-            background->BackgroundData.Assign(&settings.DefaultBackgroundData);
+            background->BackgroundData.Assign(&project.Settings.DefaultBackgroundData);
             slide->Add(std::move(background));
             slide->Add(std::make_unique<TZelLayerImage>());
             SlideContainer->AddSlide(std::move(slide));
         }
-        SlideContainer->updateSlideTime();
+        SlideContainer->DeleteSlide(0); // the empty slide a cleared show keeps
+        SlideContainer->endLock();
+        form->ActionsStoryBoard->FirstSlideEmpty = false;
+        project.UpdateAttachSlides(false);
+        form->ActionsOpenGL->mUpdateSlides.store(1);
     }
 
-    // The cells' pictures of the changed slides, drawn again from their backgrounds.
-    void rebuildPreviews() {
-        for (int i = 0; i < SlideContainer->Count(); ++i) {
-            TSlide *slide = SlideContainer->GetItems(i);
-            if (!slide->Modified)
-                continue;
-            auto *layer = dynamic_cast<TZelLayerBackground *>(slide->GetItems(0));
-            if (layer == nullptr)
-                continue;
-            auto picture = layer->BackgroundData.CreateBitmap(false, false);
-            benchmark::DoNotOptimize(picture);
-            slide->Modified = false;
-            ++rebuilt;
-        }
-    }
-
-    TProjectSettingsHost host() {
-        TProjectSettingsHost h;
-        h.Settings = &settings;
-        h.Show = SlideContainer.get();
-        h.AskSlideTime = [] { return 7; };
-        h.ShowFirstWatermark = [] {};
-        h.UpdatePreviewSlides = [this](bool) { rebuildPreviews(); };
-        return h;
+    // Empty when every slide's preview was taken again, else what is left.
+    std::string notRebuilt() const {
+        int left = 0;
+        for (int i = 0; i < SlideContainer->Count(); ++i)
+            if (SlideContainer->GetItems(i)->Modified ||
+                SlideContainer->GetItems(i)->PreviewBitmap32.Empty())
+                ++left;
+        if (left == 0 && SlideContainer->Count() == SlideCount)
+            return {};
+        return std::to_string(left) + " of " + std::to_string(SlideContainer->Count()) +
+               " slides without a new preview";
     }
 };
 
 void SaveWithNewBackgroundAndEasing(benchmark::State &state) {
-    static BenchShow show;
-    static const std::string failure = show.setUp();
-    if (!failure.empty()) {
-        state.SkipWithError(failure.c_str());
-        return;
-    }
+    BenchShow show;
+    show.setUp();
+    TActionsProject &project = *show.form->ActionsProject;
+    std::string failure;
     for (auto _ : state) {
         state.PauseTiming();
         show.fill();
-        auto form = std::make_unique<TFormSettings>(show.host());
-        form->Background->Data.BackgroundType = btGradient;
-        form->Background->Data.GradientType = 3;
-        form->ComboBoxAnimation->setCurrentIndex(1);
-        show.rebuilt = 0;
+        auto dialog = std::make_unique<TFormSettings>(
+            MainWindowSettingsHost(*show.form, &project.Settings, project.HistoryManager.get()));
+        dialog->Background->Data.BackgroundType = btGradient;
+        dialog->Background->Data.GradientType = 3;
+        dialog->ComboBoxAnimation->setCurrentIndex(1);
         state.ResumeTiming();
-        const bool saved = form->ComponentsToSettings();
+        const bool saved = dialog->ComponentsToSettings();
         benchmark::DoNotOptimize(saved);
         state.PauseTiming();
-        if (show.rebuilt != SlideCount)
-            state.SkipWithError("not every slide was rebuilt");
-        form.reset();
+        failure = show.notRebuilt();
+        dialog.reset();
         state.ResumeTiming();
     }
+    // Reported after the loop: an error inside it stops the timing for good.
+    if (!failure.empty())
+        state.SkipWithError(failure.c_str());
     state.counters["slides"] = SlideCount;
 }
-BENCHMARK(SaveWithNewBackgroundAndEasing)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(SaveWithNewBackgroundAndEasing)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

@@ -22,6 +22,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "editor/browser/BrowserPictures.h"
@@ -219,6 +220,7 @@ void TActionsBrowser::buildPage(QWidget *parent) {
                 BrowserImageMouseDown(index, offset, canDrag);
             });
     connect(ImageBrowser, &TThumbnailView::selectionChanged, this, [this] {
+        followSelectionOrder();
         UpdateButtons();
         if (Host.SelectionChanged)
             Host.SelectionChanged();
@@ -352,11 +354,25 @@ void TActionsBrowser::Next() {
 
 // --- adding to the show
 
-std::vector<std::string> TActionsBrowser::SelectedFiles() const {
-    std::vector<std::string> files;
+void TActionsBrowser::followSelectionOrder() {
+    std::vector<QString> selected;
     for (int index : ImageBrowser->MultiSelectedIndexes())
         if (ImageBrowser->Tag(index) == bikFile)
-            files.push_back(GetItemFileName(index));
+            selected.push_back(ImageBrowser->Caption(index));
+    const auto isSelected = [&selected](const QString &caption) {
+        return std::find(selected.begin(), selected.end(), caption) != selected.end();
+    };
+    std::erase_if(SelectionOrder, [&](const QString &caption) { return !isSelected(caption); });
+    for (const QString &caption : selected)
+        if (std::find(SelectionOrder.begin(), SelectionOrder.end(), caption) ==
+            SelectionOrder.end())
+            SelectionOrder.push_back(caption);
+}
+
+std::vector<std::string> TActionsBrowser::SelectedFiles() const {
+    std::vector<std::string> files;
+    for (const QString &caption : SelectionOrder)
+        files.push_back(CurrentFolder + caption.toStdString());
     return files;
 }
 

@@ -153,7 +153,9 @@ public:
     void Next();
 
     // --- adding to the show
+    // The selected files in the order the user picked them.
     std::vector<std::string> SelectedFiles() const;
+    std::vector<QString> SelectionOrder; // captions of the selected files, first picked first
     void AddSelected();
     void InsertSelected(int Index);
     void SelectAll();
@@ -209,6 +211,7 @@ private:
     void showDragWindow(QPoint global);
     void hideDragWindow();
     void removeVanishedItem();
+    void followSelectionOrder();
     QPointer<QWidget> FPage; // the page goes with the browser
     QWidget *FViewport = nullptr;
 };

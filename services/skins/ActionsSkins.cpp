@@ -48,7 +48,8 @@ void TActionsSkins::SelectSkin(int Index, QWidget *Form) {
         FLook = TSkinLook::Dark;
     UpdateSkinMenu(Form);
     ApplySkin(Form);
-    SaveToRegistry();
+    if (SavesChoice)
+        SaveToRegistry();
     if (OnSkinSelected)
         OnSkinSelected();
 }

@@ -37,6 +37,8 @@ public:
 
     // The owner's web-link refresh, run at the end of SelectSkin.
     std::function<void()> OnSkinSelected;
+    // False in the video maker: it takes the editor's choice and never writes it.
+    bool SavesChoice = true;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

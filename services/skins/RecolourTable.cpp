@@ -111,6 +111,15 @@ const std::vector<TRecolourRow> &RecolourTable() {
           {K::Title, "PanelTitle", "DurationLabel1", nullptr},
           {K::Title, "", "DurationLabel2", nullptr},
           {K::Title, "", "LabelDash", nullptr}}},
+        // The video maker's pages, skinned when they are made.
+        {"TFrameDvdTemplates", {{K::Thumbnails, "BrowserDvdTemplates", "", nullptr}}},
+        {"TFrameQuality",
+         {{K::PanelColour, "PanelMain", "#27272F", nullptr},
+          {K::PanelColour, "PanelOtherParams", "#27272F", nullptr},
+          {K::PanelColour, "ImageDevice", "#535353", "#E8E8E8"}}},
+        {"TFramePagePresets",
+         {{K::ListColours, "DevicesList", "#4B4B4B #FFFFFF", nullptr},
+          {K::Section, "GroupsList", "PANEL_LOW", nullptr}}},
     };
     return table;
 }

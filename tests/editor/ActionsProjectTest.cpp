@@ -24,6 +24,7 @@
 #include "EditorTestApp.h"
 #include "editor/ActionsStoryBoard.h"
 #include "editor/projectcommands/ProjectDialogs.h"
+#include "editor/projectcommands/ProjectIcon.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
 #include "engine/texturecache/TextureContainerGroup.h"
@@ -473,4 +474,30 @@ TEST_F(ActionsProjectTest, MakeVideoSavesAndStartsOncePerDoubleClick) {
     EXPECT_EQ(starts[0], (std::vector<std::string>{file, "dvd"}));
     EXPECT_EQ(project.ProjectFile, file);
     EXPECT_TRUE(std::filesystem::exists(file));
+}
+
+// The desktop entry names a project picture the program ships, and it is the one drawn here.
+TEST_F(ActionsProjectTest, FileAssociationNamesAnExistingProjectPicture) {
+    ASSERT_TRUE(project.RegistryExt());
+    std::ifstream entry(path("data/applications/kalvarispro.desktop"));
+    ASSERT_TRUE(entry.good());
+    std::string icon;
+    for (std::string line; std::getline(entry, line);)
+        if (line.rfind("Icon=", 0) == 0)
+            icon = line.substr(5);
+    ASSERT_FALSE(icon.empty());
+    const QImage shipped(QString::fromStdString(icon));
+    ASSERT_FALSE(shipped.isNull()) << icon;
+    const QImage drawn = DrawProjectIcon().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(shipped.size(), drawn.size());
+    const QImage a = shipped.convertToFormat(QImage::Format_ARGB32);
+    // Antialiasing may differ by a step between toolkit versions; a changed drawing does not.
+    int64_t difference = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = drawn.pixel(x, y);
+            difference += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                          std::abs(qBlue(p) - qBlue(q)) + std::abs(qAlpha(p) - qAlpha(q));
+        }
+    EXPECT_LT(double(difference) / (a.width() * a.height() * 4), 1.0);
 }

@@ -4,12 +4,15 @@
 #include "editor/MainForm.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QSplitter>
 #include <QTest>
@@ -25,9 +28,12 @@
 #include "EditorTestApp.h"
 #include "editor/EditorRules.h"
 #include "editor/FrameStart.h"
+#include "editor/projectcommands/ProjectDialogs.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
 #include "layers/LayerBackground.h"
+#include "layers/ZelOpenGLLayers.h"
+#include "project/LayerRoutines.h"
 #include "project/ProjectDocument.h"
 #include "services/ZelUtils.h"
 #include "services/controls/PanelEngine3D.h"
@@ -206,21 +212,31 @@ TEST_F(MainFormTest, CloseQuestionDecidesAboutTheBackup) {
     }
 }
 
+// The window's show becomes slides of these lengths, each with its cell.
+void showOf(TMainForm &form, std::initializer_list<double> lengths) {
+    form.FrameStart->HideFrame();
+    SlideContainer->beginLock();
+    for (double length : lengths) {
+        auto slide = std::make_unique<TSlide>();
+        slide->mTimeLength = length;
+        SlideContainer->AddSlide(std::move(slide));
+    }
+    SlideContainer->DeleteSlide(0);
+    SlideContainer->endLock();
+    form.ActionsStoryBoard->FirstSlideEmpty = false;
+    form.ActionsProject->UpdateAttachSlides(false);
+}
+
+std::vector<double> slideLengths() {
+    std::vector<double> lengths;
+    for (int i = 0; i < SlideContainer->Count(); ++i)
+        lengths.push_back(SlideContainer->GetItems(i)->mTimeLength);
+    return lengths;
+}
+
 TEST_F(MainFormTest, PasteUndoAndRedoThroughTheWindow) {
     auto form = started();
-    form->FrameStart->HideFrame();
-    {
-        SlideContainer->beginLock();
-        for (double length : {3.0, 4.0}) {
-            auto slide = std::make_unique<TSlide>();
-            slide->mTimeLength = length;
-            SlideContainer->AddSlide(std::move(slide));
-        }
-        SlideContainer->DeleteSlide(0);
-        SlideContainer->endLock();
-    }
-    form->ActionsStoryBoard->FirstSlideEmpty = false;
-    form->ActionsProject->UpdateAttachSlides(false);
+    showOf(*form, {3.0, 4.0});
     TSlide *first = SlideContainer->GetItems(0);
     form->TimeLine->FrameList().GetItem(1)->SetSelectRaw(true);
     form->Action("ItemCopySlide")->trigger();
@@ -245,6 +261,94 @@ TEST_F(MainFormTest, PasteUndoAndRedoThroughTheWindow) {
     EXPECT_DOUBLE_EQ(SlideContainer->GetItems(2)->mTimeLength, 4);
     EXPECT_EQ(form->TimeLine->FrameList().Count(), 3);
     EXPECT_FALSE(form->ButtonTimeLineRedo->isEnabled());
+}
+
+TEST_F(MainFormTest, CutTakesTheSelectedSlidesAwayInOneUndoStep) {
+    auto form = started();
+    showOf(*form, {3.0, 4.0, 5.0});
+    form->TimeLine->DeselectAll(-1);
+    form->TimeLine->FrameList().GetItem(1)->SetSelectRaw(true);
+    form->Action("ItemCutSlide")->trigger();
+    EXPECT_EQ(slideLengths(), (std::vector<double>{3.0, 5.0}));
+    EXPECT_EQ(form->TimeLine->FrameList().Count(), 2);
+    ASSERT_EQ(form->ActionsProject->ClipboardSlides.size(), 1u);
+    EXPECT_DOUBLE_EQ(form->ActionsProject->ClipboardSlides[0]->mTimeLength, 4.0);
+
+    form->Action("ItemUndo")->trigger();
+    EXPECT_EQ(slideLengths(), (std::vector<double>{3.0, 4.0, 5.0})) << "copy and delete: one step";
+    EXPECT_EQ(form->TimeLine->FrameList().Count(), 3);
+
+    // Nothing selected: nothing copied, nothing deleted.
+    form->TimeLine->DeselectAll(-1);
+    form->Action("ItemCutSlide")->trigger();
+    EXPECT_EQ(SlideContainer->Count(), 3);
+    EXPECT_DOUBLE_EQ(form->ActionsProject->ClipboardSlides[0]->mTimeLength, 4.0);
+}
+
+TEST_F(MainFormTest, NewSlidesTakeTheProjectsDefaults) {
+    auto form = started();
+    showOf(*form, {3.0, 4.0});
+    TSlideShowSettings &settings = form->ActionsProject->Settings;
+    settings.DefaultTimeLength = 9;
+    settings.DefaultAnimationLength = 3;
+    form->TimeLine->SelectFrame(0, false, false);
+    form->Action("ItemInsertEmpty1")->trigger();
+    ASSERT_EQ(SlideContainer->Count(), 3);
+    EXPECT_DOUBLE_EQ(SlideContainer->GetItems(1)->mTimeLength, 9);
+    EXPECT_DOUBLE_EQ(SlideContainer->GetItems(1)->mAnimationLength, 3);
+}
+
+// The placing dialog's "Применить ко всем слайдам" refits the photo of every slide, a wide one and
+// a tall one, as its mode says, in one undo step.
+TEST_F(MainFormTest, PlacingModeAppliedToAllSlidesRefitsEveryPhoto) {
+    struct Case {
+        int radio; // 1..3
+        bool fillWide, fillTall;
+    };
+    auto form = started();
+    TActionsProject &project = *form->ActionsProject;
+    for (const Case c : {Case{1, false, false}, Case{2, true, true}, Case{3, true, false}}) {
+        SCOPED_TRACE(c.radio);
+        SlideContainer = std::make_unique<TSlideContainer>();
+        showOf(*form, {5.0, 5.0, 5.0});
+        const std::pair<uint32_t, uint32_t> sizes[] = {{800, 200}, {200, 800}};
+        std::vector<TLayer *> photos;
+        for (int i = 0; i < 2; ++i) {
+            auto layer = std::make_unique<TZelLayerImage>();
+            layer->mWidth = sizes[i].first;
+            layer->mHeight = sizes[i].second;
+            photos.push_back(layer.get());
+            SlideContainer->GetItems(i)->Add(std::move(layer));
+        }
+        project.HistoryManager->Clear();
+        project.ExecDialog = [&](QDialog &dialog) {
+            auto &fit = dynamic_cast<TFormFitSettings &>(dialog);
+            QRadioButton *radios[] = {fit.RadioButtonMode1, fit.RadioButtonMode2,
+                                      fit.RadioButtonMode3};
+            radios[c.radio - 1]->setChecked(true);
+            fit.CheckBoxAllSlides->setChecked(true);
+            fit.ButtonOK->click();
+            return dialog.result();
+        };
+        form->ButtonPhotoPlacement->click();
+        EXPECT_EQ(project.FitPhotosMode, TFitPhotosMode(c.radio - 1));
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(i);
+            TZelLayerImage expected;
+            expected.mWidth = sizes[i].first;
+            expected.mHeight = sizes[i].second;
+            (i == 0 ? c.fillWide : c.fillTall) ? FillLayerToScreen(0, &expected, 1)
+                                               : FitLayerToScreen(0, &expected, 1);
+            const TKeyFrame *placed = photos[size_t(i)]->mKeyFrames.GetItems(0);
+            const TKeyFrame *wanted = expected.mKeyFrames.GetItems(0);
+            ASSERT_TRUE(placed->IsFoundNewPosition);
+            EXPECT_FLOAT_EQ(placed->NewPosition.Left, wanted->NewPosition.Left);
+            EXPECT_FLOAT_EQ(placed->NewPosition.Top, wanted->NewPosition.Top);
+            EXPECT_FLOAT_EQ(placed->NewPosition.Right, wanted->NewPosition.Right);
+        }
+        EXPECT_EQ(project.HistoryManager->Count(), 1);
+    }
+    SlideContainer = std::make_unique<TSlideContainer>();
 }
 
 TEST_F(MainFormTest, SavedProjectsAreListedInTheFileMenu) {

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "WaitForEvents.h"
 #include "editor/browser/ThreadPreview.h"
@@ -186,6 +187,50 @@ TEST_F(ActionsBrowserTest, DoubleClickAndAddButtonsHandFilesToTheStoryBoard) {
     b.InsertSelected(1);
     b.AddAll();
     EXPECT_EQ(log, (std::vector<std::string>{"add 1", "insert 1 2", "add 4"}));
+}
+
+// Each step changes the selection; the files then go in the order the user picked them.
+TEST_F(ActionsBrowserTest, SelectedFilesKeepTheOrderTheyWerePicked) {
+    TActionsBrowser &b = make();
+    b.SetTreePath(root);
+    TThumbnailView &v = *b.ImageBrowser;
+    struct Step {
+        const char *name;
+        std::function<void()> pick;
+        std::vector<std::string> files;
+    };
+    const std::vector<Step> steps = {
+        {"one picked", [&] { v.SetSelectedIndex(item("c.png")); }, {"c.png"}},
+        {"another added", [&] { v.ToggleSelected(item("a.png")); }, {"c.png", "a.png"}},
+        {"a video added",
+         [&] { v.ToggleSelected(item("clip.mp4")); },
+         {"c.png", "a.png", "clip.mp4"}},
+        {"a folder is no file",
+         [&] { v.ToggleSelected(item("trip")); },
+         {"c.png", "a.png", "clip.mp4"}},
+        {"one dropped", [&] { v.ToggleSelected(item("a.png")); }, {"c.png", "clip.mp4"}},
+        {"picked again goes last",
+         [&] { v.ToggleSelected(item("a.png")); },
+         {"c.png", "clip.mp4", "a.png"}},
+        {"a plain pick starts anew", [&] { v.SetSelectedIndex(item("b.png")); }, {"b.png"}},
+        {"select all takes the view's order",
+         [&] { b.SelectAll(); },
+         {"a.png", "b.png", "c.png", "clip.mp4"}},
+        {"another folder has its own", [&] { b.SetTreePath(root + "trip/"); }, {}},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.pick();
+        std::vector<std::string> expected;
+        for (const std::string &name : step.files)
+            expected.push_back(b.CurrentFolder + name);
+        EXPECT_EQ(b.SelectedFiles(), expected);
+    }
+    b.SetTreePath(root);
+    v.SetSelectedIndex(item("b.png"));
+    v.ToggleSelected(item("a.png"));
+    b.AddSelected();
+    EXPECT_EQ(added, (std::vector<std::string>{root + "b.png", root + "a.png"}));
 }
 
 TEST_F(ActionsBrowserTest, FilesInTheShowGetTheAddedMark) {

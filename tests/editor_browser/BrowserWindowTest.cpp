@@ -24,9 +24,12 @@
 #include "editor/FrameStart.h"
 #include "layers/LayerImage.h"
 #include "platform/imaging/Imaging.h"
+#include "services/controls/DlgCutVideo.h"
+#include "services/controls/PanelEngine3D.h"
 #include "services/controls/ThumbnailView.h"
 #include "tests/editor/EditorTestApp.h"
 #include "tests/platform/settings/TempSettingsFile.h"
+#include "tests/support/NumberedClips.h"
 #include "tests/support/ScratchFolder.h"
 #include "timeline/TimeLine.h"
 
@@ -168,6 +171,72 @@ TEST_F(BrowserWindowTest, DragsThreeThumbnailsOntoTheStripAtIndexOne) {
         inserted[0].second,
         (std::vector<std::string>{root + "photo1.jpg", root + "photo2.jpg", root + "photo4.jpg"}));
     EXPECT_EQ(form->TimeLine->FrameList().Count(), 3);
+}
+
+TEST_F(BrowserWindowTest, AddButtonTakesThePicturesInTheOrderTheyWerePicked) {
+    leaveStartPage();
+    std::vector<std::string> added;
+    browser->Host.AddImages = [&](const std::vector<std::string> &files) { added = files; };
+    browser->SetTreePath(root);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre(item("photo4.jpg")));
+    for (const char *name : {"photo1.jpg", "photo5.jpg", "photo3.jpg", "photo5.jpg"})
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          centre(item(name)));
+    QTest::mouseClick(browser->ButtonAdd, Qt::LeftButton);
+    EXPECT_EQ(added, (std::vector<std::string>{root + "photo4.jpg", root + "photo1.jpg",
+                                               root + "photo3.jpg"}))
+        << "a picture picked again after being dropped goes last";
+}
+
+TEST_F(BrowserWindowTest, PlayMarkOverAVideoPreviewOpensTheViewerThatAddsTheClip) {
+    leaveStartPage();
+    numbered_clips::makeNumberedClip(root + "clip.mp4",
+                                     {.width = 96, .height = 72, .frames = 10, .fps = 10});
+    browser->SetTreePath(root);
+    auto *play = form->Image32Preview->findChild<QToolButton *>("ButtonPlayVideo");
+    ASSERT_NE(play, nullptr);
+    const auto pick = [&](const char *name, bool video) {
+        SCOPED_TRACE(name);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre(item(name)));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return !form->TimerUpdatePreview->isActive() && play->isVisible() == video; },
+            60000));
+        EXPECT_FALSE(form->Image32Preview->pixmap().isNull());
+        EXPECT_EQ(form->Image32Preview->geometry(), form->PanelPlayer->geometry())
+            << "over the player's place";
+    };
+    pick("clip.mp4", true);
+    const QRect mark(play->mapTo(form->Image32Preview, QPoint()), play->size());
+    EXPECT_LE((mark.center() - form->Image32Preview->rect().center()).manhattanLength(), 2)
+        << "centred on the preview";
+    pick("photo1.jpg", false);
+    pick("clip.mp4", true);
+
+    std::string title;
+    QTimer adder;
+    QObject::connect(&adder, &QTimer::timeout, [&] {
+        if (auto *viewer = qobject_cast<TFormCutVideo *>(QApplication::activeModalWidget())) {
+            adder.stop();
+            title = viewer->windowTitle().toStdString();
+            QTest::mouseClick(viewer->ButtonAddToShow, Qt::LeftButton);
+        }
+    });
+    adder.start(20);
+    QTest::mouseClick(play, Qt::LeftButton);
+    EXPECT_EQ(title, "Просмотр видео");
+    EXPECT_EQ(form->TimeLine->FrameList().Count(), 1);
+
+    // Closed without adding: the show stays as it is.
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto *viewer = qobject_cast<TFormCutVideo *>(QApplication::activeModalWidget())) {
+            closer.stop();
+            viewer->ButtonCancel2->click();
+        }
+    });
+    closer.start(20);
+    QTest::mouseClick(play, Qt::LeftButton);
+    EXPECT_EQ(form->TimeLine->FrameList().Count(), 1);
 }
 
 TEST_F(BrowserWindowTest, OutsideFilesDroppedOnTheStartPageMakeANewProject) {

@@ -4,6 +4,7 @@
 #include "platform/settings/SettingsKey.h"
 #include "services/AppDataManager.h"
 #include "services/ZelUtils.h"
+#include "services/skins/ActionsSkins.h"
 #include "videomaker/dvd/DvdDrives.h"
 #include "videomaker/dvd/FrameDvdDisc.h"
 #include "videomaker/dvd/FrameDvdMenuEdit.h"
@@ -135,6 +136,11 @@ TQlvForm::TQlvForm(QWidget *Parent) : QMainWindow(Parent) {
     connect(FProgressTimer, &QTimer::timeout, this, [this] { UpdateProgress(); });
 
     AviConverter = std::make_unique<TZelAviConverter>(ActionsOpenGL, Image2Avi, *this);
+    // The editor's choice of look; this program never writes it.
+    Skins = std::make_unique<TActionsSkins>(this);
+    Skins->SavesChoice = false;
+    Skins->LoadFromRegistry(this);
+    Skins->ApplySkin(this);
     LoadSettings();
     SetPage(TQlvPage::PageMain);
 }
@@ -330,6 +336,7 @@ bool TQlvForm::ShowPagePresets(int CategoryIndex, bool OnlyCreate) {
         }
         FramePresets = frame.release();
         FPresetsHolder->layout()->addWidget(FramePresets);
+        Skins->ApplySkin(FramePresets);
     }
     Category = CategoryIndex;
     FramePresets->GroupsList->setVisible(true);
@@ -348,6 +355,7 @@ void TQlvForm::ShowPageQuality() {
     if (!FrameQuality) {
         FrameQuality = new TFrameQuality(*this, FQualityHolder);
         FQualityHolder->layout()->addWidget(FrameQuality);
+        Skins->ApplySkin(FrameQuality);
         FrameQuality->FrameOnCreate();
     }
     FrameQuality->HintsForButtons.clear();
@@ -891,6 +899,7 @@ void TQlvForm::EnsureDvdPages() {
     FrameDvdRecorder->hide();
     FrameDvdTemplates = new TFrameDvdTemplates(dvd, appData, FDvdHolders[0]);
     FDvdHolders[0]->layout()->addWidget(FrameDvdTemplates);
+    Skins->ApplySkin(FrameDvdTemplates);
     FrameDvdMenuEdit = new TFrameDvdMenuEdit(dvd, FDvdHolders[1]);
     FDvdHolders[1]->layout()->addWidget(FrameDvdMenuEdit);
     FrameDvdDisc = new TFrameDvdDisc(dvd, *FrameDvdRecorder, FDvdHolders[2]);

@@ -35,6 +35,7 @@ class TFrameDvdRecorder;
 class TFrameDvdTemplates;
 class TFramePagePresets;
 class TFrameQuality;
+class TActionsSkins;
 
 class TQlvForm : public QMainWindow,
                  public TConvertHost,
@@ -118,6 +119,8 @@ public:
     std::string PresetsFolder;
     std::string AppDataFolder;
 
+    // The look, light or dark as the editor last chose.
+    std::unique_ptr<TActionsSkins> Skins;
     TActionsOpenGL ActionsOpenGL;
     TImage2Avi Image2Avi;
     std::unique_ptr<TZelAviConverter> AviConverter;

@@ -18,6 +18,7 @@ TFrameDvdTemplates::TFrameDvdTemplates(TActionsDVD &dvd, TAppDataManager &appDat
     top->addStretch();
     top->addWidget(ButtonDeleteTemplate);
     Browser = new TThumbnailView(this);
+    Browser->setObjectName("BrowserDvdTemplates");
     Browser->SetThumbnailSize(170, 130);
     Browser->NoDrag = true;
     QPalette white = Browser->palette();

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPalette>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -35,9 +36,11 @@ TFramePagePresets::TFramePagePresets(TVideoMakerHost &Host, QWidget *Parent)
     for (auto &last : FLast)
         last = std::make_unique<TDevicePresets>();
     GroupsList = new QListWidget(this);
+    GroupsList->setObjectName("GroupsList");
     GroupsList->setFixedWidth(214);
     GroupsList->setIconSize(QSize(16, 16));
     DevicesList = new QTableWidget(0, kColumns, this);
+    DevicesList->setObjectName("DevicesList");
     DevicesList->horizontalHeader()->hide();
     DevicesList->verticalHeader()->hide();
     DevicesList->verticalHeader()->setDefaultSectionSize(124);
@@ -46,7 +49,10 @@ TFramePagePresets::TFramePagePresets(TVideoMakerHost &Host, QWidget *Parent)
     DevicesList->setSelectionMode(QAbstractItemView::SingleSelection);
     DevicesList->setIconSize(QSize(60, 60));
     DevicesList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    DevicesList->setStyleSheet("QTableWidget { background: white; }");
+    // White by its palette, which the dark look replaces (a sheet of its own would win).
+    QPalette white = DevicesList->palette();
+    white.setColor(QPalette::Base, Qt::white);
+    DevicesList->setPalette(white);
     LabelNoPresets = new QLabel(DevicesList);
     LabelNoPresets->setAlignment(Qt::AlignCenter);
     LabelNoPresets->setStyleSheet("color: grey;");

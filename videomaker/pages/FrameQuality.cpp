@@ -106,6 +106,7 @@ TFrameQuality::TFrameQuality(TVideoMakerHost &Host, QWidget *Parent)
 
     auto *devicePanel = new QWidget(this);
     ImageDevice = new QLabel(devicePanel);
+    ImageDevice->setObjectName("ImageDevice");
     ImageDevice->setFixedSize(90, 90);
     ImageDevice->setAlignment(Qt::AlignCenter);
     auto *buttons = new QWidget(devicePanel);
@@ -128,6 +129,7 @@ TFrameQuality::TFrameQuality(TVideoMakerHost &Host, QWidget *Parent)
     deviceLayout->addWidget(buttons, 1, Qt::AlignVCenter);
 
     PanelMain = new QWidget(this);
+    PanelMain->setObjectName("PanelMain");
     LabelFrameSize = new QLabel("Размер кадра:", PanelMain);
     PosBarFrameSize = new QSlider(Qt::Horizontal, PanelMain);
     EditFrameSize = new QLineEdit(PanelMain);
@@ -164,6 +166,7 @@ TFrameQuality::TFrameQuality(TVideoMakerHost &Host, QWidget *Parent)
     grid->setColumnStretch(1, 1);
 
     PanelOtherParams = new QWidget(this);
+    PanelOtherParams->setObjectName("PanelOtherParams");
     LabelOtherParams = new QLabel("Дополнительно:", PanelOtherParams);
     LabelVideoFPS = new QLabel("Частота кадров:", PanelOtherParams);
     ComboBoxFPS = new QComboBox(PanelOtherParams);

@@ -7,6 +7,7 @@
 #include "platform/dvd/ToolProcess.h"
 #include "platform/settings/SettingsKey.h"
 #include "services/AppDataManager.h"
+#include "services/ZelFormUtils.h"
 #include "services/controls/ThumbnailView.h"
 #include "videomaker/app/ProjectLoad.h"
 #include "videomaker/dvd/FrameDvdDisc.h"
@@ -15,6 +16,7 @@
 #include "videomaker/pages/FramePagePresets.h"
 #include "videomaker/pages/FrameQuality.h"
 
+#include "tests/services/skins/SkinCheck.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/videomaker/app/SmallShow.h"
 #include "tests/videomaker/pages/PagesTestApp.h"
@@ -35,6 +37,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -47,20 +50,27 @@ protected:
         PagesTestApp();
         // Tests running side by side must not share the settings the window saves.
         settingsBefore = platform::settings::SetSettingsFileName(path("settings.ini"));
+        dvdAppData = std::make_unique<TAppDataManager>("KalvarisTest", path("user") + "/");
+        if (const std::string failure = MakeForm(); !failure.empty())
+            GTEST_SKIP() << failure;
+    }
+    // A new window with an empty show, as the program starts; empty, or why it has no renderer.
+    std::string MakeForm() {
+        form.reset();
         form = std::make_unique<TQlvForm>();
         form->AutoAnswer = 1;
         form->AppDataFolder = path("appdata") + "/";
         fs::create_directories(form->AppDataFolder);
-        dvdAppData = std::make_unique<TAppDataManager>("KalvarisTest", path("user") + "/");
         form->DvdAppData = dvdAppData.get();
         try {
             form->ActionsOpenGL.CreateOpenGL();
         } catch (const std::exception &e) {
-            GTEST_SKIP() << e.what();
+            return e.what();
         }
         SlideContainer = std::make_unique<TSlideContainer>();
         SlideContainer->Clear();
         SlideContainer->SetAspect(2);
+        return {};
     }
     void TearDown() override {
         form.reset();
@@ -423,6 +433,49 @@ TEST_F(QlvFormTest, DvdFolderWithAMenuFromStartUpToTheFinishPage) {
     Click(form->OpenFolderButton);
     ASSERT_EQ(form->OpenedFolders.size(), 1u);
     EXPECT_EQ(fs::path(form->OpenedFolders[0]), made / "");
+}
+
+// The editor's choice of look: the window and its presets, quality and DVD template pages take it
+// when they are made, and the stored choice stays as the editor left it.
+TEST_F(QlvFormTest, TakesTheEditorsLookAndNeverWritesIt) {
+    struct Case {
+        const char *name;
+        std::optional<bool> stored;
+        bool dark;
+    };
+    const Case cases[] = {
+        {"nothing stored", std::nullopt, false}, {"light", false, false}, {"dark", true, true}};
+    const auto stored = [] {
+        platform::settings::TSettingsKey key;
+        return OpenProgramSettingsKey(&key) ? key.ReadBool("SkinBlack") : std::nullopt;
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            platform::settings::TSettingsKey key;
+            ASSERT_TRUE(OpenProgramSettingsKey(&key));
+            c.stored ? key.WriteBool("SkinBlack", *c.stored) : key.DeleteValue("SkinBlack");
+        }
+        ASSERT_EQ(MakeForm(), "");
+        EXPECT_EQ(form->property(SkinLookProperty).toString(), c.dark ? "dark" : "light");
+        LoadShow(TQlvMode::Choice);
+        Click(form->AviButton);
+        ASSERT_EQ(form->Page(), TQlvPage::PageQuality);
+        form->DvdCommand();
+        for (QWidget *page : std::initializer_list<QWidget *>{
+                 form->FramePresets, form->FrameQuality, form->FrameDvdTemplates}) {
+            ASSERT_NE(page, nullptr);
+            SCOPED_TRACE(page->metaObject()->className());
+            const TRecolourRow *row = FindRecolourRow(page);
+            ASSERT_NE(row, nullptr);
+            for (const TRecolourStep &step : row->Steps)
+                if ((c.dark ? step.Dark : step.Light) != nullptr)
+                    EXPECT_EQ(CheckRecolourStep(page, step, c.dark).toStdString(), "")
+                        << step.Control;
+        }
+        form.reset();
+        EXPECT_EQ(stored(), c.stored);
+    }
 }
 
 TEST_F(QlvFormTest, SettingsRoundTripAndStaleFoldersReplaced) {
