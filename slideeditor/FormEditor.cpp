@@ -21,6 +21,7 @@
 #include "slideeditor/PreviewLayersThread.h"
 #include "slideeditor/SlideEditorHost.h"
 #include "slideeditor/SlideEditorRules.h"
+#include "slideeditor/VideoLessons.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -214,8 +215,8 @@ QWidget *TFormEditor::buildPlayer() {
     top->addStretch(1);
     layout->addWidget(PanelPlayerTop);
 
-    PanelHintCamera = new QLabel(QString::fromUtf8(
-        "Управляйте камерой: перемещайте, приближайте и поворачивайте вид слайда."));
+    PanelHintCamera = new QLabel(
+        QString::fromUtf8("Управление камерой служит для анимации всего слайда со слоями."));
     PanelHintCamera->setObjectName("PanelHintCamera");
     PanelHintCamera->hide();
     layout->addWidget(PanelHintCamera);
@@ -241,6 +242,17 @@ QWidget *TFormEditor::buildPlayer() {
     };
     closeBox(PanelHintCamera, "ButtonHintCameraClose", [this] { mCameraHintTag = 1; });
     closeBox(PanelVideo, "ButtonVideoClose", [this] { mVideoHintHidden = true; });
+    // Each hint also leads to its video lesson.
+    auto lessonButton = [this](QWidget *hint, const char *name, void (TFormEditor::*open)()) {
+        auto *button = new QPushButton(QString::fromUtf8("Посмотреть видеоурок"));
+        button->setObjectName(name);
+        auto *row = static_cast<QHBoxLayout *>(hint->layout());
+        row->insertWidget(row->count() - 1, button);
+        connect(button, &QPushButton::clicked, this, open);
+    };
+    lessonButton(PanelVideo, "ButtonVideo", &TFormEditor::ButtonVideoClick);
+    lessonButton(PanelHintCamera, "ButtonVideoCamera", &TFormEditor::ButtonVideoCameraClick);
+    PanelVideo->installEventFilter(this);
 
     PanelPlayer = new TPanelEngine3D;
     PanelPlayer->setObjectName("PanelPlayer");
@@ -823,6 +835,13 @@ void TFormEditor::ButtonSaveFrameClick() {
 
 int64_t TFormEditor::HistoryTimePos() const { return TrackBar->Position(); }
 int TFormEditor::HistoryPageIndex() const { return PageControl->currentIndex(); }
+
+void TFormEditor::ButtonVideoClick() {
+    OpenVideoLesson(IsEditTemplateMode && IsTransitionTemplate ? "/create-transitions.php"
+                                                               : "/editing.php");
+}
+
+void TFormEditor::ButtonVideoCameraClick() { OpenVideoLesson("/camera.php"); }
 
 void TFormEditor::ReloadAfterRestore() {
     KeyFrameToComponents();

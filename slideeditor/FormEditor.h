@@ -77,6 +77,9 @@ public:
     bool CheckSaveTemplate(const std::string &Text);
     void ButtonCameraModeClick(bool FromHistory = false);
     void ApplyEditorMode(bool KeepPage);
+    // The video lessons of the editing hint and the camera hint.
+    void ButtonVideoClick();
+    void ButtonVideoCameraClick();
     void UpdateButtons();
     void TimerOpenGLTimer();
 

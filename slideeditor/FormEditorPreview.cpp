@@ -59,6 +59,10 @@ bool TFormEditor::eventFilter(QObject *Watched, QEvent *Event) {
             ButtonDelKeyFrame->click();
         return true;
     }
+    if (Watched == PanelVideo && Event->type() == QEvent::MouseButtonDblClick) {
+        ButtonVideoClick();
+        return true;
+    }
     if (Watched != PanelPlayer || OnlyPreviewMode)
         return QDialog::eventFilter(Watched, Event);
     auto *mouse = dynamic_cast<QMouseEvent *>(Event);

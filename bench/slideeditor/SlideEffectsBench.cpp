@@ -17,6 +17,7 @@
 #include "services/controls/PanelEngine3D.h"
 #include "services/controls/WzSpinEdit.h"
 #include "slideeditor/FormEditor.h"
+#include "slideeditor/glow/FormParticles.h"
 #include "slideeditor/snow/FrameSnow.h"
 
 #include "EditorBenchSupport.h"
@@ -45,8 +46,21 @@ QSlider *addSnow(TFormEditor &, bool &added) {
     return FrameSnow->TrackBarSize;
 }
 
+// The shipped glow text, added the way the editor's glow command adds a chosen template.
+QSlider *addGlowText(TFormEditor &editor, bool &added) {
+    const std::string preset =
+        (kResources / "Particles/Gallery/Светящийся текст/Переливающийся текст.ftf").string();
+    added = false;
+    for (auto &page : editor.PropertyPages)
+        if (auto *glow = dynamic_cast<TGlowPage *>(page.get()))
+            added = glow->AddGlowLayerFrom(preset) != nullptr;
+    editor.TimerOpenGLTimer(); // the selection reaches the pages, which build the glow panel
+    return added && FormParticles ? FormParticles->TrackBarSize : nullptr;
+}
+
 const TEffectSceneRow kScene[] = {
     {"snow, 700 objects", addSnow},
+    {"glow text", addGlowText},
 };
 
 void BM_PreviewFramesWhileAnEffectSliderMoves(benchmark::State &state) {

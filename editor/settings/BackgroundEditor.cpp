@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "editor/settings/SettingsRules.h"
+#include "services/GradientStyles.h"
 
 namespace {
 
@@ -52,30 +53,12 @@ QWidget *makeRow(QWidget *parent, QRadioButton *radio, std::initializer_list<QWi
 } // namespace
 
 const QStringList &GradientStyleNames() {
-    static const QStringList names = {"Диагональный двусторонний",
-                                      "Радиальный центральный",
-                                      "Радиальный верхний",
-                                      "Радиальный нижний",
-                                      "Радиальный левый",
-                                      "Радиальный правый",
-                                      "Радиальный угловой 1",
-                                      "Радиальный угловой 2",
-                                      "Радиальный угловой 3",
-                                      "Радиальный угловой 4",
-                                      "Горизонтальный",
-                                      "Вертикальный",
-                                      "Отражённый горизонтальный",
-                                      "Отражённый вертикальный",
-                                      "Диагональный линейный 1",
-                                      "Диагональный линейный 2",
-                                      "Диагональный отражённый 1",
-                                      "Диагональный отражённый 2",
-                                      "Стрела направо",
-                                      "Стрела налево",
-                                      "Стрела вверх",
-                                      "Стрела вниз",
-                                      "В форме алмаза",
-                                      "В форме бабочки"};
+    static const QStringList names = [] {
+        QStringList list;
+        for (const std::string &caption : GradientStyleCaptions())
+            list << QString::fromStdString(caption);
+        return list;
+    }();
     return names;
 }
 

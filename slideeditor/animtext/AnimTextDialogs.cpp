@@ -16,6 +16,7 @@
 #include "slideeditor/FormEditor.h"
 #include "slideeditor/SlideEditorHost.h"
 #include "slideeditor/SlideHistory.h"
+#include "slideeditor/VideoLessons.h"
 #include "slideeditor/animtext/AnimTextRules.h"
 #include "slideeditor/glow/GlowRules.h"
 
@@ -41,7 +42,7 @@ TFormAnimTextWizard *FormAnimTextWizard = nullptr;
 
 namespace {
 
-constexpr const char *kAnimTextLesson = "https://kalvaris.example/lessons/animated-text";
+constexpr const char *kAnimTextLesson = "/lessons/animated-text.php";
 
 QPushButton *button(QWidget *parent, const char *text, const char *name) {
     auto *b = new QPushButton(QString::fromUtf8(text), parent);
@@ -171,8 +172,7 @@ TFormAnimTextWizard::TFormAnimTextWizard(bool WithAnimations, bool WithStyles, Q
     });
     connect(ButtonNext, &QPushButton::clicked, this, [this] { ButtonNextClick(); });
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ButtonLesson, &QPushButton::clicked, this,
-            [] { platform::shell::openInShell(kAnimTextLesson); });
+    connect(ButtonLesson, &QPushButton::clicked, this, [] { OpenVideoLesson(kAnimTextLesson); });
     connect(PageControl, &QTabWidget::currentChanged, this, [this] { RefreshButtons(); });
     for (TThumbnailView *view : {ThumbAnimations, ThumbStyles}) {
         connect(view, &TThumbnailView::selectionChanged, this, [this] { RefreshButtons(); });

@@ -1,5 +1,6 @@
 #include "slideeditor/animtext/AnimTextRules.h"
 
+#include "services/GradientStyles.h"
 #include "services/controls/ControlMath.h"
 
 #include <algorithm>
@@ -186,32 +187,6 @@ const std::vector<std::string> &IntersectionNames() {
     return names;
 }
 
-const std::vector<std::string> &GradientNames() {
-    static const std::vector<std::string> names{"Диагональный двусторонний",
-                                                "Радиальный центральный",
-                                                "Радиальный верхний",
-                                                "Радиальный нижний",
-                                                "Радиальный левый",
-                                                "Радиальный правый",
-                                                "Радиальный угловой 1",
-                                                "Радиальный угловой 2",
-                                                "Радиальный угловой 3",
-                                                "Радиальный угловой 4",
-                                                "Горизонтальный",
-                                                "Вертикальный",
-                                                "Отражённый горизонтальный",
-                                                "Отражённый вертикальный",
-                                                "Диагональный линейный 1",
-                                                "Диагональный линейный 2",
-                                                "Диагональный отражённый 1",
-                                                "Диагональный отражённый 2",
-                                                "Стрела направо",
-                                                "Стрела налево",
-                                                "Стрела вверх",
-                                                "Стрела вниз",
-                                                "В форме алмаза",
-                                                "В форме бабочки"};
-    return names;
-}
+const std::vector<std::string> &GradientNames() { return GradientStyleCaptions(); }
 
 } // namespace animtext

@@ -13,6 +13,7 @@
 #include "slideeditor/SlideEditorHost.h"
 #include "slideeditor/animtext/AnimTextDialogs.h"
 #include "slideeditor/animtext/AnimTextRules.h"
+#include "slideeditor/pages/LayerCommands.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -117,6 +118,18 @@ void TFormAnimText::buildControls() {
     }
     ButtonStyle = new QPushButton(QString::fromUtf8("Выбрать стиль"), text);
     textLayout->addWidget(ButtonStyle, 1, 5);
+    // The editor's zoom of the selected layer, one undo step per press.
+    const std::pair<const char *, const char *> zooms[] = {
+        {"ButtonZoomIn", "Увеличить размер текста"}, {"ButtonZoomOut", "Уменьшить размер текста"}};
+    for (int i = 0; i < 2; ++i) {
+        auto *zoom = new QToolButton(text);
+        zoom->setObjectName(zooms[i].first);
+        zoom->setText(i == 0 ? "+" : "−");
+        zoom->setToolTip(QString::fromUtf8(zooms[i].second));
+        textLayout->addWidget(zoom, 1, 6 + i);
+        connect(zoom, &QToolButton::clicked, this,
+                [this, in = i == 0] { TLayerCommands(mEditor).Zoom(in); });
+    }
     ComboBoxFont = new TFontsBox(text);
     ComboBoxFont->UpdateFonts();
     textLayout->addWidget(ComboBoxFont, 2, 0, 1, 5);

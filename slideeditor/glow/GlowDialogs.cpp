@@ -9,6 +9,7 @@
 #include "services/controls/PositionControls.h"
 #include "services/controls/ThumbnailView.h"
 #include "services/controls/WzSpinEdit.h"
+#include "slideeditor/VideoLessons.h"
 #include "slideeditor/glow/FormParticles.h"
 
 #include <QCheckBox>
@@ -34,7 +35,7 @@ TFormFireColors *FormFireColors = nullptr;
 
 namespace {
 
-constexpr const char *kGlowLesson = "https://kalvaris.example/lessons/glow";
+constexpr const char *kGlowLesson = "/lessons/glow.php";
 constexpr const char *kColoursViewKey = "FireColorsView";
 
 TsWzSpinEdit *spinEdit(QWidget *parent, int low, int high, const QString &suffix) {
@@ -491,8 +492,7 @@ TFormGalleryFire::TFormGalleryFire(const std::string &Path, QWidget *Parent)
     buttons->addWidget(ButtonCancel);
     connect(ButtonAdd, &QPushButton::clicked, this, [this] { ButtonAddClick(); });
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ButtonLesson, &QPushButton::clicked, this,
-            [] { platform::shell::openInShell(kGlowLesson); });
+    connect(ButtonLesson, &QPushButton::clicked, this, [] { OpenVideoLesson(kGlowLesson); });
     connect(Thumbnails, &TThumbnailView::thumbnailDoubleClicked, this,
             [this] { ButtonAddClick(); });
 

@@ -4,6 +4,7 @@
 #include "engine/base/Numbers.h"
 #include "engine/show/KeyFrames.h"
 #include "engine/show/Layer.h"
+#include "services/GradientStyles.h"
 #include "services/ZelUtils.h"
 
 #include <algorithm>
@@ -114,31 +115,8 @@ TFillPanelHeights FillPanelHeights(int Type) {
 }
 
 const char *GradientStyleCaption(int Index) {
-    static const char *const captions[kGradientStyleCount] = {"Диагональный двусторонний",
-                                                              "Радиальный центральный",
-                                                              "Радиальный верхний",
-                                                              "Радиальный нижний",
-                                                              "Радиальный левый",
-                                                              "Радиальный правый",
-                                                              "Радиальный угловой 1",
-                                                              "Радиальный угловой 2",
-                                                              "Радиальный угловой 3",
-                                                              "Радиальный угловой 4",
-                                                              "Горизонтальный",
-                                                              "Вертикальный",
-                                                              "Отражённый горизонтальный",
-                                                              "Отражённый вертикальный",
-                                                              "Диагональный линейный 1",
-                                                              "Диагональный линейный 2",
-                                                              "Диагональный отражённый 1",
-                                                              "Диагональный отражённый 2",
-                                                              "Стрела направо",
-                                                              "Стрела налево",
-                                                              "Стрела вверх",
-                                                              "Стрела вниз",
-                                                              "В форме алмаза",
-                                                              "В форме бабочки"};
-    return Index >= 0 && Index < kGradientStyleCount ? captions[Index] : "";
+    const std::vector<std::string> &captions = GradientStyleCaptions();
+    return Index >= 0 && Index < int(captions.size()) ? captions[size_t(Index)].c_str() : "";
 }
 
 int ShapeOptionValue(const std::string &Text, const TShapeOption &Option) {

@@ -1,4 +1,5 @@
 #include "slideeditor/snow/FrameSnow.h"
+#include "slideeditor/VideoLessons.h"
 #include "slideeditor/pages/SlideEffectsToggle.h"
 
 #include "engine/RenderThread.h"
@@ -21,7 +22,6 @@
 #include <QAction>
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -33,7 +33,6 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <GL/gl.h>
@@ -47,7 +46,7 @@ TFrameSnow *FrameSnow = nullptr;
 namespace {
 
 constexpr const char *kHintSetting = "FrameSnow_Hint";
-constexpr const char *kLessonAddress = "https://kalvaris.example/lessons/slide-effects";
+constexpr const char *kLessonAddress = "/lessons/slide-effects.php";
 constexpr const char *kUserParams = "Пользовательские параметры";
 
 QString text(const char *utf8) { return QString::fromUtf8(utf8); }
@@ -148,8 +147,7 @@ void TFrameSnow::buildControls() {
         row->addWidget(lesson);
         row->addWidget(close);
         connect(close, &QToolButton::clicked, PanelHint, &QWidget::hide);
-        connect(lesson, &QPushButton::clicked, this,
-                [] { QDesktopServices::openUrl(QUrl(kLessonAddress)); });
+        connect(lesson, &QPushButton::clicked, this, [] { OpenVideoLesson(kLessonAddress); });
     }
     layout->addWidget(PanelHint);
 

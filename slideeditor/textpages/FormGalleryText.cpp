@@ -12,6 +12,7 @@
 #include "services/controls/ThumbnailView.h"
 #include "slideeditor/FormEditor.h"
 #include "slideeditor/SlideHistory.h"
+#include "slideeditor/animtext/AnimTextDialogs.h"
 #include "slideeditor/textpages/TextStyle.h"
 
 #include <QCheckBox>
@@ -262,9 +263,14 @@ bool ItemLoadTextStyleClick(TFormEditor &Editor) {
     Editor.ButtonStopClick();
     TSlide *slide = Editor.GetCurrentSlide();
     TLayer *layer = slide ? slide->GetItems(slide->getSelected()) : nullptr;
-    if (!dynamic_cast<TZelLayerText *>(layer) && !dynamic_cast<TZelLayer3DText *>(layer))
-        return false; // the animated text has its own chooser in its panel
-    const bool applied = ApplyTextStyleToLayer(Editor.HistoryManager.get(), layer, &Editor);
+    if (!layer)
+        return false;
+    const bool flat =
+        dynamic_cast<TZelLayerText *>(layer) || dynamic_cast<TZelLayer3DText *>(layer);
+    // Other layers go to the animated text's style chooser, which refuses what is no such text.
+    const bool applied =
+        flat ? ApplyTextStyleToLayer(Editor.HistoryManager.get(), layer, &Editor)
+             : ChangeAnimTextStyle(&Editor, dynamic_cast<TZelLayerAnimText *>(layer));
     if (applied)
         Editor.IsModified = true;
     Editor.PropertyPagesChanged(layer);

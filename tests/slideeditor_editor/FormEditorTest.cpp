@@ -3,6 +3,7 @@
 #include "engine/RenderThread.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "services/controls/PanelEngine3D.h"
+#include "slideeditor/VideoLessons.h"
 #include "tests/support/TestClips.h"
 
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -255,6 +257,28 @@ TEST_F(FormEditorTest, ClosedHintsStayClosedInTheNextEditor) {
     EXPECT_FALSE(editor->PanelVideo->isVisible());
     editor->ButtonCameraMode->click();
     EXPECT_FALSE(editor->PanelHintCamera->isVisible());
+}
+
+TEST_F(FormEditorTest, HintsOpenTheirVideoLessons) {
+    std::vector<std::string> opened;
+    VideoLessonOpener() = [&](const std::string &address) {
+        opened.push_back(address);
+        return true;
+    };
+    struct Reset {
+        ~Reset() { VideoLessonOpener() = nullptr; }
+    } reset;
+    open();
+    editor->findChild<QPushButton *>("ButtonVideo")->click();
+    QTest::mouseDClick(editor->PanelVideo, Qt::LeftButton);
+    editor->ButtonCameraMode->click();
+    editor->findChild<QPushButton *>("ButtonVideoCamera")->click();
+    editor->SetTemplateMode("Mine", true);
+    editor->ButtonVideoClick();
+    const std::string site = VideoLessonAddress("");
+    EXPECT_EQ(opened,
+              (std::vector<std::string>{site + "/editing.php", site + "/editing.php",
+                                        site + "/camera.php", site + "/create-transitions.php"}));
 }
 
 } // namespace

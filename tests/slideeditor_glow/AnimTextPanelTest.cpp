@@ -11,6 +11,7 @@
 #include "slideeditor/animtext/AnimTextDialogs.h"
 #include "slideeditor/animtext/AnimTextRules.h"
 #include "slideeditor/animtext/FormAnimText.h"
+#include "slideeditor/textpages/TextStyle.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -150,7 +151,17 @@ TEST_F(AnimTextPanelTest, StyleComesFromTheWizardThroughTheStyleReader) {
     open();
     addByWizard();
     ASSERT_NE(text(), nullptr);
-    EXPECT_FALSE(FormAnimText->ButtonStyle->isEnabled()) << "no style reader yet";
+    // The editor reads animated-text styles with the text styles' reader.
+    EXPECT_TRUE(FormAnimText->ButtonStyle->isEnabled());
+    TTextStyle bold;
+    bold.FontStyles = 1;
+    bold.SaveToFile(path("Bold.txtst"));
+    ASSERT_FALSE(text()->mBold);
+    EXPECT_TRUE(ApplyAnimTextStyle(text(), path("Bold.txtst")));
+    EXPECT_TRUE(text()->mBold);
+    EXPECT_FALSE(ApplyAnimTextStyle(text(), path("Missing.txtst")));
+    text()->mBold = false;
+
     std::string read;
     AnimTextStyleReader() = [&](TZelLayerAnimText *layer, const std::string &file) {
         read = file;
@@ -173,6 +184,22 @@ TEST_F(AnimTextPanelTest, StyleComesFromTheWizardThroughTheStyleReader) {
     EXPECT_TRUE(text()->mBold);
     EXPECT_TRUE(FormAnimText->ButtonBold->isChecked());
     EXPECT_EQ(steps(), before + 1);
+}
+
+TEST_F(AnimTextPanelTest, ZoomButtonsScaleTheSelectedKeyFrameOneStepEach) {
+    open();
+    addByWizard();
+    TZelLayerAnimText *layer = text();
+    ASSERT_NE(layer, nullptr);
+    TKeyFrame *frame = layer->mKeyFrames.GetCurrent();
+    ASSERT_NE(frame, nullptr);
+    const double scale = frame->KeyFrameValue[KeyFrameValueScaleX];
+    const int before = steps();
+    FormAnimText->findChild<QToolButton *>("ButtonZoomIn")->click();
+    EXPECT_GT(frame->KeyFrameValue[KeyFrameValueScaleX], scale);
+    FormAnimText->findChild<QToolButton *>("ButtonZoomOut")->click();
+    EXPECT_NEAR(frame->KeyFrameValue[KeyFrameValueScaleX], scale, 1e-9);
+    EXPECT_EQ(steps(), before + 2);
 }
 
 TEST_F(AnimTextPanelTest, SizeAndDurationFollowTheLayer) {
