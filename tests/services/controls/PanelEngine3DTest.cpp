@@ -46,9 +46,17 @@ protected:
         };
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
-        dialog->activateWindow();
-        panel->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return panel->hasFocus(); }));
+        // Other tests share the X server and may take the activation meanwhile: ask again
+        // until the panel has the focus.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] {
+                if (!panel->hasFocus()) {
+                    dialog->activateWindow();
+                    panel->setFocus();
+                }
+                return panel->hasFocus();
+            },
+            30000));
     }
 
     std::unique_ptr<QDialog> dialog;
