@@ -36,6 +36,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -248,6 +251,65 @@ TTextPageDialogs DefaultTextPageDialogs(TFormEditor &Editor) {
 
 // ---- the fill controls
 
+namespace {
+
+// What a page lends the fill handlers it shares with the other page.
+struct TFillHooks {
+    std::function<bool()> Idle;    // a layer of the page is selected and the page is not loading
+    std::function<void()> Changed; // restarts the page's store timer
+    std::function<void()> Reload;  // shows the stored values again
+    std::function<void()> Store;   // one undo step, then a store now
+};
+
+// The fill kinds, the colour swatches (the fill's and the page's own) and the texture button.
+void connectFill(QObject *owner, TTextFillControls &fill, std::initializer_list<TWZShape *> extra,
+                 TFormEditor &editor, const TTextPageDialogs &dialogs, TFillHooks hooks) {
+    auto shared = std::make_shared<TFillHooks>(std::move(hooks));
+    auto textureClick = [&fill, &editor, &dialogs, shared] {
+        if (!shared->Idle() || !dialogs.ChooseTexture)
+            return;
+        editor.TimerOpenGL->stop();
+        const std::optional<std::string> file =
+            dialogs.ChooseTexture(fill.TextureName->text().toStdString());
+        editor.TimerOpenGL->start();
+        if (!file) {
+            shared->Reload(); // a cancelled choice shows the stored fill again
+            return;
+        }
+        fill.TextureName->setText(QString::fromStdString(*file));
+        shared->Store();
+    };
+    const QRadioButton *radios[] = {fill.Solid, fill.Gradient, fill.Texture};
+    for (int kind = 0; kind < 3; ++kind)
+        QObject::connect(radios[kind], &QRadioButton::clicked, owner,
+                         [&fill, kind, shared, textureClick] {
+                             fill.ShowKind(kind);
+                             if (!shared->Idle())
+                                 return;
+                             if (kind == 2 && fill.TextureName->text().isEmpty())
+                                 textureClick();
+                             else
+                                 shared->Changed();
+                         });
+    std::vector<TWZShape *> swatches = {fill.SolidColor, fill.GradientColor1, fill.GradientColor2};
+    swatches.insert(swatches.end(), extra);
+    for (TWZShape *swatch : swatches)
+        swatch->OnMouseDown = [&editor, &dialogs, shared](TWZShape *s) {
+            if (!shared->Idle() || !dialogs.ChooseColor)
+                return;
+            editor.TimerOpenGL->stop();
+            const std::optional<uint32_t> color = dialogs.ChooseColor(swatchColor(s));
+            editor.TimerOpenGL->start();
+            if (!color || *color == swatchColor(s))
+                return;
+            setSwatchColor(s, *color);
+            shared->Store();
+        };
+    QObject::connect(fill.ButtonTexture, &QPushButton::clicked, owner, textureClick);
+}
+
+} // namespace
+
 void TTextFillControls::ShowKind(int Kind) {
     const QRadioButton *radios[] = {Solid, Gradient, Texture};
     for (int i = 0; i < 3; ++i)
@@ -370,13 +432,10 @@ void TTextPage::build() {
     });
     connect(ComboBoxTextSize, &QComboBox::currentTextChanged, this,
             [this] { ComboBoxTextSizeChange(); });
-    const QRadioButton *radios[] = {Fill.Solid, Fill.Gradient, Fill.Texture};
-    for (int kind = 0; kind < 3; ++kind)
-        connect(radios[kind], &QRadioButton::clicked, this, [this, kind] { fillKindClick(kind); });
-    for (TWZShape *shape :
-         {Fill.SolidColor, Fill.GradientColor1, Fill.GradientColor2, ShapeContureColor})
-        shape->OnMouseDown = [this](TWZShape *s) { colorClick(s); };
-    connect(Fill.ButtonTexture, &QPushButton::clicked, this, [this] { textureClick(); });
+    connectFill(this, Fill, {ShapeContureColor}, mEditor, Dialogs,
+                {[this] { return !UpdatingText && layer(); },
+                 [this] { restart(TimerUpdateText); }, [this] { TextToComponents(); },
+                 [this] { storeNow(); }});
     connect(ButtonTextStyles, &QPushButton::clicked, this, [this] {
         if (Dialogs.ChooseStyle)
             Dialogs.ChooseStyle();
@@ -543,43 +602,6 @@ void TTextPage::ComboBoxTextSizeChange() {
     redraw(mEditor);
 }
 
-void TTextPage::fillKindClick(int Kind) {
-    Fill.ShowKind(Kind);
-    if (UpdatingText || !layer())
-        return;
-    if (Kind == 2 && Fill.TextureName->text().isEmpty())
-        textureClick();
-    else
-        restart(TimerUpdateText);
-}
-
-void TTextPage::colorClick(TWZShape *Swatch) {
-    if (UpdatingText || !layer() || !Dialogs.ChooseColor)
-        return;
-    mEditor.TimerOpenGL->stop();
-    const std::optional<uint32_t> color = Dialogs.ChooseColor(swatchColor(Swatch));
-    mEditor.TimerOpenGL->start();
-    if (!color || *color == swatchColor(Swatch))
-        return;
-    setSwatchColor(Swatch, *color);
-    storeNow();
-}
-
-void TTextPage::textureClick() {
-    if (UpdatingText || !layer() || !Dialogs.ChooseTexture)
-        return;
-    mEditor.TimerOpenGL->stop();
-    const std::optional<std::string> file =
-        Dialogs.ChooseTexture(Fill.TextureName->text().toStdString());
-    mEditor.TimerOpenGL->start();
-    if (!file) {
-        TextToComponents(); // a cancelled choice shows the stored fill again
-        return;
-    }
-    Fill.TextureName->setText(QString::fromStdString(*file));
-    storeNow();
-}
-
 // ---- 3D text
 
 TText3DPage::TText3DPage(TFormEditor &Editor) : mEditor(Editor) {
@@ -651,13 +673,10 @@ void TText3DPage::build() {
         connect(b, &QToolButton::toggled, this, change);
     connect(Fill.GradientStyle, &QComboBox::currentIndexChanged, this, change);
     connect(TrackBar3dTextDepth, &QSlider::valueChanged, this, change);
-    const QRadioButton *radios[] = {Fill.Solid, Fill.Gradient, Fill.Texture};
-    for (int kind = 0; kind < 3; ++kind)
-        connect(radios[kind], &QRadioButton::clicked, this, [this, kind] { fillKindClick(kind); });
-    for (TWZShape *shape :
-         {Fill.SolidColor, Fill.GradientColor1, Fill.GradientColor2, ShapeColorDepth3dText})
-        shape->OnMouseDown = [this](TWZShape *s) { colorClick(s); };
-    connect(Fill.ButtonTexture, &QPushButton::clicked, this, [this] { textureClick(); });
+    connectFill(this, Fill, {ShapeColorDepth3dText}, mEditor, Dialogs,
+                {[this] { return !Updating3dText && layer(); },
+                 [this] { restart(TimerUpdate3dText); }, [this] { Text3DToComponents(); },
+                 [this] { storeNow(); }});
     connect(ButtonTextStyles, &QPushButton::clicked, this, [this] {
         if (Dialogs.ChooseStyle)
             Dialogs.ChooseStyle();
@@ -942,43 +961,6 @@ void TText3DPage::storeNow() {
     mEditor.HistoryManager->AddRecord();
     ComponentsToText3D();
     Text3DToComponents();
-}
-
-void TText3DPage::fillKindClick(int Kind) {
-    Fill.ShowKind(Kind);
-    if (Updating3dText || !layer())
-        return;
-    if (Kind == 2 && Fill.TextureName->text().isEmpty())
-        textureClick();
-    else
-        restart(TimerUpdate3dText);
-}
-
-void TText3DPage::colorClick(TWZShape *Swatch) {
-    if (Updating3dText || !layer() || !Dialogs.ChooseColor)
-        return;
-    mEditor.TimerOpenGL->stop();
-    const std::optional<uint32_t> color = Dialogs.ChooseColor(swatchColor(Swatch));
-    mEditor.TimerOpenGL->start();
-    if (!color || *color == swatchColor(Swatch))
-        return;
-    setSwatchColor(Swatch, *color);
-    storeNow();
-}
-
-void TText3DPage::textureClick() {
-    if (Updating3dText || !layer() || !Dialogs.ChooseTexture)
-        return;
-    mEditor.TimerOpenGL->stop();
-    const std::optional<std::string> file =
-        Dialogs.ChooseTexture(Fill.TextureName->text().toStdString());
-    mEditor.TimerOpenGL->start();
-    if (!file) {
-        Text3DToComponents();
-        return;
-    }
-    Fill.TextureName->setText(QString::fromStdString(*file));
-    storeNow();
 }
 
 bool SlideHas3DText(const TSlide *Slide) {

@@ -102,9 +102,6 @@ public:
 private:
     TZelLayerText *layer() const;
     void build();
-    void colorClick(TWZShape *Swatch);
-    void fillKindClick(int Kind);
-    void textureClick();
     void storeNow();
 
     TFormEditor &mEditor;
@@ -158,9 +155,6 @@ private:
     int formButton() const;
     TZelLayer3DText *layer() const;
     void build();
-    void colorClick(TWZShape *Swatch);
-    void fillKindClick(int Kind);
-    void textureClick();
     void storeNow();
 
     TFormEditor &mEditor;

@@ -139,6 +139,36 @@ TEST_F(TextPagesTest, CancelledDialogsRecordNothing) {
     EXPECT_EQ(text->TextData.FillSolid(), 0xFFFF0000u);
 }
 
+TEST_F(TextPagesTest, ThreeDPageDialogsStoreOrReloadLikeTheFlatPage) {
+    open();
+    auto *text = addSelected<TZelLayer3DText>(true);
+    ASSERT_NE(text, nullptr);
+    text->mKeyFrames.SetCurrent(0);
+    auto *p = page<TText3DPage>();
+    p->Text3DToComponents();
+    const int steps = editor->HistoryManager->Count();
+    const int storedKind = p->Fill.Kind();
+    ASSERT_NE(storedKind, 2);
+    p->Fill.TextureName->clear();
+    p->Dialogs.ChooseTexture = [](const std::string &) -> std::optional<std::string> {
+        return std::nullopt;
+    };
+    p->Fill.Texture->click();
+    EXPECT_EQ(editor->HistoryManager->Count(), steps);
+    EXPECT_EQ(p->Fill.Kind(), storedKind) << "the page shows the stored fill again";
+
+    // The page's own depth swatch goes through the same chooser and stores every key frame.
+    p->Dialogs.ChooseColor = [](uint32_t) -> std::optional<uint32_t> { return 0x0000FF; };
+    p->ShapeColorDepth3dText->OnMouseDown(p->ShapeColorDepth3dText);
+    EXPECT_EQ(editor->HistoryManager->Count(), steps + 1);
+    const TRgb red = WindowColorToRgb(0x0000FF);
+    for (int k = 0; k < text->mKeyFrames.Count(); ++k) {
+        const auto &v = text->mKeyFrames.GetItems(k)->KeyFrameValue;
+        EXPECT_DOUBLE_EQ(v[KeyFrameValueColorZX], red.R);
+        EXPECT_DOUBLE_EQ(v[KeyFrameValueColorZZ], red.B);
+    }
+}
+
 TEST_F(TextPagesTest, ThreeDTextPageStoresABurstAndReloadsAfterUndo) {
     open();
     auto *text = addSelected<TZelLayer3DText>(true);
