@@ -13,6 +13,7 @@
 
 #include <GL/gl.h>
 
+#include "../support/BenchPhotos.h"
 #include "engine/gpu/GeometryContainer.h"
 #include "engine/RenderThread.h"
 #include "engine/show/SlideContainer.h"
@@ -29,26 +30,6 @@ namespace {
 constexpr int SlideCount = 10;
 constexpr int ExportWidth = 1920, ExportHeight = 1080;
 constexpr double FramesPerSecond = 25;
-
-std::vector<std::string> makePhotos() {
-    fs::path folder = fs::temp_directory_path() / "kalvaris-export-bench";
-    fs::create_directories(folder);
-    std::vector<std::string> result;
-    TBitmap32 bitmap(4000, 3000);
-    for (int i = 0; i < SlideCount; ++i) {
-        std::string path = (folder / ("photo" + std::to_string(i) + ".jpg")).string();
-        if (!fs::exists(path)) {
-            for (int y = 0; y < bitmap.Height(); ++y) {
-                TColor32 *row = bitmap.ScanLine(y);
-                for (int x = 0; x < bitmap.Width(); ++x)
-                    row[x] = Color32((x + i * 23) & 255, (y * 5) & 255, (x ^ y) & 255);
-            }
-            platform::imaging::writeFileAtomically(path, platform::imaging::encodeJpeg(bitmap, 90));
-        }
-        result.push_back(path);
-    }
-    return result;
-}
 
 // Each slide: a grey background and the photo gliding and growing over 1 s.
 void buildShow(const std::vector<std::string> &photos) {
@@ -90,7 +71,7 @@ bool runExport(TRenderThread &thread) {
 }
 
 void BM_ExportPhotoShow(benchmark::State &state) {
-    const std::vector<std::string> photos = makePhotos();
+    const std::vector<std::string> photos = MakeBenchPhotos(fs::temp_directory_path() / "kalvaris-export-bench", SlideCount);
     std::unique_ptr<platform::gl::GLContext> context;
     try {
         context = platform::gl::GLContext::createOffscreen(16, 16);

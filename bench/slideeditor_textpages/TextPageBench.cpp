@@ -8,58 +8,16 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <string>
-
+#include "../slideeditor/EditorBenchSupport.h"
 #include "engine/RenderThread.h"
 #include "engine/show/Slide.h"
-#include "engine/show/SlideContainer.h"
 #include "engine/texturecache/LoadThread.h"
-#include "engine/texturecache/TextureContainerGroup.h"
 #include "layers/ShowAccess.h"
-#include "layers/ZelOpenGLLayers.h"
-#include "platform/settings/SettingsKey.h"
 #include "project/LayerRoutines.h"
-#include "project/SlideShowSettings.h"
 #include "slideeditor/FormEditor.h"
-#include "slideeditor/SlideEditorHost.h"
 #include "slideeditor/textpages/TextPages.h"
 
-namespace fs = std::filesystem;
-
 namespace {
-
-class BenchHost : public TSlideEditorHost {
-public:
-    void StartRender(bool) override {}
-    void StartSaveFrame(TRenderThread *, const std::string &) override {}
-    bool SaveAsTemplate(const TTemplateSave &) override { return true; }
-    bool IsFoundTemplate(const std::string &, bool) override { return false; }
-    void ShowUserTemplates() override {}
-    int Ask(const std::string &, unsigned) override { return 7; }
-    std::vector<std::string> ChoosePictures() override { return {}; }
-    std::optional<TTemplateName>
-    AskTemplateName(const std::function<bool(const std::string &)> &) override {
-        return std::nullopt;
-    }
-    const TSlideShowSettings *ShowSettings() override { return &settings; }
-    void PlayMusic(int64_t) override {}
-    void PauseMusic() override {}
-    TSlideShowSettings settings;
-};
-
-QApplication *application() {
-    static int argc = 1;
-    static char name[] = "bench_slideeditor_textpages";
-    static char *argv[] = {name, nullptr};
-    static QApplication *app = [] {
-        setenv("QT_QPA_PLATFORM", std::getenv("DISPLAY") ? "xcb" : "offscreen", 0);
-        return new QApplication(argc, argv); // lives until the program ends
-    }();
-    return app;
-}
 
 // 800 characters in lines of 40, as a long caption would be typed.
 QString longText() {
@@ -75,13 +33,8 @@ void BM_TextPageStoreAndReload800Characters(benchmark::State &state) {
         return;
     }
     application();
-    const fs::path folder = fs::temp_directory_path() / "kalvaris-textpage-bench";
-    fs::create_directories(folder);
-    platform::settings::SetSettingsFileName((folder / "settings.ini").string());
-    for (auto &cache : TextureContainerGroups)
-        cache.Init(false);
-    RegisterEngineLayerKinds();
-    SlideContainer = std::make_unique<TSlideContainer>();
+    benchFolder();
+    prepareShow();
     TLoadThread loader;
     loader.Start();
     BenchHost host;

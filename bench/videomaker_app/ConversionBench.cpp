@@ -6,6 +6,7 @@
 // --whole-only stops after the whole conversion and --render-only runs the other two alone.
 // Usage: bench_qlvtovideo [--whole-only | --render-only] [show.qlvp] [output.mp4]
 
+#include "../support/BenchPhotos.h"
 #include "engine/show/SlideContainer.h"
 #include "layers/LayerBackground.h"
 #include "layers/LayerImage.h"
@@ -34,22 +35,12 @@ namespace {
 constexpr int kSlides = 20;
 
 void BuildShow() {
-    const fs::path folder = fs::temp_directory_path() / "kalvaris-qlv-bench";
-    fs::create_directories(folder);
+    const std::vector<std::string> photos =
+        MakeBenchPhotos(fs::temp_directory_path() / "kalvaris-qlv-bench", kSlides);
     SlideContainer = std::make_unique<TSlideContainer>();
     SlideContainer->Clear();
     SlideContainer->SetAspect(2);
-    TBitmap32 bitmap(4000, 3000);
-    for (int i = 0; i < kSlides; ++i) {
-        const std::string path = (folder / ("photo" + std::to_string(i) + ".jpg")).string();
-        if (!fs::exists(path)) {
-            for (int y = 0; y < bitmap.Height(); ++y) {
-                TColor32 *row = bitmap.ScanLine(y);
-                for (int x = 0; x < bitmap.Width(); ++x)
-                    row[x] = Color32((x + i * 23) & 255, (y * 5) & 255, (x ^ y) & 255);
-            }
-            platform::imaging::writeFileAtomically(path, platform::imaging::encodeJpeg(bitmap, 90));
-        }
+    for (const std::string &path : photos) {
         auto slide = std::make_unique<TSlide>();
         slide->mTimeLength = 1;
         slide->mAnimationLength = 0;
