@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -408,13 +409,18 @@ TEST_F(ActionsProjectTest, BusyBackupsComeBackAfterFifteenSeconds) {
 
     // The show lock held elsewhere is a busy moment too.
     busy = false;
-    std::thread holder([] {
+    std::atomic<bool> held{false}, tried{false};
+    std::thread holder([&] {
         SlideContainer->beginLock();
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        held = true;
+        while (!tried)
+            std::this_thread::yield();
         SlideContainer->endLock();
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    while (!held)
+        std::this_thread::yield();
     project.CreateBackupProject();
+    tried = true;
     holder.join();
     EXPECT_FALSE(std::filesystem::exists(backup));
     EXPECT_EQ(timerBackup.interval(), 15000);
