@@ -26,10 +26,14 @@
 #include "editor/slideeditorhost/SlideEditorLauncher.h"
 #include "engine/RenderContext.h"
 #include "engine/base/MyTimer.h"
+#include "engine/show/Slide.h"
+#include "engine/show/SlideContainer.h"
 #include "platform/imaging/Imaging.h"
 #include "platform/settings/SettingsKey.h"
 #include "project/HistorySlideShow.h"
+#include "project/TrackList.h"
 #include "services/ZelFormUtils.h"
+#include "services/controls/ZelMessageDialog.h"
 #include "services/sound/MusicPage.h"
 #include "tests/editor/EditorTestApp.h"
 #include "tests/platform/settings/TempSettingsFile.h"
@@ -263,4 +267,57 @@ TEST_F(MusicWindowTest, TheSlideEditorsPlaybackFollowsItsOwnClock) {
     }
     EXPECT_EQ(form->ActionsMusic->OnFixTimeForPlayers(nullptr),
               std::lround(form->ActionsOpenGL->Clock->Get() * 1000));
+}
+
+TEST_F(MusicWindowTest, ANewProjectEmptiesTheMusicPage) {
+    form->ActionsMusic->AddMusic({tone}, true);
+    form->ActionsMusic->AddMusic({tone}, false);
+    form->AskSaveChanges = [] { return idNo; };
+    form->Action("ItemNewProject")->trigger();
+    EXPECT_EQ(page->ListBoxMusic->count(), 0);
+    EXPECT_EQ(page->ListBoxRecords->count(), 0);
+    EXPECT_FALSE(page->ButtonAddMusicBig->isHidden());
+    EXPECT_EQ(page->LabelMusicTime->text(), "Общая длительность музыки: 0:00:00");
+}
+
+TEST_F(MusicWindowTest, TheStripsTrackChangesMakeATracksStepAndReachThePage) {
+    form->ActionsMusic->AddMusic({tone}, true);
+    form->ActionsProject->IsModified = false;
+    const int steps = history->Count();
+    TTimeLine &strip = *form->TimeLine;
+    strip.OnBeforeChangeTracks(&strip);
+    auto copy = std::make_unique<TMusicTrack>(&strip.TrackList());
+    copy->Assign(strip.TrackList().GetItem(0));
+    strip.TrackList().AddTrack(std::move(copy));
+    strip.OnChangeTracks(&strip);
+
+    EXPECT_EQ(history->Count(), steps + 1);
+    EXPECT_EQ(history->Record(history->Count() - 1)->RecordType, hssrtOnlyTracks);
+    EXPECT_EQ(page->ListBoxMusic->count(), 2);
+    EXPECT_TRUE(form->ActionsProject->IsModified);
+}
+
+TEST_F(MusicWindowTest, TheSlideMenusMusicVolumeSetsTheSelectedSlides) {
+    addSlide();
+    form->ActionsMusic->AddMusic({tone}, true);
+    form->TimeLine->SelectFrame(0, false, false); // the added track took the selection
+    QMenu *volume = form->Action("ItemMusicVolume1")->menu();
+    ASSERT_NE(volume, nullptr);
+    const int steps = history->Count();
+    struct Case {
+        QAction *item;
+        int percent;
+    };
+    const Case cases[] = {{page->ItemMusicVolumeMin1, 10},
+                          {page->ItemMusicVolumeMidle1, 50},
+                          {page->ItemMusicVolumeMax1, 100}};
+    for (const Case &c : cases) {
+        c.item->trigger();
+        const TSlideAudio &audio = SlideContainer->GetItems(0)->AudioParams;
+        EXPECT_EQ(audio.MusicVolume, c.percent);
+        EXPECT_EQ(audio.RecordsVolume, c.percent);
+        emit volume->aboutToShow();
+        EXPECT_TRUE(c.item->isChecked()) << c.percent;
+    }
+    EXPECT_EQ(history->Count(), steps + 3);
 }
