@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -34,6 +35,7 @@
 #include "project/TrackList.h"
 #include "services/ZelFormUtils.h"
 #include "services/controls/ZelMessageDialog.h"
+#include "services/sound/DlgMusicCollection.h"
 #include "services/sound/MusicPage.h"
 #include "tests/editor/EditorTestApp.h"
 #include "tests/platform/settings/TempSettingsFile.h"
@@ -320,4 +322,22 @@ TEST_F(MusicWindowTest, TheSlideMenusMusicVolumeSetsTheSelectedSlides) {
         EXPECT_TRUE(c.item->isChecked()) << c.percent;
     }
     EXPECT_EQ(history->Count(), steps + 3);
+}
+
+TEST_F(MusicWindowTest, ACollectionPieceIsAddedAsMusic) {
+    QTimer chooser;
+    QObject::connect(&chooser, &QTimer::timeout, [] {
+        auto *collection = qobject_cast<TFormAudioCollection *>(QApplication::activeModalWidget());
+        if (!collection || collection->AudioFiles.empty())
+            return;
+        collection->ListBoxAudio->SetItemIndex(0);
+        collection->AddClick();
+    });
+    chooser.start(20);
+    menuItem(page->ButtonAddMusicBig, "Коллекция музыки")->trigger();
+    chooser.stop();
+    ASSERT_EQ(form->TimeLine->TrackList().Count(), 1);
+    EXPECT_NE(form->TimeLine->TrackList().GetItem(0)->FileName.find("/Audio/Music/"),
+              std::string::npos);
+    EXPECT_EQ(page->ListBoxMusic->count(), 1);
 }
