@@ -8,11 +8,4 @@
 #include "editor/templates/ActionsTitles.h"
 
 class TActionsLocalization {};
-class TActionsMusic {
-public:
-    void Play(long long /*ms*/) {}
-    void Pause() {}
-    void PlayPauseMusic(bool, bool) {}
-    void UpdateComponents(bool) {}
-};
 class TActionsMarketing {};

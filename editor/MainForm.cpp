@@ -26,6 +26,7 @@
 #include "editor/MouseDownFilter.h"
 #include "editor/TransitionEditorLauncher.h"
 #include "editor/WebLinks.h"
+#include "editor/music/MainMusicHost.h"
 #include "editor/settings/ProjectSettingsCommand.h"
 #include "editor/slideeditorhost/SlideEditorLauncher.h"
 #include "editor/storyboard/CommandGuards.h"
@@ -308,6 +309,7 @@ TMainForm::~TMainForm() {
     ActionsEffects.reset();
     ActionsTitles.reset();
     ActionsMusic.reset();
+    MusicHost.reset();
     ActionsShowTemplates.reset();
     ActionsLocalization.reset();
     ActionsMarketing.reset();
@@ -332,12 +334,6 @@ void TMainForm::buildLayout() {
         auto *page = new QWidget(PageControl);
         PageControl->addTab(page, QString::fromUtf8(caption));
     }
-    auto *musicLayout = new QVBoxLayout(PageControl->widget(3));
-    LabelMusicLength = new QLabel(PageControl->widget(3));
-    LabelRecordsLength = new QLabel(PageControl->widget(3));
-    musicLayout->addWidget(LabelMusicLength);
-    musicLayout->addWidget(LabelRecordsLength);
-    musicLayout->addStretch();
     SplitterLeft->addWidget(PageControl);
     SplitterLeft->addWidget(buildPlayer());
     SplitterLeft->setStretchFactor(1, 1);
@@ -572,7 +568,7 @@ void TMainForm::buildTimers() {
 
 void TMainForm::createActions() {
     ActionsLocalization = std::make_unique<TActionsLocalization>();
-    ActionsMusic = std::make_unique<TActionsMusic>();
+    createMusic();
     TPlayerControls controls;
     controls.Window = this;
     controls.PanelRight = PanelRight;
@@ -665,9 +661,13 @@ void TMainForm::createActions() {
         ActionsOpenGL->mUpdateSlides.store(1);
         TrackBar->SetPosition(0);
         ActionsOpenGL->FormOnPaint();
+        // A new or loaded project brings its own track lists.
+        ActionsMusic->UpdateListBoxs();
+        ActionsMusic->UpdateComponents(false);
     };
     project.Initialize();
     bindTimeLine();
+    bindMusic();
 }
 
 void TMainForm::bindStoryBoard() {
@@ -714,8 +714,12 @@ void TMainForm::bindStoryBoard() {
             ActionsStoryBoard->TimeLineOnMoving();
     };
     TimeLine->OnChangeFrame = [this](TTimeLine *, int) {
-        THistoryStep step(ActionsProject.get());
-        ActionsStoryBoard->UpdateTimeFromTimeLine();
+        ActionsMusic->PlayPauseMusic(true, true);
+        {
+            THistoryStep step(ActionsProject.get());
+            ActionsStoryBoard->UpdateTimeFromTimeLine();
+        }
+        ActionsMusic->UpdateComponents(true);
     };
 
     TActionsTransitions &tr = *ActionsTransitions;
@@ -807,6 +811,7 @@ void TMainForm::showEvent(QShowEvent *event) {
     mShown = true;
     initGUI();
     PageControlResize();
+    ActionsMusic->UpdateComponents(true);
     FrameStart->ShowFrame();
     FrameStart->hide();
     ActionsTransitions->ShowPage(1, -1, nullptr);
@@ -1030,6 +1035,8 @@ void TMainForm::SetPlayPosition(int Milliseconds, double Seconds) {
 void TMainForm::SyncCellsWithShow() { ActionsProject->UpdateAttachSlides(true); }
 
 void TMainForm::RefreshAfterRestore() {
+    ActionsMusic->UpdateListBoxs();
+    ActionsMusic->UpdateComponents(false);
     ActionsOpenGL->mUpdateSlides.store(1);
     TimeLine->InvalidateComponent(true);
     ActionsOpenGL->FormOnResize();

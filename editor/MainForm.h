@@ -22,6 +22,7 @@
 #include "editor/storyboard/ActionsEffects.h"
 #include "editor/storyboard/ActionsTransitions.h"
 #include "services/skins/ActionsSkins.h"
+#include "services/sound/ActionsMusic.h"
 
 class QAction;
 class QLabel;
@@ -34,6 +35,8 @@ class TFrameStart;
 class TMouseDownFilter;
 class TTransitionEditorLauncher;
 class TMainForm;
+class TMainMusicHost;
+class TMusicPage;
 class TPanelEngine3D;
 class TPosbar;
 class TTimeLine;
@@ -106,6 +109,10 @@ public:
     QTimer *TimerOpenGL = nullptr, *TimerResize = nullptr, *TimerUpdatePreview = nullptr,
            *TimerFullscreen = nullptr, *TimerCheckUpdates = nullptr, *TimerOnActivate = nullptr,
            *TimerBackup = nullptr, *TimerUpdateFolders = nullptr;
+
+    // The music page (tab 3) and the soundtrack actions' view of the window.
+    TMusicPage *MusicPage = nullptr;
+    std::unique_ptr<TMainMusicHost> MusicHost;
 
     TMainFormSettings Settings;
     std::string StartPath;
@@ -193,6 +200,11 @@ private:
     int runTemplateEditor(const std::string &TemplateName, bool Transition, bool OnlyPreview,
                           const QString &AddToShowCaption);
     void bindTimeLine();
+    void createMusic();
+    void bindMusic();
+    void bindMusicPage();
+    void bindAudioMenus();
+    void bindTrackEvents();
     void bindStoryBoard();
     void loadSettings();
     void saveSettings();

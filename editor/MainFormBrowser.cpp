@@ -15,13 +15,13 @@
 #include <QVBoxLayout>
 
 #include "editor/FrameStart.h"
-#include "editor/storyboard/CommandGuards.h"
 #include "engine/show/LayerKinds.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "services/controls/DlgCutVideo.h"
 #include "services/controls/PanelEngine3D.h"
+#include "services/sound/MusicPage.h"
 #include "timeline/TimeLine.h"
 
 namespace {
@@ -78,13 +78,19 @@ TBrowserHost browserHost(TMainForm &f) {
     h.ThisProjectIsOpen = [&f](const std::string &path) {
         return !path.empty() && f.ActionsProject->ProjectFile == path;
     };
-    // One undo step for the tracks, until the soundtrack's own adding takes the files.
     h.AddMusic = [&f](const std::vector<std::string> &files, bool isMusic) {
-        f.ActionsMusic->Pause();
-        THistoryStep step(f.ActionsProject.get());
-        return f.ActionsStoryBoard->AddTracks(files, isMusic);
+        return f.ActionsMusic->AddMusic(files, isMusic);
     };
-    h.ShowMusicPage = [&f](bool) { f.PageControl->setCurrentIndex(3); };
+    h.ShowMusicPage = [&f](bool isMusic) {
+        f.PageControl->setCurrentIndex(3);
+        TMusicPage &page = *f.MusicPage;
+        page.LabelMusicPageClick(isMusic ? page.LabelMusicPage : page.LabelRecordsPage);
+    };
+    h.PointInVoiceList = [&f](QPoint global) {
+        const TAudioListBox *list = f.MusicPage->ListBoxRecords;
+        return f.PageControl->currentIndex() == 3 && f.MusicPage->RecordsPageShown() &&
+               list->isVisible() && list->rect().contains(list->mapFromGlobal(global));
+    };
     h.MainPanelVisible = [&f] { return f.PanelMain->isVisible(); };
     h.WindowEnabled = [&f] { return f.isEnabled() && !QApplication::activeModalWidget(); };
     h.UsedFiles = showFiles;

@@ -210,6 +210,8 @@ void TMainForm::createTemplates() {
         ActionsStoryBoard->UpdateRatio();
         ActionsOpenGL->mUpdateSlides.store(1);
         ActionsProject->IsModified = true;
+        ActionsMusic->UpdateListBoxs();
+        ActionsMusic->UpdateComponents(false);
         TimeLine->update();
     };
     shows.PreviewOfSlide = [](int Index) {

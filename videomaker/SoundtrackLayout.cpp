@@ -35,15 +35,10 @@ int TAllBassPlaylists::GetCountTracks() const {
 }
 
 TSoundtrackShow SoundtrackShowOf(const TSlideContainer &Show, const TClipFileOf &ClipFileOf) {
-    TSoundtrackShow show;
-    show.TotalTime = Show.GetTimeInMs() / 1000.0;
+    TSoundtrackShow show = SoundtrackShowOf(Show);
     for (int i = 0; i < Show.Count(); ++i) {
         TSlide &slide = *Show.GetItems(i);
-        TSoundtrackSlide s;
-        s.Begin = slide.mBeginTime;
-        s.Length = slide.mTimeLength;
-        s.TransitionLength = slide.mAnimationLength;
-        s.Audio = slide.AudioParams;
+        TSoundtrackSlide &s = show.Slides[size_t(i)];
         for (int l = 0; l < slide.Count(); ++l) {
             const auto *video = dynamic_cast<const TLayerVideo *>(slide.GetItems(l));
             if (!video || !video->mIsSound || !video->mSound || video->mBegin >= s.Length)
@@ -51,7 +46,6 @@ TSoundtrackShow SoundtrackShowOf(const TSlideContainer &Show, const TClipFileOf 
             s.Clips.push_back({ClipFileOf(*video), video->mStartPosition, video->mLength,
                                video->mBegin, video->mPovtor});
         }
-        show.Slides.push_back(std::move(s));
     }
     return show;
 }

@@ -1,6 +1,7 @@
 #include "editor/slideeditorhost/SlideEditorLauncher.h"
 
 #include "editor/MainForm.h"
+#include "editor/music/MainMusicHost.h"
 #include "editor/templates/ActionsTitles.h"
 #include "editor/templates/TemplateDialogs.h"
 #include "engine/show/SlideContainer.h"
@@ -66,6 +67,10 @@ int TMainSlideEditorHost::Ask(const std::string &Text, unsigned Flags) {
     return ZelMessageBox(Text, Flags);
 }
 
+void TMainSlideEditorHost::PlayMusic(int64_t Ms) { FForm.ActionsMusic->Play(Ms); }
+
+void TMainSlideEditorHost::PauseMusic() { FForm.ActionsMusic->Pause(); }
+
 std::vector<std::string> TMainSlideEditorHost::ChoosePictures() {
     return FForm.AskOpenFiles ? FForm.AskOpenFiles(PictureFilter) : std::vector<std::string>{};
 }
@@ -87,6 +92,7 @@ bool ShowSlideEditor(TMainForm &Form, bool AudioPage) {
     TMainSlideEditorHost host(Form);
     bool saved = false;
     {
+        TSlideEditorSound sound(Form.MusicHost.get());
         TFormEditor editor(&host, &Form);
         if (AudioPage)
             editor.PageControl->setCurrentWidget(editor.PageAudio);

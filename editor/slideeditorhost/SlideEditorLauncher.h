@@ -25,8 +25,9 @@ public:
     std::optional<TTemplateName>
     AskTemplateName(const std::function<bool(const std::string &)> &Check) override;
     const TSlideShowSettings *ShowSettings() override { return &FSettings; }
-    void PlayMusic(int64_t) override {}
-    void PauseMusic() override {}
+    // The soundtrack follows the editor's play clock while the editor is open.
+    void PlayMusic(int64_t Ms) override;
+    void PauseMusic() override;
 
 private:
     TMainForm &FForm;

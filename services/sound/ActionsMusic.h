@@ -7,6 +7,7 @@
 // Threads: the user-interface thread. The show-time function is also called by the playlists
 // on this thread (their end handlers are posted here); the host's clocks carry their own lock.
 
+#include "project/HistorySlideShow.h"
 #include "services/sound/BassPlayer.h"
 #include "services/sound/BassPlaylist.h"
 #include "services/sound/SoundtrackLayout.h"
@@ -30,8 +31,8 @@ class TAudioListBox;
 class TFormCutMusic;
 class TSlide;
 
-// Kinds of undo step: only the track lists, or the whole show.
-enum THistoryStepKind { hssrtOnlyTracks, thssrtStandard };
+// Kinds of undo step: only the track lists (hssrtOnlyTracks), or the whole show.
+using THistoryStepKind = THistorySlideShowRecordType;
 
 // What the main window does for the soundtrack actions.
 class TMusicHost {

@@ -1,6 +1,8 @@
 #include "services/sound/SoundtrackLayout.h"
 
 #include "engine/base/Numbers.h"
+#include "engine/show/Slide.h"
+#include "engine/show/SlideContainer.h"
 #include "project/TrackList.h"
 
 #include <algorithm>
@@ -144,4 +146,19 @@ TSoundtrackLane SoundtrackLaneOf(const TTrackList &List) {
         lane.Tracks.push_back({t.FileName, t.CutBegin, t.CutEnd, t.SilenceDuration});
     }
     return lane;
+}
+
+TSoundtrackShow SoundtrackShowOf(const TSlideContainer &Show) {
+    TSoundtrackShow show;
+    show.TotalTime = Show.GetTimeInMs() / 1000.0;
+    for (int i = 0; i < Show.Count(); ++i) {
+        const TSlide &slide = *Show.GetItems(i);
+        TSoundtrackSlide s;
+        s.Begin = slide.mBeginTime;
+        s.Length = slide.mTimeLength;
+        s.TransitionLength = slide.mAnimationLength;
+        s.Audio = slide.AudioParams;
+        show.Slides.push_back(std::move(s));
+    }
+    return show;
 }

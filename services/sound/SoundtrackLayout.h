@@ -51,8 +51,11 @@ struct TSoundtrackShow {
 };
 
 class TTrackList;
+class TSlideContainer;
 // The lane of a project's music or voice track list.
 TSoundtrackLane SoundtrackLaneOf(const TTrackList &List);
+// The show's slide times and sound settings, without clip sounds; the caller holds the show lock.
+TSoundtrackShow SoundtrackShowOf(const TSlideContainer &Show);
 
 // The layout steps, each clearing what it fills.
 void FillLanePlaylist(TBassPlaylist &Playlist, const TSoundtrackLane &Lane, double TotalTime);
