@@ -341,3 +341,25 @@ TEST_F(MusicWindowTest, ACollectionPieceIsAddedAsMusic) {
               std::string::npos);
     EXPECT_EQ(page->ListBoxMusic->count(), 1);
 }
+
+TEST_F(MusicWindowTest, TheStripsDeleteKeyRemovesTheSelectedTrackElseTheSelectedSlides) {
+    addSlide();
+    form->ActionsMusic->AddMusic({tone}, true); // the added track takes the selection
+    TTimeLine &strip = *form->TimeLine;
+    int steps = history->Count();
+    QTest::keyClick(&strip, Qt::Key_Delete);
+    EXPECT_EQ(strip.TrackList().Count(), 0);
+    EXPECT_EQ(page->ListBoxMusic->count(), 0);
+    EXPECT_EQ(strip.FrameList().Count(), 1) << "the slide stays";
+    EXPECT_EQ(history->Count(), steps + 1);
+
+    strip.SelectFrame(0, false, false);
+    steps = history->Count();
+    QTest::keyClick(&strip, Qt::Key_Delete, Qt::ControlModifier); // not the delete command
+    EXPECT_EQ(strip.FrameList().Count(), 1);
+    QTest::keyClick(&strip, Qt::Key_Delete);
+    EXPECT_EQ(strip.FrameList().Count(), 0);
+    EXPECT_EQ(history->Count(), steps + 1);
+    form->ActionsProject->Undo();
+    EXPECT_EQ(strip.FrameList().Count(), 1);
+}
