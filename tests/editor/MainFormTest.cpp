@@ -341,10 +341,13 @@ TEST_F(MainFormTest, PlacingModeAppliedToAllSlidesRefitsEveryPhoto) {
                                                : FitLayerToScreen(0, &expected, 1);
             const TKeyFrame *placed = photos[size_t(i)]->mKeyFrames.GetItems(0);
             const TKeyFrame *wanted = expected.mKeyFrames.GetItems(0);
-            ASSERT_TRUE(placed->IsFoundNewPosition);
+            // The player may draw the slide meanwhile and apply the placement, which clears the
+            // flag; the placed rectangle stays.
+            ASSERT_TRUE(wanted->IsFoundNewPosition);
             EXPECT_FLOAT_EQ(placed->NewPosition.Left, wanted->NewPosition.Left);
             EXPECT_FLOAT_EQ(placed->NewPosition.Top, wanted->NewPosition.Top);
             EXPECT_FLOAT_EQ(placed->NewPosition.Right, wanted->NewPosition.Right);
+            EXPECT_FLOAT_EQ(placed->NewPosition.Bottom, wanted->NewPosition.Bottom);
         }
         EXPECT_EQ(project.HistoryManager->Count(), 1);
     }
