@@ -309,7 +309,8 @@ TEST_F(MainFormTest, PlacingModeAppliedToAllSlidesRefitsEveryPhoto) {
     TActionsProject &project = *form->ActionsProject;
     for (const Case c : {Case{1, false, false}, Case{2, true, true}, Case{3, true, false}}) {
         SCOPED_TRACE(c.radio);
-        SlideContainer = std::make_unique<TSlideContainer>();
+        // The player draws the show meanwhile: it is emptied by the window, never replaced.
+        project.NewProject();
         showOf(*form, {5.0, 5.0, 5.0});
         const std::pair<uint32_t, uint32_t> sizes[] = {{800, 200}, {200, 800}};
         std::vector<TLayer *> photos;
@@ -318,7 +319,9 @@ TEST_F(MainFormTest, PlacingModeAppliedToAllSlidesRefitsEveryPhoto) {
             layer->mWidth = sizes[i].first;
             layer->mHeight = sizes[i].second;
             photos.push_back(layer.get());
+            SlideContainer->beginLock();
             SlideContainer->GetItems(i)->Add(std::move(layer));
+            SlideContainer->endLock();
         }
         project.HistoryManager->Clear();
         project.ExecDialog = [&](QDialog &dialog) {
@@ -351,7 +354,7 @@ TEST_F(MainFormTest, PlacingModeAppliedToAllSlidesRefitsEveryPhoto) {
         }
         EXPECT_EQ(project.HistoryManager->Count(), 1);
     }
-    SlideContainer = std::make_unique<TSlideContainer>();
+    project.NewProject();
 }
 
 TEST_F(MainFormTest, SavedProjectsAreListedInTheFileMenu) {
