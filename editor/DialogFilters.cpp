@@ -1,5 +1,6 @@
 #include "editor/DialogFilters.h"
 
+#include <QFileDialog>
 #include <QString>
 
 #include <string>
@@ -51,4 +52,16 @@ std::string OpenVideoFilter() {
     for (const char *ext : videoContainers)
         filter += std::string("|") + ext + "|*." + ext;
     return filter;
+}
+
+std::vector<std::string> AskOpenFileNames(QWidget *Owner, std::string_view Filter, bool Multiple) {
+    QFileDialog dialog(Owner);
+    dialog.setFileMode(Multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setNameFilters(DialogNameFilters(Filter));
+    std::vector<std::string> files;
+    if (dialog.exec() == QDialog::Accepted)
+        for (const QString &file : dialog.selectedFiles())
+            files.push_back(file.toStdString());
+    return files;
 }

@@ -7,8 +7,13 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+class QWidget;
 
 // The name filters of a "name|patterns|..." text, each pattern matching in any case.
 QStringList DialogNameFilters(std::string_view filter);
+// The files chosen in an open dialog with those filters; none when it is cancelled.
+std::vector<std::string> AskOpenFileNames(QWidget *Owner, std::string_view Filter, bool Multiple);
 // "Все форматы видео" with every video container, then one entry per container.
 std::string OpenVideoFilter();

@@ -92,15 +92,7 @@ void editSlide(TMainForm &f, bool audioPage) {
 }
 
 std::vector<std::string> askOpenFiles(const std::string &filter) {
-    QFileDialog dialog(MainForm);
-    dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setNameFilters(DialogNameFilters(filter));
-    std::vector<std::string> files;
-    if (dialog.exec() == QDialog::Accepted)
-        for (const QString &file : dialog.selectedFiles())
-            files.push_back(file.toStdString());
-    return files;
+    return AskOpenFileNames(MainForm, filter, true);
 }
 
 std::string askImageFileName(const std::string &proposed) {

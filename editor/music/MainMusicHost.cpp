@@ -1,7 +1,6 @@
 #include "editor/music/MainMusicHost.h"
 
 #include <QEvent>
-#include <QFileDialog>
 #include <QLabel>
 #include <QTabWidget>
 
@@ -21,22 +20,12 @@ namespace {
 
 constexpr int kMusicPage = 3;
 
-std::vector<std::string> askMusicFiles(QWidget *Owner, bool Multiple) {
-    QFileDialog dialog(Owner);
-    dialog.setFileMode(Multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-    dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setNameFilters(DialogNameFilters(ZelLocalization::MusicOpenFilter()));
-    std::vector<std::string> files;
-    if (dialog.exec() == QDialog::Accepted)
-        for (const QString &file : dialog.selectedFiles())
-            files.push_back(file.toStdString());
-    return files;
-}
-
 } // namespace
 
 TMainMusicHost::TMainMusicHost(TMainForm &Form) : FForm(Form) {
-    AskMusicFiles = [this](bool Multiple) { return askMusicFiles(&FForm, Multiple); };
+    AskMusicFiles = [this](bool Multiple) {
+        return AskOpenFileNames(&FForm, ZelLocalization::MusicOpenFilter(), Multiple);
+    };
 }
 
 TMainMusicHost::~TMainMusicHost() = default;
