@@ -1,0 +1,61 @@
+#pragma once
+// The user's dialogs answered from a script: queued answers are taken in order, and when a queue
+// is empty the fallback answer is given. Every question asked is recorded.
+
+#include "services/controls/UserDialogs.h"
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+class TScriptedUserDialogs : public TUserDialogs {
+public:
+    // Answers queued by the test, taken front first.
+    std::deque<int> Buttons;
+    std::deque<std::vector<std::string>> OpenAnswers;
+    std::deque<std::string> SaveAnswers, FolderAnswers;
+    // The answers once a queue is empty: the message box's first button (OK or Yes), cancel for
+    // file dialogs.
+    int DefaultButton = 1;
+    // Runs a modal window in place of the user; by default the window is cancelled (0).
+    std::function<int(QDialog &)> OnExec;
+
+    // What was asked, in order.
+    std::vector<std::string> Messages, OpenCaptions, SaveCaptions, FolderCaptions;
+    std::vector<unsigned> MessageFlags;
+    int ExecCount = 0;
+
+    int Message(const std::string &Text, unsigned Flags) override {
+        Messages.push_back(Text);
+        MessageFlags.push_back(Flags);
+        return take(Buttons, DefaultButton);
+    }
+    std::vector<std::string> OpenFileNames(const std::string &Caption, const std::string &,
+                                           bool, const std::string &) override {
+        OpenCaptions.push_back(Caption);
+        return take(OpenAnswers, {});
+    }
+    std::string SaveFileName(const std::string &Caption, const std::string &,
+                             const std::string &) override {
+        SaveCaptions.push_back(Caption);
+        return take(SaveAnswers, {});
+    }
+    std::string FolderName(const std::string &Caption, const std::string &) override {
+        FolderCaptions.push_back(Caption);
+        return take(FolderAnswers, {});
+    }
+    int Exec(QDialog &Dialog) override {
+        ++ExecCount;
+        return OnExec ? OnExec(Dialog) : 0;
+    }
+
+private:
+    template <class T> static T take(std::deque<T> &queue, T fallback) {
+        if (queue.empty())
+            return fallback;
+        T front = std::move(queue.front());
+        queue.pop_front();
+        return front;
+    }
+};
