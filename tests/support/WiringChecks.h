@@ -47,7 +47,7 @@ inline std::vector<std::string> UnconnectedActions(const QObject *Root) {
 
 // Buttons under Root with no receiver of clicked, pressed, released or toggled, and no menu.
 inline std::vector<std::string> UnconnectedButtons(const QObject *Root) {
-    static const QMetaMethod signals[] = {
+    static const QMetaMethod buttonSignals[] = {
         QMetaMethod::fromSignal(&QAbstractButton::clicked),
         QMetaMethod::fromSignal(&QAbstractButton::pressed),
         QMetaMethod::fromSignal(&QAbstractButton::released),
@@ -55,7 +55,7 @@ inline std::vector<std::string> UnconnectedButtons(const QObject *Root) {
     std::vector<std::string> names;
     for (const QAbstractButton *button : Root->findChildren<QAbstractButton *>()) {
         bool connected = false;
-        for (const QMetaMethod &signal : signals)
+        for (const QMetaMethod &signal : buttonSignals)
             connected = connected || IsConnected(button, signal);
         if (!connected)
             names.push_back(NameOf(button));
