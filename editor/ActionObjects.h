@@ -5,7 +5,7 @@
 #include <string>
 
 #include "editor/templates/ActionsShowTemplates.h"
+#include "editor/online/ActionsMarketing.h"
 #include "editor/templates/ActionsTitles.h"
 
 class TActionsLocalization {};
-class TActionsMarketing {};

@@ -22,9 +22,9 @@
 #include "engine/show/SlideContainer.h"
 #include "engine/texturecache/LoadThread.h"
 #include "engine/texturecache/TextureContainerGroup.h"
-#include "project/PictureRoutines.h"
-#include "project/TempManager.h"
-#include "services/controls/PositionControls.h"
+#include "layers/PictureRoutines.h"
+#include "core/TempManager.h"
+#include "widgets/PositionControls.h"
 #include "timeline/TimeLine.h"
 #include "timeline/TimeLineBlock.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "services/DialogFilters.h"
+#include "widgets/DialogFilters.h"
 
 namespace {
 

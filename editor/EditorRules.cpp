@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/Numbers.h"
-#include "services/ZelUtils.h"
+#include "core/ZelUtils.h"
 
 TEffectsPageButtons EffectsPageButtons(int panelWidth) {
     return {FitCaption(panelWidth > 533, 170), FitCaption(panelWidth > 403, 180)};

@@ -11,10 +11,10 @@
 #include "layers/LayerResources.h"
 #include "layers/TextAnimationWrapper.h"
 #include "platform/fonts/Fonts.h"
-#include "services/AppDataManager.h"
-#include "services/ZelFormUtils.h"
-#include "services/controls/CommonDialogs.h"
-#include "services/controls/HintWindows.h"
+#include "core/AppDataManager.h"
+#include "core/ZelFormUtils.h"
+#include "widgets/CommonDialogs.h"
+#include "widgets/HintWindows.h"
 
 void RunUnitStartup() {
     if (!LoadTextAnimationLibrary())

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "editor/MainForm.h"
-#include "services/ZelFormUtils.h"
+#include "core/ZelFormUtils.h"
 
 namespace {
 

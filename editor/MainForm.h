@@ -21,8 +21,8 @@
 #include "editor/browser/ActionsBrowser.h"
 #include "editor/storyboard/ActionsEffects.h"
 #include "editor/storyboard/ActionsTransitions.h"
-#include "services/skins/ActionsSkins.h"
-#include "services/sound/ActionsMusic.h"
+#include "widgets/skins/ActionsSkins.h"
+#include "editor/music/ActionsMusic.h"
 
 class QAction;
 class QLabel;

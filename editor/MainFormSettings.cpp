@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "services/ZelFormUtils.h"
+#include "core/ZelFormUtils.h"
 
 using platform::settings::TSettingsKey;
 

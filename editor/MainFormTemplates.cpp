@@ -21,7 +21,7 @@
 #include "editor/templates/TemplateDialogs.h"
 #include "engine/base/MyTimer.h"
 #include "engine/show/SlideContainer.h"
-#include "services/controls/ThumbnailView.h"
+#include "widgets/ThumbnailView.h"
 #include "slideeditor/FormEditor.h"
 #include "timeline/TimeLine.h"
 

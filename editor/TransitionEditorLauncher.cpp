@@ -5,7 +5,7 @@
 #include <QProcess>
 #include <QTimer>
 
-#include "services/AppLog.h"
+#include "core/AppLog.h"
 
 TTransitionEditorLauncher::TTransitionEditorLauncher(QString programFolder, QString userFolder,
                                                      QObject *parent)

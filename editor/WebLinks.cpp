@@ -1,7 +1,7 @@
 #include "editor/WebLinks.h"
 
 #include "platform/shell/Shell.h"
-#include "services/ZelFormUtils.h"
+#include "core/ZelFormUtils.h"
 
 std::function<bool(const std::string &)> OpenInShell = [](const std::string &address) {
     return platform::shell::openInShell(address);

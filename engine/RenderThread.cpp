@@ -15,7 +15,7 @@
 #include "engine/gpu/Texture.h"
 #include "engine/show/SlideContainer.h"
 #include "platform/gl/GLContext.h"
-#include "services/AppLog.h"
+#include "core/AppLog.h"
 
 namespace {
 

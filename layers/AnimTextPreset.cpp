@@ -2,8 +2,8 @@
 
 #include "layers/LayerAnimationText.h"
 #include "layers/TextAnimationWrapper.h"
-#include "project/ProjectFile.h"
-#include "services/AppLog.h"
+#include "core/ProjectFile.h"
+#include "core/AppLog.h"
 
 #include <algorithm>
 #include <array>

@@ -5,9 +5,9 @@
 #include "layers/LayerResources.h"
 #include "layers/OrvGradient.h"
 #include "layers/PhotoFilters.h"
-#include "project/PictureRoutines.h"
-#include "project/ProjectFile.h"
-#include "services/ZelUtils.h"
+#include "layers/PictureRoutines.h"
+#include "core/ProjectFile.h"
+#include "core/ZelUtils.h"
 
 #include <charconv>
 #include <filesystem>

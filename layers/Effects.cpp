@@ -2,11 +2,11 @@
 
 #include "engine/base/Numbers.h"
 #include "layers/LayerResources.h"
-#include "project/PictureRoutines.h"
-#include "project/ProjectFile.h"
-#include "services/AppLog.h"
-#include "services/SimploXML.h"
-#include "services/ZelUtils.h"
+#include "layers/PictureRoutines.h"
+#include "core/ProjectFile.h"
+#include "core/AppLog.h"
+#include "core/SimploXML.h"
+#include "core/ZelUtils.h"
 
 #include <algorithm>
 #include <cmath>

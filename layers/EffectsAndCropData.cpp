@@ -5,11 +5,11 @@
 #include "layers/Effects.h"
 #include "layers/LayerResources.h"
 #include "platform/imaging/Imaging.h"
-#include "project/PictureRoutines.h"
-#include "project/ProjectFile.h"
-#include "project/TempManager.h"
-#include "services/AppLog.h"
-#include "services/ZelUtils.h"
+#include "layers/PictureRoutines.h"
+#include "core/ProjectFile.h"
+#include "core/TempManager.h"
+#include "core/AppLog.h"
+#include "core/ZelUtils.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
 #include "layers/FontContainer.h"
 
-#include "services/AppLog.h"
-#include "services/ZelUtils.h"
+#include "core/AppLog.h"
+#include "core/ZelUtils.h"
 
 #include <QString>
 

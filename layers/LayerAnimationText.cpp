@@ -4,7 +4,7 @@
 #include "engine/gpu/GeometryContainer.h"
 #include "layers/AnimTextPreset.h"
 #include "layers/TextAnimationWrapper.h"
-#include "services/AppLog.h"
+#include "core/AppLog.h"
 
 #include <GL/gl.h>
 

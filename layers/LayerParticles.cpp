@@ -15,7 +15,7 @@
 #include "engine/gpu/GeometryContainer.h"
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "layers/ShowAccess.h"
-#include "project/PictureRoutines.h"
+#include "layers/PictureRoutines.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "layers/LayerResources.h"
 
 #include "engine/texturecache/TextureContainerGroup.h"
-#include "services/ZelUtils.h"
+#include "core/ZelUtils.h"
 
 #include <algorithm>
 

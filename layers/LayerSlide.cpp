@@ -14,7 +14,7 @@
 #include "engine/show/SlideRender.h"
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "engine/transitions/TransitionKinds.h"
-#include "services/ZelUtils.h"
+#include "core/ZelUtils.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "engine/base/Numbers.h"
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "engine/texturecache/VideoSources.h"
-#include "services/AppLog.h"
+#include "core/AppLog.h"
 
 TLayerVideo::TLayerVideo() { name = "video"; }
 

@@ -3,7 +3,7 @@
 #include "engine/base/Numbers.h"
 #include "layers/PhotoFilters.h"
 #include "platform/fonts/Fonts.h"
-#include "project/PictureRoutines.h"
+#include "layers/PictureRoutines.h"
 
 #include <QFont>
 #include <QFontMetricsF>

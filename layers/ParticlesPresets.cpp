@@ -8,8 +8,8 @@
 
 #include "engine/base/Numbers.h"
 #include "engine/texturecache/TextureContainerGroup.h"
-#include "project/ProjectFile.h"
-#include "services/ZelUtils.h"
+#include "core/ProjectFile.h"
+#include "core/ZelUtils.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "layers/PhotoFilters.h"
 
 #include "engine/base/Numbers.h"
-#include "services/AppLog.h"
+#include "core/AppLog.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include "engine/base/Numbers.h"
 #include "platform/fonts/Fonts.h"
-#include "project/PictureRoutines.h"
-#include "project/ProjectFile.h"
+#include "layers/PictureRoutines.h"
+#include "core/ProjectFile.h"
 
 #include <QFont>
 #include <QFontMetrics>

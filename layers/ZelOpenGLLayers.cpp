@@ -10,9 +10,9 @@
 #include "layers/ShowAccess.h"
 #include "layers/TextAnimationWrapper.h"
 #include "platform/fonts/Fonts.h"
-#include "project/ProjectFile.h"
-#include "services/SimploXML.h"
-#include "services/ZelUtils.h"
+#include "core/ProjectFile.h"
+#include "core/SimploXML.h"
+#include "core/ZelUtils.h"
 
 #include <QString>
 

@@ -12,11 +12,11 @@
 #include "engine/show/SlideContainer.h"
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "project/ProjectDocument.h"
-#include "project/ProjectFile.h"
+#include "core/ProjectFile.h"
 #include "project/ShowLockGuard.h"
 #include "project/SlideShowSettings.h"
 #include "project/SlideXML.h"
-#include "services/SimploXML.h"
+#include "core/SimploXML.h"
 
 namespace {
 

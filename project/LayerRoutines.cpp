@@ -20,10 +20,10 @@
 #include "layers/ShowAccess.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "platform/imaging/Imaging.h"
-#include "project/PictureRoutines.h"
-#include "project/ProjectFile.h"
+#include "layers/PictureRoutines.h"
+#include "core/ProjectFile.h"
 #include "project/SlideShowSettings.h"
-#include "services/ZelUtils.h"
+#include "core/ZelUtils.h"
 
 void ApplyDefaultEasing(TLayer &Layer, const TSlideShowSettings *Settings) {
     if (!Settings)

@@ -4,12 +4,12 @@
 #include "layers/EffectsAndCropData.h"
 #include "layers/LayerKeys.h"
 #include "layers/TextData.h"
-#include "project/ProjectFile.h"
+#include "core/ProjectFile.h"
 #include "project/SlideShowSettings.h"
-#include "services/AppDataManager.h"
-#include "services/SimploXML.h"
-#include "services/ZelFilesUtils.h"
-#include "services/ZelUtils.h"
+#include "core/AppDataManager.h"
+#include "core/SimploXML.h"
+#include "core/ZelFilesUtils.h"
+#include "core/ZelUtils.h"
 
 #include <QString>
 

@@ -10,12 +10,12 @@
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
 #include "engine/texturecache/TextureContainerGroup.h"
-#include "project/ProjectFile.h"
+#include "core/ProjectFile.h"
 #include "project/SlideShowSettings.h"
 #include "project/SlideXML.h"
 #include "project/TrackList.h"
-#include "services/SimploXML.h"
-#include "services/ZelUtils.h"
+#include "core/SimploXML.h"
+#include "core/ZelUtils.h"
 
 namespace fs = std::filesystem;
 

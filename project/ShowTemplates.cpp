@@ -13,11 +13,11 @@
 #include "engine/base/Numbers.h"
 #include "engine/show/SlideContainer.h"
 #include "layers/ZelOpenGLLayers.h"
-#include "project/ProjectFile.h"
+#include "core/ProjectFile.h"
 #include "project/SlideShowSettings.h"
 #include "project/SlideXML.h"
-#include "services/ZelFilesUtils.h"
-#include "services/ZelUtils.h"
+#include "core/ZelFilesUtils.h"
+#include "core/ZelUtils.h"
 
 namespace {
 

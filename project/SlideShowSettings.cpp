@@ -3,7 +3,7 @@
 #include "engine/show/SlideContainer.h"
 #include "engine/transitions/SlideAnimation.h"
 #include "layers/LayerBackground.h"
-#include "project/ProjectFile.h"
+#include "core/ProjectFile.h"
 
 #include <GL/gl.h>
 

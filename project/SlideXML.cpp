@@ -19,11 +19,11 @@
 #include "layers/LayerBackground.h"
 #include "layers/LayerSnow.h"
 #include "layers/ZelOpenGLLayers.h"
-#include "project/PictureRoutines.h"
-#include "project/ProjectFile.h"
+#include "layers/PictureRoutines.h"
+#include "core/ProjectFile.h"
 #include "project/SlideShowSettings.h"
-#include "services/SimploXML.h"
-#include "services/ZelUtils.h"
+#include "core/SimploXML.h"
+#include "core/ZelUtils.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 
 #include "engine/base/Numbers.h"
 #include "engine/show/Slide.h"
-#include "project/PictureRoutines.h"
-#include "project/ProjectFile.h"
+#include "layers/PictureRoutines.h"
+#include "core/ProjectFile.h"
 #include "project/ShowTemplates.h"
 #include "project/SlideXML.h"
-#include "services/ZelUtils.h"
+#include "core/ZelUtils.h"
 
 namespace fs = std::filesystem;
 

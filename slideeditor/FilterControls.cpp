@@ -2,7 +2,7 @@
 
 #include "layers/Effects.h"
 #include "layers/LayerResources.h"
-#include "services/ZelUtils.h"
+#include "core/ZelUtils.h"
 
 #include <charconv>
 #include <cmath>

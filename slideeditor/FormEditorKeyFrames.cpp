@@ -11,7 +11,7 @@
 #include "layers/ShowAccess.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "project/SlideShowSettings.h"
-#include "services/controls/PositionControls.h"
+#include "widgets/PositionControls.h"
 #include "slideeditor/KeyFrameBrowser.h"
 #include "slideeditor/KeyFrameRules.h"
 #include "slideeditor/SlideEditorHost.h"

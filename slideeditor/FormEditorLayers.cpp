@@ -11,7 +11,7 @@
 #include "layers/ZelOpenGLLayers.h"
 #include "project/LayerRoutines.h"
 #include "project/SlideShowSettings.h"
-#include "services/controls/PanelEngine3D.h"
+#include "widgets/PanelEngine3D.h"
 #include "slideeditor/KeyFrameRules.h"
 #include "slideeditor/PreviewLayersThread.h"
 #include "slideeditor/SlideEditorHost.h"

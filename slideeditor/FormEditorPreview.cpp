@@ -8,7 +8,7 @@
 #include "layers/ShowAccess.h"
 #include "project/SlideShowSettings.h"
 #include "project/SlideXML.h"
-#include "services/controls/PanelEngine3D.h"
+#include "widgets/PanelEngine3D.h"
 #include "slideeditor/SlideEditorHost.h"
 #include "slideeditor/SlideEditorRules.h"
 

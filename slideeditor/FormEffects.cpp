@@ -4,8 +4,8 @@
 #include "layers/LayerResources.h"
 #include "platform/settings/SettingsKey.h"
 #include "platform/shell/Shell.h"
-#include "services/ZelFormUtils.h"
-#include "services/ZelLocalization.h"
+#include "core/ZelFormUtils.h"
+#include "core/ZelLocalization.h"
 
 #include <QButtonGroup>
 #include <QEvent>

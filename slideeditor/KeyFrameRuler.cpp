@@ -1,6 +1,6 @@
 #include "slideeditor/KeyFrameRuler.h"
 
-#include "services/ZelUtils.h"
+#include "core/ZelUtils.h"
 
 #include <algorithm>
 #include <array>

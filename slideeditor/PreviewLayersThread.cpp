@@ -5,8 +5,8 @@
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "layers/EffectsAndCropData.h"
 #include "layers/ZelOpenGLLayers.h"
-#include "services/AppLog.h"
-#include "services/GrabVideoFrame.h"
+#include "core/AppLog.h"
+#include "platform/media/GrabVideoFrame.h"
 
 #include <QMetaObject>
 #include <QThread>

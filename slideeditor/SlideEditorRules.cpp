@@ -3,7 +3,7 @@
 #include "engine/show/Layer.h"
 #include "layers/LayerSnow.h"
 #include "layers/ZelOpenGLLayers.h"
-#include "services/ZelFormUtils.h"
+#include "core/ZelFormUtils.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,11 +2,11 @@
 
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
-#include "project/ProjectFile.h"
+#include "core/ProjectFile.h"
 #include "project/ShowLockGuard.h"
 #include "project/SlideXML.h"
-#include "services/AppLog.h"
-#include "services/SimploXML.h"
+#include "core/AppLog.h"
+#include "core/SimploXML.h"
 
 #include <algorithm>
 #include <exception>

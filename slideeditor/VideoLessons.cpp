@@ -1,7 +1,7 @@
 #include "slideeditor/VideoLessons.h"
 
 #include "platform/shell/Shell.h"
-#include "services/ZelLocalization.h"
+#include "core/ZelLocalization.h"
 
 std::string VideoLessonAddress(std::string_view Page) {
     return std::string(ZelLocalization::sSiteHost) + std::string(Page);

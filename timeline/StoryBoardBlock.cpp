@@ -4,9 +4,9 @@
 #include "TimeLine.h"
 #include "TimeLineRules.h"
 
-#include "services/controls/ControlMath.h"
-#include "services/controls/PositionControls.h"
-#include "services/controls/WzSpinEdit.h"
+#include "widgets/ControlMath.h"
+#include "widgets/PositionControls.h"
+#include "widgets/WzSpinEdit.h"
 
 #include <QCursor>
 #include <QFileInfo>

@@ -5,10 +5,10 @@
 #include "TimeLineRules.h"
 #include "TimeLineSkin.h"
 
-#include "services/ZelLocalization.h"
-#include "services/controls/ImageButton.h"
-#include "services/controls/PositionControls.h"
-#include "services/controls/WzSpinEdit.h"
+#include "core/ZelLocalization.h"
+#include "widgets/ImageButton.h"
+#include "widgets/PositionControls.h"
+#include "widgets/WzSpinEdit.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>

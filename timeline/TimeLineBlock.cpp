@@ -3,9 +3,9 @@
 #include "TimeLine.h"
 #include "TimeLineRules.h"
 
-#include "services/controls/ControlMath.h"
-#include "services/controls/ImageButton.h"
-#include "services/controls/PositionControls.h"
+#include "widgets/ControlMath.h"
+#include "widgets/ImageButton.h"
+#include "widgets/PositionControls.h"
 
 #include <QCursor>
 #include <QFontMetrics>

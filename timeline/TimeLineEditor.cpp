@@ -4,7 +4,7 @@
 #include "TimeLineBlock.h"
 #include "TimeLineRules.h"
 
-#include "services/controls/WzSpinEdit.h"
+#include "widgets/WzSpinEdit.h"
 
 #include <QCursor>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #include "TimeLineRules.h"
 
-#include "services/controls/ControlMath.h"
+#include "widgets/ControlMath.h"
 
 #include <QString>
 

@@ -4,7 +4,7 @@
 #include "TimeLineBlock.h"
 #include "TimeLineRules.h"
 
-#include "services/controls/ControlMath.h"
+#include "widgets/ControlMath.h"
 
 #include <QCursor>
 

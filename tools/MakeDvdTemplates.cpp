@@ -6,8 +6,8 @@
 //
 //   make_dvd_templates <resources folder>
 
-#include "project/PictureRoutines.h"
-#include "services/logo/LogoLayers.h"
+#include "layers/PictureRoutines.h"
+#include "layers/logo/LogoLayers.h"
 #include "videomaker/CollageRender.h"
 #include "videomaker/SimpleCollage.h"
 

@@ -5,7 +5,7 @@
 //
 //   make_galleries <resources folder>
 
-#include "project/PictureRoutines.h"
+#include "layers/PictureRoutines.h"
 
 #include <QGuiApplication>
 #include <QLinearGradient>

@@ -6,7 +6,7 @@
 // writes <folder>/Resources/NoImage.jpg, Resources/OldPhoto/0..5.jpg, Resources/Vignette/0..2.jpg
 // and Resources/Pelmara/A.png, B.png (the nested slide's stand-ins in the slide editor).
 
-#include "project/PictureRoutines.h"
+#include "layers/PictureRoutines.h"
 
 #include <QGuiApplication>
 #include <QImage>

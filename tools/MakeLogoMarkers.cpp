@@ -5,7 +5,7 @@
 //   make_logo_markers <resources folder>
 // writes <folder>/Resources/Images/Marker2.png and <folder>/Resources/Marker1.png.
 
-#include "project/PictureRoutines.h"
+#include "layers/PictureRoutines.h"
 
 #include <QImage>
 #include <QPainter>

@@ -14,7 +14,7 @@
 #include "layers/ZelOpenGLLayers.h"
 #include "project/LayerRoutines.h"
 #include "project/MediaCollection.h"
-#include "project/PictureRoutines.h"
+#include "layers/PictureRoutines.h"
 #include "project/SlideShowSettings.h"
 #include "project/TemplateFolders.h"
 #include "project/TrackList.h"

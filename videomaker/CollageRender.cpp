@@ -1,10 +1,10 @@
 #include "videomaker/CollageRender.h"
 
 #include "engine/base/Numbers.h"
-#include "project/PictureRoutines.h"
-#include "services/ZelUtils.h"
-#include "services/logo/LogoLayers.h"
-#include "services/logo/WatermarkText.h"
+#include "layers/PictureRoutines.h"
+#include "core/ZelUtils.h"
+#include "layers/logo/LogoLayers.h"
+#include "layers/logo/WatermarkText.h"
 #include "videomaker/SimpleCollage.h"
 
 #include <algorithm>

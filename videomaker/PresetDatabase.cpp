@@ -2,7 +2,7 @@
 
 #include "engine/base/Numbers.h"
 #include "platform/imaging/Imaging.h"
-#include "project/ProjectFile.h"
+#include "core/ProjectFile.h"
 #include "videomaker/Codecs.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "videomaker/SimpleCollage.h"
 
-#include "project/PictureRoutines.h"
-#include "project/ProjectFile.h"
+#include "layers/PictureRoutines.h"
+#include "core/ProjectFile.h"
 
 #include <QFile>
 

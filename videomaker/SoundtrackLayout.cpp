@@ -4,7 +4,7 @@
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
 #include "layers/LayerVideo.h"
-#include "services/ZelFilesUtils.h"
+#include "core/ZelFilesUtils.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,8 +8,8 @@
 
 #include "engine/show/SlideAudio.h"
 #include "platform/audio/AudioMixer.h"
-#include "services/sound/BassPlaylist.h"
-#include "services/sound/SoundtrackLayout.h"
+#include "sound/BassPlaylist.h"
+#include "sound/SoundtrackLayout.h"
 #include "videomaker/SoundtrackMixer.h"
 
 #include <functional>

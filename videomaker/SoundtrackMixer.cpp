@@ -2,7 +2,7 @@
 
 #include "engine/base/Numbers.h"
 #include "platform/media/MediaError.h"
-#include "services/sound/BassPlaylist.h"
+#include "sound/BassPlaylist.h"
 #include "videomaker/Image2Avi.h"
 #include "videomaker/SoundtrackLayout.h"
 

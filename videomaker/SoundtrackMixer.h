@@ -10,7 +10,7 @@
 
 #include "platform/media/MediaEncoder.h"
 #include "platform/media/SoundDecoder.h"
-#include "services/sound/VolumeMapControl.h"
+#include "sound/VolumeMapControl.h"
 #include "videomaker/OutputOptions.h"
 
 #include <atomic>

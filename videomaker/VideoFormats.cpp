@@ -1,7 +1,7 @@
 #include "videomaker/VideoFormats.h"
 
 #include "engine/base/Numbers.h"
-#include "services/ZelUtils.h"
+#include "core/ZelUtils.h"
 
 #include <cmath>
 #include <strings.h>

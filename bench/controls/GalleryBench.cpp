@@ -5,8 +5,8 @@
 
 #include "platform/bitmap32/Bitmap32.h"
 #include "platform/imaging/Imaging.h"
-#include "services/controls/FormGallery.h"
-#include "services/controls/ThumbnailView.h"
+#include "dialogs/FormGallery.h"
+#include "widgets/ThumbnailView.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -3,7 +3,7 @@
 
 #include "layers/Effects.h"
 #include "layers/TextData.h"
-#include "project/PictureRoutines.h"
+#include "layers/PictureRoutines.h"
 
 #include <QGuiApplication>
 

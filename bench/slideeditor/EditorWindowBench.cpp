@@ -25,7 +25,7 @@
 #include "platform/settings/SettingsKey.h"
 #include "project/LayerRoutines.h"
 #include "project/SlideShowSettings.h"
-#include "services/controls/PanelEngine3D.h"
+#include "widgets/PanelEngine3D.h"
 #include "slideeditor/FormEditor.h"
 #include "slideeditor/SlideEditorHost.h"
 #include "slideeditor/SlideHistory.h"

@@ -14,8 +14,8 @@
 
 #include "engine/RenderThread.h"
 #include "engine/texturecache/LoadThread.h"
-#include "services/controls/PanelEngine3D.h"
-#include "services/controls/WzSpinEdit.h"
+#include "widgets/PanelEngine3D.h"
+#include "widgets/WzSpinEdit.h"
 #include "slideeditor/FormEditor.h"
 #include "slideeditor/glow/FormParticles.h"
 #include "slideeditor/snow/FrameSnow.h"

@@ -5,9 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include "platform/audio/AudioMixer.h"
-#include "services/sound/ActionsMusic.h"
-#include "services/sound/DlgCutMusic.h"
-#include "services/sound/MusicPage.h"
+#include "editor/music/ActionsMusic.h"
+#include "editor/music/DlgCutMusic.h"
+#include "editor/music/MusicPage.h"
 #include "timeline/TimeLine.h"
 
 #include <QApplication>

@@ -19,7 +19,7 @@
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "layers/LayerKeyProviders.h"
 #include "platform/gl/GLContext.h"
-#include "services/controls/CommonDialogs.h"
+#include "widgets/CommonDialogs.h"
 #include "tests/editor/EditorTestApp.h"
 #include "timeline/TimeLine.h"
 

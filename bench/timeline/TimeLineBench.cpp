@@ -2,7 +2,7 @@
 #include "timeline/TimeLine.h"
 #include "timeline/TimeLineBlock.h"
 
-#include "services/controls/PositionControls.h"
+#include "widgets/PositionControls.h"
 
 #include <QApplication>
 

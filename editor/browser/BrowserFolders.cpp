@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "services/ZelFilesUtils.h"
+#include "core/ZelFilesUtils.h"
 
 std::string WithTrailingSlash(const std::string &path) {
     if (path.empty() || path.back() == '/')

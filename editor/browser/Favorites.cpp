@@ -13,8 +13,8 @@
 #include <filesystem>
 
 #include "editor/browser/BrowserFolders.h"
-#include "services/ZelFormUtils.h"
-#include "services/controls/ZelMessageDialog.h"
+#include "core/ZelFormUtils.h"
+#include "widgets/ZelMessageDialog.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "editor/browser/BrowserFolders.h"
 #include "editor/browser/ThreadPreview.h"
-#include "services/ZelFilesUtils.h"
-#include "services/controls/ThumbnailView.h"
+#include "core/ZelFilesUtils.h"
+#include "widgets/ThumbnailView.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 
 #include "editor/browser/BrowserFolders.h"
 #include "platform/imaging/Imaging.h"
-#include "project/PictureRoutines.h"
-#include "services/AppLog.h"
-#include "services/GrabVideoFrame.h"
-#include "services/ZelFilesUtils.h"
-#include "services/ZelUtils.h"
-#include "services/controls/ThumbnailView.h"
+#include "layers/PictureRoutines.h"
+#include "core/AppLog.h"
+#include "platform/media/GrabVideoFrame.h"
+#include "core/ZelFilesUtils.h"
+#include "core/ZelUtils.h"
+#include "widgets/ThumbnailView.h"
 
 namespace {
 

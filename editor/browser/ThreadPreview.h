@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "services/controls/ThumbnailView.h"
+#include "widgets/ThumbnailView.h"
 
 // A thumbnail of a picture or video file fitted into Box x Box; null when it cannot be made.
 // Runs on the worker.

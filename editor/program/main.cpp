@@ -2,7 +2,7 @@
 
 #include "editor/EditorStartup.h"
 #include "editor/MainForm.h"
-#include "services/controls/CommonDialogs.h"
+#include "widgets/CommonDialogs.h"
 
 int main(int argc, char **argv) {
     TKalvarisApplication app(argc, argv);

@@ -15,7 +15,7 @@
 #include <algorithm>
 
 #include "platform/settings/SettingsKey.h"
-#include "services/ZelFormUtils.h"
+#include "core/ZelFormUtils.h"
 
 namespace {
 

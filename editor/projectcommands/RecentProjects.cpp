@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "platform/settings/SettingsKey.h"
-#include "services/ZelFormUtils.h"
+#include "core/ZelFormUtils.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 #include "editor/settings/SettingsRules.h"
-#include "services/GradientStyles.h"
+#include "core/GradientStyles.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "layers/BackgroundData.h"
-#include "services/controls/ZelColorDialog.h"
+#include "widgets/ZelColorDialog.h"
 
 class QComboBox;
 class QPushButton;

@@ -23,11 +23,11 @@
 #include "layers/ZelOpenGLLayers.h"
 #include "platform/settings/SettingsKey.h"
 #include "project/SlideShowSettings.h"
-#include "services/ZelFormUtils.h"
-#include "services/controls/DlgSettingsWatermark.h"
-#include "services/controls/FormGallery.h"
-#include "services/controls/HintWindows.h"
-#include "services/logo/WatermarkText.h"
+#include "core/ZelFormUtils.h"
+#include "dialogs/DlgSettingsWatermark.h"
+#include "dialogs/FormGallery.h"
+#include "widgets/HintWindows.h"
+#include "layers/logo/WatermarkText.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 #include "editor/slideeditorhost/SlideEditorLauncher.h"
 
 #include "editor/MainForm.h"
-#include "editor/music/MainMusicHost.h"
+#include "editor/wiring/MainMusicHost.h"
 #include "editor/templates/ActionsTitles.h"
 #include "editor/templates/TemplateDialogs.h"
 #include "engine/show/SlideContainer.h"
 #include "project/HistorySlideShow.h"
 
-#include "services/controls/ZelMessageDialog.h"
+#include "widgets/ZelMessageDialog.h"
 #include "slideeditor/FormEditor.h"
 #include "timeline/TimeLine.h"
 

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "project/ProjectFile.h"
+#include "core/ProjectFile.h"
 #include "project/SlideXML.h"
 
 void WriteSlideTemplate(TSlide &Slide, const std::string &FileName) {

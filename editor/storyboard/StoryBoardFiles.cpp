@@ -16,12 +16,12 @@
 #include "layers/ZelOpenGLLayers.h"
 #include "platform/media/SoundDecoder.h"
 #include "project/LayerRoutines.h"
-#include "project/PictureRoutines.h"
+#include "layers/PictureRoutines.h"
 #include "project/TrackList.h"
-#include "services/GrabVideoFrame.h"
-#include "services/ZelFilesUtils.h"
-#include "services/ZelUtils.h"
-#include "services/controls/CommonDialogs.h"
+#include "platform/media/GrabVideoFrame.h"
+#include "core/ZelFilesUtils.h"
+#include "core/ZelUtils.h"
+#include "widgets/CommonDialogs.h"
 #include "timeline/TimeLine.h"
 
 namespace {

@@ -13,8 +13,8 @@
 #include "layers/ZelOpenGLLayers.h"
 #include "project/ProjectDocument.h"
 #include "project/SlideXML.h"
-#include "services/ZelFilesUtils.h"
-#include "services/ZelUtils.h"
+#include "core/ZelFilesUtils.h"
+#include "core/ZelUtils.h"
 
 namespace {
 

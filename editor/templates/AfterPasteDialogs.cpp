@@ -16,9 +16,9 @@
 
 #include "engine/show/SlideContainer.h"
 #include "layers/ZelOpenGLLayers.h"
-#include "services/GrabVideoFrame.h"
-#include "services/ZelUtils.h"
-#include "services/controls/ThumbnailView.h"
+#include "platform/media/GrabVideoFrame.h"
+#include "core/ZelUtils.h"
+#include "widgets/ThumbnailView.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "engine/show/SlideContainer.h"
 #include "platform/shell/Shell.h"
 #include "project/ShowTemplates.h"
-#include "services/controls/ZelMessageDialog.h"
+#include "widgets/ZelMessageDialog.h"
 
 namespace {
 

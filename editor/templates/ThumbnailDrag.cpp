@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "services/controls/CommonDialogs.h"
-#include "services/controls/ThumbnailView.h"
+#include "widgets/CommonDialogs.h"
+#include "widgets/ThumbnailView.h"
 #include "timeline/TimeLine.h"
 
 void FollowThumbnailDrag(const TThumbnailDrag &Drag, QPoint GlobalPos) {

@@ -8,7 +8,7 @@
 #include <GL/glext.h>
 
 #include "engine/gpu/GLExtensions.h"
-#include "services/AppLog.h"
+#include "core/AppLog.h"
 
 namespace {
 

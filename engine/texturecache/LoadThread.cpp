@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/texturecache/TextureContainerGroup.h"
-#include "services/AppLog.h"
+#include "core/AppLog.h"
 
 TLoadThread::TLoadThread()
     : TLoadThread({&TextureContainerGroups[kPlayerContext],

@@ -8,8 +8,8 @@
 // TextureQuality, GetLastPath and NoImagePath: the settings kept with the per-context globals.
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "platform/imaging/Imaging.h"
-#include "services/AppLog.h"
-#include "services/ZelUtils.h"
+#include "core/AppLog.h"
+#include "core/ZelUtils.h"
 
 namespace img = platform::imaging;
 

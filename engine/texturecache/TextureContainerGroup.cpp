@@ -7,8 +7,8 @@
 #include <GL/glext.h>
 
 #include "engine/base/Numbers.h"
-#include "services/AppLog.h"
-#include "services/ZelUtils.h"
+#include "core/AppLog.h"
+#include "core/ZelUtils.h"
 
 std::atomic<int> TextureQuality{1};
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/texturecache/PictureFiles.h"
-#include "services/AppLog.h"
+#include "core/AppLog.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/VideoDecoder.h"
-#include "services/AppLog.h"
+#include "core/AppLog.h"
 
 std::atomic<bool> UseFFMpegVideo{false};
 

@@ -12,7 +12,7 @@
 
 #include "engine/base/Numbers.h"
 #include "engine/texturecache/VideoSources.h"
-#include "services/AppLog.h"
+#include "core/AppLog.h"
 
 bool IsAnimatedFile(const std::string &aPath) {
     std::ifstream file(aPath, std::ios::binary);

@@ -1,7 +1,7 @@
 #include "slideeditor/animtext/AnimTextRules.h"
 
-#include "services/GradientStyles.h"
-#include "services/controls/ControlMath.h"
+#include "core/GradientStyles.h"
+#include "widgets/ControlMath.h"
 
 #include <algorithm>
 #include <cctype>

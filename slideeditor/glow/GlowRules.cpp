@@ -1,8 +1,8 @@
 #include "slideeditor/glow/GlowRules.h"
 
 #include "layers/ParticlesPresets.h"
-#include "services/ZelUtils.h"
-#include "services/controls/ControlMath.h"
+#include "core/ZelUtils.h"
+#include "widgets/ControlMath.h"
 #include "slideeditor/SlideEditorRules.h"
 
 #include <unistd.h>

@@ -3,7 +3,7 @@
 #include "engine/show/SlideContainer.h"
 #include "layers/BackgroundData.h"
 #include "layers/ShowAccess.h"
-#include "services/controls/PanelEngine3D.h"
+#include "widgets/PanelEngine3D.h"
 #include "slideeditor/FormEditor.h"
 #include "slideeditor/pages/PageDialogs.h"
 #include "slideeditor/pages/PageEditing.h"

@@ -1,11 +1,11 @@
 #include "slideeditor/pages/PageDialogs.h"
 
 #include "layers/EffectsAndCropData.h"
-#include "services/controls/DlgCutVideo.h"
-#include "services/controls/FormCrop.h"
-#include "services/controls/FormGallery.h"
-#include "services/controls/HintWindows.h"
-#include "services/controls/ZelColorDialog.h"
+#include "dialogs/DlgCutVideo.h"
+#include "dialogs/FormCrop.h"
+#include "dialogs/FormGallery.h"
+#include "widgets/HintWindows.h"
+#include "widgets/ZelColorDialog.h"
 #include "slideeditor/FormEffects.h"
 
 #include <QCheckBox>

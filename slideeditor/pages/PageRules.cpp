@@ -4,8 +4,8 @@
 #include "engine/base/Numbers.h"
 #include "engine/show/KeyFrames.h"
 #include "engine/show/Layer.h"
-#include "services/GradientStyles.h"
-#include "services/ZelUtils.h"
+#include "core/GradientStyles.h"
+#include "core/ZelUtils.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,8 +1,8 @@
 #include "slideeditor/snow/FormGallerySnow.h"
 
-#include "services/ZelFilesUtils.h"
-#include "services/ZelUtils.h"
-#include "services/controls/ThumbnailView.h"
+#include "core/ZelFilesUtils.h"
+#include "core/ZelUtils.h"
+#include "widgets/ThumbnailView.h"
 #include "slideeditor/snow/SnowParams.h"
 
 #include <QButtonGroup>

@@ -2,8 +2,8 @@
 
 #include "layers/LayerSnow.h"
 #include "platform/settings/SettingsKey.h"
-#include "services/ZelUtils.h"
-#include "services/controls/WzSpinEdit.h"
+#include "core/ZelUtils.h"
+#include "widgets/WzSpinEdit.h"
 #include "slideeditor/snow/FrameSnow.h"
 #include "slideeditor/snow/SnowParams.h"
 

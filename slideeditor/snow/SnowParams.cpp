@@ -3,9 +3,9 @@
 #include "engine/base/RenderContextIds.h"
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "layers/LayerSnow.h"
-#include "project/ProjectFile.h"
+#include "core/ProjectFile.h"
 #include "project/ShowTemplates.h"
-#include "services/ZelUtils.h"
+#include "core/ZelUtils.h"
 
 #include <QPainter>
 

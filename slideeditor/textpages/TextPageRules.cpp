@@ -1,6 +1,6 @@
 #include "slideeditor/textpages/TextPageRules.h"
 
-#include "services/ZelUtils.h"
+#include "core/ZelUtils.h"
 #include "slideeditor/KeyFrameRules.h"
 
 #include <algorithm>

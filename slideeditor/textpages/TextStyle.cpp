@@ -4,7 +4,7 @@
 #include "layers/LayerKeys.h"
 #include "layers/ShowAccess.h"
 #include "layers/ZelOpenGLLayers.h"
-#include "project/ProjectFile.h"
+#include "core/ProjectFile.h"
 #include "slideeditor/textpages/TextPageRules.h"
 
 #include <QString>

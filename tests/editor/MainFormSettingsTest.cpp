@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "services/ZelFormUtils.h"
+#include "core/ZelFormUtils.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 
 namespace {

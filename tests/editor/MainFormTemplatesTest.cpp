@@ -19,8 +19,8 @@
 #include "EditorTestApp.h"
 #include "editor/templates/FormWizard.h"
 #include "engine/show/SlideContainer.h"
-#include "services/AppDataManager.h"
-#include "services/controls/ZelMessageDialog.h"
+#include "core/AppDataManager.h"
+#include "widgets/ZelMessageDialog.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "timeline/TimeLine.h"
 

@@ -35,9 +35,9 @@
 #include "layers/ZelOpenGLLayers.h"
 #include "project/LayerRoutines.h"
 #include "project/ProjectDocument.h"
-#include "services/ZelUtils.h"
-#include "services/controls/PanelEngine3D.h"
-#include "services/controls/ZelMessageDialog.h"
+#include "core/ZelUtils.h"
+#include "widgets/PanelEngine3D.h"
+#include "widgets/ZelMessageDialog.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "timeline/TimeLine.h"
 

@@ -17,7 +17,7 @@
 #include "editor/DialogFilters.h"
 #include "editor/MouseDownFilter.h"
 #include "editor/TransitionEditorLauncher.h"
-#include "services/AppLog.h"
+#include "core/AppLog.h"
 #include "tests/support/ScratchFolder.h"
 
 TEST(DialogFilters, PatternsMatchInAnyCaseAndNamesLoseTheirOwnList) {

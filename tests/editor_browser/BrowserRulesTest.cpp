@@ -13,7 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/settings/SettingsKey.h"
-#include "services/ZelFormUtils.h"
+#include "core/ZelFormUtils.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/ScratchFolder.h"
 

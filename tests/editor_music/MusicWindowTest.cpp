@@ -23,7 +23,7 @@
 #include <memory>
 
 #include "editor/FrameStart.h"
-#include "editor/music/MainMusicHost.h"
+#include "editor/wiring/MainMusicHost.h"
 #include "editor/slideeditorhost/SlideEditorLauncher.h"
 #include "engine/RenderContext.h"
 #include "engine/base/MyTimer.h"
@@ -33,10 +33,10 @@
 #include "platform/settings/SettingsKey.h"
 #include "project/HistorySlideShow.h"
 #include "project/TrackList.h"
-#include "services/ZelFormUtils.h"
-#include "services/controls/ZelMessageDialog.h"
-#include "services/sound/DlgMusicCollection.h"
-#include "services/sound/MusicPage.h"
+#include "core/ZelFormUtils.h"
+#include "widgets/ZelMessageDialog.h"
+#include "editor/music/DlgMusicCollection.h"
+#include "editor/music/MusicPage.h"
 #include "tests/editor/EditorTestApp.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/ScratchFolder.h"

@@ -4,7 +4,7 @@
 #include "tests/services/controls/WidgetApp.h"
 
 #include "platform/settings/SettingsKey.h"
-#include "services/ZelFormUtils.h"
+#include "core/ZelFormUtils.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 #include "tests/platform/settings/TempSettingsFile.h"
 
 #include "platform/settings/SettingsKey.h"
-#include "services/ZelFormUtils.h"
+#include "core/ZelFormUtils.h"
 
 #include <gtest/gtest.h>
 

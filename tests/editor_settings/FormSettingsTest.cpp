@@ -19,9 +19,9 @@
 #include "SettingsFixture.h"
 #include "editor/settings/SettingsRules.h"
 #include "platform/settings/SettingsKey.h"
-#include "services/ZelFormUtils.h"
-#include "services/controls/DlgSettingsWatermark.h"
-#include "services/logo/LogoLayers.h"
+#include "core/ZelFormUtils.h"
+#include "dialogs/DlgSettingsWatermark.h"
+#include "layers/logo/LogoLayers.h"
 
 namespace {
 

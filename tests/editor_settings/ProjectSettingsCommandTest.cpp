@@ -14,7 +14,7 @@
 
 #include "SettingsFixture.h"
 #include "editor/MainForm.h"
-#include "services/controls/DlgSettingsWatermark.h"
+#include "dialogs/DlgSettingsWatermark.h"
 
 namespace {
 

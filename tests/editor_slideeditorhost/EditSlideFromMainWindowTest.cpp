@@ -20,7 +20,7 @@
 #include "editor/templates/TemplateDialogs.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
-#include "services/AppDataManager.h"
+#include "core/AppDataManager.h"
 #include "slideeditor/FormEditor.h"
 #include "slideeditor/SlideEditorHost.h"
 #include "slideeditor/SlideEditorRules.h"

@@ -11,7 +11,7 @@
 #include "editor/storyboard/SlideTemplateFile.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "project/LayerRoutines.h"
-#include "services/controls/ThumbnailView.h"
+#include "widgets/ThumbnailView.h"
 #include "tests/editor_storyboard/StoryBoardFixture.h"
 #include "tests/editor_storyboard/StoryBoardTestSupport.h"
 

@@ -13,7 +13,7 @@
 #include "engine/show/KeyFrames.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "project/LayerRoutines.h"
-#include "project/ProjectFile.h"
+#include "core/ProjectFile.h"
 #include "tests/editor_storyboard/StoryBoardFixture.h"
 #include "tests/editor_storyboard/StoryBoardTestSupport.h"
 

@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "services/AppDataManager.h"
-#include "services/controls/ThumbnailView.h"
+#include "core/AppDataManager.h"
+#include "widgets/ThumbnailView.h"
 #include "tests/editor_storyboard/StoryBoardFixture.h"
 #include "tests/editor_storyboard/StoryBoardTestSupport.h"
 

@@ -8,11 +8,11 @@
 
 #include "editor/templates/ActionsTitles.h"
 #include "engine/show/KeyFrames.h"
-#include "project/ProjectFile.h"
+#include "core/ProjectFile.h"
 #include "project/ShowTemplates.h"
 #include "project/TemplateFolders.h"
-#include "services/controls/ThumbnailView.h"
-#include "services/controls/ZelMessageDialog.h"
+#include "widgets/ThumbnailView.h"
+#include "widgets/ZelMessageDialog.h"
 #include "timeline/TimeLine.h"
 #include "timeline/TimeLineModel.h"
 

@@ -11,9 +11,9 @@
 
 #include "editor/templates/AfterPasteDialogs.h"
 #include "editor/templates/TemplateDialogs.h"
-#include "services/ZelUtils.h"
-#include "services/controls/ThumbnailView.h"
-#include "services/controls/ZelMessageDialog.h"
+#include "core/ZelUtils.h"
+#include "widgets/ThumbnailView.h"
+#include "widgets/ZelMessageDialog.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "editor/templates/FormWizard.h"
 #include "editor/templates/TemplateDialogs.h"
 #include "project/TemplateFolders.h"
-#include "services/controls/ThumbnailView.h"
+#include "widgets/ThumbnailView.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "project/LayerRoutines.h"
 #include "project/SlideShowSettings.h"
 #include "project/TrackList.h"
-#include "services/AppDataManager.h"
+#include "core/AppDataManager.h"
 
 class TemplatesFixture : public ShowFixture {
 protected:

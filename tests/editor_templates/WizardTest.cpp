@@ -6,9 +6,9 @@
 #include <QStackedWidget>
 
 #include "editor/templates/FormWizard.h"
-#include "services/controls/ThumbnailView.h"
-#include "services/controls/ZelMessageDialog.h"
-#include "services/sound/DlgCutMusic.h"
+#include "widgets/ThumbnailView.h"
+#include "widgets/ZelMessageDialog.h"
+#include "editor/music/DlgCutMusic.h"
 
 namespace {
 

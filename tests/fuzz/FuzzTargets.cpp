@@ -2,8 +2,8 @@
 
 #include "kinetra/KeyFrameXml.h"
 #include "platform/imaging/Imaging.h"
-#include "project/ProjectFile.h"
-#include "services/SimploXML.h"
+#include "core/ProjectFile.h"
+#include "core/SimploXML.h"
 
 #include <QBuffer>
 

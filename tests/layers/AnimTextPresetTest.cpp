@@ -3,7 +3,7 @@
 #include "layers/AnimTextPreset.h"
 #include "layers/LayerAnimationText.h"
 #include "layers/TextAnimationWrapper.h"
-#include "project/ProjectFile.h"
+#include "core/ProjectFile.h"
 #include "tests/layers/LoggedWarnings.h"
 #include "tests/support/ScratchFolder.h"
 

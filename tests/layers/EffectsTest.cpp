@@ -1,7 +1,7 @@
 #include "layers/Effects.h"
 
 #include "layers/LayerResources.h"
-#include "services/ZelUtils.h"
+#include "core/ZelUtils.h"
 #include "tests/layers/LoggedWarnings.h"
 
 #include <QImage>

@@ -4,8 +4,8 @@
 
 #include "layers/Effects.h"
 #include "layers/LayerResources.h"
-#include "project/PictureRoutines.h"
-#include "project/ProjectFile.h"
+#include "layers/PictureRoutines.h"
+#include "core/ProjectFile.h"
 
 #include <gtest/gtest.h>
 

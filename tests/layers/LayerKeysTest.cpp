@@ -3,7 +3,7 @@
 
 #include "GuiApp.h"
 #include "platform/fonts/Fonts.h"
-#include "project/ProjectFile.h"
+#include "core/ProjectFile.h"
 
 #include <QImage>
 

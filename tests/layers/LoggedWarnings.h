@@ -1,7 +1,7 @@
 #pragma once
 // The warnings the program log receives while a LoggedWarnings lives, without their "W: ".
 
-#include "services/AppLog.h"
+#include "core/AppLog.h"
 
 #include <string>
 #include <vector>

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "project/ProjectFile.h"
+#include "core/ProjectFile.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "project/ProjectFile.h"
+#include "core/ProjectFile.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "ContainerTestSupport.h"
 
-#include "project/ProjectFile.h"
-#include "project/TempManager.h"
+#include "core/ProjectFile.h"
+#include "core/TempManager.h"
 #include "tests/support/MemoryLimit.h"
 
 #include <QBuffer>

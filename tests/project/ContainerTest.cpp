@@ -1,8 +1,8 @@
 #include "ContainerTestSupport.h"
 
-#include "project/ProjectFile.h"
-#include "project/TempManager.h"
-#include "services/ZelUtils.h"
+#include "core/ProjectFile.h"
+#include "core/TempManager.h"
+#include "core/ZelUtils.h"
 #include "tests/support/FileSizeLimit.h"
 
 #include <QBuffer>

@@ -5,11 +5,11 @@
 #include "engine/base/MyTimer.h"
 #include "engine/transitions/TransitionKinds.h"
 #include "layers/ZelOpenGLLayers.h"
-#include "project/ProjectFile.h"
+#include "core/ProjectFile.h"
 #include "project/SlideShowSettings.h"
 #include "project/SlideXML.h"
 #include "project/TrackList.h"
-#include "services/SimploXML.h"
+#include "core/SimploXML.h"
 #include "tests/project/FakeHistoryWindow.h"
 #include "tests/project/ShowFixture.h"
 

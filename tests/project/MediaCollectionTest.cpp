@@ -2,7 +2,7 @@
 
 #include "layers/LayerKeys.h"
 #include "project/SlideShowSettings.h"
-#include "services/SimploXML.h"
+#include "core/SimploXML.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "project/PictureRoutines.h"
+#include "layers/PictureRoutines.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 
 #include "engine/transitions/TransitionKinds.h"
 #include "layers/ZelOpenGLLayers.h"
-#include "project/ProjectFile.h"
+#include "core/ProjectFile.h"
 #include "project/SlideShowSettings.h"
 #include "project/SlideXML.h"
 #include "project/TrackList.h"

@@ -7,7 +7,7 @@
 
 #include "layers/ZelOpenGLLayers.h"
 #include "project/LayerRoutines.h"
-#include "project/ProjectFile.h"
+#include "core/ProjectFile.h"
 #include "project/SlideShowSettings.h"
 #include "tests/project/ShowFixture.h"
 

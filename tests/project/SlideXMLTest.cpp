@@ -9,8 +9,8 @@
 #include "layers/LayerBackground.h"
 #include "layers/LayerSnow.h"
 #include "layers/ZelOpenGLLayers.h"
-#include "project/ProjectFile.h"
-#include "services/SimploXMLUtils.h"
+#include "core/ProjectFile.h"
+#include "core/SimploXMLUtils.h"
 #include "tests/project/ShowFixture.h"
 
 namespace {

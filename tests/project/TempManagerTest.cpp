@@ -1,6 +1,6 @@
 #include "ContainerTestSupport.h"
 
-#include "project/TempManager.h"
+#include "core/TempManager.h"
 
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-#include "services/AppDataManager.h"
+#include "core/AppDataManager.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "services/GrabVideoFrame.h"
+#include "platform/media/GrabVideoFrame.h"
 
 #include "platform/media/FrameGrabber.h"
 #include "tests/support/NumberedClips.h"

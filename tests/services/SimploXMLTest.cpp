@@ -1,4 +1,4 @@
-#include "services/SimploXML.h"
+#include "core/SimploXML.h"
 
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/MemoryLimit.h"

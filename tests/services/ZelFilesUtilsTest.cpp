@@ -1,8 +1,8 @@
 #include "tests/support/ScratchFolder.h"
 
-#include "services/AppLog.h"
-#include "services/ZelFilesUtils.h"
-#include "services/ZelUtils.h"
+#include "core/AppLog.h"
+#include "core/ZelFilesUtils.h"
+#include "core/ZelUtils.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,4 +1,4 @@
-#include "services/ZelFormUtils.h"
+#include "core/ZelFormUtils.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "services/ZelLocalization.h"
-#include "services/DialogFilters.h"
+#include "core/ZelLocalization.h"
+#include "widgets/DialogFilters.h"
 
 #include <gtest/gtest.h>
 

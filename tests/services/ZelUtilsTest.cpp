@@ -1,6 +1,6 @@
 #include "tests/support/ScratchFolder.h"
 
-#include "services/ZelUtils.h"
+#include "core/ZelUtils.h"
 
 namespace {
 

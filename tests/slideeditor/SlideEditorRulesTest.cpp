@@ -3,7 +3,7 @@
 #include "layers/LayerSnow.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "platform/settings/SettingsKey.h"
-#include "services/ZelFormUtils.h"
+#include "core/ZelFormUtils.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "engine/RenderThread.h"
 #include "layers/ZelOpenGLLayers.h"
-#include "services/controls/PanelEngine3D.h"
+#include "widgets/PanelEngine3D.h"
 #include "slideeditor/VideoLessons.h"
 #include "tests/support/TestClips.h"
 

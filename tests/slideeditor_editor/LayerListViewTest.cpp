@@ -5,7 +5,7 @@
 #include "EditorWindowFixture.h"
 
 #include "layers/ZelOpenGLLayers.h"
-#include "services/controls/PanelEngine3D.h"
+#include "widgets/PanelEngine3D.h"
 #include "slideeditor/PreviewLayersThread.h"
 
 #include <QAction>

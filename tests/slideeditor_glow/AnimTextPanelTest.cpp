@@ -6,8 +6,8 @@
 
 #include "layers/ZelOpenGLLayers.h"
 #include "platform/imaging/Imaging.h"
-#include "services/controls/ThumbnailView.h"
-#include "services/controls/WzSpinEdit.h"
+#include "widgets/ThumbnailView.h"
+#include "widgets/WzSpinEdit.h"
 #include "slideeditor/animtext/AnimTextDialogs.h"
 #include "slideeditor/animtext/AnimTextRules.h"
 #include "slideeditor/animtext/FormAnimText.h"

@@ -6,8 +6,8 @@
 
 #include "layers/LayerParticles.h"
 #include "layers/ParticlesPresets.h"
-#include "services/controls/ThumbnailView.h"
-#include "services/controls/WzSpinEdit.h"
+#include "widgets/ThumbnailView.h"
+#include "widgets/WzSpinEdit.h"
 #include "slideeditor/glow/FormParticles.h"
 #include "slideeditor/glow/GlowDialogs.h"
 

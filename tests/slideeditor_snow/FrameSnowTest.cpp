@@ -2,9 +2,9 @@
 
 #include "engine/RenderThread.h"
 #include "layers/LayerSnow.h"
-#include "services/controls/PanelEngine3D.h"
-#include "services/controls/ThumbnailView.h"
-#include "services/controls/WzSpinEdit.h"
+#include "widgets/PanelEngine3D.h"
+#include "widgets/ThumbnailView.h"
+#include "widgets/WzSpinEdit.h"
 #include "slideeditor/snow/FormGallerySnow.h"
 #include "slideeditor/snow/FormSnowParams.h"
 #include "slideeditor/snow/FrameSnow.h"

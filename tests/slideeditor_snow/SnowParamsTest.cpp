@@ -1,6 +1,6 @@
 #include "slideeditor/snow/SnowParams.h"
 #include "layers/LayerSnow.h"
-#include "project/ProjectFile.h"
+#include "core/ProjectFile.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <QImage>

@@ -1,8 +1,8 @@
 #include "EditorWindowFixture.h"
 
 #include "layers/ZelOpenGLLayers.h"
-#include "services/ZelFormUtils.h"
-#include "services/controls/ThumbnailView.h"
+#include "core/ZelFormUtils.h"
+#include "widgets/ThumbnailView.h"
 #include "slideeditor/textpages/FormGalleryText.h"
 #include "slideeditor/textpages/TextPages.h"
 #include "slideeditor/textpages/TextStyle.h"

@@ -3,7 +3,7 @@
 #include "layers/ShowAccess.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "project/LayerRoutines.h"
-#include "services/controls/ThumbnailView.h"
+#include "widgets/ThumbnailView.h"
 #include "slideeditor/textpages/FormGalleryText.h"
 
 #include <QDir>

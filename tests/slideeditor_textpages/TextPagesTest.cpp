@@ -3,7 +3,7 @@
 #include "layers/ShowAccess.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "project/LayerRoutines.h"
-#include "services/controls/FontsBox.h"
+#include "widgets/FontsBox.h"
 #include "slideeditor/textpages/TextPageRules.h"
 #include "slideeditor/textpages/TextPages.h"
 

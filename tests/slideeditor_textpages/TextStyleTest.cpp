@@ -4,7 +4,7 @@
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "layers/FontContainer.h"
 #include "layers/ZelOpenGLLayers.h"
-#include "project/ProjectFile.h"
+#include "core/ProjectFile.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/vectorfonts/TestFont.h"
 

@@ -2,7 +2,7 @@
 // The user's dialogs answered from a script: queued answers are taken in order, and when a queue
 // is empty the fallback answer is given. Every question asked is recorded.
 
-#include "services/controls/UserDialogs.h"
+#include "widgets/UserDialogs.h"
 
 #include <deque>
 #include <functional>

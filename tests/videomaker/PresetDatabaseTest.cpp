@@ -2,8 +2,8 @@
 // database and of the user, search and the recent list.
 #include "videomaker/PresetDatabase.h"
 #include "platform/imaging/Imaging.h"
-#include "project/ProjectFile.h"
-#include "services/ZelUtils.h"
+#include "core/ProjectFile.h"
+#include "core/ZelUtils.h"
 
 #include <gtest/gtest.h>
 

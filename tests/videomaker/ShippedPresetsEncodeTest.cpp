@@ -1,6 +1,6 @@
 // Every preset of the shipped database encodes: the file probes with the preset's container,
 // codecs and frame size. Large frames get a few frames only, so the test stays quick.
-#include "services/ZelUtils.h"
+#include "core/ZelUtils.h"
 #include "tests/platform/media/MediaProbe.h"
 #include "videomaker/Image2Avi.h"
 #include "videomaker/PresetDatabase.h"

@@ -1,7 +1,7 @@
 #include "videomaker/SimpleCollage.h"
 #include "GuiApp.h"
-#include "services/logo/LogoLayers.h"
-#include "services/logo/WatermarkText.h"
+#include "layers/logo/LogoLayers.h"
+#include "layers/logo/WatermarkText.h"
 #include "tests/support/ScratchFolder.h"
 #include "videomaker/CollageRender.h"
 

@@ -9,7 +9,7 @@
 #include "layers/TextAnimationWrapper.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "platform/imaging/Imaging.h"
-#include "services/ZelFilesUtils.h"
+#include "core/ZelFilesUtils.h"
 #include "tools/glow/OffscreenShow.h"
 
 #include <QGuiApplication>

@@ -34,7 +34,7 @@
 #include "layers/ZelOpenGLLayers.h"
 #include "platform/gl/GLContext.h"
 #include "project/LayerRoutines.h"
-#include "services/ZelFilesUtils.h"
+#include "core/ZelFilesUtils.h"
 
 namespace fs = std::filesystem;
 

@@ -11,9 +11,9 @@
 #include "platform/fonts/Fonts.h"
 #include "platform/gl/GLContext.h"
 #include "platform/imaging/Imaging.h"
-#include "services/AppLog.h"
-#include "services/ZelFilesUtils.h"
-#include "services/ZelUtils.h"
+#include "core/AppLog.h"
+#include "core/ZelFilesUtils.h"
+#include "core/ZelUtils.h"
 #include "videomaker/CollageRender.h"
 #include "videomaker/Image2Avi.h"
 

@@ -2,9 +2,9 @@
 
 #include "engine/show/SlideContainer.h"
 #include "platform/settings/SettingsKey.h"
-#include "services/AppDataManager.h"
-#include "services/ZelUtils.h"
-#include "services/skins/ActionsSkins.h"
+#include "core/AppDataManager.h"
+#include "core/ZelUtils.h"
+#include "widgets/skins/ActionsSkins.h"
 #include "videomaker/dvd/DvdDrives.h"
 #include "videomaker/dvd/FrameDvdDisc.h"
 #include "videomaker/dvd/FrameDvdMenuEdit.h"

@@ -1,7 +1,7 @@
 #include "videomaker/app/QlvRules.h"
 
 #include "engine/base/Numbers.h"
-#include "services/ZelUtils.h"
+#include "core/ZelUtils.h"
 
 #include <QString>
 

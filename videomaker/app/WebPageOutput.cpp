@@ -1,9 +1,9 @@
 #include "videomaker/app/WebPageOutput.h"
 
 #include "platform/imaging/Imaging.h"
-#include "project/PictureRoutines.h"
-#include "services/ZelFilesUtils.h"
-#include "services/ZelUtils.h"
+#include "layers/PictureRoutines.h"
+#include "core/ZelFilesUtils.h"
+#include "core/ZelUtils.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -6,8 +6,8 @@
 // Threads: the user-interface thread only; long waits call the host's ProcessMessages.
 
 #include "platform/bitmap32/Bitmap32.h"
-#include "services/AppDataManager.h"
-#include "services/logo/LogoLayers.h"
+#include "core/AppDataManager.h"
+#include "layers/logo/LogoLayers.h"
 #include "videomaker/SimpleCollage.h"
 #include "videomaker/VideoFormats.h"
 #include "videomaker/dvd/DvdCreator.h"

@@ -1,6 +1,6 @@
 #include "videomaker/dvd/FormDVDOptions.h"
 
-#include "services/ZelFormUtils.h"
+#include "core/ZelFormUtils.h"
 #include "videomaker/SimpleCollage.h"
 #include "videomaker/dvd/ActionsDVD.h"
 

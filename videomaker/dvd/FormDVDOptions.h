@@ -4,7 +4,7 @@
 // picker's custom colours are read from the settings value "Colors" when the dialog is made and
 // written back when it goes. User-interface thread only.
 
-#include "services/controls/ZelColorDialog.h"
+#include "widgets/ZelColorDialog.h"
 
 #include <QDialog>
 

@@ -1,8 +1,8 @@
 #include "videomaker/dvd/FormSelectDvdPreview.h"
 
-#include "project/PictureRoutines.h"
-#include "services/ZelUtils.h"
-#include "services/controls/DlgSettingsWatermark.h"
+#include "layers/PictureRoutines.h"
+#include "core/ZelUtils.h"
+#include "dialogs/DlgSettingsWatermark.h"
 #include "videomaker/dvd/ActionsDVD.h"
 
 #include <QApplication>

@@ -4,7 +4,7 @@
 // The choice (slide or file) is kept for the whole run, so the next opening shows it again.
 // User-interface thread only.
 
-#include "services/logo/LogoLayers.h"
+#include "layers/logo/LogoLayers.h"
 
 #include <QDialog>
 

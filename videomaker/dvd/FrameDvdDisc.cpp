@@ -1,7 +1,7 @@
 #include "videomaker/dvd/FrameDvdDisc.h"
 
 #include "platform/shell/Shell.h"
-#include "services/ZelLocalization.h"
+#include "core/ZelLocalization.h"
 #include "videomaker/dvd/ActionsDVD.h"
 #include "videomaker/dvd/DvdDrives.h"
 

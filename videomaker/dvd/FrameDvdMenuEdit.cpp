@@ -1,8 +1,8 @@
 #include "videomaker/dvd/FrameDvdMenuEdit.h"
 
-#include "services/controls/CommonDialogs.h"
-#include "services/controls/DlgSettingsWatermark.h"
-#include "services/controls/ZelMessageDialog.h"
+#include "widgets/CommonDialogs.h"
+#include "dialogs/DlgSettingsWatermark.h"
+#include "widgets/ZelMessageDialog.h"
 #include "videomaker/dvd/ActionsDVD.h"
 
 #include <QGridLayout>

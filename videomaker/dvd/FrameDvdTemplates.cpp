@@ -1,8 +1,8 @@
 #include "videomaker/dvd/FrameDvdTemplates.h"
 
-#include "services/AppDataManager.h"
-#include "services/ZelUtils.h"
-#include "services/controls/ThumbnailView.h"
+#include "core/AppDataManager.h"
+#include "core/ZelUtils.h"
+#include "widgets/ThumbnailView.h"
 #include "videomaker/dvd/ActionsDVD.h"
 
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "videomaker/pages/FrameQuality.h"
 
 #include "engine/base/Numbers.h"
-#include "services/ZelLocalization.h"
-#include "services/controls/ZelMessageDialog.h"
+#include "core/ZelLocalization.h"
+#include "widgets/ZelMessageDialog.h"
 #include "videomaker/QualityModel.h"
 #include "videomaker/pages/VideoMakerHost.h"
 

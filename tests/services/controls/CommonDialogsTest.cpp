@@ -1,7 +1,7 @@
 #include "WidgetApp.h"
 
-#include "services/controls/CommonDialogs.h"
-#include "services/controls/HintWindows.h"
+#include "widgets/CommonDialogs.h"
+#include "widgets/HintWindows.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 
 #include <QApplication>

@@ -1,14 +1,14 @@
 #include "WidgetApp.h"
 
-#include "services/controls/CommonDialogs.h"
-#include "services/controls/ControlPictures.h"
-#include "services/controls/FontsBox.h"
-#include "services/controls/HintWindows.h"
-#include "services/controls/ImageButton.h"
-#include "services/controls/PositionControls.h"
-#include "services/controls/WzSpinEdit.h"
-#include "services/controls/ZelColorDialog.h"
-#include "services/controls/ZelMessageDialog.h"
+#include "widgets/CommonDialogs.h"
+#include "widgets/ControlPictures.h"
+#include "widgets/FontsBox.h"
+#include "widgets/HintWindows.h"
+#include "widgets/ImageButton.h"
+#include "widgets/PositionControls.h"
+#include "widgets/WzSpinEdit.h"
+#include "widgets/ZelColorDialog.h"
+#include "widgets/ZelMessageDialog.h"
 
 #include <QApplication>
 #include <QCursor>

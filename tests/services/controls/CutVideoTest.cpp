@@ -1,5 +1,5 @@
-#include "services/controls/DlgCutVideo.h"
-#include "services/controls/ZelFFPlayer.h"
+#include "dialogs/DlgCutVideo.h"
+#include "widgets/ZelFFPlayer.h"
 
 #include "WidgetApp.h"
 #include "tests/support/NumberedClips.h"

@@ -1,6 +1,6 @@
 #include "WidgetApp.h"
 
-#include "services/controls/FontsBox.h"
+#include "widgets/FontsBox.h"
 
 #include <QPainter>
 #include <QTest>

@@ -2,8 +2,8 @@
 
 #include "platform/imaging/Imaging.h"
 #include "platform/settings/SettingsKey.h"
-#include "services/ZelFormUtils.h"
-#include "services/controls/FormCrop.h"
+#include "core/ZelFormUtils.h"
+#include "dialogs/FormCrop.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/ScratchFolder.h"
 

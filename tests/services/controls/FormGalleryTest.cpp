@@ -1,8 +1,8 @@
 #include "WidgetApp.h"
 
 #include "platform/imaging/Imaging.h"
-#include "services/controls/FormGallery.h"
-#include "services/controls/ThumbnailView.h"
+#include "dialogs/FormGallery.h"
+#include "widgets/ThumbnailView.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <QApplication>

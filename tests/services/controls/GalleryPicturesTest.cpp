@@ -3,9 +3,9 @@
 #include "WidgetApp.h"
 
 #include "platform/imaging/Imaging.h"
-#include "services/controls/FormCrop.h"
-#include "services/controls/FormGallery.h"
-#include "services/controls/ThumbnailView.h"
+#include "dialogs/FormCrop.h"
+#include "dialogs/FormGallery.h"
+#include "widgets/ThumbnailView.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/ScratchFolder.h"
 

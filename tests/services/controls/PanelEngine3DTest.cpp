@@ -1,6 +1,6 @@
 #include "WidgetApp.h"
 
-#include "services/controls/PanelEngine3D.h"
+#include "widgets/PanelEngine3D.h"
 
 #include <QAction>
 #include <QDialog>

@@ -1,7 +1,7 @@
 #include "WidgetApp.h"
 
 #include "platform/imaging/Imaging.h"
-#include "services/controls/ThumbnailView.h"
+#include "widgets/ThumbnailView.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <QApplication>

@@ -1,11 +1,11 @@
 #include "WidgetApp.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 
-#include "services/ZelFormUtils.h"
-#include "services/controls/DlgSettingsWatermark.h"
-#include "services/controls/WzSpinEdit.h"
-#include "services/controls/ZelMessageDialog.h"
-#include "services/logo/WatermarkText.h"
+#include "core/ZelFormUtils.h"
+#include "dialogs/DlgSettingsWatermark.h"
+#include "widgets/WzSpinEdit.h"
+#include "widgets/ZelMessageDialog.h"
+#include "layers/logo/WatermarkText.h"
 
 #include <QApplication>
 #include <QCheckBox>

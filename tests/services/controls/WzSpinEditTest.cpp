@@ -1,6 +1,6 @@
 #include "WidgetApp.h"
 
-#include "services/controls/WzSpinEdit.h"
+#include "widgets/WzSpinEdit.h"
 
 #include <QTest>
 #include <QWheelEvent>

@@ -1,6 +1,6 @@
 #include "WidgetApp.h"
 
-#include "services/controls/ZelColorDialog.h"
+#include "widgets/ZelColorDialog.h"
 
 #include <QApplication>
 #include <QLineEdit>

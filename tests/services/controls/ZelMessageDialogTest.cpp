@@ -1,6 +1,6 @@
 #include "WidgetApp.h"
 
-#include "services/controls/ZelMessageDialog.h"
+#include "widgets/ZelMessageDialog.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "services/logo/LogoEffects.h"
+#include "layers/logo/LogoEffects.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "services/logo/WatermarkText.h"
+#include "layers/logo/WatermarkText.h"
 #include "GuiApp.h"
-#include "services/logo/LogoLayers.h"
+#include "layers/logo/LogoLayers.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>

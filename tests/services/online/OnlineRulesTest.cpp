@@ -1,7 +1,7 @@
-#include "services/online/OnlineRules.h"
+#include "editor/online/OnlineRules.h"
 
 #include "platform/settings/SettingsKey.h"
-#include "services/ZelFormUtils.h"
+#include "core/ZelFormUtils.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 
 #include <QLocale>

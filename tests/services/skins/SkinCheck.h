@@ -8,10 +8,10 @@
 #include <QStringList>
 #include <QWidget>
 
-#include "services/controls/PositionControls.h"
-#include "services/controls/ThumbnailView.h"
-#include "services/skins/RecolourTable.h"
-#include "services/skins/SkinLooks.h"
+#include "widgets/PositionControls.h"
+#include "widgets/ThumbnailView.h"
+#include "widgets/skins/RecolourTable.h"
+#include "widgets/skins/SkinLooks.h"
 
 inline QWidget *SkinCheckControl(QWidget *form, const char *name) {
     return form->objectName() == QLatin1String(name)

@@ -1,7 +1,7 @@
 // The two looks: the choice kept in "SkinBlack", the menu ticks, and every dialog row of the
 // recolour table read back from the real dialog in both looks.
 
-#include "services/skins/ActionsSkins.h"
+#include "widgets/skins/ActionsSkins.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,13 +16,13 @@
 
 #include "SkinCheck.h"
 #include "platform/settings/SettingsKey.h"
-#include "services/ZelFormUtils.h"
-#include "services/controls/DlgCutVideo.h"
-#include "services/controls/FormGallery.h"
-#include "services/controls/ThumbnailView.h"
-#include "services/skins/RecolourTable.h"
-#include "services/sound/DlgAudioRecord.h"
-#include "services/sound/DlgMusicCollection.h"
+#include "core/ZelFormUtils.h"
+#include "dialogs/DlgCutVideo.h"
+#include "dialogs/FormGallery.h"
+#include "widgets/ThumbnailView.h"
+#include "widgets/skins/RecolourTable.h"
+#include "editor/music/DlgAudioRecord.h"
+#include "editor/music/DlgMusicCollection.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/services/controls/WidgetApp.h"
 

@@ -1,4 +1,4 @@
-#include "services/sound/BassPlayer.h"
+#include "sound/BassPlayer.h"
 #include "tests/services/sound/SoundFixtures.h"
 
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "services/sound/BassPlaylist.h"
+#include "sound/BassPlaylist.h"
 #include "tests/services/sound/SoundFixtures.h"
 
 using namespace sound_test;

@@ -1,7 +1,7 @@
 // The music page's rules as tables: the examples of fitting slides to music, volume ids, take
 // names, the silences of a cut voice track, the popup's place and time texts, click zones and
 // command states.
-#include "services/sound/MusicPageRules.h"
+#include "editor/music/MusicPageRules.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The soundtrack layout the preview and the export share, with the examples a user can check by
 // ear: three overlapping slides, transition sounds around a 2 s transition, and per-slide
 // music volumes.
-#include "services/sound/SoundtrackLayout.h"
+#include "sound/SoundtrackLayout.h"
 #include "tests/services/sound/SoundFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "DvdFixture.h"
 
-#include "project/PictureRoutines.h"
+#include "layers/PictureRoutines.h"
 #include "tests/platform/media/MediaProbe.h"
 #include "videomaker/SimpleCollage.h"
 

@@ -1,6 +1,6 @@
 // Menu templates: listing, names, saving, loading and deleting.
 #include "DvdTestApp.h"
-#include "services/AppDataManager.h"
+#include "core/AppDataManager.h"
 #include "videomaker/dvd/ActionsDVD.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // controls under a real window system.
 #include "DvdFixture.h"
 #include "DvdTestApp.h"
-#include "services/ZelFormUtils.h"
-#include "services/ZelUtils.h"
+#include "core/ZelFormUtils.h"
+#include "core/ZelUtils.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/ScratchFolder.h"
 #include "videomaker/dvd/FormDVDOptions.h"

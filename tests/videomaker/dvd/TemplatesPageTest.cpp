@@ -2,9 +2,9 @@
 // without a menu, deleting; and every shipped template loading into the menu editor.
 #include "DvdFixture.h"
 #include "DvdTestApp.h"
-#include "services/AppDataManager.h"
-#include "services/ZelUtils.h"
-#include "services/controls/ThumbnailView.h"
+#include "core/AppDataManager.h"
+#include "core/ZelUtils.h"
+#include "widgets/ThumbnailView.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/ScratchFolder.h"
 #include "videomaker/dvd/FormSelectDvdPreview.h"

@@ -4,10 +4,10 @@
 #include "MusicTestHost.h"
 #include "WidgetApp.h"
 
-#include "services/controls/WzSpinEdit.h"
-#include "services/sound/DlgAudioRecord.h"
-#include "services/sound/DlgFaders.h"
-#include "services/sound/MusicPageRules.h"
+#include "widgets/WzSpinEdit.h"
+#include "editor/music/DlgAudioRecord.h"
+#include "editor/music/DlgFaders.h"
+#include "editor/music/MusicPageRules.h"
 #include "tests/services/sound/SoundFixtures.h"
 
 #include <QCheckBox>

@@ -2,9 +2,9 @@
 // returns, and the preview on its play icons.
 #include "WidgetApp.h"
 
-#include "services/sound/BassPlayer.h"
-#include "services/sound/DlgMusicCollection.h"
-#include "services/sound/MusicPage.h"
+#include "sound/BassPlayer.h"
+#include "editor/music/DlgMusicCollection.h"
+#include "editor/music/MusicPage.h"
 #include "tests/services/sound/SoundFixtures.h"
 
 #include <QLabel>

@@ -3,9 +3,9 @@
 // story board's track commands on a real time line, and an undo history of the track lists
 // that can be stepped back. Dialog answers are set by the test.
 
-#include "services/sound/ActionsMusic.h"
-#include "services/sound/DlgCutMusic.h"
-#include "services/sound/MusicPage.h"
+#include "editor/music/ActionsMusic.h"
+#include "editor/music/DlgCutMusic.h"
+#include "editor/music/MusicPage.h"
 #include "timeline/TimeLine.h"
 
 #include <QApplication>

@@ -3,8 +3,8 @@
 #include "MusicTestHost.h"
 #include "WidgetApp.h"
 
-#include "services/sound/DlgFaders.h"
-#include "services/sound/DlgMusicCollection.h"
+#include "editor/music/DlgFaders.h"
+#include "editor/music/DlgMusicCollection.h"
 #include "tests/services/sound/SoundFixtures.h"
 
 #include <QTest>

@@ -1,8 +1,8 @@
-#include "services/sound/DlgAudioRecord.h"
+#include "editor/music/DlgAudioRecord.h"
 
 #include "platform/settings/SettingsKey.h"
-#include "services/ZelFormUtils.h"
-#include "services/sound/BassPlayer.h"
+#include "core/ZelFormUtils.h"
+#include "sound/BassPlayer.h"
 #include "tests/platform/media/MediaProbe.h"
 #include "tests/support/ScratchFolder.h"
 

@@ -1,0 +1,63 @@
+#include "core/ZelLocalization.h"
+
+#include <QStandardPaths>
+
+namespace ZelLocalization {
+
+namespace {
+
+std::string Joined(std::initializer_list<std::string_view> parts) {
+    std::string text;
+    for (std::string_view part : parts)
+        text += part;
+    return text;
+}
+
+std::string WritableFolder(QStandardPaths::StandardLocation location) {
+    const QStringList folders = QStandardPaths::standardLocations(location);
+    return folders.isEmpty() ? std::string() : folders.first().toStdString();
+}
+
+} // namespace
+
+std::string SiteUrl(std::string_view path, bool withCampaign) {
+    return Joined({sSiteHost, path, withCampaign ? sCampaign : std::string_view()});
+}
+
+std::string NewTemplatesUrl(bool fromTemplatesPage) {
+    return Joined(
+        {sSiteHost, sUrlNewTemplates, fromTemplatesPage ? sCampaignTemplates : sCampaign});
+}
+
+namespace {
+std::string &WelcomeUrlText() {
+    static std::string url = SiteUrl(sUrlWelcome, true);
+    return url;
+}
+} // namespace
+
+const std::string &WelcomeUrl() { return WelcomeUrlText(); }
+
+void AppendWelcomeUrlParameters(std::string_view parameters) { WelcomeUrlText() += parameters; }
+
+TShellFolders ReadShellFolders() {
+    // Linux desktops have no shared public media folders; only the personal ones exist.
+    TShellFolders folders;
+    folders.MyVideo = WritableFolder(QStandardPaths::MoviesLocation);
+    folders.Personal = WritableFolder(QStandardPaths::DocumentsLocation);
+    folders.MyPictures = WritableFolder(QStandardPaths::PicturesLocation);
+    folders.MyMusic = WritableFolder(QStandardPaths::MusicLocation);
+    return folders;
+}
+
+std::string MusicOpenFilter() {
+    return Joined({sVmButtons_MuzykalnyyFayly, " (*.mp3; *.aac; *.mp4; *.wma; *.wav; *.flac)",
+                   "|*.mp3;*.mp4;*.m4a;*.aac;*.wma;*.wav;*.wave;*.flac"});
+}
+
+std::string SaveImageFilter() {
+    return Joined({sTextLayer_FaylyJpeg, " (*.jpg;*.jpeg)|*.jpg;*.jpeg|", sTextLayer_FaylyPng,
+                   " (*.png)|*.png|", sTextLayer_FaylyBmp, " (*.bmp)|*.bmp"});
+}
+
+} // namespace ZelLocalization

@@ -1,0 +1,175 @@
+#include "editor/online/FormUpdate.h"
+
+#include "core/AppLog.h"
+#include "core/ZelFormUtils.h"
+#include "core/ZelLocalization.h"
+#include "editor/online/OnlineEnvironment.h"
+#include "editor/online/OnlineRules.h"
+#include "editor/online/OnlineStrings.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+// Set by the Cancel button: an answer that still arrives is dropped.
+bool ignoreResult = false;
+
+QLabel *plainLabel(const QString &text, QWidget *parent) {
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QString programVersion() { return QString::fromUtf8(ZelLocalization::sVersion); }
+
+} // namespace
+
+TFormUpdate::TFormUpdate(QWidget *Owner) : QDialog(Owner) {
+    setObjectName(QStringLiteral("FormUpdate"));
+    setWindowTitle(QString::fromUtf8(OnlineStrings::sUpdateCaption));
+    Pages = new QStackedWidget(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Pages);
+
+    PanelCheck = new QWidget(Pages);
+    auto *check = new QVBoxLayout(PanelCheck);
+    LabelCheck = plainLabel(QString::fromUtf8(OnlineStrings::sUpdateChecking), PanelCheck);
+    LabelCheck->setAlignment(Qt::AlignCenter);
+    LabelCheck->setWordWrap(true);
+    ButtonCancel = new QPushButton(QString::fromUtf8(OnlineStrings::sCancel), PanelCheck);
+    check->addStretch();
+    check->addWidget(LabelCheck);
+    check->addStretch();
+    check->addWidget(ButtonCancel, 0, Qt::AlignHCenter);
+
+    PanelClient = new QWidget(Pages);
+    auto *client = new QVBoxLayout(PanelClient);
+    auto *titleRow = new QHBoxLayout;
+    LabelTitle = plainLabel(QString::fromUtf8(ZelLocalization::sProductTitle), PanelClient);
+    QFont titleFont = LabelTitle->font();
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.5);
+    titleFont.setBold(true);
+    LabelTitle->setFont(titleFont);
+    LabelVersion = plainLabel(QString(), PanelClient);
+    LabelVersion->setFont(titleFont);
+    titleRow->setSpacing(8); // the version stands 8 pixels right of the title
+    titleRow->addWidget(LabelTitle);
+    titleRow->addWidget(LabelVersion);
+    titleRow->addStretch();
+    client->addLayout(titleRow);
+    LabelText = plainLabel(QString::fromUtf8(OnlineStrings::sUpdateAvailable), PanelClient);
+    client->addWidget(LabelText);
+    for (QLabel *&label : Labels) {
+        label = plainLabel(QString(), PanelClient);
+        label->setWordWrap(true);
+        client->addWidget(label);
+    }
+    client->addStretch();
+    auto *buttons = new QHBoxLayout;
+    ButtonMiddle = new QPushButton(QString::fromUtf8(OnlineStrings::sUpdateDownload), PanelClient);
+    ButtonClose = new QPushButton(QString::fromUtf8(OnlineStrings::sUpdateLater), PanelClient);
+    buttons->addStretch();
+    buttons->addWidget(ButtonMiddle);
+    buttons->addWidget(ButtonClose);
+    client->addLayout(buttons);
+
+    Pages->addWidget(PanelCheck);
+    Pages->addWidget(PanelClient);
+    Pages->setCurrentWidget(PanelCheck);
+    connect(ButtonCancel, &QPushButton::clicked, this, &TFormUpdate::ButtonCancelClick);
+    connect(ButtonMiddle, &QPushButton::clicked, this, &TFormUpdate::ButtonMiddleClick);
+    connect(ButtonClose, &QPushButton::clicked, this, &QDialog::reject);
+    ignoreResult = false;
+    resize(460, 300);
+}
+
+TFormUpdate::~TFormUpdate() = default; // the transfer cancels and joins its worker
+
+void TFormUpdate::showEvent(QShowEvent *Event) {
+    QDialog::showEvent(Event);
+    if (FirstActive)
+        StartCheck();
+}
+
+void TFormUpdate::StartCheck() {
+    if (!FirstActive)
+        return;
+    FirstActive = false;
+    const std::string address = UpdateTextAddress(OnlineEnvironment().Addresses.ProductSite);
+    UpdateThread = std::make_unique<platform::http::THttpTransfer>();
+    UpdateThread->Start(OnlineRequest(address, OnlineEnvironment().MaxUpdateBytes), this,
+                        [this](platform::http::TResult result) { ShowResult(result); });
+}
+
+void TFormUpdate::ShowStatus(const char *Text, TOutcome Outcome) {
+    LabelCheck->setText(QString::fromUtf8(Text));
+    ButtonCancel->setText(QString::fromUtf8(OnlineStrings::sClose));
+    Pages->setCurrentWidget(PanelCheck);
+    FTag = Outcome;
+}
+
+void TFormUpdate::ShowResult(const platform::http::TResult &Result) {
+    if (ignoreResult)
+        return;
+    const QString text = Result.Ok ? DecodeUpdateBody(Result.Body) : QString();
+    if (!Result.Ok || text.isEmpty()) {
+        if (!Result.Ok)
+            AppLog().LogW("Update check: " + Result.Error);
+        ShowStatus(OnlineStrings::sUpdateFailed, toFailed);
+        return;
+    }
+    {
+        platform::settings::TSettingsKey key;
+        if (OpenProgramSettingsKey(&key))
+            WriteStoredDate(key, "CheckUpdates", OnlineEnvironment().Now());
+    }
+    const TUpdateAnswer answer = ReadUpdateAnswer(text, programVersion());
+    if (!answer.Newer) {
+        ShowStatus(OnlineStrings::sUpdateLatest, toLatest);
+        return;
+    }
+    LabelVersion->setText(answer.Version);
+    for (int i = 0; i < 5; ++i)
+        Labels[i]->setText(i < answer.Changes.size() ? QStringLiteral("• ") + answer.Changes[i]
+                                                     : QString());
+    Pages->setCurrentWidget(PanelClient);
+    FTag = toNewer;
+    if (!isVisible())
+        OnlineEnvironment().ShowModal(*this);
+}
+
+void TFormUpdate::ButtonCancelClick() {
+    ignoreResult = true;
+    reject();
+}
+
+void TFormUpdate::ButtonMiddleClick() {
+    OnlineEnvironment().Open(DownloadPageAddress(OnlineEnvironment().Addresses.ProductSite));
+}
+
+bool UpdateCheckAvailable() { return !OnlineEnvironment().Addresses.ProductSite.empty(); }
+
+void StartUpdateCheck(QWidget *Owner) {
+    if (!UpdateCheckAvailable())
+        return;
+    platform::settings::TSettingsKey key;
+    if (!OpenProgramSettingsKey(&key))
+        return;
+    if (!UpdateCheckDue(ReadStoredDate(key, "CheckUpdates"), OnlineEnvironment().Now()))
+        return;
+    auto *form = new TFormUpdate(Owner); // lives hidden until its owner goes
+    form->StartCheck();
+}
+
+int ExecUpdateCheck(QWidget *Owner) {
+    if (Owner)
+        for (TFormUpdate *old : Owner->findChildren<TFormUpdate *>(Qt::FindDirectChildrenOnly))
+            delete old;
+    TFormUpdate form(Owner);
+    OnlineEnvironment().ShowModal(form);
+    return form.Tag();
+}

@@ -1,0 +1,243 @@
+#include "widgets/HintWindows.h"
+
+#include <cstdint>
+
+#include "platform/settings/SettingsKey.h"
+#include "core/ZelFormUtils.h"
+
+#include "core/ZelLocalization.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace ZelLocalization;
+
+namespace {
+
+std::shared_ptr<THintSettings> &SettingsSlot() {
+    static std::shared_ptr<THintSettings> settings;
+    return settings;
+}
+
+// The settings when the key opens, else null; a failure counts as not opening.
+THintSettings *OpenSettings() {
+    THintSettings *settings = SettingsSlot().get();
+    try {
+        return settings && settings->Open() ? settings : nullptr;
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+template <typename Action> void Quietly(Action action) {
+    try {
+        action();
+    } catch (...) { // registry failures leave the defaults
+    }
+}
+
+std::optional<bool> ReadFlag(std::string_view name) {
+    std::optional<bool> value;
+    if (THintSettings *settings = OpenSettings())
+        Quietly([&] { value = settings->ReadBool(name); });
+    return value;
+}
+
+void WriteFlag(std::string_view name, bool value) {
+    if (THintSettings *settings = OpenSettings())
+        Quietly([&] { settings->WriteBool(name, value); });
+}
+
+QString ToQ(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void TakeFlag(QCheckBox *box, std::string_view name) {
+    if (const auto value = ReadFlag(name))
+        box->setChecked(*value);
+}
+
+constexpr std::string_view kNoShow3DTextWarning = "NoShow3DTextWarning";
+constexpr std::string_view kNoShowCutVideo = "NoShowCutVideo";
+constexpr std::string_view kShowAfterSlideTime = "ShowAfterSlideTime";
+constexpr std::string_view kShowFirstAddMusic = "ShowFirstAddMusic";
+
+} // namespace
+
+void SetHintSettings(std::shared_ptr<THintSettings> settings) {
+    SettingsSlot() = std::move(settings);
+}
+
+namespace {
+
+class TProgramHintSettings : public THintSettings {
+public:
+    bool Open() override {
+        platform::settings::TSettingsKey key;
+        return OpenProgramSettingsKey(&key);
+    }
+    std::optional<bool> ReadBool(std::string_view name) override {
+        platform::settings::TSettingsKey key;
+        if (!OpenProgramSettingsKey(&key))
+            return std::nullopt;
+        return key.ReadBool(name);
+    }
+    void WriteBool(std::string_view name, bool value) override {
+        platform::settings::TSettingsKey key;
+        if (OpenProgramSettingsKey(&key))
+            key.WriteBool(name, value);
+    }
+    std::optional<int> ReadInteger(std::string_view name) override {
+        platform::settings::TSettingsKey key;
+        if (!OpenProgramSettingsKey(&key))
+            return std::nullopt;
+        const auto value = key.ReadInteger(name);
+        if (!value || *value < INT32_MIN || *value > INT32_MAX)
+            return std::nullopt;
+        return static_cast<int>(*value);
+    }
+    void WriteInteger(std::string_view name, int value) override {
+        platform::settings::TSettingsKey key;
+        if (OpenProgramSettingsKey(&key))
+            key.WriteInteger(name, value);
+    }
+};
+
+} // namespace
+
+std::shared_ptr<THintSettings> MakeProgramHintSettings() {
+    return std::make_shared<TProgramHintSettings>();
+}
+
+THintForm::THintForm(const THintLayout &layout, QWidget *parent) : QDialog(parent) {
+    setWindowTitle(ToQ(layout.Caption));
+    auto *column = new QVBoxLayout(this);
+    for (size_t i = 0; i < layout.Lines.size(); ++i) {
+        auto *label = new QLabel(ToQ(layout.Lines[i]), this);
+        if (i == 0 && layout.Lines.size() > 1) {
+            QFont heading = label->font();
+            heading.setBold(true);
+            label->setFont(heading);
+        }
+        column->addWidget(label);
+    }
+    if (!layout.LinkCaption.empty()) {
+        Link = new QPushButton(ToQ(layout.LinkCaption), this);
+        Link->setFlat(true);
+        Link->setAutoDefault(false);
+        Link->setCursor(Qt::PointingHandCursor);
+        Link->setStyleSheet(QStringLiteral("color: #1C64D2; text-decoration: underline"));
+        connect(Link, &QPushButton::clicked, this, [this] { done(1); });
+        column->addWidget(Link, 0, Qt::AlignLeft);
+    }
+    auto *row = new QHBoxLayout;
+    if (!layout.CheckCaption.empty()) {
+        CheckBox = new QCheckBox(ToQ(layout.CheckCaption), this);
+        row->addWidget(CheckBox);
+    }
+    row->addStretch();
+    for (const THintButton &spec : layout.Buttons) {
+        auto *button = new QPushButton(ToQ(spec.Caption), this);
+        button->setDefault(spec.Default);
+        button->setAutoDefault(spec.Default);
+        connect(button, &QPushButton::clicked, this,
+                [this, result = spec.Result] { done(result); });
+        mButtons.emplace_back(spec.Result, button);
+        row->addWidget(button);
+    }
+    column->addLayout(row);
+}
+
+QPushButton *THintForm::Button(int result) const {
+    for (const auto &[r, button] : mButtons)
+        if (r == result)
+            return button;
+    return nullptr;
+}
+
+void THintForm::reject() { done(2); }
+
+TFormAfter3dText::TFormAfter3dText(QWidget *parent)
+    : THintForm({sHint3d_DobavlenieSloya,
+                 {sHint3d_ObratiteVnimanie, sHint3d_NeRekomenduetsya},
+                 {{sHint_Zakryt, 1}},
+                 sHint_NePokazyvatSoobshchenie,
+                 {}},
+                parent) {
+    TakeFlag(CheckBox, kNoShow3DTextWarning);
+}
+
+TFormAfter3dText::~TFormAfter3dText() { WriteFlag(kNoShow3DTextWarning, CheckBox->isChecked()); }
+
+TFormAfterCutVideo::TFormAfterCutVideo(QWidget *parent)
+    : THintForm({sHintCut_ObrezkaVideo,
+                 {sHintCut_DlitelnostSlaydaBolshe, sHintCut_TekushchayaDlitelnost,
+                  sHintCut_UstanovitVremya},
+                 {{sHintCut_UstanovitNovuyu, 1, true}, {sHintCut_NeMenyat, 2}},
+                 sHint_NePokazyvatSoobshchenie,
+                 {}},
+                parent) {
+    TakeFlag(CheckBox, kNoShowCutVideo);
+}
+
+TFormAfterCutVideo::~TFormAfterCutVideo() { WriteFlag(kNoShowCutVideo, CheckBox->isChecked()); }
+
+TFormAfterSlideTime::TFormAfterSlideTime(QWidget *parent)
+    : THintForm({sHintTime_NastroykiSlaydShou,
+                 {sHintTime_PrimenitNovoeVremya},
+                 {{sHintTime_PrimenitKoVsem, 6, true}, {sHintTime_PrimenyatTolkoKNovym, 7}},
+                 sHintTime_ZapomnitVybor,
+                 {}},
+                parent) {}
+
+TFormAfterAddMusic::TFormAfterAddMusic(QWidget *parent)
+    : THintForm({sHintMusic_Muzyka,
+                 {sHintMusic_ObrezkaMuzyki, sHintMusic_ChtobyObrezat},
+                 {{sHint_Zakryt, 1, true}},
+                 {},
+                 {}},
+                parent) {}
+
+TFormHelpRenderMode::TFormHelpRenderMode(QWidget *parent)
+    : THintForm({sHintGlow_RezhimSvecheniya,
+                 {sHintGlow_KakRabotaet, sHintGlow_SvechenieEtoAnalog, sHintGlow_TakzheEstNabor},
+                 {{sHint_Zakryt, 2, true}},
+                 {},
+                 sHintGlow_Posmotret},
+                parent) {}
+
+int ShowAfterCutVideoDialog() {
+    TFormAfterCutVideo form(QApplication::activeWindow());
+    if (form.CheckBox->isChecked())
+        return 2; // the user asked not to be asked: the slide keeps its length
+    return form.exec();
+}
+
+int ShowAfterSlideTimeDialog() {
+    THintSettings *settings = OpenSettings();
+    if (!settings)
+        return 7;
+    std::optional<int> remembered;
+    Quietly([&] { remembered = settings->ReadInteger(kShowAfterSlideTime); });
+    if (remembered)
+        return *remembered;
+    TFormAfterSlideTime form(QApplication::activeWindow());
+    const int result = form.exec();
+    if (form.CheckBox->isChecked() && result != 2)
+        Quietly([&] { settings->WriteInteger(kShowAfterSlideTime, result); });
+    return result;
+}
+
+void ShowAfterAddMusicDialog(const std::function<void()> &showMusicPage) {
+    if (!OpenSettings() || ReadFlag(kShowFirstAddMusic).has_value())
+        return;
+    WriteFlag(kShowFirstAddMusic, true);
+    if (showMusicPage)
+        showMusicPage();
+    TFormAfterAddMusic form(QApplication::activeWindow());
+    form.exec();
+}

@@ -1,0 +1,140 @@
+#include "widgets/skins/RecolourTable.h"
+
+#include <QLabel>
+#include <QStringList>
+#include <QWidget>
+
+#include <cstring>
+
+#include "widgets/PositionControls.h"
+#include "widgets/ThumbnailView.h"
+#include "widgets/skins/SkinLooks.h"
+
+namespace {
+
+using K = TRecolourKind;
+
+// Rows of the main window's controls: one step per control with both looks.
+std::vector<TRecolourStep> mainWindowSteps() {
+    std::vector<TRecolourStep> steps;
+    for (const char *view : {"BrowserImages", "BrowserCollages", "BrowserTitles", "BrowserSlides",
+                             "BrowserEffects", "BrowserTransitions1", "BrowserTransitions2",
+                             "BrowserTransitions3", "BrowserTransitions4", "BrowserTransitions5"})
+        steps.push_back({K::Thumbnails, view, "", ""});
+    for (const char *panel :
+         {"ShellTreeView", "PanelBrowserImages2", "PanelCollagesClient", "PanelTitlesClient",
+          "PanelClipsClient", "PanelEffectsBg", "PanelTransitions1", "PanelTransitions2",
+          "PanelTransitions3", "PanelTransitions4", "PanelTransitions5", "PanelBoxMusic",
+          "PanelBoxRecords"})
+        steps.push_back({K::Section, panel, "PANEL_LOW", "EDIT"});
+    for (const char *list : {"ListBoxMusic", "ListBoxRecords"})
+        steps.push_back({K::ListColours, list, "#4B4B4B #FFFFFF", "#FFFFFF #000000"});
+    steps.push_back({K::Section, "PanelPlayerTop", "BARPANEL", "WEBBUTTON"});
+    steps.push_back({K::Section, "PanelPlayerBottom", "BARPANEL", "GAUGE"});
+    steps.push_back({K::PanelColour, "PanelRight", "#808080", "#C0C0C0"});
+    for (const char *label :
+         {"LabelMusicTime", "LabelSlideShowTime1", "LabelRecordsTime", "LabelSlideShowTime2"})
+        steps.push_back({K::TextColour, label, "#BBBBBB", "#626262"});
+    steps.push_back({K::BarFore, "TrackBar", "#FFB51C", "#1CB5FF"});
+    return steps;
+}
+
+QColor colourOf(const char *text) { return QColor(QString::fromLatin1(text)); }
+
+template <class T> T *child(QWidget *form, const char *name) {
+    if (form->objectName() == QLatin1String(name))
+        return qobject_cast<T *>(form);
+    return form->findChild<T *>(QString::fromLatin1(name));
+}
+
+void runStep(QWidget *form, const TRecolourStep &step, bool dark) {
+    const char *value = dark ? step.Dark : step.Light;
+    if (value == nullptr)
+        return;
+    switch (step.Kind) {
+    case K::Thumbnails:
+        StyleThumbnails(child<TThumbnailView>(form, step.Control), dark);
+        break;
+    case K::Section:
+        SetSkinSection(child<QWidget>(form, step.Control), value);
+        break;
+    case K::ListColours: {
+        const QStringList colours = QString::fromLatin1(value).split(' ');
+        if (QWidget *list = child<QWidget>(form, step.Control); list && colours.size() == 2) {
+            SetControlColour(list, QColor(colours[0]));
+            SetTextColour(list, QColor(colours[1]));
+        }
+        break;
+    }
+    case K::PanelColour:
+        SetControlColour(child<QWidget>(form, step.Control), colourOf(value));
+        break;
+    case K::TextColour:
+        SetTextColour(child<QWidget>(form, step.Control), colourOf(value));
+        break;
+    case K::BarFore:
+        if (auto *bar = child<TPosbar>(form, step.Control))
+            bar->SetColors(bar->BackColor(), colourOf(value), bar->BorderColor());
+        break;
+    case K::Title: {
+        QWidget *panel = *step.Control ? child<QWidget>(form, step.Control) : nullptr;
+        StyleTitle(panel, child<QLabel>(form, value));
+        break;
+    }
+    case K::Shown:
+        if (QWidget *control = child<QWidget>(form, step.Control))
+            control->setVisible(std::strcmp(value, "1") == 0);
+        break;
+    }
+}
+
+} // namespace
+
+const std::vector<TRecolourRow> &RecolourTable() {
+    static const std::vector<TRecolourRow> table = {
+        {"TMainForm", mainWindowSteps()},
+        {"TFormAudioRecord",
+         {{K::Section, "PanelRecord", "PANEL_LOW", "EDIT"},
+          {K::Section, "PanelCodecInfo", "PANEL_LOW", "EDIT"},
+          {K::TextColour, "LabelCodecInfo", "#EEEEEE", "#0080FF"}}},
+        {"TFormGallery",
+         {{K::Thumbnails, "BrowserGallery", "", nullptr},
+          {K::Section, "PanelBrowser", "PANEL_LOW", nullptr}}},
+        {"TFormGalleryCategory",
+         {{K::Thumbnails, "BrowserGallery", "", nullptr},
+          {K::Section, "PanelClient", "PANEL_LOW", nullptr},
+          {K::Section, "ListBoxCategory", "PANEL_LOW", nullptr}}},
+        {"TFormAudioCollection", {{K::Section, "ListBoxAudio", "PANEL_LOW", nullptr}}},
+        {"TFormCutVideo",
+         {{K::BarFore, "ProgressBar", "#FFB51C", nullptr},
+          {K::Section, "PanelPlayer", "BARPANEL", nullptr},
+          {K::Title, "PanelTitle", "DurationLabel1", nullptr},
+          {K::Title, "", "DurationLabel2", nullptr},
+          {K::Title, "", "LabelDash", nullptr}}},
+        // The video maker's pages, skinned when they are made.
+        {"TFrameDvdTemplates", {{K::Thumbnails, "BrowserDvdTemplates", "", nullptr}}},
+        {"TFrameQuality",
+         {{K::PanelColour, "PanelMain", "#27272F", nullptr},
+          {K::PanelColour, "PanelOtherParams", "#27272F", nullptr},
+          {K::PanelColour, "ImageDevice", "#535353", "#E8E8E8"}}},
+        {"TFramePagePresets",
+         {{K::ListColours, "DevicesList", "#4B4B4B #FFFFFF", nullptr},
+          {K::Section, "GroupsList", "PANEL_LOW", nullptr}}},
+    };
+    return table;
+}
+
+const TRecolourRow *FindRecolourRow(const QWidget *form) {
+    if (form == nullptr)
+        return nullptr;
+    const char *name = form->metaObject()->className();
+    for (const TRecolourRow &row : RecolourTable())
+        if (std::strcmp(row.ClassName, name) == 0)
+            return &row;
+    return nullptr;
+}
+
+void ApplyRecolourRow(QWidget *form, const TRecolourRow &row, bool dark) {
+    for (const TRecolourStep &step : row.Steps)
+        runStep(form, step, dark);
+}

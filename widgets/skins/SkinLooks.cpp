@@ -1,0 +1,156 @@
+#include "widgets/skins/SkinLooks.h"
+
+#include <QGraphicsDropShadowEffect>
+#include <QLabel>
+#include <QStyle>
+#include <QWidget>
+
+#include "widgets/ThumbnailView.h"
+
+namespace {
+
+// One row per section and look: the colours the sheet gives a control of that section.
+struct TSectionColours {
+    const char *Section;
+    const char *Light; // background, then text, as the sheet writes them
+    const char *Dark;
+};
+
+constexpr TSectionColours SectionColours[] = {
+    {"PANEL_LOW", "background-color: #F4F4F4; color: black;",
+     "background-color: #3C3C3C; color: white;"},
+    {"EDIT", "background-color: white; color: black;", "background-color: #4B4B4B; color: white;"},
+    {"BARPANEL",
+     "background-color: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #F2F2F2, "
+     "stop:1 #D9D9D9); color: black;",
+     "background-color: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #5A5A5A, stop:1 #2E2E2E); "
+     "color: white;"},
+    {"WEBBUTTON",
+     "background-color: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #FFFFFF, "
+     "stop:1 #E4EAF2); color: black;",
+     "background-color: #444444; color: white;"},
+    {"GAUGE",
+     "background-color: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #E4EAF2, "
+     "stop:1 #FFFFFF); color: black;",
+     "background-color: #333333; color: white;"},
+    {"UPDOWNBTN",
+     "background-color: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #FAFAFA, "
+     "stop:1 #E2E2E2); color: black;",
+     "background-color: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #6A6A6A, stop:1 #474747); "
+     "color: white;"},
+    {"FORM", "background-color: #F0F0F0;", "background-color: #535353;"},
+};
+
+// The palette of each look, role by role.
+struct TPaletteColours {
+    QPalette::ColorGroup Group;
+    QPalette::ColorRole Role;
+    QRgb Light, Dark;
+};
+
+constexpr TPaletteColours PaletteColours[] = {
+    {QPalette::All, QPalette::Window, 0xF0F0F0, 0x535353},
+    {QPalette::All, QPalette::WindowText, 0x000000, 0xFFFFFF},
+    {QPalette::All, QPalette::Base, 0xFFFFFF, 0x4B4B4B},
+    {QPalette::All, QPalette::AlternateBase, 0xF5F5F5, 0x5A5A5A},
+    {QPalette::All, QPalette::Text, 0x000000, 0xFFFFFF},
+    {QPalette::All, QPalette::Button, 0xE8ECF2, 0x626262},
+    {QPalette::All, QPalette::ButtonText, 0x000000, 0xFFFFFF},
+    {QPalette::All, QPalette::Highlight, 0x1CB5FF, 0xFFB51C},
+    {QPalette::All, QPalette::HighlightedText, 0xFFFFFF, 0x000000},
+    {QPalette::All, QPalette::PlaceholderText, 0x808080, 0xAAAAAA},
+    {QPalette::All, QPalette::ToolTipBase, 0xFFFFDC, 0x3C3C3C},
+    {QPalette::All, QPalette::ToolTipText, 0x000000, 0xFFFFFF},
+    {QPalette::Disabled, QPalette::WindowText, 0x9A9A9A, 0x8A8A8A},
+    {QPalette::Disabled, QPalette::Text, 0x9A9A9A, 0x8A8A8A},
+    {QPalette::Disabled, QPalette::ButtonText, 0x9A9A9A, 0x8A8A8A},
+};
+
+void repolish(QWidget *control) {
+    control->style()->unpolish(control);
+    control->style()->polish(control);
+    control->update();
+}
+
+} // namespace
+
+QPalette SkinPalette(TSkinLook look) {
+    QPalette p;
+    for (const TPaletteColours &row : PaletteColours)
+        p.setColor(row.Group, row.Role,
+                   QColor::fromRgb(look == TSkinLook::Dark ? row.Dark : row.Light));
+    return p;
+}
+
+QString SkinStyleSheet(TSkinLook look) {
+    QString sheet;
+    for (const TSectionColours &row : SectionColours)
+        sheet += QStringLiteral("*[%1=\"%2\"] { %3 }\n")
+                     .arg(SkinSectionProperty, row.Section,
+                          look == TSkinLook::Dark ? row.Dark : row.Light);
+    return sheet;
+}
+
+void SetSkinSection(QWidget *control, const char *section) {
+    if (control == nullptr)
+        return;
+    control->setAttribute(Qt::WA_StyledBackground, true);
+    control->setProperty(SkinSectionProperty, QString::fromLatin1(section));
+    repolish(control);
+}
+
+QString SkinSection(const QWidget *control) {
+    return control ? control->property(SkinSectionProperty).toString() : QString();
+}
+
+void SetControlColour(QWidget *control, QColor colour) {
+    if (control == nullptr)
+        return;
+    QPalette p = control->palette();
+    p.setColor(QPalette::Window, colour);
+    p.setColor(QPalette::Base, colour);
+    control->setPalette(p);
+    control->setAutoFillBackground(true);
+    control->update();
+}
+
+void SetTextColour(QWidget *control, QColor colour) {
+    if (control == nullptr)
+        return;
+    QPalette p = control->palette();
+    p.setColor(QPalette::WindowText, colour);
+    p.setColor(QPalette::Text, colour);
+    control->setPalette(p);
+    control->update();
+}
+
+void StyleThumbnails(TThumbnailView *view, bool dark) {
+    if (view == nullptr)
+        return;
+    const QColor back = dark ? QColor(0x4B, 0x4B, 0x4B) : QColor(Qt::white);
+    const QColor text = dark ? QColor(Qt::white) : QColor(Qt::black);
+    QPalette p = view->palette();
+    for (auto role : {QPalette::Base, QPalette::Window})
+        p.setColor(role, back);
+    p.setColor(QPalette::Text, text);
+    p.setColor(QPalette::WindowText, text);
+    view->setPalette(p);
+    view->viewport()->setPalette(p);
+    view->viewport()->setAutoFillBackground(true);
+    view->viewport()->update();
+}
+
+void StyleTitle(QWidget *panel, QLabel *label) {
+    if (panel != nullptr)
+        SetSkinSection(panel, "UPDOWNBTN");
+    if (label == nullptr)
+        return;
+    SetTextColour(label, Qt::white);
+    auto *shadow = new QGraphicsDropShadowEffect(label);
+    shadow->setColor(QColor(0x62, 0x62, 0x62));
+    shadow->setOffset(1, 1);
+    shadow->setBlurRadius(2);
+    label->setGraphicsEffect(shadow);
+    const QMargins m = label->contentsMargins();
+    label->setContentsMargins(m.left(), 2, m.right(), 1);
+}
