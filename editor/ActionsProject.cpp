@@ -48,14 +48,6 @@ const char *const SaveFailed = "Не удалось сохранить файл 
                                "программой или отсуствуют права на запись файлов.";
 const char *const ProjectFilter = "Файлы проектов (*.qlvp)|*.qlvp|Все файлы (*.*)|*.*";
 
-class ShowLock {
-public:
-    ShowLock() { SlideContainer->beginLock(); }
-    ~ShowLock() { SlideContainer->endLock(); }
-    ShowLock(const ShowLock &) = delete;
-    ShowLock &operator=(const ShowLock &) = delete;
-};
-
 // One command = one undo step: nested commands record nothing until it ends, also on failure.
 class HistoryLock {
 public:
@@ -427,7 +419,7 @@ void TActionsProject::ShowSelectProportions() {
         TimeLine->SetStoryBoardRatioY(wide ? 9 : 3);
     }
     {
-        ShowLock show;
+        std::lock_guard show(*SlideContainer);
         for (int i = 0; i < SlideContainer->Count(); ++i)
             SlideContainer->GetItems(i)->Modified = true;
     }
@@ -477,7 +469,7 @@ void TActionsProject::CopySlideToClipboard() {
     if (cells.empty())
         return;
     ClearClipboard();
-    ShowLock show;
+    std::lock_guard show(*SlideContainer);
     for (int i : cells) {
         TSlide *slide = TimeLine->FrameList().GetItem(i)->DataPointer;
         if (!slide)
@@ -527,7 +519,7 @@ void TActionsProject::PasteClipboardSlide() {
     HistoryManager->AddRecord(thssrtStandard);
     HistoryLock lock(*HistoryManager);
     {
-        ShowLock show;
+        std::lock_guard show(*SlideContainer);
         bool replaceFirst = firstSlideEmpty() && SlideContainer->Count() == 1;
         for (const auto &clip : ClipboardSlides) {
             insertSlideCopy(*clip, replaceFirst ? 0 : insert, replaceFirst);
@@ -561,7 +553,7 @@ void TActionsProject::DoublicateSlide() {
     HistoryManager->AddRecord(thssrtStandard);
     HistoryLock lock(*HistoryManager);
     {
-        ShowLock show;
+        std::lock_guard show(*SlideContainer);
         insertSlideCopy(*SlideContainer->GetItems(index), index + 1, false);
     }
     UpdateAttachSlides(false);
@@ -642,7 +634,7 @@ void TActionsProject::PreviewSlidesEvent(TFormProgress *Sender) {
             ResizeBitmap32(&picture, 154, 88, true);
         }
         {
-            ShowLock show;
+            std::lock_guard show(*SlideContainer);
             slide->PreviewBitmap32 = std::move(picture);
         }
         if (TimeLine)
@@ -700,7 +692,7 @@ void TActionsProject::ClearAnimation() {
     HistoryManager->AddRecord(thssrtStandard);
     HistoryLock lock(*HistoryManager);
     {
-        ShowLock show;
+        std::lock_guard show(*SlideContainer);
         for (int cell : cells) {
             TSlide *slide = TimeLine->FrameList().GetItem(cell)->DataPointer;
             if (!slide)
@@ -817,10 +809,8 @@ void TActionsProject::CreateBackupProject() {
     } restart{TimerBackup};
     if (!IsModified)
         return;
-    const bool locked = SlideContainer->tryLock();
-    if (!locked || (IsBusy && IsBusy())) {
-        if (locked)
-            SlideContainer->endLock();
+    std::unique_lock show(*SlideContainer, std::try_to_lock);
+    if (!show.owns_lock() || (IsBusy && IsBusy())) {
         if (TimerBackup)
             TimerBackup->setInterval(BusyBackupInterval);
         return;
@@ -829,7 +819,7 @@ void TActionsProject::CreateBackupProject() {
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
     const bool ok = write(path);
-    SlideContainer->endLock();
+    show.unlock();
     if (!ok)
         return;
     BackupFile = path;

@@ -28,18 +28,6 @@ std::string trimmed(const std::string &text) {
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-// Holds a show's lock for a scope.
-class ShowLock {
-public:
-    explicit ShowLock(TSlideContainer *show) : mShow(show) { mShow->beginLock(); }
-    ~ShowLock() { mShow->endLock(); }
-    ShowLock(const ShowLock &) = delete;
-    ShowLock &operator=(const ShowLock &) = delete;
-
-private:
-    TSlideContainer *mShow;
-};
-
 std::string folderOf(const std::string &FileName) {
     const fs::path parent = fs::path(FileName).parent_path();
     return parent.empty() ? std::string() : parent.string() + "/";
@@ -217,7 +205,7 @@ TDocumentResult SaveSlideShowToFile(const std::string &FileName, const TShowWrit
         return {false, "There is no show to save."};
     if (Options.SourcePaths)
         Options.SourcePaths->clear();
-    ShowLock lock(SlideContainer.get());
+    std::lock_guard lock(*SlideContainer);
     const std::string temp = ProjectTempFileName(FileName);
     try {
         TProjectFile file;
@@ -244,7 +232,7 @@ TDocumentResult LoadSlideShowFromFile(const std::string &FileName, TSlideContain
                                       const TShowReadOptions &Options) {
     if (trimmed(FileName).empty() || !Container)
         return {false, "No project was given to open."};
-    ShowLock lock(Container);
+    std::lock_guard lock(*Container);
     const std::string baseFolder = folderOf(FileName);
     TProjectFile file;
     TDocumentResult result;
@@ -314,7 +302,7 @@ bool ClearSlideContainer(TRenderThread *RenderThread) {
         (void)GeometryContainers[gpu].Release();
     }
     try {
-        ShowLock lock(SlideContainer.get());
+        std::lock_guard lock(*SlideContainer);
         SlideContainer->Clear();
         SlideContainer->SetAspect(2);
         SetLastPath({});

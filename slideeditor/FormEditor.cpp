@@ -398,7 +398,7 @@ void TFormEditor::storeDurations() {
     const double transition =
         GetDecimalBox(EditDurationTransition->text().toStdString(), slide->mAnimationLength);
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         if (length > 0)
             SlideContainer->setTimeLength(length);
         if (transition >= 0)
@@ -552,13 +552,13 @@ void TFormEditor::formHide() {
         (void)textures.releaseAllVideo();
         (void)GeometryContainers[kSlideEditorContext].Release();
         if (slide) {
-            TShowLockScope lock(SlideContainer.get());
+            auto lock = LockShow(SlideContainer.get());
             slide->ReleaseResources(kSlideEditorContext);
         }
         (void)textures.ReleaseAll();
         TextureContainerGroups[kPlayerContext].canBind();
         if (slide) {
-            TShowLockScope lock(SlideContainer.get());
+            auto lock = LockShow(SlideContainer.get());
             slide->CanAlocateResources(kPlayerContext);
         }
         RenderThread->Close();
@@ -591,7 +591,7 @@ void TFormEditor::ButtonPlayClick(QObject *Sender) {
             clock.SetTime(slide->mBeginTime);
         SlideContainer->setSelectedLayer(-1);
         {
-            TShowLockScope lock(SlideContainer.get());
+            auto lock = LockShow(SlideContainer.get());
             UpdateLayerTimings(SlideContainer.get());
         }
         if (!OnlyPreviewMode)
@@ -600,7 +600,7 @@ void TFormEditor::ButtonPlayClick(QObject *Sender) {
         clock.Play();
     } else {
         {
-            TShowLockScope lock(SlideContainer.get());
+            auto lock = LockShow(SlideContainer.get());
             Host->PauseMusic();
             clock.Pause();
             RenderThread->renderOneFrameAndStop();

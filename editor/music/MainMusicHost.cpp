@@ -48,7 +48,7 @@ void TMainMusicHost::PauseIfPlaying() {
 TSoundtrackShow TMainMusicHost::SoundtrackShow() {
     if (!SlideContainer)
         return {};
-    TShowLock lock(SlideContainer.get());
+    auto lock = LockShow(SlideContainer.get());
     return SoundtrackShowOf(*SlideContainer);
 }
 

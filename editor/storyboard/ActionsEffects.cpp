@@ -320,7 +320,7 @@ void TActionsEffects::ApplyEffect(int Index) {
         const bool replaceTime = EffectReplacesTime(ExtractParentFolder(file));
         if (StoryBoard->Host.StopRender)
             StoryBoard->Host.StopRender();
-        TShowLock lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         ReleasePlayerHold(SlideContainer.get());
         TScopeExit finish([this] {
             TakePlayerHold(SlideContainer.get(), SlideContainer->getCurrentRenderSlide());
@@ -367,7 +367,7 @@ void TActionsEffects::RandomEffects(int Category) {
         TLockedUpdates updates(StoryBoard->Window);
         if (StoryBoard->Host.StopRender)
             StoryBoard->Host.StopRender();
-        TShowLock lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         ReleasePlayerHold(SlideContainer.get());
         TScopeExit finish([this] {
             TakePlayerHold(SlideContainer.get(), -1);
@@ -411,7 +411,7 @@ void TActionsEffects::PasteEffect() {
             return;
         if (StoryBoard->Host.StopRender)
             StoryBoard->Host.StopRender();
-        TShowLock lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         ReleasePlayerHold(SlideContainer.get());
         TScopeExit finish([this] {
             TakePlayerHold(SlideContainer.get(), TimeLine ? TimeLine->FrameIndex() : -1);
@@ -468,7 +468,7 @@ bool TActionsEffects::EditEffect(bool OnlyPreview) {
             StoryBoard->DeleteSlide(SlideContainer->Count() - 1);
             if (wasPlaceholder && SlideContainer->Count() == 0) {
                 // The empty project's placeholder held the template: it comes back empty.
-                TShowLock lock(SlideContainer.get());
+                auto lock = LockShow(SlideContainer.get());
                 SlideContainer->AddSlide(std::make_unique<TSlide>());
                 StoryBoard->FirstSlideEmpty = true;
             }

@@ -158,7 +158,7 @@ void TActionsStoryBoard::addFilesJob(TFormProgress *Sender, bool Inserting) {
     std::string failures;
     TSlide *lastSlide = nullptr;
     {
-        TShowLock lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         TPlayerHold hold(SlideContainer.get());
         const int count = int(files.size());
         for (int n = 0; n < count; ++n) {

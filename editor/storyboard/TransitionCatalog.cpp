@@ -332,7 +332,7 @@ void ApplyCatalogTransition(const TTransitionGroups &Groups, TRenderThread *Rend
     const TSlideAnimation kind = g.Animations[size_t(Index)];
     const std::string path = ExpandPathMacros(g.AnimationsPaths[size_t(Index)]);
     TSlideContainer *show = SlideContainer.get();
-    TShowLock lock(show);
+    auto lock = LockShow(show);
     Slide->mAnimation = kind;
     Slide->mGradientNum = -1;
     Slide->ClearTransitionSlide();

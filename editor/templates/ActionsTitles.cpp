@@ -484,11 +484,7 @@ bool TActionsTitles::PasteTemplate(QObject *Sender, int Index, bool ForEdit, boo
         TElementDocXML *root = file.GetRoot();
         if (!root || root->Name != kTemplateRootName)
             return false;
-        slides->beginLock();
-        struct ShowUnlock {
-            TSlideContainer *s;
-            ~ShowUnlock() { s->endLock(); }
-        } showUnlock{slides};
+        std::lock_guard lock(*slides);
         if (FHost.RenderReferences)
             FHost.RenderReferences(true);
         if (FHost.NewSlide && !ForEdit) {
@@ -517,9 +513,8 @@ bool TActionsTitles::PasteTemplate(QObject *Sender, int Index, bool ForEdit, boo
             FHost.RenderReferences(false);
     } catch (const std::exception &e) {
         if (slide) { // a half-read slide never stays in the show
-            slides->beginLock();
+            std::lock_guard lock(*slides);
             slides->DeleteSlide(slides->IndexOf(slide));
-            slides->endLock();
         }
         if (FHost.RenderReferences)
             FHost.RenderReferences(false);
@@ -595,9 +590,8 @@ int TActionsTitles::EditTemplate(QObject *Sender, bool OnlyPreview) {
             if (FHost.DeleteSlide) {
                 FHost.DeleteSlide(slides->Count() - 1);
             } else {
-                slides->beginLock();
+                std::lock_guard lock(*slides);
                 slides->DeleteSlide(slides->Count() - 1);
-                slides->endLock();
             }
         } catch (const std::exception &) {
         }

@@ -371,7 +371,7 @@ void TFrameSnow::ComponentsToSnow() {
         ReadSnowPair(EditSpeedMin->Value(), EditSpeedMax->Value(), EditSpeedMin->hasFocus());
     if (FormSnowParams && FormSnowParams->isVisible())
         FormSnowParams->ReadParams(ActiveParams, special);
-    TShowLockScope lock(SlideContainer.get());
+    auto lock = LockShow(SlideContainer.get());
     ActiveParams.ApplyToLayer(layer, special);
 }
 
@@ -486,7 +486,7 @@ bool TFrameSnow::setLayerTexture(int Index) {
     const std::string &file = GroupSnow[category]->TextureFiles[Index];
     if (lowerText(SnowLayerTexturePath(*layer)) == lowerText(file))
         return false;
-    TShowLockScope lock(SlideContainer.get());
+    auto lock = LockShow(SlideContainer.get());
     if (!layer->loadImage(file, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP, GL_UNSIGNED_BYTE))
         return false;
     // The count of the special picture is tripled on the layer.
@@ -532,7 +532,7 @@ void TFrameSnow::PresetChange() {
         return;
     recordStep();
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         GroupSnow[category]->ParamsPresets[index]->ApplyToLayer(layer);
     }
     FEditor.IsModified = true;
@@ -596,7 +596,7 @@ void TFrameSnow::AddSnow(const std::string &PreviewName) {
         return;
     recordStep();
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         if (!layer) {
             auto made = std::make_unique<TLayerSnow>();
             if (!made->loadImage(picture, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP,
@@ -668,7 +668,7 @@ void TFrameSnow::ParamsClick() {
     TFormSnowParams dialog(&FEditor);
     auto record = std::make_unique<THistoryRecord>();
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         record->FillFromSlide(FEditor.HistoryManager->GpuNum, slide(), &FEditor);
     }
     dialog.FillFormComponents();
@@ -683,7 +683,7 @@ void TFrameSnow::ParamsClick() {
     TimerUpdate->setProperty("tag", 0);
     ActiveParams = before;
     if (TLayerSnow *layer = SnowLayer()) {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         ActiveParams.ApplyToLayer(layer);
     }
     SnowToComponents();

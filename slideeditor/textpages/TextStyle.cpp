@@ -205,7 +205,7 @@ void TTextStyle::SaveToFile(const std::string &FileName) const {
 void TTextStyle::ApplyToLayer(TLayer *Layer, TSlideContainer *Show) const {
     if (!Layer)
         return;
-    TShowLockScope lock(Show);
+    auto lock = LockShowOrGlobal(Show);
     const int align = StyleAlignToLayerAlign(Align);
     if (auto *text = dynamic_cast<TZelLayerText *>(Layer)) {
         TTextData &data = text->TextData;
