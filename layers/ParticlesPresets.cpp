@@ -231,11 +231,7 @@ void TFirePreset::SaveToFile(const std::string &FileName) const {
 std::string TFirePreset::LoadFromFile(const std::string &FileName) {
     try {
         TProjectFile file;
-        file.SetFileName(FileName);
-        file.OpenFile(true, 0, true);
-        TElementDocXML *root = file.GetRoot();
-        if (!root)
-            return describe(FileName, std::runtime_error("no document"));
+        TElementDocXML *root = OpenDocumentRoot(file, FileName);
         MaskPath = file.ReadString(root, "Mask", ExtractFileName(MaskPath));
         TexturePath = file.ReadString(root, "Texture", ExtractFileName(TexturePath));
         Angle = float(file.ReadDouble(root, "Angle", Angle));
@@ -398,11 +394,7 @@ template <typename Item> std::string TPresetList<Item>::LoadParams() {
         return {};
     try {
         TProjectFile file;
-        file.SetFileName(fileName);
-        file.OpenFile(true, 0, true);
-        TElementDocXML *root = file.GetRoot();
-        if (!root)
-            return describe(fileName, std::runtime_error("no document"));
+        TElementDocXML *root = OpenDocumentRoot(file, fileName);
         const int64_t count = std::clamp<int64_t>(file.ReadInteger(root, "Count", 0), 0, 100000);
         for (int64_t i = 0; i < count; ++i) {
             auto item = std::make_unique<Item>();

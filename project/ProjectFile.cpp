@@ -606,3 +606,22 @@ int64_t TProjectFile::ReadStream(TElementDocXML *ElementDocXML, const std::strin
     }
     return DstStream->size();
 }
+
+TElementDocXML *OpenDocumentRoot(TProjectFile &File, const std::string &FileName,
+                                 const std::string &RootName, bool AutoClose) {
+    try {
+        File.SetFileName(FileName);
+        File.OpenFile(true, 0, AutoClose);
+    } catch (const EProjectFileError &) {
+        throw;
+    } catch (const std::exception &error) {
+        throw EProjectFileError(error.what(), FileName);
+    }
+    TElementDocXML *root = File.GetRoot();
+    if (!root)
+        throw EProjectFileError("The file holds no document", FileName);
+    if (!RootName.empty() && root->Name != RootName)
+        throw EProjectFileError("The file holds a " + root->Name + " document, not a " + RootName,
+                                FileName);
+    return root;
+}

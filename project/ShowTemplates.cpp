@@ -66,10 +66,9 @@ bool CheckTemplateVersion(const std::string &FileName,
     std::string version, date;
     try {
         TProjectFile file;
-        file.SetFileName(FileName);
-        file.OpenFile(true, 0, true);
-        version = file.ReadString(file.GetRoot(), "MinAppVer", "");
-        date = file.ReadString(file.GetRoot(), "MinAppDate", "");
+        TElementDocXML *root = OpenDocumentRoot(file, FileName);
+        version = file.ReadString(root, "MinAppVer", "");
+        date = file.ReadString(root, "MinAppDate", "");
     } catch (const std::exception &) {
         version.clear(); // whatever reads the template next reports the fault
         date.clear();
@@ -79,6 +78,21 @@ bool CheckTemplateVersion(const std::string &FileName,
     if (ShowUpdateNotice)
         ShowUpdateNotice();
     return false;
+}
+
+bool IsAnimatedTemplate(const std::string &FileName) {
+    if (FileName.empty() || !FileExists(FileName))
+        return false;
+    try {
+        TProjectFile file;
+        OpenDocumentRoot(file, FileName);
+        const std::string text = file.SimploXML().AsString();
+        return text.find("KeyFrame1") != std::string::npos ||
+               text.find("TLayerSnow") != std::string::npos ||
+               text.find("TZelLayerParticles") != std::string::npos;
+    } catch (const std::exception &) {
+        return false;
+    }
 }
 
 std::string TemplateNameError(const std::string &Name) {

@@ -421,10 +421,9 @@ void TFormEditor::SetTemplateMode(const std::string &Name, bool Transition) {
     if (!trimmed.isEmpty() && std::filesystem::is_regular_file(trimmed.toStdString())) {
         try {
             TProjectFile file;
-            file.SetFileName(trimmed.toStdString());
-            file.OpenFile(true, 0, true);
-            TemplateAppVer = file.ReadString(file.GetRoot(), "MinAppVer", "");
-            TemplateAppDate = file.ReadString(file.GetRoot(), "MinAppDate", "");
+            TElementDocXML *root = OpenDocumentRoot(file, trimmed.toStdString());
+            TemplateAppVer = file.ReadString(root, "MinAppVer", "");
+            TemplateAppDate = file.ReadString(root, "MinAppDate", "");
         } catch (const std::exception &error) {
             AppLog().LogW(std::string("Template version not read: ") + error.what());
         }

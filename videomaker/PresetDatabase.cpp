@@ -102,10 +102,9 @@ void WriteIcon(const T &Owner, TProjectFile &XMLFile, TElementDocXML *Element,
 // Opens a container document for reading; nullopt-like false when it cannot be read.
 bool OpenForReading(TProjectFile &Doc, const std::string &FileName) {
     try {
-        Doc.SetFileName(FileName);
-        Doc.OpenFile(true, 0, true);
-        return Doc.GetRoot() != nullptr;
-    } catch (const std::exception &) {
+        OpenDocumentRoot(Doc, FileName);
+        return true;
+    } catch (const EProjectFileError &) {
         return false;
     }
 }

@@ -404,10 +404,8 @@ void TActionsEffects::PasteEffect() {
         return;
     try {
         TProjectFile document;
-        document.SetFileName(file);
-        document.OpenFile(true, 0, true);
-        TElementDocXML *root = document.GetRoot();
-        if (!root || root->Name != kTemplateRootName)
+        TElementDocXML *root = OpenDocumentRoot(document, file);
+        if (root->Name != kTemplateRootName)
             return;
         if (StoryBoard->Host.StopRender)
             StoryBoard->Host.StopRender();
@@ -518,21 +516,7 @@ void TActionsEffects::OnSelectPreview() {
         picture.scaled(PreviewImage->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
-bool TActionsEffects::IsAnimationEffect() const {
-    try {
-        const std::string file = GetEffectName();
-        if (!FileExists(file))
-            return false;
-        TProjectFile document;
-        document.SetFileName(file);
-        document.OpenFile(true, 0, true);
-        const std::string text = document.SimploXML().AsString();
-        return text.find("KeyFrame1") != std::string::npos ||
-               text.find("TLayerSnow") != std::string::npos;
-    } catch (const std::exception &) {
-        return false;
-    }
-}
+bool TActionsEffects::IsAnimationEffect() const { return IsAnimatedTemplate(GetEffectName()); }
 
 void TActionsEffects::BrowserImageMouseDown(QPoint Pos) {
     if (!BrowserEffects)

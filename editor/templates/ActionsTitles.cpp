@@ -479,10 +479,8 @@ bool TActionsTitles::PasteTemplate(QObject *Sender, int Index, bool ForEdit, boo
     TSlide *slide = nullptr;
     try {
         TProjectFile file;
-        file.SetFileName(name);
-        file.OpenFile(true, 0, true);
-        TElementDocXML *root = file.GetRoot();
-        if (!root || root->Name != kTemplateRootName)
+        TElementDocXML *root = OpenDocumentRoot(file, name);
+        if (root->Name != kTemplateRootName)
             return false;
         std::lock_guard lock(*slides);
         if (FHost.RenderReferences)
@@ -703,20 +701,7 @@ void TActionsTitles::OnSelectPreview(QObject *Sender) {
 }
 
 bool TActionsTitles::IsAnimationTemplate(QObject *Sender) const {
-    const std::string name = GetTemplateName(Sender);
-    if (name.empty() || !FileExists(name))
-        return false;
-    try {
-        TProjectFile file;
-        file.SetFileName(name);
-        file.OpenFile(true, 0, true);
-        const std::string text = file.SimploXML().AsString();
-        return text.find("KeyFrame1") != std::string::npos ||
-               text.find("TLayerSnow") != std::string::npos ||
-               text.find("TZelLayerParticles") != std::string::npos;
-    } catch (const std::exception &) {
-        return false;
-    }
+    return IsAnimatedTemplate(GetTemplateName(Sender));
 }
 
 int TActionsTitles::DropIndex(int TimeLineIndex, int SlideCount, bool FirstSlideEmpty) {

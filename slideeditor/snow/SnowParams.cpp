@@ -194,11 +194,7 @@ void TSnowLayerPreset::LoadFromFile(const std::string &FileName) {
         return;
     try {
         TProjectFile file;
-        file.SetFileName(FileName);
-        file.OpenFile(true, 0, true);
-        TElementDocXML *root = file.GetRoot();
-        if (!root)
-            return;
+        TElementDocXML *root = OpenDocumentRoot(file, FileName);
         TextureName =
             ExtractFileName(NormalizeStoredPath(file.ReadString(root, "Texture", "1.png")));
         if (TextureName.empty())
@@ -233,10 +229,8 @@ std::vector<std::unique_ptr<TSnowLayerParams>> LoadSnowParamsFile(const std::str
     std::vector<std::unique_ptr<TSnowLayerParams>> presets;
     try {
         TProjectFile file;
-        file.SetFileName(FileName);
-        file.OpenFile(true, 0, true);
-        TElementDocXML *root = file.GetRoot();
-        for (int n = 1; root; ++n) {
+        TElementDocXML *root = OpenDocumentRoot(file, FileName);
+        for (int n = 1;; ++n) {
             TElementDocXML *element = nullptr;
             const std::string name = "preset" + std::to_string(n);
             for (int i = 0; i < root->Count() && !element; ++i)

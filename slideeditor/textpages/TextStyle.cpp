@@ -153,12 +153,7 @@ bool TTextStyle::LoadFromFile(const std::string &FileName) {
     Clear();
     try {
         TProjectFile file;
-        file.SetFileName(FileName);
-        file.OpenFile(true, 0, true);
-        TElementDocXML *root = file.GetRoot();
-        if (!root)
-            return false;
-        read(file, root);
+        read(file, OpenDocumentRoot(file, FileName));
         file.CloseFile();
     } catch (const std::exception &) {
         return false;
