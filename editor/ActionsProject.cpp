@@ -60,12 +60,6 @@ private:
     THistorySlideShowManager &mHistory;
 };
 
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
-
 bool isExistingFile(const std::string &path) {
     std::error_code error;
     return !path.empty() && std::filesystem::is_regular_file(path, error);
@@ -84,7 +78,7 @@ void removeFile(const std::string &path) {
 }
 
 bool isPlaceholderPicture(const std::string &lowerName) {
-    return lowerName == lower(GetResourcesPath() + "DoubleClick.jpg");
+    return lowerName == ToLower(GetResourcesPath() + "DoubleClick.jpg");
 }
 
 } // namespace
@@ -271,7 +265,7 @@ bool TActionsProject::LoadProject(const std::string &FileName, bool IsAppDataBac
         progress.OnProgressEvent = [this](TFormProgress *sender) { LoadProjectEvent(sender); };
         result = ExecProgress(progress) == 1;
         if (result) {
-            if (IsAppDataBackup && lower(ExtractFileExt(path)) != ".qlvp")
+            if (IsAppDataBackup && ToLower(ExtractFileExt(path)) != ".qlvp")
                 ProjectFile.clear(); // a backup without its project opens untitled
             else
                 AddRecentProject(path);
@@ -293,7 +287,7 @@ void TActionsProject::LoadProjectEvent(TFormProgress *Sender) {
     HistoryManager->Clear();
     std::string file = LastFileName;
     if (LastIsAppDataBackup) {
-        if (lower(ExtractFileExt(LastFileName)) == ".qlvp")
+        if (ToLower(ExtractFileExt(LastFileName)) == ".qlvp")
             file = backupBeside(LastFileName);
     } else {
         NewProject();
@@ -702,7 +696,7 @@ void TActionsProject::ClearAnimation() {
             for (int i = 0; i < slide->Count(); ++i) {
                 TLayer *layer = slide->GetItems(i);
                 if (auto *photo = dynamic_cast<TZelLayerImage *>(layer)) {
-                    const std::string name = lower(photo->EffectsAndCropData.FileName);
+                    const std::string name = ToLower(photo->EffectsAndCropData.FileName);
                     if (isPlaceholderPicture(name) ||
                         std::find(seen.begin(), seen.end(), name) == seen.end()) {
                         photos.push_back(photo);

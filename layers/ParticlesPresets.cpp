@@ -19,12 +19,6 @@ const std::vector<float> kClearedProperties = {
     33.333328f, 0.05f, 0.05f, 0.2f, -0.1f, 0.1f, -0.1f, 0.1f,  -0.2f, 0.2f,       0,
     0,          0.03f, 0.06f, 1,    1,     0.3f, 0.4f,  0.05f, 0.1f};
 
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
-
 int clampedCount(int64_t value) {
     return int(std::clamp<int64_t>(value, 0, TLayerParticles::MaxSlots));
 }
@@ -371,9 +365,9 @@ template <typename Item> void TPresetList<Item>::DelParams(int Index) {
 }
 
 template <typename Item> int TPresetList<Item>::IsFoundParams(const std::string &Name) const {
-    const std::string wanted = lower(Name);
+    const std::string wanted = ToLower(Name);
     for (int i = 0; i < GetCount(); ++i)
-        if (lower(ParamsList[size_t(i)]->Name) == wanted)
+        if (ToLower(ParamsList[size_t(i)]->Name) == wanted)
             return i;
     return -1;
 }

@@ -21,13 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string trimmed(const std::string &text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
 std::string folderOf(const std::string &FileName) {
     const fs::path parent = fs::path(FileName).parent_path();
     return parent.empty() ? std::string() : parent.string() + "/";
@@ -199,7 +192,7 @@ std::string ProjectTempFileName(const std::string &FileName) {
 }
 
 TDocumentResult SaveSlideShowToFile(const std::string &FileName, const TShowWriteOptions &Options) {
-    if (trimmed(FileName).empty())
+    if (Trimmed(FileName).empty())
         return {false, "No file name was given for the project."};
     if (!SlideContainer)
         return {false, "There is no show to save."};
@@ -230,7 +223,7 @@ TDocumentResult SaveSlideShowToFile(const std::string &FileName, const TShowWrit
 
 TDocumentResult LoadSlideShowFromFile(const std::string &FileName, TSlideContainer *Container,
                                       const TShowReadOptions &Options) {
-    if (trimmed(FileName).empty() || !Container)
+    if (Trimmed(FileName).empty() || !Container)
         return {false, "No project was given to open."};
     std::lock_guard lock(*Container);
     const std::string baseFolder = folderOf(FileName);

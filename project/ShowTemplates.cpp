@@ -21,14 +21,6 @@
 
 namespace {
 
-std::string trimmed(const std::string &text) {
-    return QString::fromStdString(text).trimmed().toStdString();
-}
-
-bool sameTextIgnoringCase(const std::string &a, const std::string &b) {
-    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
-}
-
 bool isFile(const std::string &path) {
     std::error_code ec;
     return std::filesystem::is_regular_file(path, ec);
@@ -43,7 +35,7 @@ std::string withSlash(std::string folder) {
 } // namespace
 
 double TemplateVersionNumber(const std::string &Text) {
-    const std::string text = trimmed(Text);
+    const std::string text = Trimmed(Text);
     double value = 0;
     const char *end = text.data() + text.size();
     auto [stop, error] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
@@ -61,7 +53,7 @@ bool TemplateVersionAllows(const std::string &MinAppVer, const std::string &MinA
 
 bool CheckTemplateVersion(const std::string &FileName,
                           const std::function<void()> &ShowUpdateNotice) {
-    if (trimmed(FileName).empty() || !FileExistsWithPath(FileName))
+    if (Trimmed(FileName).empty() || !FileExistsWithPath(FileName))
         return true;
     std::string version, date;
     try {
@@ -97,7 +89,7 @@ bool IsAnimatedTemplate(const std::string &FileName) {
 
 std::string TemplateNameError(const std::string &Name) {
     static const std::string forbidden = "\\/:*?\"><|'";
-    if (trimmed(Name).empty())
+    if (Trimmed(Name).empty())
         return "Введите имя шаблона.";
     if (Name.find_first_of(forbidden) != std::string::npos)
         return "Имя шаблона не должно содержать следующих знаков:\n\\ / : * ? \" > < | '";
@@ -124,7 +116,7 @@ std::vector<std::string> ShowTemplateCategories(const std::string &ShowsFolder) 
     std::vector<std::string> names;
     ListSubFolders(withSlash(ShowsFolder), names);
     auto user = std::find_if(names.begin(), names.end(), [](const std::string &name) {
-        return sameTextIgnoringCase(name, "User");
+        return SameText(name, "User");
     });
     if (user != names.end())
         std::rotate(user, user + 1, names.end());

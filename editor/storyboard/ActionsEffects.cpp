@@ -37,12 +37,6 @@ namespace {
 constexpr unsigned MbInformation = 0x40;
 constexpr unsigned MbYesNoQuestion = 0x04 | 0x20;
 
-std::string lowerAscii(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : char(c); });
-    return s;
-}
-
 std::string categoryFolder(const std::string &programFolder, int n) {
     return programFolder + "Templates/Effects/Category " + std::to_string(n) + "/";
 }
@@ -81,13 +75,13 @@ TEffectSources ExtractImagesPath(TSlide *Slide) {
     TEffectSources sources;
     if (!Slide)
         return sources;
-    const std::string program = lowerAscii(GetProgramDataFolder());
+    const std::string program = ToLower(GetProgramDataFolder());
     std::set<std::string> seen; // lower-cased: the same photo counts once
     for (int i = 0; i < Slide->Count(); ++i) {
         TLayer *layer = Slide->GetItems(i);
         if (auto *photo = dynamic_cast<TZelLayerImage *>(layer)) {
             const std::string &file = photo->EffectsAndCropData.FileName;
-            const std::string key = lowerAscii(NormalizeStoredPath(file));
+            const std::string key = ToLower(NormalizeStoredPath(file));
             if (photo->mTextureId.empty() || !FileExistsWithPath(file) ||
                 key.rfind(program, 0) == 0 || !seen.insert(key).second)
                 continue;
