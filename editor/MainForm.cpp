@@ -19,7 +19,7 @@
 
 #include <algorithm>
 
-#include "editor/DialogFilters.h"
+#include "editor/OpenFileDialogs.h"
 #include "editor/EditorRules.h"
 #include "editor/EditorStartup.h"
 #include "editor/FrameStart.h"

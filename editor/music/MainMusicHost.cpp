@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QTabWidget>
 
-#include "editor/DialogFilters.h"
+#include "editor/OpenFileDialogs.h"
 #include "editor/MainForm.h"
 #include "editor/storyboard/CommandGuards.h"
 #include "engine/RenderContext.h"
