@@ -13,7 +13,6 @@
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "project/ProjectDocument.h"
 #include "project/ProjectFile.h"
-#include "engine/show/SlideContainer.h"
 #include "project/SlideShowSettings.h"
 #include "project/SlideXML.h"
 #include "services/SimploXML.h"

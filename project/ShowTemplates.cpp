@@ -115,9 +115,8 @@ std::vector<std::string> ListTemplateFolders(const std::string &Folder,
 std::vector<std::string> ShowTemplateCategories(const std::string &ShowsFolder) {
     std::vector<std::string> names;
     ListSubFolders(withSlash(ShowsFolder), names);
-    auto user = std::find_if(names.begin(), names.end(), [](const std::string &name) {
-        return SameText(name, "User");
-    });
+    auto user = std::find_if(names.begin(), names.end(),
+                             [](const std::string &name) { return SameText(name, "User"); });
     if (user != names.end())
         std::rotate(user, user + 1, names.end());
     return names;

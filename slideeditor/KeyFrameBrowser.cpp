@@ -2,7 +2,6 @@
 
 #include "engine/show/KeyFrames.h"
 #include "engine/show/SlideContainer.h"
-#include "engine/show/SlideContainer.h"
 
 #include <QLinearGradient>
 #include <QMouseEvent>

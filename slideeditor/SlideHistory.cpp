@@ -3,7 +3,6 @@
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
 #include "project/ProjectFile.h"
-#include "engine/show/SlideContainer.h"
 #include "project/SlideXML.h"
 #include "services/AppLog.h"
 #include "services/SimploXML.h"

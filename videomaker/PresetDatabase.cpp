@@ -3,8 +3,8 @@
 #include "engine/base/Numbers.h"
 #include "platform/imaging/Imaging.h"
 #include "project/ProjectFile.h"
-#include "videomaker/Codecs.h"
 #include "services/ZelUtils.h"
+#include "videomaker/Codecs.h"
 
 #include <QFile>
 #include <QSaveFile>

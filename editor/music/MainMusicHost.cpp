@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QTabWidget>
 
-#include "editor/OpenFileDialogs.h"
 #include "editor/MainForm.h"
+#include "editor/OpenFileDialogs.h"
 #include "editor/storyboard/CommandGuards.h"
 #include "engine/RenderContext.h"
 #include "engine/base/MyTimer.h"

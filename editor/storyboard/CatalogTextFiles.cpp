@@ -104,8 +104,7 @@ std::optional<std::string> ReadIniValue(const std::string &fileName, std::string
             continue;
         }
         const size_t eq = line.find('=');
-        if (inSection && eq != std::string_view::npos &&
-            SameText(Trimmed(line.substr(0, eq)), key))
+        if (inSection && eq != std::string_view::npos && SameText(Trimmed(line.substr(0, eq)), key))
             return std::string(Trimmed(line.substr(eq + 1)));
     }
     return std::nullopt;

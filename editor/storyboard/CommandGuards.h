@@ -1,8 +1,8 @@
 #pragma once
-// Scoped holds the slide commands take (the show lock is LockShow's): the player's GPU references on the slides
-// it shows, the stopped render thread, the whole-show undo step with its lock, the disabled
-// window, the locked window updates and the hourglass cursor. Each gives back what it took when
-// the command ends, also after an exception.
+// Scoped holds the slide commands take (the show lock is LockShow's): the player's GPU references
+// on the slides it shows, the stopped render thread, the whole-show undo step with its lock, the
+// disabled window, the locked window updates and the hourglass cursor. Each gives back what it took
+// when the command ends, also after an exception.
 //
 // User-interface thread only.
 

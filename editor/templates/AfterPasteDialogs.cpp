@@ -147,8 +147,7 @@ std::string TFormAfterCollage::PlaceholderFile(TSlotKind Kind) {
 
 bool TFormAfterCollage::IsPlaceholder(int Slot) const {
     const std::string &file = Slots[Slot].FileName;
-    return SameText(file, PlaceholderFile(skPhoto)) ||
-           SameText(file, PlaceholderFile(skVideo));
+    return SameText(file, PlaceholderFile(skPhoto)) || SameText(file, PlaceholderFile(skVideo));
 }
 
 void TFormAfterCollage::ReadFromSlide(TSlide *Slide) {

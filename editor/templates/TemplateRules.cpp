@@ -83,8 +83,7 @@ std::vector<std::string> WizardCategoryRows(std::vector<std::string> Categories)
 }
 
 QString WizardCategoryCaption(const std::string &Row) {
-    return SameText(Row, "user") ? QStringLiteral("Пользовательские")
-                                         : QString::fromStdString(Row);
+    return SameText(Row, "user") ? QStringLiteral("Пользовательские") : QString::fromStdString(Row);
 }
 
 std::string TurnCropInfo(const std::string &CropInfo) {

@@ -4,8 +4,9 @@
 // time. Each program has one, SlideContainer.
 //
 // Threads: every reader or writer of slides and layers takes the show lock (beginLock/endLock,
-// re-entrant; std::lock_guard and LockShow take it for a scope); each render thread takes it once per frame inside render. The scalars the render
-// threads read without it (aspect, selection, window sizes) are atomics.
+// re-entrant; std::lock_guard and LockShow take it for a scope); each render thread takes it once
+// per frame inside render. The scalars the render threads read without it (aspect, selection,
+// window sizes) are atomics.
 
 #include <array>
 #include <atomic>

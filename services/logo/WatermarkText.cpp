@@ -2,8 +2,8 @@
 
 #include "engine/base/Numbers.h"
 #include "project/ProjectFile.h"
-#include "services/logo/LogoLayers.h"
 #include "services/ZelUtils.h"
+#include "services/logo/LogoLayers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -14,11 +14,11 @@
 #include <fstream>
 
 #include "EditorTestApp.h"
-#include "editor/OpenFileDialogs.h"
-#include "services/DialogFilters.h"
 #include "editor/MouseDownFilter.h"
+#include "editor/OpenFileDialogs.h"
 #include "editor/TransitionEditorLauncher.h"
 #include "services/AppLog.h"
+#include "services/DialogFilters.h"
 #include "tests/support/ScratchFolder.h"
 
 TEST(DialogFilters, PatternsMatchInAnyCaseAndNamesLoseTheirOwnList) {

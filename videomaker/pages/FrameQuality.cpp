@@ -2,10 +2,10 @@
 
 #include "engine/base/Numbers.h"
 #include "services/ZelLocalization.h"
+#include "services/ZelUtils.h"
 #include "services/controls/ZelMessageDialog.h"
 #include "videomaker/QualityModel.h"
 #include "videomaker/pages/VideoMakerHost.h"
-#include "services/ZelUtils.h"
 
 #include <QCheckBox>
 #include <QComboBox>
