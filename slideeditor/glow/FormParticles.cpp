@@ -62,8 +62,7 @@ TsWzSpinEdit *spinEdit(QWidget *parent, int low, int high, const QString &suffix
 }
 
 bool sameFile(const std::string &a, const std::string &b) {
-    return QString::fromStdString(NormalizeStoredPath(a))
-               .compare(QString::fromStdString(NormalizeStoredPath(b)), Qt::CaseInsensitive) == 0;
+    return SameText(NormalizeStoredPath(a), NormalizeStoredPath(b));
 }
 
 } // namespace
