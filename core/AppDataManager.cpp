@@ -32,13 +32,6 @@ bool isBlank(const std::string &text) {
                        [](unsigned char c) { return std::isspace(c) != 0; });
 }
 
-std::string trimmed(const std::string &text) {
-    const auto notSpace = [](unsigned char c) { return std::isspace(c) == 0; };
-    const auto begin = std::find_if(text.begin(), text.end(), notSpace);
-    const auto end = std::find_if(text.rbegin(), text.rend(), notSpace).base();
-    return begin < end ? std::string(begin, end) : std::string();
-}
-
 // The trimmed content of a "Version.dat"; empty when missing or unreadable.
 std::string readVersionText(const std::string &fileName) {
     std::ifstream in(fileName, std::ios::binary);
@@ -46,7 +39,7 @@ std::string readVersionText(const std::string &fileName) {
         return {};
     std::ostringstream text;
     text << in.rdbuf();
-    return trimmed(text.str());
+    return Trimmed(text.str());
 }
 
 // A version number written with "."; 0 for anything that is not a whole number text.

@@ -26,21 +26,6 @@ std::string fileError(const char *what, const std::string &fileName, const QStri
     return std::string(what) + " \"" + fileName + "\": " + reason.toStdString();
 }
 
-bool sameAsciiNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 std::string_view trimBlanks(std::string_view text) {
     while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ')
         text.remove_prefix(1);
@@ -369,7 +354,7 @@ TElementDocXML *TProjectFile::findValue(TElementDocXML *ElementDocXML,
     if (!parent)
         return nullptr;
     for (int i = 0; i < parent->Count(); ++i) {
-        if (sameAsciiNoCase(parent->Element(i)->Name, TagName))
+        if (SameText(parent->Element(i)->Name, TagName))
             return parent->Element(i);
     }
     return nullptr;
@@ -503,9 +488,9 @@ bool TProjectFile::ReadBoolean(TElementDocXML *ElementDocXML, const std::string 
     double number = 0;
     if (TextToDouble(element->Text, number))
         return number != 0;
-    if (sameAsciiNoCase(element->Text, "true"))
+    if (SameText(element->Text, "true"))
         return true;
-    if (sameAsciiNoCase(element->Text, "false"))
+    if (SameText(element->Text, "false"))
         return false;
     return DefaultValue;
 }
@@ -605,4 +590,23 @@ int64_t TProjectFile::ReadStream(TElementDocXML *ElementDocXML, const std::strin
             throw EProjectFileError("Cannot copy the data \"" + TagName + "\"", FFileName);
     }
     return DstStream->size();
+}
+
+TElementDocXML *OpenDocumentRoot(TProjectFile &File, const std::string &FileName,
+                                 const std::string &RootName, bool AutoClose) {
+    try {
+        File.SetFileName(FileName);
+        File.OpenFile(true, 0, AutoClose);
+    } catch (const EProjectFileError &) {
+        throw;
+    } catch (const std::exception &error) {
+        throw EProjectFileError(error.what(), FileName);
+    }
+    TElementDocXML *root = File.GetRoot();
+    if (!root)
+        throw EProjectFileError("The file holds no document", FileName);
+    if (!RootName.empty() && root->Name != RootName)
+        throw EProjectFileError("The file holds a " + root->Name + " document, not a " + RootName,
+                                FileName);
+    return root;
 }

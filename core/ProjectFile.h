@@ -120,3 +120,9 @@ private:
     int64_t FDataEnd = 0;  // blobs lie before this position (the XML block) when reading
     TSimploXML XML;
 };
+
+// Reads FileName's document (AutoClose as for OpenFile) and returns its root, never null; given
+// RootName, the root must carry that name. Throws EProjectFileError naming the file and what was
+// wrong: it cannot be read, holds no document, or holds another kind of document.
+TElementDocXML *OpenDocumentRoot(TProjectFile &File, const std::string &FileName,
+                                 const std::string &RootName = {}, bool AutoClose = true);

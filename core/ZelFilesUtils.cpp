@@ -30,9 +30,7 @@ constexpr std::array<std::string_view, 26> videoExtensions = {
 constexpr std::array<std::string_view, 5> audioExtensions = {".mp3", ".wma", ".wav", ".wave",
                                                              ".flac"};
 
-std::string lowerExtension(std::string_view name) {
-    return QString::fromStdString(ExtractFileExt(name)).toLower().toStdString();
-}
+std::string lowerExtension(std::string_view name) { return ToLower(ExtractFileExt(name)); }
 
 template <size_t N>
 bool hasExtension(std::string_view name, const std::array<std::string_view, N> &list) {

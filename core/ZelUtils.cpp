@@ -1,8 +1,10 @@
 #include "core/ZelUtils.h"
 
 #include <QDir>
+#include <QString>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <system_error>
@@ -35,6 +37,40 @@ std::string computeProgramFolder() {
     if (error)
         return withTrailingSlash(fs::current_path(error).string());
     return withTrailingSlash(exe.parent_path().string());
+}
+
+// The text as UTF-16, or nothing when it is not valid UTF-8.
+bool decodeUtf8(std::string_view text, QString &out) {
+    out = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    const QByteArray back = out.toUtf8();
+    return std::string_view(back.constData(), size_t(back.size())) == text;
+}
+
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+// The UTF-8 forms of the white space Trimmed cuts beyond ASCII's (what QChar::isSpace takes).
+constexpr std::array<std::string_view, 19> kUnicodeSpaces = {
+    "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81",
+    "\xE2\x80\x82", "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86",
+    "\xE2\x80\x87", "\xE2\x80\x88", "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8",
+    "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F", "\xE3\x80\x80"};
+
+// The length of the white space that opens (or, AtEnd, closes) text; 0 for none.
+size_t spaceLength(std::string_view text, bool AtEnd) {
+    if (text.empty())
+        return 0;
+    const char c = AtEnd ? text.back() : text.front();
+    if (c == ' ' || (c >= '\t' && c <= '\r'))
+        return 1;
+    for (std::string_view space : kUnicodeSpaces)
+        if (AtEnd ? text.ends_with(space) : text.starts_with(space))
+            return space.size();
+    return 0;
 }
 
 } // namespace
@@ -153,3 +189,31 @@ std::string MsToTimeStr(int64_t ms, bool showMs, bool showHours, bool padMinutes
         text += "." + ZeroPad(ms % 1000, 3);
     return text;
 }
+
+std::string ToLower(std::string_view text) {
+    QString wide;
+    if (!isAscii(text) && decodeUtf8(text, wide))
+        return wide.toLower().toStdString();
+    std::string result(text);
+    std::transform(result.begin(), result.end(), result.begin(), asciiLower);
+    return result;
+}
+
+bool SameText(std::string_view a, std::string_view b) {
+    QString wideA, wideB;
+    if ((!isAscii(a) || !isAscii(b)) && decodeUtf8(a, wideA) && decodeUtf8(b, wideB))
+        return wideA.compare(wideB, Qt::CaseInsensitive) == 0;
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return asciiLower(x) == asciiLower(y);
+           });
+}
+
+std::string Trimmed(std::string_view text) {
+    while (const size_t n = spaceLength(text, false))
+        text.remove_prefix(n);
+    while (const size_t n = spaceLength(text, true))
+        text.remove_suffix(n);
+    return std::string(text);
+}
+
+bool StartsWith(std::string_view text, std::string_view head) { return text.starts_with(head); }

@@ -50,6 +50,16 @@ std::string ExtractParentFolder(std::string_view folderPath);
 // Creates every missing level; false for an empty path or when a level cannot be made.
 bool ForceFolders(std::string_view path);
 
+// Texts are UTF-8. Case follows Unicode (Cyrillic letters too); a text that is not valid UTF-8
+// has only its ASCII letters folded.
+std::string ToLower(std::string_view text);
+// Equal when case is ignored.
+bool SameText(std::string_view a, std::string_view b);
+// The text without the white space at its ends: ASCII blanks and line ends, and the Unicode
+// spaces (no-break space, ideographic space...). A character is never cut in two.
+std::string Trimmed(std::string_view text);
+bool StartsWith(std::string_view text, std::string_view head);
+
 // Value in decimal with "0" in front until it has width characters.
 std::string ZeroPad(int64_t value, int width);
 // Milliseconds as [h:]m:ss[.fff]; minutes are taken modulo 60 even without hours.

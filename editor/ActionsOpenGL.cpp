@@ -39,15 +39,6 @@ public:
     }
 };
 
-// Holds the show lock for a scope.
-class TShowLock {
-public:
-    TShowLock() { SlideContainer->beginLock(); }
-    ~TShowLock() { SlideContainer->endLock(); }
-    TShowLock(const TShowLock &) = delete;
-    TShowLock &operator=(const TShowLock &) = delete;
-};
-
 } // namespace
 
 TActionsOpenGL::TActionsOpenGL(TPlayerControls controls)
@@ -105,7 +96,7 @@ void TActionsOpenGL::DestroyOpenGL() {
     (void)textures.releaseAllVideo();
     (void)textures.ReleaseAll();
     if (SlideContainer) {
-        TShowLock lock;
+        std::lock_guard lock(*SlideContainer);
         if (TSlide *slide = SlideContainer->getCurrentSlide())
             slide->Release(kPlayerContext);
     }
@@ -129,7 +120,7 @@ void TActionsOpenGL::ActiveteOpenGL() {
 void TActionsOpenGL::UpdateRamkaLayers() {
     if (!SlideContainer)
         return;
-    TShowLock lock;
+    std::lock_guard lock(*SlideContainer);
     for (int i = 0; i < SlideContainer->Count(); ++i) {
         TSlide *slide = SlideContainer->GetItems(i);
         bool has = false;
@@ -455,7 +446,7 @@ void TActionsOpenGL::PrepareEditor() {
     (void)TextureContainerGroups[kPlayerContext].releaseAllVideo();
     RenderThread->StopAll();
     {
-        TShowLock lock;
+        std::lock_guard lock(*SlideContainer);
         SavedSlide.reset();
         if (TSlide *slide = SlideContainer->GetItems(SlideContainer->GetSelectedSlide())) {
             slide->UseCamera = false;
@@ -470,7 +461,7 @@ void TActionsOpenGL::StartRender(int GpuNum, bool Restore, bool IsMoveStoryboard
     if (!RenderThread)
         return;
     {
-        TShowLock lock;
+        std::lock_guard lock(*SlideContainer);
         const int current = SlideContainer->GetSelectedSlide();
         TSlide *slide = SlideContainer->GetItems(current);
         TSlide *next = SlideContainer->GetItems(current + 1);
@@ -506,7 +497,7 @@ void TActionsOpenGL::CheckEmptyTempFiles() {
     try {
         std::set<std::string> used;
         if (SlideContainer) {
-            TShowLock lock;
+            std::lock_guard lock(*SlideContainer);
             for (int i = 0; i < SlideContainer->Count(); ++i) {
                 TSlide *slide = SlideContainer->GetItems(i);
                 for (int k = 0; k < slide->Count(); ++k) {

@@ -48,14 +48,6 @@ const char *const SaveFailed = "Не удалось сохранить файл 
                                "программой или отсуствуют права на запись файлов.";
 const char *const ProjectFilter = "Файлы проектов (*.qlvp)|*.qlvp|Все файлы (*.*)|*.*";
 
-class ShowLock {
-public:
-    ShowLock() { SlideContainer->beginLock(); }
-    ~ShowLock() { SlideContainer->endLock(); }
-    ShowLock(const ShowLock &) = delete;
-    ShowLock &operator=(const ShowLock &) = delete;
-};
-
 // One command = one undo step: nested commands record nothing until it ends, also on failure.
 class HistoryLock {
 public:
@@ -67,12 +59,6 @@ public:
 private:
     THistorySlideShowManager &mHistory;
 };
-
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
 
 bool isExistingFile(const std::string &path) {
     std::error_code error;
@@ -92,7 +78,7 @@ void removeFile(const std::string &path) {
 }
 
 bool isPlaceholderPicture(const std::string &lowerName) {
-    return lowerName == lower(GetResourcesPath() + "DoubleClick.jpg");
+    return lowerName == ToLower(GetResourcesPath() + "DoubleClick.jpg");
 }
 
 } // namespace
@@ -279,7 +265,7 @@ bool TActionsProject::LoadProject(const std::string &FileName, bool IsAppDataBac
         progress.OnProgressEvent = [this](TFormProgress *sender) { LoadProjectEvent(sender); };
         result = ExecProgress(progress) == 1;
         if (result) {
-            if (IsAppDataBackup && lower(ExtractFileExt(path)) != ".qlvp")
+            if (IsAppDataBackup && ToLower(ExtractFileExt(path)) != ".qlvp")
                 ProjectFile.clear(); // a backup without its project opens untitled
             else
                 AddRecentProject(path);
@@ -301,7 +287,7 @@ void TActionsProject::LoadProjectEvent(TFormProgress *Sender) {
     HistoryManager->Clear();
     std::string file = LastFileName;
     if (LastIsAppDataBackup) {
-        if (lower(ExtractFileExt(LastFileName)) == ".qlvp")
+        if (ToLower(ExtractFileExt(LastFileName)) == ".qlvp")
             file = backupBeside(LastFileName);
     } else {
         NewProject();
@@ -427,7 +413,7 @@ void TActionsProject::ShowSelectProportions() {
         TimeLine->SetStoryBoardRatioY(wide ? 9 : 3);
     }
     {
-        ShowLock show;
+        std::lock_guard show(*SlideContainer);
         for (int i = 0; i < SlideContainer->Count(); ++i)
             SlideContainer->GetItems(i)->Modified = true;
     }
@@ -477,7 +463,7 @@ void TActionsProject::CopySlideToClipboard() {
     if (cells.empty())
         return;
     ClearClipboard();
-    ShowLock show;
+    std::lock_guard show(*SlideContainer);
     for (int i : cells) {
         TSlide *slide = TimeLine->FrameList().GetItem(i)->DataPointer;
         if (!slide)
@@ -527,7 +513,7 @@ void TActionsProject::PasteClipboardSlide() {
     HistoryManager->AddRecord(thssrtStandard);
     HistoryLock lock(*HistoryManager);
     {
-        ShowLock show;
+        std::lock_guard show(*SlideContainer);
         bool replaceFirst = firstSlideEmpty() && SlideContainer->Count() == 1;
         for (const auto &clip : ClipboardSlides) {
             insertSlideCopy(*clip, replaceFirst ? 0 : insert, replaceFirst);
@@ -561,7 +547,7 @@ void TActionsProject::DoublicateSlide() {
     HistoryManager->AddRecord(thssrtStandard);
     HistoryLock lock(*HistoryManager);
     {
-        ShowLock show;
+        std::lock_guard show(*SlideContainer);
         insertSlideCopy(*SlideContainer->GetItems(index), index + 1, false);
     }
     UpdateAttachSlides(false);
@@ -642,7 +628,7 @@ void TActionsProject::PreviewSlidesEvent(TFormProgress *Sender) {
             ResizeBitmap32(&picture, 154, 88, true);
         }
         {
-            ShowLock show;
+            std::lock_guard show(*SlideContainer);
             slide->PreviewBitmap32 = std::move(picture);
         }
         if (TimeLine)
@@ -700,7 +686,7 @@ void TActionsProject::ClearAnimation() {
     HistoryManager->AddRecord(thssrtStandard);
     HistoryLock lock(*HistoryManager);
     {
-        ShowLock show;
+        std::lock_guard show(*SlideContainer);
         for (int cell : cells) {
             TSlide *slide = TimeLine->FrameList().GetItem(cell)->DataPointer;
             if (!slide)
@@ -710,7 +696,7 @@ void TActionsProject::ClearAnimation() {
             for (int i = 0; i < slide->Count(); ++i) {
                 TLayer *layer = slide->GetItems(i);
                 if (auto *photo = dynamic_cast<TZelLayerImage *>(layer)) {
-                    const std::string name = lower(photo->EffectsAndCropData.FileName);
+                    const std::string name = ToLower(photo->EffectsAndCropData.FileName);
                     if (isPlaceholderPicture(name) ||
                         std::find(seen.begin(), seen.end(), name) == seen.end()) {
                         photos.push_back(photo);
@@ -817,10 +803,8 @@ void TActionsProject::CreateBackupProject() {
     } restart{TimerBackup};
     if (!IsModified)
         return;
-    const bool locked = SlideContainer->tryLock();
-    if (!locked || (IsBusy && IsBusy())) {
-        if (locked)
-            SlideContainer->endLock();
+    std::unique_lock show(*SlideContainer, std::try_to_lock);
+    if (!show.owns_lock() || (IsBusy && IsBusy())) {
         if (TimerBackup)
             TimerBackup->setInterval(BusyBackupInterval);
         return;
@@ -829,7 +813,7 @@ void TActionsProject::CreateBackupProject() {
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
     const bool ok = write(path);
-    SlideContainer->endLock();
+    show.unlock();
     if (!ok)
         return;
     BackupFile = path;

@@ -231,7 +231,7 @@ std::unique_ptr<TFrame> TActionsStoryBoard::MakeCell(TSlide *Slide) const {
 TSlide *TActionsStoryBoard::NewSlide(int InsertIndex) {
     if (!SlideContainer)
         return nullptr;
-    TShowLock lock(SlideContainer.get());
+    auto lock = LockShow(SlideContainer.get());
     const TSlideShowSettings &settings = ProjectSettings();
     TSlide *slide = nullptr;
     if (SlideContainer->Count() == 1 && FirstSlideEmpty) {
@@ -257,7 +257,7 @@ TSlide *TActionsStoryBoard::NewSlide(int InsertIndex) {
 TSlide *TActionsStoryBoard::NewSlide(const TSlide &Slide, int InsertIndex) {
     if (!SlideContainer)
         return nullptr;
-    TShowLock lock(SlideContainer.get());
+    auto lock = LockShow(SlideContainer.get());
     TSlide *slide = nullptr;
     if (SlideContainer->Count() == 1 && FirstSlideEmpty) {
         FirstSlideEmpty = false;
@@ -365,7 +365,7 @@ void TActionsStoryBoard::InsertEmptySlide(int Index) {
     {
         TLockedUpdates updates(Window);
         call(Host.StopRender);
-        TShowLock lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         TPlayerHold hold(SlideContainer.get());
         TSlide *slide = NewSlide(Index);
         if (!slide || !TimeLine)
@@ -388,7 +388,7 @@ void TActionsStoryBoard::InsertEmptySlide(int Index) {
 void TActionsStoryBoard::UpdateAttachSlides(bool HistoryMode) {
     if (!TimeLine || !SlideContainer)
         return;
-    TShowLock lock(SlideContainer.get());
+    auto lock = LockShow(SlideContainer.get());
     TFrameList &cells = TimeLine->FrameList();
     while (cells.Count() < SlideContainer->Count() && !FirstSlideEmpty) {
         TSlide *slide = SlideContainer->GetItems(cells.Count());
@@ -434,7 +434,7 @@ void TActionsStoryBoard::UpdateTimeFromTimeLine() {
     if (!TimeLine)
         return;
     {
-        TShowLock lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         int previousEffect = 0;
         for (int i = 0; i < TimeLine->FrameList().Count(); ++i) {
             TFrame *cell = TimeLine->FrameList().GetItem(i);
@@ -555,7 +555,7 @@ void TActionsStoryBoard::fitOrStretch(bool All, bool Fit, bool OnlyHorizontal) {
                 continue;
             if (!step)
                 step = std::make_unique<THistoryStep>(Project);
-            TShowLock lock(SlideContainer.get());
+            auto lock = LockShow(SlideContainer.get());
             const bool portrait = only->mWidth < only->mHeight;
             if (Fit || (OnlyHorizontal && portrait))
                 FitLayerToScreen(0, only, 1);
@@ -574,7 +574,7 @@ void TActionsStoryBoard::fitOrStretch(bool All, bool Fit, bool OnlyHorizontal) {
 }
 
 void TActionsStoryBoard::reorderSlidesToCells() {
-    TShowLock lock(SlideContainer.get());
+    auto lock = LockShow(SlideContainer.get());
     TSlide *selected = SlideContainer->getCurrentSlide();
     ReleasePlayerHold(SlideContainer.get());
     std::vector<std::unique_ptr<TSlide>> slides = SlideContainer->ClearWithoutFree();

@@ -19,11 +19,11 @@
 
 #include <algorithm>
 
-#include "editor/DialogFilters.h"
 #include "editor/EditorRules.h"
 #include "editor/EditorStartup.h"
 #include "editor/FrameStart.h"
 #include "editor/MouseDownFilter.h"
+#include "editor/OpenFileDialogs.h"
 #include "editor/TransitionEditorLauncher.h"
 #include "editor/WebLinks.h"
 #include "editor/wiring/MainMusicHost.h"

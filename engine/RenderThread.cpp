@@ -35,18 +35,6 @@ std::string glString(GLenum name) {
 // The largest side an export may have: the power-of-two buffer must fit the GPU.
 constexpr int exportBufferMinimum = 2048;
 
-// The show lock for one scope, so that a throwing layer leaves it free.
-class ShowLock {
-public:
-    explicit ShowLock(TSlideContainer &show) : mShow(show) { mShow.beginLock(); }
-    ~ShowLock() { mShow.endLock(); }
-    ShowLock(const ShowLock &) = delete;
-    ShowLock &operator=(const ShowLock &) = delete;
-
-private:
-    TSlideContainer &mShow;
-};
-
 void logError(const std::string &text) { AppLog().LogW("Render thread: " + text); }
 
 } // namespace
@@ -233,7 +221,7 @@ void TRenderThread::waitForFirstSlides() {
             return;
         bool ready = true;
         {
-            ShowLock lock(*SlideContainer);
+            std::lock_guard lock(*SlideContainer);
             for (int s = 0; s < std::min(2, SlideContainer->Count()) && ready; ++s)
                 ready = SlideContainer->GetItems(s)->wasLoad(0, mGpuNum);
         }
@@ -291,7 +279,7 @@ void TRenderThread::housekeeping() {
     context.geometryPool().Frame();
     if (!SlideContainer)
         return;
-    ShowLock lock(*SlideContainer);
+    std::lock_guard lock(*SlideContainer);
     if (TSlide *slide = SlideContainer->getCurrentSlide())
         slide->Frame();
 }
@@ -602,7 +590,7 @@ bool TRenderThread::saveFrame(TBitmap32 &Bitmap32) {
         return false;
     }
     if (SlideContainer) {
-        ShowLock showLock(*SlideContainer);
+        std::lock_guard showLock(*SlideContainer);
         Bitmap32 = mSavedFrame;
     } else {
         Bitmap32 = mSavedFrame;

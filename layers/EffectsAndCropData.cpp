@@ -20,12 +20,7 @@ namespace {
 
 constexpr std::string_view ImageMarker = "*IMAGEDATA*";
 
-std::string lowerExtension(const std::string &file) {
-    std::string ext = ExtractFileExt(file);
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return ext;
-}
+std::string lowerExtension(const std::string &file) { return ToLower(ExtractFileExt(file)); }
 
 // The file a texture is made from: the processed copy when there is one, else the source;
 // a missing one is looked for in the project's folder, then the placeholder stands in and the

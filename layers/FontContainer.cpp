@@ -180,10 +180,6 @@ void writeVectorFont(std::string &out, const TVectorFont &font) {
     }
 }
 
-std::string lowerCase(const std::string &text) {
-    return QString::fromStdString(text).toLower().toStdString();
-}
-
 } // namespace
 
 const TSymbol *TVectorFont::FindSymbol(uint32_t ID) const {
@@ -228,7 +224,7 @@ void TFontContainer::LoadFonts(const std::string &folder) {
     for (const fs::directory_entry &entry : fs::directory_iterator(folder, error)) {
         if (entry.is_directory(error))
             continue;
-        if (lowerCase(entry.path().extension().string()) == ".bvf")
+        if (ToLower(entry.path().extension().string()) == ".bvf")
             files.push_back(entry.path());
     }
     // The first family is the default font, so the order must not depend on the file system.
@@ -263,11 +259,11 @@ void TFontContainer::GetFontNames(std::vector<std::string> *names) const {
 }
 
 void TFontContainer::FindFontName(std::string &name) const {
-    std::string wanted = lowerCase(name);
+    std::string wanted = ToLower(name);
     if (wanted == "betinascriptc")
         wanted = "betina script";
     for (const TVectorFontFull &family : Fonts) {
-        if (lowerCase(family.SimpleFont.Name) == wanted) {
+        if (ToLower(family.SimpleFont.Name) == wanted) {
             name = family.SimpleFont.Name;
             return;
         }

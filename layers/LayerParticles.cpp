@@ -466,7 +466,7 @@ void TZelLayerParticles::SaveCurrentTextMask() {
 }
 
 void TZelLayerParticles::UpdateKeyFramesScale(int GpuNum, const std::string &NewMask) {
-    TShowLockScope lock(nullptr);
+    auto lock = LockShow(GlobalShow());
     TImage mask;
     if (!LoadMaskImage(NewMask, mask))
         return;

@@ -4,6 +4,7 @@
 #include "layers/PhotoFilters.h"
 #include "platform/fonts/Fonts.h"
 #include "layers/PictureRoutines.h"
+#include "core/ZelUtils.h"
 
 #include <QFont>
 #include <QFontMetricsF>
@@ -37,12 +38,6 @@ std::vector<std::string> splitLines(const std::string &text) {
     if (!line.empty())
         lines.push_back(line);
     return lines;
-}
-
-std::string lowerCase(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return text;
 }
 
 // Fonts that stand in when a document names one of these faces and it is not installed.
@@ -106,7 +101,7 @@ void TGR32_Text::WriteFontName(const std::string &value) {
         FFontName = value;
         return;
     }
-    std::string requested = lowerCase(value);
+    std::string requested = ToLower(value);
     FFontName = GR32TextDefaultFontName;
     for (const FontSubstitute &s : fontSubstitutes)
         if (requested == s.requested)

@@ -19,12 +19,6 @@ const std::vector<float> kClearedProperties = {
     33.333328f, 0.05f, 0.05f, 0.2f, -0.1f, 0.1f, -0.1f, 0.1f,  -0.2f, 0.2f,       0,
     0,          0.03f, 0.06f, 1,    1,     0.3f, 0.4f,  0.05f, 0.1f};
 
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
-
 int clampedCount(int64_t value) {
     return int(std::clamp<int64_t>(value, 0, TLayerParticles::MaxSlots));
 }
@@ -231,11 +225,7 @@ void TFirePreset::SaveToFile(const std::string &FileName) const {
 std::string TFirePreset::LoadFromFile(const std::string &FileName) {
     try {
         TProjectFile file;
-        file.SetFileName(FileName);
-        file.OpenFile(true, 0, true);
-        TElementDocXML *root = file.GetRoot();
-        if (!root)
-            return describe(FileName, std::runtime_error("no document"));
+        TElementDocXML *root = OpenDocumentRoot(file, FileName);
         MaskPath = file.ReadString(root, "Mask", ExtractFileName(MaskPath));
         TexturePath = file.ReadString(root, "Texture", ExtractFileName(TexturePath));
         Angle = float(file.ReadDouble(root, "Angle", Angle));
@@ -375,9 +365,9 @@ template <typename Item> void TPresetList<Item>::DelParams(int Index) {
 }
 
 template <typename Item> int TPresetList<Item>::IsFoundParams(const std::string &Name) const {
-    const std::string wanted = lower(Name);
+    const std::string wanted = ToLower(Name);
     for (int i = 0; i < GetCount(); ++i)
-        if (lower(ParamsList[size_t(i)]->Name) == wanted)
+        if (ToLower(ParamsList[size_t(i)]->Name) == wanted)
             return i;
     return -1;
 }
@@ -398,11 +388,7 @@ template <typename Item> std::string TPresetList<Item>::LoadParams() {
         return {};
     try {
         TProjectFile file;
-        file.SetFileName(fileName);
-        file.OpenFile(true, 0, true);
-        TElementDocXML *root = file.GetRoot();
-        if (!root)
-            return describe(fileName, std::runtime_error("no document"));
+        TElementDocXML *root = OpenDocumentRoot(file, fileName);
         const int64_t count = std::clamp<int64_t>(file.ReadInteger(root, "Count", 0), 0, 100000);
         for (int64_t i = 0; i < count; ++i) {
             auto item = std::make_unique<Item>();

@@ -3,16 +3,6 @@
 #include "engine/show/ShowRenderer.h"
 #include "engine/show/SlideContainer.h"
 
-TShowLockScope::TShowLockScope(TSlideContainer *show) : mShow(show ? show : GlobalShow()) {
-    if (mShow)
-        mShow->beginLock();
-}
-
-TShowLockScope::~TShowLockScope() {
-    if (mShow)
-        mShow->endLock();
-}
-
 TSlideContainer *GlobalShow() { return SlideContainer.get(); }
 
 TAABB2 ShowScreenBox(TSlideContainer *show, int GpuNum) {
@@ -26,4 +16,8 @@ TPoint ShowScreenSize(const TSlideContainer *show, int GpuNum) {
         return {};
     const TShowRenderer &renderer = *show->mSlideAnimation[size_t(GpuNum)];
     return {renderer.screenWidth(), renderer.screenHeight()};
+}
+
+std::unique_lock<TSlideContainer> LockShowOrGlobal(TSlideContainer *show) {
+    return LockShow(show ? show : GlobalShow());
 }

@@ -18,8 +18,6 @@
 
 namespace {
 
-using ShowLock = TShowLockScope;
-
 void releaseInBothCaches(const TID &id) {
     if (id.empty())
         return;
@@ -137,7 +135,7 @@ void TZelLayerBackground::Copy(const TLayer &el, bool ReleaseOldTexture) {
 }
 
 void TZelLayerBackground::UpdateTexture(TSlideContainer *SlideShow, bool ReleaseOldTexture) {
-    ShowLock lock(SlideShow);
+    auto lock = LockShowOrGlobal(SlideShow);
     updateFilledLayer(*this, BackgroundData, ReleaseOldTexture);
     createOnce(*this, FirstCreateGeometry);
 }
@@ -166,7 +164,7 @@ void TZelLayerText::Copy(const TLayer &el, bool ReleaseOldTexture) {
 }
 
 void TZelLayerText::UpdateTexture(TSlideContainer *SlideShow, bool ReleaseOldTexture) {
-    ShowLock lock(SlideShow);
+    auto lock = LockShowOrGlobal(SlideShow);
     reloadTexture(*this, TextData.SaveToString(), ReleaseOldTexture);
     createOnce(*this, FirstCreateGeometry);
 }
@@ -191,7 +189,7 @@ void TZelLayer3DText::Copy(const TLayer &el, bool ReleaseOldTexture) {
 }
 
 void TZelLayer3DText::UpdateTexture(TSlideContainer *SlideShow, bool ReleaseOldTexture) {
-    ShowLock lock(SlideShow);
+    auto lock = LockShowOrGlobal(SlideShow);
     if (BackgroundData.BackgroundType == btColor) {
         reloadTexture(*this, {}, ReleaseOldTexture);
         for (int i = 0; i < mKeyFrames.Count(); ++i)
@@ -221,7 +219,7 @@ template <class Base> void TZelShapeLayer<Base>::Copy(const TLayer &el, bool Rel
 
 template <class Base>
 void TZelShapeLayer<Base>::UpdateTexture(TSlideContainer *SlideShow, bool ReleaseOldTexture) {
-    ShowLock lock(SlideShow);
+    auto lock = LockShowOrGlobal(SlideShow);
     updateFilledLayer(*this, BackgroundData, ReleaseOldTexture);
     createOnce(*this, FirstCreateGeometry);
 }
@@ -250,7 +248,7 @@ void TZelLayerShape::Copy(const TLayer &el, bool ReleaseOldTexture) {
 }
 
 void TZelLayerShape::UpdateTexture(TSlideContainer *SlideShow, bool ReleaseOldTexture) {
-    ShowLock lock(SlideShow);
+    auto lock = LockShowOrGlobal(SlideShow);
     reloadTexture(*this, BackgroundData.SaveToString(), ReleaseOldTexture);
     createOnce(*this, FirstCreateGeometry);
 }
@@ -271,7 +269,7 @@ void TZelLayerImage::Copy(const TLayer &el, bool ReleaseOldTexture) {
 
 bool TZelLayerImage::UpdateTexture(TSlideContainer *SlideShow, bool CallCreateGeometry,
                                    bool ReleaseOldTexture) {
-    ShowLock lock(SlideShow);
+    auto lock = LockShowOrGlobal(SlideShow);
     const bool loaded = reloadTexture(*this, EffectsAndCropData.SaveToString(), ReleaseOldTexture);
     if (CallCreateGeometry)
         createOnce(*this, FirstCreateGeometry);
@@ -284,7 +282,7 @@ namespace {
 
 bool replaceClip(TLayerVideo &layer, const std::string &FileName, bool CallCreateGeometry,
                  bool ReleaseOldTexture, bool &firstCreateGeometry) {
-    ShowLock lock(nullptr);
+    auto lock = LockShow(GlobalShow());
     float kept = std::abs(layer.mLength - layer.mMaxLength) <= 0.5f ? -1 : layer.mLength;
     const float oldLength = layer.mLength, oldMax = layer.mMaxLength;
     const bool loaded = reloadTexture(layer, FileName, ReleaseOldTexture);
@@ -392,7 +390,7 @@ void TZelLayerAnimText::Copy(const TLayer &el, bool ReleaseOldTexture) {
 }
 
 void TZelLayerAnimText::UpdateTexture(TSlideContainer *SlideShow, bool ReleaseOldTexture) {
-    ShowLock lock(SlideShow);
+    auto lock = LockShowOrGlobal(SlideShow);
     if (BackgroundData.BackgroundType == btColor) {
         reloadTexture(*this, {}, ReleaseOldTexture);
         mColorText = mColor = colorToVector3(BackgroundData.SingleColor);
@@ -535,7 +533,7 @@ bool TZelLayerSunlight::ReplaceFileName(const std::string &FileName, TSlideConta
                                         bool ReleaseOldTexture) {
     if (!SlideShow || !FileExistsWithPath(FileName))
         return false;
-    ShowLock lock(SlideShow);
+    auto lock = LockShowOrGlobal(SlideShow);
     const bool loaded = reloadTexture(*this, FileName, ReleaseOldTexture);
     createOnce(*this, FirstCreateGeometry);
     return loaded;
@@ -615,7 +613,7 @@ void setFlatText(int GpuNum, TZelLayerText &layer, const std::string &Text,
 void SetLayerText(int GpuNum, TLayer *Layer, const std::string &Text, TSlideContainer *SlideShow) {
     if (!Layer)
         return;
-    ShowLock lock(SlideShow);
+    auto lock = LockShowOrGlobal(SlideShow);
     if (auto *flat = dynamic_cast<TZelLayerText *>(Layer)) {
         setFlatText(GpuNum, *flat, Text, SlideShow);
     } else if (auto *solid = dynamic_cast<TZelLayer3DText *>(Layer)) {

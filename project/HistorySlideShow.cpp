@@ -13,7 +13,6 @@
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "project/ProjectDocument.h"
 #include "core/ProjectFile.h"
-#include "project/ShowLockGuard.h"
 #include "project/SlideShowSettings.h"
 #include "project/SlideXML.h"
 #include "core/SimploXML.h"
@@ -114,7 +113,7 @@ void restoreSnapshot(const QByteArray &data, const THistoryDocument &document, b
     if (data.isEmpty())
         return;
     TSlideContainer *show = withShow ? document.Show : nullptr;
-    TShowLockGuard lock(show);
+    auto lock = LockShow(show);
     TProjectFile file;
     try {
         QByteArray copy = data;
@@ -176,7 +175,7 @@ void THistorySlideShowRecord::FillFromSlideShow(const THistoryDocument &Document
         return;
     XMLData.clear();
     {
-        TShowLockGuard lock(Document.Show);
+        auto lock = LockShow(Document.Show);
         try {
             QBuffer buffer(&XMLData);
             buffer.open(QIODevice::WriteOnly);

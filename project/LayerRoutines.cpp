@@ -92,7 +92,7 @@ template <class Visit> void forOrderedNeighbours(TLayer *layer, TSlide *slide, V
 void moveOneStep(TLayer *layer, TSlide *slide, bool up) {
     if (!layer || !slide)
         return;
-    TShowLockScope lock(nullptr);
+    auto lock = LockShow(GlobalShow());
     TLayer *nearest = nullptr;
     forOrderedNeighbours(layer, slide, [&](TLayer &other) {
         const bool onSide =
@@ -300,7 +300,7 @@ TLayer *AddSunlightLayer(int Gpu, TSlide *Slide, const std::string &TextureFile,
 void BringLayerToFront(TLayer *Layer, TSlide *Slide) {
     if (!Layer || !Slide)
         return;
-    TShowLockScope lock(nullptr);
+    auto lock = LockShow(GlobalShow());
     int32_t highest = 0;
     for (int i = 0; i < Slide->Count(); ++i) {
         const TLayer *other = Slide->GetItems(i);

@@ -21,13 +21,9 @@ namespace {
 constexpr const char *kPhotoPlaceholder = "gray_image_kalvaris_pro.jpg";
 constexpr const char *kVideoPlaceholder = "gray_video_kalvaris_pro.avi";
 
-std::string lowerCase(const std::string &text) {
-    return QString::fromStdString(text).toLower().toStdString();
-}
-
-bool startsWith(const std::string &text, const std::string &prefix) {
-    return !prefix.empty() && text.size() > prefix.size() &&
-           text.compare(0, prefix.size(), prefix) == 0;
+// A file below Folder (a path ending with "/"), not the folder itself.
+bool isInsideFolder(const std::string &path, const std::string &folder) {
+    return !folder.empty() && path.size() > folder.size() && StartsWith(path, folder);
 }
 
 std::string withTrailingSlash(std::string path) {
@@ -38,9 +34,9 @@ std::string withTrailingSlash(std::string path) {
 
 // Every file of the kind folders is named once, without regard to case.
 bool nameTaken(const TMediaList &names, const std::string &name) {
-    const std::string key = lowerCase(name);
+    const std::string key = ToLower(name);
     return std::any_of(names.begin(), names.end(),
-                       [&](const std::string &taken) { return lowerCase(taken) == key; });
+                       [&](const std::string &taken) { return ToLower(taken) == key; });
 }
 
 std::string kindFolder(const std::string &path) {
@@ -146,7 +142,7 @@ std::string locate(const std::string &baseFolder, const std::string &stored) {
 }
 
 std::string placeholderFor(const std::string &path) {
-    const std::string name = lowerCase(ExtractFileName(path));
+    const std::string name = ToLower(ExtractFileName(path));
     const std::string resources = MediaFolders().ProgramFolder + "Resources/";
     if (name == kPhotoPlaceholder)
         return resources + "DoubleClick.jpg";
@@ -169,18 +165,18 @@ std::string AddMediaFileToCollection(const std::string &Path, bool GroupByType,
     const TMediaFolders &folders = MediaFolders();
     std::string path = NormalizeStoredPath(Path);
     // A file of the application-data copy of the shipped templates counts as the shipped one.
-    if (startsWith(path, folders.AppDataFolder)) {
+    if (isInsideFolder(path, folders.AppDataFolder)) {
         const std::string shipped =
             folders.ProgramFolder + path.substr(folders.AppDataFolder.size());
         if (FileExistsWithPath(shipped))
             path = shipped;
     }
-    if (startsWith(path, folders.ProgramFolder))
+    if (isInsideFolder(path, folders.ProgramFolder))
         return programRelative(path, folders.ProgramFolder);
 
-    const std::string key = lowerCase(path);
+    const std::string key = ToLower(path);
     const auto found = std::find_if(SourcePaths->begin(), SourcePaths->end(),
-                                    [&](const std::string &s) { return lowerCase(s) == key; });
+                                    [&](const std::string &s) { return ToLower(s) == key; });
     const std::string ext = ExtractFileExt(path);
     if (found != SourcePaths->end()) {
         const size_t index = static_cast<size_t>(found - SourcePaths->begin());
@@ -258,7 +254,7 @@ void MakeTemplateInfo(TSaveAsTemplateInfo &Info, TLayer *Layer,
     const TMediaFolders &folders = MediaFolders();
     const std::string placeholder = folders.ProgramFolder + "Resources/" + kPhotoPlaceholder;
     Info.LayerGroup = Photo->GroupID;
-    Info.FileNameOriginal = lowerCase(Photo->FileName);
+    Info.FileNameOriginal = ToLower(Photo->FileName);
     if (Info.LayerGroup > 0) {
         if (Photo->UseAsClipart)
             Info.LayerGroup = 0;
@@ -267,10 +263,10 @@ void MakeTemplateInfo(TSaveAsTemplateInfo &Info, TLayer *Layer,
         return;
     }
     // Only the user's own JPEG photos become placeholders; shipped pictures stay.
-    const std::string ext = lowerCase(ExtractFileExt(Info.FileNameOriginal));
+    const std::string ext = ToLower(ExtractFileExt(Info.FileNameOriginal));
     const bool shipped =
-        Info.FileNameOriginal.find(lowerCase(folders.AppDataFolder)) != std::string::npos ||
-        Info.FileNameOriginal.find(lowerCase(folders.ProgramFolder)) != std::string::npos;
+        Info.FileNameOriginal.find(ToLower(folders.AppDataFolder)) != std::string::npos ||
+        Info.FileNameOriginal.find(ToLower(folders.ProgramFolder)) != std::string::npos;
     if (!Photo->UseAsClipart && !shipped && (ext == ".jpg" || ext == ".jpeg"))
         Info.FileNameReplace = placeholder;
 }

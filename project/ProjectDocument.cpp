@@ -21,25 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string trimmed(const std::string &text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
-}
-
-// Holds a show's lock for a scope.
-class ShowLock {
-public:
-    explicit ShowLock(TSlideContainer *show) : mShow(show) { mShow->beginLock(); }
-    ~ShowLock() { mShow->endLock(); }
-    ShowLock(const ShowLock &) = delete;
-    ShowLock &operator=(const ShowLock &) = delete;
-
-private:
-    TSlideContainer *mShow;
-};
-
 std::string folderOf(const std::string &FileName) {
     const fs::path parent = fs::path(FileName).parent_path();
     return parent.empty() ? std::string() : parent.string() + "/";
@@ -211,13 +192,13 @@ std::string ProjectTempFileName(const std::string &FileName) {
 }
 
 TDocumentResult SaveSlideShowToFile(const std::string &FileName, const TShowWriteOptions &Options) {
-    if (trimmed(FileName).empty())
+    if (Trimmed(FileName).empty())
         return {false, "No file name was given for the project."};
     if (!SlideContainer)
         return {false, "There is no show to save."};
     if (Options.SourcePaths)
         Options.SourcePaths->clear();
-    ShowLock lock(SlideContainer.get());
+    std::lock_guard lock(*SlideContainer);
     const std::string temp = ProjectTempFileName(FileName);
     try {
         TProjectFile file;
@@ -242,9 +223,9 @@ TDocumentResult SaveSlideShowToFile(const std::string &FileName, const TShowWrit
 
 TDocumentResult LoadSlideShowFromFile(const std::string &FileName, TSlideContainer *Container,
                                       const TShowReadOptions &Options) {
-    if (trimmed(FileName).empty() || !Container)
+    if (Trimmed(FileName).empty() || !Container)
         return {false, "No project was given to open."};
-    ShowLock lock(Container);
+    std::lock_guard lock(*Container);
     const std::string baseFolder = folderOf(FileName);
     TProjectFile file;
     TDocumentResult result;
@@ -314,7 +295,7 @@ bool ClearSlideContainer(TRenderThread *RenderThread) {
         (void)GeometryContainers[gpu].Release();
     }
     try {
-        ShowLock lock(SlideContainer.get());
+        std::lock_guard lock(*SlideContainer);
         SlideContainer->Clear();
         SlideContainer->SetAspect(2);
         SetLastPath({});

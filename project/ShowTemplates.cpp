@@ -21,14 +21,6 @@
 
 namespace {
 
-std::string trimmed(const std::string &text) {
-    return QString::fromStdString(text).trimmed().toStdString();
-}
-
-bool sameTextIgnoringCase(const std::string &a, const std::string &b) {
-    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
-}
-
 bool isFile(const std::string &path) {
     std::error_code ec;
     return std::filesystem::is_regular_file(path, ec);
@@ -43,7 +35,7 @@ std::string withSlash(std::string folder) {
 } // namespace
 
 double TemplateVersionNumber(const std::string &Text) {
-    const std::string text = trimmed(Text);
+    const std::string text = Trimmed(Text);
     double value = 0;
     const char *end = text.data() + text.size();
     auto [stop, error] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
@@ -61,15 +53,14 @@ bool TemplateVersionAllows(const std::string &MinAppVer, const std::string &MinA
 
 bool CheckTemplateVersion(const std::string &FileName,
                           const std::function<void()> &ShowUpdateNotice) {
-    if (trimmed(FileName).empty() || !FileExistsWithPath(FileName))
+    if (Trimmed(FileName).empty() || !FileExistsWithPath(FileName))
         return true;
     std::string version, date;
     try {
         TProjectFile file;
-        file.SetFileName(FileName);
-        file.OpenFile(true, 0, true);
-        version = file.ReadString(file.GetRoot(), "MinAppVer", "");
-        date = file.ReadString(file.GetRoot(), "MinAppDate", "");
+        TElementDocXML *root = OpenDocumentRoot(file, FileName);
+        version = file.ReadString(root, "MinAppVer", "");
+        date = file.ReadString(root, "MinAppDate", "");
     } catch (const std::exception &) {
         version.clear(); // whatever reads the template next reports the fault
         date.clear();
@@ -81,9 +72,24 @@ bool CheckTemplateVersion(const std::string &FileName,
     return false;
 }
 
+bool IsAnimatedTemplate(const std::string &FileName) {
+    if (FileName.empty() || !FileExists(FileName))
+        return false;
+    try {
+        TProjectFile file;
+        OpenDocumentRoot(file, FileName);
+        const std::string text = file.SimploXML().AsString();
+        return text.find("KeyFrame1") != std::string::npos ||
+               text.find("TLayerSnow") != std::string::npos ||
+               text.find("TZelLayerParticles") != std::string::npos;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
 std::string TemplateNameError(const std::string &Name) {
     static const std::string forbidden = "\\/:*?\"><|'";
-    if (trimmed(Name).empty())
+    if (Trimmed(Name).empty())
         return "Введите имя шаблона.";
     if (Name.find_first_of(forbidden) != std::string::npos)
         return "Имя шаблона не должно содержать следующих знаков:\n\\ / : * ? \" > < | '";
@@ -109,9 +115,8 @@ std::vector<std::string> ListTemplateFolders(const std::string &Folder,
 std::vector<std::string> ShowTemplateCategories(const std::string &ShowsFolder) {
     std::vector<std::string> names;
     ListSubFolders(withSlash(ShowsFolder), names);
-    auto user = std::find_if(names.begin(), names.end(), [](const std::string &name) {
-        return sameTextIgnoringCase(name, "User");
-    });
+    auto user = std::find_if(names.begin(), names.end(),
+                             [](const std::string &name) { return SameText(name, "User"); });
     if (user != names.end())
         std::rotate(user, user + 1, names.end());
     return names;

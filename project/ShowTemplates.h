@@ -30,6 +30,9 @@ bool TemplateVersionAllows(const std::string &MinAppVer, const std::string &MinA
 // refusal ShowUpdateNotice (when given) runs before False is returned.
 bool CheckTemplateVersion(const std::string &FileName,
                           const std::function<void()> &ShowUpdateNotice = {});
+// Whether a template moves when played: it has key frames, snow or particles. False for an
+// empty name and a file that cannot be read.
+bool IsAnimatedTemplate(const std::string &FileName);
 
 // Empty when Name (already trimmed) can be one template folder name, else the message that
 // says why not.

@@ -994,13 +994,6 @@ bool isSourceKey(const std::string &name) {
     return name == "Texture" || name == "Bkgnd" || name == "Mask";
 }
 
-bool sameIgnoringCase(const std::string &a, const std::string &b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
-               return std::tolower(x) == std::tolower(y);
-           });
-}
-
 // The values beyond placement and timing, in order; source keys compare ignoring case.
 bool sameLayerSources(const TElementDocXML &stored, const TElementDocXML &current) {
     std::vector<const TElementDocXML *> a, b;
@@ -1015,7 +1008,7 @@ bool sameLayerSources(const TElementDocXML &stored, const TElementDocXML &curren
     for (size_t i = 0; i < a.size(); ++i) {
         if (a[i]->Name != b[i]->Name)
             return false;
-        if (isSourceKey(a[i]->Name) ? !sameIgnoringCase(a[i]->Text, b[i]->Text)
+        if (isSourceKey(a[i]->Name) ? !SameText(a[i]->Text, b[i]->Text)
                                     : !EqualElementsXML(a[i], b[i]))
             return false;
     }

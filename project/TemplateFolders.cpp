@@ -41,9 +41,7 @@ std::string copyFailure(const std::string &Source) {
     return "Не удалось скопировать файл \"" + Source + "\".";
 }
 
-std::string lowerExt(const std::string &path) {
-    return QString::fromStdString(ExtractFileExt(path)).toLower().toStdString();
-}
+std::string lowerExt(const std::string &path) { return ToLower(ExtractFileExt(path)); }
 
 // A file name without extension that is a number n >= 0.
 bool numberedName(const std::string &FileName, int &Number) {

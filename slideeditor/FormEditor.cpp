@@ -398,7 +398,7 @@ void TFormEditor::storeDurations() {
     const double transition =
         GetDecimalBox(EditDurationTransition->text().toStdString(), slide->mAnimationLength);
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         if (length > 0)
             SlideContainer->setTimeLength(length);
         if (transition >= 0)
@@ -421,10 +421,9 @@ void TFormEditor::SetTemplateMode(const std::string &Name, bool Transition) {
     if (!trimmed.isEmpty() && std::filesystem::is_regular_file(trimmed.toStdString())) {
         try {
             TProjectFile file;
-            file.SetFileName(trimmed.toStdString());
-            file.OpenFile(true, 0, true);
-            TemplateAppVer = file.ReadString(file.GetRoot(), "MinAppVer", "");
-            TemplateAppDate = file.ReadString(file.GetRoot(), "MinAppDate", "");
+            TElementDocXML *root = OpenDocumentRoot(file, trimmed.toStdString());
+            TemplateAppVer = file.ReadString(root, "MinAppVer", "");
+            TemplateAppDate = file.ReadString(root, "MinAppDate", "");
         } catch (const std::exception &error) {
             AppLog().LogW(std::string("Template version not read: ") + error.what());
         }
@@ -552,13 +551,13 @@ void TFormEditor::formHide() {
         (void)textures.releaseAllVideo();
         (void)GeometryContainers[kSlideEditorContext].Release();
         if (slide) {
-            TShowLockScope lock(SlideContainer.get());
+            auto lock = LockShow(SlideContainer.get());
             slide->ReleaseResources(kSlideEditorContext);
         }
         (void)textures.ReleaseAll();
         TextureContainerGroups[kPlayerContext].canBind();
         if (slide) {
-            TShowLockScope lock(SlideContainer.get());
+            auto lock = LockShow(SlideContainer.get());
             slide->CanAlocateResources(kPlayerContext);
         }
         RenderThread->Close();
@@ -591,7 +590,7 @@ void TFormEditor::ButtonPlayClick(QObject *Sender) {
             clock.SetTime(slide->mBeginTime);
         SlideContainer->setSelectedLayer(-1);
         {
-            TShowLockScope lock(SlideContainer.get());
+            auto lock = LockShow(SlideContainer.get());
             UpdateLayerTimings(SlideContainer.get());
         }
         if (!OnlyPreviewMode)
@@ -600,7 +599,7 @@ void TFormEditor::ButtonPlayClick(QObject *Sender) {
         clock.Play();
     } else {
         {
-            TShowLockScope lock(SlideContainer.get());
+            auto lock = LockShow(SlideContainer.get());
             Host->PauseMusic();
             clock.Pause();
             RenderThread->renderOneFrameAndStop();

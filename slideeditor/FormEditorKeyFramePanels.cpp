@@ -492,7 +492,7 @@ void TFormEditor::ButtonClearKeyFrameClick() {
         return;
     recordStep();
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         frame->Assign(nullptr, false);
         if (dynamic_cast<TZelLayerImage *>(layer) || dynamic_cast<TZelLayerClipart *>(layer))
             FitLayerToScreen(kSlideEditorContext, layer, 0.4);

@@ -333,7 +333,7 @@ QWidget *TFormEditor::buildAnimationPage() {
             return;
         const int row = ListBoxKeyFrames->row(item);
         {
-            TShowLockScope lock(SlideContainer.get());
+            auto lock = LockShow(SlideContainer.get());
             layer->mKeyFrames.SetCurrent(row);
         }
         if (TKeyFrame *frame = layer->mKeyFrames.GetCurrent()) {
@@ -368,7 +368,7 @@ bool TFormEditor::askAddKeyFrame(TLayer *Layer) {
         return false;
     }
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         std::vector<double> times;
         for (int i = 0; i < Layer->mKeyFrames.Count(); ++i)
             times.push_back(Layer->mKeyFrames.GetItems(i)->time);
@@ -403,7 +403,7 @@ void TFormEditor::ButtonAddKeyFrameClick(bool FromButton) {
     recordStep();
     double time = 0;
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         const TSlideShowSettings *settings = Host->ShowSettings();
         time = AddKeyFrameToLayer(*layer, settings ? settings->DefaultSecondKeyFrame : 80,
                                   double(TrackBar->Position()) / double(TrackBar->Max()));
@@ -428,7 +428,7 @@ void TFormEditor::ButtonDelKeyFrameClick() {
         ListBoxKeyFrames->setCurrentRow(row - 1);
     bool deleted = false;
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         deleted = DeleteKeyFrameOfLayer(*layer, row);
         if (deleted)
             layer->mKeyFrames.SetCurrent(std::min(row, layer->mKeyFrames.Count() - 1));
@@ -444,7 +444,7 @@ void TFormEditor::ButtonCopyKeyFrameClick() {
     if (!frame)
         return;
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         TKeyFrameClipboard &clipboard = KeyFrameClipboard();
         clipboard.Frame = std::make_unique<TKeyFrame>();
         clipboard.Frame->Assign(frame, false);
@@ -462,7 +462,7 @@ void TFormEditor::ButtonPasteKeyFrameClick() {
         return;
     recordStep();
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         if (PasteKeyFrameValues(*layer, *target, *clipboard.Frame, *clipboard.Layer)) {
             if (auto *solid = dynamic_cast<TZelLayer3DText *>(layer))
                 solid->UpdateTexture(SlideContainer.get(), true);
@@ -482,7 +482,7 @@ void TFormEditor::ComboBoxAnimation1Change(int Item) {
         return;
     recordStep();
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         SetLayerEasing(*layer, EasingChoices()[size_t(Item)].Mode);
     }
     IsModified = true;
@@ -563,7 +563,7 @@ void TFormEditor::ComponentsToKeyFrame() {
     }
     recordStep();
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         TKeyFrame *frame = layer->mKeyFrames.GetCurrent();
         auto &v = frame->KeyFrameValue;
         auto text = [](QLineEdit *edit) { return edit->text().toStdString(); };

@@ -308,7 +308,7 @@ void TFormEditor::ItemImageLayerAsClipartClick() {
     if (!photo)
         return;
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         photo->EffectsAndCropData.UseAsClipart = !photo->EffectsAndCropData.UseAsClipart;
     }
     EditItems["ItemImageLayerAsClipart"]->setChecked(photo->EffectsAndCropData.UseAsClipart);
@@ -325,7 +325,7 @@ void TFormEditor::rebuildLayerList() {
     UpdatingComponents = true;
     ListBoxLayers->clear();
     if (slide) {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         for (int i = slide->Count() - 1; i >= 0; --i) {
             TLayer *layer = slide->GetItems(i);
             if (!IsListedLayer(*layer))
@@ -433,7 +433,7 @@ void TFormEditor::AddPhotos(const std::vector<std::string> &Files) {
         const bool animated = IsAnimatedFile(file);
         if (animated && !CheckVideoLimit(false, true))
             continue; // one over the limit is refused; the other files go on
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         TLayer *added =
             animated ? AddGifLayer(kSlideEditorContext, slide, file, Host->ShowSettings(), 0.4)
                      : AddImageLayer(kSlideEditorContext, slide, file, fpmFit, Host->ShowSettings(),
@@ -453,7 +453,7 @@ void TFormEditor::AddText() {
     recordStep();
     TLayer *added = nullptr;
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         added = AddTextLayer(kSlideEditorContext, slide, "Текст", Host->ShowSettings());
     }
     commonEnding(added);
@@ -472,7 +472,7 @@ void TFormEditor::AddShape(int Kind) {
     recordStep();
     TLayer *added = nullptr;
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         added = adders[Kind](kSlideEditorContext, slide, Host->ShowSettings());
     }
     commonEnding(added);
@@ -482,7 +482,7 @@ void TFormEditor::AddShape(int Kind) {
 
 void TFormEditor::ButtonCopyClick() {
     Host->PauseMusic();
-    TShowLockScope lock(SlideContainer.get());
+    auto lock = LockShow(SlideContainer.get());
     TLayerClipboard &clipboard = LayerClipboard();
     clipboard.Layer.reset();
     clipboard.Source.clear();
@@ -505,7 +505,7 @@ void TFormEditor::ButtonPasteClick() {
         return;
     recordStep();
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         PasteLayer(*slide, *clipboard.Layer, clipboard.Source);
     }
     mSelectedUpdate = 1;
@@ -525,7 +525,7 @@ void TFormEditor::ButtonDeleteClick(bool Ask) {
         return;
     recordStep();
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         if (snow) {
             slide->DeleteLayer(slide->FoundSnowLayer());
             slide->UseSnow = false;
@@ -560,7 +560,7 @@ void TFormEditor::ItemDoubleLayerClick() {
     recordStep();
     PausePlaying();
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         DuplicateLayer(*slide, *layer);
     }
     mSelectedUpdate = 1;
@@ -598,7 +598,7 @@ void TFormEditor::AlignSelected(int Tag) {
         return;
     recordStep();
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         AlignLayer(*layer, Tag, ShowScreenBox(SlideContainer.get(), kSlideEditorContext));
     }
     if (RenderThread)
@@ -612,7 +612,7 @@ void TFormEditor::ToggleVisibility(int Row) {
         return;
     recordStep();
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         layer->Visible = !layer->Visible;
     }
     UpdatingComponents = true;

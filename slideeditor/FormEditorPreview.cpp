@@ -108,7 +108,7 @@ void TFormEditor::PanelPlayerMouseDown(QPoint Pos, bool DoubleClick) {
     int hit = 0;
     TLayer *layer = nullptr;
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         hit = slide->mSelected.hitTest(Pos.x(), Pos.y(), true);
         layer = slide->GetLayerAtPos(ShowScreenBox(SlideContainer.get(), kSlideEditorContext),
                                      Pos.x() - view.x, Pos.y() - view.y);
@@ -119,7 +119,7 @@ void TFormEditor::PanelPlayerMouseDown(QPoint Pos, bool DoubleClick) {
     }
     if (hit != 0 || layer) {
         {
-            TShowLockScope lock(SlideContainer.get());
+            auto lock = LockShow(SlideContainer.get());
             UpdateLayerTimings(SlideContainer.get());
         }
         SlideContainer->handleButtonLeft(Pos.x(), Pos.y(), true);
@@ -184,7 +184,7 @@ void TFormEditor::PanelPlayerKeyDown(int Key) {
         return;
     bool moved = false;
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         moved = NudgeSelectedKeyFrame(*layer, dx, dy);
     }
     if (!moved)
@@ -221,10 +221,10 @@ void TFormEditor::SetCameraMode(bool On) {
                     RenderThread->windowWidth(),
                     RenderThread->windowHeight()};
         }
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         EnterCameraMode(*slide, settings ? settings->DefaultAnimationMode : em_SineInOut, view);
     } else {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         LeaveCameraMode(*slide);
     }
     ApplyEditorMode(false);

@@ -2,7 +2,6 @@
 
 #include "engine/show/KeyFrames.h"
 #include "engine/show/SlideContainer.h"
-#include "project/ShowLockGuard.h"
 
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -109,7 +108,7 @@ void TKeyFrameBrowser::paintRuler(QPainter &painter, const TKeyFrameTrack &track
 void TKeyFrameBrowser::paintMarkers(QPainter &painter, const TKeyFrameTrack &track) {
     if (!FShowKeyFrames || FKeyFrames == nullptr)
         return;
-    TShowLockGuard lock(FSlideShow);
+    auto lock = LockShow(FSlideShow);
     const int markerWidth = FImageKeyFrame.width(), markerHeight = FImageKeyFrame.height();
     QFont font(QStringLiteral("Arial"));
     font.setPointSize(8);
@@ -177,7 +176,7 @@ void TKeyFrameBrowser::moveActiveKeyFrame(int x, const TKeyFrameTrack &track) {
     const int centre = DragMarkerCentre(x, FMouseDx, FImageKeyFrame.width(), track, neighbours);
     if (FKeyFrames == nullptr || FSlideShow == nullptr)
         return;
-    TShowLockGuard lock(FSlideShow);
+    auto lock = LockShow(FSlideShow);
     if (FActiveKeyFrame >= FKeyFrames->Count())
         return;
     TKeyFrame *frame = FKeyFrames->GetItems(FActiveKeyFrame);

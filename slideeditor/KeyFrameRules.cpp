@@ -4,6 +4,7 @@
 #include "engine/show/KeyFrames.h"
 #include "engine/show/Layer.h"
 #include "layers/ZelOpenGLLayers.h"
+#include "core/ZelUtils.h"
 
 #include <algorithm>
 #include <cctype>
@@ -54,21 +55,14 @@ int CurrentKeyFrame(const std::vector<double> &Times, int Selected, int64_t Posi
 
 namespace {
 
-std::string trimmed(const std::string &text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
 // The text without a trailing unit: one non-digit character, which may be a two-byte "°".
 std::string withoutUnit(std::string text) {
-    text = trimmed(text);
+    text = Trimmed(text);
     if (text.size() >= 2 && text.compare(text.size() - 2, 2, "°") == 0)
-        return trimmed(text.substr(0, text.size() - 2));
+        return Trimmed(text.substr(0, text.size() - 2));
     if (!text.empty() && !std::isdigit(static_cast<unsigned char>(text.back())))
         text.pop_back();
-    return trimmed(text);
+    return Trimmed(text);
 }
 
 std::optional<long long> parseInteger(const std::string &text) {
@@ -94,7 +88,7 @@ int GetSpinEditInt(const std::string &Text, const TBoxRange &Range, int Default)
 }
 
 double GetDecimalBox(const std::string &Text, double Default) {
-    std::string text = trimmed(Text);
+    std::string text = Trimmed(Text);
     std::replace(text.begin(), text.end(), ',', '.');
     if (text.empty())
         return Default;

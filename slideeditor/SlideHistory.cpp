@@ -3,7 +3,6 @@
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
 #include "core/ProjectFile.h"
-#include "project/ShowLockGuard.h"
 #include "project/SlideXML.h"
 #include "core/AppLog.h"
 #include "core/SimploXML.h"
@@ -72,7 +71,7 @@ void THistoryRecord::PasteToSlide(TSlideContainer *Show, TSlide *Slide,
     if (!file.SimploXML().LoadFromString(XMLData) || !file.GetRoot())
         return;
     {
-        TShowLockGuard lock(Show);
+        auto lock = LockShow(Show);
         try {
             TSlideReadOptions options;
             options.Index = Show ? Show->IndexOf(Slide) : -1;
@@ -110,7 +109,7 @@ void THistoryManager::AddRecord() {
         return;
     auto record = std::make_unique<THistoryRecord>();
     {
-        TShowLockGuard lock(FShow);
+        auto lock = LockShow(FShow);
         record->FillFromSlide(GpuNum, FSlide, FOwnerForm);
     }
     AddRecord(std::move(record));

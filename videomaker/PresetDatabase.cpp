@@ -3,6 +3,7 @@
 #include "engine/base/Numbers.h"
 #include "platform/imaging/Imaging.h"
 #include "core/ProjectFile.h"
+#include "core/ZelUtils.h"
 #include "videomaker/Codecs.h"
 
 #include <QFile>
@@ -22,10 +23,6 @@ namespace {
 
 const char *const kKbit = "Кбит";
 const char *const kAuto = "Авто";
-
-std::string Lower(const std::string &Text) {
-    return QString::fromStdString(Text).toLower().toStdString();
-}
 
 std::string SizeText(int W, int H) { return std::to_string(W) + "x" + std::to_string(H); }
 
@@ -102,10 +99,9 @@ void WriteIcon(const T &Owner, TProjectFile &XMLFile, TElementDocXML *Element,
 // Opens a container document for reading; nullopt-like false when it cannot be read.
 bool OpenForReading(TProjectFile &Doc, const std::string &FileName) {
     try {
-        Doc.SetFileName(FileName);
-        Doc.OpenFile(true, 0, true);
-        return Doc.GetRoot() != nullptr;
-    } catch (const std::exception &) {
+        OpenDocumentRoot(Doc, FileName);
+        return true;
+    } catch (const EProjectFileError &) {
         return false;
     }
 }
@@ -407,7 +403,7 @@ void TPreset::SetFrameSize(TFrameSizePoint Size, double FrameRate) {
         OO.FrameRate = buffer;
     }
     if (VideoBitrateMode == vbmAuto) {
-        const double factor = VideoCodecFactor(Lower(OO.VideoCodec));
+        const double factor = VideoCodecFactor(ToLower(OO.VideoCodec));
         const double bits =
             Size.X * 0.3611 * Size.Y * FrameRate / factor / FrameSizeFactor(Size.X, Size.Y);
         OO.VideoBitrate = (Round(bits) / 1000) * 1000;
@@ -665,9 +661,9 @@ int TGroupDevices::InsertReference(int Index, TDevicePresets *Device) {
 }
 
 int TGroupDevices::FindDevice(const std::string &DeviceName) const {
-    const std::string name = Lower(DeviceName);
+    const std::string name = ToLower(DeviceName);
     for (int i = 0; i < CountDevices(); ++i)
-        if (Lower(GetDevice(i)->FullName) == name || Lower(GetDevice(i)->ShortName) == name)
+        if (ToLower(GetDevice(i)->FullName) == name || ToLower(GetDevice(i)->ShortName) == name)
             return i;
     return -1;
 }
@@ -755,9 +751,9 @@ void TSectionGroups::PutGroup(std::pair<TGroupDevices *, std::unique_ptr<TGroupD
 }
 
 int TSectionGroups::FindGroup(const std::string &GroupName) const {
-    const std::string name = Lower(GroupName);
+    const std::string name = ToLower(GroupName);
     for (int i = 0; i < CountGroups(); ++i)
-        if (Lower(GetGroup(i)->Name) == name)
+        if (ToLower(GetGroup(i)->Name) == name)
             return i;
     return -1;
 }
@@ -893,7 +889,7 @@ bool TDatabasePresets::GetDevices(std::vector<std::string> &Strings, int Section
 
 void TDatabasePresets::FindDevices(const std::string &Str, int Category) {
     GroupForFind->ClearDevices();
-    const std::string text = Lower(Str);
+    const std::string text = ToLower(Str);
     for (int s = 0; s < CountSections(); ++s) {
         if (Category != -1 && s != Category)
             continue;
@@ -902,8 +898,8 @@ void TDatabasePresets::FindDevices(const std::string &Str, int Category) {
             const TGroupDevices *group = section->GetGroup(g);
             for (int d = 0; d < group->CountDevices(); ++d) {
                 TDevicePresets *device = group->GetDevice(d);
-                if (Lower(device->FullName).find(text) != std::string::npos ||
-                    Lower(device->ShortName).find(text) != std::string::npos)
+                if (ToLower(device->FullName).find(text) != std::string::npos ||
+                    ToLower(device->ShortName).find(text) != std::string::npos)
                     GroupForFind->AddReference(device);
             }
         }

@@ -1,6 +1,9 @@
 #include "widgets/DialogFilters.h"
 
+#include <algorithm>
 #include <vector>
+
+#include "core/ZelUtils.h"
 
 namespace {
 
@@ -16,60 +19,64 @@ std::vector<std::string_view> SplitBars(std::string_view text) {
     }
 }
 
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && text.front() == ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
+std::string WithoutShownPatterns(std::string_view name) {
+    std::string text = Trimmed(name);
+    if (!text.empty() && text.back() == ')') {
+        const size_t open = text.rfind('(');
+        if (open != std::string::npos)
+            text = Trimmed(std::string_view(text).substr(0, open));
+    }
     return text;
 }
 
-std::string_view WithoutShownPatterns(std::string_view name) {
-    name = Trimmed(name);
-    if (!name.empty() && name.back() == ')') {
-        const size_t open = name.rfind('(');
-        if (open != std::string_view::npos)
-            name = Trimmed(name.substr(0, open));
-    }
-    return name;
-}
-
 std::string BlankSeparated(std::string_view patterns) {
-    std::string out;
+    std::vector<std::string> seen;
     size_t start = 0;
     while (start <= patterns.size()) {
         const size_t semi = patterns.find(';', start);
-        const std::string_view one =
+        const std::string one =
             Trimmed(patterns.substr(start, semi == std::string_view::npos ? semi : semi - start));
         if (!one.empty()) {
-            if (!out.empty())
-                out += ' ';
-            out += CaseFreePattern(one);
+            std::string pattern = CaseFreePattern(one);
+            if (std::find(seen.begin(), seen.end(), pattern) == seen.end())
+                seen.push_back(std::move(pattern));
         }
         if (semi == std::string_view::npos)
             break;
         start = semi + 1;
     }
+    std::string out;
+    for (const std::string &pattern : seen)
+        out += (out.empty() ? "" : " ") + pattern;
     return out.empty() ? std::string("*") : out;
+}
+
+std::vector<std::string> QtFilters(std::string_view filter) {
+    std::vector<std::string> out;
+    if (Trimmed(filter).empty())
+        return out;
+    const std::vector<std::string_view> parts = SplitBars(filter);
+    for (size_t i = 0; i < parts.size(); i += 2) {
+        const std::string_view patterns = i + 1 < parts.size() ? parts[i + 1] : std::string_view();
+        const std::string name = WithoutShownPatterns(parts[i]);
+        out.push_back(name + (name.empty() ? "" : " ") + '(' + BlankSeparated(patterns) + ')');
+    }
+    return out;
 }
 
 } // namespace
 
+QStringList DialogNameFilters(std::string_view filter) {
+    QStringList out;
+    for (const std::string &one : QtFilters(filter))
+        out << QString::fromStdString(one);
+    return out;
+}
+
 std::string FilterToQt(std::string_view filter) {
-    if (Trimmed(filter).empty())
-        return {};
-    const std::vector<std::string_view> parts = SplitBars(filter);
     std::string out;
-    for (size_t i = 0; i < parts.size(); i += 2) {
-        const std::string_view patterns = i + 1 < parts.size() ? parts[i + 1] : std::string_view();
-        if (!out.empty())
-            out += ";;";
-        const std::string_view name = WithoutShownPatterns(parts[i]);
-        out += name;
-        if (!name.empty())
-            out += ' ';
-        out += '(' + BlankSeparated(patterns) + ')';
-    }
+    for (const std::string &one : QtFilters(filter))
+        out += (out.empty() ? "" : ";;") + one;
     return out;
 }
 

@@ -2,12 +2,17 @@
 // File-dialog filters are kept in the "name|pattern|name|pattern" form ("Files (*.a)|*.a;*.b");
 // Qt's dialogs want "name (pattern pattern);;...". One conversion serves every dialog.
 
+#include <QStringList>
+
 #include <string>
 #include <string_view>
 
-// Each name keeps its text but loses a trailing "(...)" it carries, because Qt reads the patterns
-// from the last parentheses; the real patterns follow in new parentheses, blank-separated. A name
-// without a pattern (odd count) gets "*".
+// One Qt filter per name. Each name keeps its text but loses a trailing "(...)" it carries,
+// because Qt reads the patterns from the last parentheses; the real patterns follow in new
+// parentheses, blank-separated, each once and matching in any case. A name without a pattern
+// (odd count, or an empty pattern list) gets "*".
+QStringList DialogNameFilters(std::string_view filter);
+// The same filters joined with ";;" as one text.
 std::string FilterToQt(std::string_view filter);
 
 // A glob pattern whose letters match in either case, as file names on Linux come in any case:

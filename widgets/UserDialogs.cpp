@@ -22,7 +22,7 @@ std::vector<std::string> TQtUserDialogs::OpenFileNames(const std::string &Captio
     QFileDialog dialog(Owner, qs(Caption), qs(Folder));
     dialog.setFileMode(Multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setNameFilter(qs(FilterToQt(Filter)));
+    dialog.setNameFilters(DialogNameFilters(Filter));
     std::vector<std::string> files;
     if (dialog.exec() == QDialog::Accepted)
         for (const QString &file : dialog.selectedFiles())

@@ -37,12 +37,6 @@ namespace {
 constexpr unsigned MbInformation = 0x40;
 constexpr unsigned MbYesNoQuestion = 0x04 | 0x20;
 
-std::string lowerAscii(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : char(c); });
-    return s;
-}
-
 std::string categoryFolder(const std::string &programFolder, int n) {
     return programFolder + "Templates/Effects/Category " + std::to_string(n) + "/";
 }
@@ -81,13 +75,13 @@ TEffectSources ExtractImagesPath(TSlide *Slide) {
     TEffectSources sources;
     if (!Slide)
         return sources;
-    const std::string program = lowerAscii(GetProgramDataFolder());
+    const std::string program = ToLower(GetProgramDataFolder());
     std::set<std::string> seen; // lower-cased: the same photo counts once
     for (int i = 0; i < Slide->Count(); ++i) {
         TLayer *layer = Slide->GetItems(i);
         if (auto *photo = dynamic_cast<TZelLayerImage *>(layer)) {
             const std::string &file = photo->EffectsAndCropData.FileName;
-            const std::string key = lowerAscii(NormalizeStoredPath(file));
+            const std::string key = ToLower(NormalizeStoredPath(file));
             if (photo->mTextureId.empty() || !FileExistsWithPath(file) ||
                 key.rfind(program, 0) == 0 || !seen.insert(key).second)
                 continue;
@@ -320,7 +314,7 @@ void TActionsEffects::ApplyEffect(int Index) {
         const bool replaceTime = EffectReplacesTime(ExtractParentFolder(file));
         if (StoryBoard->Host.StopRender)
             StoryBoard->Host.StopRender();
-        TShowLock lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         ReleasePlayerHold(SlideContainer.get());
         TScopeExit finish([this] {
             TakePlayerHold(SlideContainer.get(), SlideContainer->getCurrentRenderSlide());
@@ -367,7 +361,7 @@ void TActionsEffects::RandomEffects(int Category) {
         TLockedUpdates updates(StoryBoard->Window);
         if (StoryBoard->Host.StopRender)
             StoryBoard->Host.StopRender();
-        TShowLock lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         ReleasePlayerHold(SlideContainer.get());
         TScopeExit finish([this] {
             TakePlayerHold(SlideContainer.get(), -1);
@@ -404,14 +398,12 @@ void TActionsEffects::PasteEffect() {
         return;
     try {
         TProjectFile document;
-        document.SetFileName(file);
-        document.OpenFile(true, 0, true);
-        TElementDocXML *root = document.GetRoot();
-        if (!root || root->Name != kTemplateRootName)
+        TElementDocXML *root = OpenDocumentRoot(document, file);
+        if (root->Name != kTemplateRootName)
             return;
         if (StoryBoard->Host.StopRender)
             StoryBoard->Host.StopRender();
-        TShowLock lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         ReleasePlayerHold(SlideContainer.get());
         TScopeExit finish([this] {
             TakePlayerHold(SlideContainer.get(), TimeLine ? TimeLine->FrameIndex() : -1);
@@ -468,7 +460,7 @@ bool TActionsEffects::EditEffect(bool OnlyPreview) {
             StoryBoard->DeleteSlide(SlideContainer->Count() - 1);
             if (wasPlaceholder && SlideContainer->Count() == 0) {
                 // The empty project's placeholder held the template: it comes back empty.
-                TShowLock lock(SlideContainer.get());
+                auto lock = LockShow(SlideContainer.get());
                 SlideContainer->AddSlide(std::make_unique<TSlide>());
                 StoryBoard->FirstSlideEmpty = true;
             }
@@ -518,21 +510,7 @@ void TActionsEffects::OnSelectPreview() {
         picture.scaled(PreviewImage->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
 }
 
-bool TActionsEffects::IsAnimationEffect() const {
-    try {
-        const std::string file = GetEffectName();
-        if (!FileExists(file))
-            return false;
-        TProjectFile document;
-        document.SetFileName(file);
-        document.OpenFile(true, 0, true);
-        const std::string text = document.SimploXML().AsString();
-        return text.find("KeyFrame1") != std::string::npos ||
-               text.find("TLayerSnow") != std::string::npos;
-    } catch (const std::exception &) {
-        return false;
-    }
-}
+bool TActionsEffects::IsAnimationEffect() const { return IsAnimatedTemplate(GetEffectName()); }
 
 void TActionsEffects::BrowserImageMouseDown(QPoint Pos) {
     if (!BrowserEffects)

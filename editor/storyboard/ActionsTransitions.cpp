@@ -425,7 +425,7 @@ void TActionsTransitions::ClearTransitions(bool SimpleFade) {
     PreviosSlide = nullptr;
     {
         THistoryStep step(Project);
-        TShowLock lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         for (TSlide *slide :
              StoryBoard ? StoryBoard->GetSelectedSlides() : std::vector<TSlide *>()) {
             const int cellIndex = slideIndex(slide);
@@ -493,7 +493,7 @@ void TActionsTransitions::SetAnimationMode(int Tag) {
     {
         TBusyCursor busy;
         THistoryStep step(Project);
-        TShowLock lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         if (StoryBoard)
             for (TSlide *slide : StoryBoard->GetSelectedSlides())
                 slide->mMode = TransitionEasingOfTag(Tag);
@@ -545,7 +545,7 @@ void TActionsTransitions::RestoreTransition() {
     const int index = slideIndex(PreviosSlide);
     if (index >= 0) {
         {
-            TShowLock lock(SlideContainer.get());
+            auto lock = LockShow(SlideContainer.get());
             PreviosSlide->mAnimationLength = PreviosDuration;
             PreviosSlide->mAnimation = static_cast<TSlideAnimation>(PreviosAnimation);
             PreviosSlide->ClearTransitionSlide();

@@ -1,4 +1,5 @@
 #include "editor/storyboard/CatalogTextFiles.h"
+#include "core/ZelUtils.h"
 
 #include <QFile>
 
@@ -56,25 +57,6 @@ bool isValidUtf8(std::string_view s) {
     return true;
 }
 
-bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    }
-    return true;
-}
-
-std::string_view trimmed(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t'))
-        s.remove_suffix(1);
-    return s;
-}
-
 } // namespace
 
 std::string DecodeTemplateText(std::string_view bytes) {
@@ -116,15 +98,14 @@ std::optional<std::string> ReadIniValue(const std::string &fileName, std::string
                                         std::string_view key) {
     bool inSection = false;
     for (const std::string &raw : ReadTemplateTextLines(fileName)) {
-        const std::string_view line = trimmed(raw);
+        const std::string line = Trimmed(raw);
         if (line.size() >= 2 && line.front() == '[' && line.back() == ']') {
-            inSection = equalsIgnoringAsciiCase(trimmed(line.substr(1, line.size() - 2)), section);
+            inSection = SameText(Trimmed(line.substr(1, line.size() - 2)), section);
             continue;
         }
         const size_t eq = line.find('=');
-        if (inSection && eq != std::string_view::npos &&
-            equalsIgnoringAsciiCase(trimmed(line.substr(0, eq)), key))
-            return std::string(trimmed(line.substr(eq + 1)));
+        if (inSection && eq != std::string_view::npos && SameText(Trimmed(line.substr(0, eq)), key))
+            return std::string(Trimmed(line.substr(eq + 1)));
     }
     return std::nullopt;
 }

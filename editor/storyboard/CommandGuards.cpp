@@ -7,20 +7,10 @@
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
 
-TShowLock::TShowLock(TSlideContainer *Show) : mShow(Show) {
-    if (mShow)
-        mShow->beginLock();
-}
-
-TShowLock::~TShowLock() {
-    if (mShow)
-        mShow->endLock();
-}
-
 void ReleasePlayerHold(TSlideContainer *Show) {
     if (!Show)
         return;
-    TShowLock lock(Show);
+    std::lock_guard lock(*Show);
     const int selected = Show->GetSelectedSlide();
     for (int i : {selected, selected + 1})
         if (TSlide *slide = Show->GetItems(i))
@@ -30,7 +20,7 @@ void ReleasePlayerHold(TSlideContainer *Show) {
 void TakePlayerHold(TSlideContainer *Show, int Index) {
     if (!Show)
         return;
-    TShowLock lock(Show);
+    std::lock_guard lock(*Show);
     if (Index < 0 || Index >= Show->Count())
         Index = Show->GetSelectedSlide();
     for (int i : {Index, Index + 1})

@@ -1,28 +1,17 @@
 #pragma once
-// Scoped holds the slide commands take: the show lock, the player's GPU references on the slides
-// it shows, the stopped render thread, the whole-show undo step with its lock, the disabled
-// window, the locked window updates and the hourglass cursor. Each gives back what it took when
-// the command ends, also after an exception.
+// Scoped holds the slide commands take (the show lock is LockShow's): the player's GPU references
+// on the slides it shows, the stopped render thread, the whole-show undo step with its lock, the
+// disabled window, the locked window updates and the hourglass cursor. Each gives back what it took
+// when the command ends, also after an exception.
 //
 // User-interface thread only.
 
 #include <functional>
 
+#include "engine/show/SlideContainer.h"
+
 class QWidget;
 class TActionsProject;
-class TSlideContainer;
-
-// The show lock (re-entrant) for a scope; nothing without a show.
-class TShowLock {
-public:
-    explicit TShowLock(TSlideContainer *Show);
-    ~TShowLock();
-    TShowLock(const TShowLock &) = delete;
-    TShowLock &operator=(const TShowLock &) = delete;
-
-private:
-    TSlideContainer *mShow;
-};
 
 // Drops the player's references (render context 0) on the selected slide and the next one, and
 // takes them again at the end, on the slide then selected or on the one TakeAt names.

@@ -36,18 +36,6 @@ struct TAddJob {
     std::vector<std::string> Files;
 };
 
-std::string trimmedText(const std::string &text) {
-    const auto blank = [](unsigned char c) {
-        return c == ' ' || c == '\r' || c == '\n' || c == '\t';
-    };
-    size_t begin = 0, end = text.size();
-    while (begin < end && blank(text[begin]))
-        ++begin;
-    while (end > begin && blank(text[end - 1]))
-        --end;
-    return text.substr(begin, end - begin);
-}
-
 int64_t audioFileLength(const std::string &fileName) {
     try {
         platform::media::SoundDecoder decoder;
@@ -158,7 +146,7 @@ void TActionsStoryBoard::addFilesJob(TFormProgress *Sender, bool Inserting) {
     std::string failures;
     TSlide *lastSlide = nullptr;
     {
-        TShowLock lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         TPlayerHold hold(SlideContainer.get());
         const int count = int(files.size());
         for (int n = 0; n < count; ++n) {
@@ -204,7 +192,7 @@ void TActionsStoryBoard::addFilesJob(TFormProgress *Sender, bool Inserting) {
     if (!failures.empty())
         MessageBox("Не удалось добавить следующие файлы, возможно они были удалены или "
                    "перемещены.\r\n\r\n" +
-                       trimmedText(CutFailureText(failures)),
+                       Trimmed(CutFailureText(failures)),
                    MbInformation);
 }
 

@@ -94,14 +94,8 @@ bool isDirectory(const std::string &path) {
     return std::filesystem::is_directory(path, ec);
 }
 
-std::string lowerAscii(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : char(c); });
-    return s;
-}
-
 // Paths compare as the catalogue stores them: "\" read as "/", case ignored.
-std::string comparable(const std::string &path) { return lowerAscii(NormalizeStoredPath(path)); }
+std::string comparable(const std::string &path) { return ToLower(NormalizeStoredPath(path)); }
 
 std::string withSlash(std::string folder) {
     if (!folder.empty() && folder.back() != '/')
@@ -181,7 +175,7 @@ std::string TransitionPathOfThisInstallation(const std::string &path,
     if (path.empty() || path.find('%') != std::string::npos)
         return path;
     const std::string local = NormalizeStoredPath(path);
-    const size_t at = lowerAscii(local).find("/resources/transitions/");
+    const size_t at = ToLower(local).find("/resources/transitions/");
     if (at == std::string::npos)
         return path;
     const std::string tail = local.substr(at);
@@ -332,7 +326,7 @@ void ApplyCatalogTransition(const TTransitionGroups &Groups, TRenderThread *Rend
     const TSlideAnimation kind = g.Animations[size_t(Index)];
     const std::string path = ExpandPathMacros(g.AnimationsPaths[size_t(Index)]);
     TSlideContainer *show = SlideContainer.get();
-    TShowLock lock(show);
+    auto lock = LockShow(show);
     Slide->mAnimation = kind;
     Slide->mGradientNum = -1;
     Slide->ClearTransitionSlide();

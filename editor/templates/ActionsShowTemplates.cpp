@@ -191,11 +191,7 @@ void TActionsShowTemplates::OnGenerateEvent(TFormProgress *Progress) {
     TSlideContainer *target = show();
     bool stopped = false;
     {
-        target->beginLock();
-        struct Unlock {
-            TSlideContainer *s;
-            ~Unlock() { s->endLock(); }
-        } unlock{target};
+        std::lock_guard lock(*target);
         target->Clear();
         TGenerationInput input;
         input.Template = TemplateSlideShow;

@@ -479,16 +479,10 @@ bool TActionsTitles::PasteTemplate(QObject *Sender, int Index, bool ForEdit, boo
     TSlide *slide = nullptr;
     try {
         TProjectFile file;
-        file.SetFileName(name);
-        file.OpenFile(true, 0, true);
-        TElementDocXML *root = file.GetRoot();
-        if (!root || root->Name != kTemplateRootName)
+        TElementDocXML *root = OpenDocumentRoot(file, name);
+        if (root->Name != kTemplateRootName)
             return false;
-        slides->beginLock();
-        struct ShowUnlock {
-            TSlideContainer *s;
-            ~ShowUnlock() { s->endLock(); }
-        } showUnlock{slides};
+        std::lock_guard lock(*slides);
         if (FHost.RenderReferences)
             FHost.RenderReferences(true);
         if (FHost.NewSlide && !ForEdit) {
@@ -517,9 +511,8 @@ bool TActionsTitles::PasteTemplate(QObject *Sender, int Index, bool ForEdit, boo
             FHost.RenderReferences(false);
     } catch (const std::exception &e) {
         if (slide) { // a half-read slide never stays in the show
-            slides->beginLock();
+            std::lock_guard lock(*slides);
             slides->DeleteSlide(slides->IndexOf(slide));
-            slides->endLock();
         }
         if (FHost.RenderReferences)
             FHost.RenderReferences(false);
@@ -595,9 +588,8 @@ int TActionsTitles::EditTemplate(QObject *Sender, bool OnlyPreview) {
             if (FHost.DeleteSlide) {
                 FHost.DeleteSlide(slides->Count() - 1);
             } else {
-                slides->beginLock();
+                std::lock_guard lock(*slides);
                 slides->DeleteSlide(slides->Count() - 1);
-                slides->endLock();
             }
         } catch (const std::exception &) {
         }
@@ -709,20 +701,7 @@ void TActionsTitles::OnSelectPreview(QObject *Sender) {
 }
 
 bool TActionsTitles::IsAnimationTemplate(QObject *Sender) const {
-    const std::string name = GetTemplateName(Sender);
-    if (name.empty() || !FileExists(name))
-        return false;
-    try {
-        TProjectFile file;
-        file.SetFileName(name);
-        file.OpenFile(true, 0, true);
-        const std::string text = file.SimploXML().AsString();
-        return text.find("KeyFrame1") != std::string::npos ||
-               text.find("TLayerSnow") != std::string::npos ||
-               text.find("TZelLayerParticles") != std::string::npos;
-    } catch (const std::exception &) {
-        return false;
-    }
+    return IsAnimatedTemplate(GetTemplateName(Sender));
 }
 
 int TActionsTitles::DropIndex(int TimeLineIndex, int SlideCount, bool FirstSlideEmpty) {

@@ -38,10 +38,6 @@ std::vector<std::string> askFiles(const QString &Filter) {
     return files;
 }
 
-bool sameFileIgnoringCase(const std::string &a, const std::string &b) {
-    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
-}
-
 // Locks the show and hands the player's references back while the slide changes.
 class TSlideChange {
 public:
@@ -151,8 +147,7 @@ std::string TFormAfterCollage::PlaceholderFile(TSlotKind Kind) {
 
 bool TFormAfterCollage::IsPlaceholder(int Slot) const {
     const std::string &file = Slots[Slot].FileName;
-    return sameFileIgnoringCase(file, PlaceholderFile(skPhoto)) ||
-           sameFileIgnoringCase(file, PlaceholderFile(skVideo));
+    return SameText(file, PlaceholderFile(skPhoto)) || SameText(file, PlaceholderFile(skVideo));
 }
 
 void TFormAfterCollage::ReadFromSlide(TSlide *Slide) {
@@ -193,7 +188,7 @@ void TFormAfterCollage::refillView(int Selected) {
     for (const TSlot &slot : Slots) {
         QImage frame;
         int64_t duration = 0;
-        const bool placeholder = sameFileIgnoringCase(slot.FileName, PlaceholderFile(skVideo));
+        const bool placeholder = SameText(slot.FileName, PlaceholderFile(skVideo));
         if (slot.Tag == skVideo && !placeholder &&
             GrabVideoFrame(true, slot.FileName, 140, &frame, duration))
             BrowserImages->AppendImage(frame, {}, slot.Tag);
@@ -355,7 +350,7 @@ bool TFormAfterTitles::ReadFromSlide(TSlide *Slide) {
         int group = static_cast<TLayerImage *>(layer)->GroupID;
         if (group == 0) {
             for (int g = 1; g < kGroups && group == 0; ++g)
-                if (!buckets[g].empty() && sameFileIgnoringCase(texts[g], text))
+                if (!buckets[g].empty() && SameText(texts[g], text))
                     group = g;
             if (group == 0)
                 group = nextFree++;

@@ -8,12 +8,9 @@
 #include "engine/base/Numbers.h"
 #include "layers/EffectsAndCropData.h"
 #include "project/LayerRoutines.h"
+#include "core/ZelUtils.h"
 
 namespace {
-
-bool sameIgnoringCase(const std::string &a, const std::string &b) {
-    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
-}
 
 bool isInteger(const std::string &text) {
     int value = 0;
@@ -32,7 +29,7 @@ std::vector<std::string> CollageCategories(const std::vector<std::string> &Folde
             continue;
         const std::string category = name.substr(0, underscore);
         if (std::none_of(categories.begin(), categories.end(),
-                         [&](const std::string &c) { return sameIgnoringCase(c, category); }))
+                         [&](const std::string &c) { return SameText(c, category); }))
             categories.push_back(category);
     }
     std::sort(categories.begin(), categories.end(), [](const std::string &a, const std::string &b) {
@@ -77,7 +74,7 @@ TCollageButtons CollageButtons(int n) {
 
 std::vector<std::string> WizardCategoryRows(std::vector<std::string> Categories) {
     auto universal = std::find_if(Categories.begin(), Categories.end(), [](const std::string &c) {
-        return sameIgnoringCase(c, "Универсальные");
+        return SameText(c, "Универсальные");
     });
     if (universal != Categories.end())
         std::rotate(Categories.begin(), universal, universal + 1);
@@ -86,8 +83,7 @@ std::vector<std::string> WizardCategoryRows(std::vector<std::string> Categories)
 }
 
 QString WizardCategoryCaption(const std::string &Row) {
-    return sameIgnoringCase(Row, "user") ? QStringLiteral("Пользовательские")
-                                         : QString::fromStdString(Row);
+    return SameText(Row, "user") ? QStringLiteral("Пользовательские") : QString::fromStdString(Row);
 }
 
 std::string TurnCropInfo(const std::string &CropInfo) {

@@ -4,8 +4,8 @@
 #include <QLabel>
 #include <QTabWidget>
 
-#include "editor/DialogFilters.h"
 #include "editor/MainForm.h"
+#include "editor/OpenFileDialogs.h"
 #include "editor/storyboard/CommandGuards.h"
 #include "engine/RenderContext.h"
 #include "engine/base/MyTimer.h"
@@ -48,7 +48,7 @@ void TMainMusicHost::PauseIfPlaying() {
 TSoundtrackShow TMainMusicHost::SoundtrackShow() {
     if (!SlideContainer)
         return {};
-    TShowLock lock(SlideContainer.get());
+    auto lock = LockShow(SlideContainer.get());
     return SoundtrackShowOf(*SlideContainer);
 }
 

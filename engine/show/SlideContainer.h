@@ -4,8 +4,9 @@
 // time. Each program has one, SlideContainer.
 //
 // Threads: every reader or writer of slides and layers takes the show lock (beginLock/endLock,
-// re-entrant); each render thread takes it once per frame inside render. The scalars the render
-// threads read without it (aspect, selection, window sizes) are atomics.
+// re-entrant; std::lock_guard and LockShow take it for a scope); each render thread takes it once
+// per frame inside render. The scalars the render threads read without it (aspect, selection,
+// window sizes) are atomics.
 
 #include <array>
 #include <atomic>
@@ -36,7 +37,10 @@ public:
 
     void beginLock() { mCS.lock(); }
     void endLock() { mCS.unlock(); }
-    bool tryLock() { return mCS.try_lock(); }
+    // The same lock under the standard names, for std::lock_guard and std::unique_lock.
+    void lock() { beginLock(); }
+    void unlock() { endLock(); }
+    bool try_lock() { return mCS.try_lock(); }
 
     int Count() const { return static_cast<int>(mSlides.size()); }
     TSlide *GetItems(int Index) const;
@@ -125,6 +129,13 @@ private:
 
 // The program's show.
 extern std::unique_ptr<TSlideContainer> SlideContainer;
+
+// Holds Show's lock for a scope; holds nothing without a show.
+inline std::unique_lock<TSlideContainer> LockShow(TSlideContainer *Show) {
+    if (!Show)
+        return {};
+    return std::unique_lock<TSlideContainer>(*Show);
+}
 // The window size of each render context: written by resize, read by the image layer, any thread.
 // The sizes are members of the contexts; the views are defined with them
 // (engine/RenderContext.cpp).

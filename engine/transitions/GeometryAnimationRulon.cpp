@@ -158,8 +158,9 @@ void TGeometryAnimationRulon::CreateRulon(TVector2 aStartRulon, TVector2 aEndRul
     }
 }
 
-void AnimateRulonParticle(const TParticle &particle, const TCustomVertex &flat, TCustomVertex &out,
-                          float aTime, float aRadius, float aDirectionAngle, TVector2 dir) {
+void AnimateRulonParticle(const TRulonParticle &particle, const TCustomVertex &flat,
+                          TCustomVertex &out, float aTime, float aRadius, float aDirectionAngle,
+                          TVector2 dir) {
     const double t = aTime, b = particle.mBeginTime, e = particle.mEndTime, R = aRadius;
     out = flat;
     if (t < b || !(e > b)) {

@@ -8,7 +8,7 @@
 #include "engine/transitions/GeometryAnimation.h"
 
 // One vertex of the page roll: when it starts and finishes its half turn about the roll axis.
-struct TParticle {
+struct TRulonParticle {
     uint32_t mVertexIndex = 0;
     float mBeginTime = 0, mEndTime = 0;
 };
@@ -31,7 +31,7 @@ public:
     TVector2 mStartRulon, mEndRulon;
     TVector2 mDir;
     float mDirAngle = 0, mLen = 0;
-    std::vector<TParticle> mParticles;
+    std::vector<TRulonParticle> mParticles;
     std::vector<TCustomVertex> mVertices; // the flat mesh
     float mRadius = 0;                    // of the last build
 };
@@ -68,8 +68,9 @@ public:
 };
 
 // The per-particle steps, free so that tests can drive one particle.
-void AnimateRulonParticle(const TParticle &particle, const TCustomVertex &flat, TCustomVertex &out,
-                          float aTime, float aRadius, float aDirectionAngle, TVector2 dir);
+void AnimateRulonParticle(const TRulonParticle &particle, const TCustomVertex &flat,
+                          TCustomVertex &out, float aTime, float aRadius, float aDirectionAngle,
+                          TVector2 dir);
 void InitExplosionParticle(TExplosionParticle &particle, const std::vector<TCustomVertex> &vertices,
                            double minSpeed, double maxSpeed, double minTurn, double maxTurn,
                            double tw, double th);

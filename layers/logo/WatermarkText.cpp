@@ -2,6 +2,7 @@
 
 #include "engine/base/Numbers.h"
 #include "core/ProjectFile.h"
+#include "core/ZelUtils.h"
 #include "layers/logo/LogoLayers.h"
 
 #include <algorithm>
@@ -20,7 +21,6 @@ std::string replaceAll(std::string text, const std::string &from, const std::str
     return text;
 }
 
-bool startsWith(const std::string &s, const std::string &p) { return s.rfind(p, 0) == 0; }
 bool endsWith(const std::string &s, const std::string &p) {
     return s.size() >= p.size() && s.compare(s.size() - p.size(), p.size(), p) == 0;
 }
@@ -71,7 +71,7 @@ std::string StorableLogoText(const std::string &text) {
     }
     // The element's own tokens lie right before and after the text: "ot**" at the start or
     // "**ot" at the end would join them, so those stars are parted by a blank.
-    if (startsWith(s, "ot**") || startsWith(s, "*ot**"))
+    if (StartsWith(s, "ot**") || StartsWith(s, "*ot**"))
         s.insert(s.find("**") + 1, " ");
     if (endsWith(s, "**ot") || endsWith(s, "**ot*"))
         s.insert(s.rfind("**ot") + 1, " ");

@@ -140,19 +140,7 @@ void ClipPlayer::State::decodeLoop() {
                 ended = draining = false;
                 last = {};
             }
-            int rc = avcodec_receive_frame(input.codec.get(), frame.get());
-            if (rc == AVERROR(EAGAIN) && !draining) {
-                rc = av_read_frame(input.format.get(), packet.get());
-                if (rc < 0) {
-                    draining = true;
-                    avcodec_send_packet(input.codec.get(), nullptr);
-                } else {
-                    if (packet->stream_index == input.streamIndex)
-                        avcodec_send_packet(input.codec.get(), packet.get());
-                    av_packet_unref(packet.get());
-                }
-                continue;
-            }
+            const int rc = decodeNextFrame(input, *packet, *frame, draining);
             if (rc < 0) {
                 if (rc != AVERROR_EOF && rc != AVERROR(EAGAIN)) {
                     std::lock_guard lock(mutex);

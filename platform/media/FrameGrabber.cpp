@@ -71,28 +71,14 @@ struct FrameGrabber::State {
     bool decodeFrameAt(OpenStream &input, int64_t positionUs) {
         const AVStream &stream = *input.format->streams[input.streamIndex];
         const int64_t startTime = stream.start_time != AV_NOPTS_VALUE ? stream.start_time : 0;
-        bool draining = false;
-        for (;;) {
-            int rc = avcodec_receive_frame(input.codec.get(), frame.get());
-            if (rc == 0) {
-                const int64_t ts = frame->best_effort_timestamp;
-                if (positionUs <= 0 || ts == AV_NOPTS_VALUE ||
-                    toMicroseconds(ts - startTime, stream.time_base) >= positionUs)
-                    return true;
-                continue;
-            }
-            if (rc != AVERROR(EAGAIN) || draining)
-                return false;
-            rc = av_read_frame(input.format.get(), packet.get());
-            if (rc < 0) {
-                draining = true;
-                avcodec_send_packet(input.codec.get(), nullptr);
-                continue;
-            }
-            if (packet->stream_index == input.streamIndex)
-                avcodec_send_packet(input.codec.get(), packet.get());
-            av_packet_unref(packet.get());
+        bool demuxEnded = false;
+        while (decodeNextFrame(input, *packet, *frame, demuxEnded) == 0) {
+            const int64_t ts = frame->best_effort_timestamp;
+            if (positionUs <= 0 || ts == AV_NOPTS_VALUE ||
+                toMicroseconds(ts - startTime, stream.time_base) >= positionUs)
+                return true;
         }
+        return false;
     }
 
     // Tries the plain seek, then backward, then to any frame, as the clip allows.

@@ -61,6 +61,36 @@ Packet makePacket() {
     return packet;
 }
 
+namespace {
+
+// Sends the decoder the next packet of the opened stream, or the flush at the end of the file.
+void feedPacket(OpenStream &input, AVPacket &packet, bool &demuxEnded) {
+    while (!demuxEnded) {
+        if (av_read_frame(input.format.get(), &packet) < 0) {
+            demuxEnded = true;
+            avcodec_send_packet(input.codec.get(), nullptr);
+            return;
+        }
+        const bool ours = packet.stream_index == input.streamIndex;
+        if (ours)
+            avcodec_send_packet(input.codec.get(), &packet); // a bad packet is skipped
+        av_packet_unref(&packet);
+        if (ours)
+            return;
+    }
+}
+
+} // namespace
+
+int decodeNextFrame(OpenStream &input, AVPacket &packet, AVFrame &frame, bool &demuxEnded) {
+    for (;;) {
+        const int rc = avcodec_receive_frame(input.codec.get(), &frame);
+        if (rc != AVERROR(EAGAIN) || demuxEnded)
+            return rc;
+        feedPacket(input, packet, demuxEnded);
+    }
+}
+
 OpenStream openInputStream(const std::string &fileName, AVMediaType type, const char *what,
                            int threadCount) {
     OpenStream result;

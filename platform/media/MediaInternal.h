@@ -54,6 +54,12 @@ struct OpenStream {
 OpenStream openInputStream(const std::string &fileName, AVMediaType type, const char *what,
                            int threadCount = 1);
 
+// The next frame of the opened stream into `frame`: reads packets, sends the decoder those of
+// the stream (a bad one is skipped) until it gives a frame, and at the end of the file flushes
+// it and sets demuxEnded. 0 for a frame, AVERROR_EOF when all is decoded, else the decoder's
+// error (which ends the stream as a player would).
+int decodeNextFrame(OpenStream &input, AVPacket &packet, AVFrame &frame, bool &demuxEnded);
+
 std::string errorText(int code);
 
 // Reads the frame's YUV with the matrix and range it is tagged with (BT.709 for HD clips),

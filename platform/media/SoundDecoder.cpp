@@ -106,35 +106,14 @@ struct SoundDecoder::State {
             skipUntil = -1;
     }
 
-    // Feeds the decoder one packet of our stream; false when nothing more can be fed.
-    void feedPacket() {
-        while (!demuxEnded) {
-            const int rc = av_read_frame(input.format.get(), packet.get());
-            if (rc < 0) {
-                demuxEnded = true;
-                avcodec_send_packet(input.codec.get(), nullptr);
-                return;
-            }
-            const bool ours = packet->stream_index == input.streamIndex;
-            if (ours)
-                avcodec_send_packet(input.codec.get(), packet.get()); // a bad packet is skipped
-            av_packet_unref(packet.get());
-            if (ours)
-                return;
-        }
-    }
-
     // Fills `pending` with the next converted chunk; false at the end of the sound.
     bool decodeMore() {
         while (!drained) {
-            const int rc = avcodec_receive_frame(input.codec.get(), frame.get());
-            if (rc == 0) {
+            if (decodeNextFrame(input, *packet, *frame, demuxEnded) == 0) {
                 convert(frame.get());
                 av_frame_unref(frame.get());
                 if (pendingPos < pending.size())
                     return true;
-            } else if (rc == AVERROR(EAGAIN) && !demuxEnded) {
-                feedPacket();
             } else {
                 // The end, or a decoder error that ends the sound early as a player would.
                 drained = true;

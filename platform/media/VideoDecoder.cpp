@@ -159,35 +159,15 @@ struct VideoDecoder::State {
         resetDecode();
     }
 
-    void feedPacket() {
-        while (!demuxEnded) {
-            if (av_read_frame(input.format.get(), packet.get()) < 0) {
-                demuxEnded = true;
-                avcodec_send_packet(input.codec.get(), nullptr);
-                return;
-            }
-            const bool ours = packet->stream_index == input.streamIndex;
-            if (ours)
-                avcodec_send_packet(input.codec.get(), packet.get()); // a bad packet is skipped
-            av_packet_unref(packet.get());
-            if (ours)
-                return;
-        }
-    }
-
     // Decodes the frame after `held` into `next`; false at the end of the pictures.
     bool peek() {
         if (hasNext)
             return true;
-        while (!drained) {
-            const int rc = avcodec_receive_frame(input.codec.get(), next.get());
-            if (rc == 0)
-                return hasNext = true;
-            if (rc == AVERROR(EAGAIN) && !demuxEnded)
-                feedPacket();
-            else
-                drained = true; // the end, or an error that ends the clip early
-        }
+        if (drained)
+            return false;
+        if (decodeNextFrame(input, *packet, *next, demuxEnded) == 0)
+            return hasNext = true;
+        drained = true; // the end, or an error that ends the clip early
         return false;
     }
 

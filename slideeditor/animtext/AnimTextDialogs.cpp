@@ -57,7 +57,7 @@ std::string sibling(const std::string &Picture, const char *Extension) {
 }
 
 void loadPreset(TZelLayerAnimText *Layer, const std::string &Picture) {
-    TShowLockScope lock(SlideContainer.get());
+    auto lock = LockShow(SlideContainer.get());
     Layer->Preset.LoadFromFile(sibling(Picture, ".animtext"));
     Layer->Preset.FileNamePreset = Picture;
 }
@@ -302,7 +302,7 @@ TLayer *AddAnimTextFromWizard(TFormEditor *Editor) {
     Editor->HistoryManager->AddRecord();
     TZelLayerAnimText *layer = nullptr;
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         layer = dynamic_cast<TZelLayerAnimText *>(
             AddAnimTextLayer(kSlideEditorContext, slide, "ТЕКСТ", Editor->Host->ShowSettings()));
     }
@@ -676,7 +676,7 @@ void TFormPresetAnimText::ButtonApplyClick() {
         if (HistoryManager)
             HistoryManager->AddRecord();
         {
-            TShowLockScope lock(SlideContainer.get());
+            auto lock = LockShow(SlideContainer.get());
             Layer->Preset.Assign(&Preset);
             Layer->Preset.FileNamePreset.clear();
         }

@@ -315,7 +315,7 @@ void TFormAnimText::ComponentsToAnimText() {
     if (!layer || UpdatingComponents)
         return;
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         layer->mText = MemoText->toPlainText().toStdU16String();
         layer->mFont = ComboBoxFont->currentText().toStdU16String();
         layer->mBold = ButtonBold->isChecked();
@@ -336,7 +336,7 @@ void TFormAnimText::ComponentsToAnimText() {
         fill.TextureFile = mTextureFile;
     }
     layer->UpdateTexture(SlideContainer.get(), true);
-    TShowLockScope lock(SlideContainer.get());
+    auto lock = LockShow(SlideContainer.get());
     if (TKeyFrame *current = layer->mKeyFrames.GetCurrent()) {
         const auto factor = animtext::SizeChangeFactor(layer->mFontSize,
                                                        current->KeyFrameValue[KeyFrameValueScaleY],

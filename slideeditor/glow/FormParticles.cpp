@@ -62,8 +62,7 @@ TsWzSpinEdit *spinEdit(QWidget *parent, int low, int high, const QString &suffix
 }
 
 bool sameFile(const std::string &a, const std::string &b) {
-    return QString::fromStdString(NormalizeStoredPath(a))
-               .compare(QString::fromStdString(NormalizeStoredPath(b)), Qt::CaseInsensitive) == 0;
+    return SameText(NormalizeStoredPath(a), NormalizeStoredPath(b));
 }
 
 } // namespace
@@ -360,7 +359,7 @@ void TFormParticles::ComponentsToParticles() {
     if (FormFireParams)
         glow::FurtherToParams(FormFireParams->Values(), ActiveParams);
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         ActiveParams.ApplyToLayer(layer);
     }
     mEditor.IsModified = true;
@@ -424,7 +423,7 @@ void TFormParticles::ChangePicture(int Index) {
         return;
     recordStep();
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         if (layer->loadImage(file, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP, GL_UNSIGNED_BYTE))
             layer->createGeometry(false);
     }
@@ -440,7 +439,7 @@ void TFormParticles::ChoosePreset(int Row) {
         return;
     recordStep();
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         preset->ApplyToLayer(layer);
     }
     layerChanged();
@@ -460,7 +459,7 @@ void TFormParticles::ChooseColour(int Row) {
     }
     recordStep();
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         colours->ApplyToLayer(layer);
         layer->EffectUpdate.exchange(1);
     }
@@ -488,7 +487,7 @@ void TFormParticles::ApplyMask(const std::string &MaskPath) {
         return;
     recordStep();
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         layer->SaveCurrentTextMask();
         layer->UpdateKeyFramesScale(kSlideEditorContext, MaskPath);
         layer->mMaskPath = MaskPath;
@@ -611,7 +610,7 @@ std::string TFormParticles::SaveTemplateAs(const std::string &Name, const TBitma
         return error;
     TFirePreset preset;
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         preset.LoadFromLayer(layer);
     }
     const std::string file = folder + Name + ".ftf";
@@ -699,7 +698,7 @@ TLayer *TGlowPage::AddGlowLayerFrom(const std::string &TemplateFile) {
     mEditor.HistoryManager->AddRecord();
     TLayer *added = nullptr;
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         added = AddParticlesLayer(kSlideEditorContext, slide, TemplateFile,
                                   mEditor.Host->ShowSettings());
     }

@@ -180,7 +180,7 @@ void TFillControls::Load(const TBackgroundData &Fill) {
 void TFillControls::apply(const std::function<void(TBackgroundData &)> &Change) {
     mEditor.HistoryManager->AddRecord();
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         if (TBackgroundData *fill = mTarget.Fill())
             Change(*fill);
         mTarget.Rebuild();

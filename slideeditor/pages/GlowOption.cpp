@@ -80,7 +80,7 @@ void TGlowOptions::Store() {
     TLayer *layer = TLayerCommands(mEditor).SelectedLayer();
     if (!layer || mEditing->Updating)
         return;
-    TShowLockScope lock(SlideContainer.get());
+    auto lock = LockShow(SlideContainer.get());
     layer->mRenderMode = Mode;
     layer->mRenderModeEnabled = Enabled;
 }

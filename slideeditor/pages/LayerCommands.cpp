@@ -61,7 +61,7 @@ void TLayerCommands::Zoom(bool ZoomIn) {
         return;
     RecordStep(); // also at the limit, where the scale stays
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         ZoomKeyFrame(*frame, ZoomIn);
     }
     changed(true);
@@ -73,7 +73,7 @@ void TLayerCommands::QuarterTurn(int Direction) {
         return;
     RecordStep();
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         QuarterTurnKeyFrame(*frame, Direction);
     }
     changed(true);
@@ -85,7 +85,7 @@ void TLayerCommands::ResetPlacement() {
         return;
     RecordStep();
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         ResetKeyFramePlacement(*frame);
     }
     changed(true);
@@ -97,7 +97,7 @@ void TLayerCommands::FillToScreen() {
         return;
     RecordStep();
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         FillLayerToScreen(kSlideEditorContext, layer, 1);
     }
     changed(true);
@@ -109,7 +109,7 @@ void TLayerCommands::FitToScreen() {
         return;
     RecordStep();
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         FitLayerToScreen(kSlideEditorContext, layer, 1);
     }
     changed(true);
@@ -147,7 +147,7 @@ bool TLayerCommands::ChooseMask() {
         return false; // a file that is no picture keeps the old mask
     RecordStep();
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         if (!picture->mMaskId.empty())
             for (int g : {kSlideEditorContext, kPlayerContext})
                 TextureContainerGroups[g].Release(picture->mMaskId);
@@ -168,7 +168,7 @@ void TLayerCommands::ClearMask() {
         return;
     RecordStep();
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         if (!picture->mMaskId.empty())
             for (int g : {kSlideEditorContext, kPlayerContext})
                 TextureContainerGroups[g].Release(picture->mMaskId);
@@ -184,7 +184,7 @@ void TLayerCommands::ZoomMask(bool Larger) {
         return;
     RecordStep();
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         ZoomMaskOfKeyFrame(*frame, Larger);
     }
     changed(true);
@@ -216,7 +216,7 @@ bool TLayerCommands::ReplacePicture() {
     TWaitCursor wait;
     RecordStep();
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         if (photo) {
             photo->EffectsAndCropData.ReplaceImageFileName(*chosen, {}, true);
             photo->UpdateTexture(SlideContainer.get(), true, true);
@@ -240,7 +240,7 @@ bool TLayerCommands::ReplaceClipart() {
         return false;
     RecordStep();
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         const TID previous = clipart->mTextureId;
         const uint32_t sizes[] = {clipart->mWidth, clipart->mHeight, clipart->mWidth2,
                                   clipart->mHeight2};

@@ -185,7 +185,7 @@ bool TFormLayerSunlight::ButtonReplaceClick() {
         return false;
     mEditor.HistoryManager->AddRecord();
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         layer->ReplaceFileName(*chosen, SlideContainer.get(), true);
     }
     LayerSunlightToComponents();
@@ -231,7 +231,7 @@ TLayer *AddSunlightLayerFromGallery(TFormEditor *Editor) {
     Editor->HistoryManager->AddRecord();
     TLayer *layer = nullptr;
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         layer = AddSunlightLayer(kSlideEditorContext, slide, *chosen, Editor->Host->ShowSettings());
         if (layer)
             slide->setSelected(slide->IndexOf(layer));

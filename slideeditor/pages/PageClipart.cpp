@@ -63,7 +63,7 @@ void TPageClipart::ComponentsToClipart() {
     auto *layer = dynamic_cast<TZelLayerClipart *>(TLayerCommands(mEditor).SelectedLayer());
     if (Editing->Updating || !layer)
         return;
-    TShowLockScope lock(SlideContainer.get());
+    auto lock = LockShow(SlideContainer.get());
     Reflection->Store(*layer);
     layer->createGeometry(false);
 }

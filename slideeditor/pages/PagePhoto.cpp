@@ -109,7 +109,7 @@ void TPagePhoto::ComponentsToPhoto() {
     auto *layer = dynamic_cast<TLayerImage *>(TLayerCommands(mEditor).SelectedLayer());
     if (!layer)
         return;
-    TShowLockScope lock(SlideContainer.get());
+    auto lock = LockShow(SlideContainer.get());
     Reflection->Store(*layer);
     if (dynamic_cast<TZelLayerImage *>(layer))
         layer->GroupID = ComboBoxPhotoGroup->currentIndex();
@@ -131,7 +131,7 @@ bool TPagePhoto::ButtonImageCropClick() {
     const bool ok = PageDialogs().Crop(&mEditor, request);
     if (ok) {
         mEditor.HistoryManager->AddRecord();
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         data.ImageCropSaveProportions = request.Proportions;
         data.ImageCrop = request.Crop;
         data.UpdateCropFileName();
@@ -153,7 +153,7 @@ bool TPagePhoto::ButtonImageEffectsClick() {
     const auto filters = PageDialogs().Effects(&mEditor, photo->EffectsAndCropData);
     if (filters) {
         mEditor.HistoryManager->AddRecord();
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         photo->EffectsAndCropData.EffectsData = *filters;
         photo->EffectsAndCropData.UpdateCropFileName();
         photo->UpdateTexture(SlideContainer.get(), true, true);

@@ -153,7 +153,7 @@ void TPageShape::ComponentsToShape() {
     TLayer *layer = TLayerCommands(mEditor).SelectedLayer();
     if (Editing->Updating || !ShapeFill(layer))
         return;
-    TShowLockScope lock(SlideContainer.get());
+    auto lock = LockShow(SlideContainer.get());
     if (dynamic_cast<TZelLayerRectangle *>(layer)) {
         layer->radius3 = BoxToRounding(optionValue(EditShape1, kRectangleRounding));
     } else if (dynamic_cast<TZelLayerStar *>(layer)) {

@@ -163,7 +163,7 @@ void TPageVideo::ComponentsToVideo() {
         GetDecimalBox(EditVideoStart->text().remove(QString::fromUtf8(kStartSuffix)).toStdString(),
                       video->mBegin),
         0.0, kMaxStart);
-    TShowLockScope lock(SlideContainer.get());
+    auto lock = LockShow(SlideContainer.get());
     Reflection->Store(*video);
     video->GroupID = ComboBoxVideoGroup->currentIndex();
     if (CheckBoxVideoMute->isEnabled())
@@ -212,7 +212,7 @@ bool TPageVideo::ButtonCutVideoClick() {
         return false;
     mEditor.HistoryManager->AddRecord();
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         video->mStartPosition = float(MicrosecondsToSeconds(cut.Begin));
         video->mLength = float(MicrosecondsToSeconds(cut.End - cut.Begin));
     }

@@ -106,7 +106,7 @@ void TShadowBorderControls::Store() {
     if (!frame || !mChanged || frame != mLoaded || mEditor.UpdatingKeyFrame)
         return;
     mChanged = false;
-    TShowLockScope lock(SlideContainer.get());
+    auto lock = LockShow(SlideContainer.get());
     auto &v = frame->KeyFrameValue;
     v[KeyFrameValueShadowVecY] = ButtonShadow1->property(kTag).toInt() / 100.0;
     v[KeyFrameValueShadowVecX] = ButtonShadow3->property(kTag).toInt() / 100.0;

@@ -51,12 +51,6 @@ constexpr const char *kUserParams = "Пользовательские парам
 
 QString text(const char *utf8) { return QString::fromUtf8(utf8); }
 
-std::string lowerText(std::string value) {
-    std::transform(value.begin(), value.end(), value.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return value;
-}
-
 std::string folderOf(const std::string &path) {
     const std::string normal = NormalizeStoredPath(path);
     const size_t slash = normal.rfind('/');
@@ -371,7 +365,7 @@ void TFrameSnow::ComponentsToSnow() {
         ReadSnowPair(EditSpeedMin->Value(), EditSpeedMax->Value(), EditSpeedMin->hasFocus());
     if (FormSnowParams && FormSnowParams->isVisible())
         FormSnowParams->ReadParams(ActiveParams, special);
-    TShowLockScope lock(SlideContainer.get());
+    auto lock = LockShow(SlideContainer.get());
     ActiveParams.ApplyToLayer(layer, special);
 }
 
@@ -437,9 +431,9 @@ void TFrameSnow::UpdateActiveGroup() {
     TLayerSnow *layer = SnowLayer();
     const std::string path = layer ? SnowLayerTexturePath(*layer) : std::string();
     if (!path.empty() && FileExists(path)) {
-        const std::string folder = lowerText(folderOf(path));
+        const std::string folder = ToLower(folderOf(path));
         for (size_t i = 0; i < GroupSnow.size(); ++i) {
-            if (lowerText(NormalizeStoredPath(GroupSnow[i]->MainFolder)) != folder)
+            if (ToLower(NormalizeStoredPath(GroupSnow[i]->MainFolder)) != folder)
                 continue;
             TypeButtons[i]->setChecked(true);
             fillLists(int(i));
@@ -460,8 +454,8 @@ void TFrameSnow::CategoryClick(int Category) {
     if (Category < 0 || Category >= int(GroupSnow.size()) || !layer)
         return;
     const TSnowGroup &group = *GroupSnow[Category];
-    if (lowerText(folderOf(SnowLayerTexturePath(*layer))) ==
-        lowerText(NormalizeStoredPath(group.MainFolder))) {
+    if (ToLower(folderOf(SnowLayerTexturePath(*layer))) ==
+        ToLower(NormalizeStoredPath(group.MainFolder))) {
         TypeButtons[Category]->setChecked(true);
         return;
     }
@@ -484,9 +478,9 @@ bool TFrameSnow::setLayerTexture(int Index) {
         Index >= int(GroupSnow[category]->TextureFiles.size()))
         return false;
     const std::string &file = GroupSnow[category]->TextureFiles[Index];
-    if (lowerText(SnowLayerTexturePath(*layer)) == lowerText(file))
+    if (ToLower(SnowLayerTexturePath(*layer)) == ToLower(file))
         return false;
-    TShowLockScope lock(SlideContainer.get());
+    auto lock = LockShow(SlideContainer.get());
     if (!layer->loadImage(file, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP, GL_UNSIGNED_BYTE))
         return false;
     // The count of the special picture is tripled on the layer.
@@ -532,7 +526,7 @@ void TFrameSnow::PresetChange() {
         return;
     recordStep();
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         GroupSnow[category]->ParamsPresets[index]->ApplyToLayer(layer);
     }
     FEditor.IsModified = true;
@@ -596,7 +590,7 @@ void TFrameSnow::AddSnow(const std::string &PreviewName) {
         return;
     recordStep();
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         if (!layer) {
             auto made = std::make_unique<TLayerSnow>();
             if (!made->loadImage(picture, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP,
@@ -668,7 +662,7 @@ void TFrameSnow::ParamsClick() {
     TFormSnowParams dialog(&FEditor);
     auto record = std::make_unique<THistoryRecord>();
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         record->FillFromSlide(FEditor.HistoryManager->GpuNum, slide(), &FEditor);
     }
     dialog.FillFormComponents();
@@ -683,7 +677,7 @@ void TFrameSnow::ParamsClick() {
     TimerUpdate->setProperty("tag", 0);
     ActiveParams = before;
     if (TLayerSnow *layer = SnowLayer()) {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         ActiveParams.ApplyToLayer(layer);
     }
     SnowToComponents();

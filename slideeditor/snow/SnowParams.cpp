@@ -18,14 +18,6 @@ const std::array<const char *, kSnowCategoryCount> kSnowCategoryCaptions = {"Ð¡Ð
 
 namespace {
 
-std::string lower(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return text;
-}
-
-bool sameNoCase(const std::string &a, const std::string &b) { return lower(a) == lower(b); }
-
 // The integer fields in file order, with their keys.
 struct TSnowKey {
     const char *Key;
@@ -72,7 +64,7 @@ std::string SnowEffectsFolder(const std::string &ResourcesFolder) {
 }
 
 bool IsSpecialSnowPicture(const std::string &Path) {
-    const std::string path = lower(NormalizeStoredPath(Path));
+    const std::string path = ToLower(NormalizeStoredPath(Path));
     const std::string tail = "category 4/27.png";
     return path.size() >= tail.size() &&
            path.compare(path.size() - tail.size(), tail.size(), tail) == 0;
@@ -194,17 +186,13 @@ void TSnowLayerPreset::LoadFromFile(const std::string &FileName) {
         return;
     try {
         TProjectFile file;
-        file.SetFileName(FileName);
-        file.OpenFile(true, 0, true);
-        TElementDocXML *root = file.GetRoot();
-        if (!root)
-            return;
+        TElementDocXML *root = OpenDocumentRoot(file, FileName);
         TextureName =
             ExtractFileName(NormalizeStoredPath(file.ReadString(root, "Texture", "1.png")));
         if (TextureName.empty())
             TextureName = "1.png";
         for (int i = 0; i < root->Count(); ++i)
-            if (sameNoCase(root->Element(i)->Name, "Params"))
+            if (SameText(root->Element(i)->Name, "Params"))
                 LayerParams.LoadFromXML(&file, root->Element(i));
     } catch (const std::exception &) {
         // An unreadable template keeps the defaults.
@@ -233,14 +221,12 @@ std::vector<std::unique_ptr<TSnowLayerParams>> LoadSnowParamsFile(const std::str
     std::vector<std::unique_ptr<TSnowLayerParams>> presets;
     try {
         TProjectFile file;
-        file.SetFileName(FileName);
-        file.OpenFile(true, 0, true);
-        TElementDocXML *root = file.GetRoot();
-        for (int n = 1; root; ++n) {
+        TElementDocXML *root = OpenDocumentRoot(file, FileName);
+        for (int n = 1;; ++n) {
             TElementDocXML *element = nullptr;
             const std::string name = "preset" + std::to_string(n);
             for (int i = 0; i < root->Count() && !element; ++i)
-                if (lower(root->Element(i)->Name) == name)
+                if (ToLower(root->Element(i)->Name) == name)
                     element = root->Element(i);
             if (!element)
                 break;
@@ -333,7 +319,7 @@ void TSnowGroup::DelLayerParams(const TSnowLayerParams *Params) {
 
 int TSnowGroup::IsFoundParams(const std::string &Name) const {
     for (size_t i = 0; i < ParamsPresets.size(); ++i)
-        if (sameNoCase(ParamsPresets[i]->Name, Name))
+        if (SameText(ParamsPresets[i]->Name, Name))
             return int(i);
     return -1;
 }

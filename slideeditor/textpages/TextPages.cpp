@@ -450,7 +450,7 @@ void TTextPage::SelectionChanged(TLayer *Layer) {
 }
 
 std::optional<double> TTextPage::ScreenSize(TZelLayerText &Layer) const {
-    TShowLockScope lock(SlideContainer.get());
+    auto lock = LockShow(SlideContainer.get());
     const TAABB2 box = ShowScreenBox(SlideContainer.get(), kSlideEditorContext);
     const int selected = Layer.mKeyFrames.getSelection();
     const TFloatRect rect = selected >= 0 && selected < Layer.mKeyFrames.Count()
@@ -506,7 +506,7 @@ void TTextPage::ComponentsToText() {
         return;
     TSlideContainer *show = SlideContainer.get();
     {
-        TShowLockScope lock(show);
+        auto lock = LockShowOrGlobal(show);
         TTextData &data = l->TextData;
         TTextData before;
         before.Assign(data);
@@ -591,7 +591,7 @@ void TTextPage::ComboBoxTextSizeChange() {
         return;
     mEditor.HistoryManager->AddRecord();
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         auto &v = l->mKeyFrames.GetCurrent()->KeyFrameValue;
         v[KeyFrameValueScaleX] *= *factor;
         v[KeyFrameValueScaleY] *= *factor;
@@ -844,7 +844,7 @@ void TText3DPage::ComponentsToKeyFrame3dText() {
         return ok ? value : fallback;
     };
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         l->fForm = static_cast<TLayerTextForm>(FormButtonToForm(formButton()));
         if (TKeyFrame *frame = l->mKeyFrames.GetCurrent()) {
             auto &v = frame->KeyFrameValue;
@@ -903,7 +903,7 @@ void TText3DPage::ComponentsToText3D() {
         return;
     TSlideContainer *show = SlideContainer.get();
     {
-        TShowLockScope lock(show);
+        auto lock = LockShowOrGlobal(show);
         l->fText = memoToText3D(Memo3dText->toPlainText());
         if (FontsBox3dText->currentIndex() >= 0)
             l->fFont = FontsBox3dText->currentText().toStdString();

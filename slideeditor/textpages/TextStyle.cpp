@@ -153,12 +153,7 @@ bool TTextStyle::LoadFromFile(const std::string &FileName) {
     Clear();
     try {
         TProjectFile file;
-        file.SetFileName(FileName);
-        file.OpenFile(true, 0, true);
-        TElementDocXML *root = file.GetRoot();
-        if (!root)
-            return false;
-        read(file, root);
+        read(file, OpenDocumentRoot(file, FileName));
         file.CloseFile();
     } catch (const std::exception &) {
         return false;
@@ -205,7 +200,7 @@ void TTextStyle::SaveToFile(const std::string &FileName) const {
 void TTextStyle::ApplyToLayer(TLayer *Layer, TSlideContainer *Show) const {
     if (!Layer)
         return;
-    TShowLockScope lock(Show);
+    auto lock = LockShowOrGlobal(Show);
     const int align = StyleAlignToLayerAlign(Align);
     if (auto *text = dynamic_cast<TZelLayerText *>(Layer)) {
         TTextData &data = text->TextData;

@@ -14,10 +14,11 @@
 #include <fstream>
 
 #include "EditorTestApp.h"
-#include "editor/DialogFilters.h"
 #include "editor/MouseDownFilter.h"
+#include "editor/OpenFileDialogs.h"
 #include "editor/TransitionEditorLauncher.h"
 #include "core/AppLog.h"
+#include "widgets/DialogFilters.h"
 #include "tests/support/ScratchFolder.h"
 
 TEST(DialogFilters, PatternsMatchInAnyCaseAndNamesLoseTheirOwnList) {
@@ -31,9 +32,10 @@ TEST(DialogFilters, PatternsMatchInAnyCaseAndNamesLoseTheirOwnList) {
          {"Файлы JPEG (*.[jJ][pP][gG] *.[jJ][pP][eE][gG])", "Файлы PNG (*.[pP][nN][gG])"}},
         {"Все|*.*", {"Все (*.*)"}},
         {"Три|*.3GP; *.M2TS", {"Три (*.3[gG][pP] *.[mM]2[tT][sS])"}},
-        {"Пусто||Одна|*.avi", {"Одна (*.[aA][vV][iI])"}},
+        {"Пусто||Одна|*.avi", {"Пусто (*)", "Одна (*.[aA][vV][iI])"}},
+        {"Дважды|*.avi;*.AVI", {"Дважды (*.[aA][vV][iI])"}},
         {"", {}},
-        {"Без шаблона", {}},
+        {"Без шаблона", {"Без шаблона (*)"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.filter);

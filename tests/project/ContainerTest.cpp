@@ -306,6 +306,41 @@ TEST_F(Container, MissingFileRaisesOpenError) {
     EXPECT_EQ(doc.FileState(), pfsClosed);
 }
 
+// Opening a document for its root: every failure names the file and says what was wrong.
+TEST_F(Container, OpeningARootNamesTheFileAndTheFault) {
+    {
+        TProjectFile doc;
+        doc.SetFileName(path("doc.qlvp"));
+        doc.OpenFile(false);
+        doc.AddElementXML("P", nullptr);
+        doc.FlushXML();
+        doc.CloseFile();
+    }
+    writeBytes(path("bad.qlvp"), "abc");
+    writeBytes(path("empty.qlvp"), countedText(decl) + int64LE(0));
+    const struct {
+        const char *file, *rootName, *message;
+    } cases[] = {
+        {"missing.qlvp", "", "Cannot open file \""},
+        {"bad.qlvp", "", "Invalid file header ()"},
+        {"empty.qlvp", "", "The file holds no document"},
+        {"doc.qlvp", "Q", "The file holds a P document, not a Q"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        TProjectFile doc;
+        try {
+            OpenDocumentRoot(doc, path(c.file), c.rootName);
+            ADD_FAILURE() << "no error";
+        } catch (const EProjectFileError &error) {
+            EXPECT_EQ(std::string(error.what()).rfind(c.message, 0), 0u) << error.what();
+            EXPECT_EQ(error.FileName(), path(c.file));
+        }
+    }
+    TProjectFile doc;
+    EXPECT_EQ(OpenDocumentRoot(doc, path("doc.qlvp"), "P")->Name, "P");
+}
+
 TEST_F(Container, OffsetFromEndSkipsTrailingBytes) {
     QBuffer buffer;
     buffer.open(QIODevice::ReadWrite);

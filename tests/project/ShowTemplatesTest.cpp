@@ -81,6 +81,37 @@ TEST_F(TemplateFilesTest, VersionCheckReadsTheFileAndShowsTheNoticeOnlyOnRefusal
     EXPECT_EQ(notices, 1);
 }
 
+// Key frames, snow and particles each make a template play; the story board's own check once
+// missed particles.
+TEST_F(TemplateFilesTest, AnimatedTemplatesAreThoseWithKeyFramesSnowOrParticles) {
+    const auto templateWith = [this](const std::string &name, const char *element) {
+        const std::string path = (root / (name + ".tmpfs")).string();
+        TProjectFile file;
+        file.SetFileName(path);
+        file.OpenFile(false);
+        TElementDocXML *layer =
+            file.AddElementXML(element, file.AddElementXML(kTemplateRootName, nullptr));
+        file.WriteString(layer, "Name", name);
+        file.FlushXML();
+        file.CloseFile();
+        return path;
+    };
+    const struct {
+        std::string file;
+        bool animated;
+    } cases[] = {
+        {templateWith("keyframes", "KeyFrame1"), true},
+        {templateWith("snow", "TLayerSnow"), true},
+        {templateWith("particles", "TZelLayerParticles"), true},
+        {templateWith("still", "TZelLayerImage"), false},
+        {make("damaged.tmpfs"), false},
+        {(root / "missing.tmpfs").string(), false},
+        {"", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(IsAnimatedTemplate(c.file), c.animated) << c.file;
+}
+
 TEST_F(TemplateFilesTest, ListingNeedsThePreviewAndTheTemplateFile) {
     make("Slides/Both 10/Preview.jpg");
     make("Slides/Both 10/Template.tmpfs");

@@ -40,6 +40,8 @@ TEST(DialogFilters, StoredFormBecomesQtForm) {
         {"Картинки|", "Картинки (*)"},
         {"Одно имя", "Одно имя (*)"},
         {"|*.txt", "(*.[tT][xX][tT])"},
+        {"Видео|*.mp4; *.MP4;*.Mp4", "Видео (*.[mM][pP]4)"},
+        {"Видео\t(*.mp4)\t|*.mp4|Все|", "Видео (*.[mM][pP]4);;Все (*)"},
         {"", ""},
     };
     for (const auto &[stored, qt] : cases)

@@ -98,3 +98,30 @@ TEST(ZelUtils, FoldersOfTheProgramAndTheUser) {
 }
 
 } // namespace
+
+// The text helpers on UTF-8: Cyrillic letters fold, a broken sequence stays as it was, and white
+// space is cut by whole characters.
+TEST(TextHelpers, FoldCaseAndTrimUtf8) {
+    EXPECT_EQ(ToLower("Photo.JPG"), "photo.jpg");
+    EXPECT_EQ(ToLower("Снег Зимой.PNG"), "снег зимой.png");
+    EXPECT_EQ(ToLower("A\xFF"
+                      "B"),
+              "a\xFF"
+              "b");
+    EXPECT_TRUE(SameText("Универсальные", "УНИВЕРСАЛЬНЫЕ"));
+    EXPECT_TRUE(SameText("User", "user"));
+    EXPECT_FALSE(SameText("user", "users"));
+    EXPECT_FALSE(SameText("\xFF"
+                          "a",
+                          "\xFE"
+                          "a"));
+    EXPECT_EQ(Trimmed(" \t\r\nтекст \n"), "текст");
+    EXPECT_EQ(Trimmed("\xC2\xA0"
+                      "a b"
+                      "\xE3\x80\x80"),
+              "a b");
+    EXPECT_EQ(Trimmed("\xD0\xA0"), "\xD0\xA0"); // "Р" ends in a byte that no blank matches
+    EXPECT_EQ(Trimmed("   "), "");
+    EXPECT_TRUE(StartsWith("ot**1", "ot**"));
+    EXPECT_FALSE(StartsWith("ot", "ot**"));
+}

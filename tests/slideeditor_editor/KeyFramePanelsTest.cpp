@@ -38,7 +38,7 @@ protected:
         auto made = std::make_unique<Kind>();
         Kind *layer = made.get();
         {
-            TShowLockScope lock(SlideContainer.get());
+            auto lock = LockShow(SlideContainer.get());
             slide()->Add(std::move(made));
             layer->mKeyFrames.SetCurrent(0);
             SlideContainer->setSelectedLayer(slide()->IndexOf(layer));

@@ -21,7 +21,7 @@ protected:
     void shoot(TLayer *Layer, const char *Page, QWidget *Tab, const QString &Name) {
         if (Layer) {
             {
-                TShowLockScope lock(SlideContainer.get());
+                auto lock = LockShow(SlideContainer.get());
                 slide()->setSelected(slide()->IndexOf(Layer));
             }
             editor->mSelectedUpdate = 1;
@@ -43,7 +43,7 @@ protected:
         EXPECT_FALSE(QImage(Name).isNull());
     }
     template <class Add> TLayer *added(Add add) {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         return add();
     }
 };

@@ -29,7 +29,7 @@ protected:
         open();
         TLayer *layer = nullptr;
         {
-            TShowLockScope lock(SlideContainer.get());
+            auto lock = LockShow(SlideContainer.get());
             layer = AddVideoLayer(kSlideEditorContext, slide(), clip, fpmFit, nullptr, 1);
             if (layer)
                 slide()->setSelected(slide()->IndexOf(layer));
@@ -94,7 +94,7 @@ TEST_F(PageVideoTest, ABurstIsOneStepAndASilentClipKeepsItsSoundFlag) {
 TEST_F(PageVideoTest, ALongCutOffersTheSlideItsLengthAndAShortOneDoesNot) {
     openWithClip();
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         video()->mMaxLength = 30;
         video()->mLength = 30;
     }
@@ -126,7 +126,7 @@ TEST_F(PageVideoTest, TheClipLengthShowsHoursPastAnHourAndLeavingTheStartReloads
     openWithClip();
     EXPECT_EQ(page->LabelVideoFilename->text(), "clip.mp4");
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         video()->mMaxLength = 3700;
         video()->BeginPositionMode = 2;
         video()->mBegin = 3;

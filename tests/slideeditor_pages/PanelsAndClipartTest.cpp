@@ -30,7 +30,7 @@ protected:
     TLayer *addAndSelect(std::unique_ptr<TLayer> Layer, const char *Page) {
         TLayer *layer = Layer.get();
         {
-            TShowLockScope lock(SlideContainer.get());
+            auto lock = LockShow(SlideContainer.get());
             slide()->Add(std::move(Layer));
             slide()->Sort();
             slide()->setSelected(slide()->IndexOf(layer));
@@ -157,7 +157,7 @@ TEST_F(PanelsTest, TheClipartPageStoresABurstOnceAndReplacesFromTheGallery) {
     open();
     TLayer *layer = nullptr;
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         layer = AddClipartLayer(kSlideEditorContext, slide(), art, nullptr, 1);
     }
     ASSERT_NE(layer, nullptr);

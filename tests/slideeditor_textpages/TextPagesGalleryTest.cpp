@@ -31,7 +31,7 @@ TEST_F(TextPagesGalleryTest, PagesAndTheStyleGallery) {
     };
     TLayer *flat = nullptr, *solid = nullptr;
     {
-        TShowLockScope lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         flat = AddTextLayer(1, slide(), "Текст", &host.settings);
         solid = Add3DTextLayer(1, slide(), "Текст", &host.settings);
     }

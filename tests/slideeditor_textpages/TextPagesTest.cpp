@@ -31,7 +31,7 @@ protected:
     template <class Kind> Kind *addSelected(bool threeD) {
         TLayer *added = nullptr;
         {
-            TShowLockScope lock(SlideContainer.get());
+            auto lock = LockShow(SlideContainer.get());
             added = threeD ? Add3DTextLayer(1, slide(), "Hello", &host.settings)
                            : AddTextLayer(1, slide(), "Hello", &host.settings);
         }

@@ -2,6 +2,7 @@
 
 #include "engine/base/Numbers.h"
 #include "core/ZelLocalization.h"
+#include "core/ZelUtils.h"
 #include "widgets/ZelMessageDialog.h"
 #include "videomaker/QualityModel.h"
 #include "videomaker/pages/VideoMakerHost.h"
@@ -34,12 +35,6 @@ constexpr int kArrowHeight = 10;
 const char *const kInfoMessage = "Выбранное разрешение видео не поддерживается кодеком.";
 
 QString Q(const std::string &Text) { return QString::fromStdString(Text); }
-
-std::string Lower(std::string Text) {
-    std::transform(Text.begin(), Text.end(), Text.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return Text;
-}
 
 std::string SizeText(TFrameSizePoint Size) {
     return std::to_string(Size.X) + "x" + std::to_string(Size.Y);
@@ -296,7 +291,7 @@ void TFrameQuality::LoadPresets(const TDevicePresets *Device, TFrameSizePoint Or
             p->SetFrameSize(ParseFrameSize(p->OO.FrameSize),
                             ParseFloatText(p->OO.FrameRate, 29.97));
         // The size constraints below already follow this device's codec.
-        FCodecVideo = Lower(p->OO.VideoCodec);
+        FCodecVideo = ToLower(p->OO.VideoCodec);
         FCodecQualityIndex = VideoCodecFactor(FCodecVideo);
     }
     FillCodecButtons();
@@ -396,7 +391,7 @@ void TFrameQuality::CodecButtonPressed(int Tag) {
         FVideoBitrate = 0;
         EditDevice->SetDefaultPreset(Tag);
         p = CurrentPreset();
-        FCodecVideo = Lower(p->OO.VideoCodec);
+        FCodecVideo = ToLower(p->OO.VideoCodec);
         FCodecQualityIndex = VideoCodecFactor(FCodecVideo);
         FillCodecButtons();
         FillFrameSizes();
@@ -410,7 +405,7 @@ void TFrameQuality::CodecButtonPressed(int Tag) {
             format->SetIndexVideoCodec(codec);
             format->SaveParams(p->OO);
         }
-        FCodecVideo = Lower(entry.CodecName);
+        FCodecVideo = ToLower(entry.CodecName);
         FCodecQualityIndex = VideoCodecFactor(FCodecVideo);
         SelectCodecButton();
         FillFrameSizes();
@@ -524,7 +519,7 @@ void TFrameQuality::LoadBitrateFromPreset() {
         return;
     FAudioBitrate = std::max(0, p->OO.AudioBitrate / 1000);
     FFrameRate = ParseFloatText(p->OO.FrameRate, 25);
-    FCodecVideo = Lower(p->OO.VideoCodec);
+    FCodecVideo = ToLower(p->OO.VideoCodec);
     FCodecQualityIndex = VideoCodecFactor(FCodecVideo);
     EditBitrate->setText(KbitText(p->OO.VideoBitrate / 1000));
     BitrateChanged(bsBitrateField);

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -289,3 +291,28 @@ TEST(SlideContainer, PathListNamesEachFileOnce) {
 }
 
 } // namespace
+
+// The show lock through the standard guards: re-entrant on its own thread, refused to another
+// thread while any hold remains, and nothing held without a show.
+TEST(SlideContainer, ShowLockIsReentrantAndExclusiveAcrossThreads) {
+    TSlideContainer show;
+    const auto otherThreadGetsIt = [&show] {
+        bool got = false;
+        std::thread([&] {
+            std::unique_lock lock(show, std::try_to_lock);
+            got = lock.owns_lock();
+        }).join();
+        return got;
+    };
+    {
+        std::lock_guard outer(show);
+        {
+            auto inner = LockShow(&show);
+            EXPECT_TRUE(inner.owns_lock());
+            EXPECT_FALSE(otherThreadGetsIt());
+        }
+        EXPECT_FALSE(otherThreadGetsIt());
+    }
+    EXPECT_TRUE(otherThreadGetsIt());
+    EXPECT_FALSE(LockShow(nullptr).owns_lock());
+}

@@ -1,6 +1,6 @@
+#include "engine/base/Numbers.h"
 #include "engine/transitions/GeometryAnimation.h"
 #include "engine/transitions/GeometryAnimationRulon.h"
-#include "engine/base/Numbers.h"
 
 #include <gtest/gtest.h>
 
@@ -329,7 +329,7 @@ TEST(TransitionRoll, AxesOfTheEightKindsAndUnknownKinds) {
 }
 
 TEST(TransitionRoll, VertexIsFlatThenRolledThenFlatFurtherOn) {
-    TParticle particle{0, 0.25f, 0.5f};
+    TRulonParticle particle{0, 0.25f, 0.5f};
     TCustomVertex flat{};
     flat.position = {1, 2, -5};
     const TVector2 dir{1, 0};
