@@ -4,6 +4,8 @@
 
 # The folders in their order: a file may include from its own rank or below. Folders of one rank
 # that are different programs (editor, videomaker) may not include each other.
+cmake_policy(SET CMP0009 NEW)
+
 set(ranks
     "platform 0" "core 1" "kinetra 2" "engine 3" "layers 4" "project 5" "sound 6" "widgets 7"
     "dialogs 8" "timeline 9" "editor/music 10" "editor/online 10" "slideeditor 11" "editor 12"
