@@ -542,9 +542,7 @@ void TActionsBrowser::OnSelectImage() {
     Host.ShowPreview(picture, video && !picture.isNull());
 }
 
-void TActionsBrowser::ClearImagePreview() {
-    Host.ShowPreview(QImage(), false);
-}
+void TActionsBrowser::ClearImagePreview() { Host.ShowPreview(QImage(), false); }
 
 void TActionsBrowser::HideImagePreview() {
     if (Host.SlideCount() > 0)
@@ -611,8 +609,7 @@ void TActionsBrowser::UpdateVideosList() {
 }
 
 void TActionsBrowser::UpdateBrowserAddedImage() {
-    const std::vector<std::string> used =
-        Host.UsedFiles();
+    const std::vector<std::string> used = Host.UsedFiles();
     for (int i = 0; i < ImageBrowser->Count(); ++i) {
         if (ImageBrowser->Tag(i) != bikFile)
             continue;

@@ -259,8 +259,7 @@ void TActionsTitles::BrowserImageMouseUp(TThumbnailView *View, QPoint GlobalPos)
         if (FDragDropForm && FDragDropForm->isVisible()) {
             FDragDropForm->hide();
             if (strip->rect().contains(strip->mapFromGlobal(GlobalPos)))
-                PasteTemplate(View,
-                              DropIndex(index, show()->Count(), FHost.FirstSlideEmpty()),
+                PasteTemplate(View, DropIndex(index, show()->Count(), FHost.FirstSlideEmpty()),
                               false, false);
         }
     }
@@ -502,9 +501,9 @@ bool TActionsTitles::PasteTemplate(QObject *Sender, int Index, bool ForEdit, boo
             slides->endLock();
         }
         FHost.RenderReferences(false);
-        FDialogs.Message(std::string("Не удалось загрузить слайд из шаблона.\n") + typeid(e).name() +
-                          " - " + e.what(),
-                      kInformation);
+        FDialogs.Message(std::string("Не удалось загрузить слайд из шаблона.\n") +
+                             typeid(e).name() + " - " + e.what(),
+                         kInformation);
         return false;
     }
     if (!ForEdit) {

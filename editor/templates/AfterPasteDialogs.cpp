@@ -112,8 +112,10 @@ TFormAfterCollage::TFormAfterCollage(TAfterPasteHost &Host, TUserDialogs &Dialog
     if (FShowDialogFlag)
         CheckBoxDontShow->setChecked(!*FShowDialogFlag);
 
-    connect(ButtonAddPhoto, &QPushButton::clicked, this, [this] { AddFiles(AskPhotos(), skPhoto); });
-    connect(ButtonAddVideo, &QPushButton::clicked, this, [this] { AddFiles(AskVideos(), skVideo); });
+    connect(ButtonAddPhoto, &QPushButton::clicked, this,
+            [this] { AddFiles(AskPhotos(), skPhoto); });
+    connect(ButtonAddVideo, &QPushButton::clicked, this,
+            [this] { AddFiles(AskVideos(), skVideo); });
     connect(ButtonRemove, &QPushButton::clicked, this, [this] { RemoveSelected(); });
     connect(BrowserImages, &TThumbnailView::thumbnailDoubleClicked, this, [this](int index) {
         if (index < 0 || index >= int(Slots.size()))

@@ -292,8 +292,7 @@ QWidget *TFormWizard::buildMusicPage() {
                 FPlayer->ClearParams();
             PopupMusic->popup(b->mapToGlobal(QPoint(0, b->height())));
         });
-    connect(file, &QAction::triggered, this,
-            [this] { AddMusicFiles(AskMusic()); });
+    connect(file, &QAction::triggered, this, [this] { AddMusicFiles(AskMusic()); });
     connect(collection, &QAction::triggered, this, [this] {
         TFormAudioCollection dialog(this);
         dialog.SetAudioPath(2);
@@ -345,9 +344,7 @@ void TFormWizard::MusicRowClick(int Row, int X) {
     UpdateComponents();
 }
 
-void TFormWizard::SetActions(TActionsShowTemplates *Actions) {
-    FActions = Actions;
-}
+void TFormWizard::SetActions(TActionsShowTemplates *Actions) { FActions = Actions; }
 
 TBassPlayer *TFormWizard::player() {
     // The sound device opens only once music is added or played.

@@ -107,8 +107,8 @@ void TMainBrowserHost::ShowPreview(const QImage &picture, bool videoButton) {
         preview->clear();
     } else {
         const QSize box = preview->size().boundedTo(picture.size());
-        preview->setPixmap(QPixmap::fromImage(
-            picture.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        preview->setPixmap(
+            QPixmap::fromImage(picture.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     }
     if (auto *play = preview->findChild<QToolButton *>("ButtonPlayVideo"))
         play->setVisible(videoButton);

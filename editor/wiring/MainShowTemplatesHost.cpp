@@ -35,8 +35,8 @@ TSlide *TMainShowTemplatesHost::NewSlide() {
 
 void TMainShowTemplatesHost::AfterGenerate() {
     TActionsStoryBoard &board = *FForm.ActionsStoryBoard;
-    board.FirstSlideEmpty = SlideContainer && SlideContainer->Count() == 1 &&
-                            SlideContainer->GetItems(0)->Count() == 0;
+    board.FirstSlideEmpty =
+        SlideContainer && SlideContainer->Count() == 1 && SlideContainer->GetItems(0)->Count() == 0;
     board.UpdateAttachSlides(false);
     board.UpdateRatio();
     FForm.ActionsOpenGL->mUpdateSlides.store(1);

@@ -62,9 +62,8 @@ void TMainTitlesHost::ShowUpdateNotice() { ShowTemplateNeedsUpdate(&FForm); }
 int TMainTitlesHost::RunSlideEditor(QObject *Sender, const std::string &TemplateName,
                                     bool OnlyPreview) {
     // "Создать" makes a new slide template: the editor asks for its name when saving.
-    return FForm.runTemplateEditor(Sender == FForm.ActionsTitles.get() ? std::string()
-                                                                       : TemplateName,
-                                   false, OnlyPreview, {});
+    return FForm.runTemplateEditor(
+        Sender == FForm.ActionsTitles.get() ? std::string() : TemplateName, false, OnlyPreview, {});
 }
 
 bool &TMainTitlesHost::ShowDlgAfterCollage() { return FForm.ShowDlgAfterCollage; }

@@ -177,10 +177,9 @@ TEST_F(BrowserWindowTest, DragsThreeThumbnailsOntoTheStripAtIndexOne) {
     mouse(view->viewport(), QEvent::MouseButtonRelease, overStrip, Qt::NoButton);
 
     // The three go in before the second slide, in the order they were picked.
-    EXPECT_EQ(slidePhotos(),
-              (std::vector<std::string>{root + "photo3.jpg", root + "photo1.jpg",
-                                        root + "photo2.jpg", root + "photo4.jpg",
-                                        root + "photo5.jpg", root + "photo1.jpg"}));
+    EXPECT_EQ(slidePhotos(), (std::vector<std::string>{root + "photo3.jpg", root + "photo1.jpg",
+                                                       root + "photo2.jpg", root + "photo4.jpg",
+                                                       root + "photo5.jpg", root + "photo1.jpg"}));
     EXPECT_EQ(form->TimeLine->FrameList().Count(), 6);
 }
 

@@ -65,7 +65,9 @@ public:
     }
     void SelectionChanged() override { ++SelectionChanges; }
     void ShowStatus(const std::string &text) override { Statuses.push_back(text); }
-    void ShowPreview(const QImage &picture, bool) override { Previews.push_back(!picture.isNull()); }
+    void ShowPreview(const QImage &picture, bool) override {
+        Previews.push_back(!picture.isNull());
+    }
     void HidePreview() override { ++PreviewHides; }
     void ShowPreviewPanel() override { ++PanelShows; }
     bool ViewVideo(const std::string &file) override { return OnViewVideo && OnViewVideo(file); }
