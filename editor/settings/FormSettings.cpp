@@ -24,8 +24,6 @@
 #include "project/SlideShowSettings.h"
 #include "services/ZelFormUtils.h"
 #include "services/controls/DlgSettingsWatermark.h"
-#include "services/controls/FormGallery.h"
-#include "services/controls/HintWindows.h"
 #include "services/logo/WatermarkText.h"
 
 namespace {
