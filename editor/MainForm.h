@@ -21,8 +21,9 @@
 #include "editor/browser/ActionsBrowser.h"
 #include "editor/storyboard/ActionsEffects.h"
 #include "editor/storyboard/ActionsTransitions.h"
-#include "widgets/skins/ActionsSkins.h"
-#include "editor/music/ActionsMusic.h"
+#include "services/controls/UserDialogs.h"
+#include "services/skins/ActionsSkins.h"
+#include "services/sound/ActionsMusic.h"
 
 class QAction;
 class QLabel;
@@ -35,7 +36,11 @@ class TFrameStart;
 class TMouseDownFilter;
 class TTransitionEditorLauncher;
 class TMainForm;
+class TMainAfterPasteHost;
+class TMainBrowserHost;
 class TMainMusicHost;
+class TMainShowTemplatesHost;
+class TMainTitlesHost;
 class TMusicPage;
 class TPanelEngine3D;
 class TPosbar;
@@ -62,6 +67,7 @@ public:
     explicit TMainForm(QStringList arguments = {}, QWidget *parent = nullptr);
     ~TMainForm() override;
 
+    TQtUserDialogs UserDialogs{this};
     // Action objects, made in this order.
     std::unique_ptr<TActionsLocalization> ActionsLocalization;
     std::unique_ptr<TActionsMusic> ActionsMusic;
@@ -113,6 +119,11 @@ public:
     // The music page (tab 3) and the soundtrack actions' view of the window.
     TMusicPage *MusicPage = nullptr;
     std::unique_ptr<TMainMusicHost> MusicHost;
+    // The window's side of the template pages, the show-template commands and the browser.
+    std::unique_ptr<TMainTitlesHost> TitlesHost;
+    std::unique_ptr<TMainAfterPasteHost> AfterPasteHost;
+    std::unique_ptr<TMainShowTemplatesHost> ShowTemplatesHost;
+    std::unique_ptr<TMainBrowserHost> BrowserHost;
 
     TMainFormSettings Settings;
     std::string StartPath;
@@ -138,6 +149,9 @@ public:
     // The picked item of a browser (0 photos, 1 collages, 2 titles, 3 slide templates,
     // 4 effects) is previewed 200 ms after the last pick.
     void BrowserImagesImageSelect(int source);
+    // The slide editor on the temporary template slide at the end of the show; its modal result.
+    int runTemplateEditor(const std::string &TemplateName, bool Transition, bool OnlyPreview,
+                          const QString &AddToShowCaption);
     // Shows the preview of a source; the browser and template actions fill it.
     std::function<void(int source)> ShowPreview;
 
@@ -193,12 +207,9 @@ private:
     void buildTimers();
     void createActions();
     void createTemplates(); // the template pages and the show-template commands
-    void showFollowsSlides();
-    // The template previews over the player and the slide editor on a temporary template slide.
+    // The template previews over the player.
     void makeTemplatePreviewControls();
     void bindTemplatePreviews();
-    int runTemplateEditor(const std::string &TemplateName, bool Transition, bool OnlyPreview,
-                          const QString &AddToShowCaption);
     void bindTimeLine();
     void createMusic();
     void bindMusic();

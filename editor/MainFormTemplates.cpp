@@ -19,6 +19,9 @@
 #include "editor/FrameStart.h"
 #include "editor/slideeditorhost/SlideEditorLauncher.h"
 #include "editor/templates/TemplateDialogs.h"
+#include "editor/wiring/MainAfterPasteHost.h"
+#include "editor/wiring/MainShowTemplatesHost.h"
+#include "editor/wiring/MainTitlesHost.h"
 #include "engine/base/MyTimer.h"
 #include "engine/show/SlideContainer.h"
 #include "widgets/ThumbnailView.h"
@@ -97,8 +100,6 @@ private:
     std::function<void()> FPlaced;
 };
 
-constexpr int kPreviewCollages = 1, kPreviewTitles = 2, kPreviewSlides = 3, kPreviewEffects = 4;
-
 } // namespace
 
 int TMainForm::runTemplateEditor(const std::string &TemplateName, bool Transition, bool OnlyPreview,
@@ -153,7 +154,7 @@ void TMainForm::bindTemplatePreviews() {
     fx.PreviewImage = Image32Preview;
     fx.ButtonPlayTemplate = ButtonPlayTemplate;
     fx.PanelHintAnimation = PanelHintAnimation;
-    fx.PreviewRequested = [this] { BrowserImagesImageSelect(kPreviewEffects); };
+    fx.PreviewRequested = [this] { BrowserImagesImageSelect(psEffects); };
     fx.RunSlideEditor = [this](const std::string &Name, bool OnlyPreview) {
         return runTemplateEditor(Name, false, OnlyPreview, "Применить к слайду");
     };
@@ -164,9 +165,9 @@ void TMainForm::bindTemplatePreviews() {
                                    ActionsTitles->Views().BrowserTitles,
                                    ActionsTitles->Views().BrowserSlides};
         ButtonPlayTemplate->setProperty("source", source);
-        if (source == kPreviewEffects)
+        if (source == psEffects)
             ActionsEffects->OnSelectPreview();
-        else if (source >= kPreviewCollages && source <= kPreviewSlides)
+        else if (source >= psCollages && source <= psSlides)
             ActionsTitles->OnSelectPreview(views[source]);
         else {
             ButtonPlayTemplate->hide();
@@ -177,7 +178,7 @@ void TMainForm::bindTemplatePreviews() {
     };
     connect(ButtonPlayTemplate, &QToolButton::clicked, this, [this] {
         PanelHintAnimation->hide();
-        if (ButtonPlayTemplate->property("source").toInt() != kPreviewEffects) {
+        if (ButtonPlayTemplate->property("source").toInt() != psEffects) {
             ActionsTitles->PlayPreviewClick(ActionsTitles->VisibleView());
             return;
         }
@@ -187,48 +188,9 @@ void TMainForm::bindTemplatePreviews() {
     });
 }
 
-// After a paste or a generation: the strip's cells, the player and the project follow the show.
-void TMainForm::showFollowsSlides() {
-    ActionsStoryBoard->FirstSlideEmpty =
-        SlideContainer && SlideContainer->Count() > 0 && SlideContainer->GetItems(0)->Count() == 0;
-    ActionsStoryBoard->UpdateAttachSlides(false);
-    ActionsStoryBoard->UpdateRatio();
-    ActionsOpenGL->mUpdateSlides.store(1);
-    ActionsProject->IsModified = true;
-}
-
 void TMainForm::createTemplates() {
-    TShowTemplatesHost shows;
-    shows.Owner = this;
-    shows.MusicTracks = &TimeLine->TrackList();
-    shows.VoiceTracks = &TimeLine->RecordsTrackList();
-    shows.NewProject = [this] { ActionsProject->NewProject(); };
-    shows.AfterGenerate = [this] {
-        ActionsStoryBoard->FirstSlideEmpty = SlideContainer && SlideContainer->Count() == 1 &&
-                                             SlideContainer->GetItems(0)->Count() == 0;
-        ActionsStoryBoard->UpdateAttachSlides(false);
-        ActionsStoryBoard->UpdateRatio();
-        ActionsOpenGL->mUpdateSlides.store(1);
-        ActionsProject->IsModified = true;
-        ActionsMusic->UpdateListBoxs();
-        ActionsMusic->UpdateComponents(false);
-        TimeLine->update();
-    };
-    shows.PreviewOfSlide = [](int Index) {
-        if (!SlideContainer || Index < 0 || Index >= SlideContainer->Count())
-            return TBitmap32();
-        return SlideContainer->GetItems(Index)->PreviewBitmap32;
-    };
-    shows.HideStartPage = [this] { FrameStart->HideFrame(); };
-    shows.PausePlayback = [this] { ActionsMusic->Pause(); };
-    shows.ProjectName = [this] {
-        const std::string file = ActionsProject->ProjectFile;
-        if (file.empty())
-            return std::string("Новый проект");
-        const std::string name = file.substr(file.rfind('/') + 1);
-        return name.substr(0, name.rfind('.'));
-    };
-    ActionsShowTemplates = std::make_unique<TActionsShowTemplates>(shows);
+    ShowTemplatesHost = std::make_unique<TMainShowTemplatesHost>(*this);
+    ActionsShowTemplates = std::make_unique<TActionsShowTemplates>(*ShowTemplatesHost, UserDialogs);
 
     TTemplateViews views;
     QTabWidget *pages = BuildTemplatePages(this, views);
@@ -237,46 +199,12 @@ void TMainForm::createTemplates() {
     makeTemplatePreviewControls();
     views.ButtonPlayPreview = ButtonPlayTemplate;
     views.PanelHintAnimation = PanelHintAnimation;
-    TTitlesHost titles;
-    titles.RecordUndoStep = [this] { ActionsProject->CreateHistoryRecord(); };
-    titles.NewSlide = [this](int Index) { return ActionsStoryBoard->NewSlide(Index); };
-    titles.CellCount = [this] { return TimeLine->FrameList().Count(); };
-    titles.SlidePasted = [this](TSlide *) { showFollowsSlides(); };
-    titles.RerenderPreviews = [this] {
-        if (ActionsStoryBoard->Host.UpdatePreviewSlides)
-            ActionsStoryBoard->Host.UpdatePreviewSlides(false);
-    };
-    titles.GetModified = [this] { return ActionsProject->IsModified; };
-    titles.SetModified = [this](bool Modified) { ActionsProject->IsModified = Modified; };
-    titles.RunSlideEditor = [this](QObject *Sender, const std::string &Name, bool OnlyPreview) {
-        // "Создать" makes a new slide template: the editor asks for its name when saving.
-        return runTemplateEditor(Sender == ActionsTitles.get() ? std::string() : Name, false,
-                                 OnlyPreview, {});
-    };
-    titles.TimeLine = TimeLine;
-    titles.FirstSlideEmpty = [this] { return ActionsStoryBoard->FirstSlideEmpty; };
-    titles.AfterDrop = [this] {
-        ActionsBrowser->UpdateButtons();
-        ActionsBrowser->UpdateBrowserAddedImage();
-        ActionsStoryBoard->UpdateAttachSlides(false);
-        ActionsTransitions->UpdateButtons();
-        ActionsEffects->UpdateButtons();
-    };
-    titles.PreviewRequested = [this](QObject *Sender) {
-        const int source = Sender == ActionsTitles->Views().BrowserCollages ? kPreviewCollages
-                           : Sender == ActionsTitles->Views().BrowserTitles ? kPreviewTitles
-                                                                            : kPreviewSlides;
-        BrowserImagesImageSelect(source);
-    };
-    titles.ShowDlgAfterCollage = &ShowDlgAfterCollage;
-    titles.ShowDlgAfterTitles = &ShowDlgAfterTitles;
-    ActionsTitles = std::make_unique<TActionsTitles>(views, titles);
+    TitlesHost = std::make_unique<TMainTitlesHost>(*this);
+    AfterPasteHost = std::make_unique<TMainAfterPasteHost>(*this);
+    ActionsTitles =
+        std::make_unique<TActionsTitles>(views, *TitlesHost, *AfterPasteHost, UserDialogs);
     // Placed once every page of the add page is built (the browser comes after this object).
     QTimer::singleShot(0, this, [this, pages, views] {
-        // The project's settings belong to the story board, which is made after this object.
-        ActionsShowTemplates->Host().Settings = ActionsStoryBoard->Settings
-                                                    ? ActionsStoryBoard->Settings
-                                                    : &ActionsStoryBoard->OwnSettings;
         placeTemplatePages(PageControl->widget(0), pages);
         ActionsTitles->ShowCollages(views.ButtonAllCollages);
         ActionsTitles->RestoreCategories(Settings.TitlesIdx, Settings.TmpIdx);

@@ -13,7 +13,7 @@
 
 #include "editor/FrameStart.h"
 #include "editor/MainForm.h"
-#include "editor/settings/ProjectSettingsCommand.h"
+#include "editor/wiring/MainProjectSettingsHost.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
 #include "layers/ZelOpenGLLayers.h"
@@ -88,8 +88,9 @@ void SaveWithNewBackgroundAndEasing(benchmark::State &state) {
     for (auto _ : state) {
         state.PauseTiming();
         show.fill();
-        auto dialog = std::make_unique<TFormSettings>(
-            MainWindowSettingsHost(*show.form, &project.Settings, project.HistoryManager.get()));
+        TMainProjectSettingsHost host(*show.form, project.Settings, project.HistoryManager.get(),
+                                      show.form->UserDialogs);
+        auto dialog = std::make_unique<TFormSettings>(host);
         dialog->Background->Data.BackgroundType = btGradient;
         dialog->Background->Data.GradientType = 3;
         dialog->ComboBoxAnimation->setCurrentIndex(1);

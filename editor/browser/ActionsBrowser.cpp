@@ -1,5 +1,7 @@
 #include "editor/browser/ActionsBrowser.h"
 
+#include "services/controls/UserDialogs.h"
+
 #include <QApplication>
 #include <QDateTime>
 #include <QDialog>
@@ -136,9 +138,10 @@ std::vector<std::pair<std::string, std::string>> FilePropertiesRows(const std::s
     return rows;
 }
 
-TActionsBrowser::TActionsBrowser(QWidget *Parent, TBrowserHost Host_, TTimeLine *TimeLine_,
+TActionsBrowser::TActionsBrowser(QWidget *Parent, TBrowserHost &Host_, TUserDialogs &Dialogs_,
+                                 TTimeLine *TimeLine_,
                                  std::function<QImage(const std::string &, int)> Decode)
-    : Host(std::move(Host_)), TimeLine(TimeLine_) {
+    : Host(Host_), Dialogs(Dialogs_), TimeLine(TimeLine_) {
     FolderImage = loadFolderImage();
     Thread = std::make_unique<TThreadPreview>(std::move(Decode));
     Thread->Box = ThumbnailBox;
@@ -222,8 +225,7 @@ void TActionsBrowser::buildPage(QWidget *parent) {
     connect(ImageBrowser, &TThumbnailView::selectionChanged, this, [this] {
         followSelectionOrder();
         UpdateButtons();
-        if (Host.SelectionChanged)
-            Host.SelectionChanged();
+        Host.SelectionChanged();
     });
     connect(ButtonBack, &QToolButton::clicked, this, [this] { Back(); });
     connect(ButtonNext, &QToolButton::clicked, this, [this] { Next(); });
@@ -311,12 +313,10 @@ void TActionsBrowser::OpenBrowserFolder(const std::string &Path, bool FromTree) 
     UpdateVideosList();
     UpdateBrowserAddedImage();
     QApplication::restoreOverrideCursor();
-    if (Host.SelectionChanged)
-        Host.SelectionChanged();
+    Host.SelectionChanged();
     if (FromTree)
         Navigation.Add(CurrentFolder);
-    if (Host.ShowStatus)
-        Host.ShowStatus(CurrentFolder);
+    Host.ShowStatus(CurrentFolder);
 }
 
 void TActionsBrowser::ImageBrowserDblClick(int Index) {
@@ -329,7 +329,7 @@ void TActionsBrowser::ImageBrowserDblClick(int Index) {
         const int i = FolderListIndex(Index, hasParent, int(CurrentFolderList.size()));
         if (i >= 0)
             folder = CurrentFolderList[i];
-    } else if (kind == bikFile && Host.AddImages) {
+    } else if (kind == bikFile) {
         Host.AddImages({GetItemFileName(Index)});
         UpdateBrowserAddedImage();
     }
@@ -378,14 +378,14 @@ std::vector<std::string> TActionsBrowser::SelectedFiles() const {
 
 void TActionsBrowser::AddSelected() {
     const std::vector<std::string> files = SelectedFiles();
-    if (!files.empty() && Host.AddImages)
+    if (!files.empty())
         Host.AddImages(files);
     UpdateBrowserAddedImage();
 }
 
 void TActionsBrowser::InsertSelected(int Index) {
     const std::vector<std::string> files = SelectedFiles();
-    if (!files.empty() && Host.InsertImages)
+    if (!files.empty())
         Host.InsertImages(Index, files);
     UpdateBrowserAddedImage();
 }
@@ -429,10 +429,7 @@ void TActionsBrowser::OpenSelectImage() {
     if (CurrentFolder.size() < 2 || LastSelectIndex < 0 || LastSelectIndex >= ImageBrowser->Count())
         return;
     const std::string target = TargetPath();
-    if (Host.OpenInShell)
-        Host.OpenInShell(target);
-    else
-        platform::shell::openInShell(target);
+    Host.OpenInShell(target);
 }
 
 // The desktop has one handler per file type; editing opens the file with it too.
@@ -443,16 +440,16 @@ void TActionsBrowser::DeleteSelectImage() {
     if (target.empty() || !exists(target))
         return;
     const QString shown = QString::fromStdString(withoutTrailingSlash(target));
-    if (Host.Ask(QString("Переместить «%1» в корзину?").arg(shown).toStdString(),
-                 MbYesNoQuestion) != idYes)
+    if (Dialogs.Message(QString("Переместить «%1» в корзину?").arg(shown).toStdString(),
+                        MbYesNoQuestion) != idYes)
         return;
     std::string reason;
     if (!platform::shell::moveToTrash(shown.toStdString(), reason)) {
         AppLog().LogW("Delete: " + reason);
-        Host.Ask(QString("Не удалось переместить «%1» в корзину. Ничего не удалено.")
-                     .arg(shown)
-                     .toStdString(),
-                 MbWarning);
+        Dialogs.Message(QString("Не удалось переместить «%1» в корзину. Ничего не удалено.")
+                            .arg(shown)
+                            .toStdString(),
+                        MbWarning);
         return;
     }
     if (!exists(target))
@@ -484,8 +481,7 @@ void TActionsBrowser::removeVanishedItem() {
     Thread->ResumeLoad();
     LastSelectIndex = -1;
     UpdateVideosList();
-    if (Host.SelectionChanged)
-        Host.SelectionChanged();
+    Host.SelectionChanged();
 }
 
 void TActionsBrowser::PropertiesSelectImage() {
@@ -514,7 +510,7 @@ void TActionsBrowser::RotateSelectImage(bool CCW) {
     const std::string error = RotateImageFile(target, uint8_t(RotationTurnCode(CCW)));
     QApplication::restoreOverrideCursor();
     if (!error.empty()) {
-        Host.Ask(error, MbWarning);
+        Dialogs.Message(error, MbWarning);
         return;
     }
     // The picture itself, not its embedded thumbnail, which the turn leaves as it was.
@@ -522,15 +518,12 @@ void TActionsBrowser::RotateSelectImage(bool CCW) {
     if (LoadPictureToBitmap32(&bitmap, target, ThumbnailBox, ThumbnailBox).empty() &&
         !bitmap.Empty())
         ImageBrowser->SetThumbnail(LastSelectIndex, bitmap.ToQImage());
-    if (Host.SelectionChanged)
-        Host.SelectionChanged();
+    Host.SelectionChanged();
 }
 
 // --- preview and marks
 
 void TActionsBrowser::OnSelectImage() {
-    if (!Host.ShowPreview)
-        return;
     const std::string file = GetItemFileName(ImageBrowser->SelectedIndex());
     if (file.empty()) {
         Host.ShowPreview(QImage(), false);
@@ -549,27 +542,23 @@ void TActionsBrowser::OnSelectImage() {
     Host.ShowPreview(picture, video && !picture.isNull());
 }
 
-void TActionsBrowser::ClearImagePreview() {
-    if (Host.ShowPreview)
-        Host.ShowPreview(QImage(), false);
-}
+void TActionsBrowser::ClearImagePreview() { Host.ShowPreview(QImage(), false); }
 
 void TActionsBrowser::HideImagePreview() {
-    if (Host.SlideCount && Host.SlideCount() > 0 && Host.HidePreview)
+    if (Host.SlideCount() > 0)
         Host.HidePreview();
 }
 
 void TActionsBrowser::ShowClearPreview() {
     ClearImagePreview();
-    if (Host.ShowPreviewPanel)
-        Host.ShowPreviewPanel();
+    Host.ShowPreviewPanel();
 }
 
 void TActionsBrowser::ShowVideoPlayer() {
     const std::string file = GetItemFileName(ImageBrowser->SelectedIndex());
-    if (!IsVideoFile(file) || !Host.ViewVideo)
+    if (!IsVideoFile(file))
         return;
-    if (Host.ViewVideo(file) && Host.AddImages)
+    if (Host.ViewVideo(file))
         Host.AddImages({file});
 }
 
@@ -620,8 +609,7 @@ void TActionsBrowser::UpdateVideosList() {
 }
 
 void TActionsBrowser::UpdateBrowserAddedImage() {
-    const std::vector<std::string> used =
-        Host.UsedFiles ? Host.UsedFiles() : std::vector<std::string>();
+    const std::vector<std::string> used = Host.UsedFiles();
     for (int i = 0; i < ImageBrowser->Count(); ++i) {
         if (ImageBrowser->Tag(i) != bikFile)
             continue;
@@ -715,14 +703,13 @@ void TActionsBrowser::BrowserImageMouseUp(QPoint Global) {
     }
     TimeLine->StartMoving(mmFrame, TimeLine->mapFromGlobal(Global));
     const int index = TimeLine->StopMoving();
-    const int slides = Host.SlideCount ? Host.SlideCount() : 0;
-    const bool firstEmpty = Host.FirstSlideEmpty && Host.FirstSlideEmpty();
+    const int slides = Host.SlideCount();
+    const bool firstEmpty = Host.FirstSlideEmpty();
     if (index == -1 || index >= slides || firstEmpty)
         AddSelected();
     else
         InsertSelected(index);
-    if (Host.UpdateAttachSlides)
-        Host.UpdateAttachSlides();
+    Host.UpdateAttachSlides();
     UpdateButtons();
 }
 
@@ -768,8 +755,8 @@ bool TActionsBrowser::eventFilter(QObject *watched, QEvent *event) {
 
 bool TActionsBrowser::DragEnter(const QMimeData *Data) {
     IsDragPhotosOrVideos = false;
-    IsMainPanelVisible = !Host.MainPanelVisible || Host.MainPanelVisible();
-    if (Host.WindowEnabled && !Host.WindowEnabled())
+    IsMainPanelVisible = Host.MainPanelVisible();
+    if (!Host.WindowEnabled())
         return false;
     const TDroppedFiles files = SortDroppedFiles(GetDroppedFileNames(Data));
     if (files.Empty())
@@ -793,39 +780,35 @@ void TActionsBrowser::DragLeave() {
 }
 
 bool TActionsBrowser::Drop(const QMimeData *Data, QPoint Global) {
-    if (Host.WindowEnabled && !Host.WindowEnabled())
+    if (!Host.WindowEnabled())
         return false;
     try {
         TDropFacts facts;
         facts.MainPanelVisible = IsMainPanelVisible;
-        facts.OverVoiceList = Host.PointInVoiceList && Host.PointInVoiceList(Global);
+        facts.OverVoiceList = Host.PointInVoiceList(Global);
         const TDropPlan plan = PlanDrop(SortDroppedFiles(GetDroppedFileNames(Data)), facts);
         if (!plan.Project.empty()) {
-            const bool open = Host.ThisProjectIsOpen && Host.ThisProjectIsOpen(plan.Project);
-            if (!open && Host.LoadProject)
+            if (!Host.ThisProjectIsOpen(plan.Project))
                 Host.LoadProject(plan.Project);
             return true;
         }
-        if (plan.NewProject && Host.NewProject)
+        if (plan.NewProject)
             Host.NewProject();
         if (!plan.Media.empty()) {
             const int index = TimeLine && IsDragPhotosOrVideos ? TimeLine->StopMoving() : -1;
-            const int slides = Host.SlideCount ? Host.SlideCount() : 0;
-            const bool firstEmpty = Host.FirstSlideEmpty && Host.FirstSlideEmpty();
+            const int slides = Host.SlideCount();
+            const bool firstEmpty = Host.FirstSlideEmpty();
             if (index == -1 || index >= slides || firstEmpty) {
-                if (Host.AddImages)
-                    Host.AddImages(plan.Media);
-            } else if (Host.InsertImages) {
+                Host.AddImages(plan.Media);
+            } else {
                 Host.InsertImages(index, plan.Media);
             }
             UpdateBrowserAddedImage();
         }
         if (!plan.Sounds.empty()) {
             const bool isMusic = !plan.SoundsAsVoice;
-            if (Host.ShowMusicPage)
-                Host.ShowMusicPage(isMusic);
-            if (Host.AddMusic)
-                Host.AddMusic(plan.Sounds, isMusic);
+            Host.ShowMusicPage(isMusic);
+            Host.AddMusic(plan.Sounds, isMusic);
         }
     } catch (const std::exception &e) {
         AppLog().LogE(e);
@@ -866,8 +849,7 @@ void TActionsBrowser::FavoritesMenuClick(int Index) {
 }
 
 void TActionsBrowser::AddCurrentFolderToFavorites() {
-    TFormEditFavorites editor(Page);
-    editor.Ask = Host.Ask;
+    TFormEditFavorites editor(Dialogs, Page);
     editor.SetEntry(ProposedFavoriteName(CurrentFolder), CurrentFolder);
     if (editor.ShowModalEx(false) != QDialog::Accepted)
         return;
@@ -877,7 +859,6 @@ void TActionsBrowser::AddCurrentFolderToFavorites() {
 }
 
 void TActionsBrowser::ShowFavoritesEditor() {
-    TFormFavorites form(Favorites, Page);
-    form.Ask = Host.Ask;
+    TFormFavorites form(Favorites, Dialogs, Page);
     form.exec();
 }

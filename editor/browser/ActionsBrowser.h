@@ -31,42 +31,45 @@ class QWidget;
 class TThreadPreview;
 class TThumbnailView;
 class TTimeLine;
+class TUserDialogs;
 
-// The editor's parts the browser calls into; the main window fills them, tests give stand-ins.
-struct TBrowserHost {
+// The editor's parts the browser calls into.
+class TBrowserHost {
+public:
+    virtual ~TBrowserHost() = default;
+
     // The story board: slides from picture and video files, appended or inserted at an index.
-    std::function<void(const std::vector<std::string> &files)> AddImages;
-    std::function<void(int index, const std::vector<std::string> &files)> InsertImages;
-    std::function<bool()> FirstSlideEmpty;
-    std::function<int()> SlideCount;
-    std::function<void()> UpdateAttachSlides;
+    virtual void AddImages(const std::vector<std::string> &files) = 0;
+    virtual void InsertImages(int index, const std::vector<std::string> &files) = 0;
+    virtual bool FirstSlideEmpty() = 0;
+    virtual int SlideCount() = 0;
+    virtual void UpdateAttachSlides() = 0;
     // The project: "Новый проект", loading a project file, whether a file is the one open.
-    std::function<void()> NewProject;
-    std::function<bool(const std::string &path)> LoadProject;
-    std::function<bool(const std::string &path)> ThisProjectIsOpen;
+    virtual void NewProject() = 0;
+    virtual bool LoadProject(const std::string &path) = 0;
+    virtual bool ThisProjectIsOpen(const std::string &path) = 0;
     // The soundtrack: sound files to the music (true) or voice list, and the music page shown.
-    std::function<bool(const std::vector<std::string> &files, bool isMusic)> AddMusic;
-    std::function<void(bool isMusic)> ShowMusicPage;
+    virtual bool AddMusic(const std::vector<std::string> &files, bool isMusic) = 0;
+    virtual void ShowMusicPage(bool isMusic) = 0;
     // Whether the music page shows its voice list and a screen point lies on that list.
-    std::function<bool(QPoint global)> PointInVoiceList;
+    virtual bool PointInVoiceList(QPoint global) = 0;
     // The main window: its main panel (hidden under the start page), whether it takes input.
-    std::function<bool()> MainPanelVisible;
-    std::function<bool()> WindowEnabled;
+    virtual bool MainPanelVisible() = 0;
+    virtual bool WindowEnabled() = 0;
     // Files the show uses (the player's texture cache), for the "added" marks.
-    std::function<std::vector<std::string>()> UsedFiles;
+    virtual std::vector<std::string> UsedFiles() = 0;
     // The main window's reaction to a new pick (its preview timer).
-    std::function<void()> SelectionChanged;
-    std::function<void(const std::string &text)> ShowStatus;
+    virtual void SelectionChanged() = 0;
+    virtual void ShowStatus(const std::string &text) = 0;
     // The preview of the picked file; a null picture clears it. videoButton shows the play button.
-    std::function<void(const QImage &picture, bool videoButton)> ShowPreview;
+    virtual void ShowPreview(const QImage &picture, bool videoButton) = 0;
     // Hides the preview so that the player shows; shows the cleared preview in its place.
-    std::function<void()> HidePreview, ShowPreviewPanel;
+    virtual void HidePreview() = 0;
+    virtual void ShowPreviewPanel() = 0;
     // The clip viewer "Просмотр видео": true when the user asked to add the clip.
-    std::function<bool(const std::string &file)> ViewVideo;
+    virtual bool ViewVideo(const std::string &file) = 0;
     // Opens a file or folder with the desktop's handler.
-    std::function<bool(const std::string &path)> OpenInShell;
-    // The program's message box (1 OK, 6 Yes, 7 No ...).
-    TAskFunction Ask = AskWithMessageBox;
+    virtual bool OpenInShell(const std::string &path) = 0;
 };
 
 // What the browser's buttons and menu items depend on.
@@ -110,11 +113,13 @@ class TActionsBrowser : public QObject {
 public:
     // Builds the page into Parent, loads the favourites and starts the thumbnail worker.
     // Decode replaces the worker's decoder (tests).
-    TActionsBrowser(QWidget *Parent, TBrowserHost Host, TTimeLine *TimeLine = nullptr,
+    TActionsBrowser(QWidget *Parent, TBrowserHost &Host, TUserDialogs &Dialogs,
+                    TTimeLine *TimeLine = nullptr,
                     std::function<QImage(const std::string &, int)> Decode = {});
     ~TActionsBrowser() override;
 
-    TBrowserHost Host;
+    TBrowserHost &Host;
+    TUserDialogs &Dialogs;
     TTimeLine *TimeLine = nullptr;
 
     // The page's controls.

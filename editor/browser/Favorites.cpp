@@ -1,6 +1,7 @@
 #include "editor/browser/Favorites.h"
 
-#include <QFileDialog>
+#include "services/controls/UserDialogs.h"
+
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -62,11 +63,8 @@ std::string ProposedFavoriteName(const std::string &Folder) {
     return name.empty() ? "Избранное" : name;
 }
 
-int AskWithMessageBox(const std::string &Text, unsigned Flags) {
-    return ZelMessageBox(Text, Flags);
-}
-
-TFormEditFavorites::TFormEditFavorites(QWidget *parent) : QDialog(parent) {
+TFormEditFavorites::TFormEditFavorites(TUserDialogs &Dialogs, QWidget *parent)
+    : QDialog(parent), FDialogs(Dialogs) {
     setObjectName("FormEditFavorites");
     setWindowTitle("Добавить");
     auto *layout = new QVBoxLayout(this);
@@ -96,9 +94,9 @@ TFormEditFavorites::TFormEditFavorites(QWidget *parent) : QDialog(parent) {
     connect(EditName, &QLineEdit::textChanged, this, [this] { updateSaveButton(); });
     connect(EditPath, &QLineEdit::textChanged, this, [this] { updateSaveButton(); });
     connect(ButtonBrowse, &QPushButton::clicked, this, [this] {
-        const QString folder = QFileDialog::getExistingDirectory(this, QString(), EditPath->text());
-        if (!folder.isEmpty())
-            EditPath->setText(QString::fromStdString(WithTrailingSlash(folder.toStdString())));
+        const std::string folder = FDialogs.FolderName({}, EditPath->text().toStdString());
+        if (!folder.empty())
+            EditPath->setText(QString::fromStdString(WithTrailingSlash(folder)));
     });
     connect(ButtonSave, &QPushButton::clicked, this, [this] { save(); });
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -128,14 +126,14 @@ void TFormEditFavorites::updateSaveButton() {
 void TFormEditFavorites::save() {
     std::error_code error;
     if (!std::filesystem::is_directory(Path(), error)) {
-        Ask("Не удается найти указанную папку.", MbInformation);
+        FDialogs.Message("Не удается найти указанную папку.", MbInformation);
         return;
     }
     accept();
 }
 
-TFormFavorites::TFormFavorites(TFavorites &Favorites, QWidget *parent)
-    : QDialog(parent), Working(Favorites), FTarget(Favorites) {
+TFormFavorites::TFormFavorites(TFavorites &Favorites, TUserDialogs &Dialogs, QWidget *parent)
+    : QDialog(parent), Working(Favorites), FTarget(Favorites), FDialogs(Dialogs) {
     setObjectName("FormFavorites");
     setWindowTitle("Избранные папки");
     auto *layout = new QHBoxLayout(this);
@@ -211,8 +209,7 @@ void TFormFavorites::EditSelected() {
     const int row = SelectedRow();
     if (row < 0)
         return;
-    TFormEditFavorites editor(this);
-    editor.Ask = Ask;
+    TFormEditFavorites editor(FDialogs, this);
     editor.SetEntry(Working.Names[row], Working.Paths[row]);
     if (editor.ShowModalEx(true) != QDialog::Accepted)
         return;
@@ -244,7 +241,7 @@ void TFormFavorites::MoveSelected(int step) {
 }
 
 void TFormFavorites::ClearList() {
-    if (Ask("Очистить список избранных папок?", MbYesNoQuestion) != idYes)
+    if (FDialogs.Message("Очистить список избранных папок?", MbYesNoQuestion) != idYes)
         return;
     Working = TFavorites();
     fillList();

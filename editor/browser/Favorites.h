@@ -7,13 +7,13 @@
 
 #include <QDialog>
 
-#include <functional>
 #include <string>
 #include <vector>
 
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
+class TUserDialogs;
 
 struct TFavorites {
     std::vector<std::string> Names, Paths; // of equal length, in the same order
@@ -29,19 +29,14 @@ void SaveFavorites(const TFavorites &Favorites);
 // The name proposed for a folder: its last component, "Избранное" for the root.
 std::string ProposedFavoriteName(const std::string &Folder);
 
-// The program's message box; tests put their own answer in.
-using TAskFunction = std::function<int(const std::string &Text, unsigned Flags)>;
-int AskWithMessageBox(const std::string &Text, unsigned Flags);
-
 class TFormEditFavorites : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormEditFavorites(QWidget *parent = nullptr);
+    explicit TFormEditFavorites(TUserDialogs &Dialogs, QWidget *parent = nullptr);
 
     QLineEdit *EditName = nullptr, *EditPath = nullptr;
     QPushButton *ButtonBrowse = nullptr, *ButtonSave = nullptr, *ButtonCancel = nullptr;
     bool EditMode = false;
-    TAskFunction Ask = AskWithMessageBox;
 
     // Captioned "Изменить" in edit mode, else "Добавить"; returns the modal result (1 saved).
     int ShowModalEx(bool editMode);
@@ -52,20 +47,20 @@ public:
 private:
     void updateSaveButton();
     void save();
+    TUserDialogs &FDialogs;
 };
 
 class TFormFavorites : public QDialog {
     Q_OBJECT
 public:
     // Works on a copy of Favorites; Save puts the copy back and stores it.
-    TFormFavorites(TFavorites &Favorites, QWidget *parent = nullptr);
+    TFormFavorites(TFavorites &Favorites, TUserDialogs &Dialogs, QWidget *parent = nullptr);
 
     TFavorites Working; // Names and Folders of the working copy
     QTreeWidget *ListView = nullptr;
     QPushButton *ButtonEdit = nullptr, *ButtonDelete = nullptr, *ButtonUp = nullptr,
                 *ButtonDown = nullptr, *ButtonClear = nullptr, *ButtonSave = nullptr,
                 *ButtonCancel = nullptr;
-    TAskFunction Ask = AskWithMessageBox;
 
     int SelectedRow() const;
     void SelectRow(int row);
@@ -82,4 +77,5 @@ private:
     void fillList();
     void save();
     TFavorites &FTarget;
+    TUserDialogs &FDialogs;
 };

@@ -62,9 +62,9 @@ const QStringList &GradientStyleNames() {
     return names;
 }
 
-TBackgroundEditor::TBackgroundEditor(bool SlideBackground, TBackgroundPickers Pickers,
+TBackgroundEditor::TBackgroundEditor(bool SlideBackground, TBackgroundPickers &Pickers,
                                      QWidget *parent)
-    : QWidget(parent), FSlideBackground(SlideBackground), FPickers(std::move(Pickers)) {
+    : QWidget(parent), FSlideBackground(SlideBackground), FPickers(Pickers) {
     RadioColour = new QRadioButton(QStringLiteral("Заливка цветом"));
     RadioGradient = new QRadioButton(QStringLiteral("Градиент"));
     RadioTexture = new QRadioButton(QStringLiteral("Текстура"));
@@ -175,7 +175,7 @@ void TBackgroundEditor::TypeClick(int type) {
 }
 
 void TBackgroundEditor::SwatchClick(int which) {
-    if (Updating || !FPickers.PickColour)
+    if (Updating)
         return;
     int32_t *target[] = {&Data.SingleColor, &Data.GradientColor1, &Data.GradientColor2};
     TColor colour = TColor(*target[which]);
@@ -203,7 +203,7 @@ void TBackgroundEditor::TextureSizeChange(int value) {
 }
 
 void TBackgroundEditor::TextureClick() {
-    if (Updating || !FPickers.PickTexture)
+    if (Updating)
         return;
     const std::optional<QString> file =
         FPickers.PickTexture(QString::fromStdString(Data.TextureFile));
@@ -215,7 +215,7 @@ void TBackgroundEditor::TextureClick() {
 }
 
 void TBackgroundEditor::GalleryClick() {
-    if (Updating || !FPickers.PickGalleryPicture)
+    if (Updating)
         return;
     const std::optional<QString> file =
         FPickers.PickGalleryPicture(QString::fromStdString(Data.PhotoFile));
@@ -228,7 +228,7 @@ void TBackgroundEditor::GalleryClick() {
 }
 
 void TBackgroundEditor::FileClick() {
-    if (Updating || !FPickers.PickPictureFile)
+    if (Updating)
         return;
     const std::optional<QString> file = FPickers.PickPictureFile();
     if (!file)

@@ -6,7 +6,6 @@
 
 #include <QWidget>
 
-#include <functional>
 #include <optional>
 
 #include "layers/BackgroundData.h"
@@ -18,16 +17,18 @@ class QRadioButton;
 class QSlider;
 class QToolButton;
 
-// Where the background controls get colours and files from; the settings dialog gives the
-// colour dialog and the pickers, tests their own.
-struct TBackgroundPickers {
-    std::function<bool(TColor &colour)> PickColour;
+// Where the background controls get colours and files from: the colour dialog, the galleries and
+// the picture dialog of the program.
+class TBackgroundPickers {
+public:
+    virtual ~TBackgroundPickers() = default;
+    virtual bool PickColour(TColor &colour) = 0;
     // The texture gallery with the current texture; nothing when cancelled.
-    std::function<std::optional<QString>(const QString &current)> PickTexture;
+    virtual std::optional<QString> PickTexture(const QString &current) = 0;
     // The background picture gallery with the current picture; nothing when cancelled.
-    std::function<std::optional<QString>(const QString &current)> PickGalleryPicture;
-    // One picture file from the main window's picture dialog; nothing when cancelled.
-    std::function<std::optional<QString>()> PickPictureFile;
+    virtual std::optional<QString> PickGalleryPicture(const QString &current) = 0;
+    // One picture file; nothing when cancelled.
+    virtual std::optional<QString> PickPictureFile() = 0;
 };
 
 // The 24 gradient styles; the index is the gradient type.
@@ -37,7 +38,7 @@ class TBackgroundEditor : public QWidget {
     Q_OBJECT
 public:
     // SlideBackground: a gallery pick of the same picture changes nothing.
-    TBackgroundEditor(bool SlideBackground, TBackgroundPickers Pickers, QWidget *parent = nullptr);
+    TBackgroundEditor(bool SlideBackground, TBackgroundPickers &Pickers, QWidget *parent = nullptr);
 
     TBackgroundData Data;
     bool Updating = false;
@@ -68,5 +69,5 @@ signals:
 
 private:
     bool FSlideBackground;
-    TBackgroundPickers FPickers;
+    TBackgroundPickers &FPickers;
 };

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFocusEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -23,23 +22,16 @@
 #include "layers/ZelOpenGLLayers.h"
 #include "platform/settings/SettingsKey.h"
 #include "project/SlideShowSettings.h"
-#include "core/ZelFormUtils.h"
-#include "dialogs/DlgSettingsWatermark.h"
-#include "dialogs/FormGallery.h"
-#include "widgets/HintWindows.h"
-#include "layers/logo/WatermarkText.h"
+#include "services/ZelFormUtils.h"
+#include "services/controls/DlgSettingsWatermark.h"
+#include "services/logo/WatermarkText.h"
 
 namespace {
 
-void call(const std::function<void()> &f) {
-    if (f)
-        f();
-}
-
 // Unlocks the history however ComponentsToSettings ends.
 struct THistoryUnlock {
-    const std::function<void()> &Unlock;
-    ~THistoryUnlock() { call(Unlock); }
+    TProjectSettingsHost &Host;
+    ~THistoryUnlock() { Host.UnlockHistory(); }
 };
 
 QLabel *label(const char *text, QWidget *parent) {
@@ -75,12 +67,8 @@ int storedTextureQuality() {
 
 } // namespace
 
-TFormSettings::TFormSettings(TProjectSettingsHost Host, QWidget *parent)
-    : QDialog(parent), FHost(std::move(Host)) {
-    if (!FHost.AskSlideTime)
-        FHost.AskSlideTime = ShowAfterSlideTimeDialog;
-    if (!FHost.ShowFirstWatermark)
-        FHost.ShowFirstWatermark = [] { ShowFirstWatermarkNotice(); };
+TFormSettings::TFormSettings(TProjectSettingsHost &Host, QWidget *parent)
+    : QDialog(parent), FHost(Host) {
     setWindowTitle(QStringLiteral("Настройки проекта"));
     setObjectName("FormSettings");
     auto *main = new QVBoxLayout(this);
@@ -127,62 +115,11 @@ TFormSettings::TFormSettings(TProjectSettingsHost Host, QWidget *parent)
     BuildPage2();
     BuildPage3();
     ShowPage(0);
-    ColorDialog.Parent = this;
-    LoadCustomColors("Colors", ColorDialog.CustomColors);
     SettingsToComponents();
     resize(820, 594);
 }
 
-TFormSettings::~TFormSettings() { SaveCustomColors("Colors", ColorDialog.CustomColors); }
-
-TBackgroundPickers TFormSettings::OwnPickers() {
-    TBackgroundPickers own = FHost.Pickers;
-    if (!own.PickColour)
-        own.PickColour = [this](TColor &colour) {
-            ColorDialog.Color = colour;
-            if (!ColorDialog.Execute())
-                return false;
-            colour = ColorDialog.Color;
-            return true;
-        };
-    if (!own.PickTexture)
-        own.PickTexture = [this](const QString &current) -> std::optional<QString> {
-            TFormGallery gallery(this);
-            gallery.GalleryFile = current;
-            if (gallery.exec() != QDialog::Accepted || gallery.GalleryFile.isEmpty())
-                return std::nullopt;
-            return gallery.GalleryFile;
-        };
-    if (!own.PickGalleryPicture)
-        own.PickGalleryPicture = [this](const QString &current) -> std::optional<QString> {
-            TFormGalleryCategory gallery(this);
-            gallery.GalleryFolderName = QStringLiteral("Images\\Background");
-            gallery.GalleryFile = current;
-            gallery.ButtonOtherFile->show();
-            if (gallery.exec() != QDialog::Accepted || gallery.GalleryFile.isEmpty())
-                return std::nullopt;
-            return gallery.GalleryFile;
-        };
-    if (!own.PickPictureFile)
-        own.PickPictureFile = [this]() -> std::optional<QString> {
-            QFileDialog *dialog = FHost.OpenPictureDialog;
-            if (dialog == nullptr) {
-                const QString file = QFileDialog::getOpenFileName(
-                    this, {}, {},
-                    QStringLiteral("Изображения (*.jpg *.jpeg *.png *.bmp *.gif *.tif *.tiff)"));
-                return file.isEmpty() ? std::nullopt : std::optional<QString>(file);
-            }
-            // The main window's dialog picks several files elsewhere.
-            const QFileDialog::FileMode mode = dialog->fileMode();
-            dialog->setFileMode(QFileDialog::ExistingFile);
-            const bool ok = dialog->exec() == QDialog::Accepted;
-            dialog->setFileMode(mode);
-            if (!ok || dialog->selectedFiles().isEmpty())
-                return std::nullopt;
-            return dialog->selectedFiles().first();
-        };
-    return own;
-}
+TFormSettings::~TFormSettings() = default;
 
 void TFormSettings::BuildPage1() {
     auto *layout = new QVBoxLayout(PageSettings1);
@@ -216,7 +153,7 @@ void TFormSettings::BuildPage1() {
 
     auto *group = new QGroupBox(QStringLiteral("Настройки фона:"), PageSettings1);
     auto *groupLayout = new QVBoxLayout(group);
-    Background = new TBackgroundEditor(true, OwnPickers(), group);
+    Background = new TBackgroundEditor(true, FHost, group);
     groupLayout->addWidget(Background);
     layout->addWidget(group);
 
@@ -249,8 +186,8 @@ void TFormSettings::BuildPage1() {
 
 void TFormSettings::BuildPage2() {
     Watermark = new TFormWatermarkSettings(this);
-    Watermark->DockToForm(PageSettings2, FHost.OpenPictureDialog);
-    const QSize frame = FHost.PreviewFrameSize ? FHost.PreviewFrameSize() : QSize(640, 360);
+    Watermark->DockToForm(PageSettings2, nullptr);
+    const QSize frame = FHost.PreviewFrameSize();
     Watermark->FillWatermarkBackground(std::max(frame.width(), 1), std::max(frame.height(), 1));
 }
 
@@ -260,7 +197,7 @@ void TFormSettings::BuildPage3() {
         new QGroupBox(QStringLiteral("Выбор фона для 3D и двойных переходов"), PageSettings3);
     auto *groupLayout = new QVBoxLayout(group);
     CheckBoxTransBackground = new QCheckBox(QStringLiteral("Использовать другой фон"), group);
-    BackgroundTrans = new TBackgroundEditor(false, OwnPickers(), group);
+    BackgroundTrans = new TBackgroundEditor(false, FHost, group);
     groupLayout->addWidget(CheckBoxTransBackground);
     groupLayout->addWidget(BackgroundTrans);
     layout->addWidget(group);
@@ -286,10 +223,10 @@ double TFormSettings::FieldTime(QLineEdit *edit, double fallback) const {
 }
 
 void TFormSettings::SettingsToComponents() {
-    const TSlideShowSettings &s = *FHost.Settings;
+    const TSlideShowSettings &s = *FHost.Settings();
     UpdatingComponents = true;
     SetTimes(s.DefaultTimeLength, s.DefaultAnimationLength);
-    const TRatioButtons ratio = RatioButtonsOfAspect(FHost.Show->GetAspectType());
+    const TRatioButtons ratio = RatioButtonsOfAspect(FHost.Show()->GetAspectType());
     ButtonRatio1->setChecked(ratio.Wide);
     ButtonRatio2->setChecked(ratio.Standard);
     Background->SetData(s.DefaultBackgroundData);
@@ -322,15 +259,15 @@ bool TFormSettings::eventFilter(QObject *watched, QEvent *event) {
 
 void TFormSettings::EditAnimationLengthExit() {
     const TShowTimes t = LeaveTransitionField(
-        ParseTimeField(EditAnimationLength->text()), FHost.Settings->DefaultAnimationLength,
-        FieldTime(EditTimeLength, FHost.Settings->DefaultTimeLength));
+        ParseTimeField(EditAnimationLength->text()), FHost.Settings()->DefaultAnimationLength,
+        FieldTime(EditTimeLength, FHost.Settings()->DefaultTimeLength));
     SetTimes(t.Slide, t.Transition);
 }
 
 void TFormSettings::EditTimeLengthExit() {
     const TShowTimes t =
-        LeaveSlideField(ParseTimeField(EditTimeLength->text()), FHost.Settings->DefaultTimeLength,
-                        FieldTime(EditAnimationLength, FHost.Settings->DefaultAnimationLength));
+        LeaveSlideField(ParseTimeField(EditTimeLength->text()), FHost.Settings()->DefaultTimeLength,
+                        FieldTime(EditAnimationLength, FHost.Settings()->DefaultAnimationLength));
     SetTimes(t.Slide, t.Transition);
 }
 
@@ -344,7 +281,7 @@ void TFormSettings::DefaultClick() {
     case 0: {
         TBackgroundData clear;
         Background->SetData(clear);
-        const TRatioButtons ratio = RatioButtonsOfAspect(FHost.Show->GetAspectType());
+        const TRatioButtons ratio = RatioButtonsOfAspect(FHost.Show()->GetAspectType());
         ButtonRatio1->setChecked(ratio.Wide);
         ButtonRatio2->setChecked(ratio.Standard);
         SetTimes(7, 2);
@@ -371,17 +308,17 @@ void TFormSettings::SaveClick() {
 }
 
 int TFormSettings::ApplySlideTimes(double slide, double transition) {
-    TSlideShowSettings &s = *FHost.Settings;
+    TSlideShowSettings &s = *FHost.Settings();
     const bool slideChanged = float(slide) != s.DefaultTimeLength;
     const bool transitionChanged = float(transition) != s.DefaultAnimationLength;
-    const int cells = FHost.StripSlideCount ? FHost.StripSlideCount() : FHost.Show->Count();
+    const int cells = FHost.StripSlideCount();
     if (!(slideChanged || transitionChanged) || cells == 0)
         return 0;
     const int answer = FHost.AskSlideTime();
     if (answer == 6) {
-        auto lock = LockShowOrGlobal(FHost.Show);
-        for (int i = 0; i < FHost.Show->Count(); ++i) {
-            TSlide *slide_ = FHost.Show->GetItems(i);
+        TShowLockScope lock(FHost.Show());
+        for (int i = 0; i < FHost.Show()->Count(); ++i) {
+            TSlide *slide_ = FHost.Show()->GetItems(i);
             if (slideChanged)
                 slide_->mTimeLength = i == 0 ? slide - transition : slide;
             if (transitionChanged)
@@ -389,12 +326,12 @@ int TFormSettings::ApplySlideTimes(double slide, double transition) {
         }
     }
     if (answer == 6 || answer == 7)
-        FHost.Show->updateSlideTime();
+        FHost.Show()->updateSlideTime();
     return answer;
 }
 
 int TFormSettings::ApplyProportions() {
-    TSlideContainer &show = *FHost.Show;
+    TSlideContainer &show = *FHost.Show();
     int aspect = -1, width = 0, height = 0;
     if (ButtonRatio1->isChecked() && show.GetAspectType() != 2)
         aspect = 2, width = 16, height = 9;
@@ -403,20 +340,19 @@ int TFormSettings::ApplyProportions() {
     if (aspect < 0)
         return 0;
     show.SetAspect(aspect);
-    if (FHost.SetStripRatio)
-        FHost.SetStripRatio(width, height);
+    FHost.SetStripRatio(width, height);
     for (int i = 0; i < show.Count(); ++i)
         show.GetItems(i)->Modified = true;
     return show.Count();
 }
 
 int TFormSettings::ApplyBackground() {
-    const TBackgroundData &old = FHost.Settings->DefaultBackgroundData;
+    const TBackgroundData &old = FHost.Settings()->DefaultBackgroundData;
     if (Background->Data.EqualsData(old))
         return 0;
-    call(FHost.ReleasePlayerReferences);
+    FHost.ReleasePlayerReferences();
     int changed = 0;
-    TSlideContainer &show = *FHost.Show;
+    TSlideContainer &show = *FHost.Show();
     for (int i = 0; i < show.Count(); ++i) {
         TSlide *slide = show.GetItems(i);
         for (int j = 0; j < slide->Count(); ++j) {
@@ -432,18 +368,18 @@ int TFormSettings::ApplyBackground() {
             break; // only the first background layer
         }
     }
-    call(FHost.RetakePlayerReferences);
+    FHost.RetakePlayerReferences();
     return changed;
 }
 
 void TFormSettings::ApplyEasing() {
-    TSlideShowSettings &s = *FHost.Settings;
+    TSlideShowSettings &s = *FHost.Settings();
     const TOrvEasingMode old = s.DefaultAnimationMode;
     const TOrvEasingMode mode = AnimationModeOfIndex(ComboBoxAnimation->currentIndex());
     s.DefaultAnimationMode = mode;
-    auto lock = LockShowOrGlobal(FHost.Show);
-    for (int i = 0; i < FHost.Show->Count(); ++i) {
-        TSlide *slide = FHost.Show->GetItems(i);
+    TShowLockScope lock(FHost.Show());
+    for (int i = 0; i < FHost.Show()->Count(); ++i) {
+        TSlide *slide = FHost.Show()->GetItems(i);
         for (int j = 0; j < slide->Count(); ++j) {
             TKeyFrames &frames = slide->GetItems(j)->mKeyFrames;
             if (frames.animation.mMode != old)
@@ -456,10 +392,10 @@ void TFormSettings::ApplyEasing() {
 }
 
 bool TFormSettings::ComponentsToSettings() {
-    TSlideShowSettings &s = *FHost.Settings;
-    call(FHost.AddUndoRecord);
-    call(FHost.LockHistory);
-    const THistoryUnlock unlock{FHost.UnlockHistory};
+    TSlideShowSettings &s = *FHost.Settings();
+    FHost.AddUndoRecord();
+    FHost.LockHistory();
+    const THistoryUnlock unlock{FHost};
 
     const double slide = FieldTime(EditTimeLength, s.DefaultTimeLength);
     const double transition = FieldTime(EditAnimationLength, s.DefaultAnimationLength);
@@ -474,9 +410,9 @@ bool TFormSettings::ComponentsToSettings() {
     s.DefaultAnimationLength = float(transition);
     s.DefaultSecondKeyFrame = uint8_t(EditTimeKeyFrame->value());
     s.DefaultBackgroundData.Assign(&Background->Data);
-    call(FHost.UpdateTime);
-    call(FHost.UpdateProportions);
-    call(FHost.SetModified);
+    FHost.UpdateTime();
+    FHost.UpdateProportions();
+    FHost.SetModified();
 
     ApplyEasing();
 
@@ -486,15 +422,14 @@ bool TFormSettings::ComponentsToSettings() {
 
     s.WatermarkData = SaveWatermarkLayers(Watermark->Canvas);
     if (!QString::fromStdString(s.WatermarkData).trimmed().isEmpty())
-        call(FHost.ShowFirstWatermark);
+        FHost.ShowFirstWatermark();
 
     s.BackgroundDataTransEnabled = CheckBoxTransBackground->isChecked();
     s.DefaultBackgroundDataTrans.Assign(&BackgroundTrans->Data);
-    ApplyTransitionBackground(FHost.Show, &s);
+    ApplyTransitionBackground(FHost.Show(), &s);
 
-    const int cells = FHost.StripSlideCount ? FHost.StripSlideCount() : FHost.Show->Count();
-    if (modified > 0 && cells > 0 && FHost.UpdatePreviewSlides)
+    if (modified > 0 && FHost.StripSlideCount() > 0)
         FHost.UpdatePreviewSlides(modified > 2);
-    call(FHost.RefreshStrip);
+    FHost.RefreshStrip();
     return true;
 }

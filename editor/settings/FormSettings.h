@@ -7,14 +7,11 @@
 #include <QDialog>
 #include <QSize>
 
-#include <functional>
-
 #include "editor/settings/BackgroundEditor.h"
 #include "layers/BackgroundData.h"
 
 class QCheckBox;
 class QComboBox;
-class QFileDialog;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
@@ -24,41 +21,41 @@ class TFormWatermarkSettings;
 class TSlideContainer;
 class TSlideShowSettings;
 
-// What the dialog reads and changes of the editor. Settings and Show are required; a missing
-// callback does nothing.
-struct TProjectSettingsHost {
-    TSlideShowSettings *Settings = nullptr;
-    TSlideContainer *Show = nullptr;
+// What the dialog reads and changes of the editor, and where its background controls get
+// colours, textures and pictures from.
+class TProjectSettingsHost : public TBackgroundPickers {
+public:
+    virtual TSlideShowSettings *Settings() = 0;
+    virtual TSlideContainer *Show() = 0;
     // One standard whole-show undo record, and the history lock around the change.
-    std::function<void()> AddUndoRecord, LockHistory, UnlockHistory;
+    virtual void AddUndoRecord() = 0;
+    virtual void LockHistory() = 0;
+    virtual void UnlockHistory() = 0;
     // The question after new times: 6 all slides, 7 only new ones, 2 closed.
-    std::function<int()> AskSlideTime;
-    // Slides on the strip; the show's count when not given.
-    std::function<int()> StripSlideCount;
-    std::function<void(int width, int height)> SetStripRatio;
+    virtual int AskSlideTime() = 0;
+    virtual int StripSlideCount() = 0; // slides on the strip
+    virtual void SetStripRatio(int width, int height) = 0;
     // Around background changes: the player lets go of the selected and next slides.
-    std::function<void()> ReleasePlayerReferences, RetakePlayerReferences;
+    virtual void ReleasePlayerReferences() = 0;
+    virtual void RetakePlayerReferences() = 0;
     // The story board's times, the renderer's timing and the player's fit.
-    std::function<void()> UpdateTime;
-    std::function<void()> UpdateProportions;
-    std::function<void()> SetModified;
+    virtual void UpdateTime() = 0;
+    virtual void UpdateProportions() = 0;
+    virtual void SetModified() = 0;
     // Rebuilds the previews of modified slides, with a progress window when asked.
-    std::function<void(bool withProgress)> UpdatePreviewSlides;
+    virtual void UpdatePreviewSlides(bool withProgress) = 0;
     // Repaints the strip and selects its selected cell again.
-    std::function<void()> RefreshStrip;
+    virtual void RefreshStrip() = 0;
     // The one-time notice after the first stored logo.
-    std::function<void()> ShowFirstWatermark;
-    // The logo canvas size (the player's frame); 640 x 360 when not given.
-    std::function<QSize()> PreviewFrameSize;
-    QFileDialog *OpenPictureDialog = nullptr;
-    // Empty members take the dialog's own colour dialog and galleries.
-    TBackgroundPickers Pickers;
+    virtual void ShowFirstWatermark() = 0;
+    // The logo canvas size (the player's frame).
+    virtual QSize PreviewFrameSize() = 0;
 };
 
 class TFormSettings : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormSettings(TProjectSettingsHost Host, QWidget *parent = nullptr);
+    explicit TFormSettings(TProjectSettingsHost &Host, QWidget *parent = nullptr);
     ~TFormSettings() override;
 
     QToolButton *ButtonPage[3];
@@ -72,7 +69,6 @@ public:
     QCheckBox *CheckBoxTransBackground;
     TFormWatermarkSettings *Watermark;
     QPushButton *ButtonDefault, *ButtonSave, *ButtonCancel;
-    TZelColorDialog ColorDialog;
     bool UpdatingComponents = false;
 
     void ShowPage(int index);
@@ -93,7 +89,6 @@ private:
     void BuildPage1();
     void BuildPage2();
     void BuildPage3();
-    TBackgroundPickers OwnPickers();
     void SetTimes(double slide, double transition);
     double FieldTime(QLineEdit *edit, double fallback) const;
     int ApplySlideTimes(double slide, double transition);
@@ -101,5 +96,5 @@ private:
     int ApplyBackground();
     void ApplyEasing();
 
-    TProjectSettingsHost FHost;
+    TProjectSettingsHost &FHost;
 };

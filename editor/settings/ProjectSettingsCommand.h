@@ -3,16 +3,12 @@
 // player and undo history, shown modally and freed.
 // User-interface thread only.
 
-#include "editor/settings/FormSettings.h"
-
 class TMainForm;
 class THistorySlideShowManager;
+class TSlideShowSettings;
 
-// The dialog's host over the main window; History may be null (the project's own undo step is
-// recorded then).
-TProjectSettingsHost MainWindowSettingsHost(TMainForm &Form, TSlideShowSettings *Settings,
-                                            THistorySlideShowManager *History);
-// Shows the dialog; its modal result (1 saved, 2 cancelled).
+// Shows the dialog over Settings and History (History may be null: the project's own undo step
+// is recorded then); its modal result (1 saved, 2 cancelled).
 int ShowProjectSettings(TMainForm &Form, TSlideShowSettings *Settings,
                         THistorySlideShowManager *History);
 // The window's command: the dialog over the project's settings and undo history.

@@ -16,9 +16,10 @@
 #include "project/SlideShowSettings.h"
 #include "project/TemplateFolders.h"
 #include "project/TrackList.h"
-#include "core/AppDataManager.h"
-#include "widgets/CommonDialogs.h"
-#include "widgets/ZelMessageDialog.h"
+#include "services/AppDataManager.h"
+#include "services/controls/CommonDialogs.h"
+#include "services/controls/UserDialogs.h"
+#include "services/controls/ZelMessageDialog.h"
 
 namespace {
 
@@ -34,39 +35,27 @@ public:
 
 } // namespace
 
-TActionsShowTemplates::TActionsShowTemplates(TShowTemplatesHost Host) : FHost(std::move(Host)) {
-    if (FHost.AppDirectory.empty())
-        EnsureAppDataManager();
-    if (!FHost.Settings) {
-        FOwnSettings = std::make_unique<TSlideShowSettings>();
-        FHost.Settings = FOwnSettings.get();
-    }
-}
+TActionsShowTemplates::TActionsShowTemplates(TShowTemplatesHost &Host, TUserDialogs &Dialogs)
+    : FHost(Host), FDialogs(Dialogs), FOwnSettings(std::make_unique<TSlideShowSettings>()) {}
 
 TActionsShowTemplates::~TActionsShowTemplates() = default;
 
-std::string TActionsShowTemplates::AppDirectory() const {
-    if (!FHost.AppDirectory.empty())
-        return FHost.AppDirectory;
-    return AppDataManager ? AppDataManager->AppDirectory : std::string();
+std::string TActionsShowTemplates::AppDirectory() const { return FHost.AppDirectory(); }
+
+TSlideContainer *TActionsShowTemplates::show() const { return FHost.Show(); }
+
+TSlideShowSettings *TActionsShowTemplates::settings() const {
+    TSlideShowSettings *own = FHost.Settings();
+    return own ? own : FOwnSettings.get();
 }
 
-TSlideContainer *TActionsShowTemplates::show() const {
-    return FHost.Show ? FHost.Show : SlideContainer.get();
-}
-
-void TActionsShowTemplates::newProject() {
-    if (FHost.NewProject)
-        FHost.NewProject();
-    else
-        ClearSlideContainer(nullptr);
-}
+void TActionsShowTemplates::newProject() { FHost.NewProject(); }
 
 TShowWriteOptions TActionsShowTemplates::writeOptions() const {
     TShowWriteOptions options;
-    options.MusicTracks = FHost.MusicTracks;
-    options.VoiceTracks = FHost.VoiceTracks;
-    options.Settings = FHost.Settings;
+    options.MusicTracks = FHost.MusicTracks();
+    options.VoiceTracks = FHost.VoiceTracks();
+    options.Settings = settings();
     return options;
 }
 
@@ -83,30 +72,31 @@ void TActionsShowTemplates::SaveAsTemplate(bool IsUserSlideShow) {
     TSlideContainer *slides = show();
     const int count = slides ? slides->Count() : 0;
     if (count < 1 || (count == 1 && slides->GetItems(0)->Count() == 0)) {
-        ZelMessageBox("Недостаточно слайдов для сохранения шаблона.", kInformation);
+        FDialogs.Message("Недостаточно слайдов для сохранения шаблона.", kInformation);
         return;
     }
-    TFormSaveShowTemplate dialog(count, FHost.PreviewOfSlide, ShowsFolder() + "User/", FHost.Owner);
+    TFormSaveShowTemplate dialog(
+        count, [this](int Index) { return FHost.PreviewOfSlide(Index); }, ShowsFolder() + "User/",
+        FHost.Owner());
     dialog.CheckBoxFirst->setChecked(count > 1);
     dialog.CheckBoxLast->setChecked(count > 2);
-    if (dialog.exec() != QDialog::Accepted)
+    if (FDialogs.Exec(dialog) != QDialog::Accepted)
         return;
     TDocumentResult saved;
     {
         TWaitCursor wait;
-        if (FHost.Settings) {
-            FHost.Settings->SaveFirstSlide = dialog.CheckBoxFirst->isChecked();
-            FHost.Settings->SaveLastSlide = dialog.CheckBoxLast->isChecked();
-        }
+        settings()->SaveFirstSlide = dialog.CheckBoxFirst->isChecked();
+        settings()->SaveLastSlide = dialog.CheckBoxLast->isChecked();
         saved = SaveToTemplate("User", dialog.EditName->text().toStdString(), &dialog.Cover(),
                                IsUserSlideShow);
     }
     if (!saved) {
-        ZelMessageBox("Не удалось сохранить шаблон слайд-шоу.\n" + saved.Error, kInformation);
+        FDialogs.Message("Не удалось сохранить шаблон слайд-шоу.\n" + saved.Error, kInformation);
         return;
     }
-    ZelMessageBox("Шаблон слайд-шоу за 5 минут успешно сохранен в категорию \"Пользовательские\".",
-                  kInformation);
+    FDialogs.Message(
+        "Шаблон слайд-шоу за 5 минут успешно сохранен в категорию \"Пользовательские\".",
+        kInformation);
 }
 
 TDocumentResult TActionsShowTemplates::SaveToTemplate(const std::string &Path,
@@ -131,33 +121,31 @@ void TActionsShowTemplates::ExportProject(const std::string &Path, const std::st
         result = ExportProjectFolder(Path, Name, writeOptions(), nullptr);
     }
     if (result)
-        ZelMessageBox("Сохранение проекта завершено.", kInformation);
+        FDialogs.Message("Сохранение проекта завершено.", kInformation);
     else if (!result.Error.empty())
-        ZelMessageBox("Возникли ошибки при сохранении проекта.\n" + result.Error, kInformation);
+        FDialogs.Message("Возникли ошибки при сохранении проекта.\n" + result.Error, kInformation);
 }
 
 void TActionsShowTemplates::ExportProjectCommand() {
-    if (FHost.PausePlayback)
-        FHost.PausePlayback();
-    const std::string caption = "Выберите папку для сохранения проекта и файлов...";
+    FHost.PausePlayback();
     const std::string folder =
-        FHost.SelectFolder ? FHost.SelectFolder(caption) : platform::shell::selectFolder(caption);
+        FDialogs.FolderName("Выберите папку для сохранения проекта и файлов...", {});
     if (folder.empty())
         return;
-    ExportProject(folder, FHost.ProjectName ? FHost.ProjectName() : "Новый проект");
+    ExportProject(folder, FHost.ProjectName());
 }
 
 void TActionsShowTemplates::StartWizard() {
-    TFormWizard wizard(FHost.Owner);
+    TFormWizard wizard(FDialogs, FHost.Owner());
     wizard.SetActions(this);
-    if (wizard.exec() != QDialog::Accepted)
+    if (FDialogs.Exec(wizard) != QDialog::Accepted)
         return;
     std::vector<std::string> photos, crops;
     wizard.GetSelectedPhotos(photos, &crops);
     const bool generated = GenerateSlideShow(
         wizard.TempSlideShow.get(), photos, crops, wizard.TempTrackList.get(),
         wizard.TempRecordsList.get(), wizard.TempSettings.get(), wizard.SyncMusic);
-    if (generated && FHost.HideStartPage)
+    if (generated)
         FHost.HideStartPage();
 }
 
@@ -181,8 +169,7 @@ bool TActionsShowTemplates::GenerateSlideShow(TSlideContainer *TemplateSlideShow
     progress.setWindowTitle("Загрузка...");
     progress.OnProgressEvent = [this](TFormProgress *sender) { OnGenerateEvent(sender); };
     const bool ok = progress.exec() == 1;
-    if (FHost.AfterGenerate)
-        FHost.AfterGenerate();
+    FHost.AfterGenerate();
     return ok;
 }
 
@@ -199,12 +186,7 @@ void TActionsShowTemplates::OnGenerateEvent(TFormProgress *Progress) {
         input.Photos = *Photos;
         if (CropData)
             input.CropData = *CropData;
-        const auto newSlide = [&]() -> TSlide * {
-            if (FHost.NewSlide)
-                return FHost.NewSlide();
-            target->AddSlide(std::make_unique<TSlide>());
-            return target->GetItems(target->Count() - 1);
-        };
+        const auto newSlide = [this] { return FHost.NewSlide(); };
         GenerateSlides(target, input, newSlide, [&](double done) {
             if (Progress)
                 Progress->ProgressBar->setValue(int(done * Progress->ProgressBar->maximum() + 0.5));
@@ -212,16 +194,17 @@ void TActionsShowTemplates::OnGenerateEvent(TFormProgress *Progress) {
             stopped = Progress && Progress->Stop;
             return !stopped;
         });
-        if (FHost.MusicTracks && TrackList)
-            FHost.MusicTracks->Assign(TrackList);
-        if (FHost.VoiceTracks && RecordsTrackList)
-            FHost.VoiceTracks->Assign(RecordsTrackList);
-        if (FHost.Settings && Settings) {
-            FHost.Settings->Assign(Settings);
-            ApplyTransitionBackground(target, FHost.Settings);
+        TTrackList *music = FHost.MusicTracks(), *voices = FHost.VoiceTracks();
+        if (music && TrackList)
+            music->Assign(TrackList);
+        if (voices && RecordsTrackList)
+            voices->Assign(RecordsTrackList);
+        if (Settings) {
+            settings()->Assign(Settings);
+            ApplyTransitionBackground(target, settings());
         }
-        if (SyncMusic && FHost.MusicTracks)
-            ApplyMusicSync(target, FHost.MusicTracks->GetAllTimeLength(true));
+        if (SyncMusic && music)
+            ApplyMusicSync(target, music->GetAllTimeLength(true));
         if (target->Count() == 0)
             target->AddSlide(std::make_unique<TSlide>());
         target->updateSlideTime();

@@ -5,7 +5,6 @@
 //
 // User-interface thread only; the generation holds the show lock while it builds the slides.
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,34 +18,38 @@ class TSlide;
 class TSlideContainer;
 class TSlideShowSettings;
 class TTrackList;
-class TBassPlayer;
+class TUserDialogs;
 
-// What the commands need of the main window; every hook may stay empty in tests.
-struct TShowTemplatesHost {
-    QWidget *Owner = nullptr;
-    TSlideContainer *Show = nullptr; // the global show when empty
-    TTrackList *MusicTracks = nullptr, *VoiceTracks = nullptr;
-    TSlideShowSettings *Settings = nullptr;
-    std::string AppDirectory;            // the application-data folder; the manager's when empty
-    std::function<void()> NewProject;    // an empty project (the show emptied)
-    std::function<TSlide *()> NewSlide;  // appends a slide with the project's defaults
-    std::function<void()> AfterGenerate; // the story board and player follow the show
-    std::function<TBitmap32(int Index)> PreviewOfSlide;
-    std::function<void()> HideStartPage;
-    std::function<void()> PausePlayback;
-    std::function<std::string()> ProjectName;
-    std::function<std::string(const std::string &Caption)> SelectFolder;
-    TBassPlayer *Player = nullptr; // the preview player the wizard plays music with
+// What the commands need of the main window.
+class TShowTemplatesHost {
+public:
+    virtual ~TShowTemplatesHost() = default;
+
+    virtual QWidget *Owner() = 0; // the parent of the commands' windows
+    virtual TSlideContainer *Show() = 0;
+    virtual TTrackList *MusicTracks() = 0;
+    virtual TTrackList *VoiceTracks() = 0;
+    // The project's settings; null while the window has none yet (the commands keep their own).
+    virtual TSlideShowSettings *Settings() = 0;
+    virtual std::string AppDirectory() = 0; // the application-data folder
+    virtual void NewProject() = 0;          // an empty project (the show emptied)
+    virtual TSlide *NewSlide() = 0;         // appends a slide with the project's defaults
+    virtual void AfterGenerate() = 0;       // the story board and player follow the show
+    virtual TBitmap32 PreviewOfSlide(int Index) = 0;
+    virtual void HideStartPage() = 0;
+    virtual void PausePlayback() = 0;
+    virtual std::string ProjectName() = 0;
 };
 
 class TActionsShowTemplates {
 public:
-    explicit TActionsShowTemplates(TShowTemplatesHost Host);
+    TActionsShowTemplates(TShowTemplatesHost &Host, TUserDialogs &Dialogs);
     ~TActionsShowTemplates();
 
     std::string AppDirectory() const;
     std::string ShowsFolder() const { return AppDirectory() + "Templates/Shows/"; }
     TShowTemplatesHost &Host() { return FHost; }
+    TUserDialogs &Dialogs() { return FDialogs; }
 
     void GetCategoryList(std::vector<std::string> &Strings) const;
     void GetTemplatesList(const std::string &Category, std::vector<std::string> &Strings) const;
@@ -79,8 +82,10 @@ private:
     TSlideContainer *show() const;
     void newProject();
     TShowWriteOptions writeOptions() const;
+    TSlideShowSettings *settings() const;
 
-    TShowTemplatesHost FHost;
+    TShowTemplatesHost &FHost;
+    TUserDialogs &FDialogs;
     // Stands in for the project settings while the main window keeps none of its own.
     std::unique_ptr<TSlideShowSettings> FOwnSettings;
 };

@@ -23,11 +23,12 @@
 #include "project/ShowTemplates.h"
 #include "project/SlideXML.h"
 #include "project/TemplateFolders.h"
-#include "core/AppDataManager.h"
-#include "core/ZelUtils.h"
-#include "widgets/CommonDialogs.h"
-#include "widgets/ThumbnailView.h"
-#include "widgets/ZelMessageDialog.h"
+#include "services/AppDataManager.h"
+#include "services/ZelUtils.h"
+#include "services/controls/CommonDialogs.h"
+#include "services/controls/ThumbnailView.h"
+#include "services/controls/UserDialogs.h"
+#include "services/controls/ZelMessageDialog.h"
 #include "timeline/TimeLine.h"
 
 namespace {
@@ -149,10 +150,9 @@ QTabWidget *BuildTemplatePages(QWidget *Parent, TTemplateViews &Views) {
     return tabs;
 }
 
-TActionsTitles::TActionsTitles(TTemplateViews Views, TTitlesHost Host, QObject *parent)
-    : QObject(parent), FViews(Views), FHost(std::move(Host)) {
-    if (FHost.AppDirectory.empty())
-        EnsureAppDataManager();
+TActionsTitles::TActionsTitles(TTemplateViews Views, TTitlesHost &Host, TAfterPasteHost &PasteHost,
+                               TUserDialogs &Dialogs, QObject *parent)
+    : QObject(parent), FViews(Views), FHost(Host), FPasteHost(PasteHost), FDialogs(Dialogs) {
     if (FViews.ButtonAllCollages)
         connect(FViews.ButtonAllCollages, &QAbstractButton::clicked, this,
                 [this] { CollageCategoryClick(FViews.ButtonAllCollages); });
@@ -165,10 +165,7 @@ TActionsTitles::TActionsTitles(TTemplateViews Views, TTitlesHost Host, QObject *
         if (view) {
             connect(view, &TThumbnailView::selectionChanged, this, [this, view] {
                 UpdateButtons();
-                if (FHost.PreviewRequested)
-                    FHost.PreviewRequested(view);
-                else
-                    OnSelectPreview(view);
+                FHost.PreviewRequested(view);
             });
             connect(view, &TThumbnailView::thumbnailDoubleClicked, this, [this, view](int index) {
                 if (index >= 0)
@@ -237,40 +234,38 @@ void TActionsTitles::BrowserImageMouseDown(TThumbnailView *View, QPoint Pos,
         if (!(Keys & (Qt::ShiftModifier | Qt::ControlModifier)))
             View->SetSelectedIndex(LastSelectIndex);
         MouseDxDy = Pos - View->ThumbnailRect(LastSelectIndex).topLeft();
-        DragDropProcess = FHost.TimeLine != nullptr;
+        DragDropProcess = FHost.TimeLine() != nullptr;
     }
     DragDropBegin = Pos;
     UpdateButtons();
 }
 
 void TActionsTitles::BrowserImageMouseMove(TThumbnailView *View, QPoint GlobalPos) {
-    if (!DragDropProcess || !FHost.TimeLine)
+    TTimeLine *strip = FHost.TimeLine();
+    if (!DragDropProcess || !strip)
         return;
     if (!FDragDropForm)
-        FDragDropForm = new TDragDropForm(FHost.TimeLine->window());
+        FDragDropForm = new TDragDropForm(strip->window());
     FollowThumbnailDrag(
-        {FDragDropForm, View, LastSelectIndex, DragDropBegin, MouseDxDy, FHost.TimeLine, mmFrame},
+        {FDragDropForm, View, LastSelectIndex, DragDropBegin, MouseDxDy, strip, mmFrame},
         GlobalPos);
 }
 
 void TActionsTitles::BrowserImageMouseUp(TThumbnailView *View, QPoint GlobalPos) {
-    TTimeLine *strip = FHost.TimeLine;
+    TTimeLine *strip = FHost.TimeLine();
     if (DragDropProcess && strip) {
         DragDropProcess = false;
         const int index = strip->StopMoving();
         if (FDragDropForm && FDragDropForm->isVisible()) {
             FDragDropForm->hide();
             if (strip->rect().contains(strip->mapFromGlobal(GlobalPos)))
-                PasteTemplate(View,
-                              DropIndex(index, show()->Count(),
-                                        FHost.FirstSlideEmpty && FHost.FirstSlideEmpty()),
+                PasteTemplate(View, DropIndex(index, show()->Count(), FHost.FirstSlideEmpty()),
                               false, false);
         }
     }
     DragDropProcess = false;
     UpdateButtons();
-    if (FHost.AfterDrop)
-        FHost.AfterDrop();
+    FHost.AfterDrop();
 }
 
 bool TActionsTitles::eventFilter(QObject *Watched, QEvent *Event) {
@@ -294,19 +289,11 @@ bool TActionsTitles::eventFilter(QObject *Watched, QEvent *Event) {
     return QObject::eventFilter(Watched, Event);
 }
 
-std::string TActionsTitles::AppDirectory() const {
-    if (!FHost.AppDirectory.empty())
-        return FHost.AppDirectory;
-    return AppDataManager ? AppDataManager->AppDirectory : std::string();
-}
+std::string TActionsTitles::AppDirectory() const { return FHost.AppDirectory(); }
 
-TSlideContainer *TActionsTitles::show() const {
-    return FHost.Show ? FHost.Show : SlideContainer.get();
-}
+TSlideContainer *TActionsTitles::show() const { return FHost.Show(); }
 
-std::string TActionsTitles::programFolder() const {
-    return FHost.ProgramFolder.empty() ? GetProgramDataFolder() : FHost.ProgramFolder;
-}
+std::string TActionsTitles::programFolder() const { return FHost.ProgramFolder(); }
 
 void TActionsTitles::FillTemplateBrowser(const std::string &Folder, TThumbnailView *View,
                                          bool ShowFolder, const std::string &Filter, bool Clear) {
@@ -451,25 +438,19 @@ bool TActionsTitles::PasteTemplate(QObject *Sender, int Index, bool ForEdit, boo
     const std::string name = GetTemplateName(Sender);
     if (name.empty() || !FileExists(name))
         return false;
-    if (!CheckTemplateVersion(
-            name, FHost.ShowUpdateNotice ? FHost.ShowUpdateNotice
-                                         : [] { ShowTemplateNeedsUpdate(nullptr); }))
+    if (!CheckTemplateVersion(name, [this] { FHost.ShowUpdateNotice(); }))
         return false;
     const bool realPaste = !ForEdit && !ForPreviewOnly;
-    if (realPaste && FHost.RecordUndoStep)
+    if (realPaste)
         FHost.RecordUndoStep();
-    if (FHost.LockHistory)
-        FHost.LockHistory(true);
+    FHost.LockHistory(true);
     struct HistoryUnlock {
-        const TTitlesHost &host;
-        ~HistoryUnlock() {
-            if (host.LockHistory)
-                host.LockHistory(false);
-        }
+        TTitlesHost &host;
+        ~HistoryUnlock() { host.LockHistory(false); }
     } unlock{FHost};
 
     TSlideContainer *slides = show();
-    const int cellsBefore = FHost.CellCount ? FHost.CellCount() : slides->Count();
+    const int cellsBefore = FHost.CellCount();
     std::vector<std::string> previewNums;
     if (ForPreviewOnly) {
         std::ifstream in(folderOf(name) + "PreviewNums.dat");
@@ -482,10 +463,13 @@ bool TActionsTitles::PasteTemplate(QObject *Sender, int Index, bool ForEdit, boo
         TElementDocXML *root = OpenDocumentRoot(file, name);
         if (root->Name != kTemplateRootName)
             return false;
-        std::lock_guard lock(*slides);
-        if (FHost.RenderReferences)
-            FHost.RenderReferences(true);
-        if (FHost.NewSlide && !ForEdit) {
+        slides->beginLock();
+        struct ShowUnlock {
+            TSlideContainer *s;
+            ~ShowUnlock() { s->endLock(); }
+        } showUnlock{slides};
+        FHost.RenderReferences(true);
+        if (!ForEdit) {
             slide = FHost.NewSlide(Index);
         } else { // a slide for the editor is always a temporary last one
             auto made = std::make_unique<TSlide>();
@@ -504,29 +488,25 @@ bool TActionsTitles::PasteTemplate(QObject *Sender, int Index, bool ForEdit, boo
         options.BaseFolder = folderOf(name);
         options.ReadPreview = !ForEdit;
         LoadSlideFromXML(slides, slide, root, &file, options);
-        if (slide->EngineVersion < 3 && FHost.ApplyDefaultAnimation)
+        if (slide->EngineVersion < 3)
             FHost.ApplyDefaultAnimation(slide);
         slides->updateSlideTime();
-        if (FHost.RenderReferences)
-            FHost.RenderReferences(false);
+        FHost.RenderReferences(false);
     } catch (const std::exception &e) {
         if (slide) { // a half-read slide never stays in the show
             std::lock_guard lock(*slides);
             slides->DeleteSlide(slides->IndexOf(slide));
         }
-        if (FHost.RenderReferences)
-            FHost.RenderReferences(false);
-        ZelMessageBox(std::string("Не удалось загрузить слайд из шаблона.\n") + typeid(e).name() +
-                          " - " + e.what(),
-                      kInformation);
+        FHost.RenderReferences(false);
+        FDialogs.Message(std::string("Не удалось загрузить слайд из шаблона.\n") +
+                             typeid(e).name() + " - " + e.what(),
+                         kInformation);
         return false;
     }
     if (!ForEdit) {
         slide->Modified = true;
-        if (FHost.SlidePasted)
-            FHost.SlidePasted(slide);
-        if (FHost.SetModified)
-            FHost.SetModified(true);
+        FHost.SlidePasted(slide);
+        FHost.SetModified(true);
     }
     afterPasteDialogs(Sender, slide, previewNums, ForEdit, ForPreviewOnly, cellsBefore);
     return true;
@@ -535,11 +515,9 @@ bool TActionsTitles::PasteTemplate(QObject *Sender, int Index, bool ForEdit, boo
 void TActionsTitles::afterPasteDialogs(QObject *Sender, TSlide *Slide,
                                        const std::vector<std::string> &Nums, bool ForEdit,
                                        bool ForPreviewOnly, int CellsBefore) {
-    TSlideContainer *slides = show();
-    const int cellsNow = FHost.CellCount ? FHost.CellCount() : slides->Count();
-    const TAfterPasteHost host{slides, FHost.RenderReferences, nullptr};
+    const int cellsNow = FHost.CellCount();
     if (Sender == FViews.BrowserCollages && ForEdit && ForPreviewOnly) {
-        TFormAfterCollage collage(host);
+        TFormAfterCollage collage(FPasteHost, FDialogs, nullptr);
         collage.ReadFromSlide(Slide);
         collage.AddPhotosFromStandardPreview(Nums);
         collage.ApplyToSlide(Slide);
@@ -547,37 +525,32 @@ void TActionsTitles::afterPasteDialogs(QObject *Sender, TSlide *Slide,
     }
     if (ForEdit || cellsNow == CellsBefore)
         return;
-    if (Sender == FViews.BrowserCollages && FHost.ShowDlgAfterCollage &&
-        *FHost.ShowDlgAfterCollage) {
-        TAfterPasteHost withFlag = host;
-        withFlag.ShowDialogFlag = FHost.ShowDlgAfterCollage;
-        TFormAfterCollage collage(withFlag, QApplication::activeWindow());
+    if (Sender == FViews.BrowserCollages && FHost.ShowDlgAfterCollage()) {
+        TFormAfterCollage collage(FPasteHost, FDialogs, &FHost.ShowDlgAfterCollage(),
+                                  QApplication::activeWindow());
         collage.ReadFromSlide(Slide);
-        if (!collage.Slots.empty() && collage.exec() == QDialog::Accepted) {
+        if (!collage.Slots.empty() && FDialogs.Exec(collage) == QDialog::Accepted) {
             collage.ApplyToSlide(Slide);
-            if (FHost.RerenderPreviews)
-                FHost.RerenderPreviews();
+            FHost.RerenderPreviews();
         }
-    } else if (Sender == FViews.BrowserTitles && FHost.ShowDlgAfterTitles &&
-               *FHost.ShowDlgAfterTitles) {
-        TAfterPasteHost withFlag = host;
-        withFlag.ShowDialogFlag = FHost.ShowDlgAfterTitles;
-        TFormAfterTitles titles(withFlag, QApplication::activeWindow());
-        if (titles.ReadFromSlide(Slide) && titles.exec() == QDialog::Accepted &&
-            titles.ApplyToSlide(Slide) && FHost.RerenderPreviews)
+    } else if (Sender == FViews.BrowserTitles && FHost.ShowDlgAfterTitles()) {
+        TFormAfterTitles titles(FPasteHost, &FHost.ShowDlgAfterTitles(),
+                                QApplication::activeWindow());
+        if (titles.ReadFromSlide(Slide) && FDialogs.Exec(titles) == QDialog::Accepted &&
+            titles.ApplyToSlide(Slide))
             FHost.RerenderPreviews();
     }
 }
 
 int TActionsTitles::EditTemplate(QObject *Sender, bool OnlyPreview) {
-    const bool modified = FHost.GetModified ? FHost.GetModified() : false;
+    const bool modified = FHost.GetModified();
     TSlideContainer *slides = show();
     const int before = slides->Count();
     int result = 2;
     PasteTemplate(Sender, -1, true, OnlyPreview);
     if (slides->Count() != before) {
         try {
-            if (FHost.RunSlideEditor)
+            if (FHost.HasSlideEditor())
                 result = FHost.RunSlideEditor(Sender, GetTemplateName(Sender), OnlyPreview);
             if (FSlidesCategory >= 0 && FViews.BrowserSlides) {
                 const int selected = FViews.BrowserSlides->SelectedIndex();
@@ -585,17 +558,11 @@ int TActionsTitles::EditTemplate(QObject *Sender, bool OnlyPreview) {
                 FViews.BrowserSlides->SetSelectedIndex(selected);
             }
             // The temporary slide never stays in the show.
-            if (FHost.DeleteSlide) {
-                FHost.DeleteSlide(slides->Count() - 1);
-            } else {
-                std::lock_guard lock(*slides);
-                slides->DeleteSlide(slides->Count() - 1);
-            }
+            FHost.DeleteSlide(slides->Count() - 1);
         } catch (const std::exception &) {
         }
     }
-    if (FHost.SetModified)
-        FHost.SetModified(modified);
+    FHost.SetModified(modified);
     UpdateButtons();
     return result;
 }
@@ -608,9 +575,7 @@ void TActionsTitles::DeleteTemplate(QObject *Sender) {
     const std::string question = "Вы действительно хотите удалить данную заставку из коллекции?\n"
                                  "После удаления заставка будет некорректно отображаться в ранее "
                                  "сохраненных проектах.";
-    const bool yes =
-        FHost.AskYes ? FHost.AskYes(question) : ZelMessageBox(question, kQuestionYesNo) == idYes;
-    if (!yes)
+    if (FDialogs.Message(question, kQuestionYesNo) != idYes)
         return;
     // Only a direct child of the category folder it was listed from.
     std::string folder = folderOf(name);
@@ -675,7 +640,7 @@ void TActionsTitles::UpdateButtons() {
     // Editing needs the slide editor.
     for (QAbstractButton *b :
          {FViews.ButtonSlideEdit, FViews.ButtonSlideCreate, FViews.ButtonPlayPreview})
-        if (b && !FHost.RunSlideEditor)
+        if (b && !FHost.HasSlideEditor())
             b->hide();
 }
 
@@ -688,7 +653,7 @@ void TActionsTitles::OnSelectPreview(QObject *Sender) {
         FViews.PreviewImage->clear();
         return;
     }
-    const bool playShown = FHost.RunSlideEditor && IsAnimationTemplate(Sender);
+    const bool playShown = FHost.HasSlideEditor() && IsAnimationTemplate(Sender);
     if (FViews.ButtonPlayPreview)
         FViews.ButtonPlayPreview->setVisible(playShown);
     if (FViews.PanelHintAnimation)

@@ -10,7 +10,6 @@
 #include <QPoint>
 #include <QPointer>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +24,8 @@ class TSlideContainer;
 class TDragDropForm;
 class TThumbnailView;
 class TTimeLine;
+class TAfterPasteHost;
+class TUserDialogs;
 
 // The controls of the pages (made by BuildTemplatePages or by the main window).
 struct TTemplateViews {
@@ -46,42 +47,49 @@ struct TTemplateViews {
 // The three pages in a tab widget, every control of Views filled in.
 QTabWidget *BuildTemplatePages(QWidget *Parent, TTemplateViews &Views);
 
-// What a paste needs of the main window; every hook may stay empty.
-struct TTitlesHost {
-    TSlideContainer *Show = nullptr;             // the global show when empty
-    std::string AppDirectory;                    // the manager's when empty
-    std::string ProgramFolder;                   // the program data folder when empty
-    std::function<TSlide *(int Index)> NewSlide; // the story board's, -1 appends
-    std::function<int()> CellCount;              // time-line cells
-    std::function<void()> RecordUndoStep;
-    std::function<void(bool Lock)> LockHistory;
-    std::function<void(TSlide *Slide)> SlidePasted; // the cell, selection and player follow
-    std::function<void(TSlide *Slide)> ApplyDefaultAnimation;
-    std::function<void()> RerenderPreviews;
-    std::function<void(bool Release)> RenderReferences;
-    std::function<void(int Index)> DeleteSlide;
-    std::function<bool()> GetModified;
-    std::function<void(bool)> SetModified;
-    std::function<void()> ShowUpdateNotice;
+// What a paste needs of the main window.
+class TTitlesHost {
+public:
+    virtual ~TTitlesHost() = default;
+
+    virtual TSlideContainer *Show() = 0;
+    virtual std::string AppDirectory() = 0;  // the application-data folder
+    virtual std::string ProgramFolder() = 0; // the program data folder
+    virtual TSlide *NewSlide(int Index) = 0; // the story board's, -1 appends
+    virtual int CellCount() = 0;             // time-line cells
+    virtual void RecordUndoStep() = 0;
+    virtual void LockHistory(bool Lock) = 0;
+    virtual void SlidePasted(TSlide *Slide) = 0; // the cell, selection and player follow
+    virtual void ApplyDefaultAnimation(TSlide *Slide) = 0;
+    virtual void RerenderPreviews() = 0;
+    // The player lets go of the slides on screen while one changes (true), then takes them again.
+    virtual void RenderReferences(bool Release) = 0;
+    virtual void DeleteSlide(int Index) = 0;
+    virtual bool GetModified() = 0;
+    virtual void SetModified(bool Modified) = 0;
+    virtual void ShowUpdateNotice() = 0;
     // The slide editor; without one the edit buttons hide and EditTemplate gives 2.
-    std::function<int(QObject *Sender, const std::string &TemplateName, bool OnlyPreview)>
-        RunSlideEditor;
-    bool *ShowDlgAfterCollage = nullptr, *ShowDlgAfterTitles = nullptr;
-    std::function<bool(const std::string &Question)> AskYes;
-    // The strip templates are dropped on, and whether the show holds only its placeholder.
-    TTimeLine *TimeLine = nullptr;
-    std::function<bool()> FirstSlideEmpty;
+    virtual bool HasSlideEditor() = 0;
+    virtual int RunSlideEditor(QObject *Sender, const std::string &TemplateName,
+                               bool OnlyPreview) = 0;
+    // The main window's "show the dialog after a paste" flags.
+    virtual bool &ShowDlgAfterCollage() = 0;
+    virtual bool &ShowDlgAfterTitles() = 0;
+    // The strip templates are dropped on (null: no drags), and whether the show holds only its
+    // placeholder.
+    virtual TTimeLine *TimeLine() = 0;
+    virtual bool FirstSlideEmpty() = 0;
     // After a drag ended: the other pages' buttons and the browser's marks of used files.
-    std::function<void()> AfterDrop;
-    // The main window's preview timer, started on a selection; without one the preview shows at
-    // once.
-    std::function<void(QObject *Sender)> PreviewRequested;
+    virtual void AfterDrop() = 0;
+    // The main window's preview timer, started on a selection.
+    virtual void PreviewRequested(QObject *Sender) = 0;
 };
 
 class TActionsTitles : public QObject {
     Q_OBJECT
 public:
-    TActionsTitles(TTemplateViews Views, TTitlesHost Host, QObject *parent = nullptr);
+    TActionsTitles(TTemplateViews Views, TTitlesHost &Host, TAfterPasteHost &PasteHost,
+                   TUserDialogs &Dialogs, QObject *parent = nullptr);
     ~TActionsTitles() override;
 
     std::vector<std::string> CategoryCollages;
@@ -137,7 +145,9 @@ private:
                            bool ForEdit, bool ForPreviewOnly, int CellsBefore);
 
     TTemplateViews FViews;
-    TTitlesHost FHost;
+    TTitlesHost &FHost;
+    TAfterPasteHost &FPasteHost;
+    TUserDialogs &FDialogs;
     int FTitlesCategory = 0, FSlidesCategory = 0;
     QPointer<TDragDropForm> FDragDropForm;
 };

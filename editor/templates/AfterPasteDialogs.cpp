@@ -16,9 +16,10 @@
 
 #include "engine/show/SlideContainer.h"
 #include "layers/ZelOpenGLLayers.h"
-#include "platform/media/GrabVideoFrame.h"
-#include "core/ZelUtils.h"
-#include "widgets/ThumbnailView.h"
+#include "services/GrabVideoFrame.h"
+#include "services/ZelUtils.h"
+#include "services/controls/ThumbnailView.h"
+#include "services/controls/UserDialogs.h"
 
 namespace {
 
@@ -30,36 +31,31 @@ QPushButton *makeButton(const QString &Caption, const char *Name, QWidget *Paren
     return button;
 }
 
-std::vector<std::string> askFiles(const QString &Filter) {
-    std::vector<std::string> files;
-    for (const QString &file :
-         QFileDialog::getOpenFileNames(QApplication::activeWindow(), {}, {}, Filter))
-        files.push_back(file.toStdString());
-    return files;
+bool sameFileIgnoringCase(const std::string &a, const std::string &b) {
+    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
 }
 
 // Locks the show and hands the player's references back while the slide changes.
 class TSlideChange {
 public:
-    explicit TSlideChange(const TAfterPasteHost &Host) : FHost(Host) {
+    explicit TSlideChange(TAfterPasteHost &Host) : FHost(Host), FShow(Host.Show()) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        if (FHost.Show)
-            FHost.Show->beginLock();
-        if (FHost.RenderReferences)
-            FHost.RenderReferences(true);
+        if (FShow)
+            FShow->beginLock();
+        FHost.RenderReferences(true);
     }
     ~TSlideChange() {
-        if (FHost.RenderReferences)
-            FHost.RenderReferences(false);
-        if (FHost.Show)
-            FHost.Show->endLock();
+        FHost.RenderReferences(false);
+        if (FShow)
+            FShow->endLock();
         QApplication::restoreOverrideCursor();
     }
     TSlideChange(const TSlideChange &) = delete;
     TSlideChange &operator=(const TSlideChange &) = delete;
 
 private:
-    const TAfterPasteHost &FHost;
+    TAfterPasteHost &FHost;
+    TSlideContainer *FShow;
 };
 
 QHBoxLayout *okCancelRow(QCheckBox *&DontShow, QPushButton *&Ok, QPushButton *&Cancel,
@@ -81,8 +77,9 @@ QHBoxLayout *okCancelRow(QCheckBox *&DontShow, QPushButton *&Ok, QPushButton *&C
 
 } // namespace
 
-TFormAfterCollage::TFormAfterCollage(TAfterPasteHost Host, QWidget *parent)
-    : QDialog(parent), FHost(std::move(Host)) {
+TFormAfterCollage::TFormAfterCollage(TAfterPasteHost &Host, TUserDialogs &Dialogs,
+                                     bool *ShowDialogFlag, QWidget *parent)
+    : QDialog(parent), FHost(Host), FDialogs(Dialogs), FShowDialogFlag(ShowDialogFlag) {
     setObjectName("FormAfterCollage");
     setWindowTitle("Добавление коллажа");
     LabelTitle = new QLabel(this);
@@ -112,17 +109,13 @@ TFormAfterCollage::TFormAfterCollage(TAfterPasteHost Host, QWidget *parent)
     layout->addWidget(PanelPhotos, 1);
     layout->addWidget(LabelSubTitle);
     layout->addLayout(okCancelRow(CheckBoxDontShow, ButtonOk, ButtonCancel, this));
-    if (FHost.ShowDialogFlag)
-        CheckBoxDontShow->setChecked(!*FHost.ShowDialogFlag);
+    if (FShowDialogFlag)
+        CheckBoxDontShow->setChecked(!*FShowDialogFlag);
 
-    AskPhotos = [] {
-        return askFiles("Изображения (*.jpg *.jpeg *.png *.bmp *.gif *.tif *.tiff)");
-    };
-    AskVideos = [] { return askFiles("Видео (*.mp4 *.avi *.mov *.mkv *.wmv *.mpg *.webm)"); };
     connect(ButtonAddPhoto, &QPushButton::clicked, this,
-            [this] { AddFiles(AskPhotos ? AskPhotos() : std::vector<std::string>{}, skPhoto); });
+            [this] { AddFiles(AskPhotos(), skPhoto); });
     connect(ButtonAddVideo, &QPushButton::clicked, this,
-            [this] { AddFiles(AskVideos ? AskVideos() : std::vector<std::string>{}, skVideo); });
+            [this] { AddFiles(AskVideos(), skVideo); });
     connect(ButtonRemove, &QPushButton::clicked, this, [this] { RemoveSelected(); });
     connect(BrowserImages, &TThumbnailView::thumbnailDoubleClicked, this, [this](int index) {
         if (index < 0 || index >= int(Slots.size()))
@@ -137,8 +130,17 @@ TFormAfterCollage::TFormAfterCollage(TAfterPasteHost Host, QWidget *parent)
 }
 
 TFormAfterCollage::~TFormAfterCollage() {
-    if (FHost.ShowDialogFlag)
-        *FHost.ShowDialogFlag = !CheckBoxDontShow->isChecked();
+    if (FShowDialogFlag)
+        *FShowDialogFlag = !CheckBoxDontShow->isChecked();
+}
+
+std::vector<std::string> TFormAfterCollage::AskPhotos() {
+    return FDialogs.OpenFileNames({}, "Изображения|*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.tif;*.tiff",
+                                  true, {});
+}
+
+std::vector<std::string> TFormAfterCollage::AskVideos() {
+    return FDialogs.OpenFileNames({}, "Видео|*.mp4;*.avi;*.mov;*.mkv;*.wmv;*.mpg;*.webm", true, {});
 }
 
 std::string TFormAfterCollage::PlaceholderFile(TSlotKind Kind) {
@@ -282,7 +284,7 @@ void TFormAfterCollage::ApplyToSlide(TSlide *Slide) {
                 if (layer->GroupID <= 0)
                     continue;
                 layer->EffectsAndCropData.ReplaceImageFileName(Slots[i].FileName, "", true);
-                layer->UpdateTexture(FHost.Show, true, true);
+                layer->UpdateTexture(FHost.Show(), true, true);
             }
         }
         for (int i = 0; i < int(SlideGroupVideoLayers.size()); ++i) {
@@ -296,8 +298,8 @@ void TFormAfterCollage::ApplyToSlide(TSlide *Slide) {
     Slide->Modified = true;
 }
 
-TFormAfterTitles::TFormAfterTitles(TAfterPasteHost Host, QWidget *parent)
-    : QDialog(parent), FHost(std::move(Host)) {
+TFormAfterTitles::TFormAfterTitles(TAfterPasteHost &Host, bool *ShowDialogFlag, QWidget *parent)
+    : QDialog(parent), FHost(Host), FShowDialogFlag(ShowDialogFlag) {
     setObjectName("FormAfterTitles");
     setWindowTitle("Титры");
     LabelTitle = new QLabel("Замените текст на свой:", this);
@@ -326,14 +328,14 @@ TFormAfterTitles::TFormAfterTitles(TAfterPasteHost Host, QWidget *parent)
     }
     layout->addStretch();
     layout->addLayout(okCancelRow(CheckBoxDontShow, ButtonOk, ButtonCancel, this));
-    if (FHost.ShowDialogFlag)
-        CheckBoxDontShow->setChecked(!*FHost.ShowDialogFlag);
+    if (FShowDialogFlag)
+        CheckBoxDontShow->setChecked(!*FShowDialogFlag);
     resize(460, 200);
 }
 
 TFormAfterTitles::~TFormAfterTitles() {
-    if (FHost.ShowDialogFlag)
-        *FHost.ShowDialogFlag = !CheckBoxDontShow->isChecked();
+    if (FShowDialogFlag)
+        *FShowDialogFlag = !CheckBoxDontShow->isChecked();
 }
 
 bool TFormAfterTitles::ReadFromSlide(TSlide *Slide) {
@@ -400,7 +402,7 @@ bool TFormAfterTitles::ApplyToSlide(TSlide *Slide) {
             for (TLayer *layer : Layers[i]) {
                 if (GetLayerText(layer) == text.toStdString())
                     continue;
-                SetLayerText(0, layer, text.toStdString(), FHost.Show);
+                SetLayerText(0, layer, text.toStdString(), FHost.Show());
                 changed = true;
             }
         }

@@ -7,7 +7,6 @@
 
 #include <QDialog>
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,12 +23,15 @@ class TThumbnailView;
 class TZelLayerImage;
 class TZelLayerVideo;
 
-// What both dialogs need of the main window: the show, the release and retake of the player's
-// references to the slides on screen while a slide changes, and the flag the check box writes.
-struct TAfterPasteHost {
-    TSlideContainer *Show = nullptr;
-    std::function<void(bool Release)> RenderReferences;
-    bool *ShowDialogFlag = nullptr; // becomes the negation of "Не показывать этот диалог"
+class TUserDialogs;
+
+// What both dialogs need of the main window: the show, and the release and retake of the
+// player's references to the slides on screen while a slide changes.
+class TAfterPasteHost {
+public:
+    virtual ~TAfterPasteHost() = default;
+    virtual TSlideContainer *Show() = 0;
+    virtual void RenderReferences(bool Release) = 0;
 };
 
 class TFormAfterCollage : public QDialog {
@@ -41,7 +43,9 @@ public:
         int Tag = skPhoto;
     };
 
-    explicit TFormAfterCollage(TAfterPasteHost Host, QWidget *parent = nullptr);
+    // ShowDialogFlag (may be null) becomes the negation of "Не показывать этот диалог".
+    TFormAfterCollage(TAfterPasteHost &Host, TUserDialogs &Dialogs, bool *ShowDialogFlag,
+                      QWidget *parent = nullptr);
     ~TFormAfterCollage() override;
 
     std::vector<std::vector<TZelLayerImage *>> SlideGroupLayers;
@@ -54,8 +58,9 @@ public:
     QPushButton *ButtonAddPhoto = nullptr, *ButtonAddVideo = nullptr, *ButtonRemove = nullptr;
     QCheckBox *CheckBoxDontShow = nullptr;
     QPushButton *ButtonOk = nullptr, *ButtonCancel = nullptr;
-    // The main window's open dialogs (several files); tests give their own.
-    std::function<std::vector<std::string>()> AskPhotos, AskVideos;
+    // The open dialogs of the add buttons (several files).
+    std::vector<std::string> AskPhotos();
+    std::vector<std::string> AskVideos();
 
     void ReadFromSlide(TSlide *Slide);
     void SetCountLayers(int CountImages, int CountVideos);
@@ -72,13 +77,15 @@ private:
     void setSlotFile(int Slot, const std::string &FileName);
     void refillView(int Selected);
     void layOutByKinds();
-    TAfterPasteHost FHost;
+    TAfterPasteHost &FHost;
+    TUserDialogs &FDialogs;
+    bool *FShowDialogFlag;
 };
 
 class TFormAfterTitles : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormAfterTitles(TAfterPasteHost Host, QWidget *parent = nullptr);
+    TFormAfterTitles(TAfterPasteHost &Host, bool *ShowDialogFlag, QWidget *parent = nullptr);
     ~TFormAfterTitles() override;
 
     std::vector<std::vector<TLayer *>> Layers;
@@ -93,5 +100,6 @@ public:
 
 private:
     void layOutEditors();
-    TAfterPasteHost FHost;
+    TAfterPasteHost &FHost;
+    bool *FShowDialogFlag;
 };

@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -34,17 +33,18 @@
 #include "project/ShowTemplates.h"
 #include "project/SlideShowSettings.h"
 #include "project/TrackList.h"
-#include "core/AppDataManager.h"
-#include "core/ZelFilesUtils.h"
-#include "core/ZelUtils.h"
-#include "widgets/CommonDialogs.h"
-#include "dialogs/FormCrop.h"
-#include "widgets/ThumbnailView.h"
-#include "widgets/ZelMessageDialog.h"
-#include "sound/BassPlayer.h"
-#include "editor/music/DlgCutMusic.h"
-#include "editor/music/DlgFaders.h"
-#include "editor/music/DlgMusicCollection.h"
+#include "services/AppDataManager.h"
+#include "services/ZelFilesUtils.h"
+#include "services/ZelUtils.h"
+#include "services/controls/CommonDialogs.h"
+#include "services/controls/FormCrop.h"
+#include "services/controls/ThumbnailView.h"
+#include "services/controls/UserDialogs.h"
+#include "services/controls/ZelMessageDialog.h"
+#include "services/sound/BassPlayer.h"
+#include "services/sound/DlgCutMusic.h"
+#include "services/sound/DlgFaders.h"
+#include "services/sound/DlgMusicCollection.h"
 
 namespace {
 
@@ -75,7 +75,8 @@ bool isWebAddress(const QString &Text) {
 
 } // namespace
 
-TFormWizard::TFormWizard(QWidget *parent) : QDialog(parent) {
+TFormWizard::TFormWizard(TUserDialogs &Dialogs, QWidget *parent)
+    : QDialog(parent), FDialogs(Dialogs) {
     setObjectName("FormWizard");
     setWindowTitle("Создание слайд-шоу");
     TempSlideShow = std::make_unique<TSlideContainer>();
@@ -102,28 +103,6 @@ TFormWizard::TFormWizard(QWidget *parent) : QDialog(parent) {
     layout->addLayout(buttons);
     resize(860, 600);
 
-    AskPhotos = [this](bool multiple) {
-        std::vector<std::string> files;
-        const QString filter = "Изображения (*.jpg *.jpeg *.png *.bmp *.gif *.tif *.tiff)";
-        if (multiple) {
-            for (const QString &f : QFileDialog::getOpenFileNames(this, {}, {}, filter))
-                files.push_back(f.toStdString());
-        } else if (QString f = QFileDialog::getOpenFileName(this, {}, {}, filter); !f.isEmpty()) {
-            files.push_back(f.toStdString());
-        }
-        return files;
-    };
-    AskFolder = [](const std::string &caption) { return platform::shell::selectFolder(caption); };
-    AskMusic = [this] {
-        std::vector<std::string> files;
-        for (const QString &f : QFileDialog::getOpenFileNames(
-                 this, {}, {}, "Музыка (*.mp3 *.wav *.ogg *.flac *.m4a *.wma *.aac)"))
-            files.push_back(f.toStdString());
-        return files;
-    };
-    AskYes = [](const std::string &question) {
-        return ZelMessageBox(question, kQuestionYesNo) == idYes;
-    };
     OpenAddress = [](const std::string &address) { platform::shell::openInShell(address); };
 
     connect(ButtonNext, &QPushButton::clicked, this, [this] { Next(); });
@@ -135,6 +114,24 @@ TFormWizard::TFormWizard(QWidget *parent) : QDialog(parent) {
     TimerUpdateComponents.start();
     PageControl->setCurrentIndex(pgTemplates);
     UpdateComponents();
+}
+
+std::vector<std::string> TFormWizard::AskPhotos(bool Multiple) {
+    return FDialogs.OpenFileNames({}, "Изображения|*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.tif;*.tiff",
+                                  Multiple, {});
+}
+
+std::string TFormWizard::AskFolder(const std::string &Caption) {
+    return FDialogs.FolderName(Caption, {});
+}
+
+std::vector<std::string> TFormWizard::AskMusic() {
+    return FDialogs.OpenFileNames({}, "Музыка|*.mp3;*.wav;*.ogg;*.flac;*.m4a;*.wma;*.aac", true,
+                                  {});
+}
+
+bool TFormWizard::AskYes(const std::string &Question) {
+    return FDialogs.Message(Question, kQuestionYesNo) == idYes;
 }
 
 TFormWizard::~TFormWizard() {
@@ -217,9 +214,9 @@ QWidget *TFormWizard::buildImagesPage() {
     layout->addWidget(LabelRecommended);
 
     connect(ButtonAddPhotos1, &QPushButton::clicked, this,
-            [this] { AddPhotoFiles(AskPhotos ? AskPhotos(true) : std::vector<std::string>{}); });
+            [this] { AddPhotoFiles(AskPhotos(true)); });
     connect(ButtonAddPhotos2, &QPushButton::clicked, this, [this] {
-        const std::string folder = AskFolder ? AskFolder("Выберите папку:") : std::string();
+        const std::string folder = AskFolder("Выберите папку:");
         if (!folder.empty())
             AddPhotoFolder(folder);
     });
@@ -237,7 +234,7 @@ QWidget *TFormWizard::buildImagesPage() {
             ButtonAddPhotos1->click();
             return;
         }
-        const auto files = AskPhotos ? AskPhotos(false) : std::vector<std::string>{};
+        const auto files = AskPhotos(false);
         if (!files.empty())
             ReplacePhoto(index, files.front());
     });
@@ -295,8 +292,7 @@ QWidget *TFormWizard::buildMusicPage() {
                 FPlayer->ClearParams();
             PopupMusic->popup(b->mapToGlobal(QPoint(0, b->height())));
         });
-    connect(file, &QAction::triggered, this,
-            [this] { AddMusicFiles(AskMusic ? AskMusic() : std::vector<std::string>{}); });
+    connect(file, &QAction::triggered, this, [this] { AddMusicFiles(AskMusic()); });
     connect(collection, &QAction::triggered, this, [this] {
         TFormAudioCollection dialog(this);
         dialog.SetAudioPath(2);
@@ -348,11 +344,7 @@ void TFormWizard::MusicRowClick(int Row, int X) {
     UpdateComponents();
 }
 
-void TFormWizard::SetActions(TActionsShowTemplates *Actions) {
-    FActions = Actions;
-    if (Actions && Actions->Host().Player)
-        FPlayer = Actions->Host().Player;
-}
+void TFormWizard::SetActions(TActionsShowTemplates *Actions) { FActions = Actions; }
 
 TBassPlayer *TFormWizard::player() {
     // The sound device opens only once music is added or played.
@@ -449,7 +441,7 @@ void TFormWizard::DeleteTemplate() {
     if (!std::filesystem::equivalent(parent, userFolder, ec) ||
         !std::filesystem::is_directory(folder))
         return;
-    if (!AskYes || !AskYes("Удалить выбранный шаблон слайд-шоу?"))
+    if (!AskYes("Удалить выбранный шаблон слайд-шоу?"))
         return;
     if (!folder.empty() && folder.back() == '/')
         folder.pop_back();
@@ -503,8 +495,9 @@ void TFormWizard::LoadTempProjectEvent(TFormProgress *Progress) {
     const std::string file = SelectedTemplateFolder() + "ShowTemplate.tmpfs";
     const auto fail = [&](bool tell) {
         if (tell)
-            ZelMessageBox("Не удалось загрузить файл шаблона, возможно он поврежден или перемещен.",
-                          kInformation);
+            FDialogs.Message(
+                "Не удалось загрузить файл шаблона, возможно он поврежден или перемещен.",
+                kInformation);
         Progress->done(2);
     };
     if (!FileExists(file)) {
@@ -610,7 +603,7 @@ void TFormWizard::AddPhotoFolder(const std::string &Folder) {
         folder += '/';
     ListFolder(folder, nullptr, &files, false, true);
     if (files.empty()) {
-        ZelMessageBox("Не удалось найти файлы изображений в выбранной папке.", kInformation);
+        FDialogs.Message("Не удалось найти файлы изображений в выбранной папке.", kInformation);
         return;
     }
     for (std::string &file : files)
@@ -634,7 +627,7 @@ void TFormWizard::DeletePhotos() {
 }
 
 void TFormWizard::ClearPhotos() {
-    if (PhotoList.empty() || !AskYes || !AskYes("Очистить весь список фотографий?"))
+    if (PhotoList.empty() || !AskYes("Очистить весь список фотографий?"))
         return;
     PhotoList.clear();
     refillPhotos({});
@@ -732,7 +725,7 @@ void TFormWizard::AddMusicFiles(const std::vector<std::string> &Files) {
         std::string text = "Не удалось добавить файлы музыки.\n";
         for (const std::string &file : failed)
             text += "\n" + file;
-        ZelMessageBox(text, kInformation);
+        FDialogs.Message(text, kInformation);
     }
     UpdateTracksDuration();
     UpdateComponents();
@@ -764,7 +757,7 @@ void TFormWizard::MoveMusic(bool Up) {
 void TFormWizard::ClearMusic() {
     if (FPlayer)
         FPlayer->ClearParams();
-    if (!AskYes || !AskYes("Очистить список музыки?"))
+    if (!AskYes("Очистить список музыки?"))
         return;
     TempTrackList->Clear(false, false);
     UpdateTrackList(-1);
@@ -779,7 +772,7 @@ void TFormWizard::AskMusicSync() {
         "Данная функция позволяет синхронизировать Ваше слайд-шоу с музыкой. В результате "
         "длительность каждого слайда будет\nвыставлена в соответствии с продолжительностью "
         "музыки.\n\nПродолжить?";
-    if (!AskYes || !AskYes(question))
+    if (!AskYes(question))
         return;
     SyncMusic = true;
     UpdateTracksDuration();

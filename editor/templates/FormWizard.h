@@ -27,11 +27,12 @@ class TSlideContainer;
 class TSlideShowSettings;
 class TThumbnailView;
 class TTrackList;
+class TUserDialogs;
 
 class TFormWizard : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormWizard(QWidget *parent = nullptr);
+    explicit TFormWizard(TUserDialogs &Dialogs, QWidget *parent = nullptr);
     ~TFormWizard() override;
 
     enum TPage { pgTemplates, pgImages, pgMusic };
@@ -83,11 +84,12 @@ public:
     QPushButton *ButtonBack = nullptr, *ButtonNext = nullptr, *ButtonCancel = nullptr;
     QTimer TimerUpdateComponents;
 
-    // Hooks the main window (or a test) may replace: the open dialogs, the questions, the shell.
-    std::function<std::vector<std::string>(bool Multiple)> AskPhotos;
-    std::function<std::string(const std::string &Caption)> AskFolder;
-    std::function<std::vector<std::string>()> AskMusic;
-    std::function<bool(const std::string &Question)> AskYes;
+    // The open dialogs and the questions, through the user's dialogs.
+    std::vector<std::string> AskPhotos(bool Multiple);
+    std::string AskFolder(const std::string &Caption);
+    std::vector<std::string> AskMusic();
+    bool AskYes(const std::string &Question);
+    // The shell's handler of web addresses; tests put their own in.
     std::function<void(const std::string &Address)> OpenAddress;
 
     // Operations behind the controls.
@@ -137,6 +139,7 @@ private:
     std::vector<int> selectedPhotos() const;
     int selectedMusicRow() const;
 
+    TUserDialogs &FDialogs;
     TActionsShowTemplates *FActions = nullptr;
     std::unique_ptr<TBassPlayer> FOwnPlayer;
     std::unique_ptr<TFormCutMusic> FCutMusic;

@@ -28,7 +28,9 @@
 #include "widgets/ZelMessageDialog.h"
 #include "tests/editor/EditorTestApp.h"
 #include "tests/platform/settings/TempSettingsFile.h"
+#include "tests/support/FakeBrowserHost.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/ScriptedUserDialogs.h"
 
 namespace {
 
@@ -78,30 +80,27 @@ protected:
         std::ofstream(root + "clip.mp4") << "x";
         parent = std::make_unique<QWidget>();
         parent->resize(640, 400);
-        host.AddImages = [this](const std::vector<std::string> &files) {
+        host.OnAddImages = [this](const std::vector<std::string> &files) {
             log.push_back("add " + std::to_string(files.size()));
             added.insert(added.end(), files.begin(), files.end());
         };
-        host.InsertImages = [this](int index, const std::vector<std::string> &files) {
+        host.OnInsertImages = [this](int index, const std::vector<std::string> &files) {
             log.push_back("insert " + std::to_string(index) + " " + std::to_string(files.size()));
         };
-        host.NewProject = [this] { log.push_back("new"); };
-        host.LoadProject = [this](const std::string &p) {
+        host.OnNewProject = [this] { log.push_back("new"); };
+        host.OnLoadProject = [this](const std::string &p) {
             log.push_back("load " + p);
             return true;
         };
-        host.ThisProjectIsOpen = [this](const std::string &p) { return p == openProject; };
-        host.AddMusic = [this](const std::vector<std::string> &files, bool isMusic) {
+        host.OnThisProjectIsOpen = [this](const std::string &p) { return p == openProject; };
+        host.OnAddMusic = [this](const std::vector<std::string> &files, bool isMusic) {
             log.push_back((isMusic ? "music " : "voice ") + std::to_string(files.size()));
             return true;
         };
-        host.MainPanelVisible = [this] { return mainPanelVisible; };
-        host.UsedFiles = [this] { return used; };
-        host.Ask = [this](const std::string &text, unsigned) {
-            questions.push_back(text);
-            return answer;
-        };
-        host.OpenInShell = [this](const std::string &p) {
+        host.OnMainPanelVisible = [this] { return mainPanelVisible; };
+        host.OnUsedFiles = [this] { return used; };
+        dialogs.DefaultButton = idYes;
+        host.OnOpenInShell = [this](const std::string &p) {
             log.push_back("shell " + p);
             return true;
         };
@@ -116,7 +115,7 @@ protected:
         return path(name) + "/";
     }
     TActionsBrowser &make() {
-        browser = std::make_unique<TActionsBrowser>(parent.get(), host, nullptr,
+        browser = std::make_unique<TActionsBrowser>(parent.get(), host, dialogs, nullptr,
                                                     [](const std::string &, int) {
                                                         QImage image(8, 8, QImage::Format_ARGB32);
                                                         image.fill(Qt::gray);
@@ -142,12 +141,12 @@ protected:
     TempSettingsFile settings;
     std::string root;
     std::unique_ptr<QWidget> parent;
-    TBrowserHost host;
+    TFakeBrowserHost host;
+    TScriptedUserDialogs dialogs;
     std::unique_ptr<TActionsBrowser> browser;
-    std::vector<std::string> log, added, used, questions;
+    std::vector<std::string> log, added, used;
     std::string openProject;
     bool mainPanelVisible = true;
-    int answer = idYes;
 };
 
 TEST_F(ActionsBrowserTest, TreeOpensFoldersAndTheHistoryStepsBackAndForward) {
@@ -251,18 +250,18 @@ TEST_F(ActionsBrowserTest, DeleteMovesTheFileToTheTrashAfterTheQuestion) {
     b.SetTreePath(root);
     b.BrowserImageMouseDown(item("c.png"), {}, false);
 
-    answer = idNo;
+    dialogs.DefaultButton = idNo;
     b.DeleteSelectImage();
-    ASSERT_EQ(questions.size(), 1u);
-    EXPECT_NE(questions[0].find(root + "c.png"), std::string::npos);
+    ASSERT_EQ(dialogs.Messages.size(), 1u);
+    EXPECT_NE(dialogs.Messages[0].find(root + "c.png"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(root + "c.png"));
 
-    answer = idYes;
+    dialogs.DefaultButton = idYes;
     b.BrowserImageMouseDown(item("c.png"), {}, false);
     b.DeleteSelectImage();
     EXPECT_FALSE(std::filesystem::exists(root + "c.png"));
     EXPECT_TRUE(std::filesystem::exists(path("data") + "/Trash/files/c.png"));
-    EXPECT_EQ(questions.size(), 2u);
+    EXPECT_EQ(dialogs.Messages.size(), 2u);
     EXPECT_EQ(item("c.png"), -1);
 }
 
@@ -274,8 +273,8 @@ TEST_F(ActionsBrowserTest, NothingIsDeletedWhereNoTrashTakesTheFile) {
     b.SetTreePath(root);
     b.BrowserImageMouseDown(item("c.png"), {}, false);
     b.DeleteSelectImage();
-    ASSERT_EQ(questions.size(), 2u);
-    EXPECT_NE(questions[1].find("Ничего не удалено"), std::string::npos);
+    ASSERT_EQ(dialogs.Messages.size(), 2u);
+    EXPECT_NE(dialogs.Messages[1].find("Ничего не удалено"), std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(root + "c.png"));
     EXPECT_NE(item("c.png"), -1);
 }
@@ -286,10 +285,10 @@ TEST_F(ActionsBrowserTest, DeleteOnTheParentItemOffersTheBrowsedFolder) {
     TActionsBrowser &b = make();
     b.SetTreePath(root + "trip");
     b.BrowserImageMouseDown(0, {}, false);
-    answer = idNo;
+    dialogs.DefaultButton = idNo;
     b.DeleteSelectImage();
-    ASSERT_EQ(questions.size(), 1u);
-    EXPECT_NE(questions[0].find(root + "trip"), std::string::npos);
+    ASSERT_EQ(dialogs.Messages.size(), 1u);
+    EXPECT_NE(dialogs.Messages[0].find(root + "trip"), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_directory(root + "trip"));
 }
 
@@ -301,11 +300,11 @@ TEST_F(ActionsBrowserTest, RotateTurnsThePictureOnDiskAndRefusesVideos) {
     const auto info = platform::imaging::probeFile(root + "a.png");
     EXPECT_EQ(info.width, 30);
     EXPECT_EQ(info.height, 40);
-    EXPECT_TRUE(questions.empty());
+    EXPECT_TRUE(dialogs.Messages.empty());
 
     b.BrowserImageMouseDown(item("clip.mp4"), {}, false);
     b.RotateSelectImage(true);
-    EXPECT_TRUE(questions.empty());
+    EXPECT_TRUE(dialogs.Messages.empty());
     EXPECT_EQ(std::filesystem::file_size(root + "clip.mp4"), 1u);
 }
 
@@ -429,7 +428,7 @@ protected:
 
 TEST_F(FavoritesDialogTest, ButtonsFollowTheSelectedRow) {
     TFavorites favorites = three();
-    TFormFavorites form(favorites);
+    TFormFavorites form(favorites, dialogs);
     EXPECT_EQ(form.ListView->headerItem()->text(0), "Имя");
     EXPECT_EQ(form.ListView->headerItem()->text(1), "Расположение");
     EXPECT_EQ(form.SelectedRow(), 0);
@@ -442,11 +441,10 @@ TEST_F(FavoritesDialogTest, ButtonsFollowTheSelectedRow) {
     form.SelectRow(2);
     form.DeleteSelected();
     EXPECT_EQ(form.SelectedRow(), 1); // the last row went, the new last one is selected
-    answer = idNo;
-    form.Ask = host.Ask;
+    dialogs.DefaultButton = idNo;
     form.ClearList();
     EXPECT_EQ(form.Working.Count(), 2);
-    answer = idYes;
+    dialogs.DefaultButton = idYes;
     form.ClearList();
     EXPECT_EQ(form.Working.Count(), 0);
     EXPECT_EQ(buttons(form), (TButtons{false, false, false, false, false}));
@@ -455,13 +453,13 @@ TEST_F(FavoritesDialogTest, ButtonsFollowTheSelectedRow) {
 TEST_F(FavoritesDialogTest, CancelDiscardsAndSaveKeeps) {
     TFavorites favorites = three();
     {
-        TFormFavorites form(favorites);
+        TFormFavorites form(favorites, dialogs);
         form.DeleteSelected();
         form.ButtonCancel->click();
     }
     EXPECT_EQ(favorites, three());
     {
-        TFormFavorites form(favorites);
+        TFormFavorites form(favorites, dialogs);
         form.DeleteSelected();
         form.ButtonSave->click();
     }
@@ -473,7 +471,7 @@ TEST_F(FavoritesDialogTest, CancelDiscardsAndSaveKeeps) {
 
 TEST_F(FavoritesDialogTest, EditingARowThroughTheEntryDialog) {
     TFavorites favorites = three();
-    TFormFavorites form(favorites);
+    TFormFavorites form(favorites, dialogs);
     form.SelectRow(1);
     onNextDialog([&](QWidget *dialog) {
         auto *editor = static_cast<TFormEditFavorites *>(dialog);
@@ -489,8 +487,7 @@ TEST_F(FavoritesDialogTest, EditingARowThroughTheEntryDialog) {
 }
 
 TEST_F(FavoritesDialogTest, EntryDialogNeedsANameAndAnExistingFolder) {
-    TFormEditFavorites editor;
-    editor.Ask = host.Ask;
+    TFormEditFavorites editor(dialogs);
     EXPECT_FALSE(editor.ButtonSave->isEnabled());
     editor.SetEntry("X", "");
     EXPECT_FALSE(editor.ButtonSave->isEnabled());
@@ -498,7 +495,7 @@ TEST_F(FavoritesDialogTest, EntryDialogNeedsANameAndAnExistingFolder) {
     EXPECT_TRUE(editor.ButtonSave->isEnabled());
     editor.show();
     editor.ButtonSave->click();
-    EXPECT_EQ(questions, std::vector<std::string>{"Не удается найти указанную папку."});
+    EXPECT_EQ(dialogs.Messages, std::vector<std::string>{"Не удается найти указанную папку."});
     EXPECT_TRUE(editor.isVisible());
     editor.SetEntry("X", root);
     editor.ButtonSave->click();

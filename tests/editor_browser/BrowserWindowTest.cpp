@@ -22,7 +22,9 @@
 
 #include "WaitForEvents.h"
 #include "editor/FrameStart.h"
+#include "engine/show/SlideContainer.h"
 #include "layers/LayerImage.h"
+#include "layers/ZelOpenGLLayers.h"
 #include "platform/imaging/Imaging.h"
 #include "dialogs/DlgCutVideo.h"
 #include "widgets/PanelEngine3D.h"
@@ -102,6 +104,19 @@ protected:
             return true;
         });
     }
+    // The photo of each slide of the show, in strip order (slides without one left out).
+    static std::vector<std::string> slidePhotos() {
+        std::vector<std::string> files;
+        for (int s = 0; s < SlideContainer->Count(); ++s) {
+            const TSlide *slide = SlideContainer->GetItems(s);
+            for (int i = 0; i < slide->Count(); ++i)
+                if (auto *photo = dynamic_cast<TZelLayerImage *>(slide->GetItems(i))) {
+                    files.push_back(photo->EffectsAndCropData.FileName);
+                    break;
+                }
+        }
+        return files;
+    }
     void mouse(QWidget *target, QEvent::Type type, QPoint local, Qt::MouseButtons buttons) {
         QMouseEvent event(type, local, target->mapToGlobal(local), Qt::LeftButton, buttons,
                           Qt::NoModifier);
@@ -137,10 +152,6 @@ TEST_F(BrowserWindowTest, DragsThreeThumbnailsOntoTheStripAtIndexOne) {
     for (const char *name : {"photo3.jpg", "photo5.jpg", "photo1.jpg"})
         form->ActionsStoryBoard->AddImage(root + name);
     ASSERT_EQ(form->TimeLine->FrameList().Count(), 3);
-    std::vector<std::pair<int, std::vector<std::string>>> inserted;
-    browser->Host.InsertImages = [&](int index, const std::vector<std::string> &files) {
-        inserted.emplace_back(index, files);
-    };
     browser->SetTreePath(root);
     QCoreApplication::processEvents();
 
@@ -165,26 +176,23 @@ TEST_F(BrowserWindowTest, DragsThreeThumbnailsOntoTheStripAtIndexOne) {
     mouse(view->viewport(), QEvent::MouseMove, overStrip, Qt::LeftButton);
     mouse(view->viewport(), QEvent::MouseButtonRelease, overStrip, Qt::NoButton);
 
-    ASSERT_EQ(inserted.size(), 1u);
-    EXPECT_EQ(inserted[0].first, 1);
-    EXPECT_EQ(
-        inserted[0].second,
-        (std::vector<std::string>{root + "photo1.jpg", root + "photo2.jpg", root + "photo4.jpg"}));
-    EXPECT_EQ(form->TimeLine->FrameList().Count(), 3);
+    // The three go in before the second slide, in the order they were picked.
+    EXPECT_EQ(slidePhotos(), (std::vector<std::string>{root + "photo3.jpg", root + "photo1.jpg",
+                                                       root + "photo2.jpg", root + "photo4.jpg",
+                                                       root + "photo5.jpg", root + "photo1.jpg"}));
+    EXPECT_EQ(form->TimeLine->FrameList().Count(), 6);
 }
 
 TEST_F(BrowserWindowTest, AddButtonTakesThePicturesInTheOrderTheyWerePicked) {
     leaveStartPage();
-    std::vector<std::string> added;
-    browser->Host.AddImages = [&](const std::vector<std::string> &files) { added = files; };
     browser->SetTreePath(root);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, centre(item("photo4.jpg")));
     for (const char *name : {"photo1.jpg", "photo5.jpg", "photo3.jpg", "photo5.jpg"})
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ControlModifier,
                           centre(item(name)));
     QTest::mouseClick(browser->ButtonAdd, Qt::LeftButton);
-    EXPECT_EQ(added, (std::vector<std::string>{root + "photo4.jpg", root + "photo1.jpg",
-                                               root + "photo3.jpg"}))
+    EXPECT_EQ(slidePhotos(), (std::vector<std::string>{root + "photo4.jpg", root + "photo1.jpg",
+                                                       root + "photo3.jpg"}))
         << "a picture picked again after being dropped goes last";
 }
 
@@ -294,13 +302,13 @@ TEST_F(BrowserWindowTest, GalleryOfThePhotoPageAndTheFavouritesDialogs) {
     browser->Favorites.Names = {"Лето", "Зима"};
     browser->Favorites.Paths = {root + "summer/", root + "winter/"};
     {
-        TFormFavorites favorites(browser->Favorites, form.get());
+        TFormFavorites favorites(browser->Favorites, form->UserDialogs, form.get());
         favorites.show();
         QCoreApplication::processEvents();
         EXPECT_TRUE(favorites.grab().toImage().save("gallery/browser-gallery-favorites.png"));
     }
     {
-        TFormEditFavorites editor(form.get());
+        TFormEditFavorites editor(form->UserDialogs, form.get());
         editor.SetEntry("Лето", root + "summer/");
         editor.setWindowTitle("Изменить");
         editor.show();

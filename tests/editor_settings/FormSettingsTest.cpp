@@ -50,7 +50,7 @@ TEST_F(FormSettingsTest, FillsItsControlsFromTheProject) {
     settings.DefaultBackgroundData.BackgroundType = btTexture;
     settings.BackgroundDataTransEnabled = true;
     show->SetAspect(3); // 16:10
-    TFormSettings form(host());
+    TFormSettings form(h);
     EXPECT_EQ(ParseTimeField(form.EditTimeLength->text()), 6.0);
     EXPECT_EQ(ParseTimeField(form.EditAnimationLength->text()), 1.5);
     EXPECT_FALSE(form.ButtonRatio1->isChecked());
@@ -74,13 +74,13 @@ TEST_F(FormSettingsTest, QualityComboReadsTheProgramValue) {
             ASSERT_TRUE(OpenProgramSettingsKey(&key));
             key.WriteInteger("OpenGLMaxTextureType", c.Stored);
         }
-        TFormSettings form(host());
+        TFormSettings form(h);
         EXPECT_EQ(form.ComboBoxQuality->currentIndex(), c.Index);
     }
 }
 
 TEST_F(FormSettingsTest, TimeFieldsDropOtherKeysAndKeepTheTransitionWithinHalfTheSlide) {
-    TFormSettings form(host());
+    TFormSettings form(h);
     form.show();
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
@@ -101,7 +101,7 @@ TEST_F(FormSettingsTest, TimeFieldsDropOtherKeysAndKeepTheTransitionWithinHalfTh
 }
 
 TEST_F(FormSettingsTest, DrivesEveryPage) {
-    TFormSettings form(host());
+    TFormSettings form(h);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     // Page 1: the ratio buttons exclude each other; a background type shows its controls.
@@ -133,17 +133,16 @@ TEST_F(FormSettingsTest, DrivesEveryPage) {
 }
 
 TEST_F(FormSettingsTest, PictureAndTextureTypesOpenTheirGalleryWhenNothingIsChosen) {
-    TProjectSettingsHost h = host();
     int textures = 0, pictures = 0;
-    h.Pickers.PickTexture = [&](const QString &) {
+    h.OnPickTexture = [&](const QString &) {
         ++textures;
         return std::optional<QString>("/textures/wood.jpg");
     };
-    h.Pickers.PickGalleryPicture = [&](const QString &current) {
+    h.OnPickGalleryPicture = [&](const QString &current) {
         ++pictures;
         return std::optional<QString>(current.isEmpty() ? "/bg/sky.jpg" : current);
     };
-    h.Pickers.PickColour = [](TColor &c) {
+    h.OnPickColour = [](TColor &c) {
         c = 0x00FF00;
         return true;
     };
@@ -165,7 +164,7 @@ TEST_F(FormSettingsTest, PictureAndTextureTypesOpenTheirGalleryWhenNothingIsChos
 
 TEST_F(FormSettingsTest, StandardButtonResetsOnlyTheCurrentPage) {
     show->SetAspect(0);
-    TFormSettings form(host());
+    TFormSettings form(h);
     form.Background->TypeClick(btGradient);
     form.ButtonRatio1->setChecked(true);
     form.ButtonRatio2->setChecked(false);
@@ -215,7 +214,7 @@ TEST_F(FormSettingsTest, SlideTimeQuestionDecidesWhichSlidesTakeTheNewTimes) {
         calls = {};
         calls.SlideTimeAnswer = c.Answer;
         const int records = history->Count();
-        TFormSettings form(host());
+        TFormSettings form(h);
         form.EditTimeLength->setText("6");
         EXPECT_EQ(form.ComponentsToSettings(), c.Applied);
         EXPECT_EQ(calls.Asked, 1);
@@ -232,7 +231,7 @@ TEST_F(FormSettingsTest, NewTimesForAllSlidesGiveTheFirstSlideTheTransitionLess)
     settings.DefaultAnimationLength = 1;
     buildShow({false, false, false});
     calls.SlideTimeAnswer = 6;
-    TFormSettings form(host());
+    TFormSettings form(h);
     form.EditTimeLength->setText("7");
     form.EditAnimationLength->setText("2");
     ASSERT_TRUE(form.ComponentsToSettings());
@@ -245,7 +244,7 @@ TEST_F(FormSettingsTest, NewTimesForAllSlidesGiveTheFirstSlideTheTransitionLess)
 
 TEST_F(FormSettingsTest, UnchangedTimesAskNothing) {
     buildShow({false});
-    TFormSettings form(host());
+    TFormSettings form(h);
     EXPECT_TRUE(form.ComponentsToSettings());
     EXPECT_EQ(calls.Asked, 0);
     EXPECT_TRUE(calls.PreviewRebuilds.empty());
@@ -267,7 +266,7 @@ TEST_F(FormSettingsTest, NewBackgroundReachesOnlySlidesThatKeptTheOldDefault) {
         settings.Clear();
         buildShow(c.OwnBackground);
         calls = {};
-        TFormSettings form(host());
+        TFormSettings form(h);
         form.Background->TypeClick(btGradient);
         ASSERT_TRUE(form.ComponentsToSettings());
         int changed = 0;
@@ -296,7 +295,7 @@ TEST_F(FormSettingsTest, ProportionsChangeOnlyFromAnotherAspect) {
         buildShow({true, true});
         show->SetAspect(c.Aspect);
         calls = {};
-        TFormSettings form(host());
+        TFormSettings form(h);
         if (c.Press >= 0)
             form.RatioClick(c.Press);
         ASSERT_TRUE(form.ComponentsToSettings());
@@ -312,7 +311,7 @@ TEST_F(FormSettingsTest, EasingMovesOnlyOnLayersThatKeptTheOldDefault) {
     buildShow({false, false}, em_Linear);
     TLayer *own = show->GetItems(1)->GetItems(1);
     own->mKeyFrames.animation.mMode = em_BounceOut;
-    TFormSettings form(host());
+    TFormSettings form(h);
     form.ComboBoxAnimation->setCurrentIndex(1); // "Плавное движение"
     ASSERT_TRUE(form.ComponentsToSettings());
     EXPECT_EQ(settings.DefaultAnimationMode, em_SineInOut);
@@ -327,7 +326,7 @@ TEST_F(FormSettingsTest, EasingMovesOnlyOnLayersThatKeptTheOldDefault) {
 TEST_F(FormSettingsTest, NoEasingSelectedSavesSineInOut) {
     settings.DefaultAnimationMode = em_ExpoIn;
     buildShow({false});
-    TFormSettings form(host());
+    TFormSettings form(h);
     EXPECT_EQ(form.ComboBoxAnimation->currentIndex(), -1);
     ASSERT_TRUE(form.ComponentsToSettings());
     EXPECT_EQ(settings.DefaultAnimationMode, em_SineInOut);
@@ -336,7 +335,7 @@ TEST_F(FormSettingsTest, NoEasingSelectedSavesSineInOut) {
 TEST_F(FormSettingsTest, QualitySetsTheTextureClassAtOnceAndIsWritten) {
     for (int index : {0, 2, 1}) {
         SCOPED_TRACE(index);
-        TFormSettings form(host());
+        TFormSettings form(h);
         form.ComboBoxQuality->setCurrentIndex(index);
         ASSERT_TRUE(form.ComponentsToSettings());
         EXPECT_EQ(TextureQuality.load(), index);
@@ -345,24 +344,24 @@ TEST_F(FormSettingsTest, QualitySetsTheTextureClassAtOnceAndIsWritten) {
 }
 
 TEST_F(FormSettingsTest, LogoIsStoredAndTheNoticeShownOnlyForANonEmptyOne) {
-    TFormSettings form(host());
+    TFormSettings form(h);
     ASSERT_TRUE(form.ComponentsToSettings());
     EXPECT_EQ(settings.WatermarkData, "");
     EXPECT_EQ(calls.LogoNotices, 0);
 
-    TFormSettings second(host());
+    TFormSettings second(h);
     second.Watermark->AddTextClick();
     ASSERT_TRUE(second.ComponentsToSettings());
     EXPECT_NE(settings.WatermarkData, "");
     EXPECT_EQ(calls.LogoNotices, 1);
-    TFormSettings third(host()); // loads it back
+    TFormSettings third(h); // loads it back
     EXPECT_TRUE(third.Watermark->Canvas.HasBitmapLayers());
 }
 
 TEST_F(FormSettingsTest, SaveAppliesAndOneUndoRestoresTheShow) {
     buildShow({false, false, true});
     calls.SlideTimeAnswer = 6;
-    TFormSettings form(host());
+    TFormSettings form(h);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     form.Background->TypeClick(btGradient);
@@ -390,7 +389,7 @@ TEST_F(FormSettingsTest, SaveAppliesAndOneUndoRestoresTheShow) {
 TEST_F(FormSettingsTest, ClosedQuestionKeepsTheDialogOpen) {
     buildShow({false});
     calls.SlideTimeAnswer = 2;
-    TFormSettings form(host());
+    TFormSettings form(h);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     typeInto(form.EditTimeLength, "9");

@@ -2,6 +2,7 @@
 // the window's history and follows the new proportions.
 
 #include "editor/settings/ProjectSettingsCommand.h"
+#include "editor/wiring/MainProjectSettingsHost.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -27,7 +28,8 @@ TEST_F(ProjectSettingsCommandTest, SavingThroughTheMainWindowMarksTheProjectInOn
     buildShow({false, false});
     show->SetAspect(2);
     TMainForm form;
-    TFormSettings dialog(MainWindowSettingsHost(form, &settings, history.get()), &form);
+    TMainProjectSettingsHost host(form, settings, history.get(), form.UserDialogs);
+    TFormSettings dialog(host, &form);
     EXPECT_EQ(dialog.ButtonRatio1->isChecked(), true);
     dialog.RatioClick(1);
     dialog.Background->TypeClick(btGradient);

@@ -19,20 +19,13 @@
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/project/FakeHistoryWindow.h"
 #include "tests/project/ShowFixture.h"
+#include "tests/support/FakeProjectSettingsHost.h"
 
 struct EditorAppFirst {
     EditorAppFirst() { EditorTestApp(); }
 };
 
-// What the dialog asked of the editor.
-struct THostCalls {
-    int SlideTimeAnswer = 7;
-    int Asked = 0;
-    int RatioWidth = 0, RatioHeight = 0;
-    int Released = 0, Retaken = 0, TimeUpdates = 0, ProportionUpdates = 0, Modified = 0;
-    int StripRefreshes = 0, LogoNotices = 0;
-    std::vector<bool> PreviewRebuilds; // the progress flag of each rebuild
-};
+using THostCalls = TProjectSettingsCalls;
 
 class SettingsFixture : public EditorAppFirst, public ShowFixture {
 protected:
@@ -43,6 +36,11 @@ protected:
         savedQuality = TextureQuality.load();
         history = std::make_unique<THistorySlideShowManager>(
             THistoryDocument{show, &settings, &music, &voices}, &window);
+        h.ShowTarget = show;
+        h.FrameSize = QSize(160, 90);
+        h.OnAddUndoRecord = [this] { history->AddRecord(thssrtStandard); };
+        h.OnLockHistory = [this] { history->Lock(); };
+        h.OnUnlockHistory = [this] { history->Unlock(); };
     }
     void TearDown() override {
         TextureQuality.store(savedQuality);
@@ -74,39 +72,6 @@ protected:
         show->updateSlideTime();
     }
 
-    TProjectSettingsHost host() {
-        TProjectSettingsHost h;
-        h.Settings = &settings;
-        h.Show = show;
-        h.AddUndoRecord = [this] { history->AddRecord(thssrtStandard); };
-        h.LockHistory = [this] { history->Lock(); };
-        h.UnlockHistory = [this] { history->Unlock(); };
-        h.AskSlideTime = [this] {
-            ++calls.Asked;
-            return calls.SlideTimeAnswer;
-        };
-        h.SetStripRatio = [this](int w, int hh) {
-            calls.RatioWidth = w;
-            calls.RatioHeight = hh;
-        };
-        h.ReleasePlayerReferences = [this] { ++calls.Released; };
-        h.RetakePlayerReferences = [this] { ++calls.Retaken; };
-        h.UpdateTime = [this] { ++calls.TimeUpdates; };
-        h.UpdateProportions = [this] { ++calls.ProportionUpdates; };
-        h.SetModified = [this] { ++calls.Modified; };
-        h.UpdatePreviewSlides = [this](bool progress) {
-            calls.PreviewRebuilds.push_back(progress);
-        };
-        h.RefreshStrip = [this] { ++calls.StripRefreshes; };
-        h.ShowFirstWatermark = [this] { ++calls.LogoNotices; };
-        h.PreviewFrameSize = [] { return QSize(160, 90); };
-        h.Pickers.PickColour = [](TColor &) { return false; };
-        h.Pickers.PickTexture = [](const QString &) { return std::optional<QString>(); };
-        h.Pickers.PickGalleryPicture = [](const QString &) { return std::optional<QString>(); };
-        h.Pickers.PickPictureFile = [] { return std::optional<QString>(); };
-        return h;
-    }
-
     TZelLayerBackground *backgroundOf(int slide) const {
         return dynamic_cast<TZelLayerBackground *>(show->GetItems(slide)->GetItems(0));
     }
@@ -117,5 +82,6 @@ protected:
     FakeHistoryWindow window;
     std::unique_ptr<THistorySlideShowManager> history;
     THostCalls calls;
+    TFakeProjectSettingsHost h{settings, calls}; // every picker cancelled
     int savedQuality = 1;
 };

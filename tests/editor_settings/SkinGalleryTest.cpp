@@ -113,7 +113,7 @@ TEST_F(SettingsGalleryTest, WritesEveryPageOfTheProjectSettingsInBothLooks) {
     TActionsSkins skins(&owner);
     for (bool dark : {false, true}) {
         skins.SelectSkin(dark ? 2 : 1, &owner);
-        TFormSettings form(host());
+        TFormSettings form(h);
         form.Watermark->AddTextClick();
         for (int page = 0; page < 3; ++page) {
             form.ShowPage(page);

@@ -1,4 +1,5 @@
 #include "tests/editor_templates/TemplatesFixture.h"
+#include "tests/support/FakeTitlesHost.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -25,6 +26,8 @@ protected:
         if (IsSkipped() || HasFailure())
             return;
         pages.reset(BuildTemplatePages(nullptr, views));
+        h.OnCellCount = [this] { return cells; };
+        h.OnSlidePasted = [this](TSlide *) { ++cells; };
     }
     void TearDown() override {
         pages.reset();
@@ -44,18 +47,6 @@ protected:
                                       MinVersion.empty() ? "" : "01.01.2030"));
     }
 
-    TTitlesHost host() {
-        TTitlesHost h;
-        h.CellCount = [this] { return cells; };
-        h.RecordUndoStep = [this] { ++undoSteps; };
-        h.LockHistory = [this](bool lock) { historyLocks += lock ? 1 : -1; };
-        h.SlidePasted = [this](TSlide *) { ++cells; };
-        h.GetModified = [this] { return modified; };
-        h.SetModified = [this](bool m) { modified = m; };
-        h.ShowUpdateNotice = [this] { ++notices; };
-        return h;
-    }
-
     std::vector<std::string> captions(TThumbnailView *view) const {
         std::vector<std::string> list;
         for (int i = 0; i < view->Count(); ++i)
@@ -65,15 +56,15 @@ protected:
 
     TTemplateViews views;
     std::unique_ptr<QTabWidget> pages;
-    int cells = 0, undoSteps = 0, historyLocks = 0, notices = 0;
-    bool modified = false;
+    TFakeTitlesHost h;
+    int cells = 0;
 };
 
 TEST_F(ActionsTitlesTest, CollageCategoriesFilterBySubstring) {
     for (const char *name : {"Love_1", "Lovely_1", "Birthday_3", "Birthday_x", "birthday_1"})
         makeSlideTemplate(std::string("Templates/Collages/") + name, 1);
     std::filesystem::create_directories(appDir + "Templates/Collages/Empty_2"); // no files
-    TActionsTitles titles(views, host());
+    TActionsTitles titles(views, h, pasteHost, dialogs);
     // Natural order meets "birthday_1" first, and the first spelling stays.
     EXPECT_EQ(titles.CategoryCollages, (std::vector<std::string>{"birthday", "Love", "Lovely"}));
     titles.ShowCollages(views.ButtonAllCollages);
@@ -86,7 +77,7 @@ TEST_F(ActionsTitlesTest, CollageCategoriesFilterBySubstring) {
 TEST_F(ActionsTitlesTest, FiveCollageCategoriesPutTheRestIntoAMenu) {
     for (const char *name : {"Aa_1", "Bb_1", "Cc_1", "Dd_1", "A very long category name_1"})
         makeSlideTemplate(std::string("Templates/Collages/") + name, 1);
-    TActionsTitles titles(views, host());
+    TActionsTitles titles(views, h, pasteHost, dialogs);
     EXPECT_EQ(views.ButtonCollage[0]->text(), "A very long...");
     EXPECT_EQ(views.ButtonCollage[0]->toolTip(), "A very long category name");
     EXPECT_EQ(views.ButtonCollage[2]->text(), "Другие наборы");
@@ -101,7 +92,7 @@ TEST_F(ActionsTitlesTest, TitleCategoriesAndTemplateNames) {
     makeSlideTemplate("Templates/Titles/Category 1/Hello");
     makeSlideTemplate("Templates/Titles/Category 3/Bye");
     std::filesystem::create_directories(appDir + "Templates/Titles/Category 3/NoFiles");
-    TActionsTitles titles(views, host());
+    TActionsTitles titles(views, h, pasteHost, dialogs);
     titles.ShowTitles(0);
     EXPECT_EQ(captions(views.BrowserTitles),
               (std::vector<std::string>{"Category 1\\Hello", "Category 3\\Bye"}));
@@ -119,7 +110,7 @@ TEST_F(ActionsTitlesTest, TitleCategoriesAndTemplateNames) {
 TEST_F(ActionsTitlesTest, PasteAppendsTheSlideWithOneUndoStep) {
     makeSlideTemplate("Templates/Slides/Static/Frame");
     makeSlideTemplate("Templates/Slides/Static/Future", 0, "99.0");
-    TActionsTitles titles(views, host());
+    TActionsTitles titles(views, h, pasteHost, dialogs);
     titles.ShowSlides(0);
     ASSERT_EQ(views.BrowserSlides->Count(), 2);
     const int before = show->Count();
@@ -127,15 +118,15 @@ TEST_F(ActionsTitlesTest, PasteAppendsTheSlideWithOneUndoStep) {
     ASSERT_TRUE(titles.PasteTemplate(views.BrowserSlides, -1, false, false));
     EXPECT_EQ(show->Count(), before + 1);
     EXPECT_EQ(show->GetItems(before)->Count(), 1);
-    EXPECT_EQ(undoSteps, 1);
-    EXPECT_EQ(historyLocks, 0);
-    EXPECT_TRUE(modified);
+    EXPECT_EQ(h.UndoSteps, 1);
+    EXPECT_EQ(h.HistoryLocks, 0);
+    EXPECT_TRUE(h.Modified);
 
     views.BrowserSlides->SetSelectedIndex(1); // needs a newer program
     EXPECT_FALSE(titles.PasteTemplate(views.BrowserSlides, -1, false, false));
-    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(h.Notices, 1);
     EXPECT_EQ(show->Count(), before + 1);
-    EXPECT_EQ(undoSteps, 1);
+    EXPECT_EQ(h.UndoSteps, 1);
 }
 
 TEST_F(ActionsTitlesTest, ForeignRootIsNotPasted) {
@@ -148,30 +139,30 @@ TEST_F(ActionsTitlesTest, ForeignRootIsNotPasted) {
     file.FlushXML();
     file.CloseFile();
     std::ofstream(folder + "Preview.jpg") << "x";
-    TActionsTitles titles(views, host());
+    TActionsTitles titles(views, h, pasteHost, dialogs);
     titles.ShowSlides(0);
     views.BrowserSlides->SetSelectedIndex(0);
     const int before = show->Count();
     EXPECT_FALSE(titles.PasteTemplate(views.BrowserSlides, -1, false, false));
     EXPECT_EQ(show->Count(), before);
-    EXPECT_EQ(historyLocks, 0);
+    EXPECT_EQ(h.HistoryLocks, 0);
 }
 
 TEST_F(ActionsTitlesTest, PreviewWithoutEditorKeepsModifiedFlagAndSlideCount) {
     makeSlideTemplate("Templates/Slides/Animation/Spin");
-    TActionsTitles titles(views, host());
+    TActionsTitles titles(views, h, pasteHost, dialogs);
     titles.ShowSlides(1);
     views.BrowserSlides->SetSelectedIndex(0);
     const int before = show->Count();
     EXPECT_EQ(titles.EditTemplate(views.BrowserSlides, true), 2);
     EXPECT_EQ(show->Count(), before);
-    EXPECT_FALSE(modified);
-    EXPECT_EQ(undoSteps, 0);
+    EXPECT_FALSE(h.Modified);
+    EXPECT_EQ(h.UndoSteps, 0);
     EXPECT_FALSE(views.ButtonSlideEdit->isVisibleTo(pages.get()));
 }
 
 TEST_F(ActionsTitlesTest, UserTemplatesSaveAndDelete) {
-    TActionsTitles titles(views, host());
+    TActionsTitles titles(views, h, pasteHost, dialogs);
     TBitmap32 preview(16, 9, 0xFF102030);
     EXPECT_FALSE(titles.SaveAsTemplate(0, show->GetItems(0), "../escape", false, &preview, "", ""));
     EXPECT_FALSE(titles.SaveAsTemplate(0, show->GetItems(0), "a:b", false, &preview, "", ""));
@@ -187,16 +178,16 @@ TEST_F(ActionsTitlesTest, UserTemplatesSaveAndDelete) {
     ASSERT_EQ(views.BrowserSlides->Count(), 1);
     EXPECT_TRUE(views.BrowserSlides->ShowCaptions());
     views.BrowserSlides->SetSelectedIndex(0);
-    whenModal<TZelMessageDialog>([](TZelMessageDialog *box) { box->done(idNo); });
+    dialogs.Buttons.push_back(idNo);
     titles.DeleteTemplate(views.BrowserSlides);
+    EXPECT_EQ(dialogs.Messages.size(), 1u);
     EXPECT_TRUE(std::filesystem::exists(appDir + "Templates/Slides/User/Mine"));
 }
 
 TEST_F(ActionsTitlesTest, DeleteRemovesTheWholeFolderAfterYes) {
     makeSlideTemplate("Templates/Slides/User/Mine");
-    TTitlesHost h = host();
-    h.AskYes = [](const std::string &) { return true; };
-    TActionsTitles titles(views, h);
+    dialogs.DefaultButton = idYes;
+    TActionsTitles titles(views, h, pasteHost, dialogs);
     titles.ShowSlides(2);
     views.BrowserSlides->SetSelectedIndex(0);
     titles.DeleteTemplate(views.BrowserSlides);
@@ -209,7 +200,7 @@ TEST_F(ActionsTitlesTest, CategoryButtonsShowTheirCategoryAndStoredValuesComeBac
     makeSlideTemplate("Templates/Slides/Animation/Spin");
     makeSlideTemplate("Templates/Titles/Category 2/Party");
     makeSlideTemplate("Templates/Titles/Category 3/End");
-    TActionsTitles titles(views, host());
+    TActionsTitles titles(views, h, pasteHost, dialogs);
     // A stored 7 presses the first slide-template button and is kept.
     titles.RestoreCategories(2, 7);
     EXPECT_TRUE(views.ButtonTitleCategory[2]->isChecked());
@@ -246,9 +237,8 @@ TEST_F(ActionsTitlesTest, AnimatedTemplatesShowThePlayButtonAndTheHintUntilItWas
     views.PreviewImage = &preview;
     views.ButtonPlayPreview = &play;
     views.PanelHintAnimation = &hint;
-    TTitlesHost h = host();
-    h.RunSlideEditor = [](QObject *, const std::string &, bool) { return 2; };
-    TActionsTitles titles(views, h);
+    h.OnRunSlideEditor = [](QObject *, const std::string &, bool) { return 2; };
+    TActionsTitles titles(views, h, pasteHost, dialogs);
     titles.ShowSlides(0);
     const struct {
         int thumbnail, uses;
@@ -280,23 +270,20 @@ TEST_F(ActionsTitlesTest, ATemplateDraggedOntoTheStripIsInsertedWhereItWasDroppe
         cell->DataPointer = show->GetItems(i);
         strip->AddFrame(std::move(cell));
     }
-    TTitlesHost h = host();
-    h.TimeLine = strip;
-    h.FirstSlideEmpty = [] { return false; };
-    h.CellCount = [strip] { return strip->FrameList().Count(); };
-    h.SlidePasted = [this, strip](TSlide *slide) {
+    h.Strip = strip;
+    h.FirstEmpty = false;
+    h.OnCellCount = [strip] { return strip->FrameList().Count(); };
+    h.OnSlidePasted = [this, strip](TSlide *slide) {
         auto cell = std::make_unique<TFrame>(&strip->FrameList());
         cell->SetDuration(5000);
         cell->DataPointer = slide;
         strip->InsertFrame(show->IndexOf(slide), std::move(cell));
     };
-    int drops = 0;
-    h.AfterDrop = [&drops] { ++drops; };
     QTabWidget *tabs = pages.release();
     tabs->setParent(&window);
     tabs->setGeometry(0, 0, 600, 360);
     tabs->setCurrentIndex(2);
-    TActionsTitles titles(views, h);
+    TActionsTitles titles(views, h, pasteHost, dialogs);
     titles.ShowSlides(0);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -323,8 +310,8 @@ TEST_F(ActionsTitlesTest, ATemplateDraggedOntoTheStripIsInsertedWhereItWasDroppe
     EXPECT_EQ(show->GetItems(2), second) << "the template went in before the second slide's place";
     EXPECT_NE(show->GetItems(1)->Count(), 0) << "the pasted template";
     EXPECT_EQ(strip->FrameList().Count(), 4);
-    EXPECT_EQ(undoSteps, 1);
-    EXPECT_EQ(drops, 1);
+    EXPECT_EQ(h.UndoSteps, 1);
+    EXPECT_EQ(h.Drops, 1);
     // Let go away from the strip: nothing is pasted.
     const QPoint away = viewport->mapFromGlobal(window.mapToGlobal(QPoint(700, 100)));
     QTest::mousePress(viewport, Qt::LeftButton, {}, from);
@@ -332,7 +319,7 @@ TEST_F(ActionsTitlesTest, ATemplateDraggedOntoTheStripIsInsertedWhereItWasDroppe
     QTest::mouseMove(viewport, away);
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, away);
     EXPECT_EQ(show->Count(), 4);
-    EXPECT_EQ(drops, 2);
+    EXPECT_EQ(h.Drops, 2);
 }
 
 TEST(DropIndex, BeyondTheEndOrOnAnEmptyShowAppends) {

@@ -153,8 +153,8 @@ TEST_F(TemplateDialogsTest, SaveAsShowTemplatePresetsTheBoxesBySlideCount) {
             show->AddSlide(std::make_unique<TSlide>());
             AddImageLayer(0, show->GetItems(i), picture, fpmFit, nullptr, 1);
         }
-        TShowTemplatesHost host;
-        TActionsShowTemplates actions(host);
+        TFakeShowTemplatesHost host;
+        TActionsShowTemplates actions(host, dialogs);
         bool first = !c.first, last = !c.last;
         whenModal<TFormSaveShowTemplate>([&](TFormSaveShowTemplate *form) {
             first = form->CheckBoxFirst->isChecked();
@@ -184,7 +184,7 @@ TEST_F(AfterCollageTest, SlotsFollowTheGroupsInOrder) {
     addPhoto(99);
     addPhoto(0);
     bool flag = true;
-    TFormAfterCollage form({show, {}, &flag});
+    TFormAfterCollage form(pasteHost, dialogs, &flag);
     form.ReadFromSlide(show->GetItems(0));
     ASSERT_EQ(form.SlideGroupLayers.size(), 2u);
     EXPECT_EQ(form.SlideGroupLayers[0], (std::vector<TZelLayerImage *>{three, alsoThree}));
@@ -212,7 +212,7 @@ TEST_F(AfterCollageTest, SlotsFollowTheGroupsInOrder) {
 TEST_F(AfterCollageTest, CheckBoxWritesTheFlagBackAndPhotosSkipVideoSlots) {
     bool flag = true;
     {
-        TFormAfterCollage form({show, {}, &flag});
+        TFormAfterCollage form(pasteHost, dialogs, &flag);
         form.SetCountLayers(2, 1);
         form.BrowserImages->SetSelectedIndex(2); // the video slot
         const auto photos = makePhotos(1);
@@ -230,7 +230,7 @@ TEST_F(AfterCollageTest, StandardPreviewPhotosFillFreeSlots) {
     QImage image(8, 8, QImage::Format_RGB32);
     image.fill(Qt::red);
     ASSERT_TRUE(image.save(QString::fromStdString(previews + "901.jpg")));
-    TFormAfterCollage form({show, {}, nullptr});
+    TFormAfterCollage form(pasteHost, dialogs, nullptr);
     form.SetCountLayers(2, 0);
     form.AddPhotosFromStandardPreview({"", "999", "901"});
     EXPECT_EQ(form.Slots[0].FileName, previews + "901.jpg");
@@ -250,7 +250,7 @@ protected:
 TEST_F(AfterTitlesTest, TextsDifferingInCaseShareOneLine) {
     TLayer *a = addText("Happy Birthday");
     TLayer *b = addText("HAPPY birthday");
-    TFormAfterTitles form({show, {}, nullptr});
+    TFormAfterTitles form(pasteHost, nullptr);
     ASSERT_TRUE(form.ReadFromSlide(show->GetItems(0)));
     ASSERT_EQ(form.Layers.size(), 1u);
     EXPECT_TRUE(form.EditText[0]->isVisibleTo(&form));
@@ -264,7 +264,7 @@ TEST_F(AfterTitlesTest, TextsDifferingInCaseShareOneLine) {
 TEST_F(AfterTitlesTest, UnchangedTextsReportNoChange) {
     addText("One");
     addText("Two");
-    TFormAfterTitles form({show, {}, nullptr});
+    TFormAfterTitles form(pasteHost, nullptr);
     ASSERT_TRUE(form.ReadFromSlide(show->GetItems(0)));
     EXPECT_FALSE(form.ApplyToSlide(show->GetItems(0)));
 }
@@ -273,7 +273,7 @@ TEST_F(AfterTitlesTest, NineGroupsGiveEightLinesAndTheNinthKeepsItsText) {
     std::vector<TLayer *> layers;
     for (int i = 1; i <= 9; ++i)
         layers.push_back(addText("Text " + std::to_string(i), i));
-    TFormAfterTitles form({show, {}, nullptr});
+    TFormAfterTitles form(pasteHost, nullptr);
     ASSERT_TRUE(form.ReadFromSlide(show->GetItems(0)));
     EXPECT_EQ(form.Layers.size(), 9u);
     for (QLineEdit *edit : form.EditText) {
@@ -287,7 +287,7 @@ TEST_F(AfterTitlesTest, NineGroupsGiveEightLinesAndTheNinthKeepsItsText) {
 
 TEST_F(AfterTitlesTest, OneMultiLineTextGoesToTheMemo) {
     TLayer *text = addText("First line\nSecond line");
-    TFormAfterTitles form({show, {}, nullptr});
+    TFormAfterTitles form(pasteHost, nullptr);
     ASSERT_TRUE(form.ReadFromSlide(show->GetItems(0)));
     EXPECT_TRUE(form.MemoEdit->isVisibleTo(&form));
     for (QLineEdit *edit : form.EditText)

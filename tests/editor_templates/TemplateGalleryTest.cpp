@@ -2,6 +2,7 @@
 // build folder, for a look by eye.
 
 #include "tests/editor_templates/TemplatesFixture.h"
+#include "tests/support/FakeTitlesHost.h"
 
 #include <QAbstractButton>
 #include <QListWidget>
@@ -52,7 +53,8 @@ TEST_F(TemplateGalleryTest, WritesPicturesOfThePagesAndDialogs) {
     TTemplateViews views;
     std::unique_ptr<QTabWidget> pages(BuildTemplatePages(nullptr, views));
     pages->resize(520, 360);
-    TActionsTitles titles(views, {});
+    TFakeTitlesHost titlesHost;
+    TActionsTitles titles(views, titlesHost, pasteHost, dialogs);
     titles.ShowCollages(views.ButtonAllCollages);
     titles.ShowTitles(0);
     titles.ShowSlides(0);
@@ -62,9 +64,9 @@ TEST_F(TemplateGalleryTest, WritesPicturesOfThePagesAndDialogs) {
 
     makeShowTemplate("Универсальные", "Classic", {{1}, {1, 2}, {1}}, true, true);
     makeShowTemplate("User", "Mine", {{1}, {1}}, false, false);
-    TShowTemplatesHost host;
-    TActionsShowTemplates actions(host);
-    TFormWizard wizard;
+    TFakeShowTemplatesHost host;
+    TActionsShowTemplates actions(host, dialogs);
+    TFormWizard wizard(dialogs);
     wizard.SetActions(&actions);
     shoot(wizard, {wizard.BrowserTemplates}, "gallery-wizard-templates.png");
     wizard.ListBoxFolders->setCurrentRow(1);
@@ -95,13 +97,13 @@ TEST_F(TemplateGalleryTest, WritesPicturesOfThePagesAndDialogs) {
         static_cast<TZelLayerImage *>(
             AddImageLayer(0, show->GetItems(0), picture, fpmFit, nullptr, 1))
             ->GroupID = g;
-    TFormAfterCollage collage({show, {}, nullptr});
+    TFormAfterCollage collage(pasteHost, dialogs, nullptr);
     collage.ReadFromSlide(show->GetItems(0));
     collage.AddFiles(makePhotos(1), TFormAfterCollage::skPhoto);
     shoot(collage, {collage.BrowserImages}, "gallery-after-collage.png");
     AddTextLayer(0, show->GetItems(0), "С днём рождения", nullptr);
     AddTextLayer(0, show->GetItems(0), "Маше 7 лет", nullptr);
-    TFormAfterTitles titlesDialog({show, {}, nullptr});
+    TFormAfterTitles titlesDialog(pasteHost, nullptr);
     titlesDialog.ReadFromSlide(show->GetItems(0));
     shoot(titlesDialog, {}, "gallery-after-titles.png");
 

@@ -18,7 +18,10 @@
 #include "project/LayerRoutines.h"
 #include "project/SlideShowSettings.h"
 #include "project/TrackList.h"
-#include "core/AppDataManager.h"
+#include "services/AppDataManager.h"
+#include "tests/support/FakeAfterPasteHost.h"
+#include "tests/support/FakeShowTemplatesHost.h"
+#include "tests/support/ScriptedUserDialogs.h"
 
 class TemplatesFixture : public ShowFixture {
 protected:
@@ -30,6 +33,8 @@ protected:
             return;
         AppDataManager = std::make_unique<TAppDataManager>("KalvarisPRO", path("data") + "/");
         appDir = AppDataManager->AppDirectory;
+        // Windows the actions run modally show for real, for whenModal to drive.
+        dialogs.OnExec = [](QDialog &Dialog) { return Dialog.exec(); };
     }
     void TearDown() override {
         AppDataManager.reset();
@@ -97,11 +102,11 @@ protected:
         settings.SaveFirstSlide = First;
         settings.SaveLastSlide = Last;
         TTrackList music, voices;
-        TShowTemplatesHost host;
-        host.Settings = &settings;
-        host.MusicTracks = &music;
-        host.VoiceTracks = &voices;
-        TActionsShowTemplates actions(host);
+        TFakeShowTemplatesHost host;
+        host.ProjectSettings = &settings;
+        host.Music = &music;
+        host.Voices = &voices;
+        TActionsShowTemplates actions(host, dialogs);
         TBitmap32 cover;
         cover.SetSize(64, 36);
         cover.Clear(0xFF3060A0);
@@ -109,6 +114,10 @@ protected:
         show->Clear();
         show->AddSlide(std::make_unique<TSlide>());
     }
+
+    // The user's dialogs of the windows and actions under test, and the paste dialogs' host.
+    TScriptedUserDialogs dialogs;
+    TFakeAfterPasteHost pasteHost;
 
     std::string templateFolder(const std::string &Category, const std::string &Name) const {
         return appDir + "Templates/Shows/" + Category + "/" + Name + "/";

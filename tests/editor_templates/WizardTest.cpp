@@ -22,16 +22,14 @@ protected:
         makeShowTemplate("Универсальные", "Classic", {{1, 2}, {1, 2, 3}, {5}, {1, 2}}, true, true);
         makeShowTemplate("Свадьба", "White", {{1}}, false, false);
         makeShowTemplate("User", "Mine", {{1}, {1}}, false, false);
-        host.MusicTracks = &music;
-        host.VoiceTracks = &voices;
-        host.Settings = &settings;
-        host.AfterGenerate = [this] { ++afterGenerate; };
+        host.Music = &music;
+        host.Voices = &voices;
+        host.ProjectSettings = &settings;
     }
 
     TTrackList music, voices;
     TSlideShowSettings settings;
-    TShowTemplatesHost host;
-    int afterGenerate = 0;
+    TFakeShowTemplatesHost host;
 };
 
 std::vector<std::string> rowsOf(QListWidget *list) {
@@ -44,7 +42,7 @@ std::vector<std::string> rowsOf(QListWidget *list) {
 TEST_F(WizardTest, RunsToTheEndAndTheShowIsGenerated) {
     const std::vector<std::string> photos = makePhotos(10);
     const std::string tone = makeTone(2);
-    TActionsShowTemplates actions(host);
+    TActionsShowTemplates actions(host, dialogs);
     bool reachedEnd = false;
     std::vector<std::string> categoryRows;
     std::string recommended, musicTime;
@@ -56,13 +54,13 @@ TEST_F(WizardTest, RunsToTheEndAndTheShowIsGenerated) {
         ASSERT_EQ(wizard->PageControl->currentIndex(), TFormWizard::pgImages);
         EXPECT_EQ(wizard->RecommendedCount, 8);
         EXPECT_FALSE(wizard->ButtonNext->isEnabled());
-        wizard->AskPhotos = [&](bool) { return photos; };
+        dialogs.OpenAnswers.push_back(photos);
         QTest::mouseClick(wizard->ButtonAddPhotos1, Qt::LeftButton);
         recommended = wizard->LabelRecommended->text().toStdString();
         QTest::mouseClick(wizard->ButtonNext, Qt::LeftButton);
         ASSERT_EQ(wizard->PageControl->currentIndex(), TFormWizard::pgMusic);
         EXPECT_EQ(wizard->CountSlides, 5);
-        wizard->AskMusic = [&] { return std::vector<std::string>{tone}; };
+        dialogs.OpenAnswers.push_back({tone});
         wizard->AddMusicFiles(wizard->AskMusic());
         EXPECT_EQ(wizard->ListBoxMusic->count(), 1);
         musicTime = wizard->LabelMusicTime1->text().toStdString();
@@ -79,7 +77,7 @@ TEST_F(WizardTest, RunsToTheEndAndTheShowIsGenerated) {
     EXPECT_EQ(recommended, "Добавлено 10 фото (рекомендовано 8)");
     EXPECT_EQ(musicTime, "Общая длительность музыки: 0:00:02");
     ASSERT_EQ(show->Count(), 5);
-    EXPECT_EQ(afterGenerate, 1);
+    EXPECT_EQ(host.AfterGenerates, 1);
     ASSERT_EQ(music.Count(), 1);
     EXPECT_EQ(music.GetItem(0)->FileName, tone);
     EXPECT_TRUE(settings.SaveFirstSlide);
@@ -92,17 +90,17 @@ TEST_F(WizardTest, RunsToTheEndAndTheShowIsGenerated) {
 }
 
 TEST_F(WizardTest, CancelLeavesTheShowAlone) {
-    TActionsShowTemplates actions(host);
+    TActionsShowTemplates actions(host, dialogs);
     whenModal<TFormWizard>([](TFormWizard *wizard) { wizard->ButtonCancel->click(); });
     actions.StartWizard();
     EXPECT_EQ(show->Count(), 1);
-    EXPECT_EQ(afterGenerate, 0);
+    EXPECT_EQ(host.AfterGenerates, 0);
 }
 
 TEST_F(WizardTest, TemplateWithoutPlaceholdersStaysOnTheFirstPage) {
     makeShowTemplate("Простые", "Plain", {{0}, {0}}, false, false);
-    TActionsShowTemplates actions(host);
-    TFormWizard wizard;
+    TActionsShowTemplates actions(host, dialogs);
+    TFormWizard wizard(dialogs);
     wizard.SetActions(&actions);
     wizard.show();
     const auto rows = rowsOf(wizard.ListBoxFolders);
@@ -117,8 +115,8 @@ TEST_F(WizardTest, OnlyWebAddressesOfInfoFilesOpen) {
     std::ofstream(templateFolder("Свадьба", "White") + "Info.txt") << "  file:///bin/sh\r\n";
     std::ofstream(templateFolder("Универсальные", "Classic") + "Info.txt")
         << "https://example.org/classic\n";
-    TActionsShowTemplates actions(host);
-    TFormWizard wizard;
+    TActionsShowTemplates actions(host, dialogs);
+    TFormWizard wizard(dialogs);
     wizard.SetActions(&actions);
     std::vector<std::string> opened;
     wizard.OpenAddress = [&](const std::string &address) { opened.push_back(address); };
@@ -140,8 +138,8 @@ TEST_F(WizardTest, OnlyWebAddressesOfInfoFilesOpen) {
 
 TEST_F(WizardTest, PhotoEditsKeepEachCropTextWithItsPhoto) {
     const auto photos = makePhotos(5);
-    TActionsShowTemplates actions(host);
-    TFormWizard wizard;
+    TActionsShowTemplates actions(host, dialogs);
+    TFormWizard wizard(dialogs);
     wizard.SetActions(&actions);
     wizard.AddPhotoFiles(photos);
     wizard.TurnPhoto(1);
@@ -162,21 +160,17 @@ TEST_F(WizardTest, PhotoEditsKeepEachCropTextWithItsPhoto) {
 }
 
 TEST_F(WizardTest, MusicListEditsAndTheCutWindow) {
-    TActionsShowTemplates actions(host);
-    TFormWizard wizard;
+    TActionsShowTemplates actions(host, dialogs);
+    TFormWizard wizard(dialogs);
     wizard.SetActions(&actions);
-    wizard.AskYes = [](const std::string &) { return true; };
+    dialogs.DefaultButton = idYes;
     const std::string tone = makeTone(1);
     const std::string broken = path("broken.mp3");
     std::ofstream(broken) << "not a sound";
-    std::string message;
-    whenModal<TZelMessageDialog>([&](TZelMessageDialog *box) {
-        message = box->ClipboardText().toStdString();
-        box->done(idOk);
-    });
     wizard.AddMusicFiles({tone, broken, tone});
     EXPECT_EQ(wizard.TempTrackList->Count(), 2);
-    EXPECT_NE(message.find(broken), std::string::npos);
+    ASSERT_EQ(dialogs.Messages.size(), 1u);
+    EXPECT_NE(dialogs.Messages[0].find(broken), std::string::npos);
     EXPECT_EQ(wizard.ListBoxMusic->currentRow(), 1);
     EXPECT_FALSE(wizard.ButtonGoBottom->isEnabled());
     EXPECT_TRUE(wizard.ButtonGoTop->isEnabled());
@@ -194,10 +188,10 @@ TEST_F(WizardTest, MusicListEditsAndTheCutWindow) {
 }
 
 TEST_F(WizardTest, DeletingAUserTemplateRemovesItsFolder) {
-    TActionsShowTemplates actions(host);
-    TFormWizard wizard;
+    TActionsShowTemplates actions(host, dialogs);
+    TFormWizard wizard(dialogs);
     wizard.SetActions(&actions);
-    wizard.AskYes = [](const std::string &) { return true; };
+    dialogs.DefaultButton = idYes;
     wizard.show();
     const auto rows = rowsOf(wizard.ListBoxFolders);
     ASSERT_EQ(rows.back(), "Пользовательские");

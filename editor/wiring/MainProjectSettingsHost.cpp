@@ -1,0 +1,117 @@
+#include "editor/wiring/MainProjectSettingsHost.h"
+
+#include <QApplication>
+#include <QPushButton>
+
+#include "editor/MainForm.h"
+#include "editor/wiring/MainAfterPasteHost.h"
+#include "engine/show/SlideContainer.h"
+#include "project/HistorySlideShow.h"
+#include "services/ZelFormUtils.h"
+#include "services/controls/DlgSettingsWatermark.h"
+#include "services/controls/FormGallery.h"
+#include "services/controls/HintWindows.h"
+#include "services/controls/UserDialogs.h"
+#include "services/controls/ZelColorDialog.h"
+#include "timeline/TimeLine.h"
+
+TMainProjectSettingsHost::TMainProjectSettingsHost(TMainForm &Form, TSlideShowSettings &Settings,
+                                                   THistorySlideShowManager *History,
+                                                   TUserDialogs &Dialogs)
+    : FForm(Form), FSettings(Settings), FHistory(History), FDialogs(Dialogs) {}
+
+TSlideContainer *TMainProjectSettingsHost::Show() { return SlideContainer.get(); }
+
+void TMainProjectSettingsHost::AddUndoRecord() {
+    if (FHistory)
+        FHistory->AddRecord(thssrtStandard);
+    else
+        FForm.ActionsProject->CreateHistoryRecord();
+}
+
+void TMainProjectSettingsHost::LockHistory() {
+    if (FHistory)
+        FHistory->Lock();
+    else
+        FForm.ActionsProject->LockHistory();
+}
+
+void TMainProjectSettingsHost::UnlockHistory() {
+    if (FHistory)
+        FHistory->Unlock();
+    else
+        FForm.ActionsProject->UnlockHistory();
+}
+
+int TMainProjectSettingsHost::AskSlideTime() { return ShowAfterSlideTimeDialog(); }
+
+int TMainProjectSettingsHost::StripSlideCount() { return FForm.TimeLine->FrameList().Count(); }
+
+void TMainProjectSettingsHost::SetStripRatio(int, int) { FForm.ActionsStoryBoard->UpdateRatio(); }
+
+// The player stops drawing the slides whose backgrounds change and takes them again after.
+void TMainProjectSettingsHost::ReleasePlayerReferences() { PlayerReferences(FForm, true); }
+
+void TMainProjectSettingsHost::RetakePlayerReferences() { PlayerReferences(FForm, false); }
+
+void TMainProjectSettingsHost::UpdateTime() {
+    FForm.ActionsStoryBoard->UpdateTime();
+    FForm.ActionsOpenGL->mUpdatePos.store(1);
+    FForm.ActionsOpenGL->FormOnResize();
+}
+
+void TMainProjectSettingsHost::UpdateProportions() { FForm.ActionsProject->UpdateProportions(); }
+
+void TMainProjectSettingsHost::SetModified() { FForm.ActionsProject->IsModified = true; }
+
+void TMainProjectSettingsHost::UpdatePreviewSlides(bool withProgress) {
+    FForm.ActionsProject->UpdatePreviewSlides(withProgress);
+}
+
+void TMainProjectSettingsHost::RefreshStrip() { FForm.TimeLine->update(); }
+
+void TMainProjectSettingsHost::ShowFirstWatermark() { ShowFirstWatermarkNotice(); }
+
+QSize TMainProjectSettingsHost::PreviewFrameSize() {
+    const TPoint canvas = SlideContainer ? SlideContainer->GetCanvasSize() : TPoint{640, 360};
+    return QSize(canvas.X / 2, canvas.Y / 2);
+}
+
+// The user's own colours of the colour dialog live in the program settings.
+bool TMainProjectSettingsHost::PickColour(TColor &colour) {
+    TZelColorDialog dialog;
+    dialog.Parent = QApplication::activeWindow();
+    LoadCustomColors("Colors", dialog.CustomColors);
+    dialog.Color = colour;
+    const bool picked = dialog.Execute();
+    SaveCustomColors("Colors", dialog.CustomColors);
+    if (picked)
+        colour = dialog.Color;
+    return picked;
+}
+
+std::optional<QString> TMainProjectSettingsHost::PickTexture(const QString &current) {
+    TFormGallery gallery(QApplication::activeWindow());
+    gallery.GalleryFile = current;
+    if (FDialogs.Exec(gallery) != QDialog::Accepted || gallery.GalleryFile.isEmpty())
+        return std::nullopt;
+    return gallery.GalleryFile;
+}
+
+std::optional<QString> TMainProjectSettingsHost::PickGalleryPicture(const QString &current) {
+    TFormGalleryCategory gallery(QApplication::activeWindow());
+    gallery.GalleryFolderName = QStringLiteral("Images\\Background");
+    gallery.GalleryFile = current;
+    gallery.ButtonOtherFile->show();
+    if (FDialogs.Exec(gallery) != QDialog::Accepted || gallery.GalleryFile.isEmpty())
+        return std::nullopt;
+    return gallery.GalleryFile;
+}
+
+std::optional<QString> TMainProjectSettingsHost::PickPictureFile() {
+    const std::vector<std::string> files = FDialogs.OpenFileNames(
+        {}, "Изображения|*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.tif;*.tiff", false, {});
+    if (files.empty())
+        return std::nullopt;
+    return QString::fromStdString(files.front());
+}

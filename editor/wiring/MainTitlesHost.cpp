@@ -1,0 +1,91 @@
+#include "editor/wiring/MainTitlesHost.h"
+
+#include "editor/MainForm.h"
+#include "editor/templates/TemplateDialogs.h"
+#include "editor/wiring/MainAfterPasteHost.h"
+#include "engine/show/SlideContainer.h"
+#include "services/AppDataManager.h"
+#include "services/ZelUtils.h"
+#include "services/controls/ThumbnailView.h"
+#include "timeline/TimeLine.h"
+
+TSlideContainer *TMainTitlesHost::Show() { return SlideContainer.get(); }
+
+std::string TMainTitlesHost::AppDirectory() { return EnsureAppDataManager().AppDirectory; }
+
+std::string TMainTitlesHost::ProgramFolder() { return GetProgramDataFolder(); }
+
+TSlide *TMainTitlesHost::NewSlide(int Index) { return FForm.ActionsStoryBoard->NewSlide(Index); }
+
+int TMainTitlesHost::CellCount() { return FForm.TimeLine->FrameList().Count(); }
+
+void TMainTitlesHost::RecordUndoStep() { FForm.ActionsProject->CreateHistoryRecord(); }
+
+void TMainTitlesHost::LockHistory(bool Lock) {
+    if (Lock)
+        FForm.ActionsProject->LockHistory();
+    else
+        FForm.ActionsProject->UnlockHistory();
+}
+
+// The strip's cells, the player and the project follow the show.
+void TMainTitlesHost::SlidePasted(TSlide *) {
+    TActionsStoryBoard &board = *FForm.ActionsStoryBoard;
+    board.FirstSlideEmpty =
+        SlideContainer && SlideContainer->Count() > 0 && SlideContainer->GetItems(0)->Count() == 0;
+    board.UpdateAttachSlides(false);
+    board.UpdateRatio();
+    FForm.ActionsOpenGL->mUpdateSlides.store(1);
+    FForm.ActionsProject->IsModified = true;
+}
+
+void TMainTitlesHost::ApplyDefaultAnimation(TSlide *Slide) {
+    FForm.ActionsProject->ApplyDefaultAnimation(Slide);
+}
+
+void TMainTitlesHost::RerenderPreviews() { FForm.ActionsProject->UpdatePreviewSlides(false); }
+
+void TMainTitlesHost::RenderReferences(bool Release) { PlayerReferences(FForm, Release); }
+
+void TMainTitlesHost::DeleteSlide(int Index) {
+    SlideContainer->beginLock();
+    SlideContainer->DeleteSlide(Index);
+    SlideContainer->endLock();
+}
+
+bool TMainTitlesHost::GetModified() { return FForm.ActionsProject->IsModified; }
+
+void TMainTitlesHost::SetModified(bool Modified) { FForm.ActionsProject->IsModified = Modified; }
+
+void TMainTitlesHost::ShowUpdateNotice() { ShowTemplateNeedsUpdate(&FForm); }
+
+int TMainTitlesHost::RunSlideEditor(QObject *Sender, const std::string &TemplateName,
+                                    bool OnlyPreview) {
+    // "Создать" makes a new slide template: the editor asks for its name when saving.
+    return FForm.runTemplateEditor(
+        Sender == FForm.ActionsTitles.get() ? std::string() : TemplateName, false, OnlyPreview, {});
+}
+
+bool &TMainTitlesHost::ShowDlgAfterCollage() { return FForm.ShowDlgAfterCollage; }
+
+bool &TMainTitlesHost::ShowDlgAfterTitles() { return FForm.ShowDlgAfterTitles; }
+
+TTimeLine *TMainTitlesHost::TimeLine() { return FForm.TimeLine; }
+
+bool TMainTitlesHost::FirstSlideEmpty() { return FForm.ActionsStoryBoard->FirstSlideEmpty; }
+
+void TMainTitlesHost::AfterDrop() {
+    FForm.ActionsBrowser->UpdateButtons();
+    FForm.ActionsBrowser->UpdateBrowserAddedImage();
+    FForm.ActionsStoryBoard->UpdateAttachSlides(false);
+    FForm.ActionsTransitions->UpdateButtons();
+    FForm.ActionsEffects->UpdateButtons();
+}
+
+void TMainTitlesHost::PreviewRequested(QObject *Sender) {
+    const TTemplateViews &views = FForm.ActionsTitles->Views();
+    const TPreviewSource source = Sender == views.BrowserCollages ? psCollages
+                                  : Sender == views.BrowserTitles ? psTitles
+                                                                  : psSlides;
+    FForm.BrowserImagesImageSelect(source);
+}
