@@ -1,6 +1,6 @@
 #include "editor/browser/ActionsBrowser.h"
 
-#include "services/controls/UserDialogs.h"
+#include "widgets/UserDialogs.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "editor/browser/Favorites.h"
 
-#include "services/controls/UserDialogs.h"
+#include "widgets/UserDialogs.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

@@ -22,9 +22,9 @@
 #include "layers/ZelOpenGLLayers.h"
 #include "platform/settings/SettingsKey.h"
 #include "project/SlideShowSettings.h"
-#include "services/ZelFormUtils.h"
-#include "services/controls/DlgSettingsWatermark.h"
-#include "services/logo/WatermarkText.h"
+#include "core/ZelFormUtils.h"
+#include "dialogs/DlgSettingsWatermark.h"
+#include "layers/logo/WatermarkText.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include "project/SlideShowSettings.h"
 #include "project/TemplateFolders.h"
 #include "project/TrackList.h"
-#include "services/AppDataManager.h"
-#include "services/controls/CommonDialogs.h"
-#include "services/controls/UserDialogs.h"
-#include "services/controls/ZelMessageDialog.h"
+#include "core/AppDataManager.h"
+#include "widgets/CommonDialogs.h"
+#include "widgets/UserDialogs.h"
+#include "widgets/ZelMessageDialog.h"
 
 namespace {
 

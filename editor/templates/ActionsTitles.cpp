@@ -23,12 +23,12 @@
 #include "project/ShowTemplates.h"
 #include "project/SlideXML.h"
 #include "project/TemplateFolders.h"
-#include "services/AppDataManager.h"
-#include "services/ZelUtils.h"
-#include "services/controls/CommonDialogs.h"
-#include "services/controls/ThumbnailView.h"
-#include "services/controls/UserDialogs.h"
-#include "services/controls/ZelMessageDialog.h"
+#include "core/AppDataManager.h"
+#include "core/ZelUtils.h"
+#include "widgets/CommonDialogs.h"
+#include "widgets/ThumbnailView.h"
+#include "widgets/UserDialogs.h"
+#include "widgets/ZelMessageDialog.h"
 #include "timeline/TimeLine.h"
 
 namespace {

@@ -16,10 +16,10 @@
 
 #include "engine/show/SlideContainer.h"
 #include "layers/ZelOpenGLLayers.h"
-#include "services/GrabVideoFrame.h"
-#include "services/ZelUtils.h"
-#include "services/controls/ThumbnailView.h"
-#include "services/controls/UserDialogs.h"
+#include "platform/media/GrabVideoFrame.h"
+#include "core/ZelUtils.h"
+#include "widgets/ThumbnailView.h"
+#include "widgets/UserDialogs.h"
 
 namespace {
 

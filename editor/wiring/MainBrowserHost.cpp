@@ -13,9 +13,9 @@
 #include "engine/show/SlideContainer.h"
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "platform/shell/Shell.h"
-#include "services/controls/DlgCutVideo.h"
-#include "services/controls/PanelEngine3D.h"
-#include "services/sound/MusicPage.h"
+#include "dialogs/DlgCutVideo.h"
+#include "widgets/PanelEngine3D.h"
+#include "editor/music/MusicPage.h"
 #include "timeline/TimeLine.h"
 
 namespace {

@@ -7,12 +7,12 @@
 #include "editor/wiring/MainAfterPasteHost.h"
 #include "engine/show/SlideContainer.h"
 #include "project/HistorySlideShow.h"
-#include "services/ZelFormUtils.h"
-#include "services/controls/DlgSettingsWatermark.h"
-#include "services/controls/FormGallery.h"
-#include "services/controls/HintWindows.h"
-#include "services/controls/UserDialogs.h"
-#include "services/controls/ZelColorDialog.h"
+#include "core/ZelFormUtils.h"
+#include "dialogs/DlgSettingsWatermark.h"
+#include "dialogs/FormGallery.h"
+#include "widgets/HintWindows.h"
+#include "widgets/UserDialogs.h"
+#include "widgets/ZelColorDialog.h"
 #include "timeline/TimeLine.h"
 
 TMainProjectSettingsHost::TMainProjectSettingsHost(TMainForm &Form, TSlideShowSettings &Settings,

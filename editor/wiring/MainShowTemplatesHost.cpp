@@ -3,7 +3,7 @@
 #include "editor/FrameStart.h"
 #include "editor/MainForm.h"
 #include "engine/show/SlideContainer.h"
-#include "services/AppDataManager.h"
+#include "core/AppDataManager.h"
 #include "timeline/TimeLine.h"
 
 QWidget *TMainShowTemplatesHost::Owner() { return &FForm; }

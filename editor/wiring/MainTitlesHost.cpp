@@ -4,9 +4,9 @@
 #include "editor/templates/TemplateDialogs.h"
 #include "editor/wiring/MainAfterPasteHost.h"
 #include "engine/show/SlideContainer.h"
-#include "services/AppDataManager.h"
-#include "services/ZelUtils.h"
-#include "services/controls/ThumbnailView.h"
+#include "core/AppDataManager.h"
+#include "core/ZelUtils.h"
+#include "widgets/ThumbnailView.h"
 #include "timeline/TimeLine.h"
 
 TSlideContainer *TMainTitlesHost::Show() { return SlideContainer.get(); }

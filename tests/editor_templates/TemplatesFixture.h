@@ -18,7 +18,7 @@
 #include "project/LayerRoutines.h"
 #include "project/SlideShowSettings.h"
 #include "project/TrackList.h"
-#include "services/AppDataManager.h"
+#include "core/AppDataManager.h"
 #include "tests/support/FakeAfterPasteHost.h"
 #include "tests/support/FakeShowTemplatesHost.h"
 #include "tests/support/ScriptedUserDialogs.h"

@@ -7,7 +7,7 @@
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
 #include "project/ProjectDocument.h"
-#include "services/AppDataManager.h"
+#include "core/AppDataManager.h"
 
 #include <functional>
 #include <memory>

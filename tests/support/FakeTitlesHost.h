@@ -6,8 +6,8 @@
 #include "editor/templates/ActionsTitles.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
-#include "services/AppDataManager.h"
-#include "services/ZelUtils.h"
+#include "core/AppDataManager.h"
+#include "core/ZelUtils.h"
 
 #include <functional>
 #include <memory>
