@@ -60,6 +60,10 @@ const wiring::TNotWiredYet NotWiredYet[] = {
     {"ItemClearTransition", "the show strip"},
     {"ItemDissolveTransition", "the show strip"},
     {"ItemAnimationMode", "the show strip"},
+    // The effects page's button.
+    {"Сбросить анимацию", "the show strip"},
+    // Read when the start page hides, heard by nobody while it shows.
+    {"Показывать этот диалог при запуске программы", "main window commands"},
     // Menu states of the photo-placement pop-up, which does not exist yet.
     {"ItemFitAllPlacement", "main window commands"},
     {"ItemStretchAllPlacement", "main window commands"},

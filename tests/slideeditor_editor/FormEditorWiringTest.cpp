@@ -14,12 +14,12 @@ namespace {
 // Actions and buttons not wired yet, by the work that wires them.
 const wiring::TNotWiredYet NotWiredYet[] = {
     // The add menu's kinds whose dialogs do not exist yet.
-    {"ItemAddVideo", "the slide editor"},     {"ItemAddGIF", "the slide editor"},
-    {"ItemAdd3DText", "the slide editor"},    {"ItemAddParticlesText", "the slide editor"},
-    {"ItemAnimText", "the slide editor"},     {"ItemAddSnow", "the slide editor"},
-    {"ItemAddOtherSnow", "the slide editor"}, {"ItemAddParticles", "the slide editor"},
-    {"ItemAddClipart", "the slide editor"},   {"ItemAddSunlightLayer", "the slide editor"},
-    {"ItemAddShape5", "the slide editor"},
+    {"ItemAddVideo", "the slide editor"},
+    {"ItemAddGIF", "the slide editor"},
+    {"ItemAdd3DText", "the slide editor"},
+    {"ItemAddParticlesText", "the slide editor"},
+    {"ItemAddClipart", "the slide editor"},
+    {"ItemAddShape5", "the slide editor"}, // "Другие фигуры"
 };
 
 using FormEditorWiringTest = EditorWindowFixture;

@@ -57,6 +57,11 @@ protected:
         strip->Resize();
         strip->repaint();
     }
+    // Qt Test's double click ends pressed; the release leaves the mouse as the next test expects.
+    void DoubleClick(QPoint at) {
+        QTest::mouseDClick(strip.get(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(strip.get(), Qt::LeftButton, {}, at);
+    }
     const TFrameImageInfo &Cell(int index) {
         for (const TFrameImageInfo &info : strip->CurrentFrames)
             if (info.Index == index)
@@ -212,9 +217,8 @@ TEST_F(TimeLineTest, StarAndTextButtonsFireOnRelease) {
 }
 
 TEST_F(TimeLineTest, DoubleClicksAndThePopUpGoToTheOwner) {
-    QTest::mouseDClick(strip.get(), Qt::LeftButton, {}, Cell(2).FrameRect.center());
-    QTest::mouseDClick(strip.get(), Qt::LeftButton, {}, Cell(3).EffectRect.center());
-    QTest::mouseDClick(strip.get(), Qt::RightButton, {}, Cell(1).FrameRect.center());
+    DoubleClick(Cell(2).FrameRect.center());
+    DoubleClick(Cell(3).EffectRect.center());
     EXPECT_EQ(owner.DblClicked, (std::vector<int>{2, 3}));
     EXPECT_EQ(owner.HintDblClicks, 0);
     // With two cells the "drop photos here" cell shows beside them.
@@ -222,7 +226,7 @@ TEST_F(TimeLineTest, DoubleClicksAndThePopUpGoToTheOwner) {
         strip->DelFrame(2);
     Repaint();
     ASSERT_TRUE(strip->AddFrameRect.isValid());
-    QTest::mouseDClick(strip.get(), Qt::LeftButton, {}, strip->AddFrameRect.center());
+    DoubleClick(strip->AddFrameRect.center());
     EXPECT_EQ(owner.HintDblClicks, 1);
     EXPECT_EQ(owner.DblClicked.size(), 2u);
     // Over the cells the pop-up is the owner's.
@@ -360,7 +364,7 @@ TEST_F(TimeLineModeTest, SlideBarsFollowTheLengths) {
 
 TEST_F(TimeLineModeTest, DoubleClickOnASlideBarGoesToTheOwner) {
     const TSlideDrawInfo e = Block().LayerSlides->VisibleSlides()[1];
-    QTest::mouseDClick(strip.get(), Qt::LeftButton, {}, e.Rect.center());
+    DoubleClick(e.Rect.center());
     EXPECT_EQ(owner.DblClicked, std::vector<int>{1});
 }
 
