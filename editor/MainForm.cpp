@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSplitter>
@@ -18,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <stdexcept>
 
 #include "editor/EditorRules.h"
 #include "editor/EditorStartup.h"
@@ -29,11 +31,7 @@
 #include "editor/wiring/MainMusicHost.h"
 #include "editor/settings/ProjectSettingsCommand.h"
 #include "editor/slideeditorhost/SlideEditorLauncher.h"
-#include "editor/storyboard/CommandGuards.h"
-#include "editor/wiring/MainAfterPasteHost.h"
-#include "editor/wiring/MainBrowserHost.h"
-#include "editor/wiring/MainShowTemplatesHost.h"
-#include "editor/wiring/MainTitlesHost.h"
+#include "editor/wiring/MainStripOwner.h"
 #include "engine/base/MyTimer.h"
 #include "engine/show/SlideContainer.h"
 #include "core/ZelUtils.h"
@@ -65,8 +63,6 @@ void fullscreen(TMainForm &f, QAction *sender) {
     }
     gl.SetFullscreenMode(!gl.mFullscrean, false);
 }
-
-void nothing(TMainForm &, QAction *) {}
 
 void startVideoMaker(TMainForm &f, QAction *sender) {
     f.ActionsProject->StartVideoEncoding(sender ? sender->property("tag").toInt() : 0);
@@ -202,11 +198,20 @@ const std::vector<TCommandRow> &MainCommands() {
          [](TMainForm &f, QAction *) { f.ActionsStoryBoard->MoveSlideToBegin(); }},
         {"ItemMoveSlides2", "Слайд", "Переместить в конец слайд-шоу", 0, "Ctrl+End",
          [](TMainForm &f, QAction *) { f.ActionsStoryBoard->MoveSlideToEnd(); }},
-        {"ItemTimeLength1", "Слайд", "Длительность показа", 0, "", nothing},
+        {.Name = "ItemTimeLength1",
+         .Menu = "Слайд",
+         .Caption = "Длительность показа",
+         .SubmenuParent = true},
         {"ItemSlideTimeVideo1", "Слайд", "По длительности видео", 0, "",
          [](TMainForm &f, QAction *) { f.ActionsStoryBoard->SetSlideTimeFromVideos(); }},
-        {"ItemTransitionLength1", "Слайд", "Длительность эффекта", 0, "", nothing},
-        {"ItemMusicVolume1", "Слайд", "Громкость музыки", 0, "", nothing},
+        {.Name = "ItemTransitionLength1",
+         .Menu = "Слайд",
+         .Caption = "Длительность эффекта",
+         .SubmenuParent = true},
+        {.Name = "ItemMusicVolume1",
+         .Menu = "Слайд",
+         .Caption = "Громкость музыки",
+         .SubmenuParent = true},
         {"ItemSettings2", "Настройки", "Настройки проекта", 0, "Ctrl+P",
          [](TMainForm &f, QAction *) { ProjectSettingsCommand(f); }},
         {"ItemSkinBlue", "Настройки", "Светлый стиль", 1, "", selectSkin},
@@ -228,7 +233,11 @@ const std::vector<TCommandRow> &MainCommands() {
              OpenInShell(WebLinkAddress(a->data().toString().toStdString()));
          },
          "Support"},
-        {"ItemAbout", "Справка", "О программе...", 0, "", nothing},
+        {"ItemAbout", "Справка", "О программе...", 0, "",
+         [](TMainForm &f, QAction *) {
+             TFormAbout about(&f);
+             about.exec();
+         }},
         // The transitions page.
         {"ItemNewTransition", "", "Создать свои переходы", 0, "",
          [](TMainForm &f, QAction *) { f.TransitionEditor->NewTransition(f.winId()); }},
@@ -251,6 +260,13 @@ const std::vector<TCommandRow> &MainCommands() {
          }},
     };
     return rows;
+}
+
+void CheckCommandRow(const TCommandRow &Row) {
+    if (Row.Handler == nullptr && !Row.SubmenuParent)
+        throw std::logic_error(std::string("command ") + Row.Name + " has no handler");
+    if (Row.Handler != nullptr && Row.SubmenuParent)
+        throw std::logic_error(std::string("command ") + Row.Name + " has a handler and a submenu");
 }
 
 TMainForm::TMainForm(QStringList arguments, QWidget *parent)
@@ -313,6 +329,10 @@ TMainForm::~TMainForm() {
     ActionsSkins.reset();
     delete FrameStart;
     FrameStart = nullptr;
+    // The strip goes while its owner still exists.
+    delete StripPanel;
+    StripPanel = nullptr;
+    TimeLine = nullptr;
     if (MainForm == this)
         MainForm = nullptr;
 }
@@ -441,7 +461,8 @@ QWidget *TMainForm::buildStrip() {
         row->addWidget(w);
     row->addStretch();
     layout->addWidget(buttons);
-    TimeLine = new TTimeLine(StripPanel);
+    StripOwner = std::make_unique<TMainStripOwner>(*this);
+    TimeLine = new TTimeLine(*StripOwner, StripPanel);
     TimeLine->setObjectName("TimeLine");
     TimeLine->KalvarisProMode = true;
     TimeLine->setFixedHeight(StoryBoardStrip.Height);
@@ -458,6 +479,7 @@ void TMainForm::buildMenus() {
     }
     PopupStrip = new QMenu(this);
     for (const TCommandRow &row : MainCommands()) {
+        CheckCommandRow(row);
         auto *action = new QAction(QString::fromUtf8(row.Caption), this);
         action->setObjectName(row.Name);
         action->setProperty("tag", row.Tag);
@@ -467,9 +489,13 @@ void TMainForm::buildMenus() {
             action->setData(QString::fromUtf8(row.WebLink));
             action->setVisible(!WebLinkAddress(row.WebLink).empty());
         }
-        const auto handler = row.Handler;
-        connect(action, &QAction::triggered, this,
-                [this, action, handler] { handler(*this, action); });
+        if (row.SubmenuParent) {
+            action->setMenu(new QMenu(this));
+        } else {
+            const auto handler = row.Handler;
+            connect(action, &QAction::triggered, this,
+                    [this, action, handler] { handler(*this, action); });
+        }
         if (*row.Menu)
             menus[row.Menu]->addAction(action);
         else
@@ -701,22 +727,6 @@ void TMainForm::bindStoryBoard() {
         ActionsBrowser->UpdateBrowserAddedImage();
     };
     host.ShowEmptyShow = [this] { PanelButtonEdit->hide(); };
-    TimeLine->SetOnSelectFrame([this](TFrame *) { ActionsStoryBoard->TimeLineOnSelect(false); });
-    TimeLine->OnGetTransitionBitmap32 = [this](TTimeLine *, int group, int index) {
-        return ActionsTransitions->TimeLineGetTransitionBitmap32(group, index);
-    };
-    TimeLine->OnMoveFrames = [this](TTimeLine *, int, bool inside) {
-        if (inside)
-            ActionsStoryBoard->TimeLineOnMoving();
-    };
-    TimeLine->OnChangeFrame = [this](TTimeLine *, int) {
-        ActionsMusic->PlayPauseMusic(true, true);
-        {
-            THistoryStep step(ActionsProject.get());
-            ActionsStoryBoard->UpdateTimeFromTimeLine();
-        }
-        ActionsMusic->UpdateComponents(true);
-    };
 
     TActionsTransitions &tr = *ActionsTransitions;
     tr.StoryBoard = &sb;
@@ -750,11 +760,6 @@ void TMainForm::bindTimeLine() {
         ActionsOpenGL->ChangeTrackBar(sender != nullptr);
         ActionsOpenGL->ChangeTrackBarEnd();
     };
-    TimeLine->OnBeginChangeTime = [this](TTimeLine *) {
-        ActionsStoryBoard->TimeLineMoveTimeBegin();
-    };
-    TimeLine->OnMoveChangeTime = [this](TTimeLine *) { ActionsStoryBoard->TimeLineMoveTime(); };
-    TimeLine->OnEndChangeTime = [this](TTimeLine *) { ActionsStoryBoard->TimeLineMoveTimeEnd(); };
     connect(ButtonModeStoryboard, &QToolButton::clicked, this,
             [this] { ActionsStoryBoard->SetMode(ButtonModeStoryboard); });
     connect(ButtonModeTimeLine, &QToolButton::clicked, this,

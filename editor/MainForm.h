@@ -39,24 +39,27 @@ class TMainForm;
 class TMainAfterPasteHost;
 class TMainBrowserHost;
 class TMainMusicHost;
-class TMainShowTemplatesHost;
-class TMainTitlesHost;
+class TMainStripOwner;
 class TMusicPage;
 class TPanelEngine3D;
 class TPosbar;
 class TTimeLine;
 
-// One menu item or button of the window: its menu, caption, tag, keys and what it calls.
+// One menu item or button of the window: its menu, caption, tag, keys and what it calls. A row
+// is a command with a handler or the parent of a submenu that the window's bindings fill.
 struct TCommandRow {
     const char *Name; // the action's object name
     const char *Menu; // "Файл", "Правка", "Проект", "Слайд", "Настройки", "Справка"; "" none
     const char *Caption;
-    int Tag;
-    const char *Shortcut; // QKeySequence text, or ""
-    void (*Handler)(TMainForm &form, QAction *sender);
+    int Tag = 0;
+    const char *Shortcut = ""; // QKeySequence text, or ""
+    void (*Handler)(TMainForm &form, QAction *sender) = nullptr;
     const char *WebLink = ""; // a link name: hidden while its address is empty
+    bool SubmenuParent = false;
 };
 const std::vector<TCommandRow> &MainCommands();
+// Throws std::logic_error for a row that is neither a command with a handler nor a submenu parent.
+void CheckCommandRow(const TCommandRow &Row);
 // The open-files filter of pictures ("name|patterns").
 extern const char *const PictureFilter;
 
@@ -98,6 +101,7 @@ public:
     QToolButton *ButtonProjectSettings = nullptr, *ButtonProportions = nullptr,
                 *ButtonPhotoPlacement = nullptr;
     QWidget *StripPanel = nullptr;
+    std::unique_ptr<TMainStripOwner> StripOwner; // made before the strip, freed after it
     TTimeLine *TimeLine = nullptr;
     QToolButton *ButtonModeStoryboard = nullptr, *ButtonModeTimeLine = nullptr,
                 *ButtonTimeLineUndo = nullptr, *ButtonTimeLineRedo = nullptr;

@@ -540,10 +540,10 @@ void TStoryBoardBlock::MouseDown(Qt::MouseButton button, TShiftState shift, int 
     if ((shift & ssDouble) && button == Qt::LeftButton) {
         const TStoryBoardMouseMode mode = FMouseMode;
         FMouseMode = sbmNone;
-        if (onCell && c.OnDblClickFrame)
-            c.OnDblClickFrame(&c, FMouseIndex);
-        else if (mode == sbmHintFrame && c.OnDblClickHintFrame)
-            c.OnDblClickHintFrame(&c);
+        if (onCell)
+            c.Owner().OnDblClickFrame(c, FMouseIndex);
+        else if (mode == sbmHintFrame)
+            c.Owner().OnDblClickHintFrame(c);
         return;
     }
     if (!onCell) {
@@ -599,8 +599,8 @@ void TStoryBoardBlock::TracksMouseDown(Qt::MouseButton button, TShiftState shift
     if ((shift & ssDouble) && button == Qt::LeftButton) {
         if (FMouseIndex < 0 && c.OnAddTrackClick)
             c.OnAddTrackClick(&c, &c.TrackList());
-        else if (FMouseIndex >= 0 && c.OnTracksDblClick)
-            c.OnTracksDblClick(&c);
+        else if (FMouseIndex >= 0)
+            c.Owner().OnTracksDblClick(c);
     }
 }
 
@@ -637,10 +637,9 @@ void TStoryBoardBlock::MouseUp(Qt::MouseButton button, TShiftState shift, int x,
             c.SetFrameIndex(d);
             MouseFrameLast = d;
             c.MoveSelection(grabbed, d);
-            if (c.OnMoveFrames)
-                c.OnMoveFrames(&c, grabbed, true);
-        } else if (c.OnMoveFrames) {
-            c.OnMoveFrames(&c, grabbed, false);
+            c.Owner().OnMoveFrames(c, grabbed, true);
+        } else {
+            c.Owner().OnMoveFrames(c, grabbed, false);
         }
     } else if (button == Qt::LeftButton && (shift & (ssShift | ssCtrl)) == 0 &&
                (FMouseMode == sbmImage || FMouseMode == sbmEffect)) {

@@ -104,8 +104,8 @@ void TTimeLineBitmaps::Change() {
 
 // --- construction
 
-TTimeLine::TTimeLine(QWidget *parent)
-    : QWidget(parent), FStoryBoardBlock(std::make_unique<TStoryBoardBlock>(this)),
+TTimeLine::TTimeLine(TStripOwner &owner, QWidget *parent)
+    : QWidget(parent), FOwner(owner), FStoryBoardBlock(std::make_unique<TStoryBoardBlock>(this)),
       FTimeLineBlock(std::make_unique<TTimeLineBlock>(this)),
       FTimeLineBitmaps(FTimeLineBlock.get()) {
     TickCount = SteadyMs;
@@ -246,16 +246,7 @@ void TTimeLine::SetScaleButtons(TImageButton *up, TImageButton *down) {
 // --- model operations
 
 std::function<void(TFrame *)> TTimeLine::SelectHandler() {
-    return [this](TFrame *frame) {
-        if (FOnSelectFrame)
-            FOnSelectFrame(frame);
-    };
-}
-
-void TTimeLine::SetOnSelectFrame(std::function<void(TFrame *)> handler) {
-    FOnSelectFrame = std::move(handler);
-    for (int i = 0; i < FFrameList.Count(); ++i)
-        FFrameList.GetItem(i)->OnSelect = SelectHandler();
+    return [this](TFrame *frame) { FOwner.OnSelectFrame(frame); };
 }
 
 TFrame *TTimeLine::AddEmptyFrame() {
@@ -344,7 +335,7 @@ TCustomBlock *TTimeLine::ModeBlock() const {
 }
 
 const TBitmap32 *TTimeLine::GetEffectBitmap(int group, int index) {
-    return OnGetTransitionBitmap32 ? OnGetTransitionBitmap32(this, group, index) : nullptr;
+    return FOwner.OnGetTransitionBitmap32(group, index);
 }
 
 // --- selection
@@ -797,7 +788,7 @@ QMenu *TTimeLine::GetPopupMenu() {
             }
         }
     }
-    return PopupMenu;
+    return FOwner.PopupMenu(*this);
 }
 
 void TTimeLine::contextMenuEvent(QContextMenuEvent *event) {

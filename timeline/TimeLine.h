@@ -6,6 +6,7 @@
 // User-interface thread only.
 
 #include "StoryBoardPictures.h"
+#include "StripOwner.h"
 #include "TimeLineModel.h"
 
 #include "platform/bitmap32/Bitmap32.h"
@@ -105,8 +106,10 @@ private:
 class TTimeLine : public QWidget {
     Q_OBJECT
 public:
-    explicit TTimeLine(QWidget *parent = nullptr);
+    // The owner hears every event of the strip and must outlive it.
+    explicit TTimeLine(TStripOwner &owner, QWidget *parent = nullptr);
     ~TTimeLine() override;
+    TStripOwner &Owner() const { return FOwner; }
 
     // --- model
     TFrameList &FrameList() { return FFrameList; }
@@ -148,8 +151,7 @@ public:
     void UseDefaultSkin();
 
     // --- host controls
-    QMenu *PopupMenu = nullptr;
-    QMenu *PopupTracksMenu = nullptr;
+    QMenu *PopupTracksMenu = nullptr; // over the music and voice lanes
     void SetSmallArrowButtons(TImageButton *left, TImageButton *right);
     void SetScaleButtons(TImageButton *up, TImageButton *down);
     TImageButton *ButtonScaleUp() const { return FButtonScaleUp; }
@@ -232,16 +234,10 @@ public:
     std::function<uint64_t()> TickCount;
     int RepaintRequests = 0; // repaints asked of the window system so far
 
-    // --- events
-    std::function<void(TTimeLine *, int)> OnChangeFrame, OnDblClickFrame, OnStarClick, OnTextClick;
-    std::function<void(TTimeLine *, int, bool)> OnMoveFrames;
-    std::function<void(TTimeLine *)> OnBeforeChangeTracks, OnChangeTracks, OnDblClickHintFrame,
-        OnTracksDblClick, OnDeleteDown, OnBeginChangeTime, OnMoveChangeTime, OnEndChangeTime,
-        OnDblClick;
+    // --- events of the music and voice lanes (the cells' events go to the owner)
+    std::function<void(TTimeLine *)> OnBeforeChangeTracks, OnChangeTracks, OnDeleteDown, OnDblClick;
     std::function<void(TTimeLine *, TTrackList *)> OnAddTrackClick;
-    std::function<const TBitmap32 *(TTimeLine *, int, int)> OnGetTransitionBitmap32;
     std::function<void(TTimeLine *, int, Qt::KeyboardModifiers)> OnKeyDown;
-    void SetOnSelectFrame(std::function<void(TFrame *)> handler);
     // What cells call when they become selected.
     std::function<void(TFrame *)> SelectHandler();
 
@@ -272,6 +268,7 @@ private:
     bool EditorKeyPress(QKeyEvent *event);
     void ShowEditorAt(QRect rect, int64_t minimum, int64_t value);
 
+    TStripOwner &FOwner;
     TFrameList FFrameList;
     TTrackList FTrackList;
     TTrackList FRecordsTrackList;
@@ -300,7 +297,6 @@ private:
     TCustomBlock *FActiveBlock = nullptr;
     bool FMouseDown = false;
     QPoint FLastMouseMove;
-    std::function<void(TFrame *)> FOnSelectFrame;
     std::unique_ptr<TFormTimeLineMoving> FDragWindow;
     int FHintTag = -1;
     QString FHintTitle;

@@ -127,8 +127,7 @@ void TTimeLineLayerThumb::MouseDown(Qt::MouseButton button, TShiftState shift, i
     FIsMoving = true;
     const QRect r = GetThumbRect();
     FMovingDx = r.contains(x, y) ? x - r.left() - r.width() / 2 : 0;
-    if (c.OnBeginChangeTime)
-        c.OnBeginChangeTime(&c);
+    c.Owner().OnBeginChangeTime(c);
     MouseMove(shift, x, y);
     (void)button;
 }
@@ -142,16 +141,14 @@ void TTimeLineLayerThumb::MouseMove(TShiftState, int x, int) {
     FParent->SetTimePosition(
         RoundHalfEven64((x + FParent->ScrollPos() - FMovingDx - TimeLinePanelWidth) /
                         FParent->PixelsPerSecond() * 1000.0));
-    if (c.OnMoveChangeTime)
-        c.OnMoveChangeTime(&c);
+    c.Owner().OnMoveChangeTime(c);
 }
 
 void TTimeLineLayerThumb::MouseUp(Qt::MouseButton, TShiftState shift, int x, int y) {
     TTimeLine &c = *FParent->Control();
     if (FIsMoving) {
         MouseMove(shift, x, y);
-        if (c.OnEndChangeTime)
-            c.OnEndChangeTime(&c);
+        c.Owner().OnEndChangeTime(c);
     }
     FIsMoving = false;
     FMovingDx = 0;

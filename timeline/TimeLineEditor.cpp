@@ -80,8 +80,7 @@ void TTimeLine::HideDurationEditor(bool cancel) {
                 frame->SetEffectDuration(StoredLength(typed, FEditor->MinValue()));
             else
                 frame->SetDuration(StoredLength(typed, FEditor->MinValue()));
-            if (OnChangeFrame)
-                OnChangeFrame(this, index);
+            FOwner.OnChangeFrame(*this, index);
         }
     }
     const bool hadFocus = FEditor->hasFocus();
@@ -121,9 +120,9 @@ bool TTimeLine::CheckStarClick(QPoint p, bool callEvent) {
     for (const TFrameImageInfo &info : CurrentFrames) {
         if (!info.FrameStarButtonRect.contains(p))
             continue;
-        if (callEvent && OnStarClick) {
+        if (callEvent) {
             FClickStar = false;
-            OnStarClick(this, info.Index);
+            FOwner.OnStarClick(*this, info.Index);
         }
         FClickStar = false;
         return true;
@@ -136,9 +135,9 @@ bool TTimeLine::CheckTextClick(QPoint p, bool callEvent) {
     for (const TFrameImageInfo &info : CurrentFrames) {
         if (!info.FrameTextButtonRect.contains(p))
             continue;
-        if (callEvent && OnTextClick) {
+        if (callEvent) {
             FClickText = false;
-            OnTextClick(this, info.Index);
+            FOwner.OnTextClick(*this, info.Index);
         }
         FClickText = false;
         return true;

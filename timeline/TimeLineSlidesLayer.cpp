@@ -306,10 +306,10 @@ void TTimeLineLayerSlides::MouseDown(Qt::MouseButton button, TShiftState shift, 
         if (button != Qt::LeftButton)
             return;
         FPressing = false;
-        if (onCell && c.OnDblClickFrame)
-            c.OnDblClickFrame(&c, FLastHitTestInfo.SlideIndex);
-        else if (!onCell && c.OnDblClickHintFrame)
-            c.OnDblClickHintFrame(&c);
+        if (onCell)
+            c.Owner().OnDblClickFrame(c, FLastHitTestInfo.SlideIndex);
+        else
+            c.Owner().OnDblClickHintFrame(c);
         return;
     }
     const int index = FLastHitTestInfo.SlideIndex;
@@ -405,8 +405,7 @@ void TTimeLineLayerSlides::MouseUp(Qt::MouseButton button, TShiftState shift, in
     if (FPressing && FLastHitTestInfo.IsSeparator) {
         FPressing = false;
         c.Resize();
-        if (c.OnChangeFrame)
-            c.OnChangeFrame(&c, index);
+        c.Owner().OnChangeFrame(c, index);
     } else if (FParent->MovingMode == mmFrameFromComponent) {
         FPressing = false;
         if (FParent->MovingPos.y() >= 0 && FParent->MovingPos.y() <= c.height()) {
@@ -417,10 +416,9 @@ void TTimeLineLayerSlides::MouseUp(Qt::MouseButton button, TShiftState shift, in
             c.SetFrameIndex(d);
             LastShiftIndex = d;
             c.MoveSelection(index, d);
-            if (c.OnMoveFrames)
-                c.OnMoveFrames(&c, index, true);
-        } else if (c.OnMoveFrames) {
-            c.OnMoveFrames(&c, index, false);
+            c.Owner().OnMoveFrames(c, index, true);
+        } else {
+            c.Owner().OnMoveFrames(c, index, false);
         }
         c.Resize();
     } else if (button == Qt::LeftButton && (shift & (ssShift | ssCtrl)) == 0 &&

@@ -4,6 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "../support/BenchStripOwner.h"
 #include "platform/audio/AudioMixer.h"
 #include "editor/music/ActionsMusic.h"
 #include "editor/music/DlgCutMusic.h"
@@ -101,7 +102,8 @@ void BM_PlayFromTheMiddleOfALongShow(benchmark::State &state) {
     }
     host.Show.TotalTime = begin + 2;
 
-    TTimeLine timeLine;
+    TBenchStripOwner stripOwner;
+    TTimeLine timeLine(stripOwner);
     TMusicPage page;
     platform::audio::Mixer mixer; // never pulled: nothing is heard
     TActionsMusic actions(host, timeLine, page, &mixer);

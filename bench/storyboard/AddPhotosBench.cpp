@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "../support/BenchStripOwner.h"
 #include "editor/ActionsProject.h"
 #include "editor/ActionsStoryBoard.h"
 #include "editor/storyboard/ActionsTransitions.h"
@@ -74,8 +75,9 @@ void BM_AddLargePhotosUntilAllPreviews(benchmark::State &state) {
     for (auto _ : state) {
         state.PauseTiming();
         SlideContainer = std::make_unique<TSlideContainer>();
+        TBenchStripOwner stripOwner;
         QWidget window;
-        auto *strip = new TTimeLine(&window);
+        auto *strip = new TTimeLine(stripOwner, &window);
         TActionsProject project;
         TActionsTransitions transitions(DefaultCatalogFolders());
         transitions.FillTransitionGroups();
@@ -97,8 +99,8 @@ void BM_AddLargePhotosUntilAllPreviews(benchmark::State &state) {
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
-        std::printf("%d photos of 4000 x 3000 added, %d cells with previews: %.2f s\n",
-                    PhotoCount, shown, seconds);
+        std::printf("%d photos of 4000 x 3000 added, %d cells with previews: %.2f s\n", PhotoCount,
+                    shown, seconds);
         state.counters["cells_with_previews"] = shown;
         SlideContainer = std::make_unique<TSlideContainer>();
         state.ResumeTiming();

@@ -1,4 +1,5 @@
 // Painting the time line while it scrolls: 500 cells, 20 music and voice tracks.
+#include "../support/BenchStripOwner.h"
 #include "timeline/TimeLine.h"
 #include "timeline/TimeLineBlock.h"
 
@@ -24,7 +25,8 @@ QApplication &App() {
 
 void ScrollTimeLine(benchmark::State &state) {
     App();
-    TTimeLine strip;
+    TBenchStripOwner owner;
+    TTimeLine strip(owner);
     strip.UseDefaultTexts();
     strip.UseDefaultSkin();
     strip.resize(1280, 216);

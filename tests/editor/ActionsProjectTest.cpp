@@ -37,6 +37,7 @@
 #include "widgets/CommonDialogs.h"
 #include "widgets/ZelMessageDialog.h"
 #include "tests/platform/settings/TempSettingsFile.h"
+#include "tests/support/FakeStripOwner.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScratchFolder.h"
 #include "timeline/TimeLine.h"
@@ -63,7 +64,7 @@ protected:
         for (auto &cache : TextureContainerGroups)
             cache.Init(true);
         SlideContainer = std::make_unique<TSlideContainer>();
-        timeLine = std::make_unique<TTimeLine>();
+        timeLine = std::make_unique<TTimeLine>(stripOwner);
         storyBoard.TimeLine = timeLine.get();
         project.TimeLine = timeLine.get();
         project.StoryBoard = &storyBoard;
@@ -110,6 +111,7 @@ protected:
 
     QApplication &app = EditorTestApp(); // before the widgets below
     TempSettingsFile settings;
+    TFakeStripOwner stripOwner; // outlives the strip
     std::unique_ptr<TTimeLine> timeLine;
     TActionsStoryBoard storyBoard;
     QToolButton proportions;

@@ -17,7 +17,8 @@
 #include "engine/base/MyTimer.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
-#include "widgets/PositionControls.h"
+#include "services/controls/PositionControls.h"
+#include "tests/support/FakeStripOwner.h"
 #include "timeline/TimeLine.h"
 
 namespace {
@@ -39,7 +40,7 @@ protected:
         c.TrackBar = bar = new TPosbar(&window);
         c.ButtonPlay = play = new QToolButton(&window);
         play->setCheckable(true);
-        c.TimeLine = strip = new TTimeLine(&window);
+        c.TimeLine = strip = new TTimeLine(stripOwner, &window);
         c.TimerOpenGL = timer = new QTimer(&window);
         gl = std::make_unique<TActionsOpenGL>(c);
         gl->Clock = &clock;
@@ -86,6 +87,7 @@ protected:
     QApplication &application = EditorTestApp(); // before the widgets below
     int64_t nowMs = 1000;
     TMyTimer clock{[this] { return nowMs; }, 1000};
+    TFakeStripOwner stripOwner; // outlives the window's strip
     QMainWindow window;
     QLabel *time1 = nullptr, *time2 = nullptr, *length = nullptr;
     TPosbar *bar = nullptr;

@@ -17,7 +17,8 @@
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
 #include "layers/ZelOpenGLLayers.h"
-#include "widgets/PositionControls.h"
+#include "services/controls/PositionControls.h"
+#include "tests/support/FakeStripOwner.h"
 #include "timeline/TimeLine.h"
 
 namespace {
@@ -36,7 +37,7 @@ protected:
         c.LabelTime2 = new QLabel(window.get());
         c.TrackBar = new TPosbar(window.get());
         c.ButtonPlay = new QToolButton(window.get());
-        c.TimeLine = new TTimeLine(window.get());
+        c.TimeLine = new TTimeLine(stripOwner, window.get());
         c.TimerOpenGL = timer = new QTimer(window.get());
         gl = std::make_unique<TActionsOpenGL>(c);
         gl->Clock = &clock;
@@ -62,6 +63,7 @@ protected:
         SlideContainer->endLock();
     }
 
+    TFakeStripOwner stripOwner; // outlives the window's strip
     std::unique_ptr<QMainWindow> window;
     QTimer *timer = nullptr;
     TMyTimer clock;

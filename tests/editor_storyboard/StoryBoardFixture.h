@@ -21,6 +21,7 @@
 #include "widgets/CommonDialogs.h"
 #include "widgets/PositionControls.h"
 #include "tests/editor/EditorTestApp.h"
+#include "tests/support/FakeStripOwner.h"
 #include "tests/support/ScratchFolder.h"
 #include "timeline/TimeLine.h"
 #include "timeline/TimeLineBlock.h"
@@ -32,7 +33,7 @@ protected:
         EditorTestApp();
         window = std::make_unique<QWidget>();
         window->resize(900, 300);
-        strip = new TTimeLine(window.get());
+        strip = new TTimeLine(stripOwner, window.get());
         strip->resize(880, 160);
         bar = new TPosbar(window.get());
         bar->SetMax(int64_t(100000));
@@ -71,7 +72,6 @@ protected:
         SlideContainer = std::make_unique<TSlideContainer>();
         project.TimeLine = strip;
         project.Initialize();
-        strip->SetOnSelectFrame([](TFrame *) {});
     }
     void TearDown() override {
         project.HistoryManager.reset(); // it refers to the strip's tracks and the show
@@ -121,6 +121,7 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    TFakeStripOwner stripOwner; // outlives the window's strip
     std::unique_ptr<QWidget> window;
     TTimeLine *strip = nullptr;
     TPosbar *bar = nullptr;

@@ -61,7 +61,7 @@ protected:
         effectsPage->setGeometry(450, 0, 440, 320);
         effects->BuildPage(effectsPage);
         strip->setGeometry(0, 330, 880, 160);
-        strip->OnGetTransitionBitmap32 = [this](TTimeLine *, int group, int index) {
+        stripOwner.TransitionPicture = [this](int group, int index) {
             return transitions->TimeLineGetTransitionBitmap32(group, index);
         };
         window->show();

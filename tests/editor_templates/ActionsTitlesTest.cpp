@@ -1,5 +1,5 @@
 #include "tests/editor_templates/TemplatesFixture.h"
-#include "tests/support/FakeTitlesHost.h"
+#include "tests/support/FakeStripOwner.h"
 
 #include <QAbstractButton>
 #include <QLabel>
@@ -257,11 +257,11 @@ TEST_F(ActionsTitlesTest, AnimatedTemplatesShowThePlayButtonAndTheHintUntilItWas
 // Qt Test drags a slide template from its view onto the strip of a three-slide show.
 TEST_F(ActionsTitlesTest, ATemplateDraggedOntoTheStripIsInsertedWhereItWasDropped) {
     makeSlideTemplate("Templates/Slides/Static/Frame");
+    TFakeStripOwner stripOwner;
     QWidget window;
     window.resize(900, 560);
-    TTimeLine *strip = new TTimeLine(&window);
+    TTimeLine *strip = new TTimeLine(stripOwner, &window);
     strip->setGeometry(0, 380, 880, 160);
-    strip->SetOnSelectFrame([](TFrame *) {});
     show->Clear();
     for (int i = 0; i < 3; ++i) {
         show->AddSlide(std::make_unique<TSlide>());

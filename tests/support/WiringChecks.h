@@ -1,66 +1,135 @@
 #pragma once
 // What a wiring test asks of a real window: which of its actions and buttons nobody listens to.
-// Qt keeps the receiver count protected; a derived view of QObject reads it without changing it.
+// Qt keeps the receiver count protected and connects some signals itself; both are allowed for.
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QButtonGroup>
 #include <QMenu>
-#include <QMetaMethod>
+#include <QMenuBar>
+#include <QToolButton>
 #include <QWidget>
 
+#include <map>
+#include <set>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace wiring {
 
+// Named through a derived class, the protected member is reachable as a pointer to a member of
+// QObject, which any QObject may then be asked through; no object is cast to a type it is not.
 struct SignalPeek : QObject {
-    using QObject::isSignalConnected;
+    // How many connections a signal (a SIGNAL() text) of Sender has.
+    static int Receivers(const QObject *sender, const char *signal) {
+        return (sender->*(&SignalPeek::receivers))(signal);
+    }
 };
-
-inline bool IsConnected(const QObject *sender, const QMetaMethod &signal) {
-    return static_cast<const SignalPeek *>(sender)->isSignalConnected(signal);
-}
 
 // A name a failure message can show: the object name, else the text.
 inline std::string NameOf(const QAction *action) {
     return (action->objectName().isEmpty() ? action->text() : action->objectName()).toStdString();
 }
 inline std::string NameOf(const QAbstractButton *button) {
-    return (button->objectName().isEmpty() ? button->text() : button->objectName())
-        .toStdString();
+    return (button->objectName().isEmpty() ? button->text() : button->objectName()).toStdString();
+}
+
+// Whether anyone besides Qt listens to the action: every menu, menu bar and tool button that
+// shows an action connects to its triggered signal itself.
+inline bool HasReceiver(const QAction *action) {
+    int shownBy = 0;
+    for (const QObject *shower : action->associatedObjects())
+        if (qobject_cast<const QMenu *>(shower) || qobject_cast<const QMenuBar *>(shower) ||
+            qobject_cast<const QToolButton *>(shower))
+            ++shownBy;
+    return SignalPeek::Receivers(action, SIGNAL(triggered(bool))) > shownBy ||
+           SignalPeek::Receivers(action, SIGNAL(toggled(bool))) > 0;
+}
+
+// Whether anyone besides Qt listens to the button: a tool button connects its own pressed and
+// released; a tool button with a menu opens it; a button of a group is heard through the group's
+// signals; a tool button showing an action is as wired as that action.
+inline bool HasReceiver(const QAbstractButton *button) {
+    const auto *tool = qobject_cast<const QToolButton *>(button);
+    if (tool && tool->menu())
+        return true;
+    if (tool && tool->defaultAction())
+        return HasReceiver(tool->defaultAction());
+    const int own = tool ? 1 : 0;
+    if (SignalPeek::Receivers(button, SIGNAL(clicked(bool))) > 0 ||
+        SignalPeek::Receivers(button, SIGNAL(toggled(bool))) > 0 ||
+        SignalPeek::Receivers(button, SIGNAL(pressed())) > own ||
+        SignalPeek::Receivers(button, SIGNAL(released())) > own)
+        return true;
+    const QButtonGroup *group = button->group();
+    if (!group)
+        return false;
+    for (const char *signal :
+         {SIGNAL(buttonClicked(QAbstractButton *)), SIGNAL(idClicked(int)),
+          SIGNAL(buttonToggled(QAbstractButton *, bool)), SIGNAL(idToggled(int, bool)),
+          SIGNAL(buttonPressed(QAbstractButton *)), SIGNAL(idPressed(int)),
+          SIGNAL(buttonReleased(QAbstractButton *)), SIGNAL(idReleased(int))})
+        if (SignalPeek::Receivers(group, signal) > 0)
+            return true;
+    return false;
 }
 
 // Actions under Root (menus, pop-ups and tool bars included) that neither open a submenu, nor
 // are separators, nor have a receiver of triggered or toggled.
 inline std::vector<std::string> UnconnectedActions(const QObject *Root) {
-    static const QMetaMethod triggered = QMetaMethod::fromSignal(&QAction::triggered);
-    static const QMetaMethod toggled = QMetaMethod::fromSignal(&QAction::toggled);
     std::vector<std::string> names;
     for (const QAction *action : Root->findChildren<QAction *>()) {
         if (action->isSeparator() || action->menu() || action->text().isEmpty())
             continue;
-        if (!IsConnected(action, triggered) && !IsConnected(action, toggled))
+        if (!HasReceiver(action))
             names.push_back(NameOf(action));
     }
     return names;
 }
 
-// Buttons under Root with no receiver of clicked, pressed, released or toggled, and no menu.
+// Buttons under Root with no receiver of clicked, pressed, released or toggled, by themselves,
+// through their group or through the action they show.
 inline std::vector<std::string> UnconnectedButtons(const QObject *Root) {
-    static const QMetaMethod buttonSignals[] = {
-        QMetaMethod::fromSignal(&QAbstractButton::clicked),
-        QMetaMethod::fromSignal(&QAbstractButton::pressed),
-        QMetaMethod::fromSignal(&QAbstractButton::released),
-        QMetaMethod::fromSignal(&QAbstractButton::toggled)};
     std::vector<std::string> names;
-    for (const QAbstractButton *button : Root->findChildren<QAbstractButton *>()) {
-        bool connected = false;
-        for (const QMetaMethod &signal : buttonSignals)
-            connected = connected || IsConnected(button, signal);
-        if (!connected)
+    for (const QAbstractButton *button : Root->findChildren<QAbstractButton *>())
+        if (!HasReceiver(button))
             names.push_back(NameOf(button));
-    }
     return names;
+}
+
+// Submenu parents under Root whose submenu has nothing to choose yet.
+inline std::vector<std::string> EmptySubmenus(const QObject *Root) {
+    std::vector<std::string> names;
+    for (const QAction *action : Root->findChildren<QAction *>())
+        if (action->menu() && !action->text().isEmpty() && action->menu()->actions().isEmpty())
+            names.push_back(NameOf(action));
+    return names;
+}
+
+// A gap a wiring test knows of, and the work that will wire it.
+struct TNotWiredYet {
+    const char *Name; // an action, a button or an event
+    const char *Work;
+};
+
+// What a wiring test reports: each gap found (name -> what it is) that is not listed, and each
+// listed item that is wired now, so that its row leaves the list.
+inline std::vector<std::string> ListMismatches(const std::map<std::string, std::string> &Found,
+                                               std::span<const TNotWiredYet> List) {
+    std::vector<std::string> failures;
+    std::set<std::string> listed;
+    for (const TNotWiredYet &row : List) {
+        if (!listed.insert(row.Name).second)
+            failures.push_back(std::string(row.Name) + " is listed twice");
+        if (!Found.count(row.Name))
+            failures.push_back(std::string(row.Name) + " is wired now: take its row (" + row.Work +
+                               ") out of the list");
+    }
+    for (const auto &[name, kind] : Found)
+        if (!listed.count(name))
+            failures.push_back(name + ": " + kind);
+    return failures;
 }
 
 } // namespace wiring

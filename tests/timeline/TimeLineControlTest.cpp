@@ -5,10 +5,12 @@
 #include "timeline/TimeLine.h"
 #include "timeline/TimeLineBlock.h"
 
-#include "widgets/PositionControls.h"
-#include "widgets/WzSpinEdit.h"
+#include "services/controls/PositionControls.h"
+#include "services/controls/WzSpinEdit.h"
+#include "tests/support/FakeStripOwner.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -20,7 +22,7 @@ class TimeLineTest : public testing::Test {
 protected:
     void SetUp() override {
         EnsureWidgetApplication();
-        strip = std::make_unique<TTimeLine>();
+        strip = std::make_unique<TTimeLine>(owner);
         strip->UseDefaultTexts();
         strip->UseDefaultSkin();
         strip->TickCount = [this] { return now; };
@@ -32,8 +34,6 @@ protected:
             cell->PreviewData = &preview;
         }
         preview = TBitmap32(160, 90, 0xFF3080C0);
-        strip->SetOnSelectFrame([this](TFrame *) { ++selectEvents; });
-        strip->OnChangeFrame = [this](TTimeLine *, int index) { changed.push_back(index); };
         AddTrack(strip->TrackList(), "/music/first song.mp3", 0, 8000, 1000);
         AddTrack(strip->TrackList(), "/music/second.mp3", 1000, 9000, 2000);
         AddTrack(strip->RecordsTrackList(), "/voice/hello.wav", 0, 3000, 500);
@@ -57,6 +57,11 @@ protected:
         strip->Resize();
         strip->repaint();
     }
+    // Qt Test's double click ends pressed; the release leaves the mouse as the next test expects.
+    void DoubleClick(QPoint at) {
+        QTest::mouseDClick(strip.get(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(strip.get(), Qt::LeftButton, {}, at);
+    }
     const TFrameImageInfo &Cell(int index) {
         for (const TFrameImageInfo &info : strip->CurrentFrames)
             if (info.Index == index)
@@ -71,18 +76,17 @@ protected:
         return order;
     }
 
+    TFakeStripOwner owner; // outlives the strip
     std::unique_ptr<TTimeLine> strip;
     TBitmap32 preview;
     uint64_t now = 1000;
-    int selectEvents = 0;
-    std::vector<int> changed;
 };
 
 TEST_F(TimeLineTest, StoryBoardClicksSelectAndKeysMove) {
     const QPoint cell2 = Cell(2).FrameRect.center();
     QTest::mouseClick(strip.get(), Qt::LeftButton, {}, cell2);
     EXPECT_EQ(strip->FrameIndex(), 2);
-    EXPECT_EQ(selectEvents, 1);
+    EXPECT_EQ(owner.Selects, 1);
     QTest::mouseClick(strip.get(), Qt::LeftButton, Qt::ShiftModifier, Cell(0).FrameRect.center());
     EXPECT_EQ(strip->IsSelect(), 3);
     QTest::mouseClick(strip.get(), Qt::LeftButton, Qt::ControlModifier, Cell(1).FrameRect.center());
@@ -163,7 +167,7 @@ TEST_F(TimeLineTest, InlineEditorStoresClampsAndCancels) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.typed.toStdString());
-        changed.clear();
+        owner.Changed.clear();
         TFrame *cell = strip->FrameList().GetItem(3);
         const int before = c.effect ? cell->EffectDuration() : cell->Duration();
         const QRect label = c.effect ? Cell(3).EffectTimeRect : Cell(3).FrameTimeRect;
@@ -179,10 +183,10 @@ TEST_F(TimeLineTest, InlineEditorStoresClampsAndCancels) {
         const int after = c.effect ? cell->EffectDuration() : cell->Duration();
         if (c.stored < 0) {
             EXPECT_EQ(after, before);
-            EXPECT_TRUE(changed.empty());
+            EXPECT_TRUE(owner.Changed.empty());
         } else {
             EXPECT_EQ(after, c.stored);
-            EXPECT_EQ(changed, std::vector<int>{3});
+            EXPECT_EQ(owner.Changed, std::vector<int>{3});
         }
         Repaint();
     }
@@ -194,7 +198,7 @@ TEST_F(TimeLineTest, EditorDroppedOnDeleteAndNoEditorForTheCutTransition) {
     strip->DelFrame(5);
     EXPECT_FALSE(strip->Editor()->isVisible());
     EXPECT_EQ(strip->FrameList().GetItem(1)->Duration(), 5000);
-    EXPECT_TRUE(changed.empty());
+    EXPECT_TRUE(owner.Changed.empty());
     Repaint();
     strip->FrameList().GetItem(2)->SetEffectGroup(1);
     strip->FrameList().GetItem(2)->SetEffectIndex(48);
@@ -203,16 +207,32 @@ TEST_F(TimeLineTest, EditorDroppedOnDeleteAndNoEditorForTheCutTransition) {
 }
 
 TEST_F(TimeLineTest, StarAndTextButtonsFireOnRelease) {
-    std::vector<int> stars, texts;
-    strip->OnStarClick = [&](TTimeLine *, int i) { stars.push_back(i); };
-    strip->OnTextClick = [&](TTimeLine *, int i) { texts.push_back(i); };
     QTest::mousePress(strip.get(), Qt::LeftButton, {}, Cell(1).FrameStarButtonRect.center());
     QTest::mouseRelease(strip.get(), Qt::LeftButton, {}, Cell(2).FrameStarButtonRect.center());
     QTest::mouseClick(strip.get(), Qt::LeftButton, {}, Cell(3).FrameTextButtonRect.center());
     QTest::mousePress(strip.get(), Qt::LeftButton, {}, Cell(3).FrameRect.center());
     QTest::mouseRelease(strip.get(), Qt::LeftButton, {}, Cell(3).FrameStarButtonRect.center());
-    EXPECT_EQ(stars, std::vector<int>{2});
-    EXPECT_EQ(texts, std::vector<int>{3});
+    EXPECT_EQ(owner.Stars, std::vector<int>{2});
+    EXPECT_EQ(owner.Texts, std::vector<int>{3});
+}
+
+TEST_F(TimeLineTest, DoubleClicksAndThePopUpGoToTheOwner) {
+    DoubleClick(Cell(2).FrameRect.center());
+    DoubleClick(Cell(3).EffectRect.center());
+    EXPECT_EQ(owner.DblClicked, (std::vector<int>{2, 3}));
+    EXPECT_EQ(owner.HintDblClicks, 0);
+    // With two cells the "drop photos here" cell shows beside them.
+    while (strip->FrameList().Count() > 2)
+        strip->DelFrame(2);
+    Repaint();
+    ASSERT_TRUE(strip->AddFrameRect.isValid());
+    DoubleClick(strip->AddFrameRect.center());
+    EXPECT_EQ(owner.HintDblClicks, 1);
+    EXPECT_EQ(owner.DblClicked.size(), 2u);
+    // Over the cells the pop-up is the owner's.
+    QMenu popup;
+    owner.Popup = &popup;
+    EXPECT_EQ(strip->GetPopupMenu(), &popup);
 }
 
 TEST_F(TimeLineTest, HintsFollowTheHotSpot) {
@@ -227,10 +247,6 @@ TEST_F(TimeLineTest, HintsFollowTheHotSpot) {
 }
 
 TEST_F(TimeLineTest, DraggingACellMovesItAndReportsTheDrop) {
-    std::vector<std::pair<int, bool>> moves;
-    strip->OnMoveFrames = [&](TTimeLine *, int index, bool complete) {
-        moves.push_back({index, complete});
-    };
     const QPoint from = Cell(0).FrameRect.center();
     const QPoint to = Cell(2).FrameRect.topLeft() + QPoint(2, 10); // left half of cell 2
     QTest::mousePress(strip.get(), Qt::LeftButton, {}, from);
@@ -241,7 +257,7 @@ TEST_F(TimeLineTest, DraggingACellMovesItAndReportsTheDrop) {
     QTest::mouseMove(strip.get(), to);
     QTest::mouseRelease(strip.get(), Qt::LeftButton, {}, to);
     EXPECT_EQ(Order(), "102345");
-    EXPECT_EQ(moves, (std::vector<std::pair<int, bool>>{{0, true}}));
+    EXPECT_EQ(owner.Moves, (std::vector<std::pair<int, bool>>{{0, true}}));
     EXPECT_FALSE(strip->DragWindow()->isVisible());
     // Released below the strip: nothing moves.
     Repaint();
@@ -249,7 +265,7 @@ TEST_F(TimeLineTest, DraggingACellMovesItAndReportsTheDrop) {
     QTest::mouseMove(strip.get(), QPoint(300, 400));
     QTest::mouseRelease(strip.get(), Qt::LeftButton, {}, QPoint(300, 400));
     EXPECT_EQ(Order(), "102345");
-    EXPECT_EQ(moves.back(), std::make_pair(3, false));
+    EXPECT_EQ(owner.Moves.back(), std::make_pair(3, false));
 }
 
 TEST_F(TimeLineTest, FileDropsAndAutoScroll) {
@@ -346,6 +362,12 @@ TEST_F(TimeLineModeTest, SlideBarsFollowTheLengths) {
         EXPECT_LE(e.TransitionRect.width(), 58);
 }
 
+TEST_F(TimeLineModeTest, DoubleClickOnASlideBarGoesToTheOwner) {
+    const TSlideDrawInfo e = Block().LayerSlides->VisibleSlides()[1];
+    DoubleClick(e.Rect.center());
+    EXPECT_EQ(owner.DblClicked, std::vector<int>{1});
+}
+
 TEST_F(TimeLineModeTest, JointDragLengthensASlide) {
     const TSlideDrawInfo e = Block().LayerSlides->VisibleSlides()[1];
     const QPoint joint(e.Rect.right() + 1, e.Rect.top() + 5);
@@ -356,7 +378,7 @@ TEST_F(TimeLineModeTest, JointDragLengthensASlide) {
     QApplication::sendEvent(strip.get(), &move);
     QTest::mouseRelease(strip.get(), Qt::LeftButton, {}, joint + QPoint(64, 0));
     EXPECT_EQ(strip->FrameList().GetItem(1)->Duration(), 7000);
-    EXPECT_EQ(changed, std::vector<int>{1});
+    EXPECT_EQ(owner.Changed, std::vector<int>{1});
     // Never shorter than its own transition plus the previous one.
     Repaint();
     const TSlideDrawInfo e2 = Block().LayerSlides->VisibleSlides()[1];
@@ -371,10 +393,7 @@ TEST_F(TimeLineModeTest, JointDragLengthensASlide) {
 }
 
 TEST_F(TimeLineModeTest, RulerClickMovesThePlayHead) {
-    std::vector<std::string> events;
-    strip->OnBeginChangeTime = [&](TTimeLine *) { events.push_back("begin"); };
-    strip->OnMoveChangeTime = [&](TTimeLine *) { events.push_back("move"); };
-    strip->OnEndChangeTime = [&](TTimeLine *) { events.push_back("end"); };
+    const std::vector<std::string> &events = owner.TimeEvents;
     QTest::mouseClick(strip.get(), Qt::LeftButton, {}, QPoint(46 + 64, 10));
     EXPECT_EQ(Block().TimePosition(), 2000);
     ASSERT_GE(events.size(), 3u);
@@ -428,7 +447,7 @@ TEST_F(TimeLineModeTest, GalleryPictures) {
         strip->FrameList().GetItem(i)->SetEffectIndex(i);
     }
     TBitmap32 transition(58, 58, 0xFF80A040);
-    strip->OnGetTransitionBitmap32 = [&](TTimeLine *, int, int) { return &transition; };
+    owner.TransitionPicture = [&](int, int) { return &transition; };
     strip->FrameList().GetItem(1)->SetSelect(true);
     strip->FrameList().GetItem(2)->StarEnabled = true;
     strip->FrameList().GetItem(3)->EffectIconShow = true;

@@ -9,6 +9,7 @@
 #include "editor/music/DlgFaders.h"
 #include "editor/music/MusicPageRules.h"
 #include "tests/services/sound/SoundFixtures.h"
+#include "tests/support/FakeStripOwner.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -54,7 +55,8 @@ protected:
         return list;
     }
 
-    TTimeLine timeLine;
+    TFakeStripOwner stripOwner;
+    TTimeLine timeLine{stripOwner};
     TMusicPage page;
     TMusicTestHost host;
     TActionsMusic actions{host, timeLine, page, &mixer};

@@ -6,6 +6,7 @@
 #include "editor/music/DlgFaders.h"
 #include "editor/music/DlgMusicCollection.h"
 #include "tests/services/sound/SoundFixtures.h"
+#include "tests/support/FakeStripOwner.h"
 
 #include <QTest>
 
@@ -32,7 +33,8 @@ protected:
 };
 
 TEST_F(SoundGalleryTest, WritesPicturesOfThePageAndItsDialogs) {
-    TTimeLine timeLine;
+    TFakeStripOwner stripOwner;
+    TTimeLine timeLine(stripOwner);
     TMusicPage page;
     TMusicTestHost host;
     TActionsMusic actions(host, timeLine, page, &mixer);

@@ -6,6 +6,7 @@
 #include "tests/services/sound/actions/MusicTestHost.h"
 #include "tests/services/sound/actions/WidgetApp.h"
 
+#include "tests/support/FakeStripOwner.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
@@ -227,7 +228,8 @@ protected:
         return taken;
     }
 
-    TTimeLine timeLine;
+    TFakeStripOwner stripOwner;
+    TTimeLine timeLine{stripOwner};
     TMusicPage page;
     TMusicTestHost host;
     TActionsMusic actions{host, timeLine, page};

@@ -1,0 +1,221 @@
+// The real main window, started as the program starts it: every action, button and strip event
+// reaches a handler, or is listed below with the work that will wire it. The test fails on an
+// unlisted gap and on a listed item that has become wired, so the list only shrinks.
+
+#include "editor/MainForm.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "EditorTestApp.h"
+#include "editor/wiring/MainStripOwner.h"
+#include "services/AppLog.h"
+#include "services/controls/CommonDialogs.h"
+#include "tests/platform/settings/TempSettingsFile.h"
+#include "tests/support/WiringChecks.h"
+#include "timeline/TimeLine.h"
+
+namespace {
+
+// Actions, buttons, strip events and menu-state keys not wired yet, by the work that wires them.
+const wiring::TNotWiredYet NotWiredYet[] = {
+    // Strip events and the strip's pop-up.
+    {"OnDblClickFrame", "the show strip"},
+    {"OnDblClickHintFrame", "the show strip"},
+    {"OnStarClick", "the show strip"},
+    {"OnTextClick", "the show strip"},
+    {"OnTracksDblClick", "the show strip"},
+    {"PopupMenu", "the show strip"},
+    // Slide-menu submenus that have no items yet.
+    {"ItemTimeLength1", "the show strip"},
+    {"ItemTransitionLength1", "the show strip"},
+    // Menu states of the strip's pop-up, whose items do not exist yet.
+    {"ItemMoveSlides3", "the show strip"},
+    {"ItemMoveSlides4", "the show strip"},
+    {"ItemTimeLength2", "the show strip"},
+    {"ItemTransitionLength2", "the show strip"},
+    {"ItemSlideTimeVideo2", "the show strip"},
+    {"ItemMusicVolume2", "the show strip"},
+    {"ItemClearAnimation", "the show strip"},
+    {"ItemEditSlide2", "the show strip"},
+    {"ItemFullscreen3", "the show strip"},
+    {"ItemFit2", "the show strip"},
+    {"ItemStretch2", "the show strip"},
+    {"ItemRandomMove2", "the show strip"},
+    {"ItemEditMenu2", "the show strip"},
+    {"ItemClearTransition", "the show strip"},
+    {"ItemDissolveTransition", "the show strip"},
+    {"ItemAnimationMode", "the show strip"},
+    // The effects page's button.
+    {"Сбросить анимацию", "the show strip"},
+    // Read when the start page hides, heard by nobody while it shows.
+    {"Показывать этот диалог при запуске программы", "main window commands"},
+    // Menu states of the photo-placement pop-up, which does not exist yet.
+    {"ItemFitAllPlacement", "main window commands"},
+    {"ItemStretchAllPlacement", "main window commands"},
+};
+
+class MainWindowWiringTest : public testing::Test {
+protected:
+    void SetUp() override {
+        EditorTestApp();
+        TMainForm::UseNativePlayerWindow = QGuiApplication::platformName() == "xcb";
+        setenv("XDG_DATA_HOME", settings.Folder.filePath("data").toStdString().c_str(), 1);
+        form = std::make_unique<TMainForm>();
+        form->ActionsProject->DeleteBackupProject();
+        form->resize(1104, 700);
+        form->showNormal();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->PanelMain->isEnabled(); }, 10000));
+    }
+    void TearDown() override {
+        if (form)
+            form->ActionsProject->IsModified = false;
+        form.reset();
+    }
+
+    // Every strip event called once on the window's owner; the events it reports as not built.
+    std::set<std::string> StripEventsNotBuilt() {
+        std::set<std::string> notBuilt;
+        AppLog().SetEntryObserver([&](const std::string &entry) {
+            const std::string mark = "not built yet: ";
+            if (const auto at = entry.find(mark); at != std::string::npos)
+                notBuilt.insert(entry.substr(at + mark.size()));
+        });
+        TTimeLine &strip = *form->TimeLine;
+        TStripOwner &owner = strip.Owner();
+        owner.OnSelectFrame(nullptr);
+        owner.OnChangeFrame(strip, 0);
+        owner.OnMoveFrames(strip, 0, false);
+        owner.OnDblClickFrame(strip, 0);
+        owner.OnDblClickHintFrame(strip);
+        owner.OnStarClick(strip, 0);
+        owner.OnTextClick(strip, 0);
+        owner.OnTracksDblClick(strip);
+        owner.OnBeginChangeTime(strip);
+        owner.OnMoveChangeTime(strip);
+        owner.OnEndChangeTime(strip);
+        owner.OnGetTransitionBitmap32(0, 0);
+        owner.PopupMenu(strip);
+        AppLog().SetEntryObserver({});
+        return notBuilt;
+    }
+
+    // Keys of the menu states that name no action of the window.
+    std::vector<std::string> MenuStatesWithoutAction() {
+        std::set<std::string> actions;
+        for (const QAction *action : form->findChildren<QAction *>())
+            actions.insert(action->objectName().toStdString());
+        std::vector<std::string> names;
+        for (const auto &[name, state] : MenuItemStates(TMenuFacts{}))
+            if (!actions.count(name))
+                names.push_back(name);
+        return names;
+    }
+
+    TempSettingsFile settings;
+    std::unique_ptr<TMainForm> form;
+};
+
+TEST_F(MainWindowWiringTest, EveryActionButtonAndStripEventIsWiredOrListed) {
+    std::map<std::string, std::string> found; // name -> what it is
+    auto add = [&found](const std::vector<std::string> &names, const char *kind) {
+        for (const std::string &name : names)
+            found[name] = kind;
+    };
+    add(wiring::UnconnectedActions(form.get()), "action without a receiver");
+    add(wiring::EmptySubmenus(form.get()), "empty submenu");
+    add(wiring::UnconnectedButtons(form.get()), "button without a receiver");
+    const std::set<std::string> events = StripEventsNotBuilt();
+    add({events.begin(), events.end()}, "strip event not built");
+    add(MenuStatesWithoutAction(), "menu state of no action");
+
+    for (const std::string &failure : wiring::ListMismatches(found, NotWiredYet))
+        ADD_FAILURE() << failure;
+}
+
+TEST_F(MainWindowWiringTest, TheStripReportsToTheWindowsOwner) {
+    EXPECT_NE(dynamic_cast<TMainStripOwner *>(&form->TimeLine->Owner()), nullptr);
+    // The music and voice lanes report through the music binding.
+    const TTimeLine &strip = *form->TimeLine;
+    const std::pair<const char *, bool> laneEvents[] = {
+        {"OnBeforeChangeTracks", bool(strip.OnBeforeChangeTracks)},
+        {"OnChangeTracks", bool(strip.OnChangeTracks)},
+        {"OnAddTrackClick", bool(strip.OnAddTrackClick)},
+        {"OnDblClick", bool(strip.OnDblClick)},
+        {"OnDeleteDown", bool(strip.OnDeleteDown)},
+        {"OnKeyDown", bool(strip.OnKeyDown)},
+    };
+    for (const auto &[name, set] : laneEvents)
+        EXPECT_TRUE(set) << name;
+    EXPECT_NE(strip.PopupTracksMenu, nullptr);
+}
+
+TEST_F(MainWindowWiringTest, AboutOpensTheAboutWindow) {
+    bool shown = false;
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&shown] {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (auto *about = qobject_cast<TFormAbout *>(window); about && about->isVisible()) {
+                shown = true;
+                about->done(2);
+            }
+    });
+    closer.start();
+    QAction *item = form->Action("ItemAbout");
+    ASSERT_NE(item, nullptr);
+    item->trigger();
+    EXPECT_TRUE(shown);
+}
+
+TEST(CommandRows, ARowIsACommandOrASubmenuParent) {
+    const auto handler = [](TMainForm &, QAction *) {};
+    struct Case {
+        TCommandRow row;
+        const char *error; // nullptr: accepted
+    };
+    const Case cases[] = {
+        {{"ItemRun", "Файл", "Run", 0, "", handler}, nullptr},
+        {{.Name = "ItemParent", .Menu = "Слайд", .Caption = "Parent", .SubmenuParent = true},
+         nullptr},
+        {{.Name = "ItemEmpty", .Menu = "Слайд", .Caption = "Empty"},
+         "command ItemEmpty has no handler"},
+        {{.Name = "ItemBoth",
+          .Menu = "Слайд",
+          .Caption = "Both",
+          .Handler = handler,
+          .SubmenuParent = true},
+         "command ItemBoth has a handler and a submenu"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.row.Name);
+        if (!c.error) {
+            EXPECT_NO_THROW(CheckCommandRow(c.row));
+            continue;
+        }
+        try {
+            CheckCommandRow(c.row);
+            ADD_FAILURE() << "accepted";
+        } catch (const std::logic_error &e) {
+            EXPECT_STREQ(e.what(), c.error);
+        }
+    }
+    for (const TCommandRow &row : MainCommands())
+        EXPECT_NO_THROW(CheckCommandRow(row)) << row.Name;
+}
+
+} // namespace
