@@ -2,7 +2,7 @@
 
 #include "editor/MainForm.h"
 #include "editor/storyboard/CommandGuards.h"
-#include "services/AppLog.h"
+#include "core/AppLog.h"
 
 namespace {
 

@@ -23,8 +23,8 @@
 
 #include "EditorTestApp.h"
 #include "editor/wiring/MainStripOwner.h"
-#include "services/AppLog.h"
-#include "services/controls/CommonDialogs.h"
+#include "core/AppLog.h"
+#include "widgets/CommonDialogs.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/WiringChecks.h"
 #include "timeline/TimeLine.h"

@@ -5,8 +5,8 @@
 #include "timeline/TimeLine.h"
 #include "timeline/TimeLineBlock.h"
 
-#include "services/controls/PositionControls.h"
-#include "services/controls/WzSpinEdit.h"
+#include "widgets/PositionControls.h"
+#include "widgets/WzSpinEdit.h"
 #include "tests/support/FakeStripOwner.h"
 
 #include <QApplication>
