@@ -97,7 +97,8 @@ private:
     std::function<void()> FPlaced;
 };
 
-constexpr int kPreviewCollages = 1, kPreviewTitles = 2, kPreviewSlides = 3, kPreviewEffects = 4;
+constexpr int kPreviewCollages = 1, kPreviewTitles = 2, kPreviewSlides = 3,
+              kPreviewEffects = TMainForm::PreviewOfEffects;
 
 } // namespace
 
@@ -153,11 +154,6 @@ void TMainForm::bindTemplatePreviews() {
     fx.PreviewImage = Image32Preview;
     fx.ButtonPlayTemplate = ButtonPlayTemplate;
     fx.PanelHintAnimation = PanelHintAnimation;
-    fx.PreviewRequested = [this] { BrowserImagesImageSelect(kPreviewEffects); };
-    fx.RunSlideEditor = [this](const std::string &Name, bool OnlyPreview) {
-        return runTemplateEditor(Name, false, OnlyPreview, "Применить к слайду");
-    };
-    ActionsStoryBoard->Host.ClockTime = [this] { return ActionsOpenGL->Clock->Get(); };
     const std::function<void(int)> previous = ShowPreview;
     ShowPreview = [this, previous](int source) {
         TThumbnailView *views[] = {nullptr, ActionsTitles->Views().BrowserCollages,
@@ -242,10 +238,7 @@ void TMainForm::createTemplates() {
     titles.NewSlide = [this](int Index) { return ActionsStoryBoard->NewSlide(Index); };
     titles.CellCount = [this] { return TimeLine->FrameList().Count(); };
     titles.SlidePasted = [this](TSlide *) { showFollowsSlides(); };
-    titles.RerenderPreviews = [this] {
-        if (ActionsStoryBoard->Host.UpdatePreviewSlides)
-            ActionsStoryBoard->Host.UpdatePreviewSlides(false);
-    };
+    titles.RerenderPreviews = [this] { ActionsStoryBoard->Host.UpdatePreviewSlides(false); };
     titles.GetModified = [this] { return ActionsProject->IsModified; };
     titles.SetModified = [this](bool Modified) { ActionsProject->IsModified = Modified; };
     titles.RunSlideEditor = [this](QObject *Sender, const std::string &Name, bool OnlyPreview) {

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "bench/support/BenchEditorHosts.h"
 #include "editor/ActionsProject.h"
 #include "editor/ActionsStoryBoard.h"
 #include "editor/storyboard/ActionsTransitions.h"
@@ -76,17 +77,18 @@ void BM_AddLargePhotosUntilAllPreviews(benchmark::State &state) {
         SlideContainer = std::make_unique<TSlideContainer>();
         QWidget window;
         auto *strip = new TTimeLine(&window);
-        TActionsProject project;
-        TActionsTransitions transitions(DefaultCatalogFolders());
+        TBenchDialogs dialogs;
+        TBenchProjectHost projectHost;
+        TBenchStoryBoardHost host;
+        TBenchTransitionsHost transitionsHost;
+        TActionsProject project(projectHost, dialogs);
+        TActionsTransitions transitions(DefaultCatalogFolders(), transitionsHost);
         transitions.FillTransitionGroups();
-        TActionsStoryBoard board;
+        TActionsStoryBoard board(host, dialogs);
         board.TimeLine = strip;
         board.Window = &window;
         board.Project = &project;
         board.Transitions = &transitions;
-        board.Host.ShowProgress = [](TFormProgress &progress) {
-            progress.OnProgressEvent(&progress);
-        };
         board.UpdateRatio();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();
@@ -97,8 +99,8 @@ void BM_AddLargePhotosUntilAllPreviews(benchmark::State &state) {
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
-        std::printf("%d photos of 4000 x 3000 added, %d cells with previews: %.2f s\n",
-                    PhotoCount, shown, seconds);
+        std::printf("%d photos of 4000 x 3000 added, %d cells with previews: %.2f s\n", PhotoCount,
+                    shown, seconds);
         state.counters["cells_with_previews"] = shown;
         SlideContainer = std::make_unique<TSlideContainer>();
         state.ResumeTiming();

@@ -134,8 +134,9 @@ std::vector<std::string> EffectPreviews(const std::string &ProgramFolder, int Ca
     return all;
 }
 
-TActionsEffects::TActionsEffects(std::string ProgramFolder)
-    : ProgramFolder(ProgramFolder.empty() ? GetProgramDataFolder() : std::move(ProgramFolder)) {}
+TActionsEffects::TActionsEffects(TEffectsHost &Host, std::string ProgramFolder)
+    : Host(Host),
+      ProgramFolder(ProgramFolder.empty() ? GetProgramDataFolder() : std::move(ProgramFolder)) {}
 
 TActionsEffects::~TActionsEffects() { delete DragDropForm; }
 
@@ -157,12 +158,8 @@ void TActionsEffects::BuildPage(QWidget *Page) {
     BrowserEffects->SetThumbnailSize(100, 75);
     BrowserEffects->SetShowCaptions(true);
     BrowserEffects->viewport()->installEventFilter(this);
-    connect(BrowserEffects, &TThumbnailView::selectionChanged, this, [this] {
-        if (PreviewRequested)
-            PreviewRequested();
-        else
-            OnSelectPreview();
-    });
+    connect(BrowserEffects, &TThumbnailView::selectionChanged, this,
+            [this] { Host.PreviewRequested(); });
     connect(BrowserEffects, &TThumbnailView::thumbnailDoubleClicked, this,
             [this](int) { ApplyEffect(-1); });
     LabelEmptyEffects = new QLabel("Нет эффектов", BrowserEffects);
@@ -318,16 +315,13 @@ void TActionsEffects::ApplyEffect(int Index) {
     {
         THistoryStep step(Project);
         const bool replaceTime = EffectReplacesTime(ExtractParentFolder(file));
-        if (StoryBoard->Host.StopRender)
-            StoryBoard->Host.StopRender();
+        StoryBoard->Host.StopRender();
         TShowLock lock(SlideContainer.get());
         ReleasePlayerHold(SlideContainer.get());
         TScopeExit finish([this] {
             TakePlayerHold(SlideContainer.get(), SlideContainer->getCurrentRenderSlide());
-            if (StoryBoard->Host.RenderOneFrameAndStop)
-                StoryBoard->Host.RenderOneFrameAndStop();
-            if (StoryBoard->Host.RequestRefresh)
-                StoryBoard->Host.RequestRefresh();
+            StoryBoard->Host.RenderOneFrameAndStop();
+            StoryBoard->Host.RequestRefresh();
             StoryBoard->SetModified();
             StoryBoard->UpdateAttachSlides(false);
         });
@@ -337,10 +331,9 @@ void TActionsEffects::ApplyEffect(int Index) {
                 rebuildOne(target, k, effect.get(), replaceTime, sources, k);
         }
     }
-    if (rebuilt > 0 && StoryBoard->Host.UpdatePreviewSlides)
+    if (rebuilt > 0)
         StoryBoard->Host.UpdatePreviewSlides(rebuilt > 2);
-    if (StoryBoard->Host.HideImagePreview)
-        StoryBoard->Host.HideImagePreview();
+    StoryBoard->Host.HideImagePreview();
 }
 
 void TActionsEffects::RandomEffects(int Category) {
@@ -365,16 +358,13 @@ void TActionsEffects::RandomEffects(int Category) {
     {
         THistoryStep step(Project);
         TLockedUpdates updates(StoryBoard->Window);
-        if (StoryBoard->Host.StopRender)
-            StoryBoard->Host.StopRender();
+        StoryBoard->Host.StopRender();
         TShowLock lock(SlideContainer.get());
         ReleasePlayerHold(SlideContainer.get());
         TScopeExit finish([this] {
             TakePlayerHold(SlideContainer.get(), -1);
-            if (StoryBoard->Host.RenderOneFrameAndWait)
-                StoryBoard->Host.RenderOneFrameAndWait();
-            if (StoryBoard->Host.RequestRefresh)
-                StoryBoard->Host.RequestRefresh();
+            StoryBoard->Host.RenderOneFrameAndWait();
+            StoryBoard->Host.RequestRefresh();
             StoryBoard->UpdateAttachSlides(false);
             StoryBoard->SetModified();
         });
@@ -392,10 +382,8 @@ void TActionsEffects::RandomEffects(int Category) {
             }
         }
     }
-    if (StoryBoard->Host.UpdatePreviewSlides)
-        StoryBoard->Host.UpdatePreviewSlides(true);
-    if (StoryBoard->Host.HideImagePreview)
-        StoryBoard->Host.HideImagePreview();
+    StoryBoard->Host.UpdatePreviewSlides(true);
+    StoryBoard->Host.HideImagePreview();
 }
 
 void TActionsEffects::PasteEffect() {
@@ -409,8 +397,7 @@ void TActionsEffects::PasteEffect() {
         TElementDocXML *root = document.GetRoot();
         if (!root || root->Name != kTemplateRootName)
             return;
-        if (StoryBoard->Host.StopRender)
-            StoryBoard->Host.StopRender();
+        StoryBoard->Host.StopRender();
         TShowLock lock(SlideContainer.get());
         ReleasePlayerHold(SlideContainer.get());
         TScopeExit finish([this] {
@@ -441,16 +428,13 @@ void TActionsEffects::PasteEffect() {
                                    typeid(e).name() + " - " + e.what(),
                                MbInformation);
     }
-    if (StoryBoard->Host.RenderOneFrameAndWait)
-        StoryBoard->Host.RenderOneFrameAndWait();
-    if (StoryBoard->Host.RequestRefresh)
-        StoryBoard->Host.RequestRefresh();
+    StoryBoard->Host.RenderOneFrameAndWait();
+    StoryBoard->Host.RequestRefresh();
 }
 
 bool TActionsEffects::EditEffect(bool OnlyPreview) {
     const bool hasCells = TimeLine && TimeLine->FrameList().Count() > 0;
-    const double time =
-        hasCells && StoryBoard && StoryBoard->Host.ClockTime ? StoryBoard->Host.ClockTime() : 0.0;
+    const double time = hasCells && StoryBoard ? StoryBoard->Host.ClockTime() : 0.0;
     const bool modified = Project && Project->IsModified;
     const bool wasPlaceholder = StoryBoard && StoryBoard->FirstSlideEmpty;
     bool apply = false;
@@ -458,8 +442,7 @@ bool TActionsEffects::EditEffect(bool OnlyPreview) {
     const int cells = TimeLine ? TimeLine->FrameList().Count() : 0;
     if (SlideContainer && StoryBoard && cells != SlideContainer->Count()) {
         try {
-            if (RunSlideEditor)
-                apply = RunSlideEditor(GetEffectName(), OnlyPreview) == 10;
+            apply = Host.RunSlideEditor(GetEffectName(), OnlyPreview) == 10;
             StoryBoard->UpdateTime();
         } catch (const std::exception &) {
         }
@@ -473,10 +456,8 @@ bool TActionsEffects::EditEffect(bool OnlyPreview) {
                 StoryBoard->FirstSlideEmpty = true;
             }
             if (TimeLine && TimeLine->FrameList().Count() > 0) {
-                if (StoryBoard->Host.SeekClock)
-                    StoryBoard->Host.SeekClock(time);
-                if (StoryBoard->Host.RequestRefresh)
-                    StoryBoard->Host.RequestRefresh();
+                StoryBoard->Host.SeekClock(time);
+                StoryBoard->Host.RequestRefresh();
             }
             OnSelectPreview();
         } catch (const std::exception &) {
@@ -492,7 +473,7 @@ void TActionsEffects::OnSelectPreview() {
     const std::string file = GetEffectName();
     const std::string preview = file.empty() ? "" : ExtractParentFolder(file) + "Preview.jpg";
     const auto clearPreview = [this] {
-        if (StoryBoard && StoryBoard->Host.ClearImagePreview)
+        if (StoryBoard)
             StoryBoard->Host.ClearImagePreview();
         else if (PreviewImage)
             PreviewImage->clear();
@@ -501,7 +482,7 @@ void TActionsEffects::OnSelectPreview() {
         clearPreview();
         return;
     }
-    const bool playShown = RunSlideEditor && IsAnimationEffect();
+    const bool playShown = IsAnimationEffect();
     if (ButtonPlayTemplate)
         ButtonPlayTemplate->setVisible(playShown);
     if (PanelHintAnimation)
@@ -569,8 +550,7 @@ void TActionsEffects::BrowserImageMouseUp(QPoint GlobalPos) {
     }
     UpdateButtons();
     if (StoryBoard) {
-        if (StoryBoard->Host.UpdateBrowser)
-            StoryBoard->Host.UpdateBrowser();
+        StoryBoard->Host.UpdateBrowser();
         StoryBoard->UpdateAttachSlides(false);
     }
     if (Transitions)

@@ -5,6 +5,7 @@
 
 #include "platform/settings/SettingsKey.h"
 #include "services/ZelFormUtils.h"
+#include "services/controls/UserDialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -31,7 +32,8 @@ bool HintShown(bool &result, std::function<void(TFormFirstSave *)> answer) {
             answer(form);
         }
     });
-    result = ShowFirstSaveHint();
+    TQtUserDialogs dialogs;
+    result = ShowFirstSaveHint(dialogs);
     QTest::qWait(0);
     return shown;
 }

@@ -18,6 +18,7 @@
 #include "engine/show/SlideContainer.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "services/controls/PositionControls.h"
+#include "tests/support/FakePlayerHost.h"
 #include "timeline/TimeLine.h"
 
 namespace {
@@ -38,7 +39,7 @@ protected:
         c.ButtonPlay = new QToolButton(window.get());
         c.TimeLine = new TTimeLine(window.get());
         c.TimerOpenGL = timer = new QTimer(window.get());
-        gl = std::make_unique<TActionsOpenGL>(c);
+        gl = std::make_unique<TActionsOpenGL>(c, host);
         gl->Clock = &clock;
         gl->CreateOpenGL(0);
         SlideContainer->beginLock();
@@ -65,6 +66,7 @@ protected:
     std::unique_ptr<QMainWindow> window;
     QTimer *timer = nullptr;
     TMyTimer clock;
+    TFakePlayerHost host;
     std::unique_ptr<TActionsOpenGL> gl;
     TSlide *slide = nullptr;
     int layers = 0; // with the frame layer the player adds
