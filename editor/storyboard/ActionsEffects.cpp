@@ -135,8 +135,8 @@ std::vector<std::string> EffectPreviews(const std::string &ProgramFolder, int Ca
 }
 
 TActionsEffects::TActionsEffects(TEffectsHost &Host, std::string ProgramFolder)
-    : Host(Host),
-      ProgramFolder(ProgramFolder.empty() ? GetProgramDataFolder() : std::move(ProgramFolder)) {}
+    : ProgramFolder(ProgramFolder.empty() ? GetProgramDataFolder() : std::move(ProgramFolder)),
+      Host(Host) {}
 
 TActionsEffects::~TActionsEffects() { delete DragDropForm; }
 
