@@ -41,8 +41,8 @@ public:
 
 } // namespace
 
-TActionsOpenGL::TActionsOpenGL(TPlayerControls controls)
-    : Controls(std::move(controls)), Clock(&MyTimers[kPlayerContext]),
+TActionsOpenGL::TActionsOpenGL(TPlayerControls controls, TPlayerHost &host)
+    : Controls(std::move(controls)), Host(host), Clock(&MyTimers[kPlayerContext]),
       mDispatcher(std::make_unique<TQtDispatcher>()) {
     if (Controls.TrackBar) {
         Controls.TrackBar->SetMin(0);
@@ -142,7 +142,7 @@ void TActionsOpenGL::selectStripFrame(int index, bool callEvent, bool moveToFram
 
 void TActionsOpenGL::refreshShowLength() {
     SlideContainer->updateSlideTime();
-    const bool empty = Hooks.FirstSlideEmpty && Hooks.FirstSlideEmpty();
+    const bool empty = Host.FirstSlideEmpty();
     mAllTime = empty ? 0 : SlideContainer->mAllTime;
     if (Controls.LabelTime2)
         Controls.LabelTime2->setText(QString::fromStdString(PlayerTimeText(mAllTime, mAllTime)));
@@ -161,8 +161,8 @@ void TActionsOpenGL::UpdateTimer() {
             UpdateRamkaLayers();
             refreshShowLength();
         }
-        if (!IsPlaying() && TickTag % 4 == 0 && Hooks.UpdateHistoryItems)
-            Hooks.UpdateHistoryItems();
+        if (!IsPlaying() && TickTag % 4 == 0)
+            Host.UpdateHistoryItems();
         const double t = Clock->Get();
         if (Controls.LabelTime1)
             Controls.LabelTime1->setText(QString::fromStdString(PlayerTimeText(t, mAllTime)));
@@ -178,13 +178,11 @@ void TActionsOpenGL::UpdateTimer() {
     if (Controls.TimerOpenGL)
         Controls.TimerOpenGL->start();
     if (TickTag > 4) {
-        if (Hooks.UpdateStatusBar)
-            Hooks.UpdateStatusBar(false);
+        Host.UpdateStatusBar(false);
         if (Controls.PanelButtonEdit) {
             const bool previewHidden =
                 !Controls.Image32Preview || !Controls.Image32Preview->isVisible();
-            const bool transitionRunning =
-                Hooks.TransitionPreviewRunning && Hooks.TransitionPreviewRunning();
+            const bool transitionRunning = Host.TransitionPreviewRunning();
             Controls.PanelButtonEdit->setVisible(previewHidden && !MovingTrackBar && !mFullscrean &&
                                                  (!IsPlaying() || transitionRunning));
         }
@@ -195,8 +193,7 @@ void TActionsOpenGL::UpdateTimer() {
 
 void TActionsOpenGL::playingTick(double t) {
     mUpdatePos.store(0);
-    const bool transitionRunning =
-        Hooks.TransitionPreviewRunning && Hooks.TransitionPreviewRunning();
+    const bool transitionRunning = Host.TransitionPreviewRunning();
     if (SlideContainer->mKeys) {
         TSlide *current = SlideContainer->getCurrentSlide();
         if (current && t >= current->mBeginTime + current->mTimeLength) {
@@ -217,8 +214,8 @@ void TActionsOpenGL::playingTick(double t) {
         if (!SlideContainer->mRepeat) {
             if (mFullscrean)
                 SetFullscreenMode(false, false);
-            if (transitionRunning && Hooks.StopTransition)
-                Hooks.StopTransition();
+            if (transitionRunning)
+                Host.StopTransition();
             else
                 Stop(true);
             return;
@@ -290,24 +287,21 @@ void TActionsOpenGL::PauseIfPlaying() {
 }
 
 void TActionsOpenGL::PlayPause(bool BassPlay, bool Pause, bool RenderWait) {
-    if (Hooks.HideImagePreview)
-        Hooks.HideImagePreview();
+    Host.HideImagePreview();
     if (!RenderThread)
         return;
     if (Clock->isPause() && !Pause && stripHasSlides()) {
         if (BassPlay) {
             const int index = SlideContainer->getCurrentNum();
             selectStripFrame(index, false, true);
-            if (Hooks.MusicPlay)
-                Hooks.MusicPlay(Round64(Clock->Get() * 1000));
+            Host.MusicPlay(Round64(Clock->Get() * 1000));
             LastSlideIndex = index;
         }
         RenderThread->Play();
         Clock->Play();
         return;
     }
-    if (Hooks.MusicPause)
-        Hooks.MusicPause();
+    Host.MusicPause();
     Clock->Pause();
     if (RenderWait)
         RenderThread->renderOneFrameAndWait();
@@ -316,8 +310,7 @@ void TActionsOpenGL::PlayPause(bool BassPlay, bool Pause, bool RenderWait) {
 }
 
 void TActionsOpenGL::Stop(bool IngorePlaying) {
-    if (Hooks.HideImagePreview)
-        Hooks.HideImagePreview();
+    Host.HideImagePreview();
     if (!IsPlaying() && !IngorePlaying)
         return;
     PlayPause(true, true, false);
@@ -325,16 +318,14 @@ void TActionsOpenGL::Stop(bool IngorePlaying) {
         return;
     if (Controls.TimeLine && LastSlideIndex >= 0 &&
         LastSlideIndex < Controls.TimeLine->FrameList().Count()) {
-        if (Hooks.MusicPause)
-            Hooks.MusicPause();
+        Host.MusicPause();
         Clock->Pause();
         SlideContainer->SetSelectedSlide(LastSlideIndex);
         RenderThread->renderOneFrameAndStop();
         selectStripFrame(LastSlideIndex, true, true);
         return;
     }
-    if (Hooks.MusicPause)
-        Hooks.MusicPause();
+    Host.MusicPause();
     Clock->Stop();
     RenderThread->JustStop();
     RenderThread->renderOneFrameAndStop();
@@ -345,10 +336,9 @@ void TActionsOpenGL::Stop(bool IngorePlaying) {
 }
 
 void TActionsOpenGL::ChangeTrackBarBegin() {
-    if (Hooks.TransitionPreviewRunning && Hooks.TransitionPreviewRunning()) {
+    if (Host.TransitionPreviewRunning()) {
         PlayOnTrackBar = false;
-        if (Hooks.StopTransition)
-            Hooks.StopTransition();
+        Host.StopTransition();
         return;
     }
     PlayOnTrackBar = MovingTrackBar = IsPlaying();
@@ -359,8 +349,7 @@ void TActionsOpenGL::ChangeTrackBarBegin() {
 void TActionsOpenGL::ChangeTrackBar(bool MoveToSlide) {
     if (IsPlaying() || !stripHasSlides() || !RenderThread || !Controls.TrackBar)
         return;
-    if (Hooks.HideImagePreview)
-        Hooks.HideImagePreview();
+    Host.HideImagePreview();
     TPosbar *bar = Controls.TrackBar;
     const double t =
         TimeForPosition(bar->Position(), SlideContainer->mAllTime, bar->Min(), bar->Max());
@@ -406,8 +395,7 @@ void TActionsOpenGL::SetFullscreenMode(bool Mode, bool /*FromBegin*/) {
     }
     for (QWidget *w : Controls.HiddenInFullscreen)
         w->setVisible(!Mode);
-    if (Hooks.FullscreenChanged)
-        Hooks.FullscreenChanged(Mode);
+    Host.FullscreenChanged(Mode);
     if (Mode && !IsPlaying())
         PlayPause(true, false, false);
     else if (!Mode && IsPlaying())

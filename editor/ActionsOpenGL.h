@@ -46,18 +46,20 @@ struct TPlayerControls {
     std::vector<QWidget *> HiddenInFullscreen;
 };
 
-// What the player asks of the other action objects; each may be left empty.
-struct TPlayerHooks {
-    std::function<bool()> FirstSlideEmpty;
-    std::function<void()> UpdateHistoryItems;
-    std::function<void(bool)> UpdateStatusBar;
-    std::function<void(int64_t ms)> MusicPlay;
-    std::function<void()> MusicPause;
-    std::function<void()> HideImagePreview;
-    std::function<bool()> TransitionPreviewRunning;
-    std::function<void()> StopTransition;
+// What the player asks of the other action objects.
+class TPlayerHost {
+public:
+    virtual ~TPlayerHost() = default;
+    virtual bool FirstSlideEmpty() = 0;
+    virtual void UpdateHistoryItems() = 0;
+    virtual void UpdateStatusBar(bool IgnoreLastValues) = 0;
+    virtual void MusicPlay(int64_t Ms) = 0;
+    virtual void MusicPause() = 0;
+    virtual void HideImagePreview() = 0;
+    virtual bool TransitionPreviewRunning() = 0;
+    virtual void StopTransition() = 0;
     // Called with the new state; the window lays itself out for it.
-    std::function<void(bool on)> FullscreenChanged;
+    virtual void FullscreenChanged(bool On) = 0;
 };
 
 class TActionsOpenGL {
@@ -65,13 +67,13 @@ public:
     // The position bar runs from 0 to BarMax.
     static constexpr int64_t BarMax = 100000;
 
-    explicit TActionsOpenGL(TPlayerControls controls);
+    TActionsOpenGL(TPlayerControls controls, TPlayerHost &host);
     ~TActionsOpenGL();
     TActionsOpenGL(const TActionsOpenGL &) = delete;
     TActionsOpenGL &operator=(const TActionsOpenGL &) = delete;
 
     TPlayerControls Controls;
-    TPlayerHooks Hooks;
+    TPlayerHost &Host;
     // The play clock: context 0's unless a test gives its own.
     TMyTimer *Clock;
 

@@ -31,11 +31,12 @@
 #include "platform/shell/Shell.h"
 #include "layers/PictureRoutines.h"
 #include "project/ProjectDocument.h"
-#include "widgets/DialogFilters.h"
-#include "core/ZelFormUtils.h"
-#include "core/ZelUtils.h"
-#include "widgets/CommonDialogs.h"
-#include "widgets/ZelMessageDialog.h"
+#include "services/DialogFilters.h"
+#include "services/ZelFormUtils.h"
+#include "services/ZelUtils.h"
+#include "services/controls/CommonDialogs.h"
+#include "services/controls/UserDialogs.h"
+#include "services/controls/ZelMessageDialog.h"
 #include "timeline/TimeLine.h"
 
 namespace {
@@ -111,7 +112,8 @@ void SyncCellsWithShow(TTimeLine &TimeLine, bool FirstSlideEmpty) {
     TimeLine.UpdateScrollBar();
 }
 
-TActionsProject::TActionsProject() = default;
+TActionsProject::TActionsProject(TProjectHost &Host, TUserDialogs &Dialogs)
+    : Host(Host), Dialogs(Dialogs) {}
 
 TActionsProject::~TActionsProject() {
     ClearClipboard();
@@ -124,43 +126,6 @@ void TActionsProject::Initialize() {
     mDocument.MusicTracks = TimeLine ? &TimeLine->TrackList() : &mMusicTracks;
     mDocument.VoiceTracks = TimeLine ? &TimeLine->RecordsTrackList() : &mVoiceTracks;
     HistoryManager = std::make_unique<THistorySlideShowManager>(mDocument, HistoryWindow);
-    if (!Message)
-        Message = [](const std::string &text, unsigned flags) {
-            return ZelMessageBox(text, flags);
-        };
-    if (!AskOpenFileName)
-        AskOpenFileName = [this] {
-            QFileDialog dialog(Window, QString(), QString(),
-                               QString::fromStdString(FilterToQt(ProjectFilter)));
-            dialog.setFileMode(QFileDialog::ExistingFile);
-            dialog.setOption(QFileDialog::HideNameFilterDetails);
-            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-                return std::string();
-            return dialog.selectedFiles().first().toStdString();
-        };
-    if (!AskSaveFileName)
-        AskSaveFileName = [this](const std::string &proposed) {
-            QFileDialog dialog(Window, QString(), QString(),
-                               QString::fromStdString(FilterToQt(ProjectFilter)));
-            dialog.setAcceptMode(QFileDialog::AcceptSave);
-            dialog.setOption(QFileDialog::HideNameFilterDetails);
-            dialog.setDefaultSuffix("qlvp");
-            dialog.selectFile(QString::fromStdString(proposed));
-            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-                return std::string();
-            return dialog.selectedFiles().first().toStdString();
-        };
-    if (!AskFirstSave)
-        AskFirstSave = [this] { return ShowFirstSaveHint(Window); };
-    if (!ExecDialog)
-        ExecDialog = [](QDialog &dialog) { return dialog.exec(); };
-    if (!ExecProgress)
-        ExecProgress = [](TFormProgress &progress) { return progress.exec(); };
-    if (!UpdateAttachSlides)
-        UpdateAttachSlides = [this](bool) {
-            if (TimeLine)
-                SyncCellsWithShow(*TimeLine, firstSlideEmpty());
-        };
     if (!Loader)
         Loader = [this](const std::string &path, TLoadProgress *progress) {
             TShowReadOptions options;
@@ -229,8 +194,7 @@ bool TActionsProject::newProject(bool DeleteBackup) {
     UpdateProportions();
     ClearClipboard();
     UpdateProjectName();
-    if (OnShowChanged)
-        OnShowChanged();
+    Host.OnShowChanged();
     UpdateHistoryItems();
     return result;
 }
@@ -238,8 +202,7 @@ bool TActionsProject::newProject(bool DeleteBackup) {
 bool TActionsProject::AskToSaveChanges(bool ShowFirstSave) {
     if (!IsModified)
         return true;
-    const int answer =
-        AskSaveChanges ? AskSaveChanges() : Message(SaveQuestion, MbYesNoCancel | MbIconQuestion);
+    const int answer = Dialogs.Message(SaveQuestion, MbYesNoCancel | MbIconQuestion);
     if (answer == idYes)
         return SaveProject(false, ShowFirstSave);
     return answer == idNo;
@@ -251,19 +214,20 @@ bool TActionsProject::LoadProject(const std::string &FileName, bool IsAppDataBac
         return false;
     std::string path = FileName;
     if (path.empty()) {
-        path = AskOpenFileName();
-        if (path.empty())
+        const std::vector<std::string> files = Dialogs.OpenFileNames({}, ProjectFilter, false, {});
+        if (files.empty())
             return false;
+        path = files.front();
     }
     bool result = false;
     if (!FileExistsWithPath(path)) {
-        Message("Файл проекта не найден.", MbIconInformation);
+        Dialogs.Message("Файл проекта не найден.", MbIconInformation);
     } else {
         LastFileName = path;
         LastIsAppDataBackup = IsAppDataBackup;
         TFormProgress progress(Window ? Window->window() : nullptr);
         progress.OnProgressEvent = [this](TFormProgress *sender) { LoadProjectEvent(sender); };
-        result = ExecProgress(progress) == 1;
+        result = Dialogs.Exec(progress) == 1;
         if (result) {
             if (IsAppDataBackup && ToLower(ExtractFileExt(path)) != ".qlvp")
                 ProjectFile.clear(); // a backup without its project opens untitled
@@ -272,12 +236,11 @@ bool TActionsProject::LoadProject(const std::string &FileName, bool IsAppDataBac
         }
     }
     UpdateProjectName();
-    if (OnShowChanged)
-        OnShowChanged();
+    Host.OnShowChanged();
     if (TimeLine && TimeLine->FrameList().Count() > 0)
         TimeLine->SelectFrame(0, false, true);
-    if (result && CheckModified && HideStartPage)
-        HideStartPage();
+    if (result && CheckModified)
+        Host.HideStartPage();
     return result;
 }
 
@@ -306,9 +269,10 @@ void TActionsProject::LoadProjectEvent(TFormProgress *Sender) {
         // The backup read in place of the project stays on disk for the next attempt.
         newProject(false);
         if (!Sender->Stop && !stop.load())
-            Message("Не удалось открыть файл как проект, возможно он имеет неверный формат или "
-                    "поврежден.",
-                    MbIconInformation);
+            Dialogs.Message(
+                "Не удалось открыть файл как проект, возможно он имеет неверный формат или "
+                "поврежден.",
+                MbIconInformation);
         Sender->done(2);
         return;
     }
@@ -321,11 +285,10 @@ void TActionsProject::LoadProjectEvent(TFormProgress *Sender) {
 }
 
 void TActionsProject::afterLoad() {
-    UpdateAttachSlides(false);
+    Host.UpdateAttachSlides(false);
     if (StoryBoard)
         StoryBoard->UpdateRatio();
-    if (FitPlayer)
-        FitPlayer();
+    Host.FitPlayer();
     if (TimeLine && TimeLine->FrameList().Count() > 0)
         TimeLine->SelectFrame(0, false, true);
     UpdateProportions();
@@ -353,14 +316,14 @@ bool TActionsProject::SaveProject(bool SaveAs, bool ShowFirstSave) {
             DeleteBackupProject();
             IsModified = false;
         } else {
-            Message(SaveFailed, MbIconInformation);
+            Dialogs.Message(SaveFailed, MbIconInformation);
         }
         UpdateProjectName();
         return ok;
     }
     bool result = false;
-    if (!ShowFirstSave || AskFirstSave()) {
-        const std::string path = AskSaveFileName(GetProjectName());
+    if (!ShowFirstSave || Host.AskFirstSave()) {
+        const std::string path = askSaveFileName();
         if (!path.empty()) {
             if (write(path)) {
                 DeleteBackupProject();
@@ -369,12 +332,20 @@ bool TActionsProject::SaveProject(bool SaveAs, bool ShowFirstSave) {
                 IsModified = false;
                 result = true;
             } else {
-                Message(SaveFailed, MbIconInformation);
+                Dialogs.Message(SaveFailed, MbIconInformation);
             }
         }
     }
     UpdateProjectName();
     return result;
+}
+
+std::string TActionsProject::askSaveFileName() {
+    std::string path = Dialogs.SaveFileName({}, ProjectFilter, GetProjectName());
+    // A name typed without an extension is a project file all the same.
+    if (!path.empty() && std::filesystem::path(path).extension().empty())
+        path += ".qlvp";
+    return path;
 }
 
 std::string TActionsProject::GetProjectName() const {
@@ -399,7 +370,7 @@ void TActionsProject::ShowSelectProportions() {
     const int aspect = SlideContainer->GetAspectType();
     form.ButtonRatio1->setChecked(aspect == 2);
     form.ButtonRatio2->setChecked(aspect == 0);
-    if (ExecDialog(form) != QDialog::Accepted)
+    if (Dialogs.Exec(form) != QDialog::Accepted)
         return;
     const bool wide = form.ButtonRatio1->isChecked();
     // Only a 16:9 or 4:3 show changes, and only to the other of the two.
@@ -420,8 +391,7 @@ void TActionsProject::ShowSelectProportions() {
     IsModified = true;
     if (TimeLine)
         TimeLine->InvalidateComponent(true);
-    if (FitPlayer)
-        FitPlayer();
+    Host.FitPlayer();
     UpdateProportions();
     if (TimeLine && TimeLine->FrameList().Count() > 0)
         UpdatePreviewSlides(SlideContainer->Count() > 2);
@@ -437,11 +407,11 @@ void TActionsProject::UpdateProportions() {
 
 void TActionsProject::ShowFormFitPhotosMode() {
     TFormFitSettings form(FitPhotosMode, Window);
-    if (ExecDialog(form) != QDialog::Accepted)
+    if (Dialogs.Exec(form) != QDialog::Accepted)
         return;
     FitPhotosMode = form.FitPhotosMode();
-    if (form.CheckBoxAllSlides->isChecked() && ApplyFitToAll)
-        ApplyFitToAll(FitPhotosMode);
+    if (form.CheckBoxAllSlides->isChecked())
+        Host.ApplyFitToAll(FitPhotosMode);
 }
 
 // ---- slide clipboard
@@ -523,7 +493,7 @@ void TActionsProject::PasteClipboardSlide() {
         }
         setFirstSlideEmpty(false);
     }
-    UpdateAttachSlides(false);
+    Host.UpdateAttachSlides(false);
     if (TimeLine && TimeLine->FrameList().Count() > 0) {
         if (remembered < 0)
             remembered = 0;
@@ -531,8 +501,7 @@ void TActionsProject::PasteClipboardSlide() {
             TimeLine->SelectFrame(remembered, false, true);
     }
     IsModified = true;
-    if (OnShowChanged)
-        OnShowChanged();
+    Host.OnShowChanged();
     UpdateHistoryItems();
 }
 
@@ -550,10 +519,9 @@ void TActionsProject::DoublicateSlide() {
         std::lock_guard show(*SlideContainer);
         insertSlideCopy(*SlideContainer->GetItems(index), index + 1, false);
     }
-    UpdateAttachSlides(false);
+    Host.UpdateAttachSlides(false);
     IsModified = true;
-    if (OnShowChanged)
-        OnShowChanged();
+    Host.OnShowChanged();
     UpdateHistoryItems();
 }
 
@@ -647,8 +615,7 @@ void TActionsProject::PreviewSlidesEvent(TFormProgress *Sender) {
 }
 
 bool TActionsProject::UpdatePreviewSlides(bool ShowDialog) {
-    if (PausePlayer)
-        PausePlayer();
+    Host.PausePlayer();
     if (RenderThread)
         RenderThread->setSwapBufferEnabled(false);
     bool result = true;
@@ -660,7 +627,7 @@ bool TActionsProject::UpdatePreviewSlides(bool ShowDialog) {
             sender->ButtonCancel->setEnabled(false);
             PreviewSlidesEvent(sender);
         };
-        result = ExecProgress(progress) == 1;
+        result = Dialogs.Exec(progress) == 1;
     } else {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         PreviewSlidesEvent(nullptr);
@@ -681,7 +648,7 @@ void TActionsProject::ClearAnimation() {
         cells.size() == 1 ? "Вся анимация слоев на выделенном слайде будет очищена. Продолжить?"
                           : "Вся анимация слоев на выделенных слайдах будет очищена. "
                             "Продолжить?";
-    if (Message(question, MbYesNo | MbIconQuestion) != idYes)
+    if (Dialogs.Message(question, MbYesNo | MbIconQuestion) != idYes)
         return;
     HistoryManager->AddRecord(thssrtStandard);
     HistoryLock lock(*HistoryManager);
@@ -762,11 +729,12 @@ void TActionsProject::StartVideoEncoding(int Mode) {
         return;
     const std::string folder = GetProgramFolder();
     if (!isExistingFile(folder + "QlvToVideo")) {
-        Message("Не найден файл для создания видео! Требуется переустановка программы!",
-                MbIconError);
+        Dialogs.Message("Не найден файл для создания видео! Требуется переустановка программы!",
+                        MbIconError);
         return;
     }
-    if (!isExistingFile(ProjectFile) && Message(SaveQuestion, MbYesNo | MbIconQuestion) != idYes)
+    if (!isExistingFile(ProjectFile) &&
+        Dialogs.Message(SaveQuestion, MbYesNo | MbIconQuestion) != idYes)
         return;
     if (!SaveProject(false, false))
         return;
@@ -803,8 +771,10 @@ void TActionsProject::CreateBackupProject() {
     } restart{TimerBackup};
     if (!IsModified)
         return;
-    std::unique_lock show(*SlideContainer, std::try_to_lock);
-    if (!show.owns_lock() || (IsBusy && IsBusy())) {
+    const bool locked = SlideContainer->tryLock();
+    if (!locked || Host.IsBusy()) {
+        if (locked)
+            SlideContainer->endLock();
         if (TimerBackup)
             TimerBackup->setInterval(BusyBackupInterval);
         return;
@@ -867,7 +837,7 @@ std::string TActionsProject::FoundBackup(const std::string &ProjectFileName) {
             ? "Предыдущий новый проект не был сохранен, загрузить его резервную копию?"
             : "Предыдущий проект не был сохранен, загрузить его резервную копию?";
     std::string result = ProjectFileName;
-    if (Message(question, MbYesNo | MbIconQuestion) == idYes) {
+    if (Dialogs.Message(question, MbYesNo | MbIconQuestion) == idYes) {
         BackupFile = candidate;
         result = candidate;
         if (kind == Registered) {
@@ -912,6 +882,6 @@ void TActionsProject::OpenRecentProject(int Index) {
     const std::string path = RecentProjects.PathToOpen(Index, ProjectFile);
     if (path.empty() || !AskToSaveChanges(true))
         return;
-    if (LoadProject(path, false, false) && HideStartPage)
-        HideStartPage();
+    if (LoadProject(path, false, false))
+        Host.HideStartPage();
 }

@@ -6,7 +6,7 @@
 // redo, clearing animation, preview refresh).
 //
 // The window pieces it steers are set by the main window before Initialize; each may stay null
-// (tests without a window). Every talk with the user goes through a replaceable function.
+// (tests without a window). Every talk with the user goes through the dialogs it is given.
 //
 // User-interface thread only.
 
@@ -34,15 +34,38 @@ class TFormProgress;
 class TRenderThread;
 class TSlide;
 class TTimeLine;
+class TUserDialogs;
 struct TLoadProgress;
 
 // The untitled project's name and the program title of captions.
 inline constexpr const char *UntitledProjectName = "Проект 1";
 inline constexpr const char *ProgramTitle = "Калварис PRO";
 
+// What the project commands ask of the rest of the window.
+class TProjectHost {
+public:
+    virtual ~TProjectHost() = default;
+    // The preview plays, or a window that must not be disturbed (progress, drag) is active.
+    virtual bool IsBusy() = 0;
+    // Pauses the preview when it plays.
+    virtual void PausePlayer() = 0;
+    // After the show was emptied or replaced: the player rebuilds its slides and goes to 0.
+    virtual void OnShowChanged() = 0;
+    // Cells follow the show (count, slides, lengths, previews).
+    virtual void UpdateAttachSlides(bool HistoryMode) = 0;
+    virtual void HideStartPage() = 0;
+    // The player panel follows the show's aspect.
+    virtual void FitPlayer() = 0;
+    // Refits every slide's photos after a placing mode was applied to all (0 fit, 1 stretch,
+    // 2 stretch only wide ones).
+    virtual void ApplyFitToAll(TFitPhotosMode Mode) = 0;
+    // The first-save hint; false stops the save.
+    virtual bool AskFirstSave() = 0;
+};
+
 class TActionsProject {
 public:
-    TActionsProject();
+    TActionsProject(TProjectHost &Host, TUserDialogs &Dialogs);
     ~TActionsProject();
     TActionsProject(const TActionsProject &) = delete;
     TActionsProject &operator=(const TActionsProject &) = delete;
@@ -58,44 +81,15 @@ public:
     std::vector<QAction *> ItemRecentProject; // nine items, tags 0..8
     THistoryWindow *HistoryWindow = nullptr;
 
-    // ---- talk with the user; tests replace them
-    // A message box (flags as ZelMessageBox takes them); the pressed button's number.
-    std::function<int(const std::string &Text, unsigned Flags)> Message;
-    // The save question (Yes, No, Cancel); asked through Message unless set.
-    std::function<int()> AskSaveChanges;
-    // The project open dialog; empty when cancelled.
-    std::function<std::string()> AskOpenFileName;
-    // The project save dialog starting with Proposed; empty when cancelled.
-    std::function<std::string(const std::string &Proposed)> AskSaveFileName;
-    // The first-save hint; false stops the save.
-    std::function<bool()> AskFirstSave;
-    // Shows a modal dialog (proportions, photo placing); its result.
-    std::function<int(QDialog &Dialog)> ExecDialog;
-    // Shows the progress window running its job; its result (1 done).
-    std::function<int(TFormProgress &Progress)> ExecProgress;
-
-    // ---- reading and writing; the project document routines unless replaced
+    // ---- reading and writing; the project document routines unless a test replaces them
     // Reads a project file into the show, the track lists and Settings.
     std::function<bool(const std::string &Path, TLoadProgress *Progress)> Loader;
     // Writes the show, the track lists and Settings to a file.
     std::function<bool(const std::string &Path)> Saver;
 
-    // ---- the rest of the window
-    // The preview plays, or a window that must not be disturbed (progress, drag) is active.
-    std::function<bool()> IsBusy;
-    // Pauses the preview when it plays.
-    std::function<void()> PausePlayer;
-    // After the show was emptied or replaced: the player rebuilds its slides and goes to 0.
-    std::function<void()> OnShowChanged;
-    // Cells follow the show (count, slides, lengths, previews); the story board may replace it.
-    std::function<void(bool HistoryMode)> UpdateAttachSlides;
-    // Hides the start page.
-    std::function<void()> HideStartPage;
-    // The player panel follows the show's aspect.
-    std::function<void()> FitPlayer;
-    // Refits every slide's photos after a placing mode was applied to all (0 fit, 1 stretch,
-    // 2 stretch only wide ones).
-    std::function<void(TFitPhotosMode Mode)> ApplyFitToAll;
+    TProjectHost &Host;
+    // Every question, file choice and modal window (progress included) of the commands.
+    TUserDialogs &Dialogs;
 
     // ---- the project
     TSlideShowSettings Settings;
@@ -111,8 +105,8 @@ public:
     TVideoMakerLauncher VideoMaker;
     std::string LastError; // why the last read or write failed
 
-    // Binds the history to the show and the window, and installs the default routines where none
-    // is set.
+    // Binds the history to the show and the window, and installs the document routines where
+    // none is set.
     void Initialize();
 
     bool NewProject();
@@ -175,6 +169,8 @@ private:
     // One step back (undo) or forward (redo) through the history.
     void stepHistory(bool Forward);
     bool write(const std::string &Path);
+    // The save dialog of projects; a name without an extension gets ".qlvp".
+    std::string askSaveFileName();
     void afterLoad();
     std::vector<int> selectedCells() const;
     void takePreview(int Index, TBitmap32 &Picture);

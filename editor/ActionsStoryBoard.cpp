@@ -16,8 +16,9 @@
 #include "engine/show/SlideContainer.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "project/LayerRoutines.h"
-#include "widgets/PositionControls.h"
-#include "widgets/ZelMessageDialog.h"
+#include "services/controls/PositionControls.h"
+#include "services/controls/UserDialogs.h"
+#include "services/controls/ZelMessageDialog.h"
 #include "timeline/StoryBoardBlock.h"
 #include "timeline/TimeLine.h"
 #include "timeline/TimeLineBlock.h"
@@ -183,11 +184,6 @@ namespace {
 constexpr unsigned MbInformation = 0x40;
 constexpr unsigned MbYesNoQuestion = 0x04 | 0x20;
 
-void call(const std::function<void()> &hook) {
-    if (hook)
-        hook();
-}
-
 int ms(double seconds) { return Round(seconds * 1000); }
 
 const TTransitionGroups &catalogOf(const TActionsTransitions *transitions) {
@@ -197,6 +193,9 @@ const TTransitionGroups &catalogOf(const TActionsTransitions *transitions) {
 
 } // namespace
 
+TActionsStoryBoard::TActionsStoryBoard(TStoryBoardHost &Host, TUserDialogs &Dialogs)
+    : Host(Host), Dialogs(Dialogs) {}
+
 int TActionsStoryBoard::FitPhotosMode() const { return Project ? Project->FitPhotosMode : 0; }
 
 void TActionsStoryBoard::SetModified() {
@@ -205,7 +204,7 @@ void TActionsStoryBoard::SetModified() {
 }
 
 int TActionsStoryBoard::MessageBox(const std::string &Text, unsigned Flags) {
-    return Host.MessageBox ? Host.MessageBox(Text, Flags) : ZelMessageBox(Text, Flags);
+    return Dialogs.Message(Text, Flags);
 }
 
 void TActionsStoryBoard::FillCell(TFrame &Cell, TSlide *Slide) const {
@@ -294,7 +293,7 @@ bool TActionsStoryBoard::SeekToSlide(TSlide *Slide, bool FromStoryBoard, bool Se
         TrackBar->SetPosition(all > 0 ? Round(double(TrackBar->Max()) * t / all) : 0);
     if (TimeLine)
         TimeLine->TimeLineBlock()->SetTimePosition(Round(t * 1000));
-    if (FromStoryBoard && Host.SeekClock)
+    if (FromStoryBoard)
         Host.SeekClock(t);
     SlideContainer->SetSelectedSlide(index);
     return true;
@@ -308,7 +307,7 @@ bool TActionsStoryBoard::DeleteSlide(int Index) {
         TimeLine->DelFrame(Index);
     if (!TimeLine || TimeLine->FrameList().Count() == 0)
         FirstSlideEmpty = true;
-    call(Host.RequestRefresh);
+    Host.RequestRefresh();
     SetModified();
     return true;
 }
@@ -321,7 +320,7 @@ void TActionsStoryBoard::relayOutStrip() {
 }
 
 void TActionsStoryBoard::updateOtherButtons() {
-    call(Host.UpdateBrowser);
+    Host.UpdateBrowser();
     if (Effects)
         Effects->UpdateButtons();
     if (Transitions)
@@ -334,7 +333,7 @@ bool TActionsStoryBoard::DeleteSelected(bool All) {
         if (SlideContainer)
             SlideContainer->UpdatePathList();
         updateOtherButtons();
-        call(Host.UpdateMusic);
+        Host.UpdateMusic();
     });
     if (!TimeLine || !(TimeLine->IsSelect() > 0 || All))
         return false;
@@ -349,8 +348,8 @@ bool TActionsStoryBoard::DeleteSelected(bool All) {
     }
     const int count = TimeLine->FrameList().Count();
     if (count == 0) {
-        call(Host.ShowEmptyShow);
-        call(Host.ClearImagePreview);
+        Host.ShowEmptyShow();
+        Host.ClearImagePreview();
     } else {
         TimeLine->SelectFrame(std::min(std::max(remembered, 0), count - 1), true, true);
     }
@@ -360,12 +359,12 @@ bool TActionsStoryBoard::DeleteSelected(bool All) {
 
 void TActionsStoryBoard::InsertEmptySlide(int Index) {
     TDisabledWindow disabled(Window);
-    call(Host.HideImagePreview);
+    Host.HideImagePreview();
     THistoryStep step(Project);
     {
         TLockedUpdates updates(Window);
-        call(Host.StopRender);
-        auto lock = LockShow(SlideContainer.get());
+        Host.StopRender();
+        TShowLock lock(SlideContainer.get());
         TPlayerHold hold(SlideContainer.get());
         TSlide *slide = NewSlide(Index);
         if (!slide || !TimeLine)
@@ -379,8 +378,8 @@ void TActionsStoryBoard::InsertEmptySlide(int Index) {
         TimeLine->SelectFrame(at, false, true);
         hold.TakeAt(TimeLine->FrameIndex());
     }
-    call(Host.RenderOneFrameAndWait);
-    call(Host.RequestRefresh);
+    Host.RenderOneFrameAndWait();
+    Host.RequestRefresh();
     relayOutStrip();
     updateOtherButtons();
 }
@@ -452,7 +451,7 @@ void TActionsStoryBoard::UpdateTimeFromTimeLine() {
         if (SlideContainer)
             SlideContainer->updateSlideTime();
     }
-    call(Host.RequestRefresh);
+    Host.RequestRefresh();
     SetModified();
     relayOutStrip();
 }
@@ -565,7 +564,7 @@ void TActionsStoryBoard::fitOrStretch(bool All, bool Fit, bool OnlyHorizontal) {
             ++changed;
         }
     }
-    if (changed > 0 && Host.UpdatePreviewSlides)
+    if (changed > 0)
         Host.UpdatePreviewSlides(changed > 2);
     step.reset();
     if (refused && examined == 1)
@@ -600,7 +599,7 @@ void TActionsStoryBoard::TimeLineOnMoving() {
         TimeLine->FrameList().Count() != SlideContainer->Count())
         return;
     THistoryStep step(Project);
-    call(Host.StopAllFrames);
+    Host.StopAllFrames();
     try {
         reorderSlidesToCells();
         SlideContainer->UpdatePathList();
@@ -699,14 +698,14 @@ void TActionsStoryBoard::TimeLineOnSelect(bool TransitionMode) {
     if (!cell || !cell->DataPointer)
         return;
     TSlide *slide = cell->DataPointer;
-    call(Host.HideImagePreview);
-    call(Host.PausePlayback);
+    Host.HideImagePreview();
+    Host.PausePlayback();
     if (Transitions)
         Transitions->RestoreTransition();
     if (SlideContainer)
         SlideContainer->updateSlideTime();
     SeekToSlide(slide, true, TimeLine->EffectIndex() != -1 || TransitionMode);
-    call(Host.RepaintPlayer);
+    Host.RepaintPlayer();
     if (TimeLine->EffectIndex() != -1 && !TransitionMode && Transitions) {
         const TCatalogPosition position =
             FindSlideTransition(Transitions->TransitionGroups, 0, slide);

@@ -12,7 +12,6 @@
 // change; the render thread of context 0 reads the show under the same lock.
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -32,6 +31,7 @@ class TFrame;
 class TPosbar;
 class TSlide;
 class TTimeLine;
+class TUserDialogs;
 
 // What the menu states depend on: P the main panel is visible, S selected cells, N cells,
 // F the selected cell (-1: none), E the selected transition (-1: none).
@@ -49,43 +49,53 @@ struct TMenuItemState {
 // The state of every slide command by its item name (the names of the commands table).
 std::map<std::string, TMenuItemState> MenuItemStates(const TMenuFacts &f);
 
-// What the slide commands ask of the player and of the other pages; each may be left empty.
-struct TStoryBoardHost {
+// What the slide commands ask of the player and of the other pages.
+class TStoryBoardHost {
+public:
+    virtual ~TStoryBoardHost() = default;
     // The render thread of context 0: paused and waited for; paused for good until played
     // again; one frame drawn (and waited for, or not).
-    std::function<void()> StopRender, StopAllFrames, RenderOneFrameAndWait, RenderOneFrameAndStop;
+    virtual void StopRender() = 0;
+    virtual void StopAllFrames() = 0;
+    virtual void RenderOneFrameAndWait() = 0;
+    virtual void RenderOneFrameAndStop() = 0;
     // The renderer host refreshes the player's slides on its next tick.
-    std::function<void()> RequestRefresh;
+    virtual void RequestRefresh() = 0;
     // The play clock of context 0, in seconds.
-    std::function<void(double)> SeekClock;
-    std::function<double()> ClockTime;
+    virtual void SeekClock(double Seconds) = 0;
+    virtual double ClockTime() = 0;
     // Playback paused (the show's picture and sound), and the player panel repainted.
-    std::function<void()> PausePlayback, RepaintPlayer;
+    virtual void PausePlayback() = 0;
+    virtual void RepaintPlayer() = 0;
     // The browser: its preview hidden or cleared, its buttons and marks of used files refreshed.
-    std::function<void()> HideImagePreview, ClearImagePreview, UpdateBrowser;
+    virtual void HideImagePreview() = 0;
+    virtual void ClearImagePreview() = 0;
+    virtual void UpdateBrowser() = 0;
     // The main window's empty-show picture, shown when the last slide went.
-    std::function<void()> ShowEmptyShow;
+    virtual void ShowEmptyShow() = 0;
     // The music page refreshed.
-    std::function<void()> UpdateMusic;
-    // A message box (flags as ZelMessageBox's); the pressed button.
-    std::function<int(const std::string &Text, unsigned Flags)> MessageBox;
-    // Runs the add job of three files or more in its progress window (modally by default).
-    std::function<void(TFormProgress &Window)> ShowProgress;
+    virtual void UpdateMusic() = 0;
     // The sound player stopped and every sound closed before tracks are added.
-    std::function<void()> StopSound;
+    virtual void StopSound() = 0;
     // The length of an audio file in ms, 0 when it cannot be opened.
-    std::function<int64_t(const std::string &FileName)> AudioLength;
+    virtual int64_t AudioLength(const std::string &FileName) = 0;
     // Tracks were appended to the music (true) or voice list: its last line gets selected.
-    std::function<void(bool IsMusic)> TracksAdded;
+    virtual void TracksAdded(bool IsMusic) = 0;
     // The music and voice list boxes rebuilt.
-    std::function<void()> UpdateAudioLists;
+    virtual void UpdateAudioLists() = 0;
     // The project's photos were changed: their strip previews are rendered again (with a
     // progress window when ShowDialog).
-    std::function<void(bool ShowDialog)> UpdatePreviewSlides;
+    virtual void UpdatePreviewSlides(bool ShowDialog) = 0;
 };
+
+// The length of an audio file in ms as its decoder reports it, 0 when it cannot be opened.
+int64_t AudioFileLength(const std::string &FileName);
 
 class TActionsStoryBoard {
 public:
+    // The add jobs of three files or more and every message run through Dialogs.
+    TActionsStoryBoard(TStoryBoardHost &Host, TUserDialogs &Dialogs);
+
     // The controls it steers; the main window sets them once.
     TTimeLine *TimeLine = nullptr;
     QAbstractButton *ButtonModeStoryboard = nullptr, *ButtonModeTimeLine = nullptr;
@@ -102,7 +112,8 @@ public:
     // The project's settings; OwnSettings when none is given.
     TSlideShowSettings *Settings = nullptr;
     TSlideShowSettings OwnSettings;
-    TStoryBoardHost Host;
+    TStoryBoardHost &Host;
+    TUserDialogs &Dialogs;
 
     // True while the show holds only its placeholder slide; the strip then has no cells.
     bool FirstSlideEmpty = true;

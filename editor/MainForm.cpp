@@ -31,7 +31,12 @@
 #include "editor/wiring/MainMusicHost.h"
 #include "editor/settings/ProjectSettingsCommand.h"
 #include "editor/slideeditorhost/SlideEditorLauncher.h"
-#include "editor/wiring/MainStripOwner.h"
+#include "editor/storyboard/CommandGuards.h"
+#include "editor/wiring/MainEffectsHost.h"
+#include "editor/wiring/MainPlayerHost.h"
+#include "editor/wiring/MainProjectHost.h"
+#include "editor/wiring/MainStoryBoardHost.h"
+#include "editor/wiring/MainTransitionsHost.h"
 #include "engine/base/MyTimer.h"
 #include "engine/show/SlideContainer.h"
 #include "core/ZelUtils.h"
@@ -262,19 +267,13 @@ const std::vector<TCommandRow> &MainCommands() {
     return rows;
 }
 
-void CheckCommandRow(const TCommandRow &Row) {
-    if (Row.Handler == nullptr && !Row.SubmenuParent)
-        throw std::logic_error(std::string("command ") + Row.Name + " has no handler");
-    if (Row.Handler != nullptr && Row.SubmenuParent)
-        throw std::logic_error(std::string("command ") + Row.Name + " has a handler and a submenu");
-}
-
-TMainForm::TMainForm(QStringList arguments, QWidget *parent)
-    : QMainWindow(parent), Arguments(std::move(arguments)) {
+TMainForm::TMainForm(QStringList arguments, QWidget *parent, TUserDialogs *dialogs)
+    : QMainWindow(parent), Dialogs(dialogs ? *dialogs : UserDialogs),
+      Arguments(std::move(arguments)) {
     MainForm = this;
     setObjectName("MainForm");
     setWindowTitle("Калварис PRO");
-    AskSaveChanges = [] { return ZelMessageBox(SaveQuestion, MbYesNoCancelQuestion); };
+    AskSaveChanges = [this] { return Dialogs.Message(SaveQuestion, MbYesNoCancelQuestion); };
     AskOpenFiles = askOpenFiles;
     AskImageFileName = askImageFileName;
     MouseDownFilter = new TMouseDownFilter(this);
@@ -608,13 +607,19 @@ void TMainForm::createActions() {
     controls.TimeLine = TimeLine;
     controls.TimerOpenGL = TimerOpenGL;
     controls.HiddenInFullscreen = {StripPanel, PageControl, PanelPlayerTop, PanelPlayerBottom};
-    ActionsOpenGL = std::make_unique<TActionsOpenGL>(controls);
+    EffectsHost = std::make_unique<TMainEffectsHost>(*this);
+    PlayerHost = std::make_unique<TMainPlayerHost>(*this);
+    ProjectHost = std::make_unique<TMainProjectHost>(*this);
+    StoryBoardHost = std::make_unique<TMainStoryBoardHost>(*this);
+    TransitionsHost = std::make_unique<TMainTransitionsHost>(*this);
+    ActionsOpenGL = std::make_unique<TActionsOpenGL>(controls, *PlayerHost);
     createTemplates();
     createBrowser();
-    ActionsProject = std::make_unique<TActionsProject>();
-    ActionsEffects = std::make_unique<TActionsEffects>();
-    ActionsStoryBoard = std::make_unique<TActionsStoryBoard>();
-    ActionsTransitions = std::make_unique<TActionsTransitions>(DefaultCatalogFolders());
+    ActionsProject = std::make_unique<TActionsProject>(*ProjectHost, Dialogs);
+    ActionsEffects = std::make_unique<TActionsEffects>(*EffectsHost);
+    ActionsStoryBoard = std::make_unique<TActionsStoryBoard>(*StoryBoardHost, Dialogs);
+    ActionsTransitions =
+        std::make_unique<TActionsTransitions>(DefaultCatalogFolders(), *TransitionsHost);
     ActionsMarketing = std::make_unique<TActionsMarketing>();
     ActionsSkins = std::make_unique<TActionsSkins>(this);
     ActionsSkins->OnSkinSelected = [] { InitWebLinkParams(); };
@@ -628,23 +633,6 @@ void TMainForm::createActions() {
     sb.TrackBar = TrackBar;
     sb.StatusText = StatusText;
     bindStoryBoard();
-
-    TPlayerHooks &hooks = ActionsOpenGL->Hooks;
-    hooks.FirstSlideEmpty = [this] { return ActionsStoryBoard->FirstSlideEmpty; };
-    hooks.UpdateHistoryItems = [this] { ActionsProject->UpdateHistoryItems(); };
-    hooks.UpdateStatusBar = [this](bool ignore) { ActionsStoryBoard->UpdateStatusBar(ignore); };
-    hooks.MusicPlay = [this](int64_t ms) { ActionsMusic->Play(ms); };
-    hooks.MusicPause = [this] { ActionsMusic->Pause(); };
-    hooks.HideImagePreview = [this] { Image32Preview->hide(); };
-    hooks.TransitionPreviewRunning = [this] {
-        return ActionsTransitions->PlayTransitionsTimerRunning();
-    };
-    hooks.StopTransition = [this] { ActionsTransitions->StopTransition(); };
-    hooks.FullscreenChanged = [this](bool on) {
-        menuBar()->setVisible(!on);
-        statusBar()->setVisible(!on);
-        TimerFullscreen->stop();
-    };
 
     ActionsOpenGL->CreateOpenGL(UseNativePlayerWindow ? PanelPlayer->NativeWindow() : 0);
     TActionsProject &project = *ActionsProject;
@@ -662,31 +650,6 @@ void TMainForm::createActions() {
     project.ItemRecentProjects = ItemRecentProjects;
     project.ItemRecentProject = ItemRecentProject;
     project.HistoryWindow = this;
-    project.AskSaveChanges = [this] { return AskSaveChanges(); };
-    project.IsBusy = [this] {
-        return ActionsOpenGL->IsPlaying() ||
-               qobject_cast<TFormProgress *>(QApplication::activeWindow()) != nullptr;
-    };
-    project.PausePlayer = [this] { ActionsOpenGL->PauseIfPlaying(); };
-    project.HideStartPage = [this] { FrameStart->HideFrame(); };
-    project.FitPlayer = [this] { ActionsOpenGL->FormOnResize(); };
-    project.UpdateAttachSlides = [this](bool HistoryMode) {
-        ActionsStoryBoard->UpdateAttachSlides(HistoryMode);
-    };
-    project.ApplyFitToAll = [this](TFitPhotosMode mode) {
-        if (mode == fpmFit)
-            ActionsStoryBoard->FitSlides(true);
-        else
-            ActionsStoryBoard->StretchSlides(true, mode == fmpStretchOnlyHorz);
-    };
-    project.OnShowChanged = [this] {
-        ActionsOpenGL->mUpdateSlides.store(1);
-        TrackBar->SetPosition(0);
-        ActionsOpenGL->FormOnPaint();
-        // A new or loaded project brings its own track lists.
-        ActionsMusic->UpdateListBoxs();
-        ActionsMusic->UpdateComponents(false);
-    };
     project.Initialize();
     bindTimeLine();
     bindMusic();
@@ -699,45 +662,27 @@ void TMainForm::bindStoryBoard() {
     sb.Settings = &ActionsProject->Settings;
     sb.Transitions = ActionsTransitions.get();
     sb.Effects = ActionsEffects.get();
-    TStoryBoardHost &host = sb.Host;
-    host.StopRender = [this] {
-        if (ActionsOpenGL->RenderThread)
-            ActionsOpenGL->RenderThread->Stop();
+    TimeLine->SetOnSelectFrame([this](TFrame *) { ActionsStoryBoard->TimeLineOnSelect(false); });
+    TimeLine->OnGetTransitionBitmap32 = [this](TTimeLine *, int group, int index) {
+        return ActionsTransitions->TimeLineGetTransitionBitmap32(group, index);
     };
-    host.StopAllFrames = [this] {
-        if (ActionsOpenGL->RenderThread)
-            ActionsOpenGL->RenderThread->StopAll();
+    TimeLine->OnMoveFrames = [this](TTimeLine *, int, bool inside) {
+        if (inside)
+            ActionsStoryBoard->TimeLineOnMoving();
     };
-    host.RenderOneFrameAndWait = [this] {
-        if (ActionsOpenGL->RenderThread)
-            ActionsOpenGL->RenderThread->renderOneFrameAndWait();
+    TimeLine->OnChangeFrame = [this](TTimeLine *, int) {
+        ActionsMusic->PlayPauseMusic(true, true);
+        {
+            THistoryStep step(ActionsProject.get());
+            ActionsStoryBoard->UpdateTimeFromTimeLine();
+        }
+        ActionsMusic->UpdateComponents(true);
     };
-    host.RenderOneFrameAndStop = [this] {
-        if (ActionsOpenGL->RenderThread)
-            ActionsOpenGL->RenderThread->renderOneFrameAndStop();
-    };
-    host.RequestRefresh = [this] { ActionsOpenGL->mUpdateSlides.store(1); };
-    host.SeekClock = [this](double t) { ActionsOpenGL->Clock->SetTime(t); };
-    host.PausePlayback = [this] { ActionsOpenGL->PlayPause(false, true, true); };
-    host.RepaintPlayer = [this] { PanelPlayer->update(); };
-    host.HideImagePreview = [this] { Image32Preview->hide(); };
-    host.ClearImagePreview = [this] { Image32Preview->clear(); };
-    host.UpdateBrowser = [this] {
-        ActionsBrowser->UpdateButtons();
-        ActionsBrowser->UpdateBrowserAddedImage();
-    };
-    host.ShowEmptyShow = [this] { PanelButtonEdit->hide(); };
 
     TActionsTransitions &tr = *ActionsTransitions;
     tr.StoryBoard = &sb;
     tr.Project = ActionsProject.get();
     tr.TimeLine = TimeLine;
-    tr.Host.ClockTime = [this] { return ActionsOpenGL->Clock->Get(); };
-    tr.Host.ClockPaused = [this] { return ActionsOpenGL->Clock->isPause(); };
-    tr.Host.StartPlayer = [this] { ActionsOpenGL->PlayPause(false, false, false); };
-    tr.Host.PausePlayer = [this] { ActionsOpenGL->PlayPause(false, true, false); };
-    tr.Host.StopMusicPreview = [this] { ActionsMusic->PlayPauseMusic(true, true); };
-    tr.Host.RenderThread = [this] { return ActionsOpenGL->RenderThread.get(); };
     tr.BuildPage(PageControl->widget(2));
     tr.FillTransitionGroups();
 
@@ -1033,7 +978,7 @@ void TMainForm::SetPlayPosition(int Milliseconds, double Seconds) {
     TrackBar->SetPosition(PositionBarValue(TrackBar->Min(), TrackBar->Max(), Seconds, length));
 }
 
-void TMainForm::SyncCellsWithShow() { ActionsProject->UpdateAttachSlides(true); }
+void TMainForm::SyncCellsWithShow() { ActionsStoryBoard->UpdateAttachSlides(true); }
 
 void TMainForm::RefreshAfterRestore() {
     ActionsMusic->UpdateListBoxs();

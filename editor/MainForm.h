@@ -21,9 +21,9 @@
 #include "editor/browser/ActionsBrowser.h"
 #include "editor/storyboard/ActionsEffects.h"
 #include "editor/storyboard/ActionsTransitions.h"
-#include "widgets/UserDialogs.h"
-#include "widgets/skins/ActionsSkins.h"
-#include "editor/music/ActionsMusic.h"
+#include "services/controls/UserDialogs.h"
+#include "services/skins/ActionsSkins.h"
+#include "services/sound/ActionsMusic.h"
 
 class QAction;
 class QLabel;
@@ -36,10 +36,12 @@ class TFrameStart;
 class TMouseDownFilter;
 class TTransitionEditorLauncher;
 class TMainForm;
-class TMainAfterPasteHost;
-class TMainBrowserHost;
+class TMainEffectsHost;
 class TMainMusicHost;
-class TMainStripOwner;
+class TMainPlayerHost;
+class TMainProjectHost;
+class TMainStoryBoardHost;
+class TMainTransitionsHost;
 class TMusicPage;
 class TPanelEngine3D;
 class TPosbar;
@@ -66,11 +68,22 @@ extern const char *const PictureFilter;
 class TMainForm : public QMainWindow, public THistoryWindow {
     Q_OBJECT
 public:
-    // arguments: the command line after the program name.
-    explicit TMainForm(QStringList arguments = {}, QWidget *parent = nullptr);
+    // arguments: the command line after the program name; dialogs: the user's dialogs of the
+    // action objects (nullptr: the window's own Qt ones).
+    explicit TMainForm(QStringList arguments = {}, QWidget *parent = nullptr,
+                       TUserDialogs *dialogs = nullptr);
     ~TMainForm() override;
 
     TQtUserDialogs UserDialogs{this};
+    // What the action objects ask the user through: UserDialogs unless a test gives its own.
+    TUserDialogs &Dialogs;
+    // The action objects' views of the window; they outlive the objects.
+    std::unique_ptr<TMainEffectsHost> EffectsHost;
+    std::unique_ptr<TMainPlayerHost> PlayerHost;
+    std::unique_ptr<TMainProjectHost> ProjectHost;
+    std::unique_ptr<TMainStoryBoardHost> StoryBoardHost;
+    std::unique_ptr<TMainTransitionsHost> TransitionsHost;
+
     // Action objects, made in this order.
     std::unique_ptr<TActionsLocalization> ActionsLocalization;
     std::unique_ptr<TActionsMusic> ActionsMusic;
@@ -153,9 +166,7 @@ public:
     // The picked item of a browser (0 photos, 1 collages, 2 titles, 3 slide templates,
     // 4 effects) is previewed 200 ms after the last pick.
     void BrowserImagesImageSelect(int source);
-    // The slide editor on the temporary template slide at the end of the show; its modal result.
-    int runTemplateEditor(const std::string &TemplateName, bool Transition, bool OnlyPreview,
-                          const QString &AddToShowCaption);
+    static constexpr int PreviewOfEffects = 4;
     // Shows the preview of a source; the browser and template actions fill it.
     std::function<void(int source)> ShowPreview;
 
@@ -203,6 +214,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    friend class TMainEffectsHost; // opens the slide editor on a template as the pages do
     void createBrowser();
     void buildLayout();
     QWidget *buildPlayer();

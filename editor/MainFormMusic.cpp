@@ -57,20 +57,6 @@ void TMainForm::createMusic() {
 }
 
 void TMainForm::bindMusic() {
-    TStoryBoardHost &sb = ActionsStoryBoard->Host;
-    sb.StopSound = [this] {
-        ActionsOpenGL->Stop(false);
-        ActionsMusic->CloseAll();
-    };
-    sb.TracksAdded = [this](bool IsMusic) {
-        ActionsMusic->UpdateListBoxs();
-        TAudioListBox *list = IsMusic ? MusicPage->ListBoxMusic : MusicPage->ListBoxRecords;
-        list->SetItemIndex(list->count() - 1);
-        ActionsMusic->OnClickAudioListBox(list, false, {});
-    };
-    sb.UpdateAudioLists = [this] { ActionsMusic->UpdateListBoxs(); };
-    sb.UpdateMusic = [this] { ActionsMusic->UpdateComponents(false); };
-
     bindMusicPage();
     bindAudioMenus();
     bindTrackEvents();

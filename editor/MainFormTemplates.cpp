@@ -100,6 +100,9 @@ private:
     std::function<void()> FPlaced;
 };
 
+constexpr int kPreviewCollages = 1, kPreviewTitles = 2, kPreviewSlides = 3,
+              kPreviewEffects = TMainForm::PreviewOfEffects;
+
 } // namespace
 
 int TMainForm::runTemplateEditor(const std::string &TemplateName, bool Transition, bool OnlyPreview,
@@ -154,11 +157,6 @@ void TMainForm::bindTemplatePreviews() {
     fx.PreviewImage = Image32Preview;
     fx.ButtonPlayTemplate = ButtonPlayTemplate;
     fx.PanelHintAnimation = PanelHintAnimation;
-    fx.PreviewRequested = [this] { BrowserImagesImageSelect(psEffects); };
-    fx.RunSlideEditor = [this](const std::string &Name, bool OnlyPreview) {
-        return runTemplateEditor(Name, false, OnlyPreview, "Применить к слайду");
-    };
-    ActionsStoryBoard->Host.ClockTime = [this] { return ActionsOpenGL->Clock->Get(); };
     const std::function<void(int)> previous = ShowPreview;
     ShowPreview = [this, previous](int source) {
         TThumbnailView *views[] = {nullptr, ActionsTitles->Views().BrowserCollages,
@@ -199,10 +197,37 @@ void TMainForm::createTemplates() {
     makeTemplatePreviewControls();
     views.ButtonPlayPreview = ButtonPlayTemplate;
     views.PanelHintAnimation = PanelHintAnimation;
-    TitlesHost = std::make_unique<TMainTitlesHost>(*this);
-    AfterPasteHost = std::make_unique<TMainAfterPasteHost>(*this);
-    ActionsTitles =
-        std::make_unique<TActionsTitles>(views, *TitlesHost, *AfterPasteHost, UserDialogs);
+    TTitlesHost titles;
+    titles.RecordUndoStep = [this] { ActionsProject->CreateHistoryRecord(); };
+    titles.NewSlide = [this](int Index) { return ActionsStoryBoard->NewSlide(Index); };
+    titles.CellCount = [this] { return TimeLine->FrameList().Count(); };
+    titles.SlidePasted = [this](TSlide *) { showFollowsSlides(); };
+    titles.RerenderPreviews = [this] { ActionsStoryBoard->Host.UpdatePreviewSlides(false); };
+    titles.GetModified = [this] { return ActionsProject->IsModified; };
+    titles.SetModified = [this](bool Modified) { ActionsProject->IsModified = Modified; };
+    titles.RunSlideEditor = [this](QObject *Sender, const std::string &Name, bool OnlyPreview) {
+        // "Создать" makes a new slide template: the editor asks for its name when saving.
+        return runTemplateEditor(Sender == ActionsTitles.get() ? std::string() : Name, false,
+                                 OnlyPreview, {});
+    };
+    titles.TimeLine = TimeLine;
+    titles.FirstSlideEmpty = [this] { return ActionsStoryBoard->FirstSlideEmpty; };
+    titles.AfterDrop = [this] {
+        ActionsBrowser->UpdateButtons();
+        ActionsBrowser->UpdateBrowserAddedImage();
+        ActionsStoryBoard->UpdateAttachSlides(false);
+        ActionsTransitions->UpdateButtons();
+        ActionsEffects->UpdateButtons();
+    };
+    titles.PreviewRequested = [this](QObject *Sender) {
+        const int source = Sender == ActionsTitles->Views().BrowserCollages ? kPreviewCollages
+                           : Sender == ActionsTitles->Views().BrowserTitles ? kPreviewTitles
+                                                                            : kPreviewSlides;
+        BrowserImagesImageSelect(source);
+    };
+    titles.ShowDlgAfterCollage = &ShowDlgAfterCollage;
+    titles.ShowDlgAfterTitles = &ShowDlgAfterTitles;
+    ActionsTitles = std::make_unique<TActionsTitles>(views, titles);
     // Placed once every page of the add page is built (the browser comes after this object).
     QTimer::singleShot(0, this, [this, pages, views] {
         placeTemplatePages(PageControl->widget(0), pages);

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/support/BenchEditorHosts.h"
 #include "editor/FrameStart.h"
 #include "editor/MainForm.h"
 #include "engine/show/Slide.h"
@@ -24,11 +25,17 @@ namespace {
 
 constexpr int PhotoCount = 200;
 
+// Every question answered No; progress windows run as in the program.
+TBenchDialogs &benchDialogs() {
+    static TBenchDialogs dialogs;
+    dialogs.ProgressAtOnce = false;
+    return dialogs;
+}
+
 std::unique_ptr<TMainForm> shownForm() {
     EditorTestApp();
     TMainForm::UseNativePlayerWindow = QGuiApplication::platformName() == "xcb";
-    auto form = std::make_unique<TMainForm>();
-    form->ActionsProject->Message = [](const std::string &, unsigned) { return 7; }; // No
+    auto form = std::make_unique<TMainForm>(QStringList(), nullptr, &benchDialogs());
     form->resize(1104, 700);
     form->show();
     QCoreApplication::processEvents();

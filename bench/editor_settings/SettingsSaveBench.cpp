@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/support/BenchEditorHosts.h"
 #include "editor/FrameStart.h"
 #include "editor/MainForm.h"
 #include "editor/wiring/MainProjectSettingsHost.h"
@@ -27,6 +28,7 @@ constexpr int SlideCount = 200;
 
 struct BenchShow {
     QTemporaryDir settingsFolder; // the dialog writes colours and quality; not into the user's
+    TBenchDialogs dialogs;
     std::unique_ptr<TMainForm> form;
 
     void setUp() {
@@ -34,13 +36,9 @@ struct BenchShow {
         platform::settings::SetSettingsFileName(
             settingsFolder.filePath("KalvarisPRO.conf").toStdString());
         TMainForm::UseNativePlayerWindow = QGuiApplication::platformName() == "xcb";
-        form = std::make_unique<TMainForm>();
-        form->ActionsProject->Message = [](const std::string &, unsigned) { return 7; }; // No
-        // The preview rebuild runs at once instead of behind a modal progress window.
-        form->ActionsProject->ExecProgress = [](TFormProgress &progress) {
-            progress.OnProgressEvent(&progress);
-            return progress.result();
-        };
+        // Every question is answered No; the preview rebuild runs at once instead of behind a
+        // modal progress window.
+        form = std::make_unique<TMainForm>(QStringList(), nullptr, &dialogs);
         form->resize(1104, 700);
         form->show();
         QCoreApplication::processEvents();

@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "../support/BenchStripOwner.h"
+#include "bench/support/BenchEditorHosts.h"
 #include "editor/ActionsProject.h"
 #include "editor/ActionsStoryBoard.h"
 #include "editor/storyboard/ActionsTransitions.h"
@@ -77,18 +77,19 @@ void BM_AddLargePhotosUntilAllPreviews(benchmark::State &state) {
         SlideContainer = std::make_unique<TSlideContainer>();
         TBenchStripOwner stripOwner;
         QWidget window;
-        auto *strip = new TTimeLine(stripOwner, &window);
-        TActionsProject project;
-        TActionsTransitions transitions(DefaultCatalogFolders());
+        auto *strip = new TTimeLine(&window);
+        TBenchDialogs dialogs;
+        TBenchProjectHost projectHost;
+        TBenchStoryBoardHost host;
+        TBenchTransitionsHost transitionsHost;
+        TActionsProject project(projectHost, dialogs);
+        TActionsTransitions transitions(DefaultCatalogFolders(), transitionsHost);
         transitions.FillTransitionGroups();
-        TActionsStoryBoard board;
+        TActionsStoryBoard board(host, dialogs);
         board.TimeLine = strip;
         board.Window = &window;
         board.Project = &project;
         board.Transitions = &transitions;
-        board.Host.ShowProgress = [](TFormProgress &progress) {
-            progress.OnProgressEvent(&progress);
-        };
         board.UpdateRatio();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();

@@ -15,7 +15,8 @@
 #include <algorithm>
 
 #include "platform/settings/SettingsKey.h"
-#include "core/ZelFormUtils.h"
+#include "services/ZelFormUtils.h"
+#include "services/controls/UserDialogs.h"
 
 namespace {
 
@@ -210,7 +211,7 @@ TFormFirstSave::TFormFirstSave(QWidget *Owner) : QDialog(Owner) {
     layout->addLayout(buttonRow(ButtonBuy, ButtonCancel));
 }
 
-bool ShowFirstSaveHint(QWidget *Owner) {
+bool ShowFirstSaveHint(TUserDialogs &Dialogs, QWidget *Owner) {
     platform::settings::TSettingsKey registry;
     if (!OpenProgramSettingsKey(&registry) || registry.ValueExists("ShowFirstSave"))
         return true;
@@ -218,5 +219,5 @@ bool ShowFirstSaveHint(QWidget *Owner) {
     registry.WriteInteger("ShowFirstSave", 1);
     registry.CloseKey();
     TFormFirstSave form(Owner);
-    return form.exec() == QDialog::Accepted;
+    return Dialogs.Exec(form) == QDialog::Accepted;
 }

@@ -8,6 +8,7 @@
 
 #include "project/LayerRoutines.h"
 
+class TUserDialogs;
 class QCheckBox;
 class QCommandLinkButton;
 class QGroupBox;
@@ -67,4 +68,5 @@ public:
 
 // Shows the first-save hint once per user: true (save on) when it was shown before, when the
 // settings cannot be opened, or when the user chose "Сохранить проект"; false after Cancel.
-bool ShowFirstSaveHint(QWidget *Owner = nullptr);
+// The hint runs through Dialogs.
+bool ShowFirstSaveHint(TUserDialogs &Dialogs, QWidget *Owner = nullptr);

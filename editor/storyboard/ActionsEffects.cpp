@@ -128,8 +128,9 @@ std::vector<std::string> EffectPreviews(const std::string &ProgramFolder, int Ca
     return all;
 }
 
-TActionsEffects::TActionsEffects(std::string ProgramFolder)
-    : ProgramFolder(ProgramFolder.empty() ? GetProgramDataFolder() : std::move(ProgramFolder)) {}
+TActionsEffects::TActionsEffects(TEffectsHost &Host, std::string ProgramFolder)
+    : ProgramFolder(ProgramFolder.empty() ? GetProgramDataFolder() : std::move(ProgramFolder)),
+      Host(Host) {}
 
 TActionsEffects::~TActionsEffects() { delete DragDropForm; }
 
@@ -151,12 +152,8 @@ void TActionsEffects::BuildPage(QWidget *Page) {
     BrowserEffects->SetThumbnailSize(100, 75);
     BrowserEffects->SetShowCaptions(true);
     BrowserEffects->viewport()->installEventFilter(this);
-    connect(BrowserEffects, &TThumbnailView::selectionChanged, this, [this] {
-        if (PreviewRequested)
-            PreviewRequested();
-        else
-            OnSelectPreview();
-    });
+    connect(BrowserEffects, &TThumbnailView::selectionChanged, this,
+            [this] { Host.PreviewRequested(); });
     connect(BrowserEffects, &TThumbnailView::thumbnailDoubleClicked, this,
             [this](int) { ApplyEffect(-1); });
     LabelEmptyEffects = new QLabel("Нет эффектов", BrowserEffects);
@@ -312,16 +309,13 @@ void TActionsEffects::ApplyEffect(int Index) {
     {
         THistoryStep step(Project);
         const bool replaceTime = EffectReplacesTime(ExtractParentFolder(file));
-        if (StoryBoard->Host.StopRender)
-            StoryBoard->Host.StopRender();
-        auto lock = LockShow(SlideContainer.get());
+        StoryBoard->Host.StopRender();
+        TShowLock lock(SlideContainer.get());
         ReleasePlayerHold(SlideContainer.get());
         TScopeExit finish([this] {
             TakePlayerHold(SlideContainer.get(), SlideContainer->getCurrentRenderSlide());
-            if (StoryBoard->Host.RenderOneFrameAndStop)
-                StoryBoard->Host.RenderOneFrameAndStop();
-            if (StoryBoard->Host.RequestRefresh)
-                StoryBoard->Host.RequestRefresh();
+            StoryBoard->Host.RenderOneFrameAndStop();
+            StoryBoard->Host.RequestRefresh();
             StoryBoard->SetModified();
             StoryBoard->UpdateAttachSlides(false);
         });
@@ -331,10 +325,9 @@ void TActionsEffects::ApplyEffect(int Index) {
                 rebuildOne(target, k, effect.get(), replaceTime, sources, k);
         }
     }
-    if (rebuilt > 0 && StoryBoard->Host.UpdatePreviewSlides)
+    if (rebuilt > 0)
         StoryBoard->Host.UpdatePreviewSlides(rebuilt > 2);
-    if (StoryBoard->Host.HideImagePreview)
-        StoryBoard->Host.HideImagePreview();
+    StoryBoard->Host.HideImagePreview();
 }
 
 void TActionsEffects::RandomEffects(int Category) {
@@ -359,16 +352,13 @@ void TActionsEffects::RandomEffects(int Category) {
     {
         THistoryStep step(Project);
         TLockedUpdates updates(StoryBoard->Window);
-        if (StoryBoard->Host.StopRender)
-            StoryBoard->Host.StopRender();
-        auto lock = LockShow(SlideContainer.get());
+        StoryBoard->Host.StopRender();
+        TShowLock lock(SlideContainer.get());
         ReleasePlayerHold(SlideContainer.get());
         TScopeExit finish([this] {
             TakePlayerHold(SlideContainer.get(), -1);
-            if (StoryBoard->Host.RenderOneFrameAndWait)
-                StoryBoard->Host.RenderOneFrameAndWait();
-            if (StoryBoard->Host.RequestRefresh)
-                StoryBoard->Host.RequestRefresh();
+            StoryBoard->Host.RenderOneFrameAndWait();
+            StoryBoard->Host.RequestRefresh();
             StoryBoard->UpdateAttachSlides(false);
             StoryBoard->SetModified();
         });
@@ -386,10 +376,8 @@ void TActionsEffects::RandomEffects(int Category) {
             }
         }
     }
-    if (StoryBoard->Host.UpdatePreviewSlides)
-        StoryBoard->Host.UpdatePreviewSlides(true);
-    if (StoryBoard->Host.HideImagePreview)
-        StoryBoard->Host.HideImagePreview();
+    StoryBoard->Host.UpdatePreviewSlides(true);
+    StoryBoard->Host.HideImagePreview();
 }
 
 void TActionsEffects::PasteEffect() {
@@ -401,9 +389,8 @@ void TActionsEffects::PasteEffect() {
         TElementDocXML *root = OpenDocumentRoot(document, file);
         if (root->Name != kTemplateRootName)
             return;
-        if (StoryBoard->Host.StopRender)
-            StoryBoard->Host.StopRender();
-        auto lock = LockShow(SlideContainer.get());
+        StoryBoard->Host.StopRender();
+        TShowLock lock(SlideContainer.get());
         ReleasePlayerHold(SlideContainer.get());
         TScopeExit finish([this] {
             TakePlayerHold(SlideContainer.get(), TimeLine ? TimeLine->FrameIndex() : -1);
@@ -433,16 +420,13 @@ void TActionsEffects::PasteEffect() {
                                    typeid(e).name() + " - " + e.what(),
                                MbInformation);
     }
-    if (StoryBoard->Host.RenderOneFrameAndWait)
-        StoryBoard->Host.RenderOneFrameAndWait();
-    if (StoryBoard->Host.RequestRefresh)
-        StoryBoard->Host.RequestRefresh();
+    StoryBoard->Host.RenderOneFrameAndWait();
+    StoryBoard->Host.RequestRefresh();
 }
 
 bool TActionsEffects::EditEffect(bool OnlyPreview) {
     const bool hasCells = TimeLine && TimeLine->FrameList().Count() > 0;
-    const double time =
-        hasCells && StoryBoard && StoryBoard->Host.ClockTime ? StoryBoard->Host.ClockTime() : 0.0;
+    const double time = hasCells && StoryBoard ? StoryBoard->Host.ClockTime() : 0.0;
     const bool modified = Project && Project->IsModified;
     const bool wasPlaceholder = StoryBoard && StoryBoard->FirstSlideEmpty;
     bool apply = false;
@@ -450,8 +434,7 @@ bool TActionsEffects::EditEffect(bool OnlyPreview) {
     const int cells = TimeLine ? TimeLine->FrameList().Count() : 0;
     if (SlideContainer && StoryBoard && cells != SlideContainer->Count()) {
         try {
-            if (RunSlideEditor)
-                apply = RunSlideEditor(GetEffectName(), OnlyPreview) == 10;
+            apply = Host.RunSlideEditor(GetEffectName(), OnlyPreview) == 10;
             StoryBoard->UpdateTime();
         } catch (const std::exception &) {
         }
@@ -465,10 +448,8 @@ bool TActionsEffects::EditEffect(bool OnlyPreview) {
                 StoryBoard->FirstSlideEmpty = true;
             }
             if (TimeLine && TimeLine->FrameList().Count() > 0) {
-                if (StoryBoard->Host.SeekClock)
-                    StoryBoard->Host.SeekClock(time);
-                if (StoryBoard->Host.RequestRefresh)
-                    StoryBoard->Host.RequestRefresh();
+                StoryBoard->Host.SeekClock(time);
+                StoryBoard->Host.RequestRefresh();
             }
             OnSelectPreview();
         } catch (const std::exception &) {
@@ -484,7 +465,7 @@ void TActionsEffects::OnSelectPreview() {
     const std::string file = GetEffectName();
     const std::string preview = file.empty() ? "" : ExtractParentFolder(file) + "Preview.jpg";
     const auto clearPreview = [this] {
-        if (StoryBoard && StoryBoard->Host.ClearImagePreview)
+        if (StoryBoard)
             StoryBoard->Host.ClearImagePreview();
         else if (PreviewImage)
             PreviewImage->clear();
@@ -493,7 +474,7 @@ void TActionsEffects::OnSelectPreview() {
         clearPreview();
         return;
     }
-    const bool playShown = RunSlideEditor && IsAnimationEffect();
+    const bool playShown = IsAnimationEffect();
     if (ButtonPlayTemplate)
         ButtonPlayTemplate->setVisible(playShown);
     if (PanelHintAnimation)
@@ -547,8 +528,7 @@ void TActionsEffects::BrowserImageMouseUp(QPoint GlobalPos) {
     }
     UpdateButtons();
     if (StoryBoard) {
-        if (StoryBoard->Host.UpdateBrowser)
-            StoryBoard->Host.UpdateBrowser();
+        StoryBoard->Host.UpdateBrowser();
         StoryBoard->UpdateAttachSlides(false);
     }
     if (Transitions)

@@ -9,7 +9,6 @@
 #include <QObject>
 #include <QPoint>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,10 +43,21 @@ bool EffectReplacesTime(const std::string &TemplateFolder);
 // The "Preview.jpg" of every template of a category (0: all), in view order.
 std::vector<std::string> EffectPreviews(const std::string &ProgramFolder, int Category);
 
+// What the effects page asks of the main window.
+class TEffectsHost {
+public:
+    virtual ~TEffectsHost() = default;
+    // A template was picked: the window's preview timer shows it after the last pick.
+    virtual void PreviewRequested() = 0;
+    // The slide editor on the show's current slide in template mode: its modal result (10 for
+    // "Применить к слайду").
+    virtual int RunSlideEditor(const std::string &TemplateName, bool OnlyPreview) = 0;
+};
+
 class TActionsEffects : public QObject {
 public:
     // ProgramFolder: where "Templates/Effects/" lies, with a trailing "/".
-    explicit TActionsEffects(std::string ProgramFolder = {});
+    explicit TActionsEffects(TEffectsHost &Host, std::string ProgramFolder = {});
     ~TActionsEffects() override;
 
     std::string ProgramFolder;
@@ -67,12 +77,7 @@ public:
     QLabel *PreviewImage = nullptr;
     QAbstractButton *ButtonPlayTemplate = nullptr;
     QWidget *PanelHintAnimation = nullptr;
-    // The main window's preview timer, started on a selection; without one the preview shows at
-    // once.
-    std::function<void()> PreviewRequested;
-    // The slide editor on the show's current slide in template mode: its modal result (10 for
-    // "Применить к слайду"); without one nothing opens.
-    std::function<int(const std::string &TemplateName, bool OnlyPreview)> RunSlideEditor;
+    TEffectsHost &Host;
 
     bool DragDropProcess = false;
     QPoint DragDropBegin, MouseDxDy;

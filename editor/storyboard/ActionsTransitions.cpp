@@ -52,11 +52,6 @@ TFrame *cellAt(TTimeLine *timeLine, int index) {
 
 int slideIndex(TSlide *slide) { return SlideContainer ? SlideContainer->IndexOf(slide) : -1; }
 
-void call(const std::function<void()> &hook) {
-    if (hook)
-        hook();
-}
-
 } // namespace
 
 TOrvEasingMode TransitionEasingOfTag(int Tag) {
@@ -77,7 +72,8 @@ TCatalogFolders DefaultCatalogFolders() {
     return {GetProgramDataFolder(), EnsureAppDataManager().AppDirectory};
 }
 
-TActionsTransitions::TActionsTransitions(TCatalogFolders Folders) : Folders(std::move(Folders)) {
+TActionsTransitions::TActionsTransitions(TCatalogFolders Folders, TTransitionsHost &Host)
+    : Folders(std::move(Folders)), Host(Host) {
     AppDataPathFolder = this->Folders.AppDirectory;
     PlayTransitionsTimer = new QTimer(this);
     PlayTransitionsTimer->setInterval(55);
@@ -401,7 +397,7 @@ void TActionsTransitions::ApplyTransition(int Index, bool ForAll) {
         } else if (SlideContainer) {
             targets.emplace_back(SlideContainer->GetItems(Index), Index);
         }
-        TRenderThread *thread = Host.RenderThread ? Host.RenderThread() : nullptr;
+        TRenderThread *thread = Host.RenderThread();
         for (auto &[slide, cellIndex] : targets) {
             if (!slide)
                 continue;
@@ -419,7 +415,7 @@ void TActionsTransitions::ApplyTransition(int Index, bool ForAll) {
 }
 
 void TActionsTransitions::ClearTransitions(bool SimpleFade) {
-    call(Host.StopMusicPreview);
+    Host.StopMusicPreview();
     TBusyCursor busy;
     PlayFromStoryBoard = false;
     PreviosSlide = nullptr;
@@ -508,14 +504,14 @@ void TActionsTransitions::SetAnimationMode(int Tag) {
 
 void TActionsTransitions::renderAndWait() {
     if (StoryBoard)
-        call(StoryBoard->Host.RenderOneFrameAndWait);
+        StoryBoard->Host.RenderOneFrameAndWait();
 }
 
 void TActionsTransitions::refreshPlayer() {
     if (TimeLine)
         TimeLine->update();
     if (StoryBoard)
-        call(StoryBoard->Host.RequestRefresh);
+        StoryBoard->Host.RequestRefresh();
     if (Project)
         Project->IsModified = true;
 }
@@ -604,8 +600,7 @@ void TActionsTransitions::PlayTransition(int Group, int Index) {
     PlayFromStoryBoard = false;
     PreviosSlide = slide;
     FillPreviousTransiton(0, slide);
-    ApplyCatalogTransition(TransitionGroups, Host.RenderThread ? Host.RenderThread() : nullptr,
-                           slide, Index, Group);
+    ApplyCatalogTransition(TransitionGroups, Host.RenderThread(), slide, Index, Group);
     renderAndWait();
     PlaySlideTime = previewEndTime(slide) + slide->mAnimationLength - 0.1;
     PlayTransitionsTimerTag = 1;
@@ -614,11 +609,11 @@ void TActionsTransitions::PlayTransition(int Group, int Index) {
 
 void TActionsTransitions::StopTransition() {
     PlayTransitionsTimer->stop();
-    if (!Host.ClockPaused || Host.ClockPaused())
+    if (Host.ClockPaused())
         return;
     UpdatingComponents = true;
     TScopeExit done([this] { UpdatingComponents = false; });
-    call(Host.PausePlayer);
+    Host.PausePlayer();
     if (StoryBoard)
         StoryBoard->TimeLineOnSelect(true);
 }
@@ -626,9 +621,9 @@ void TActionsTransitions::StopTransition() {
 void TActionsTransitions::OnPlayTransitionsTimer() {
     if (PlayTransitionsTimerTag == 1) {
         PlayTransitionsTimerTag = 0;
-        call(Host.StartPlayer);
+        Host.StartPlayer();
     }
-    if (Host.ClockTime && Host.ClockTime() >= PlaySlideTime)
+    if (Host.ClockTime() >= PlaySlideTime)
         RestoreTransition();
 }
 

@@ -36,14 +36,16 @@ class TSlide;
 class TThumbnailView;
 class TTimeLine;
 
-// What the preview asks of the player; each may be left empty.
-struct TTransitionsHost {
-    std::function<double()> ClockTime; // the play clock of context 0, seconds
-    std::function<bool()> ClockPaused;
-    std::function<void()> StartPlayer; // the picture plays, without music
-    std::function<void()> PausePlayer;
-    std::function<void()> StopMusicPreview;
-    std::function<TRenderThread *()> RenderThread;
+// What the preview asks of the player.
+class TTransitionsHost {
+public:
+    virtual ~TTransitionsHost() = default;
+    virtual double ClockTime() = 0; // the play clock of context 0, seconds
+    virtual bool ClockPaused() = 0;
+    virtual void StartPlayer() = 0; // the picture plays, without music
+    virtual void PausePlayer() = 0;
+    virtual void StopMusicPreview() = 0;
+    virtual TRenderThread *RenderThread() = 0; // of the player; null without one
 };
 
 // The six easings of "Тип анимации" by item tag.
@@ -53,7 +55,7 @@ int CheckedEasingTag(const std::vector<TOrvEasingMode> &Modes);
 
 class TActionsTransitions : public QObject {
 public:
-    explicit TActionsTransitions(TCatalogFolders Folders);
+    TActionsTransitions(TCatalogFolders Folders, TTransitionsHost &Host);
     ~TActionsTransitions() override;
 
     TCatalogFolders Folders;
@@ -61,7 +63,7 @@ public:
     TActionsStoryBoard *StoryBoard = nullptr;
     TActionsProject *Project = nullptr;
     TTimeLine *TimeLine = nullptr;
-    TTransitionsHost Host;
+    TTransitionsHost &Host;
 
     // The page's controls, made by BuildPage; all null on a page-less object.
     QWidget *PanelButtons = nullptr;

@@ -18,10 +18,11 @@
 #include "project/LayerRoutines.h"
 #include "layers/PictureRoutines.h"
 #include "project/TrackList.h"
-#include "platform/media/GrabVideoFrame.h"
-#include "core/ZelFilesUtils.h"
-#include "core/ZelUtils.h"
-#include "widgets/CommonDialogs.h"
+#include "services/GrabVideoFrame.h"
+#include "services/ZelFilesUtils.h"
+#include "services/ZelUtils.h"
+#include "services/controls/CommonDialogs.h"
+#include "services/controls/UserDialogs.h"
 #include "timeline/TimeLine.h"
 
 namespace {
@@ -36,7 +37,21 @@ struct TAddJob {
     std::vector<std::string> Files;
 };
 
-int64_t audioFileLength(const std::string &fileName) {
+std::string trimmedText(const std::string &text) {
+    const auto blank = [](unsigned char c) {
+        return c == ' ' || c == '\r' || c == '\n' || c == '\t';
+    };
+    size_t begin = 0, end = text.size();
+    while (begin < end && blank(text[begin]))
+        ++begin;
+    while (end > begin && blank(text[end - 1]))
+        --end;
+    return text.substr(begin, end - begin);
+}
+
+} // namespace
+
+int64_t AudioFileLength(const std::string &fileName) {
     try {
         platform::media::SoundDecoder decoder;
         decoder.open(fileName);
@@ -45,6 +60,8 @@ int64_t audioFileLength(const std::string &fileName) {
         return 0;
     }
 }
+
+namespace {
 
 // The layer of a file, on top of the slide; nullptr when it could not be made.
 TLayer *addFileLayer(TSlide *slide, const std::string &file, int fitMode,
@@ -119,13 +136,11 @@ int TActionsStoryBoard::runAddJob(int Index, const std::vector<std::string> &Fil
                                            [](const std::string &f) { return IsVideoFile(f); });
             TBusyCursor busy(video);
             addFilesJob(&progress, Inserting);
-        } else if (Host.ShowProgress) {
-            Host.ShowProgress(progress);
         } else {
-            progress.exec();
+            Dialogs.Exec(progress);
         }
     }
-    if (TimeLine && TimeLine->FrameList().Count() != cellsBefore && Host.HideImagePreview)
+    if (TimeLine && TimeLine->FrameList().Count() != cellsBefore)
         Host.HideImagePreview();
     updateOtherButtons();
     return 1;
@@ -141,8 +156,7 @@ void TActionsStoryBoard::addFilesJob(TFormProgress *Sender, bool Inserting) {
         return;
     const std::vector<std::string> &files = job->Files;
     const int at = Sender->DataInt;
-    if (Host.StopRender)
-        Host.StopRender();
+    Host.StopRender();
     std::string failures;
     TSlide *lastSlide = nullptr;
     {
@@ -183,10 +197,11 @@ void TActionsStoryBoard::addFilesJob(TFormProgress *Sender, bool Inserting) {
         }
         hold.TakeAt(Inserting ? TimeLine->FrameIndex() : -1);
     }
-    if (Inserting ? bool(Host.RenderOneFrameAndWait) : bool(Host.RenderOneFrameAndStop))
-        (Inserting ? Host.RenderOneFrameAndWait : Host.RenderOneFrameAndStop)();
-    if (Host.RequestRefresh)
-        Host.RequestRefresh();
+    if (Inserting)
+        Host.RenderOneFrameAndWait();
+    else
+        Host.RenderOneFrameAndStop();
+    Host.RequestRefresh();
     TimeLine->Resize();
     Sender->done(1);
     if (!failures.empty())
@@ -246,13 +261,12 @@ bool TActionsStoryBoard::AddTracks(const std::vector<std::string> &Files, bool I
         return false;
     TTrackList &list = IsMusic ? TimeLine->TrackList() : TimeLine->RecordsTrackList();
     const int countBefore = list.Count();
-    if (Host.StopSound)
-        Host.StopSound();
+    Host.StopSound();
     std::string failures;
     for (const std::string &file : Files) {
         int64_t length = 0;
         try {
-            length = Host.AudioLength ? Host.AudioLength(file) : audioFileLength(file);
+            length = Host.AudioLength(file);
         } catch (const std::exception &) {
             length = 0;
         }
@@ -272,7 +286,7 @@ bool TActionsStoryBoard::AddTracks(const std::vector<std::string> &Files, bool I
     if (Transitions)
         Transitions->UpdateButtons();
     SetModified();
-    if (list.Count() > countBefore && Host.TracksAdded)
+    if (list.Count() > countBefore)
         Host.TracksAdded(IsMusic);
     if (!failures.empty())
         MessageBox("Не удалось добавить файлы музыки.\r\n" + failures, MbInformation);
@@ -286,6 +300,5 @@ void TActionsStoryBoard::DeleteTrack(int Index, bool IsMusic) {
             list.DelTrack(Index);
     }
     SetModified();
-    if (Host.UpdateAudioLists)
-        Host.UpdateAudioLists();
+    Host.UpdateAudioLists();
 }

@@ -37,9 +37,11 @@
 #include "widgets/CommonDialogs.h"
 #include "widgets/ZelMessageDialog.h"
 #include "tests/platform/settings/TempSettingsFile.h"
-#include "tests/support/FakeStripOwner.h"
+#include "tests/support/FakeProjectHost.h"
+#include "tests/support/FakeStoryBoardHost.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/ScriptedUserDialogs.h"
 #include "timeline/TimeLine.h"
 
 namespace {
@@ -54,6 +56,21 @@ std::string fileBytes(const std::string &path) {
     out << in.rdbuf();
     return out.str();
 }
+
+// Scripted dialogs whose save dialog a test answers by the proposed name, keeping the names.
+class TProjectTestDialogs : public TScriptedUserDialogs {
+public:
+    std::vector<std::string> Proposed;
+    std::function<std::string(const std::string &Proposed)> OnSaveFileName;
+
+    std::string SaveFileName(const std::string &Caption, const std::string &Filter,
+                             const std::string &ProposedName) override {
+        Proposed.push_back(ProposedName);
+        const std::string answer =
+            TScriptedUserDialogs::SaveFileName(Caption, Filter, ProposedName);
+        return OnSaveFileName ? OnSaveFileName(ProposedName) : answer;
+    }
+};
 
 class ActionsProjectTest : public ScratchFolderTest {
 protected:
@@ -70,15 +87,17 @@ protected:
         project.StoryBoard = &storyBoard;
         project.ButtonProportions = &proportions;
         project.TimerBackup = &timerBackup;
-        project.Message = [this](const std::string &text, unsigned) {
-            messages.push_back(text);
-            return answer;
-        };
-        project.AskFirstSave = [] { return true; };
+        dialogs.DefaultButton = idYes;
         // The load job runs at once: the window's own timing is the progress window's affair.
-        project.ExecProgress = [](TFormProgress &progress) {
-            progress.OnProgressEvent(&progress);
-            return progress.result();
+        dialogs.OnExec = [this](QDialog &dialog) {
+            if (auto *progress = dynamic_cast<TFormProgress *>(&dialog)) {
+                progress->OnProgressEvent(progress);
+                return progress->result();
+            }
+            return execDialog ? execDialog(dialog) : 0;
+        };
+        projectHost.OnUpdateAttachSlides = [this](bool) {
+            SyncCellsWithShow(*timeLine, storyBoard.FirstSlideEmpty);
         };
         project.Initialize();
         project.NewProject();
@@ -100,7 +119,7 @@ protected:
             storyBoard.FirstSlideEmpty = false;
         }
         SlideContainer->endLock();
-        project.UpdateAttachSlides(false);
+        projectHost.UpdateAttachSlides(false);
     }
     std::vector<double> lengths() const {
         std::vector<double> result;
@@ -113,12 +132,17 @@ protected:
     TempSettingsFile settings;
     TFakeStripOwner stripOwner; // outlives the strip
     std::unique_ptr<TTimeLine> timeLine;
-    TActionsStoryBoard storyBoard;
+    TProjectTestDialogs dialogs;
+    TFakeStoryBoardHost storyBoardHost;
+    TFakeProjectHost projectHost;
+    TActionsStoryBoard storyBoard{storyBoardHost, dialogs};
     QToolButton proportions;
     QTimer timerBackup;
-    TActionsProject project;
-    std::vector<std::string> messages;
-    int answer = idYes;
+    TActionsProject project{projectHost, dialogs};
+    // Modal windows other than progress windows, in place of the user.
+    std::function<int(QDialog &)> execDialog;
+    std::vector<std::string> &messages = dialogs.Messages;
+    int &answer = dialogs.DefaultButton;
 };
 
 } // namespace
@@ -126,14 +150,10 @@ protected:
 TEST_F(ActionsProjectTest, NewSaveAsAndOpenOnATemporaryFolder) {
     addSlides(2);
     const std::string file = path("show.qlvp");
-    std::string proposed;
-    project.AskSaveFileName = [&](const std::string &name) {
-        proposed = name;
-        return file;
-    };
+    dialogs.SaveAnswers.push_back(file);
     project.IsModified = true;
     ASSERT_TRUE(project.SaveProject(true, true)) << project.LastError;
-    EXPECT_EQ(proposed, "Проект 1");
+    EXPECT_EQ(dialogs.Proposed, std::vector<std::string>{"Проект 1"});
     EXPECT_FALSE(project.IsModified);
     EXPECT_EQ(project.ProjectFile, file);
     EXPECT_EQ(project.GetProjectName(), "show");
@@ -158,12 +178,10 @@ TEST_F(ActionsProjectTest, NewSaveAsAndOpenOnATemporaryFolder) {
     // Saving again writes the same file without asking; a cancelled first-save hint saves
     // nothing.
     project.IsModified = true;
-    project.AskSaveFileName = [](const std::string &) -> std::string {
-        ADD_FAILURE() << "a stored project is saved where it is";
-        return {};
-    };
+    const size_t saveDialogs = dialogs.SaveCaptions.size();
     EXPECT_TRUE(project.SaveProject(false, true));
-    project.AskFirstSave = [] { return false; };
+    EXPECT_EQ(dialogs.SaveCaptions.size(), saveDialogs) << "a stored project is saved where it is";
+    projectHost.FirstSave = false;
     project.IsModified = true;
     EXPECT_FALSE(project.SaveProject(true, true));
     EXPECT_TRUE(project.IsModified);
@@ -247,7 +265,7 @@ TEST_F(ActionsProjectTest, ProportionsChangeOnlyBetweenWideAndOld) {
         SlideContainer->SetAspect(c.aspect);
         project.UpdateProportions();
         project.IsModified = false;
-        project.ExecDialog = [&](QDialog &dialog) {
+        execDialog = [&](QDialog &dialog) {
             auto &form = dynamic_cast<TFormRatio &>(dialog);
             // One ratio at a time, whichever is clicked.
             (c.pressWide ? form.ButtonRatio1 : form.ButtonRatio2)->click();
@@ -401,8 +419,7 @@ TEST_F(ActionsProjectTest, FoundBackupOffersTheCandidateAndNoDeletesOnlyWhatIsLo
 TEST_F(ActionsProjectTest, BusyBackupsComeBackAfterFifteenSeconds) {
     addSlides(1);
     project.IsModified = true;
-    bool busy = true;
-    project.IsBusy = [&] { return busy; };
+    projectHost.Busy = true;
     const std::string backup = GetAppDataFolder() + "LastProject.backup";
     project.CreateBackupProject();
     EXPECT_FALSE(std::filesystem::exists(backup));
@@ -410,7 +427,7 @@ TEST_F(ActionsProjectTest, BusyBackupsComeBackAfterFifteenSeconds) {
     EXPECT_TRUE(timerBackup.isActive());
 
     // The show lock held elsewhere is a busy moment too.
-    busy = false;
+    projectHost.Busy = false;
     std::atomic<bool> held{false}, tried{false};
     std::thread holder([&] {
         SlideContainer->beginLock();
@@ -439,7 +456,7 @@ TEST_F(ActionsProjectTest, BusyBackupsComeBackAfterFifteenSeconds) {
 
     // A stored project keeps its backup beside it; saving it deletes the backup.
     const std::string file = path("show.qlvp");
-    project.AskSaveFileName = [&](const std::string &) { return file; };
+    dialogs.OnSaveFileName = [&](const std::string &) { return file; };
     ASSERT_TRUE(project.SaveProject(true, false));
     EXPECT_FALSE(std::filesystem::exists(backup));
     project.IsModified = true;
@@ -460,7 +477,7 @@ TEST_F(ActionsProjectTest, MakeVideoSavesAndStartsOncePerDoubleClick) {
         },
         [&] { return now; });
     const std::string file = path("my \"best\" show.qlvp");
-    project.AskSaveFileName = [&](const std::string &) { return file; };
+    dialogs.OnSaveFileName = [&](const std::string &) { return file; };
 
     project.StartVideoEncoding(0);
     EXPECT_TRUE(starts.empty()) << "the empty start slide makes no video";

@@ -35,10 +35,13 @@
 #include "layers/ZelOpenGLLayers.h"
 #include "project/LayerRoutines.h"
 #include "project/ProjectDocument.h"
-#include "core/ZelUtils.h"
-#include "widgets/PanelEngine3D.h"
-#include "widgets/ZelMessageDialog.h"
+#include "services/ZelUtils.h"
+#include "services/controls/CommonDialogs.h"
+#include "services/controls/PanelEngine3D.h"
+#include "services/controls/ZelMessageDialog.h"
 #include "tests/platform/settings/TempSettingsFile.h"
+#include "tests/support/FakeProjectHost.h"
+#include "tests/support/ScriptedUserDialogs.h"
 #include "timeline/TimeLine.h"
 
 namespace {
@@ -50,16 +53,21 @@ protected:
         TMainForm::UseNativePlayerWindow = QGuiApplication::platformName() == "xcb";
         // Backups and the file association go to this test's own data folder.
         setenv("XDG_DATA_HOME", settings.Folder.filePath("data").toStdString().c_str(), 1);
+        messageAnswer = idNo;
+        // Progress windows run their jobs as in the program; the first-save hint is accepted.
+        dialogs.OnExec = [this](QDialog &dialog) {
+            if (dynamic_cast<TFormProgress *>(&dialog))
+                return dialog.exec();
+            if (dynamic_cast<TFormFirstSave *>(&dialog))
+                return int(QDialog::Accepted);
+            return execDialog ? execDialog(dialog) : 0;
+        };
     }
     // A window through its start-up chain.
     std::unique_ptr<TMainForm> started(QStringList arguments = {},
                                        std::function<void(TMainForm &)> beforeShow = {}) {
-        auto form = std::make_unique<TMainForm>(arguments);
+        auto form = std::make_unique<TMainForm>(arguments, nullptr, &dialogs);
         form->ActionsProject->DeleteBackupProject();
-        form->ActionsProject->Message = [this](const std::string &text, unsigned) {
-            messages.push_back(text);
-            return messageAnswer;
-        };
         if (beforeShow)
             beforeShow(*form);
         form->resize(1104, 700);
@@ -68,8 +76,11 @@ protected:
         return form;
     }
     TempSettingsFile settings;
-    std::vector<std::string> messages;
-    int messageAnswer = idNo;
+    TScriptedUserDialogs dialogs;
+    std::vector<std::string> &messages = dialogs.Messages;
+    int &messageAnswer = dialogs.DefaultButton;
+    // Modal windows other than progress windows and the first-save hint, in place of the user.
+    std::function<int(QDialog &)> execDialog;
 };
 
 } // namespace
@@ -102,7 +113,9 @@ TEST_F(MainFormTest, ProjectOnTheCommandLineOpensWithoutTheStartPage) {
 // A run that made a backup of its modified project and then died: the backup and its registry
 // record stay behind. Stored gives the project a file first.
 void leaveCrashedRun(const std::string &stored) {
-    TActionsProject project;
+    TFakeProjectHost host;
+    TScriptedUserDialogs dialogs;
+    TActionsProject project(host, dialogs);
     project.Initialize();
     project.NewProject();
     if (!stored.empty()) {
@@ -151,11 +164,7 @@ TEST_F(MainFormTest, StartUpChainOpensWhatTheRunBeforeLeft) {
             c.crashedStored ? settings.Folder.filePath("stored.backup").toStdString() : fresh;
         messages.clear();
         messageAnswer = c.answer;
-        auto form = std::make_unique<TMainForm>();
-        form->ActionsProject->Message = [this](const std::string &text, unsigned) {
-            messages.push_back(text);
-            return messageAnswer;
-        };
+        auto form = std::make_unique<TMainForm>(QStringList(), nullptr, &dialogs);
         if (c.cancelLoad)
             form->ActionsProject->Loader = [](const std::string &, TLoadProgress *progress) {
                 progress->Cancel->store(true);
@@ -224,7 +233,7 @@ void showOf(TMainForm &form, std::initializer_list<double> lengths) {
     SlideContainer->DeleteSlide(0);
     SlideContainer->endLock();
     form.ActionsStoryBoard->FirstSlideEmpty = false;
-    form.ActionsProject->UpdateAttachSlides(false);
+    form.ActionsStoryBoard->UpdateAttachSlides(false);
 }
 
 std::vector<double> slideLengths() {
@@ -324,7 +333,7 @@ TEST_F(MainFormTest, PlacingModeAppliedToAllSlidesRefitsEveryPhoto) {
             SlideContainer->endLock();
         }
         project.HistoryManager->Clear();
-        project.ExecDialog = [&](QDialog &dialog) {
+        execDialog = [&](QDialog &dialog) {
             auto &fit = dynamic_cast<TFormFitSettings &>(dialog);
             QRadioButton *radios[] = {fit.RadioButtonMode1, fit.RadioButtonMode2,
                                       fit.RadioButtonMode3};
@@ -363,8 +372,7 @@ TEST_F(MainFormTest, SavedProjectsAreListedInTheFileMenu) {
     EXPECT_FALSE(form->ItemRecentProjects->isEnabled());
     for (const char *name : {"one.qlvp", "two.qlvp"}) {
         const std::string file = settings.Folder.filePath(name).toStdString();
-        project.AskSaveFileName = [file](const std::string &) { return file; };
-        project.AskFirstSave = [] { return true; };
+        dialogs.SaveAnswers.push_back(file);
         ASSERT_TRUE(project.SaveProject(true, false)) << project.LastError;
     }
     EXPECT_EQ(form->windowTitle().toStdString(), "two - Калварис PRO");
@@ -466,27 +474,24 @@ TEST_F(MainFormTest, PicturesAndVideosChosenGoToTheStoryBoard) {
     };
     for (const Case c : {Case{"ItemAddPhotos1", false}, Case{"ItemAddVideo1", true}}) {
         SCOPED_TRACE(c.item);
-        TMainForm form;
+        TMainForm form({}, nullptr, &dialogs);
         std::string askedFilter;
         // The chosen files do not exist: the story board names both, in their order, as files
         // it could not add.
-        std::string added;
         form.AskOpenFiles = [&](const std::string &filter) {
             askedFilter = filter;
             return std::vector<std::string>{"/a/b.MP4", "/a/c.jpg"};
         };
-        form.ActionsStoryBoard->Host.MessageBox = [&](const std::string &text, unsigned) {
-            added = text;
-            return 1;
-        };
+        messages.clear();
         form.Action(c.item)->trigger();
-        EXPECT_NE(added.find("/a/b.MP4\r\n/a/c.jpg"), std::string::npos) << added;
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find("/a/b.MP4\r\n/a/c.jpg"), std::string::npos) << messages[0];
         EXPECT_EQ(askedFilter.find("*.MKV") != std::string::npos, c.video);
 
-        added.clear();
+        messages.clear();
         form.AskOpenFiles = [](const std::string &) { return std::vector<std::string>{}; };
         form.Action(c.item)->trigger();
-        EXPECT_TRUE(added.empty()) << "a cancelled dialog adds nothing";
+        EXPECT_TRUE(messages.empty()) << "a cancelled dialog adds nothing";
     }
 }
 

@@ -17,8 +17,8 @@
 #include "engine/base/MyTimer.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
-#include "widgets/PositionControls.h"
-#include "tests/support/FakeStripOwner.h"
+#include "services/controls/PositionControls.h"
+#include "tests/support/FakePlayerHost.h"
 #include "timeline/TimeLine.h"
 
 namespace {
@@ -42,13 +42,8 @@ protected:
         play->setCheckable(true);
         c.TimeLine = strip = new TTimeLine(stripOwner, &window);
         c.TimerOpenGL = timer = new QTimer(&window);
-        gl = std::make_unique<TActionsOpenGL>(c);
+        gl = std::make_unique<TActionsOpenGL>(c, host);
         gl->Clock = &clock;
-        gl->Hooks.FirstSlideEmpty = [this] { return firstSlideEmpty; };
-        gl->Hooks.UpdateStatusBar = [this](bool) { ++statusRefreshes; };
-        gl->Hooks.UpdateHistoryItems = [this] { ++historyRefreshes; };
-        gl->Hooks.MusicPlay = [this](int64_t ms) { musicStartedAt = ms; };
-        gl->Hooks.MusicPause = [this] { ++musicPauses; };
         gl->CreateOpenGL(0);
     }
     void TearDown() override {
@@ -94,10 +89,15 @@ protected:
     QToolButton *play = nullptr;
     TTimeLine *strip = nullptr;
     QTimer *timer = nullptr;
+    TFakePlayerHost host;
     std::unique_ptr<TActionsOpenGL> gl;
-    bool firstSlideEmpty = false;
-    int statusRefreshes = 0, historyRefreshes = 0, musicPauses = 0;
-    int64_t musicStartedAt = -1;
+    int statusRefreshes() const { return host.Count("UpdateStatusBar"); }
+    int historyRefreshes() const { return host.Count("UpdateHistoryItems"); }
+    int musicPauses() const { return host.Count("MusicPause"); }
+    // Where the music was last started, -1: never.
+    int64_t musicStartedAt() const {
+        return host.MusicPlayedAt.empty() ? -1 : host.MusicPlayedAt.back();
+    }
 };
 
 } // namespace
@@ -127,7 +127,7 @@ TEST_F(PlayerHostTest, LabelsShowHoursOnlyForShowsLongerThanAnHour) {
 TEST_F(PlayerHostTest, PlayingMovesTheBarAndTheStripWithTheClock) {
     makeShow({4, 4, 2});
     playAndTickAt(0, 5);
-    EXPECT_EQ(musicStartedAt, 0);
+    EXPECT_EQ(musicStartedAt(), 0);
     EXPECT_EQ(bar->Position(), TActionsOpenGL::BarMax / 2);
     EXPECT_TRUE(play->isChecked());
     EXPECT_EQ(time1->text().toStdString(), "00:05.000");
@@ -194,23 +194,23 @@ TEST_F(PlayerHostTest, SlideBySlidePausesAtEachEndAndWrapsAfterTheLast) {
 
 TEST_F(PlayerHostTest, HeavyRefreshesRunOnEveryFifthTick) {
     makeShow({2});
-    statusRefreshes = historyRefreshes = 0;
+    host.Calls.clear();
     gl->TickTag = 0;
     for (int i = 0; i < 10; ++i)
         gl->UpdateTimer();
-    EXPECT_EQ(statusRefreshes, 2);
-    EXPECT_EQ(historyRefreshes, 2) << "paused: the history menu once in five ticks";
+    EXPECT_EQ(statusRefreshes(), 2);
+    EXPECT_EQ(historyRefreshes(), 2) << "paused: the history menu once in five ticks";
     EXPECT_TRUE(timer->isActive()) << "the tick timer runs again after each tick";
 
     playAndTickAt(0, 0.5);
-    historyRefreshes = 0;
+    host.Calls.clear();
     for (int i = 0; i < 10; ++i)
         gl->UpdateTimer();
-    EXPECT_EQ(historyRefreshes, 0) << "not while playing";
+    EXPECT_EQ(historyRefreshes(), 0) << "not while playing";
 }
 
 TEST_F(PlayerHostTest, AnEmptyShowKeepsTheBarAtZero) {
-    firstSlideEmpty = true;
+    host.Empty = true;
     makeShow({5});
     EXPECT_EQ(gl->mAllTime, 0);
     EXPECT_EQ(length->text().toStdString(), "Общая длительность слайд-шоу: 0:00:00");
@@ -225,9 +225,9 @@ TEST_F(PlayerHostTest, SeekingSetsTheClockAndTheSlideAndStopRewinds) {
     EXPECT_DOUBLE_EQ(clock.Get(), 6);
     EXPECT_EQ(strip->FrameIndex(), 1);
 
-    const int pausesBefore = musicPauses;
+    const int pausesBefore = musicPauses();
     gl->Stop(false);
-    EXPECT_EQ(musicPauses, pausesBefore) << "nothing plays: Stop changes nothing";
+    EXPECT_EQ(musicPauses(), pausesBefore) << "nothing plays: Stop changes nothing";
     EXPECT_DOUBLE_EQ(clock.Get(), 6);
 
     // Dragging while playing pauses, seeks, and plays again on release.

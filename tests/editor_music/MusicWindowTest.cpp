@@ -40,6 +40,7 @@
 #include "tests/editor/EditorTestApp.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/ScriptedUserDialogs.h"
 #include "timeline/TimeLine.h"
 
 namespace {
@@ -84,7 +85,9 @@ protected:
         tone = path("tone.wav");
         writeTone(tone);
 
-        form = std::make_unique<TMainForm>();
+        // Progress windows run as in the program.
+        dialogs.OnExec = [](QDialog &dialog) { return dialog.exec(); };
+        form = std::make_unique<TMainForm>(QStringList(), nullptr, &dialogs);
         form->ActionsProject->DeleteBackupProject();
         form->resize(1104, 700);
         form->showNormal();
@@ -126,6 +129,7 @@ protected:
 
     TempSettingsFile settings;
     std::string tone;
+    TScriptedUserDialogs dialogs;
     std::unique_ptr<TMainForm> form;
     TMusicPage *page = nullptr;
     THistorySlideShowManager *history = nullptr;
@@ -274,7 +278,7 @@ TEST_F(MusicWindowTest, TheSlideEditorsPlaybackFollowsItsOwnClock) {
 TEST_F(MusicWindowTest, ANewProjectEmptiesTheMusicPage) {
     form->ActionsMusic->AddMusic({tone}, true);
     form->ActionsMusic->AddMusic({tone}, false);
-    form->AskSaveChanges = [] { return idNo; };
+    dialogs.DefaultButton = idNo; // the save question
     form->Action("ItemNewProject")->trigger();
     EXPECT_EQ(page->ListBoxMusic->count(), 0);
     EXPECT_EQ(page->ListBoxRecords->count(), 0);

@@ -4,7 +4,8 @@
 #include "tests/services/controls/WidgetApp.h"
 
 #include "platform/settings/SettingsKey.h"
-#include "core/ZelFormUtils.h"
+#include "services/ZelFormUtils.h"
+#include "services/controls/UserDialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -31,7 +32,8 @@ bool HintShown(bool &result, std::function<void(TFormFirstSave *)> answer) {
             answer(form);
         }
     });
-    result = ShowFirstSaveHint();
+    TQtUserDialogs dialogs;
+    result = ShowFirstSaveHint(dialogs);
     QTest::qWait(0);
     return shown;
 }

@@ -17,8 +17,8 @@
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
 #include "layers/ZelOpenGLLayers.h"
-#include "widgets/PositionControls.h"
-#include "tests/support/FakeStripOwner.h"
+#include "services/controls/PositionControls.h"
+#include "tests/support/FakePlayerHost.h"
 #include "timeline/TimeLine.h"
 
 namespace {
@@ -39,7 +39,7 @@ protected:
         c.ButtonPlay = new QToolButton(window.get());
         c.TimeLine = new TTimeLine(stripOwner, window.get());
         c.TimerOpenGL = timer = new QTimer(window.get());
-        gl = std::make_unique<TActionsOpenGL>(c);
+        gl = std::make_unique<TActionsOpenGL>(c, host);
         gl->Clock = &clock;
         gl->CreateOpenGL(0);
         SlideContainer->beginLock();
@@ -67,6 +67,7 @@ protected:
     std::unique_ptr<QMainWindow> window;
     QTimer *timer = nullptr;
     TMyTimer clock;
+    TFakePlayerHost host;
     std::unique_ptr<TActionsOpenGL> gl;
     TSlide *slide = nullptr;
     int layers = 0; // with the frame layer the player adds

@@ -68,7 +68,7 @@ protected:
 };
 
 TEST_F(EffectPreviewTest, AnimatedTemplatesShowThePlayButtonAndTheHintUntilItWasUsed) {
-    effects->RunSlideEditor = [](const std::string &, bool) { return 2; };
+    effectsHost.OnRunSlideEditor = [](const std::string &, bool) { return 2; };
     struct Case {
         std::string *file;
         int uses;
@@ -86,10 +86,9 @@ TEST_F(EffectPreviewTest, AnimatedTemplatesShowThePlayButtonAndTheHintUntilItWas
     }
     // A template without its picture clears the preview.
     fs::remove(fs::path(moving).parent_path() / "Preview.jpg");
-    int cleared = 0;
-    sb.Host.ClearImagePreview = [&cleared] { ++cleared; };
+    const int cleared = host.Count("ClearImagePreview");
     effects->OnSelectPreview();
-    EXPECT_EQ(cleared, 1);
+    EXPECT_EQ(host.Count("ClearImagePreview"), cleared + 1);
 }
 
 TEST_F(EffectPreviewTest, TheSlideEditorGetsATemporarySlideThatGoesAgain) {
@@ -101,7 +100,7 @@ TEST_F(EffectPreviewTest, TheSlideEditorGetsATemporarySlideThatGoesAgain) {
         const std::vector<int> before = order();
         effects->SelectedTemplate = moving;
         int opened = 0;
-        effects->RunSlideEditor = [&](const std::string &name, bool onlyPreview) {
+        effectsHost.OnRunSlideEditor = [&](const std::string &name, bool onlyPreview) {
             ++opened;
             EXPECT_EQ(name, moving);
             EXPECT_TRUE(onlyPreview);
@@ -123,7 +122,7 @@ TEST_F(EffectPreviewTest, TheSlideEditorGetsATemporarySlideThatGoesAgain) {
         EXPECT_TRUE(paired());
         EXPECT_EQ(sb.FirstSlideEmpty, slides == 0);
         // Closing the editor without applying gives false.
-        effects->RunSlideEditor = [](const std::string &, bool) { return 2; };
+        effectsHost.OnRunSlideEditor = [](const std::string &, bool) { return 2; };
         EXPECT_FALSE(effects->EditEffect(true));
         EXPECT_EQ(SlideContainer->Count(), count);
     }
@@ -143,7 +142,7 @@ TEST_F(EffectPreviewTest, ATemplateOfAnotherKindIsNotOpened) {
     }
     effects->SelectedTemplate = foreign;
     int opened = 0;
-    effects->RunSlideEditor = [&opened](const std::string &, bool) { return ++opened, 10; };
+    effectsHost.OnRunSlideEditor = [&opened](const std::string &, bool) { return ++opened, 10; };
     EXPECT_FALSE(effects->EditEffect(false));
     EXPECT_EQ(opened, 0);
     EXPECT_EQ(SlideContainer->Count(), 1);

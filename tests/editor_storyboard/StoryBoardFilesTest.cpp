@@ -83,7 +83,7 @@ TEST_F(StoryBoardFilesTest, AVideoLongerThanTheSlideLengthensIt) {
 TEST_F(StoryBoardFilesTest, FilesInsertedAtAnIndexKeepTheirOrder) {
     sb.AddImages({picture("x.png"), picture("y.png")});
     sb.AddImages({picture("z.png")});
-    const int framesBefore = framesAsked;
+    const int framesBefore = framesAsked();
     EXPECT_EQ(sb.InsertImages(2, {picture("A.png"), picture("B.png"), picture("C.png")}), 1);
     ASSERT_EQ(SlideContainer->Count(), 6);
     const std::vector<std::string> expected = {"x.png", "y.png", "A.png",
@@ -92,7 +92,7 @@ TEST_F(StoryBoardFilesTest, FilesInsertedAtAnIndexKeepTheirOrder) {
         EXPECT_EQ(ExtractFileName(sourceOf(SlideContainer->GetItems(i))), expected[size_t(i)]) << i;
     EXPECT_EQ(strip->FrameIndex(), 2);
     EXPECT_TRUE(paired());
-    EXPECT_EQ(framesAsked, framesBefore + 1);
+    EXPECT_EQ(framesAsked(), framesBefore + 1);
     EXPECT_EQ(progressWindows, 1);
 }
 
@@ -155,14 +155,12 @@ TEST_F(StoryBoardFilesTest, AudioFilesBecomeTracksAndEmptyOnesAreReported) {
     test_clips::makeClip(path("song.mp4"),
                          {.width = 32, .height = 24, .frames = 20, .fps = 10, .sound = true});
     std::ofstream(path("empty.mp3")).flush();
-    int added = 0;
-    sb.Host.TracksAdded = [&](bool music) { added += music ? 1 : 10; };
     EXPECT_TRUE(sb.AddTracks({path("song.mp4"), path("empty.mp3")}, true));
     ASSERT_EQ(strip->TrackList().Count(), 1);
     const TMusicTrack *track = strip->TrackList().GetItem(0);
     EXPECT_NEAR(double(track->Duration), 2000, 100);
     EXPECT_EQ(track->CutEnd, track->Duration);
-    EXPECT_EQ(added, 1);
+    EXPECT_EQ(host.TracksAddedTo, std::vector<bool>{true}) << "the music list, once";
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "Не удалось добавить файлы музыки.\r\n\r\n" + path("empty.mp3"));
     EXPECT_FALSE(sb.AddTracks({}, false));

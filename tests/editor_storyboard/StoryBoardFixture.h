@@ -21,8 +21,12 @@
 #include "widgets/CommonDialogs.h"
 #include "widgets/PositionControls.h"
 #include "tests/editor/EditorTestApp.h"
-#include "tests/support/FakeStripOwner.h"
+#include "tests/support/FakeEffectsHost.h"
+#include "tests/support/FakeProjectHost.h"
+#include "tests/support/FakeStoryBoardHost.h"
+#include "tests/support/FakeTransitionsHost.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/ScriptedUserDialogs.h"
 #include "timeline/TimeLine.h"
 #include "timeline/TimeLineBlock.h"
 
@@ -38,9 +42,10 @@ protected:
         bar = new TPosbar(window.get());
         bar->SetMax(int64_t(100000));
         transitions = std::make_unique<TActionsTransitions>(
-            TCatalogFolders{path("program") + "/", path("app") + "/"});
+            TCatalogFolders{path("program") + "/", path("app") + "/"}, transitionsHost);
         transitions->FillTransitionGroups();
-        effects = std::make_unique<TActionsEffects>(path("program") + "/");
+        effects = std::make_unique<TActionsEffects>(effectsHost, path("program") + "/");
+        effectsHost.OnPreviewRequested = [this] { effects->OnSelectPreview(); };
         sb.TimeLine = strip;
         sb.TrackBar = bar;
         sb.Window = window.get();
@@ -53,22 +58,17 @@ protected:
         effects->StoryBoard = &sb;
         effects->Project = &project;
         effects->TimeLine = strip;
-        TStoryBoardHost &h = sb.Host;
-        h.StopRender = [this] { ++renderStops; };
-        h.RequestRefresh = [this] { ++refreshes; };
-        h.RenderOneFrameAndWait = h.RenderOneFrameAndStop = [this] { ++framesAsked; };
-        h.SeekClock = [this](double t) { clock = t; };
-        h.ShowEmptyShow = [this] { ++emptyShows; };
-        h.MessageBox = [this](const std::string &text, unsigned) {
-            messages.push_back(text);
-            return answer;
-        };
-        h.ShowProgress = [this](TFormProgress &window) {
-            ++progressWindows;
+        dialogs.DefaultButton = 6; // Yes
+        host.Clock = -1;           // no seek yet
+        // The add job runs at once in place of its progress window.
+        dialogs.OnExec = [this](QDialog &window) {
+            auto &progress = dynamic_cast<TFormProgress &>(window);
             if (duringProgress)
                 duringProgress();
-            window.OnProgressEvent(&window);
+            progress.OnProgressEvent(&progress);
+            return progress.result();
         };
+        projectHost.OnUpdateAttachSlides = [this](bool) { SyncCellsWithShow(*strip, false); };
         SlideContainer = std::make_unique<TSlideContainer>();
         project.TimeLine = strip;
         project.Initialize();
@@ -121,17 +121,29 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
-    TFakeStripOwner stripOwner; // outlives the window's strip
+    // What the commands asked of the player.
+    int renderStops() const { return host.Count("StopRender"); }
+    int refreshes() const { return host.Count("RequestRefresh"); }
+    int framesAsked() const {
+        return host.Count("RenderOneFrameAndWait") + host.Count("RenderOneFrameAndStop");
+    }
+    int emptyShows() const { return host.Count("ShowEmptyShow"); }
+
     std::unique_ptr<QWidget> window;
     TTimeLine *strip = nullptr;
     TPosbar *bar = nullptr;
-    TActionsProject project;
+    TScriptedUserDialogs dialogs;
+    TFakeProjectHost projectHost;
+    TFakeStoryBoardHost host;
+    TFakeTransitionsHost transitionsHost;
+    TFakeEffectsHost effectsHost;
+    TActionsProject project{projectHost, dialogs};
     std::unique_ptr<TActionsTransitions> transitions;
     std::unique_ptr<TActionsEffects> effects;
-    TActionsStoryBoard sb;
-    int renderStops = 0, refreshes = 0, framesAsked = 0, emptyShows = 0, progressWindows = 0;
-    double clock = -1;
-    int answer = 6; // Yes
-    std::vector<std::string> messages;
+    TActionsStoryBoard sb{host, dialogs};
+    // Progress windows shown, questions asked and the button that answers them.
+    int &progressWindows = dialogs.ExecCount;
+    std::vector<std::string> &messages = dialogs.Messages;
+    int &answer = dialogs.DefaultButton;
     std::function<void()> duringProgress;
 };

@@ -34,7 +34,7 @@ TEST_F(StoryBoardSlidesTest, DeletingEverySlideLeavesThePlaceholderForTheNextAdd
     EXPECT_TRUE(sb.DeleteSelected(true));
     EXPECT_TRUE(sb.FirstSlideEmpty);
     EXPECT_EQ(SlideContainer->Count(), 1);
-    EXPECT_EQ(emptyShows, 1);
+    EXPECT_EQ(emptyShows(), 1);
     EXPECT_TRUE(paired());
     EXPECT_EQ(sb.NewSlide(-1), SlideContainer->GetItems(0));
     EXPECT_DOUBLE_EQ(SlideContainer->GetItems(0)->mTimeLength, 5);
@@ -125,8 +125,8 @@ TEST_F(StoryBoardSlidesTest, SeekingPlacesBarCursorAndClock) {
     makeShow(3); // 5 s, 7 s, 7 s with 2 s transitions: begins 0, 3, 8; 15 s in all
     TSlide *second = SlideContainer->GetItems(1);
     EXPECT_TRUE(sb.SeekToSlide(second, true, false));
-    EXPECT_NEAR(clock, 3 + 2 + 0.0001, 1e-9);
-    EXPECT_EQ(bar->Position(), Round(100000 * clock / 15));
+    EXPECT_NEAR(host.Clock, 3 + 2 + 0.0001, 1e-9);
+    EXPECT_EQ(bar->Position(), Round(100000 * host.Clock / 15));
     EXPECT_EQ(strip->TimeLineBlock()->TimePosition(), 5000);
     EXPECT_EQ(SlideContainer->GetSelectedSlide(), 1);
     EXPECT_TRUE(sb.SeekToSlide(second, false, true));

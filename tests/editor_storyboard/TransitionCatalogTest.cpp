@@ -23,6 +23,7 @@
 #include "widgets/ThumbnailView.h"
 #include "tests/editor/EditorTestApp.h"
 #include "tests/editor_storyboard/StoryBoardTestSupport.h"
+#include "tests/support/FakeTransitionsHost.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <QWidget>
@@ -248,7 +249,8 @@ TEST_F(TransitionCatalogTest, RandomChoicesStayInsideTheirGroups) {
 // and its strip icon.
 TEST_F(TransitionCatalogTest, ShippedGradientEntriesHaveMasksAndPreviews) {
     const std::string shipped = GetProgramDataFolder();
-    TActionsTransitions transitions(TCatalogFolders{shipped, appDir});
+    TFakeTransitionsHost host;
+    TActionsTransitions transitions(TCatalogFolders{shipped, appDir}, host);
     transitions.FillTransitionGroups();
     const TTransitionGroup &masks = transitions.TransitionGroups[2];
     ASSERT_EQ(masks.Count(), 60);
@@ -343,7 +345,8 @@ TEST_F(TransitionCatalogTest, RefusedDeletesLeaveFoldersInPlace) {
     // The view names a transition whose template file went missing: an empty path, refused.
     AppDataManager =
         std::make_unique<TAppDataManager>("KalvarisPRO", (folder / "data").string() + "/");
-    TActionsTransitions transitions({program, appDir});
+    TFakeTransitionsHost host;
+    TActionsTransitions transitions({program, appDir}, host);
     transitions.FillTransitionGroups();
     EXPECT_TRUE(fs::exists(mine));
     AppDataManager.reset();

@@ -118,18 +118,15 @@ TEST_F(TransitionCommandsTest, APreviewPutsTheSlideBackAndRecordsNoStep) {
 
 TEST_F(TransitionCommandsTest, ThePreviewEndsAtItsTimeOnTheClock) {
     selectCells({1});
-    double now = 0;
-    bool started = false;
-    transitions->Host.ClockTime = [&] { return now; };
-    transitions->Host.StartPlayer = [&] { started = true; };
+    transitionsHost.Clock = 0;
     transitions->PlayTransition(1);
     EXPECT_TRUE(transitions->PlayFromStoryBoard);
     // Slide 1 ends where slide 2 begins (8 s); its 2 s transition plus 0.1 s.
     EXPECT_DOUBLE_EQ(transitions->PlaySlideTime, 8 + 2 + 0.1);
     transitions->OnPlayTransitionsTimer();
-    EXPECT_TRUE(started);
+    EXPECT_EQ(transitionsHost.Count("StartPlayer"), 1);
     EXPECT_TRUE(transitions->PlayTransitionsTimerRunning());
-    now = 10.2;
+    transitionsHost.Clock = 10.2;
     transitions->OnPlayTransitionsTimer();
     EXPECT_FALSE(transitions->PlayTransitionsTimerRunning());
 }

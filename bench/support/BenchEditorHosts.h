@@ -1,0 +1,87 @@
+#pragma once
+// The editor's action objects without a window for the benchmarks: hosts that do nothing, and
+// dialogs that answer every question with one button and run progress windows.
+
+#include <QDialog>
+
+#include <string>
+#include <vector>
+
+#include "editor/ActionsProject.h"
+#include "editor/ActionsStoryBoard.h"
+#include "editor/storyboard/ActionsTransitions.h"
+#include "services/controls/CommonDialogs.h"
+#include "services/controls/UserDialogs.h"
+
+class TBenchDialogs : public TUserDialogs {
+public:
+    // The button of every message (7: No).
+    int Button = 7;
+    // Progress windows run their job at once (true) or modally as in the program.
+    bool ProgressAtOnce = true;
+
+    int Message(const std::string &, unsigned) override { return Button; }
+    std::vector<std::string> OpenFileNames(const std::string &, const std::string &, bool,
+                                           const std::string &) override {
+        return {};
+    }
+    std::string SaveFileName(const std::string &, const std::string &,
+                             const std::string &) override {
+        return {};
+    }
+    std::string FolderName(const std::string &, const std::string &) override { return {}; }
+    int Exec(QDialog &Dialog) override {
+        auto *progress = dynamic_cast<TFormProgress *>(&Dialog);
+        if (!progress)
+            return QDialog::Rejected;
+        if (!ProgressAtOnce)
+            return progress->exec();
+        progress->OnProgressEvent(progress);
+        return progress->result();
+    }
+};
+
+class TBenchStoryBoardHost : public TStoryBoardHost {
+public:
+    void StopRender() override {}
+    void StopAllFrames() override {}
+    void RenderOneFrameAndWait() override {}
+    void RenderOneFrameAndStop() override {}
+    void RequestRefresh() override {}
+    void SeekClock(double) override {}
+    double ClockTime() override { return 0; }
+    void PausePlayback() override {}
+    void RepaintPlayer() override {}
+    void HideImagePreview() override {}
+    void ClearImagePreview() override {}
+    void UpdateBrowser() override {}
+    void ShowEmptyShow() override {}
+    void UpdateMusic() override {}
+    void StopSound() override {}
+    int64_t AudioLength(const std::string &FileName) override { return AudioFileLength(FileName); }
+    void TracksAdded(bool) override {}
+    void UpdateAudioLists() override {}
+    void UpdatePreviewSlides(bool) override {}
+};
+
+class TBenchProjectHost : public TProjectHost {
+public:
+    bool IsBusy() override { return false; }
+    void PausePlayer() override {}
+    void OnShowChanged() override {}
+    void UpdateAttachSlides(bool) override {}
+    void HideStartPage() override {}
+    void FitPlayer() override {}
+    void ApplyFitToAll(TFitPhotosMode) override {}
+    bool AskFirstSave() override { return true; }
+};
+
+class TBenchTransitionsHost : public TTransitionsHost {
+public:
+    double ClockTime() override { return 0; }
+    bool ClockPaused() override { return true; }
+    void StartPlayer() override {}
+    void PausePlayer() override {}
+    void StopMusicPreview() override {}
+    TRenderThread *RenderThread() override { return nullptr; }
+};

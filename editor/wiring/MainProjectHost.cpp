@@ -1,0 +1,42 @@
+#include "editor/wiring/MainProjectHost.h"
+
+#include <QApplication>
+
+#include "editor/FrameStart.h"
+#include "editor/MainForm.h"
+#include "editor/projectcommands/ProjectDialogs.h"
+#include "services/controls/CommonDialogs.h"
+#include "services/controls/PositionControls.h"
+
+bool TMainProjectHost::IsBusy() {
+    return FForm.ActionsOpenGL->IsPlaying() ||
+           qobject_cast<TFormProgress *>(QApplication::activeWindow()) != nullptr;
+}
+
+void TMainProjectHost::PausePlayer() { FForm.ActionsOpenGL->PauseIfPlaying(); }
+
+void TMainProjectHost::OnShowChanged() {
+    FForm.ActionsOpenGL->mUpdateSlides.store(1);
+    FForm.TrackBar->SetPosition(0);
+    FForm.ActionsOpenGL->FormOnPaint();
+    // A new or loaded project brings its own track lists.
+    FForm.ActionsMusic->UpdateListBoxs();
+    FForm.ActionsMusic->UpdateComponents(false);
+}
+
+void TMainProjectHost::UpdateAttachSlides(bool HistoryMode) {
+    FForm.ActionsStoryBoard->UpdateAttachSlides(HistoryMode);
+}
+
+void TMainProjectHost::HideStartPage() { FForm.FrameStart->HideFrame(); }
+
+void TMainProjectHost::FitPlayer() { FForm.ActionsOpenGL->FormOnResize(); }
+
+void TMainProjectHost::ApplyFitToAll(TFitPhotosMode Mode) {
+    if (Mode == fpmFit)
+        FForm.ActionsStoryBoard->FitSlides(true);
+    else
+        FForm.ActionsStoryBoard->StretchSlides(true, Mode == fmpStretchOnlyHorz);
+}
+
+bool TMainProjectHost::AskFirstSave() { return ShowFirstSaveHint(FForm.Dialogs, &FForm); }

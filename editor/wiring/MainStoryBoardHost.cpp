@@ -1,0 +1,79 @@
+#include "editor/wiring/MainStoryBoardHost.h"
+
+#include <QLabel>
+
+#include "editor/MainForm.h"
+#include "engine/base/MyTimer.h"
+#include "services/controls/PanelEngine3D.h"
+#include "services/sound/MusicPage.h"
+
+TRenderThread *TMainStoryBoardHost::renderThread() const {
+    return FForm.ActionsOpenGL->RenderThread.get();
+}
+
+void TMainStoryBoardHost::StopRender() {
+    if (TRenderThread *thread = renderThread())
+        thread->Stop();
+}
+
+void TMainStoryBoardHost::StopAllFrames() {
+    if (TRenderThread *thread = renderThread())
+        thread->StopAll();
+}
+
+void TMainStoryBoardHost::RenderOneFrameAndWait() {
+    if (TRenderThread *thread = renderThread())
+        thread->renderOneFrameAndWait();
+}
+
+void TMainStoryBoardHost::RenderOneFrameAndStop() {
+    if (TRenderThread *thread = renderThread())
+        thread->renderOneFrameAndStop();
+}
+
+void TMainStoryBoardHost::RequestRefresh() { FForm.ActionsOpenGL->mUpdateSlides.store(1); }
+
+void TMainStoryBoardHost::SeekClock(double Seconds) {
+    FForm.ActionsOpenGL->Clock->SetTime(Seconds);
+}
+
+double TMainStoryBoardHost::ClockTime() { return FForm.ActionsOpenGL->Clock->Get(); }
+
+void TMainStoryBoardHost::PausePlayback() { FForm.ActionsOpenGL->PlayPause(false, true, true); }
+
+void TMainStoryBoardHost::RepaintPlayer() { FForm.PanelPlayer->update(); }
+
+void TMainStoryBoardHost::HideImagePreview() { FForm.Image32Preview->hide(); }
+
+void TMainStoryBoardHost::ClearImagePreview() { FForm.Image32Preview->clear(); }
+
+void TMainStoryBoardHost::UpdateBrowser() {
+    FForm.ActionsBrowser->UpdateButtons();
+    FForm.ActionsBrowser->UpdateBrowserAddedImage();
+}
+
+void TMainStoryBoardHost::ShowEmptyShow() { FForm.PanelButtonEdit->hide(); }
+
+void TMainStoryBoardHost::UpdateMusic() { FForm.ActionsMusic->UpdateComponents(false); }
+
+void TMainStoryBoardHost::StopSound() {
+    FForm.ActionsOpenGL->Stop(false);
+    FForm.ActionsMusic->CloseAll();
+}
+
+int64_t TMainStoryBoardHost::AudioLength(const std::string &FileName) {
+    return AudioFileLength(FileName);
+}
+
+void TMainStoryBoardHost::TracksAdded(bool IsMusic) {
+    FForm.ActionsMusic->UpdateListBoxs();
+    TAudioListBox *list = IsMusic ? FForm.MusicPage->ListBoxMusic : FForm.MusicPage->ListBoxRecords;
+    list->SetItemIndex(list->count() - 1);
+    FForm.ActionsMusic->OnClickAudioListBox(list, false, {});
+}
+
+void TMainStoryBoardHost::UpdateAudioLists() { FForm.ActionsMusic->UpdateListBoxs(); }
+
+void TMainStoryBoardHost::UpdatePreviewSlides(bool ShowDialog) {
+    FForm.ActionsProject->UpdatePreviewSlides(ShowDialog);
+}
