@@ -31,12 +31,12 @@
 #include "platform/shell/Shell.h"
 #include "layers/PictureRoutines.h"
 #include "project/ProjectDocument.h"
-#include "services/DialogFilters.h"
-#include "services/ZelFormUtils.h"
-#include "services/ZelUtils.h"
-#include "services/controls/CommonDialogs.h"
-#include "services/controls/UserDialogs.h"
-#include "services/controls/ZelMessageDialog.h"
+#include "widgets/DialogFilters.h"
+#include "core/ZelFormUtils.h"
+#include "core/ZelUtils.h"
+#include "widgets/CommonDialogs.h"
+#include "widgets/UserDialogs.h"
+#include "widgets/ZelMessageDialog.h"
 #include "timeline/TimeLine.h"
 
 namespace {

@@ -21,9 +21,9 @@
 #include "editor/browser/ActionsBrowser.h"
 #include "editor/storyboard/ActionsEffects.h"
 #include "editor/storyboard/ActionsTransitions.h"
-#include "services/controls/UserDialogs.h"
-#include "services/skins/ActionsSkins.h"
-#include "services/sound/ActionsMusic.h"
+#include "widgets/UserDialogs.h"
+#include "widgets/skins/ActionsSkins.h"
+#include "editor/music/ActionsMusic.h"
 
 class QAction;
 class QLabel;

@@ -10,8 +10,8 @@
 #include "editor/ActionsProject.h"
 #include "editor/ActionsStoryBoard.h"
 #include "editor/storyboard/ActionsTransitions.h"
-#include "services/controls/CommonDialogs.h"
-#include "services/controls/UserDialogs.h"
+#include "widgets/CommonDialogs.h"
+#include "widgets/UserDialogs.h"
 
 class TBenchDialogs : public TUserDialogs {
 public:

@@ -15,8 +15,8 @@
 #include <algorithm>
 
 #include "platform/settings/SettingsKey.h"
-#include "services/ZelFormUtils.h"
-#include "services/controls/UserDialogs.h"
+#include "core/ZelFormUtils.h"
+#include "widgets/UserDialogs.h"
 
 namespace {
 

@@ -18,11 +18,11 @@
 #include "project/LayerRoutines.h"
 #include "layers/PictureRoutines.h"
 #include "project/TrackList.h"
-#include "services/GrabVideoFrame.h"
-#include "services/ZelFilesUtils.h"
-#include "services/ZelUtils.h"
-#include "services/controls/CommonDialogs.h"
-#include "services/controls/UserDialogs.h"
+#include "platform/media/GrabVideoFrame.h"
+#include "core/ZelFilesUtils.h"
+#include "core/ZelUtils.h"
+#include "widgets/CommonDialogs.h"
+#include "widgets/UserDialogs.h"
 #include "timeline/TimeLine.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include "editor/FrameStart.h"
 #include "editor/MainForm.h"
 #include "editor/projectcommands/ProjectDialogs.h"
-#include "services/controls/CommonDialogs.h"
-#include "services/controls/PositionControls.h"
+#include "widgets/CommonDialogs.h"
+#include "widgets/PositionControls.h"
 
 bool TMainProjectHost::IsBusy() {
     return FForm.ActionsOpenGL->IsPlaying() ||

@@ -4,8 +4,8 @@
 
 #include "editor/MainForm.h"
 #include "engine/base/MyTimer.h"
-#include "services/controls/PanelEngine3D.h"
-#include "services/sound/MusicPage.h"
+#include "widgets/PanelEngine3D.h"
+#include "editor/music/MusicPage.h"
 
 TRenderThread *TMainStoryBoardHost::renderThread() const {
     return FForm.ActionsOpenGL->RenderThread.get();

@@ -4,8 +4,8 @@
 #include "tests/services/controls/WidgetApp.h"
 
 #include "platform/settings/SettingsKey.h"
-#include "services/ZelFormUtils.h"
-#include "services/controls/UserDialogs.h"
+#include "core/ZelFormUtils.h"
+#include "widgets/UserDialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
