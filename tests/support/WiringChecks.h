@@ -13,12 +13,16 @@
 
 namespace wiring {
 
+// A pointer to the protected member taken inside a derived class calls it on any object, with
+// no downcast of an object that is not one.
 struct SignalPeek : QObject {
-    using QObject::isSignalConnected;
+    static bool IsConnected(const QObject *sender, const QMetaMethod &signal) {
+        return (sender->*&SignalPeek::isSignalConnected)(signal);
+    }
 };
 
 inline bool IsConnected(const QObject *sender, const QMetaMethod &signal) {
-    return static_cast<const SignalPeek *>(sender)->isSignalConnected(signal);
+    return SignalPeek::IsConnected(sender, signal);
 }
 
 // A name a failure message can show: the object name, else the text.
@@ -26,8 +30,7 @@ inline std::string NameOf(const QAction *action) {
     return (action->objectName().isEmpty() ? action->text() : action->objectName()).toStdString();
 }
 inline std::string NameOf(const QAbstractButton *button) {
-    return (button->objectName().isEmpty() ? button->text() : button->objectName())
-        .toStdString();
+    return (button->objectName().isEmpty() ? button->text() : button->objectName()).toStdString();
 }
 
 // Actions under Root (menus, pop-ups and tool bars included) that neither open a submenu, nor
@@ -47,11 +50,10 @@ inline std::vector<std::string> UnconnectedActions(const QObject *Root) {
 
 // Buttons under Root with no receiver of clicked, pressed, released or toggled, and no menu.
 inline std::vector<std::string> UnconnectedButtons(const QObject *Root) {
-    static const QMetaMethod buttonSignals[] = {
-        QMetaMethod::fromSignal(&QAbstractButton::clicked),
-        QMetaMethod::fromSignal(&QAbstractButton::pressed),
-        QMetaMethod::fromSignal(&QAbstractButton::released),
-        QMetaMethod::fromSignal(&QAbstractButton::toggled)};
+    static const QMetaMethod buttonSignals[] = {QMetaMethod::fromSignal(&QAbstractButton::clicked),
+                                                QMetaMethod::fromSignal(&QAbstractButton::pressed),
+                                                QMetaMethod::fromSignal(&QAbstractButton::released),
+                                                QMetaMethod::fromSignal(&QAbstractButton::toggled)};
     std::vector<std::string> names;
     for (const QAbstractButton *button : Root->findChildren<QAbstractButton *>()) {
         bool connected = false;
