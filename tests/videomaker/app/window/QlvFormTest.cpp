@@ -3,13 +3,12 @@
 // the web page with its video, the DVD pages and a DVD folder made through them, and the
 // settings the window keeps between runs.
 
-#include "videomaker/app/QlvForm.h"
+#include "QlvFormFixture.h"
 #include "platform/dvd/ToolProcess.h"
 #include "platform/settings/SettingsKey.h"
 #include "services/AppDataManager.h"
 #include "services/ZelFormUtils.h"
 #include "services/controls/ThumbnailView.h"
-#include "services/controls/ZelMessageDialog.h"
 #include "videomaker/app/ProjectLoad.h"
 #include "videomaker/dvd/FrameDvdDisc.h"
 #include "videomaker/dvd/FrameDvdMenuEdit.h"
@@ -18,11 +17,7 @@
 #include "videomaker/pages/FrameQuality.h"
 
 #include "tests/services/skins/SkinCheck.h"
-#include "tests/support/FakeDesktopOpener.h"
-#include "tests/support/ScratchFolder.h"
-#include "tests/support/ScriptedUserDialogs.h"
 #include "tests/videomaker/app/SmallShow.h"
-#include "tests/videomaker/pages/PagesTestApp.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -46,42 +41,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class QlvFormTest : public ScratchFolderTest {
+class QlvFormTest : public QlvFormFixture {
 protected:
-    void SetUp() override {
-        ScratchFolderTest::SetUp();
-        PagesTestApp();
-        // Tests running side by side must not share the settings the window saves.
-        settingsBefore = platform::settings::SetSettingsFileName(path("settings.ini"));
-        dvdAppData = std::make_unique<TAppDataManager>("KalvarisTest", path("user") + "/");
-        if (const std::string failure = MakeForm(); !failure.empty())
-            GTEST_SKIP() << failure;
-    }
-    // A new window with an empty show, as the program starts; empty, or why it has no renderer.
-    std::string MakeForm() {
-        form.reset();
-        dialogs.DefaultButton = idYes;
-        form = std::make_unique<TQlvForm>(dialogs, desktop);
-        form->AppDataFolder = path("appdata") + "/";
-        fs::create_directories(form->AppDataFolder);
-        form->DvdAppData = dvdAppData.get();
-        try {
-            form->ActionsOpenGL.CreateOpenGL();
-        } catch (const std::exception &e) {
-            return e.what();
-        }
-        SlideContainer = std::make_unique<TSlideContainer>();
-        SlideContainer->Clear();
-        SlideContainer->SetAspect(2);
-        return {};
-    }
-    void TearDown() override {
-        form.reset();
-        SlideContainer.reset();
-        platform::settings::SetSettingsFileName(settingsBefore);
-        ScratchFolderTest::TearDown();
-    }
-
     // Three one-second slides, loaded the way the program does before it shows the choice.
     void LoadShow(TQlvMode Mode) {
         for (const auto &[name, color] :
@@ -159,12 +120,6 @@ protected:
         EXPECT_EQ(p.width, 160);
         EXPECT_EQ(p.height, 90);
     }
-
-    std::unique_ptr<TAppDataManager> dvdAppData; // outlives the window
-    TScriptedUserDialogs dialogs;
-    TFakeDesktopOpener desktop;
-    std::unique_ptr<TQlvForm> form;
-    std::string settingsBefore;
 };
 
 TEST_F(QlvFormTest, ChoiceRoutesAndTheirWayBack) {

@@ -3,24 +3,17 @@
 // not wired yet is listed in one table; the test fails for an unlisted item that is not wired and
 // for a listed item that is (its row then goes).
 
-#include "services/AppDataManager.h"
+#include "QlvFormFixture.h"
 #include "services/AppLog.h"
 #include "services/controls/ThumbnailView.h"
-#include "services/controls/ZelMessageDialog.h"
-#include "videomaker/app/QlvForm.h"
 #include "videomaker/dvd/FrameDvdDisc.h"
 #include "videomaker/dvd/FrameDvdMenuEdit.h"
 #include "videomaker/dvd/FrameDvdTemplates.h"
 #include "videomaker/pages/FramePagePresets.h"
 #include "videomaker/pages/FrameQuality.h"
 
-#include "platform/settings/SettingsKey.h"
-#include "tests/support/FakeDesktopOpener.h"
-#include "tests/support/ScratchFolder.h"
-#include "tests/support/ScriptedUserDialogs.h"
 #include "tests/support/WiringChecks.h"
 #include "tests/videomaker/app/SmallShow.h"
-#include "tests/videomaker/pages/PagesTestApp.h"
 
 #include <QDialog>
 #include <QLabel>
@@ -91,26 +84,13 @@ private:
     std::vector<std::string> FEntries;
 };
 
-class QlvFormWiringTest : public ScratchFolderTest {
+class QlvFormWiringTest : public QlvFormFixture {
 protected:
+    // Two slides, a logo, and the choice page, as the program shows them.
     void SetUp() override {
-        ScratchFolderTest::SetUp();
-        PagesTestApp();
-        settingsBefore = platform::settings::SetSettingsFileName(path("settings.ini"));
-        dvdAppData = std::make_unique<TAppDataManager>("KalvarisTest", path("user") + "/");
-        dialogs.DefaultButton = idYes;
-        form = std::make_unique<TQlvForm>(dialogs, desktop);
-        form->AppDataFolder = path("appdata") + "/";
-        std::filesystem::create_directories(form->AppDataFolder);
-        form->DvdAppData = dvdAppData.get();
-        try {
-            form->ActionsOpenGL.CreateOpenGL();
-        } catch (const std::exception &e) {
-            GTEST_SKIP() << e.what();
-        }
-        SlideContainer = std::make_unique<TSlideContainer>();
-        SlideContainer->Clear();
-        SlideContainer->SetAspect(2);
+        QlvFormFixture::SetUp();
+        if (IsSkipped())
+            return;
         for (const auto &[name, color] :
              {std::pair{"red.png", Qt::red}, std::pair{"blue.png", Qt::blue}})
             AddPhotoSlide(WritePhoto(path(name), color));
@@ -120,12 +100,6 @@ protected:
         form->SetShow("Show", show, 2);
         form->show();
         form->ApplyMode(TQlvMode::Choice);
-    }
-    void TearDown() override {
-        form.reset();
-        SlideContainer.reset();
-        platform::settings::SetSettingsFileName(settingsBefore);
-        ScratchFolderTest::TearDown();
     }
 
     // Every page the window makes on demand: presets, quality and the three DVD pages.
@@ -141,12 +115,6 @@ protected:
         QTest::mouseClick(form->NextButton, Qt::LeftButton);
         ASSERT_EQ(form->Page(), TQlvPage::PageEditMenu);
     }
-
-    std::unique_ptr<TAppDataManager> dvdAppData; // outlives the window
-    TScriptedUserDialogs dialogs;
-    TFakeDesktopOpener desktop;
-    std::unique_ptr<TQlvForm> form;
-    std::string settingsBefore;
 };
 
 // Items found unwired checked against the table: each unlisted one fails, and each listed one of
