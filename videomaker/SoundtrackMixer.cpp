@@ -4,7 +4,7 @@
 #include "platform/media/MediaError.h"
 #include "sound/BassPlaylist.h"
 #include "videomaker/Image2Avi.h"
-#include "videomaker/SoundtrackLayout.h"
+#include "videomaker/SoundtrackMixLayout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,7 +12,7 @@
 #include "layers/LayerImage.h"
 #include "platform/imaging/Imaging.h"
 #include "videomaker/Image2Avi.h"
-#include "videomaker/app/ActionsOpenGL.h"
+#include "videomaker/app/ActionsOpenGLExport.h"
 #include "videomaker/app/ProjectLoad.h"
 #include "videomaker/app/ZelAviConverter.h"
 
@@ -57,6 +57,7 @@ void BuildShow() {
 class THost : public TConvertHost {
 public:
     bool ContinueWithMissingFiles(const std::string &) override { return true; }
+    void LineChanged(int, TLineState) override {}
     void ConvertFinished(const TConvertResult &R) override {
         Result = R;
         Done = true;
@@ -87,7 +88,7 @@ struct TRun {
     double CpuMsPerFrame = 0;
 };
 
-TRun WholeConversion(TActionsOpenGL &Renderer, const TLoadedProject &Loaded,
+TRun WholeConversion(TActionsOpenGLExport &Renderer, const TLoadedProject &Loaded,
                      const TVideoOutputOptions &Params, const std::string &Output) {
     TImage2Avi encoder;
     THost host;
@@ -176,7 +177,7 @@ int main(int argc, char *argv[]) {
     const std::string output =
         args.size() > outputArg ? args[outputArg]
                                 : (fs::temp_directory_path() / "kalvaris-qlv-bench.mp4").string();
-    TActionsOpenGL renderer;
+    TActionsOpenGLExport renderer;
     renderer.CreateOpenGL();
     TLoadedProject loaded;
     if (fromProject) {

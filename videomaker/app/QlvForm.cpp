@@ -2,9 +2,12 @@
 
 #include "engine/show/SlideContainer.h"
 #include "platform/settings/SettingsKey.h"
-#include "core/AppDataManager.h"
-#include "core/ZelUtils.h"
-#include "widgets/skins/ActionsSkins.h"
+#include "services/AppDataManager.h"
+#include "services/ZelUtils.h"
+#include "services/controls/UserDialogs.h"
+#include "services/controls/ZelMessageDialog.h"
+#include "services/skins/ActionsSkins.h"
+#include "videomaker/app/DesktopOpener.h"
 #include "videomaker/dvd/DvdDrives.h"
 #include "videomaker/dvd/FrameDvdDisc.h"
 #include "videomaker/dvd/FrameDvdMenuEdit.h"
@@ -15,22 +18,19 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <chrono>
@@ -85,6 +85,12 @@ std::string FirstFreeFile(const std::string &Folder, const std::string &Base,
     }
 }
 
+// Message-box flags: icon bits and button set.
+constexpr unsigned kQuestionYesNo = 0x20 | 0x04;
+constexpr unsigned kInformationOk = 0x40;
+constexpr unsigned kWarningOk = 0x30;
+constexpr unsigned kErrorOk = 0x10;
+
 constexpr int kMinimumHeight = 595;
 constexpr int kVideoTypePresets = 5;
 constexpr int kVideoTypeHD = 6;
@@ -92,7 +98,8 @@ constexpr int kVideoTypeAVI = 7;
 
 } // namespace
 
-TQlvForm::TQlvForm(QWidget *Parent) : QMainWindow(Parent) {
+TQlvForm::TQlvForm(TUserDialogs &Dialogs, TDesktopOpener &Desktop, QWidget *Parent)
+    : QMainWindow(Parent), FDialogs(Dialogs), FDesktop(Desktop) {
     setWindowTitle(QStringLiteral("Калварис PRO - Создание видео"));
     setMinimumHeight(kMinimumHeight);
     auto *central = new QWidget(this);
@@ -135,7 +142,7 @@ TQlvForm::TQlvForm(QWidget *Parent) : QMainWindow(Parent) {
     FProgressTimer->setInterval(500);
     connect(FProgressTimer, &QTimer::timeout, this, [this] { UpdateProgress(); });
 
-    AviConverter = std::make_unique<TZelAviConverter>(ActionsOpenGL, Image2Avi, *this);
+    AviConverter = std::make_unique<TZelAviConverter>(ActionsOpenGL, Image2Avi, FConvertHost);
     // The editor's choice of look; this program never writes it.
     Skins = std::make_unique<TActionsSkins>(this);
     Skins->SavesChoice = false;
@@ -267,16 +274,15 @@ QWidget *TQlvForm::MakePageFinish() {
     layout->addWidget(OpenFolderButton);
     layout->addStretch();
     connect(OpenFileButton, &QPushButton::clicked, this, [this] {
-        const std::string file = VideoType == kVideoTypeWeb ? WebTarget.PageFile : VideoFileName;
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(file)));
+        FDesktop.Open(VideoType == kVideoTypeWeb ? WebTarget.PageFile : VideoFileName);
     });
     connect(OpenFolderButton, &QPushButton::clicked, this, [this] {
         if (VideoType == kVideoTypeDVD && ActionsDVD) {
             ActionsDVD->OpenCreatedDvd();
             return;
         }
-        const QString folder = QFileInfo(QString::fromStdString(VideoFileName)).absolutePath();
-        QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+        FDesktop.Open(
+            QFileInfo(QString::fromStdString(VideoFileName)).absolutePath().toStdString());
     });
     return page;
 }
@@ -324,7 +330,7 @@ std::string TQlvForm::ChoiceCaption(const QPushButton *Button) const {
 bool TQlvForm::ShowPagePresets(int CategoryIndex, bool OnlyCreate) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (!FramePresets) {
-        auto frame = std::make_unique<TFramePagePresets>(*this, FPresetsHolder);
+        auto frame = std::make_unique<TFramePagePresets>(FVideoMakerHost, FPresetsHolder);
         if (AppDataFolder.empty())
             AppDataFolder = EnsureAppDataManager().AppDirectory;
         frame->LoadDataBase(PresetsFolder, AppDataFolder);
@@ -353,7 +359,7 @@ void TQlvForm::ShowPageQuality() {
     if (!FramePresets)
         return;
     if (!FrameQuality) {
-        FrameQuality = new TFrameQuality(*this, FQualityHolder);
+        FrameQuality = new TFrameQuality(FVideoMakerHost, FQualityHolder);
         FQualityHolder->layout()->addWidget(FrameQuality);
         Skins->ApplySkin(FrameQuality);
         FrameQuality->FrameOnCreate();
@@ -654,21 +660,14 @@ void TQlvForm::ConvertButtonClick() {
 }
 
 std::string TQlvForm::AskSaveFile(const std::string &Filter) {
-    if (AutoAnswer >= 0)
-        return WithDefaultExtension(AutoSaveFile, SaveExt);
-    const QString proposed = QString::fromStdString(VideosFolder() + FProjectName + "." + SaveExt);
-    const QString file = QFileDialog::getSaveFileName(
-        this, windowTitle(), proposed,
-        QString::fromStdString(Filter.empty() ? SaveFilterFor(SaveExt) : Filter));
-    return WithDefaultExtension(file.toStdString(), SaveExt);
+    const std::string file = FDialogs.SaveFileName(windowTitle().toStdString(),
+                                                   Filter.empty() ? SaveFilterFor(SaveExt) : Filter,
+                                                   VideosFolder() + FProjectName + "." + SaveExt);
+    return WithDefaultExtension(file, SaveExt);
 }
 
 std::string TQlvForm::AskFolder(const std::string &Caption) {
-    if (AutoAnswer >= 0)
-        return AutoSaveFile;
-    return QFileDialog::getExistingDirectory(this, QString::fromStdString(Caption),
-                                             QString::fromStdString(DVDTempFolder))
-        .toStdString();
+    return FDialogs.FolderName(Caption, DVDTempFolder);
 }
 
 void TQlvForm::ConvertVideo(const TVideoOutputOptions &Params) {
@@ -830,25 +829,15 @@ void TQlvForm::ShowFinishResult(const TConvertResult &Result) {
         break;
     case TConvertOutcome::Failed:
         FinishTitle->setText(QString::fromStdString("Не удалось создать видео.\n" + result.Error));
-        LastMessage = FinishTitle->text().toStdString();
         break;
     }
 }
 
 bool TQlvForm::Ask(const std::string &Question) {
-    LastMessage = Question;
-    if (AutoAnswer >= 0)
-        return AutoAnswer == 1;
-    return QMessageBox::question(this, windowTitle(), QString::fromStdString(Question)) ==
-           QMessageBox::Yes;
+    return FDialogs.Message(Question, kQuestionYesNo) == idYes;
 }
 
-void TQlvForm::Inform(const std::string &Message) {
-    LastMessage = Message;
-    if (AutoAnswer >= 0)
-        return;
-    QMessageBox::information(this, windowTitle(), QString::fromStdString(Message));
-}
+void TQlvForm::Inform(const std::string &Message) { FDialogs.Message(Message, kInformationOk); }
 
 void TQlvForm::LoadSettings() {
     platform::settings::TSettingsKey key;
@@ -886,7 +875,7 @@ void TQlvForm::EnsureDvdPages() {
     if (ActionsDVD)
         return;
     TAppDataManager &appData = DvdAppData ? *DvdAppData : EnsureAppDataManager();
-    ActionsDVD = std::make_unique<TActionsDVD>(*this);
+    ActionsDVD = std::make_unique<TActionsDVD>(FDvdMakerHost);
     TActionsDVD &dvd = *ActionsDVD;
     dvd.TemplatesFolder = appData.AppDirectory + "Templates/DVD/";
     dvd.TempFolder = appData.AppDirectory + "Temp/";
@@ -965,7 +954,7 @@ void TQlvForm::ConvertDVD() {
         folder += '/';
     if (dvd.DvdType == dtISO) {
         SaveExt = "iso";
-        const std::string image = AskSaveFile("Файлы образов ISO (*.iso)");
+        const std::string image = AskSaveFile("Файлы образов ISO|*.iso");
         if (image.empty())
             return;
         dvd.IsoFile = image;
@@ -1010,38 +999,19 @@ void TQlvForm::DvdFinishStage() {
         ShowFinishResult({TConvertOutcome::Stopped, {}});
 }
 
-void TQlvForm::ProcessMessages() { QCoreApplication::processEvents(); }
-
 void TQlvForm::ShowMessage(TDvdMessage Kind, const std::string &Text) {
     if (FDvdStage && Kind != TDvdMessage::Information)
         FDvdError = Text;
-    LastMessage = Text;
-    if (AutoAnswer >= 0)
-        return;
-    const QString text = QString::fromStdString(Text);
-    if (Kind == TDvdMessage::Error)
-        QMessageBox::critical(this, windowTitle(), text);
-    else if (Kind == TDvdMessage::Warning)
-        QMessageBox::warning(this, windowTitle(), text);
-    else
-        QMessageBox::information(this, windowTitle(), text);
-}
-
-bool TQlvForm::AskRetry(const std::string &Text) {
-    LastMessage = Text;
-    // Never retried unasked: the same disc would be asked about for ever.
-    if (AutoAnswer >= 0)
-        return false;
-    return QMessageBox::warning(this, windowTitle(), QString::fromStdString(Text),
-                                QMessageBox::Retry | QMessageBox::Cancel) == QMessageBox::Retry;
+    const unsigned flags = Kind == TDvdMessage::Error     ? kErrorOk
+                           : Kind == TDvdMessage::Warning ? kWarningOk
+                                                          : kInformationOk;
+    FDialogs.Message(Text, flags);
 }
 
 void TQlvForm::SetGauge(int Line, int Value) {
     if (Line >= 1 && Line <= 4)
         Gauges[Line - 1]->setValue(std::min(Value, Gauges[Line - 1]->maximum()));
 }
-
-int TQlvForm::SlideCount() const { return SlideContainer ? SlideContainer->Count() : 0; }
 
 bool TQlvForm::RenderSlideFrame(int Index, TBitmap32 &Frame) {
     // Large enough for the picture-choice dialog and the menu's preview picture.
@@ -1065,16 +1035,6 @@ void TQlvForm::ShowDvdPage(TDvdPage Page) {
         SetPage(TQlvPage::PageParams);
         break;
     }
-}
-
-void TQlvForm::EnableNext(bool Value) { NextButton->setEnabled(Value); }
-
-void TQlvForm::OpenFolder(const std::string &Path) {
-    if (AutoAnswer >= 0) {
-        OpenedFolders.push_back(Path);
-        return;
-    }
-    TDvdMakerHost::OpenFolder(Path);
 }
 
 void TQlvForm::LineDone(int Line) {

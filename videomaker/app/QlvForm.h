@@ -2,16 +2,17 @@
 // The video maker's main window: a wizard of pages without tabs (choice, web sites, parameters,
 // conversion, finish, the presets and quality pages, and the DVD templates, menu editor and disc
 // pages), the navigation buttons driven by one table, and the host of the conversion chain and
-// of the DVD making that follows it.
+// of the DVD making that follows it. The parts reach the window through the adapters of
+// QlvFormHosts.h; questions and file choices go through the user's dialogs it is given.
 // User-interface thread only.
 
 #include "videomaker/Image2Avi.h"
-#include "videomaker/app/ActionsOpenGL.h"
+#include "videomaker/app/ActionsOpenGLExport.h"
+#include "videomaker/app/QlvFormHosts.h"
 #include "videomaker/app/QlvRules.h"
 #include "videomaker/app/WebPageOutput.h"
 #include "videomaker/app/ZelAviConverter.h"
 #include "videomaker/dvd/ActionsDVD.h"
-#include "videomaker/pages/VideoMakerHost.h"
 
 #include <QMainWindow>
 
@@ -36,15 +37,23 @@ class TFrameDvdTemplates;
 class TFramePagePresets;
 class TFrameQuality;
 class TActionsSkins;
+class TDesktopOpener;
+class TUserDialogs;
 
-class TQlvForm : public QMainWindow,
-                 public TConvertHost,
-                 public TVideoMakerHost,
-                 public TDvdMakerHost {
+class TQlvForm : public QMainWindow {
     Q_OBJECT
 public:
-    explicit TQlvForm(QWidget *Parent = nullptr);
+    // Dialogs asks the user's questions and file choices; Desktop opens what the finish page
+    // offers. Both outlive the window.
+    TQlvForm(TUserDialogs &Dialogs, TDesktopOpener &Desktop, QWidget *Parent = nullptr);
     ~TQlvForm() override;
+
+    TUserDialogs &Dialogs() { return FDialogs; }
+    TDesktopOpener &Desktop() { return FDesktop; }
+    // The window as its parts see it.
+    TConvertHost &ConvertHost() { return FConvertHost; }
+    TVideoMakerHost &VideoMakerHost() { return FVideoMakerHost; }
+    TDvdMakerHost &DvdMakerHost() { return FDvdMakerHost; }
 
     // The show is in SlideContainer; Job carries what the chain needs of it beside the frames.
     void SetShow(const std::string &ProjectName, TConvertJob ShowPart, int AspectType);
@@ -78,50 +87,40 @@ public:
     // The DVD format and quality chosen on the parameters page.
     TVideoOutputOptions DvdParams() const;
 
-    bool ContinueWithMissingFiles(const std::string &ListText) override;
-    void LineChanged(int Line, TLineState State) override;
-    void ConvertFinished(const TConvertResult &Result) override;
+    // The conversion chain's side.
+    bool ContinueWithMissingFiles(const std::string &ListText);
+    void LineChanged(int Line, TLineState State);
+    void ConvertFinished(const TConvertResult &Result);
 
-    TFrameSizePoint ShowFrameSize() const override;
-    int64_t ShowDurationMs() const override;
-    bool DrawWatermark() const override { return FDrawWatermark; }
-    void SetDrawWatermark(bool Value) override { FDrawWatermark = Value; }
-    void DeviceConfirmed() override { ConvertButtonClick(); }
-    bool HasWatermarkData() const override { return !FShowPart.WatermarkData.empty(); }
-    void QualityPageHeight(int Extra) override;
+    // The presets and quality pages' side.
+    TFrameSizePoint ShowFrameSize() const;
+    int64_t ShowDurationMs() const;
+    bool DrawWatermark() const { return FDrawWatermark; }
+    void SetDrawWatermark(bool Value) { FDrawWatermark = Value; }
+    bool HasWatermarkData() const { return !FShowPart.WatermarkData.empty(); }
+    void QualityPageHeight(int Extra);
 
-    bool ChainStopped() const override { return FDvdStopped; }
-    void StopChain() override { FDvdStopped = true; }
-    void ProcessMessages() override;
-    void ShowMessage(TDvdMessage Kind, const std::string &Text) override;
-    bool AskRetry(const std::string &Text) override;
-    bool AskYes(const std::string &Text) override { return Ask(Text); }
-    void SetGauge(int Line, int Value) override;
-    void LineDone(int Line) override;
-    int SlideCount() const override;
-    bool RenderSlideFrame(int Index, TBitmap32 &Frame) override;
-    void ShowDvdPage(TDvdPage Page) override;
-    void EnableNext(bool Value) override;
-    void OpenFolder(const std::string &Path) override;
+    // The DVD making's side.
+    bool DvdStopped() const { return FDvdStopped; }
+    void StopDvd() { FDvdStopped = true; }
+    void ShowMessage(TDvdMessage Kind, const std::string &Text);
+    // A Yes/No question; true for Yes.
+    bool Ask(const std::string &Question);
+    void SetGauge(int Line, int Value);
+    void LineDone(int Line);
+    bool RenderSlideFrame(int Index, TBitmap32 &Frame);
+    void ShowDvdPage(TDvdPage Page);
 
     void LoadSettings();
     void SaveSettings();
 
-    // Test seams: the answer to the questions instead of a message box; -1 asks the user.
-    int AutoAnswer = -1;
-    // The last message shown (tests read it).
-    std::string LastMessage;
-    // With AutoAnswer set, the save and folder dialogs' answer; empty cancels.
-    std::string AutoSaveFile;
-    // With AutoAnswer set, what the desktop would have shown instead of showing it.
-    std::vector<std::string> OpenedFolders;
     // Where the presets page finds the shipped database and keeps the user's copies.
     std::string PresetsFolder;
     std::string AppDataFolder;
 
     // The look, light or dark as the editor last chose.
     std::unique_ptr<TActionsSkins> Skins;
-    TActionsOpenGL ActionsOpenGL;
+    TActionsOpenGLExport ActionsOpenGL;
     TImage2Avi Image2Avi;
     std::unique_ptr<TZelAviConverter> AviConverter;
     TVideoOldFormats VideoOldFormats{0};
@@ -193,7 +192,6 @@ private:
     // The preset table's entry: the web size, or the DVD norm x 3 + quality.
     int PresetIndex() const;
     TUserParams UserParams() const;
-    bool Ask(const std::string &Question);
     void Inform(const std::string &Message);
     void UpdateProgress();
     void StartChain(TConvertJob Job);
@@ -205,6 +203,11 @@ private:
     void ShowFinishResult(const TConvertResult &Result);
     std::string ChoiceCaption(const QPushButton *Button) const;
 
+    TUserDialogs &FDialogs;
+    TDesktopOpener &FDesktop;
+    TQlvConvertHost FConvertHost{*this};
+    TQlvVideoMakerHost FVideoMakerHost{*this};
+    TQlvDvdMakerHost FDvdMakerHost{*this};
     QStackedWidget *FPages = nullptr;
     std::map<TQlvPage, int> FPageIndex;
     TQlvPage FPage = TQlvPage::PageMain;

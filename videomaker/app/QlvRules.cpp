@@ -175,11 +175,11 @@ TVideoOutputOptions PresetVideoParams(const TOutputOptions &OO) {
 std::string SaveFilterFor(const std::string &FileExt) {
     std::string ext = !FileExt.empty() && FileExt[0] == '.' ? FileExt.substr(1) : FileExt;
     if (ext.empty())
-        return "AVI-файлы (*.avi)";
+        return "AVI-файлы|*.avi";
     std::string upper = ext;
     std::transform(upper.begin(), upper.end(), upper.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return "Видео в формате " + upper + " (*." + ext + ")";
+    return "Видео в формате " + upper + "|*." + ext;
 }
 
 std::string WithDefaultExtension(const std::string &File, const std::string &Ext) {

@@ -73,7 +73,8 @@ TUserParams ReadPreset(const TVideoOutputOptions &Preset);
 // The output choice of a quality-page preset: its encoder options, the frame rate with "." and
 // the frame size parsed; "xvid" is written by "mpeg4" with the tag "XVID".
 TVideoOutputOptions PresetVideoParams(const TOutputOptions &OO);
-// The save dialog's filter for a container extension ("mp4" or ".mp4"); the AVI filter for none.
+// The save dialog's filter ("name|pattern") for a container extension ("mp4" or ".mp4"); the
+// AVI filter for none.
 std::string SaveFilterFor(const std::string &FileExt);
 // The chosen file with Ext ("avi", no dot) added when the name has no extension.
 std::string WithDefaultExtension(const std::string &File, const std::string &Ext);

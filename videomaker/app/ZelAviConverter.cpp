@@ -3,7 +3,7 @@
 #include "engine/base/Numbers.h"
 #include "engine/show/SlideContainer.h"
 #include "videomaker/Image2Avi.h"
-#include "videomaker/app/ActionsOpenGL.h"
+#include "videomaker/app/ActionsOpenGLExport.h"
 #include "videomaker/app/QlvRules.h"
 
 #include <QCoreApplication>
@@ -24,7 +24,7 @@ int64_t TickCount() {
 
 } // namespace
 
-TZelAviConverter::TZelAviConverter(TActionsOpenGL &Renderer, TImage2Avi &Encoder,
+TZelAviConverter::TZelAviConverter(TActionsOpenGLExport &Renderer, TImage2Avi &Encoder,
                                    TConvertHost &Host)
     : FRenderer(Renderer), FEncoder(Encoder), FHost(Host),
       FAudio(std::make_unique<TAudioConverter>()) {}

@@ -9,19 +9,18 @@
 // chain from step to step; the mixer, the renderer and the encoder run on threads of their own
 // and report back through that loop. Stop is an atomic, read by all of them.
 
-#include "videomaker/SoundtrackLayout.h"
+#include "videomaker/SoundtrackMixLayout.h"
 #include "videomaker/VideoFormats.h"
 
 #include <QObject>
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-class TActionsOpenGL;
+class TActionsOpenGLExport;
 class TImage2Avi;
 
 enum class TConvertType { ctVideo, ctDvd, ctFLV };
@@ -41,10 +40,7 @@ public:
     virtual ~TConvertHost() = default;
     // The question about missing files; true goes on.
     virtual bool ContinueWithMissingFiles(const std::string &ListText) = 0;
-    virtual void LineChanged(int Line, TLineState State) {
-        (void)Line;
-        (void)State;
-    }
+    virtual void LineChanged(int Line, TLineState State) = 0;
     // Step 4 has ended; the output is complete, or gone.
     virtual void ConvertFinished(const TConvertResult &Result) = 0;
 };
@@ -65,7 +61,7 @@ struct TConvertJob {
 
 class TZelAviConverter : public QObject {
 public:
-    TZelAviConverter(TActionsOpenGL &Renderer, TImage2Avi &Encoder, TConvertHost &Host);
+    TZelAviConverter(TActionsOpenGLExport &Renderer, TImage2Avi &Encoder, TConvertHost &Host);
     ~TZelAviConverter() override;
 
     // Runs the chain once; the host hears of its end.
@@ -98,7 +94,7 @@ private:
     void SetLine(int Line, TLineState State);
     void Later(int DelayMs, void (TZelAviConverter::*Step)());
 
-    TActionsOpenGL &FRenderer;
+    TActionsOpenGLExport &FRenderer;
     TImage2Avi &FEncoder;
     TConvertHost &FHost;
     std::unique_ptr<TAudioConverter> FAudio;

@@ -3,16 +3,14 @@
 #include "engine/base/Numbers.h"
 #include "platform/burner/Burner.h"
 #include "platform/media/SoundDecoder.h"
-#include "platform/shell/Shell.h"
-#include "layers/PictureRoutines.h"
-#include "core/ZelFilesUtils.h"
-#include "core/ZelUtils.h"
+#include "project/PictureRoutines.h"
+#include "services/ZelFilesUtils.h"
+#include "services/ZelUtils.h"
 #include "videomaker/CollageRender.h"
 #include "videomaker/Image2Avi.h"
 #include "videomaker/dvd/FormDVDOptions.h"
 #include "videomaker/dvd/FormSelectDvdPreview.h"
 
-#include <QFileDialog>
 #include <QImage>
 #include <QPainter>
 #include <QPushButton>
@@ -64,27 +62,6 @@ std::string DvdErrorText(const std::string &detail) {
     return "Ошибка при создании DVD.\n" + detail;
 }
 
-void TDvdMakerHost::OpenFolder(const std::string &Path) { platform::shell::openInShell(Path); }
-
-std::string TDvdMakerHost::ChooseFile(TDvdFileChoice Kind, QWidget *Owner) {
-    struct Dialog {
-        TDvdFileChoice Kind;
-        const char *Caption;
-        const char *Filter;
-    };
-    static const Dialog dialogs[] = {
-        {TDvdFileChoice::MenuBackground, "Выбор фона",
-         "Изображения (*.jpg *.jpeg *.png *.bmp *.gif *.tif *.tiff)"},
-        {TDvdFileChoice::MenuMusic, "Выбор музыки", "Музыкальный файлы (*.mp3 *.wma *.wav *.flac)"},
-        {TDvdFileChoice::PreviewPicture, "Выбрать фото", DvdPictureFilter},
-    };
-    for (const Dialog &dialog : dialogs)
-        if (dialog.Kind == Kind)
-            return QFileDialog::getOpenFileName(Owner, dialog.Caption, {}, dialog.Filter)
-                .toStdString();
-    return {};
-}
-
 TActionsDVD::TActionsDVD(TDvdMakerHost &host) : FHost(host) {}
 
 TActionsDVD::~TActionsDVD() { ClearLayers(); }
@@ -119,7 +96,7 @@ bool TActionsDVD::EnsureCreator() {
     if (DVDCreator)
         return true;
     try {
-        DVDCreator = std::make_unique<TDvdCreator>(ToolsFolder);
+        DVDCreator = std::make_unique<TDvdCreator>(FHost, ToolsFolder);
         return true;
     } catch (const std::exception &) {
         FHost.ShowMessage(TDvdMessage::Warning, "Не удалось загрузить модуль DVD Author, создание "
@@ -277,8 +254,6 @@ bool TActionsDVD::CreateDvdPaths() {
     creator.FTitles.clear();
     creator.SetNorm(Norm());
     creator.TimeOut = ToolTimeOut;
-    creator.ProcessMessages = [this] { FHost.ProcessMessages(); };
-    creator.Stopped = [this] { return FHost.ChainStopped(); };
     creator.TempPath.clear();
     creator.MenuDst.clear();
     if (EnabledMenu) {
@@ -689,7 +664,7 @@ bool TActionsDVD::SelectMusic(const std::string &FileName) {
 void TActionsDVD::ShowSelectPreview(QWidget *Owner) {
     try {
         TFormSelectDvdPreview dialog(*this, Owner);
-        dialog.exec();
+        FHost.ExecDialog(dialog);
     } catch (const std::exception &) {
         // The menu stays as it was.
     }
@@ -698,7 +673,7 @@ void TActionsDVD::ShowSelectPreview(QWidget *Owner) {
 void TActionsDVD::ShowOptionsDVD(QWidget *Owner) {
     try {
         TFormDVDOptions dialog(*this, Owner);
-        dialog.exec();
+        FHost.ExecDialog(dialog);
     } catch (const std::exception &) {
         // The menu stays as it was.
     }

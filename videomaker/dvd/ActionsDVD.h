@@ -27,44 +27,39 @@ enum class TDvdFileChoice { MenuBackground, MenuMusic, PreviewPicture };
 // The pages the DVD pages hand over to; the window shows them.
 enum class TDvdPage { SelectDVD, EditMenu, Params };
 
+class QDialog;
 class QWidget;
 
 // The lines of the conversion page the DVD chain reports on.
 constexpr int DvdMenuLine = 3;
 constexpr int DvdAuthorLine = 4;
 
-class TDvdMakerHost {
+// Every member is the window's to implement; the waiting members come from the driver's waiter.
+class TDvdMakerHost : public TDvdToolWaiter {
 public:
-    virtual ~TDvdMakerHost() = default;
-    virtual bool ChainStopped() const = 0;
     virtual void StopChain() = 0;
-    virtual void ProcessMessages() {}
     virtual void ShowMessage(TDvdMessage kind, const std::string &text) = 0;
     // The Retry/Cancel question; true for Retry.
     virtual bool AskRetry(const std::string &text) = 0;
     // A Yes/No question; true for Yes.
-    virtual bool AskYes(const std::string &text) {
-        (void)text;
-        return false;
-    }
-    virtual void SetGauge(int line, int value) { (void)line, (void)value; }
-    virtual void LineDone(int line) { (void)line; }
+    virtual bool AskYes(const std::string &text) = 0;
+    virtual void SetGauge(int line, int value) = 0;
+    virtual void LineDone(int line) = 0;
 
     // The show's slides as the picture-choice dialog steps through them: the renderer host seeks
     // to the slide, renders one frame and reads it back. False leaves Frame as it was.
-    virtual int SlideCount() const { return 0; }
-    virtual bool RenderSlideFrame(int Index, TBitmap32 &Frame) {
-        (void)Index, (void)Frame;
-        return false;
-    }
-    // An existing file chosen in an open dialog over Owner; empty when cancelled.
-    virtual std::string ChooseFile(TDvdFileChoice Kind, QWidget *Owner);
+    virtual int SlideCount() const = 0;
+    virtual bool RenderSlideFrame(int Index, TBitmap32 &Frame) = 0;
+    // An existing file chosen in an open dialog; empty when cancelled.
+    virtual std::string ChooseFile(TDvdFileChoice Kind) = 0;
+    // Runs one of the menu editor's modal dialogs.
+    virtual int ExecDialog(QDialog &Dialog) = 0;
     // The templates and disc pages are done: the window shows the next page.
-    virtual void ShowDvdPage(TDvdPage Page) { (void)Page; }
+    virtual void ShowDvdPage(TDvdPage Page) = 0;
     // The window's Next button (the recorder check disables it while no disc can be written).
-    virtual void EnableNext(bool Value) { (void)Value; }
+    virtual void EnableNext(bool Value) = 0;
     // Shows a folder in the desktop's file manager.
-    virtual void OpenFolder(const std::string &Path);
+    virtual void OpenFolder(const std::string &Path) = 0;
 };
 
 class TActionsDVD {

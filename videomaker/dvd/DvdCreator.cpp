@@ -40,7 +40,8 @@ void savePicture(const QImage &image, const std::string &file) {
 
 } // namespace
 
-TDvdCreator::TDvdCreator(std::string ToolsFolder) : FToolsFolder(std::move(ToolsFolder)) {
+TDvdCreator::TDvdCreator(TDvdToolWaiter &Waiter, std::string ToolsFolder)
+    : FWaiter(Waiter), FToolsFolder(std::move(ToolsFolder)) {
     for (const char *tool : {"dvdauthor", "spumux"})
         if (!toolExists(FToolsFolder, tool))
             throw std::runtime_error(std::string("DVD tool not found: ") + tool);
@@ -55,8 +56,8 @@ void TDvdCreator::SetNorm(VideoNorm norm) {
 ToolRun TDvdCreator::Run() {
     ToolRun run;
     run.TimeOut = TimeOut;
-    run.Idle = ProcessMessages;
-    run.Stopped = Stopped;
+    run.Idle = [this] { FWaiter.ProcessMessages(); };
+    run.Stopped = [this] { return FWaiter.ChainStopped(); };
     run.OnLine = [this](const std::string &line) { FLog.push_back(line); };
     return run;
 }

@@ -4,13 +4,13 @@
 // menu, then dvdauthor writes the structure; output lines beginning with "err" (any case) and a
 // failing exit status are errors.
 //
-// Threads: the user-interface thread; ProcessMessages runs between the tools' output reads.
+// Threads: the user-interface thread; the waiter's ProcessMessages runs between the tools' output
+// reads.
 
 #include "platform/bitmap32/Bitmap32.h"
 #include "platform/dvd/DvdTools.h"
 
 #include <chrono>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,11 +28,21 @@ struct TDvdTitle {
     std::vector<int64_t> ChaptersMs;         // chapter starts; empty: one chapter
 };
 
+// What the driver asks of its caller while a tool runs.
+class TDvdToolWaiter {
+public:
+    virtual ~TDvdToolWaiter() = default;
+    // Keeps the window alive between the tools' output reads.
+    virtual void ProcessMessages() = 0;
+    // True once the user has stopped the chain: the running tool is ended.
+    virtual bool ChainStopped() const = 0;
+};
+
 class TDvdCreator {
 public:
     // Throws std::runtime_error when dvdauthor or spumux cannot be found in ToolsFolder (PATH
     // when empty).
-    explicit TDvdCreator(std::string ToolsFolder = {});
+    explicit TDvdCreator(TDvdToolWaiter &Waiter, std::string ToolsFolder = {});
 
     const std::vector<std::string> &Log() const { return FLog; }
     std::vector<std::unique_ptr<TDvdButton>> FButtons;
@@ -44,8 +54,6 @@ public:
     std::string MenuSrc, MenuDst;
     std::string DvdPath;
     std::chrono::milliseconds TimeOut{std::chrono::minutes(30)}; // per tool run
-    std::function<void()> ProcessMessages;
-    std::function<bool()> Stopped;
 
     // Sets the norm and the menu size together.
     void SetNorm(platform::dvd::VideoNorm norm);
@@ -58,6 +66,7 @@ private:
     platform::dvd::ToolRun Run();
     void Check(const platform::dvd::ToolResult &result);
 
+    TDvdToolWaiter &FWaiter;
     std::string FToolsFolder;
     std::vector<std::string> FLog;
 };

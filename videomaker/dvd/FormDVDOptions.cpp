@@ -33,10 +33,7 @@ void TColorShape::paintEvent(QPaintEvent *) {
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
-void TColorShape::mousePressEvent(QMouseEvent *) {
-    if (OnMouseDown)
-        OnMouseDown();
-}
+void TColorShape::mousePressEvent(QMouseEvent *) { Q_EMIT Pressed(); }
 
 TFormDVDOptions::TFormDVDOptions(TActionsDVD &dvd, QWidget *parent) : QDialog(parent), FDvd(dvd) {
     setObjectName("FormDVDOptions");
@@ -84,7 +81,7 @@ TFormDVDOptions::TFormDVDOptions(TActionsDVD &dvd, QWidget *parent) : QDialog(pa
     layout->addLayout(buttons);
 
     connect(ButtonColor, &QPushButton::clicked, this, [this] { ButtonColorClick(); });
-    ShapeBorderColor->OnMouseDown = [this] { ButtonColor->click(); };
+    connect(ShapeBorderColor, &TColorShape::Pressed, ButtonColor, &QPushButton::click);
     connect(TrackBarBorder, &QSlider::valueChanged, this,
             [this] { CheckBoxBorder->setChecked(true); });
     connect(ButtonOK, &QPushButton::clicked, this, [this] { ButtonOKClick(); });

@@ -8,21 +8,22 @@
 
 #include <QDialog>
 
-#include <functional>
-
 class QCheckBox;
 class QPushButton;
 class QSlider;
 class QSpinBox;
 class TActionsDVD;
 
-// A rectangle of one colour; a press on it with any button runs OnMouseDown.
+// A rectangle of one colour; a press on it with any button signals Pressed.
 class TColorShape : public QWidget {
+    Q_OBJECT
 public:
     explicit TColorShape(QWidget *parent = nullptr);
     TColor Color() const { return FColor; }
     void SetColor(TColor value);
-    std::function<void()> OnMouseDown;
+
+Q_SIGNALS:
+    void Pressed();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

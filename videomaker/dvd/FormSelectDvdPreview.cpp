@@ -15,8 +15,8 @@
 #include <QVBoxLayout>
 
 const char *const DvdPictureFilter =
-    "Все изображения (*.jpg *.jpeg *.tif *.gif *.pcx *.bmp *.ico *.cur *.png *.dcm *.wmf *.emf "
-    "*.tga *.pxm *.wbmp *.jp2 *.j2k *.dcx *.crw *.psd *.iev *.lyr *.all)";
+    "Все изображения|*.jpg;*.jpeg;*.tif;*.gif;*.pcx;*.bmp;*.ico;*.cur;*.png;*.dcm;*.wmf;*.emf;"
+    "*.tga;*.pxm;*.wbmp;*.jp2;*.j2k;*.dcx;*.crw;*.psd;*.iev;*.lyr;*.all";
 
 TDvdPreviewChoice &DvdPreviewChoice() {
     static TDvdPreviewChoice choice;
@@ -185,7 +185,7 @@ void TFormSelectDvdPreview::EditSlideNumberEnter() {
 }
 
 void TFormSelectDvdPreview::ButtonOpenClick() {
-    const std::string file = FDvd.Host().ChooseFile(TDvdFileChoice::PreviewPicture, this);
+    const std::string file = FDvd.Host().ChooseFile(TDvdFileChoice::PreviewPicture);
     if (file.empty())
         return;
     TBitmap32 read;

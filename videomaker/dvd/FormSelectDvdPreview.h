@@ -54,5 +54,5 @@ private:
     TActionsDVD &FDvd;
 };
 
-// "Все изображения" with the picture patterns of the open dialog.
+// "Все изображения" with the picture patterns of the open dialog, in the "name|pattern" form.
 extern const char *const DvdPictureFilter;

@@ -1,8 +1,7 @@
 #include "videomaker/dvd/FrameDvdMenuEdit.h"
 
-#include "widgets/CommonDialogs.h"
-#include "dialogs/DlgSettingsWatermark.h"
-#include "widgets/ZelMessageDialog.h"
+#include "services/controls/CommonDialogs.h"
+#include "services/controls/DlgSettingsWatermark.h"
 #include "videomaker/dvd/ActionsDVD.h"
 
 #include <QGridLayout>
@@ -105,13 +104,13 @@ bool TFrameDvdMenuEdit::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void TFrameDvdMenuEdit::SelectBackground() {
-    const std::string file = FDvd.Host().ChooseFile(TDvdFileChoice::MenuBackground, this);
+    const std::string file = FDvd.Host().ChooseFile(TDvdFileChoice::MenuBackground);
     if (FDvd.SelectBackground(file))
         MenuEdit32->update();
 }
 
 void TFrameDvdMenuEdit::SelectMusic() {
-    FDvd.SelectMusic(FDvd.Host().ChooseFile(TDvdFileChoice::MenuMusic, this));
+    FDvd.SelectMusic(FDvd.Host().ChooseFile(TDvdFileChoice::MenuMusic));
 }
 
 void TFrameDvdMenuEdit::MenuToComponents() {
@@ -133,6 +132,7 @@ void TFrameDvdMenuEdit::ShowSaveTemplate() {
                           "Новый шаблон") != QDialog::Accepted)
         return;
     const bool saved = FDvd.SaveDvdTemplate(input.Edit->text().toStdString());
-    ZelMessageBox(saved ? "Шаблон успешно сохранен." : "Не удалось сохранить файл шаблона.", 0x40);
+    FDvd.Host().ShowMessage(TDvdMessage::Information, saved ? "Шаблон успешно сохранен."
+                                                            : "Не удалось сохранить файл шаблона.");
     MenuEdit32->update();
 }

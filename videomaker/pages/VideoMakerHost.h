@@ -1,5 +1,6 @@
 #pragma once
-// What the presets and quality pages need from the video maker's window.
+// What the presets and quality pages need from the video maker's window; every member is the
+// window's to implement.
 
 #include "videomaker/OutputOptions.h"
 
@@ -16,12 +17,9 @@ public:
     virtual void DeviceConfirmed() = 0;
     // The logo editor over a black background of that size; true when the user confirmed it
     // (the logo data is then in the project's settings).
-    virtual bool EditWatermark(TFrameSizePoint Background) {
-        (void)Background;
-        return false;
-    }
-    virtual bool HasWatermarkData() const { return false; }
+    virtual bool EditWatermark(TFrameSizePoint Background) = 0;
+    virtual bool HasWatermarkData() const = 0;
     // The quality page wants this many pixels above the window's minimum height while the
     // window shows it (0: the minimum).
-    virtual void QualityPageHeight(int Extra) { (void)Extra; }
+    virtual void QualityPageHeight(int Extra) = 0;
 };

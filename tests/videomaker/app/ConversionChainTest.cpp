@@ -14,7 +14,7 @@
 #include "layers/logo/LogoLayers.h"
 #include "layers/logo/WatermarkText.h"
 #include "videomaker/Image2Avi.h"
-#include "videomaker/app/ActionsOpenGL.h"
+#include "videomaker/app/ActionsOpenGLExport.h"
 #include "videomaker/app/ProjectLoad.h"
 #include "videomaker/app/QlvRules.h"
 #include "videomaker/app/ZelAviConverter.h"
@@ -66,12 +66,14 @@ public:
         Asked = ListText;
         return Answer;
     }
+    void LineChanged(int Line, TLineState State) override { Lines.emplace_back(Line, State); }
     void ConvertFinished(const TConvertResult &R) override {
         Result = R;
         Done = true;
     }
     bool Answer = true;
     std::string Asked;
+    std::vector<std::pair<int, TLineState>> Lines;
     bool Done = false;
     TConvertResult Result;
 };
@@ -134,7 +136,7 @@ protected:
 
     std::string SaveProject() { return SaveSmallProject(folder.string() + "/"); }
 
-    TActionsOpenGL renderer;
+    TActionsOpenGLExport renderer;
     TImage2Avi encoder;
     TRecordingHost host;
     std::unique_ptr<TZelAviConverter> converter;
@@ -152,6 +154,12 @@ TEST_F(ConversionChain, PhotoShowWithMusicBecomesAnMp4) {
     Run(std::move(job));
     ASSERT_EQ(host.Result.Outcome, TConvertOutcome::Succeeded) << host.Result.Error;
     EXPECT_EQ(host.Asked, "");
+    // The page's lines run one after the other: files, sound, pictures.
+    using L = TLineState;
+    const std::vector<std::pair<int, TLineState>> lines = {{1, L::Running}, {1, L::Done},
+                                                           {2, L::Running}, {2, L::Done},
+                                                           {3, L::Running}, {3, L::Done}};
+    EXPECT_EQ(host.Lines, lines);
     const TProbe p = Probe(path("out/show.mp4"));
     EXPECT_EQ(p.width, 96);
     EXPECT_EQ(p.height, 54);

@@ -152,9 +152,9 @@ TEST(QlvParams, QualityPageChoiceAsOutputParameters) {
 }
 
 TEST(QlvParams, SaveDialogFilterAndExtension) {
-    EXPECT_EQ(SaveFilterFor(""), "AVI-файлы (*.avi)");
-    EXPECT_EQ(SaveFilterFor(".mp4"), "Видео в формате MP4 (*.mp4)");
-    EXPECT_EQ(SaveFilterFor("mkv"), "Видео в формате MKV (*.mkv)");
+    EXPECT_EQ(SaveFilterFor(""), "AVI-файлы|*.avi");
+    EXPECT_EQ(SaveFilterFor(".mp4"), "Видео в формате MP4|*.mp4");
+    EXPECT_EQ(SaveFilterFor("mkv"), "Видео в формате MKV|*.mkv");
     EXPECT_EQ(WithDefaultExtension("/v/show", "mp4"), "/v/show.mp4");
     EXPECT_EQ(WithDefaultExtension("/v/show.avi", "mp4"), "/v/show.avi"); // the user's own
     EXPECT_EQ(WithDefaultExtension("/v.d/show", "avi"), "/v.d/show.avi"); // a dot in a folder

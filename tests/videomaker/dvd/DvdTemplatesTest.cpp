@@ -1,6 +1,7 @@
 // Menu templates: listing, names, saving, loading and deleting.
 #include "DvdTestApp.h"
-#include "core/AppDataManager.h"
+#include "services/AppDataManager.h"
+#include "tests/support/FakeDvdMakerHost.h"
 #include "videomaker/dvd/ActionsDVD.h"
 
 #include <gtest/gtest.h>
@@ -14,16 +15,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-class Host : public TDvdMakerHost {
-public:
-    bool ChainStopped() const override { return false; }
-    void StopChain() override {}
-    void ShowMessage(TDvdMessage, const std::string &text) override { Messages.push_back(text); }
-    bool AskRetry(const std::string &) override { return false; }
-    bool AskYes(const std::string &) override { return true; }
-    std::vector<std::string> Messages;
-};
 
 class DvdTemplatesTest : public ::testing::Test {
 protected:
@@ -57,7 +48,7 @@ protected:
         std::ofstream(folder / "Template.jpg") << "jpg";
     }
     fs::path mDir;
-    Host mHost;
+    TFakeDvdMakerHost mHost;
     TActionsDVD mDvd{mHost};
 };
 

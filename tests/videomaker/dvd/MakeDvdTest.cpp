@@ -3,6 +3,7 @@
 #include "DvdTestApp.h"
 #include "platform/burner/Burner.h"
 #include "platform/dvd/ToolProcess.h"
+#include "tests/support/FakeDvdMakerHost.h"
 #include "videomaker/Image2Avi.h"
 #include "videomaker/dvd/ActionsDVD.h"
 
@@ -18,25 +19,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-class TestHost : public TDvdMakerHost {
-public:
-    bool ChainStopped() const override { return Stopped; }
-    void StopChain() override { Stopped = true; }
-    void ShowMessage(TDvdMessage kind, const std::string &text) override {
-        Messages.emplace_back(kind, text);
-    }
-    bool AskRetry(const std::string &) override { return ++Asked < 2 && Retry; }
-    bool Stopped = false, Retry = false;
-    int Asked = 0;
-    std::vector<std::pair<TDvdMessage, std::string>> Messages;
-    std::string Text() const {
-        std::string all;
-        for (const auto &m : Messages)
-            all += m.second + "\n";
-        return all;
-    }
-};
 
 std::string readFile(const fs::path &path) {
     std::ifstream in(path, std::ios::binary);
@@ -114,7 +96,7 @@ protected:
 TEST_F(MakeDvdTest, FoldersWithAMenuReadBackInBothNorms) {
     for (const bool ntsc : {false, true}) {
         SCOPED_TRACE(ntsc ? "NTSC" : "PAL");
-        TestHost host;
+        TFakeDvdMakerHost host;
         TActionsDVD dvd(host);
         Prepare(dvd, ntsc, true);
         dvd.DvdType = dtFolders;
@@ -141,7 +123,7 @@ TEST_F(MakeDvdTest, FoldersWithAMenuReadBackInBothNorms) {
 }
 
 TEST_F(MakeDvdTest, ImageListsVideoTsWithUdfAndBurnsToAPseudoDrive) {
-    TestHost host;
+    TFakeDvdMakerHost host;
     TActionsDVD dvd(host);
     Prepare(dvd, false, true);
     dvd.DvdType = dtFolders;
@@ -171,7 +153,7 @@ TEST_F(MakeDvdTest, IsoAndDiscTargetsLeaveOnlyTheirResult) {
     } cases[] = {{dtISO, "show.iso"}, {dtDisc, "pseudo-disc.iso"}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.target);
-        TestHost host;
+        TFakeDvdMakerHost host;
         TActionsDVD dvd(host);
         Prepare(dvd, false, false);
         dvd.DvdType = c.type;
@@ -208,7 +190,7 @@ TEST_F(MakeDvdTest, FailuresEndWithTheirMessageAndKeepTheTitle) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        TestHost host;
+        TFakeDvdMakerHost host;
         TActionsDVD dvd(host);
         Prepare(dvd, false, c.menu);
         dvd.DvdType = dtISO;
@@ -231,9 +213,9 @@ TEST_F(MakeDvdTest, FailuresEndWithTheirMessageAndKeepTheTitle) {
             dvd.DVDPath = (mDir / "afile").string() + "/";
         EXPECT_FALSE(dvd.DVDFinishStage());
         ASSERT_EQ(host.Messages.size(), 1u) << host.Text();
-        EXPECT_EQ(host.Messages[0].first, TDvdMessage::Error);
-        EXPECT_EQ(host.Messages[0].second.rfind("Ошибка при создании DVD.\n", 0), 0u);
-        EXPECT_NE(host.Messages[0].second.find(c.expected), std::string::npos) << host.Text();
+        EXPECT_EQ(host.Kinds[0], TDvdMessage::Error);
+        EXPECT_EQ(host.Messages[0].rfind("Ошибка при создании DVD.\n", 0), 0u);
+        EXPECT_NE(host.Messages[0].find(c.expected), std::string::npos) << host.Text();
         EXPECT_TRUE(host.Stopped);
         EXPECT_TRUE(fs::exists(title));
         EXPECT_FALSE(fs::exists(dvd.IsoFile));
@@ -242,11 +224,11 @@ TEST_F(MakeDvdTest, FailuresEndWithTheirMessageAndKeepTheTitle) {
 }
 
 TEST_F(MakeDvdTest, MissingToolsGiveTheDriverWarning) {
-    TestHost host;
+    TFakeDvdMakerHost host;
     TActionsDVD dvd(host);
     dvd.ToolsFolder = (mDir / "empty").string();
     EXPECT_FALSE(dvd.EnsureCreator());
     ASSERT_EQ(host.Messages.size(), 1u);
-    EXPECT_EQ(host.Messages[0].second,
+    EXPECT_EQ(host.Messages[0],
               "Не удалось загрузить модуль DVD Author, создание DVD к сожалению невозможно.");
 }

@@ -1,8 +1,8 @@
 // The presets page over the shipped database, driven as a user would.
 #include "PagesTestApp.h"
-#include "core/ZelUtils.h"
+#include "services/ZelUtils.h"
+#include "tests/support/FakeVideoMakerHost.h"
 #include "videomaker/pages/FramePagePresets.h"
-#include "videomaker/pages/VideoMakerHost.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -19,16 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TestHost : public TVideoMakerHost {
-public:
-    TFrameSizePoint ShowFrameSize() const override { return {1280, 720}; }
-    int64_t ShowDurationMs() const override { return 60000; }
-    bool DrawWatermark() const override { return false; }
-    void SetDrawWatermark(bool) override {}
-    void DeviceConfirmed() override { ++Confirmed; }
-    int Confirmed = 0;
-};
-
 class PresetsPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -44,7 +34,7 @@ protected:
         page->resize(900, 600);
         return page;
     }
-    TestHost mHost;
+    TFakeVideoMakerHost mHost;
     fs::path mAppData;
 };
 

@@ -1,9 +1,9 @@
 // The quality page over small hand-made devices, driven as a user would.
 #include "PagesTestApp.h"
-#include "core/ZelUtils.h"
-#include "widgets/ZelMessageDialog.h"
+#include "services/ZelUtils.h"
+#include "services/controls/ZelMessageDialog.h"
+#include "tests/support/FakeVideoMakerHost.h"
 #include "videomaker/pages/FrameQuality.h"
-#include "videomaker/pages/VideoMakerHost.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,30 +19,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class TestHost : public TVideoMakerHost {
-public:
-    TFrameSizePoint ShowFrameSize() const override { return {1280, 720}; }
-    int64_t ShowDurationMs() const override { return 60000; }
-    bool DrawWatermark() const override { return Draw; }
-    void SetDrawWatermark(bool Value) override { Draw = Value; }
-    void DeviceConfirmed() override {}
-    bool EditWatermark(TFrameSizePoint Background) override {
-        ++Edited;
-        EditorBackground = Background;
-        HasLogo = HasLogo || ConfirmEditor;
-        return ConfirmEditor;
-    }
-    bool HasWatermarkData() const override { return HasLogo; }
-    void QualityPageHeight(int Extra) override { HeightExtra = Extra; }
-
-    bool Draw = false;
-    bool HasLogo = false;
-    bool ConfirmEditor = true;
-    int Edited = 0;
-    TFrameSizePoint EditorBackground;
-    int HeightExtra = -1;
-};
 
 struct PresetSpec {
     const char *Ext;
@@ -82,7 +58,7 @@ protected:
     TPreset &Preset() { return *mPage.CurrentPreset(); }
 
     QApplication &mApp = PagesTestApp(); // before the page
-    TestHost mHost;
+    TFakeVideoMakerHost mHost;
     TFrameQuality mPage{mHost};
 };
 

@@ -1,6 +1,8 @@
 // QlvToVideo: the project file and an optional mode word ("dvd", "web") from the editor.
 
 #include "engine/base/Numbers.h"
+#include "services/controls/UserDialogs.h"
+#include "videomaker/app/DesktopOpener.h"
 #include "videomaker/app/ProjectLoad.h"
 #include "videomaker/app/QlvForm.h"
 
@@ -19,7 +21,9 @@ int main(int argc, char *argv[]) {
     if (!command)
         return 1; // no project: no window
     QApplication app(argc, argv);
-    TQlvForm form;
+    TQtUserDialogs dialogs;
+    TShellDesktopOpener desktop;
+    TQlvForm form(dialogs, desktop);
     QApplication::setApplicationDisplayName(form.windowTitle());
     try {
         form.ActionsOpenGL.CreateOpenGL();

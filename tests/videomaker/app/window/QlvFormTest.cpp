@@ -3,7 +3,7 @@
 // the web page with its video, the DVD pages and a DVD folder made through them, and the
 // settings the window keeps between runs.
 
-#include "videomaker/app/QlvForm.h"
+#include "QlvFormFixture.h"
 #include "platform/dvd/ToolProcess.h"
 #include "platform/settings/SettingsKey.h"
 #include "core/AppDataManager.h"
@@ -17,9 +17,7 @@
 #include "videomaker/pages/FrameQuality.h"
 
 #include "tests/services/skins/SkinCheck.h"
-#include "tests/support/ScratchFolder.h"
 #include "tests/videomaker/app/SmallShow.h"
-#include "tests/videomaker/pages/PagesTestApp.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -43,42 +41,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class QlvFormTest : public ScratchFolderTest {
+class QlvFormTest : public QlvFormFixture {
 protected:
-    void SetUp() override {
-        ScratchFolderTest::SetUp();
-        PagesTestApp();
-        // Tests running side by side must not share the settings the window saves.
-        settingsBefore = platform::settings::SetSettingsFileName(path("settings.ini"));
-        dvdAppData = std::make_unique<TAppDataManager>("KalvarisTest", path("user") + "/");
-        if (const std::string failure = MakeForm(); !failure.empty())
-            GTEST_SKIP() << failure;
-    }
-    // A new window with an empty show, as the program starts; empty, or why it has no renderer.
-    std::string MakeForm() {
-        form.reset();
-        form = std::make_unique<TQlvForm>();
-        form->AutoAnswer = 1;
-        form->AppDataFolder = path("appdata") + "/";
-        fs::create_directories(form->AppDataFolder);
-        form->DvdAppData = dvdAppData.get();
-        try {
-            form->ActionsOpenGL.CreateOpenGL();
-        } catch (const std::exception &e) {
-            return e.what();
-        }
-        SlideContainer = std::make_unique<TSlideContainer>();
-        SlideContainer->Clear();
-        SlideContainer->SetAspect(2);
-        return {};
-    }
-    void TearDown() override {
-        form.reset();
-        SlideContainer.reset();
-        platform::settings::SetSettingsFileName(settingsBefore);
-        ScratchFolderTest::TearDown();
-    }
-
     // Three one-second slides, loaded the way the program does before it shows the choice.
     void LoadShow(TQlvMode Mode) {
         for (const auto &[name, color] :
@@ -115,6 +79,10 @@ protected:
         ASSERT_EQ(form->Page(), TQlvPage::PageFinish);
     }
     std::string Title() const { return form->TitleLabel->text().toStdString(); }
+    // The last message box the window showed.
+    std::string LastMessage() const {
+        return dialogs.Messages.empty() ? std::string() : dialogs.Messages.back();
+    }
 
     // The DVD templates page's item of the first shipped template (after the no-menu item).
     void SelectDvdItem(int Index) {
@@ -135,7 +103,7 @@ protected:
         fs::create_directories(folder / "site");
         Click(form->NextButton);
         WaitForFinish();
-        EXPECT_EQ(form->LastMessage, "Создание видео успешно завершено.");
+        EXPECT_EQ(LastMessage(), "Создание видео успешно завершено.");
         EXPECT_EQ(form->OpenFileButton->text(), "Открыть HTML-код для вставки на сайт");
         const fs::path show = folder / "site" / "Show";
         ASSERT_TRUE(fs::is_directory(show));
@@ -152,10 +120,6 @@ protected:
         EXPECT_EQ(p.width, 160);
         EXPECT_EQ(p.height, 90);
     }
-
-    std::unique_ptr<TAppDataManager> dvdAppData; // outlives the window
-    std::unique_ptr<TQlvForm> form;
-    std::string settingsBefore;
 };
 
 TEST_F(QlvFormTest, ChoiceRoutesAndTheirWayBack) {
@@ -234,12 +198,12 @@ TEST_F(QlvFormTest, AviThroughTheQualityPageToTheFinishPage) {
     ASSERT_GT(chosen.FrameW, 0);
     ASSERT_FALSE(chosen.OO.FileExt.empty());
 
-    form->AutoSaveFile = path("made"); // no extension: the container's is added
+    dialogs.SaveAnswers.push_back(path("made")); // no extension: the container's is added
     Click(form->NextButton);
     EXPECT_EQ(form->Page(), TQlvPage::PageConvert);
     EXPECT_EQ(form->CloseButton->text(), "Остановить");
     WaitForFinish();
-    EXPECT_EQ(form->LastMessage, "Создание видео успешно завершено.");
+    EXPECT_EQ(LastMessage(), "Создание видео успешно завершено.");
     EXPECT_EQ(form->CloseButton->text(), "Закрыть");
     EXPECT_TRUE(form->OpenFileButton->isEnabled());
 
@@ -255,7 +219,7 @@ TEST_F(QlvFormTest, AviThroughTheQualityPageToTheFinishPage) {
 TEST_F(QlvFormTest, StopInMidConversionEndsOnTheFinishPageWithoutFiles) {
     LoadShow(TQlvMode::Choice);
     Click(form->HdButton);
-    form->AutoSaveFile = path("out/stopped.mp4");
+    dialogs.SaveAnswers.push_back(path("out/stopped.mp4"));
     fs::create_directories(folder / "out");
     Click(form->NextButton);
     ASSERT_EQ(form->Page(), TQlvPage::PageConvert);
@@ -265,7 +229,7 @@ TEST_F(QlvFormTest, StopInMidConversionEndsOnTheFinishPageWithoutFiles) {
            clock.elapsed() < 60000)
         QTest::qWait(5);
     Click(form->CloseButton);
-    EXPECT_EQ(form->LastMessage, "Прервать создание видео?");
+    EXPECT_EQ(LastMessage(), "Прервать создание видео?");
     WaitForFinish();
     EXPECT_EQ(form->FinishTitle->text(), "Создание видео было остановлено");
     EXPECT_TRUE(form->CloseButton->isEnabled()); // the only way out of the finish page
@@ -345,13 +309,13 @@ TEST_F(QlvFormTest, DvdPagesAndTheirWayBack) {
     for (const int slide : {2, 0, 1, 1}) {
         SCOPED_TRACE(slide);
         TBitmap32 frame;
-        ASSERT_TRUE(form->RenderSlideFrame(slide, frame));
+        ASSERT_TRUE(form->DvdMakerHost().RenderSlideFrame(slide, frame));
         const TColor32 c = frame.Pixel(frame.Width() / 2, frame.Height() / 2);
         for (const int shift : {16, 8, 0})
             EXPECT_NEAR(int(c >> shift & 0xFF), int(slideColours[slide] >> shift & 0xFF), 40);
     }
     TBitmap32 untouched(2, 2);
-    EXPECT_FALSE(form->RenderSlideFrame(3, untouched));
+    EXPECT_FALSE(form->DvdMakerHost().RenderSlideFrame(3, untouched));
     EXPECT_EQ(untouched.Width(), 2);
     // The parameters page offers the DVD formats with their qualities; folders need no temporary
     // folder and no recorder.
@@ -394,12 +358,12 @@ TEST_F(QlvFormTest, DvdFolderWithAMenuFromStartUpToTheFinishPage) {
     Click(form->FrameDvdDisc->ButtonFolders);
     ASSERT_EQ(form->Page(), TQlvPage::PageParams);
     fs::create_directories(folder / "disc");
-    form->AutoSaveFile = path("disc");
+    dialogs.FolderAnswers.push_back(path("disc"));
     Click(form->NextButton);
     EXPECT_EQ(form->Page(), TQlvPage::PageConvert);
     EXPECT_TRUE(form->Gauges[3]->isVisible()); // the DVD line
     WaitForFinish();
-    EXPECT_EQ(form->LastMessage, "Создание DVD завершено.");
+    EXPECT_EQ(LastMessage(), "Создание DVD завершено.");
     EXPECT_EQ(form->OpenFolderButton->text(), "Открыть созданные DVD папки");
     EXPECT_EQ(form->Gauges[3]->value(), 100);
 
@@ -431,8 +395,8 @@ TEST_F(QlvFormTest, DvdFolderWithAMenuFromStartUpToTheFinishPage) {
     EXPECT_NE(info.find("Audio streams: 01"), std::string::npos) << info; // the music
 
     Click(form->OpenFolderButton);
-    ASSERT_EQ(form->OpenedFolders.size(), 1u);
-    EXPECT_EQ(fs::path(form->OpenedFolders[0]), made / "");
+    ASSERT_EQ(desktop.Opened.size(), 1u);
+    EXPECT_EQ(fs::path(desktop.Opened[0]), made / "");
 }
 
 // The editor's choice of look: the window and its presets, quality and DVD template pages take it
@@ -484,7 +448,7 @@ TEST_F(QlvFormTest, SettingsRoundTripAndStaleFoldersReplaced) {
     form->FLVFolder = path("");
     form->DVDTempFolder = path("");
     form.reset(); // the window saves on its way out
-    form = std::make_unique<TQlvForm>();
+    form = std::make_unique<TQlvForm>(dialogs, desktop);
     EXPECT_EQ(form->PlayerWidthEdit->text(), "640");
     EXPECT_EQ(form->PlayerHeightEdit->text(), "400");
     EXPECT_EQ(form->FLVFolder, path(""));
@@ -494,7 +458,7 @@ TEST_F(QlvFormTest, SettingsRoundTripAndStaleFoldersReplaced) {
     form->FLVFolder = path("gone/");
     form->DVDTempFolder = path("gone/");
     form.reset();
-    form = std::make_unique<TQlvForm>();
+    form = std::make_unique<TQlvForm>(dialogs, desktop);
     EXPECT_NE(form->FLVFolder, path("gone/"));
     EXPECT_EQ(form->DVDTempFolder, fs::temp_directory_path().string() + "/");
 }

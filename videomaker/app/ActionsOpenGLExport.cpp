@@ -1,4 +1,4 @@
-#include "videomaker/app/ActionsOpenGL.h"
+#include "videomaker/app/ActionsOpenGLExport.h"
 
 #include "engine/base/Numbers.h"
 #include "engine/gpu/GeometryContainer.h"
@@ -51,14 +51,14 @@ void ReleaseContextResources() {
 
 } // namespace
 
-TActionsOpenGL::TActionsOpenGL() = default;
+TActionsOpenGLExport::TActionsOpenGLExport() = default;
 
-TActionsOpenGL::~TActionsOpenGL() {
+TActionsOpenGLExport::~TActionsOpenGLExport() {
     DeleteWatermark();
     DestroyOpenGL();
 }
 
-void TActionsOpenGL::CreateOpenGL() {
+void TActionsOpenGLExport::CreateOpenGL() {
     if (FLoadThread)
         return;
     {
@@ -87,7 +87,7 @@ void TActionsOpenGL::CreateOpenGL() {
     FLoadThread->Start();
 }
 
-void TActionsOpenGL::DestroyOpenGL() {
+void TActionsOpenGLExport::DestroyOpenGL() {
     UnprepareVideoConvert();
     if (FLoadThread) {
         FLoadThread->Close();
@@ -99,11 +99,11 @@ void TActionsOpenGL::DestroyOpenGL() {
     }
 }
 
-int TActionsOpenGL::MaxTextureSize() const {
+int TActionsOpenGLExport::MaxTextureSize() const {
     return static_cast<int>(TextureContainerGroups[kPlayerContext].GetMaxTextureSize());
 }
 
-void TActionsOpenGL::PrepareVideoConvert(int FrameW, int FrameH, double FramesPerSecond) {
+void TActionsOpenGLExport::PrepareVideoConvert(int FrameW, int FrameH, double FramesPerSecond) {
     UnprepareVideoConvert();
     if (!SlideContainer)
         throw std::runtime_error("No show is loaded");
@@ -118,7 +118,7 @@ void TActionsOpenGL::PrepareVideoConvert(int FrameW, int FrameH, double FramesPe
     FVideoThread = std::move(thread);
 }
 
-void TActionsOpenGL::StartVideoConvert(TImage2Avi *Encoder, int64_t PreviewFrame) {
+void TActionsOpenGLExport::StartVideoConvert(TImage2Avi *Encoder, int64_t PreviewFrame) {
     if (!FVideoThread)
         return;
     StopConverting = false;
@@ -137,7 +137,7 @@ void TActionsOpenGL::StartVideoConvert(TImage2Avi *Encoder, int64_t PreviewFrame
     FVideoThread->Start(); // throws when no context can be made
 }
 
-void TActionsOpenGL::OnNewVideoFrame(const TBitmap32 &Frame) {
+void TActionsOpenGLExport::OnNewVideoFrame(const TBitmap32 &Frame) {
     if (StopConverting.load() || !FEncoder || Frame.Width() <= 0)
         return;
     if (!FEncoder->AddImage(Frame, true)) {
@@ -157,13 +157,13 @@ void TActionsOpenGL::OnNewVideoFrame(const TBitmap32 &Frame) {
     }
 }
 
-void TActionsOpenGL::StopVideoConvert() {
+void TActionsOpenGLExport::StopVideoConvert() {
     StopConverting = true;
     if (FVideoThread)
         FVideoThread->StopVideoRender();
 }
 
-void TActionsOpenGL::UnprepareVideoConvert() {
+void TActionsOpenGLExport::UnprepareVideoConvert() {
     if (!FVideoThread)
         return;
     StopVideoConvert();
@@ -196,7 +196,7 @@ bool ExportFrameWithin(double Length, double From, double To, int &Index, int &C
 
 } // namespace
 
-bool TActionsOpenGL::RenderSlideFrame(int Index, int Width, int Height, TBitmap32 &Frame) {
+bool TActionsOpenGLExport::RenderSlideFrame(int Index, int Width, int Height, TBitmap32 &Frame) {
     if (!SlideContainer || FVideoThread || !FLoadThread || Width <= 0 || Height <= 0)
         return false;
     SlideContainer->beginLock();
@@ -254,17 +254,17 @@ bool TActionsOpenGL::RenderSlideFrame(int Index, int Width, int Height, TBitmap3
     return true;
 }
 
-std::string TActionsOpenGL::ExportError() const {
+std::string TActionsOpenGLExport::ExportError() const {
     return FVideoThread ? FVideoThread->exportError() : std::string();
 }
 
-TBitmap32 TActionsOpenGL::PreviewForFLV() const {
+TBitmap32 TActionsOpenGLExport::PreviewForFLV() const {
     std::lock_guard lock(FPreviewLock);
     return FPreviewForFLV;
 }
 
-std::string TActionsOpenGL::CreateWatermark(const std::string &WatermarkXMLData, int FrameW,
-                                            int FrameH) {
+std::string TActionsOpenGLExport::CreateWatermark(const std::string &WatermarkXMLData, int FrameW,
+                                                  int FrameH) {
     DeleteWatermark();
     if (FrameW <= 0 || FrameH <= 0)
         return {};
@@ -289,7 +289,7 @@ std::string TActionsOpenGL::CreateWatermark(const std::string &WatermarkXMLData,
     return FWatermarkFile;
 }
 
-void TActionsOpenGL::DeleteWatermark() {
+void TActionsOpenGLExport::DeleteWatermark() {
     if (FWatermarkFile.empty())
         return;
     std::error_code ignored;

@@ -1,4 +1,4 @@
-#include "videomaker/SoundtrackLayout.h"
+#include "videomaker/SoundtrackMixLayout.h"
 #include "GuiApp.h"
 #include "tests/platform/media/MediaProbe.h"
 
@@ -31,7 +31,7 @@ std::vector<TPlaced> Placed(const TBassPlaylist &playlist) {
     return placed;
 }
 
-class SoundtrackLayoutTest : public ::testing::Test {
+class SoundtrackMixLayoutTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fs::create_directories(dir);
@@ -70,7 +70,7 @@ protected:
     TBassPlaylist even{&mixer}, odd{&mixer}, transitions{&mixer};
 };
 
-TEST_F(SoundtrackLayoutTest, SlideSoundsAlternateAndStartByTheirType) {
+TEST_F(SoundtrackMixLayoutTest, SlideSoundsAlternateAndStartByTheirType) {
     struct Case {
         const char *name;
         int startType, startTime;
@@ -107,7 +107,7 @@ TEST_F(SoundtrackLayoutTest, SlideSoundsAlternateAndStartByTheirType) {
     }
 }
 
-TEST_F(SoundtrackLayoutTest, SilentOrEmptySlideSoundsContributeNothingOrZeroVolume) {
+TEST_F(SoundtrackMixLayoutTest, SilentOrEmptySlideSoundsContributeNothingOrZeroVolume) {
     TSoundtrackShow show = Show({{5, 1}, {5, 1}, {5, 1}});
     show.Slides[0].Audio.SlideTrack = Sound(3); // 3 ms: empty
     show.Slides[1].Audio.SlideTrack = Sound(1000);
@@ -121,7 +121,7 @@ TEST_F(SoundtrackLayoutTest, SilentOrEmptySlideSoundsContributeNothingOrZeroVolu
     EXPECT_EQ(even.GetTrack(0)->BeforeSilent, 8000);
 }
 
-TEST_F(SoundtrackLayoutTest, TransitionSoundsAreCentredOrCutAndFaded) {
+TEST_F(SoundtrackMixLayoutTest, TransitionSoundsAreCentredOrCutAndFaded) {
     struct Case {
         const char *name;
         int64_t soundMs;
@@ -144,7 +144,7 @@ TEST_F(SoundtrackLayoutTest, TransitionSoundsAreCentredOrCutAndFaded) {
     }
 }
 
-TEST_F(SoundtrackLayoutTest, VolumeEnvelopesFollowTheSlidesInTimeOrder) {
+TEST_F(SoundtrackMixLayoutTest, VolumeEnvelopesFollowTheSlidesInTimeOrder) {
     TSoundtrackShow show = Show({{5, 1}, {0.5, 0}, {4, 1}});
     show.Slides[0].Audio.MusicVolume = 40;
     show.Slides[1].Audio.RecordsMute = true;
@@ -162,7 +162,7 @@ TEST_F(SoundtrackLayoutTest, VolumeEnvelopesFollowTheSlidesInTimeOrder) {
     EXPECT_EQ(points, expected);
 }
 
-TEST_F(SoundtrackLayoutTest, ClipSoundsRepeatUntilTheSlideEnds) {
+TEST_F(SoundtrackMixLayoutTest, ClipSoundsRepeatUntilTheSlideEnds) {
     struct Case {
         const char *name;
         TClipSound clip;
@@ -186,7 +186,7 @@ TEST_F(SoundtrackLayoutTest, ClipSoundsRepeatUntilTheSlideEnds) {
     }
 }
 
-TEST_F(SoundtrackLayoutTest, ConverterKeepsFivePlaylistsThenTheClips) {
+TEST_F(SoundtrackMixLayoutTest, ConverterKeepsFivePlaylistsThenTheClips) {
     TSoundtrackShow show = Show({{5, 1}, {5, 1}, {5, 1}});
     show.Slides[0].Clips = {{sound, 0, 2, 0, false}, {sound, 0, 2, 1, false}};
     show.Slides[1].Clips = {{sound, 0, 2, 0, false}};

@@ -1,4 +1,4 @@
-#include "videomaker/SoundtrackLayout.h"
+#include "videomaker/SoundtrackMixLayout.h"
 
 #include "engine/base/Numbers.h"
 #include "engine/show/Slide.h"

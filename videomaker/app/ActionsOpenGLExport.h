@@ -19,13 +19,13 @@
 class TImage2Avi;
 class TLoadThread;
 
-class TActionsOpenGL {
+class TActionsOpenGLExport {
 public:
-    TActionsOpenGL();
+    TActionsOpenGLExport();
     // DeleteWatermark, DestroyOpenGL.
-    ~TActionsOpenGL();
-    TActionsOpenGL(const TActionsOpenGL &) = delete;
-    TActionsOpenGL &operator=(const TActionsOpenGL &) = delete;
+    ~TActionsOpenGLExport();
+    TActionsOpenGLExport(const TActionsOpenGLExport &) = delete;
+    TActionsOpenGLExport &operator=(const TActionsOpenGLExport &) = delete;
 
     // Makes an OpenGL context once to learn the GPU's limits and starts the load thread. Throws
     // std::runtime_error with the reason when no context can be made.

@@ -1,0 +1,316 @@
+// The video maker's window as the program builds it, every page made: each action and button
+// has a receiver, and each member of the interfaces its parts call reaches the window. What is
+// not wired yet is listed in one table; the test fails for an unlisted item that is not wired and
+// for a listed item that is (its row then goes).
+
+#include "QlvFormFixture.h"
+#include "services/AppLog.h"
+#include "services/controls/ThumbnailView.h"
+#include "videomaker/dvd/FrameDvdDisc.h"
+#include "videomaker/dvd/FrameDvdMenuEdit.h"
+#include "videomaker/dvd/FrameDvdTemplates.h"
+#include "videomaker/pages/FramePagePresets.h"
+#include "videomaker/pages/FrameQuality.h"
+
+#include "tests/support/WiringChecks.h"
+#include "tests/videomaker/app/SmallShow.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What the running window does not reach yet, and the work that will wire it.
+struct TNotWiredYet {
+    const char *Item; // an action's or button's name, or a host member
+    const char *Work;
+};
+const TNotWiredYet kNotWiredYet[] = {
+    {"EditWatermark", "video maker: the logo editor"},
+};
+
+// Check boxes nobody listens to because their state is read where it is used: wired, not
+// missing.
+const TNotWiredYet kReadWhenUsed[] = {
+    {"Высокая плавность", "the quality page reads it into the chosen preset"},
+    {"Показывать рамку", "the menu options dialog reads it on OK"},
+};
+
+std::set<std::string> Listed() {
+    std::set<std::string> items;
+    for (const TNotWiredYet &row : kNotWiredYet)
+        items.insert(row.Item);
+    return items;
+}
+
+// The "not built yet" entries the program logs while it lives.
+class TNotBuiltLog {
+public:
+    TNotBuiltLog() {
+        AppLog().SetEntryObserver([this](const std::string &Entry) {
+            const std::string mark = "not built yet: ";
+            if (const size_t at = Entry.find(mark); at != std::string::npos) {
+                std::lock_guard lock(FLock);
+                FEntries.push_back(Entry.substr(at + mark.size()));
+            }
+        });
+    }
+    ~TNotBuiltLog() { AppLog().SetEntryObserver({}); }
+    // True when an entry since the last call names Member.
+    bool Names(const std::string &Member) {
+        std::lock_guard lock(FLock);
+        const bool named = std::any_of(FEntries.begin(), FEntries.end(), [&](const std::string &e) {
+            return e.find("::" + Member) != std::string::npos;
+        });
+        FEntries.clear();
+        return named;
+    }
+
+private:
+    std::mutex FLock;
+    std::vector<std::string> FEntries;
+};
+
+class QlvFormWiringTest : public QlvFormFixture {
+protected:
+    // Two slides, a logo, and the choice page, as the program shows them.
+    void SetUp() override {
+        QlvFormFixture::SetUp();
+        if (IsSkipped())
+            return;
+        for (const auto &[name, color] :
+             {std::pair{"red.png", Qt::red}, std::pair{"blue.png", Qt::blue}})
+            AddPhotoSlide(WritePhoto(path(name), color));
+        TConvertJob show;
+        show.SoundShow.TotalTime = SlideContainer->mAllTime;
+        show.WatermarkData = "<logo/>";
+        form->SetShow("Show", show, 2);
+        form->show();
+        form->ApplyMode(TQlvMode::Choice);
+    }
+
+    // Every page the window makes on demand: presets, quality and the three DVD pages.
+    void MakeEveryPage() {
+        form->OtherFormatsCommand();
+        ASSERT_NE(form->FramePresets, nullptr);
+        form->ShowPageQuality();
+        ASSERT_NE(form->FrameQuality, nullptr);
+        form->DvdCommand();
+        ASSERT_NE(form->FrameDvdTemplates, nullptr);
+        // A template with a menu, so that the menu editor has its picture and texts.
+        form->FrameDvdTemplates->Browser->SetSelectedIndex(1);
+        QTest::mouseClick(form->NextButton, Qt::LeftButton);
+        ASSERT_EQ(form->Page(), TQlvPage::PageEditMenu);
+    }
+};
+
+// Items found unwired checked against the table: each unlisted one fails, and each listed one of
+// the same kind that is wired now fails too.
+void ExpectOnlyListed(const std::vector<std::string> &Unwired, const std::set<std::string> &Kind,
+                      const char *What) {
+    const std::set<std::string> listed = Listed();
+    const auto readWhenUsed = [](const std::string &item) {
+        return std::any_of(std::begin(kReadWhenUsed), std::end(kReadWhenUsed),
+                           [&](const TNotWiredYet &row) { return item == row.Item; });
+    };
+    for (const std::string &item : Unwired)
+        EXPECT_TRUE(listed.count(item) || readWhenUsed(item))
+            << What << " \"" << item << "\" has no receiver";
+    for (const std::string &item : Kind) {
+        if (listed.count(item)) {
+            EXPECT_TRUE(std::count(Unwired.begin(), Unwired.end(), item))
+                << What << " \"" << item << "\" is wired now: remove its row";
+        }
+    }
+}
+
+TEST_F(QlvFormWiringTest, EveryActionAndButtonOfEveryPageAndDialogHasAReceiver) {
+    MakeEveryPage();
+    std::vector<std::string> actions = wiring::UnconnectedActions(form.get());
+    std::vector<std::string> buttons = wiring::UnconnectedButtons(form.get());
+    std::set<std::string> names;
+    for (QAction *action : form->findChildren<QAction *>())
+        names.insert(wiring::NameOf(action));
+    for (QAbstractButton *button : form->findChildren<QAbstractButton *>())
+        names.insert(wiring::NameOf(button));
+    // The menu editor's dialogs are checked as the window runs them.
+    std::vector<std::string> dialogTitles;
+    dialogs.OnExec = [&](QDialog &Dialog) {
+        dialogTitles.push_back(Dialog.windowTitle().toStdString());
+        for (const std::string &name : wiring::UnconnectedActions(&Dialog))
+            actions.push_back(name);
+        for (const std::string &name : wiring::UnconnectedButtons(&Dialog))
+            buttons.push_back(name);
+        for (QAbstractButton *button : Dialog.findChildren<QAbstractButton *>())
+            names.insert(wiring::NameOf(button));
+        return int(QDialog::Rejected);
+    };
+    QTest::mouseClick(form->FrameDvdMenuEdit->ButtonPreview, Qt::LeftButton);
+    QTest::mouseClick(form->FrameDvdMenuEdit->ButtonOptions, Qt::LeftButton);
+    EXPECT_EQ(dialogTitles.size(), 2u) << "both dialogs run through the user's dialogs";
+
+    ExpectOnlyListed(actions, names, "action");
+    ExpectOnlyListed(buttons, names, "button");
+}
+
+// One member of an interface the window implements, called through the window's own adapter;
+// true when the window shows its effect.
+struct TMemberProbe {
+    const char *Member;
+    std::function<bool()> Reaches;
+};
+
+TEST_F(QlvFormWiringTest, EveryHostMemberReachesTheWindow) {
+    MakeEveryPage();
+    TConvertHost &chain = form->ConvertHost();
+    TVideoMakerHost &pages = form->VideoMakerHost();
+    TDvdMakerHost &dvd = form->DvdMakerHost();
+    TQlvForm &w = *form;
+    const auto asked = [this](const std::string &Text) {
+        return !dialogs.Messages.empty() && dialogs.Messages.back().find(Text) != std::string::npos;
+    };
+    const TPoint canvas = SlideContainer->GetCanvasSize();
+    const TMemberProbe probes[] = {
+        // The presets and quality pages.
+        {"ShowFrameSize",
+         [&] {
+             return pages.ShowFrameSize().X == canvas.X && pages.ShowFrameSize().Y == canvas.Y;
+         }},
+        {"ShowDurationMs", [&] { return pages.ShowDurationMs() == 2000; }},
+        {"SetDrawWatermark",
+         [&] {
+             pages.SetDrawWatermark(false);
+             const bool off = !w.DrawWatermark();
+             pages.SetDrawWatermark(true);
+             return off && w.DrawWatermark();
+         }},
+        {"DrawWatermark", [&] { return pages.DrawWatermark() == w.DrawWatermark(); }},
+        {"HasWatermarkData", [&] { return pages.HasWatermarkData(); }},
+        {"EditWatermark",
+         [&] {
+             return pages.EditWatermark({1280, 720});
+         }},
+        {"QualityPageHeight",
+         [&] {
+             w.SetPage(TQlvPage::PageQuality);
+             pages.QualityPageHeight(100);
+             return w.height() == w.minimumHeight() + 100;
+         }},
+        {"DeviceConfirmed",
+         [&] {
+             w.VideoType = 5; // the presets route
+             w.SetPage(TQlvPage::PagePresets);
+             pages.DeviceConfirmed(); // the window's Next
+             return w.Page() == TQlvPage::PageQuality;
+         }},
+        // The conversion chain.
+        {"ContinueWithMissingFiles",
+         [&] {
+             dialogs.Buttons.push_back(idNo);
+             return !chain.ContinueWithMissingFiles("gone.png") && asked("gone.png");
+         }},
+        {"LineChanged",
+         [&] {
+             chain.LineChanged(2, TLineState::Running);
+             const bool bold = w.LineLabels[1]->font().bold();
+             chain.LineChanged(2, TLineState::Done);
+             return bold && !w.LineLabels[1]->font().bold();
+         }},
+        {"ConvertFinished",
+         [&] {
+             w.ConvertType = TConvertType::ctVideo;
+             chain.ConvertFinished({TConvertOutcome::Stopped, {}});
+             return w.Page() == TQlvPage::PageFinish &&
+                    w.FinishTitle->text() == "Создание видео было остановлено";
+         }},
+        // The DVD making.
+        {"ProcessMessages",
+         [&] {
+             bool ran = false;
+             QTimer::singleShot(0, &w, [&] { ran = true; });
+             dvd.ProcessMessages();
+             return ran;
+         }},
+        {"StopChain", [&] { return (dvd.StopChain(), w.DvdStopped()); }},
+        {"ChainStopped", [&] { return dvd.ChainStopped() == w.DvdStopped(); }},
+        {"ShowMessage",
+         [&] { return (dvd.ShowMessage(TDvdMessage::Warning, "disc full"), asked("disc full")); }},
+        {"AskRetry",
+         [&] {
+             dialogs.Buttons.push_back(idRetry);
+             return dvd.AskRetry("insert a disc") && asked("insert a disc");
+         }},
+        {"AskYes",
+         [&] {
+             dialogs.Buttons.push_back(idNo);
+             return !dvd.AskYes("delete it?") && asked("delete it?");
+         }},
+        {"SetGauge", [&] { return (dvd.SetGauge(4, 40), w.Gauges[3]->value() == 40); }},
+        {"LineDone",
+         [&] { return (dvd.LineDone(4), w.Gauges[3]->value() == w.Gauges[3]->maximum()); }},
+        {"SlideCount", [&] { return dvd.SlideCount() == 2; }},
+        {"RenderSlideFrame",
+         [&] {
+             TBitmap32 frame;
+             return dvd.RenderSlideFrame(1, frame) && !frame.Empty();
+         }},
+        {"ChooseFile",
+         [&] {
+             dialogs.OpenAnswers.push_back({path("music.wav")});
+             return dvd.ChooseFile(TDvdFileChoice::MenuMusic) == path("music.wav") &&
+                    dialogs.OpenCaptions.back() == "Выбор музыки";
+         }},
+        {"ExecDialog",
+         [&] {
+             QDialog dialog;
+             dialogs.OnExec = [](QDialog &) { return int(QDialog::Accepted); };
+             const int before = dialogs.ExecCount;
+             return dvd.ExecDialog(dialog) == QDialog::Accepted && dialogs.ExecCount == before + 1;
+         }},
+        {"ShowDvdPage",
+         [&] {
+             return (dvd.ShowDvdPage(TDvdPage::SelectDVD), w.Page() == TQlvPage::PageSelectDVD);
+         }},
+        {"EnableNext",
+         [&] {
+             dvd.EnableNext(false);
+             const bool off = !w.NextButton->isEnabled();
+             dvd.EnableNext(true);
+             return off && w.NextButton->isEnabled();
+         }},
+        {"OpenFolder",
+         [&] {
+             dvd.OpenFolder(path("DVD"));
+             return !desktop.Opened.empty() && desktop.Opened.back() == path("DVD");
+         }},
+    };
+
+    const std::set<std::string> listed = Listed();
+    TNotBuiltLog log;
+    for (const TMemberProbe &probe : probes) {
+        SCOPED_TRACE(probe.Member);
+        const bool reaches = probe.Reaches();
+        const bool notBuilt = log.Names(probe.Member);
+        if (listed.count(probe.Member)) {
+            EXPECT_TRUE(notBuilt) << "built now: remove its row";
+        } else {
+            EXPECT_FALSE(notBuilt) << "says \"not built yet\" but has no row";
+            EXPECT_TRUE(reaches) << "does not reach the window";
+        }
+    }
+}
+
+} // namespace

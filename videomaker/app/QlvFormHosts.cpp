@@ -1,0 +1,105 @@
+#include "videomaker/app/QlvFormHosts.h"
+
+#include "engine/show/SlideContainer.h"
+#include "services/AppLog.h"
+#include "services/controls/UserDialogs.h"
+#include "services/controls/ZelMessageDialog.h"
+#include "videomaker/app/DesktopOpener.h"
+#include "videomaker/app/QlvForm.h"
+#include "videomaker/dvd/FormSelectDvdPreview.h"
+
+#include <QCoreApplication>
+#include <QPushButton>
+
+namespace {
+
+constexpr unsigned kWarningRetryCancel = 0x30 | 0x05;
+
+// A member the window cannot answer yet keeps its old answer and says so in the log.
+void NotBuiltYet(const std::string &What) { AppLog().LogW("not built yet: " + What); }
+
+} // namespace
+
+bool TQlvConvertHost::ContinueWithMissingFiles(const std::string &ListText) {
+    return FForm.ContinueWithMissingFiles(ListText);
+}
+
+void TQlvConvertHost::LineChanged(int Line, TLineState State) { FForm.LineChanged(Line, State); }
+
+void TQlvConvertHost::ConvertFinished(const TConvertResult &Result) {
+    FForm.ConvertFinished(Result);
+}
+
+TFrameSizePoint TQlvVideoMakerHost::ShowFrameSize() const { return FForm.ShowFrameSize(); }
+
+int64_t TQlvVideoMakerHost::ShowDurationMs() const { return FForm.ShowDurationMs(); }
+
+bool TQlvVideoMakerHost::DrawWatermark() const { return FForm.DrawWatermark(); }
+
+void TQlvVideoMakerHost::SetDrawWatermark(bool Value) { FForm.SetDrawWatermark(Value); }
+
+void TQlvVideoMakerHost::DeviceConfirmed() { FForm.ConvertButtonClick(); }
+
+bool TQlvVideoMakerHost::EditWatermark(TFrameSizePoint) {
+    NotBuiltYet("TVideoMakerHost::EditWatermark (the logo editor)");
+    return false;
+}
+
+bool TQlvVideoMakerHost::HasWatermarkData() const { return FForm.HasWatermarkData(); }
+
+void TQlvVideoMakerHost::QualityPageHeight(int Extra) { FForm.QualityPageHeight(Extra); }
+
+void TQlvDvdMakerHost::ProcessMessages() { QCoreApplication::processEvents(); }
+
+bool TQlvDvdMakerHost::ChainStopped() const { return FForm.DvdStopped(); }
+
+void TQlvDvdMakerHost::StopChain() { FForm.StopDvd(); }
+
+void TQlvDvdMakerHost::ShowMessage(TDvdMessage Kind, const std::string &Text) {
+    FForm.ShowMessage(Kind, Text);
+}
+
+bool TQlvDvdMakerHost::AskRetry(const std::string &Text) {
+    return FForm.Dialogs().Message(Text, kWarningRetryCancel) == idRetry;
+}
+
+bool TQlvDvdMakerHost::AskYes(const std::string &Text) { return FForm.Ask(Text); }
+
+void TQlvDvdMakerHost::SetGauge(int Line, int Value) { FForm.SetGauge(Line, Value); }
+
+void TQlvDvdMakerHost::LineDone(int Line) { FForm.LineDone(Line); }
+
+int TQlvDvdMakerHost::SlideCount() const { return SlideContainer ? SlideContainer->Count() : 0; }
+
+bool TQlvDvdMakerHost::RenderSlideFrame(int Index, TBitmap32 &Frame) {
+    return FForm.RenderSlideFrame(Index, Frame);
+}
+
+std::string TQlvDvdMakerHost::ChooseFile(TDvdFileChoice Kind) {
+    struct Dialog {
+        TDvdFileChoice Kind;
+        const char *Caption;
+        const char *Filter;
+    };
+    static const Dialog dialogs[] = {
+        {TDvdFileChoice::MenuBackground, "Выбор фона",
+         "Изображения|*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.tif;*.tiff"},
+        {TDvdFileChoice::MenuMusic, "Выбор музыки", "Музыкальный файлы|*.mp3;*.wma;*.wav;*.flac"},
+        {TDvdFileChoice::PreviewPicture, "Выбрать фото", DvdPictureFilter},
+    };
+    for (const Dialog &dialog : dialogs)
+        if (dialog.Kind == Kind) {
+            const std::vector<std::string> files =
+                FForm.Dialogs().OpenFileNames(dialog.Caption, dialog.Filter, false, {});
+            return files.empty() ? std::string() : files.front();
+        }
+    return {};
+}
+
+int TQlvDvdMakerHost::ExecDialog(QDialog &Dialog) { return FForm.Dialogs().Exec(Dialog); }
+
+void TQlvDvdMakerHost::ShowDvdPage(TDvdPage Page) { FForm.ShowDvdPage(Page); }
+
+void TQlvDvdMakerHost::EnableNext(bool Value) { FForm.NextButton->setEnabled(Value); }
+
+void TQlvDvdMakerHost::OpenFolder(const std::string &Path) { FForm.Desktop().Open(Path); }
