@@ -1,9 +1,9 @@
 #include "videomaker/app/QlvFormHosts.h"
 
 #include "engine/show/SlideContainer.h"
-#include "services/AppLog.h"
-#include "services/controls/UserDialogs.h"
-#include "services/controls/ZelMessageDialog.h"
+#include "core/AppLog.h"
+#include "widgets/UserDialogs.h"
+#include "widgets/ZelMessageDialog.h"
 #include "videomaker/app/DesktopOpener.h"
 #include "videomaker/app/QlvForm.h"
 #include "videomaker/dvd/FormSelectDvdPreview.h"

@@ -1,7 +1,7 @@
 #include "videomaker/dvd/FrameDvdMenuEdit.h"
 
-#include "services/controls/CommonDialogs.h"
-#include "services/controls/DlgSettingsWatermark.h"
+#include "widgets/CommonDialogs.h"
+#include "dialogs/DlgSettingsWatermark.h"
 #include "videomaker/dvd/ActionsDVD.h"
 
 #include <QGridLayout>

@@ -1,6 +1,6 @@
 // Menu templates: listing, names, saving, loading and deleting.
 #include "DvdTestApp.h"
-#include "services/AppDataManager.h"
+#include "core/AppDataManager.h"
 #include "tests/support/FakeDvdMakerHost.h"
 #include "videomaker/dvd/ActionsDVD.h"
 

@@ -1,6 +1,6 @@
 // The presets page over the shipped database, driven as a user would.
 #include "PagesTestApp.h"
-#include "services/ZelUtils.h"
+#include "core/ZelUtils.h"
 #include "tests/support/FakeVideoMakerHost.h"
 #include "videomaker/pages/FramePagePresets.h"
 

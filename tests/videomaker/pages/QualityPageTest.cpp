@@ -1,7 +1,7 @@
 // The quality page over small hand-made devices, driven as a user would.
 #include "PagesTestApp.h"
-#include "services/ZelUtils.h"
-#include "services/controls/ZelMessageDialog.h"
+#include "core/ZelUtils.h"
+#include "widgets/ZelMessageDialog.h"
 #include "tests/support/FakeVideoMakerHost.h"
 #include "videomaker/pages/FrameQuality.h"
 

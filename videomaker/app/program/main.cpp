@@ -1,7 +1,7 @@
 // QlvToVideo: the project file and an optional mode word ("dvd", "web") from the editor.
 
 #include "engine/base/Numbers.h"
-#include "services/controls/UserDialogs.h"
+#include "widgets/UserDialogs.h"
 #include "videomaker/app/DesktopOpener.h"
 #include "videomaker/app/ProjectLoad.h"
 #include "videomaker/app/QlvForm.h"

@@ -5,8 +5,8 @@
 
 #include "engine/show/SlideContainer.h"
 #include "platform/settings/SettingsKey.h"
-#include "services/AppDataManager.h"
-#include "services/controls/ZelMessageDialog.h"
+#include "core/AppDataManager.h"
+#include "widgets/ZelMessageDialog.h"
 #include "videomaker/app/QlvForm.h"
 
 #include "tests/support/FakeDesktopOpener.h"

@@ -4,8 +4,8 @@
 // for a listed item that is (its row then goes).
 
 #include "QlvFormFixture.h"
-#include "services/AppLog.h"
-#include "services/controls/ThumbnailView.h"
+#include "core/AppLog.h"
+#include "widgets/ThumbnailView.h"
 #include "videomaker/dvd/FrameDvdDisc.h"
 #include "videomaker/dvd/FrameDvdMenuEdit.h"
 #include "videomaker/dvd/FrameDvdTemplates.h"
