@@ -17,7 +17,7 @@
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
 #include "project/LayerRoutines.h"
-#include "tests/editor/EditorTestApp.h"
+#include "testkit/TestApplication.h"
 #include "timeline/TimeLine.h"
 
 namespace {
@@ -25,7 +25,7 @@ namespace {
 constexpr int PhotoCount = 200;
 
 std::unique_ptr<TMainForm> shownForm() {
-    EditorTestApp();
+    testkit::application(testkit::Platform::XServer);
     TMainForm::UseNativePlayerWindow = QGuiApplication::platformName() == "xcb";
     auto form = std::make_unique<TMainForm>();
     form->ActionsProject->Message = [](const std::string &, unsigned) { return 7; }; // No

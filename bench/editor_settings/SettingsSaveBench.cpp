@@ -19,7 +19,7 @@
 #include "layers/ZelOpenGLLayers.h"
 #include "platform/settings/SettingsKey.h"
 #include "services/controls/CommonDialogs.h"
-#include "tests/editor/EditorTestApp.h"
+#include "testkit/TestApplication.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ struct BenchShow {
     std::unique_ptr<TMainForm> form;
 
     void setUp() {
-        EditorTestApp();
+        testkit::application(testkit::Platform::XServer);
         platform::settings::SetSettingsFileName(
             settingsFolder.filePath("KalvarisPRO.conf").toStdString());
         TMainForm::UseNativePlayerWindow = QGuiApplication::platformName() == "xcb";

@@ -3,7 +3,7 @@
 
 #include "platform/media/ClipPlayer.h"
 #include "services/GrabVideoFrame.h"
-#include "tests/support/NumberedClips.h"
+#include "testkit/NumberedClips.h"
 
 #include <benchmark/benchmark.h>
 

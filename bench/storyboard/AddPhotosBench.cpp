@@ -20,7 +20,7 @@
 #include "layers/LayerKeyProviders.h"
 #include "platform/gl/GLContext.h"
 #include "services/controls/CommonDialogs.h"
-#include "tests/editor/EditorTestApp.h"
+#include "testkit/TestApplication.h"
 #include "timeline/TimeLine.h"
 
 namespace {
@@ -62,7 +62,7 @@ bool prepareCaches() {
 }
 
 void BM_AddLargePhotosUntilAllPreviews(benchmark::State &state) {
-    EditorTestApp();
+    testkit::application(testkit::Platform::XServer);
     if (!prepareCaches()) {
         state.SkipWithError("no off-screen OpenGL context");
         return;
@@ -97,8 +97,8 @@ void BM_AddLargePhotosUntilAllPreviews(benchmark::State &state) {
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         state.PauseTiming();
-        std::printf("%d photos of 4000 x 3000 added, %d cells with previews: %.2f s\n",
-                    PhotoCount, shown, seconds);
+        std::printf("%d photos of 4000 x 3000 added, %d cells with previews: %.2f s\n", PhotoCount,
+                    shown, seconds);
         state.counters["cells_with_previews"] = shown;
         SlideContainer = std::make_unique<TSlideContainer>();
         state.ResumeTiming();

@@ -4,7 +4,7 @@
 
 #include "services/controls/PositionControls.h"
 
-#include <QApplication>
+#include "testkit/TestApplication.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,17 +13,8 @@
 
 namespace {
 
-QApplication &App() {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "bench_timeline";
-    static char *argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
-
 void ScrollTimeLine(benchmark::State &state) {
-    App();
+    testkit::application();
     TTimeLine strip;
     strip.UseDefaultTexts();
     strip.UseDefaultSkin();

@@ -25,7 +25,6 @@
 #include <fstream>
 #include <memory>
 
-#include "EditorTestApp.h"
 #include "editor/EditorRules.h"
 #include "editor/FrameStart.h"
 #include "editor/projectcommands/ProjectDialogs.h"
@@ -39,6 +38,7 @@
 #include "services/controls/PanelEngine3D.h"
 #include "services/controls/ZelMessageDialog.h"
 #include "tests/platform/settings/TempSettingsFile.h"
+#include "tests/support/WidgetTestApp.h"
 #include "timeline/TimeLine.h"
 
 namespace {
@@ -46,7 +46,7 @@ namespace {
 class MainFormTest : public testing::Test {
 protected:
     void SetUp() override {
-        EditorTestApp();
+        WidgetTestApp(Platform::XServer);
         TMainForm::UseNativePlayerWindow = QGuiApplication::platformName() == "xcb";
         // Backups and the file association go to this test's own data folder.
         setenv("XDG_DATA_HOME", settings.Folder.filePath("data").toStdString().c_str(), 1);

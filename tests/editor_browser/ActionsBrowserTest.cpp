@@ -26,9 +26,9 @@
 #include "platform/imaging/Imaging.h"
 #include "services/controls/ThumbnailView.h"
 #include "services/controls/ZelMessageDialog.h"
-#include "tests/editor/EditorTestApp.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/WidgetTestApp.h"
 
 namespace {
 
@@ -69,7 +69,7 @@ void onNextDialog(std::function<void(QWidget *)> action) {
 class ActionsBrowserTest : public ScratchFolderTest {
 protected:
     void SetUp() override {
-        EditorTestApp();
+        WidgetTestApp(Platform::XServer);
         ScratchFolderTest::SetUp();
         root = dir("photos");
         dir("photos/trip");

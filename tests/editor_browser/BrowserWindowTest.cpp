@@ -27,10 +27,10 @@
 #include "services/controls/DlgCutVideo.h"
 #include "services/controls/PanelEngine3D.h"
 #include "services/controls/ThumbnailView.h"
-#include "tests/editor/EditorTestApp.h"
+#include "testkit/NumberedClips.h"
 #include "tests/platform/settings/TempSettingsFile.h"
-#include "tests/support/NumberedClips.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/WidgetTestApp.h"
 #include "timeline/TimeLine.h"
 
 namespace {
@@ -51,7 +51,7 @@ void writePhoto(const std::string &path, QColor color) {
 class BrowserWindowTest : public ScratchFolderTest {
 protected:
     void SetUp() override {
-        EditorTestApp();
+        WidgetTestApp(Platform::XServer);
         ScratchFolderTest::SetUp();
         RegisterEngineLayerKinds(); // as the program's start-up does
         TMainForm::UseNativePlayerWindow = QGuiApplication::platformName() == "xcb";

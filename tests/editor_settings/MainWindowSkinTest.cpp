@@ -11,16 +11,16 @@
 
 #include "services/skins/ActionsSkins.h"
 #include "services/skins/RecolourTable.h"
-#include "tests/editor/EditorTestApp.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/services/skins/SkinCheck.h"
+#include "tests/support/WidgetTestApp.h"
 
 namespace {
 
 class MainWindowSkinTest : public testing::Test {
 protected:
     MainWindowSkinTest() {
-        EditorTestApp();
+        WidgetTestApp(Platform::XServer);
         TMainForm::UseNativePlayerWindow = false;
     }
     static bool ticked(TMainForm &form, const char *name) {

@@ -15,14 +15,10 @@
 #include "project/HistorySlideShow.h"
 #include "project/SlideShowSettings.h"
 #include "project/TrackList.h"
-#include "tests/editor/EditorTestApp.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/project/FakeHistoryWindow.h"
 #include "tests/project/ShowFixture.h"
-
-struct EditorAppFirst {
-    EditorAppFirst() { EditorTestApp(); }
-};
+#include "tests/support/WidgetTestApp.h"
 
 // What the dialog asked of the editor.
 struct THostCalls {
@@ -34,7 +30,7 @@ struct THostCalls {
     std::vector<bool> PreviewRebuilds; // the progress flag of each rebuild
 };
 
-class SettingsFixture : public EditorAppFirst, public ShowFixture {
+class SettingsFixture : public WidgetAppFirst<Platform::XServer>, public ShowFixture {
 protected:
     void SetUp() override {
         ShowFixture::SetUp();

@@ -20,8 +20,8 @@
 #include "services/ZelFilesUtils.h"
 #include "services/controls/CommonDialogs.h"
 #include "services/controls/PositionControls.h"
-#include "tests/editor/EditorTestApp.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/WidgetTestApp.h"
 #include "timeline/TimeLine.h"
 #include "timeline/TimeLineBlock.h"
 
@@ -29,7 +29,7 @@ class StoryBoardFixture : public ScratchFolderTest {
 protected:
     void SetUp() override {
         ScratchFolderTest::SetUp();
-        EditorTestApp();
+        WidgetTestApp(Platform::XServer);
         window = std::make_unique<QWidget>();
         window->resize(900, 300);
         strip = new TTimeLine(window.get());

@@ -21,9 +21,9 @@
 #include "services/ZelFilesUtils.h"
 #include "services/ZelUtils.h"
 #include "services/controls/ThumbnailView.h"
-#include "tests/editor/EditorTestApp.h"
 #include "tests/editor_storyboard/StoryBoardTestSupport.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/WidgetTestApp.h"
 
 #include <QWidget>
 
@@ -40,7 +40,7 @@ class TransitionCatalogTest : public ScratchFolderTest {
 protected:
     void SetUp() override {
         ScratchFolderTest::SetUp();
-        EditorTestApp();
+        WidgetTestApp(Platform::XServer);
         appDir = (folder / "app").string() + "/";
         program = (folder / "program").string() + "/";
         AppDataPathFolder = appDir;

@@ -2,7 +2,7 @@
 
 #include "platform/imaging/Imaging.h"
 #include "project/ProjectFile.h"
-#include "tests/platform/imaging/ImageFixtures.h"
+#include "testkit/ImageFixtures.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>

@@ -11,8 +11,8 @@
 #include "layers/ZelOpenGLLayers.h"
 #include "project/SlideShowSettings.h"
 #include "services/ZelUtils.h"
+#include "testkit/TestClips.h"
 #include "tests/project/ShowFixture.h"
-#include "tests/support/TestClips.h"
 
 namespace {
 

@@ -2,7 +2,6 @@
 // A global show with the texture caches, the fonts and the text-animation library that the
 // layer classes need, and a scratch folder with a small picture; everything is undone after.
 
-#include <QGuiApplication>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -20,55 +19,37 @@
 #include "layers/FontContainer.h"
 #include "layers/LayerImage.h"
 #include "layers/TextAnimationWrapper.h"
-#include "tests/support/GLTest.h"
+#include "tests/support/EngineTest.h"
+#include "tests/support/WidgetTestApp.h"
 #include "tests/vectorfonts/TestFont.h"
 
-inline void EnsureOffscreenGuiApplication() {
-    if (QGuiApplication::instance() != nullptr)
-        return;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "tests_project";
-    static char *argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv); // lives until the program ends, as Qt expects
-}
-
-class ShowFixture : public GLTest {
+class ShowFixture : public EngineTest {
 protected:
+    EngineParts engineParts() const override {
+        return {.caches = true, .show = true, .scratchFolder = true};
+    }
     void SetUp() override {
-        GLTest::SetUp();
+        EngineTest::SetUp();
         if (IsSkipped() || HasFailure())
             return;
-        const testing::TestInfo *test = testing::UnitTest::GetInstance()->current_test_info();
-        folder = std::filesystem::temp_directory_path() /
-                 ("kalvaris-" + std::to_string(::getpid()) + "-" + test->test_suite_name() + "-" +
-                  std::to_string(test->line()));
-        std::filesystem::remove_all(folder);
-        std::filesystem::create_directories(folder);
-        // Caches take requests only once they know the GPU's limits.
-        for (auto &cache : TextureContainerGroups)
-            cache.Init(true);
-        EnsureOffscreenGuiApplication();
+        WidgetTestApp();
         VectorFonts.Fonts = {testFamily()};
         textAnimation = LoadTextAnimationLibrary();
         RegisterEngineLayerKinds();
         RandSeed(7);
-        SlideContainer = std::make_unique<TSlideContainer>();
         show = SlideContainer.get();
         picture = path("photo.png");
         writePicture(picture, 8, 6);
     }
     void TearDown() override {
-        SlideContainer.reset();
+        SlideContainer.reset(); // its layers go before the fonts and the library
         VectorFonts.Clear();
         if (textAnimation)
             FreeTextAnimationLibrary();
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-        GLTest::TearDown();
+        EngineTest::TearDown();
     }
 
-    std::string path(const std::string &name) const { return (folder / name).string(); }
+    std::string path(const std::string &name) const { return file(name); }
 
     static void writePicture(const std::string &file, int w, int h) {
         QImage image(w, h, QImage::Format_ARGB32);
@@ -76,7 +57,6 @@ protected:
         ASSERT_TRUE(image.save(QString::fromStdString(file)));
     }
 
-    std::filesystem::path folder;
     TSlideContainer *show = nullptr;
     std::string picture;
     bool textAnimation = false;

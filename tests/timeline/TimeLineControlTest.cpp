@@ -1,4 +1,4 @@
-#include "WidgetApp.h"
+#include "tests/support/WidgetTestApp.h"
 
 #include "timeline/StoryBoardBlock.h"
 #include "timeline/StretchDrawer.h"
@@ -19,7 +19,7 @@ namespace {
 class TimeLineTest : public testing::Test {
 protected:
     void SetUp() override {
-        EnsureWidgetApplication();
+        WidgetTestApp();
         strip = std::make_unique<TTimeLine>();
         strip->UseDefaultTexts();
         strip->UseDefaultSkin();

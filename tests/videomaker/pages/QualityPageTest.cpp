@@ -1,7 +1,7 @@
 // The quality page over small hand-made devices, driven as a user would.
-#include "PagesTestApp.h"
 #include "services/ZelUtils.h"
 #include "services/controls/ZelMessageDialog.h"
+#include "tests/support/WidgetTestApp.h"
 #include "videomaker/pages/FrameQuality.h"
 #include "videomaker/pages/VideoMakerHost.h"
 
@@ -81,7 +81,7 @@ protected:
     }
     TPreset &Preset() { return *mPage.CurrentPreset(); }
 
-    QApplication &mApp = PagesTestApp(); // before the page
+    QApplication &mApp = WidgetTestApp(Platform::XServer); // before the page
     TestHost mHost;
     TFrameQuality mPage{mHost};
 };

@@ -18,8 +18,8 @@
 
 #include "tests/services/skins/SkinCheck.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/WidgetTestApp.h"
 #include "tests/videomaker/app/SmallShow.h"
-#include "tests/videomaker/pages/PagesTestApp.h"
 
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -47,7 +47,7 @@ class QlvFormTest : public ScratchFolderTest {
 protected:
     void SetUp() override {
         ScratchFolderTest::SetUp();
-        PagesTestApp();
+        WidgetTestApp(Platform::XServer);
         // Tests running side by side must not share the settings the window saves.
         settingsBefore = platform::settings::SetSettingsFileName(path("settings.ini"));
         dvdAppData = std::make_unique<TAppDataManager>("KalvarisTest", path("user") + "/");
