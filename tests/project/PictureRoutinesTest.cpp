@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "testkit/ImageFixtures.h"
+#include "tests/support/WidgetTestApp.h"
 
 using namespace fixtures;
 namespace imaging = platform::imaging;

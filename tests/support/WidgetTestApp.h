@@ -8,8 +8,8 @@ using testkit::Platform;
 
 QApplication &WidgetTestApp(Platform platform = Platform::Offscreen);
 
-// List it as a fixture's first base, so the application exists before the members' widgets.
-template <Platform platform = Platform::Offscreen> class WidgetAppFirst {
-protected:
+// List it first among a fixture's bases (or members), so the application exists before the
+// widgets of the fixture's members.
+template <Platform platform = Platform::Offscreen> struct WidgetAppFirst {
     WidgetAppFirst() { WidgetTestApp(platform); }
 };
