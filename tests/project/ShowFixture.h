@@ -19,37 +19,46 @@
 #include "layers/FontContainer.h"
 #include "layers/LayerImage.h"
 #include "layers/TextAnimationWrapper.h"
-#include "tests/support/EngineTest.h"
+#include "tests/support/GLTest.h"
 #include "tests/support/WidgetTestApp.h"
 #include "tests/vectorfonts/TestFont.h"
 
-class ShowFixture : public EngineTest {
+class ShowFixture : public GLTest {
 protected:
-    EngineParts engineParts() const override {
-        return {.caches = true, .show = true, .scratchFolder = true};
-    }
     void SetUp() override {
-        EngineTest::SetUp();
+        GLTest::SetUp();
         if (IsSkipped() || HasFailure())
             return;
+        const testing::TestInfo *test = testing::UnitTest::GetInstance()->current_test_info();
+        folder = std::filesystem::temp_directory_path() /
+                 ("kalvaris-" + std::to_string(::getpid()) + "-" + test->test_suite_name() + "-" +
+                  std::to_string(test->line()));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        // Caches take requests only once they know the GPU's limits.
+        for (auto &cache : TextureContainerGroups)
+            cache.Init(true);
         WidgetTestApp();
         VectorFonts.Fonts = {testFamily()};
         textAnimation = LoadTextAnimationLibrary();
         RegisterEngineLayerKinds();
         RandSeed(7);
+        SlideContainer = std::make_unique<TSlideContainer>();
         show = SlideContainer.get();
         picture = path("photo.png");
         writePicture(picture, 8, 6);
     }
     void TearDown() override {
-        SlideContainer.reset(); // its layers go before the fonts and the library
+        SlideContainer.reset();
         VectorFonts.Clear();
         if (textAnimation)
             FreeTextAnimationLibrary();
-        EngineTest::TearDown();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+        GLTest::TearDown();
     }
 
-    std::string path(const std::string &name) const { return file(name); }
+    std::string path(const std::string &name) const { return (folder / name).string(); }
 
     static void writePicture(const std::string &file, int w, int h) {
         QImage image(w, h, QImage::Format_ARGB32);
@@ -57,6 +66,7 @@ protected:
         ASSERT_TRUE(image.save(QString::fromStdString(file)));
     }
 
+    std::filesystem::path folder;
     TSlideContainer *show = nullptr;
     std::string picture;
     bool textAnimation = false;

@@ -22,6 +22,7 @@
 class EngineTest : public GLTest {
 protected:
     struct EngineParts {
+        bool extensions = true;     // the engine's GL entry points, loaded from this context
         bool caches = false;        // every context's texture cache, told the GPU's limits
         bool videoMode = true;      // caches as the export uses them, not as the player does
         bool geometryPools = false; // every context's geometry pool, its buffers given up after
@@ -36,8 +37,9 @@ protected:
         GLTest::SetUp();
         if (IsSkipped() || HasFailure())
             return;
-        LoadGLExtensions(*context);
         parts = engineParts();
+        if (parts.extensions)
+            LoadGLExtensions(*context);
         if (parts.scratchFolder) {
             const testing::TestInfo *test = testing::UnitTest::GetInstance()->current_test_info();
             folder = std::filesystem::temp_directory_path() /
@@ -93,8 +95,9 @@ protected:
     // Gives up the GPU resources of a context while its render thread still runs, as an export
     // does before it ends.
     static void releaseWhileRunning(int gpu, bool withVideo = false) {
-        if (withVideo)
+        if (withVideo) {
             EXPECT_TRUE(TextureContainerGroups[gpu].releaseAllVideo());
+        }
         EXPECT_TRUE(TextureContainerGroups[gpu].ReleaseAll());
         EXPECT_TRUE(GeometryContainers[gpu].Release());
         TextureContainerGroups[gpu].canBind();
