@@ -8,10 +8,10 @@
 #include "editor/browser/FolderView.h"
 #include "editor/browser/ThreadPreview.h"
 #include "platform/imaging/Imaging.h"
-#include "widgets/ThumbnailView.h"
-#include "tests/platform/imaging/ImageFixtures.h"
+#include "services/controls/ThumbnailView.h"
+#include "testkit/ImageFixtures.h"
 
-#include <QApplication>
+#include "testkit/TestApplication.h"
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
@@ -23,17 +23,6 @@
 namespace {
 
 constexpr int PictureCount = 1000;
-
-QApplication &application() {
-    static int argc = 1;
-    static char name[] = "bench_browser";
-    static char *argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    // Kept to the end of the process: destroyed among the exit handlers it outlives the
-    // toolkit's own globals.
-    static QApplication *app = new QApplication(argc, argv);
-    return *app;
-}
 
 TBitmap32 photo(int width, int height) {
     TBitmap32 picture(width, height);
@@ -85,7 +74,7 @@ bool visibleDone(const TThumbnailView &view) {
 }
 
 void BM_OpenFolderOf1000Pictures(benchmark::State &state) {
-    application();
+    testkit::application();
     const std::string path = folder().path().toStdString();
     double listed = 0, visible = 0, last = 0;
     for (auto _ : state) {

@@ -8,7 +8,7 @@
 #include "dialogs/FormGallery.h"
 #include "widgets/ThumbnailView.h"
 
-#include <QApplication>
+#include "testkit/TestApplication.h"
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 
@@ -20,15 +20,6 @@
 namespace {
 
 constexpr int PictureCount = 300;
-
-QApplication &application() {
-    static int argc = 1;
-    static char name[] = "bench_controls";
-    static char *argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication app(argc, argv);
-    return app;
-}
 
 // A gallery of three categories holding copies of one photograph-like JPEG.
 const QTemporaryDir &gallery() {
@@ -54,7 +45,7 @@ const QTemporaryDir &gallery() {
 }
 
 void BM_CategoryPickerThumbnails(benchmark::State &state) {
-    application();
+    testkit::application();
     const QString folder = gallery().path();
     double first = 0, last = 0;
     for (auto _ : state) {

@@ -20,7 +20,7 @@
 #include "engine/show/SlideContainer.h"
 #include "layers/LayerBackground.h"
 #include "layers/LayerImage.h"
-#include "tests/editor/EditorTestApp.h"
+#include "testkit/TestApplication.h"
 #include "timeline/TimeLine.h"
 
 namespace {
@@ -69,7 +69,7 @@ void fillShow(TMainForm &form) {
 }
 
 std::unique_ptr<TMainForm> shownForm() {
-    EditorTestApp();
+    testkit::application(testkit::Platform::XServer);
     TMainForm::UseNativePlayerWindow = QGuiApplication::platformName() == "xcb";
     auto form = std::make_unique<TMainForm>();
     form->resize(1104, 700);

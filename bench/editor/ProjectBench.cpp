@@ -18,7 +18,7 @@
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
 #include "project/LayerRoutines.h"
-#include "tests/editor/EditorTestApp.h"
+#include "testkit/TestApplication.h"
 #include "timeline/TimeLine.h"
 
 namespace {
@@ -33,7 +33,7 @@ TBenchDialogs &benchDialogs() {
 }
 
 std::unique_ptr<TMainForm> shownForm() {
-    EditorTestApp();
+    testkit::application(testkit::Platform::XServer);
     TMainForm::UseNativePlayerWindow = QGuiApplication::platformName() == "xcb";
     auto form = std::make_unique<TMainForm>(QStringList(), nullptr, &benchDialogs());
     form->resize(1104, 700);

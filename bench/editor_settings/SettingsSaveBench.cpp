@@ -19,8 +19,8 @@
 #include "engine/show/SlideContainer.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "platform/settings/SettingsKey.h"
-#include "widgets/CommonDialogs.h"
-#include "tests/editor/EditorTestApp.h"
+#include "services/controls/CommonDialogs.h"
+#include "testkit/TestApplication.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ struct BenchShow {
     std::unique_ptr<TMainForm> form;
 
     void setUp() {
-        EditorTestApp();
+        testkit::application(testkit::Platform::XServer);
         platform::settings::SetSettingsFileName(
             settingsFolder.filePath("KalvarisPRO.conf").toStdString());
         TMainForm::UseNativePlayerWindow = QGuiApplication::platformName() == "xcb";

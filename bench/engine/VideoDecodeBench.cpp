@@ -10,7 +10,7 @@
 
 #include "engine/texturecache/Image.h"
 #include "platform/media/VideoDecoder.h"
-#include "tests/support/TestClips.h"
+#include "testkit/TestClips.h"
 
 namespace fs = std::filesystem;
 namespace media = platform::media;

@@ -5,7 +5,7 @@
 #include "layers/TextData.h"
 #include "layers/PictureRoutines.h"
 
-#include <QGuiApplication>
+#include "testkit/TestApplication.h"
 
 #include <benchmark/benchmark.h>
 
@@ -98,21 +98,8 @@ void BM_FilterPrepare(benchmark::State &state) {
 }
 BENCHMARK(BM_FilterPrepare)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void ensureGuiApplication() {
-    static std::unique_ptr<QGuiApplication> app;
-    if (QGuiApplication::instance() != nullptr)
-        return;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "bench_layers";
-    static char *argv[] = {name, nullptr};
-    // Left to the end of the process on purpose: Qt's font cache outlives static destruction.
-    app = std::make_unique<QGuiApplication>(argc, argv);
-    app.release();
-}
-
 void BM_TitleTexture(benchmark::State &state) {
-    ensureGuiApplication();
+    testkit::application();
     TTextData title;
     title.SetFontName("DejaVu Sans");
     title.SetText("Summer 2026");

@@ -2,8 +2,8 @@
 // full size) and the frames per second the clip player hands to its sink.
 
 #include "platform/media/ClipPlayer.h"
-#include "platform/media/GrabVideoFrame.h"
-#include "tests/support/NumberedClips.h"
+#include "services/GrabVideoFrame.h"
+#include "testkit/NumberedClips.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include <QGuiApplication>
+#include "testkit/TestApplication.h"
 #include <QImage>
 
 #include "engine/show/SlideContainer.h"
@@ -43,12 +43,7 @@ struct BenchShow {
         } catch (const std::exception &e) {
             return e.what();
         }
-        if (!QGuiApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "bench_project";
-            static char *argv[] = {name, nullptr};
-            new QGuiApplication(argc, argv); // lives until the program ends, as Qt expects
-        }
+        testkit::application(testkit::Platform::XServer);
         for (auto &cache : TextureContainerGroups)
             cache.Init(true);
         RegisterEngineLayerKinds();

@@ -2,7 +2,7 @@
 // What the slide editor benches share: a host of plain values, the application, a scratch folder
 // with its own settings file and an empty show.
 
-#include <QApplication>
+#include "testkit/TestApplication.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -41,16 +41,7 @@ public:
     TSlideShowSettings settings;
 };
 
-inline QApplication *application() {
-    static int argc = 1;
-    static char name[] = "bench_slideeditor";
-    static char *argv[] = {name, nullptr};
-    static QApplication *app = [] {
-        setenv("QT_QPA_PLATFORM", std::getenv("DISPLAY") ? "xcb" : "offscreen", 0);
-        return new QApplication(argc, argv); // lives until the program ends
-    }();
-    return app;
-}
+inline QApplication &application() { return testkit::application(testkit::Platform::XServer); }
 
 inline fs::path benchFolder() {
     const fs::path folder = fs::temp_directory_path() / "kalvaris-slideeditor-bench";

@@ -11,7 +11,7 @@
 #include "editor/music/MusicPage.h"
 #include "timeline/TimeLine.h"
 
-#include <QApplication>
+#include "testkit/TestApplication.h"
 #include <QTemporaryDir>
 
 #include <cmath>
@@ -22,15 +22,6 @@ namespace {
 
 constexpr int SlideCount = 500;
 constexpr int MusicTracks = 20;
-
-QApplication &application() {
-    static int argc = 1;
-    static char name[] = "bench_sound";
-    static char *argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication app(argc, argv);
-    return app;
-}
 
 // A 16-bit stereo tone as a plain WAV file.
 void WriteTone(const std::string &file, double seconds) {
@@ -77,7 +68,7 @@ public:
 };
 
 void BM_PlayFromTheMiddleOfALongShow(benchmark::State &state) {
-    application();
+    testkit::application();
     QTemporaryDir dir;
     const std::string music = dir.path().toStdString() + "/music.wav";
     const std::string slide = dir.path().toStdString() + "/slide.wav";

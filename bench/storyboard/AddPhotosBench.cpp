@@ -20,8 +20,8 @@
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "layers/LayerKeyProviders.h"
 #include "platform/gl/GLContext.h"
-#include "widgets/CommonDialogs.h"
-#include "tests/editor/EditorTestApp.h"
+#include "services/controls/CommonDialogs.h"
+#include "testkit/TestApplication.h"
 #include "timeline/TimeLine.h"
 
 namespace {
@@ -63,7 +63,7 @@ bool prepareCaches() {
 }
 
 void BM_AddLargePhotosUntilAllPreviews(benchmark::State &state) {
-    EditorTestApp();
+    testkit::application(testkit::Platform::XServer);
     if (!prepareCaches()) {
         state.SkipWithError("no off-screen OpenGL context");
         return;

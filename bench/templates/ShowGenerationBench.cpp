@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include <QGuiApplication>
+#include "testkit/TestApplication.h"
 #include <QImage>
 
 #include "engine/show/SlideContainer.h"
@@ -42,13 +42,7 @@ struct BenchTemplate {
         } catch (const std::exception &e) {
             return e.what();
         }
-        if (!QGuiApplication::instance()) {
-            static int argc = 1;
-            static char name[] = "bench_templates";
-            static char *argv[] = {name, nullptr};
-            setenv("QT_QPA_PLATFORM", "offscreen", 0);
-            new QGuiApplication(argc, argv); // lives until the program ends, as Qt expects
-        }
+        testkit::application();
         for (auto &cache : TextureContainerGroups)
             cache.Init(true);
         RegisterEngineLayerKinds();

@@ -5,7 +5,7 @@
 
 #include "widgets/PositionControls.h"
 
-#include <QApplication>
+#include "testkit/TestApplication.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,19 +14,9 @@
 
 namespace {
 
-QApplication &App() {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "bench_timeline";
-    static char *argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
-}
-
 void ScrollTimeLine(benchmark::State &state) {
-    App();
-    TBenchStripOwner owner;
-    TTimeLine strip(owner);
+    testkit::application();
+    TTimeLine strip;
     strip.UseDefaultTexts();
     strip.UseDefaultSkin();
     strip.resize(1280, 216);

@@ -22,7 +22,6 @@
 #include <thread>
 #include <unistd.h>
 
-#include "EditorTestApp.h"
 #include "editor/ActionsStoryBoard.h"
 #include "editor/projectcommands/ProjectDialogs.h"
 #include "editor/projectcommands/ProjectIcon.h"
@@ -41,7 +40,7 @@
 #include "tests/support/FakeStoryBoardHost.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/ScratchFolder.h"
-#include "tests/support/ScriptedUserDialogs.h"
+#include "tests/support/WidgetTestApp.h"
 #include "timeline/TimeLine.h"
 
 namespace {
@@ -76,7 +75,7 @@ class ActionsProjectTest : public ScratchFolderTest {
 protected:
     void SetUp() override {
         ScratchFolderTest::SetUp();
-        EditorTestApp();
+        WidgetTestApp(Platform::XServer);
         setenv("XDG_DATA_HOME", path("data").c_str(), 1);
         for (auto &cache : TextureContainerGroups)
             cache.Init(true);
@@ -128,7 +127,7 @@ protected:
         return result;
     }
 
-    QApplication &app = EditorTestApp(); // before the widgets below
+    QApplication &app = WidgetTestApp(Platform::XServer); // before the widgets below
     TempSettingsFile settings;
     TFakeStripOwner stripOwner; // outlives the strip
     std::unique_ptr<TTimeLine> timeLine;

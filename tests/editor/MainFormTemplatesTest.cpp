@@ -16,12 +16,12 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "EditorTestApp.h"
 #include "editor/templates/FormWizard.h"
 #include "engine/show/SlideContainer.h"
 #include "core/AppDataManager.h"
 #include "widgets/ZelMessageDialog.h"
 #include "tests/platform/settings/TempSettingsFile.h"
+#include "tests/support/WidgetTestApp.h"
 #include "timeline/TimeLine.h"
 
 namespace {
@@ -29,7 +29,7 @@ namespace {
 class MainFormTemplatesTest : public testing::Test {
 protected:
     void SetUp() override {
-        EditorTestApp();
+        WidgetTestApp(Platform::XServer);
         TMainForm::UseNativePlayerWindow = QGuiApplication::platformName() == "xcb";
     }
     TempSettingsFile settings;

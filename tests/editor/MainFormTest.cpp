@@ -25,7 +25,6 @@
 #include <fstream>
 #include <memory>
 
-#include "EditorTestApp.h"
 #include "editor/EditorRules.h"
 #include "editor/FrameStart.h"
 #include "editor/projectcommands/ProjectDialogs.h"
@@ -40,8 +39,7 @@
 #include "widgets/PanelEngine3D.h"
 #include "widgets/ZelMessageDialog.h"
 #include "tests/platform/settings/TempSettingsFile.h"
-#include "tests/support/FakeProjectHost.h"
-#include "tests/support/ScriptedUserDialogs.h"
+#include "tests/support/WidgetTestApp.h"
 #include "timeline/TimeLine.h"
 
 namespace {
@@ -49,7 +47,7 @@ namespace {
 class MainFormTest : public testing::Test {
 protected:
     void SetUp() override {
-        EditorTestApp();
+        WidgetTestApp(Platform::XServer);
         TMainForm::UseNativePlayerWindow = QGuiApplication::platformName() == "xcb";
         // Backups and the file association go to this test's own data folder.
         setenv("XDG_DATA_HOME", settings.Folder.filePath("data").toStdString().c_str(), 1);

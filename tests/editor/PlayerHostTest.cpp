@@ -13,12 +13,11 @@
 
 #include <memory>
 
-#include "EditorTestApp.h"
 #include "engine/base/MyTimer.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
-#include "widgets/PositionControls.h"
-#include "tests/support/FakePlayerHost.h"
+#include "services/controls/PositionControls.h"
+#include "tests/support/WidgetTestApp.h"
 #include "timeline/TimeLine.h"
 
 namespace {
@@ -26,7 +25,7 @@ namespace {
 class PlayerHostTest : public testing::Test {
 protected:
     void SetUp() override {
-        EditorTestApp();
+        WidgetTestApp(Platform::XServer);
         window.resize(800, 600);
         auto *right = new QWidget(&window);
         right->setGeometry(0, 0, 640, 400);
@@ -79,7 +78,7 @@ protected:
         gl->UpdateTimer();
     }
 
-    QApplication &application = EditorTestApp(); // before the widgets below
+    QApplication &application = WidgetTestApp(Platform::XServer); // before the widgets below
     int64_t nowMs = 1000;
     TMyTimer clock{[this] { return nowMs; }, 1000};
     TFakeStripOwner stripOwner; // outlives the window's strip

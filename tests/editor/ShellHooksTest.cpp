@@ -13,13 +13,14 @@
 
 #include <fstream>
 
-#include "EditorTestApp.h"
+#include "editor/DialogFilters.h"
 #include "editor/MouseDownFilter.h"
 #include "editor/OpenFileDialogs.h"
 #include "editor/TransitionEditorLauncher.h"
 #include "core/AppLog.h"
 #include "widgets/DialogFilters.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/WidgetTestApp.h"
 
 TEST(DialogFilters, PatternsMatchInAnyCaseAndNamesLoseTheirOwnList) {
     struct Case {
@@ -75,7 +76,7 @@ TEST(DialogFilters, FileNamesOfAnyCaseMatchAsTheDialogReadsThePatterns) {
 class MouseDownFilterTest : public testing::Test {
 protected:
     void SetUp() override {
-        EditorTestApp();
+        WidgetTestApp(Platform::XServer);
         auto *layout = new QVBoxLayout(&window);
         edit = new QLineEdit(&window);
         other = new QLineEdit(&window);
@@ -89,7 +90,7 @@ protected:
     }
     void TearDown() override { qApp->removeEventFilter(&filter); }
 
-    QApplication &application = EditorTestApp(); // before the widgets below
+    QApplication &application = WidgetTestApp(Platform::XServer); // before the widgets below
     QWidget window;
     QLineEdit *edit = nullptr, *other = nullptr;
     TMouseDownFilter filter;
@@ -121,7 +122,7 @@ class LauncherTest : public ScratchFolderTest {
 protected:
     void SetUp() override {
         ScratchFolderTest::SetUp();
-        EditorTestApp();
+        WidgetTestApp(Platform::XServer);
         program = QString::fromStdString(path("program"));
         user = QString::fromStdString(path("user/Templates/Transitions/User"));
         QDir().mkpath(program);

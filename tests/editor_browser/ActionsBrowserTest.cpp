@@ -24,13 +24,12 @@
 #include "WaitForEvents.h"
 #include "editor/browser/ThreadPreview.h"
 #include "platform/imaging/Imaging.h"
-#include "widgets/ThumbnailView.h"
-#include "widgets/ZelMessageDialog.h"
-#include "tests/editor/EditorTestApp.h"
+#include "services/controls/ThumbnailView.h"
+#include "services/controls/ZelMessageDialog.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/FakeBrowserHost.h"
 #include "tests/support/ScratchFolder.h"
-#include "tests/support/ScriptedUserDialogs.h"
+#include "tests/support/WidgetTestApp.h"
 
 namespace {
 
@@ -71,7 +70,7 @@ void onNextDialog(std::function<void(QWidget *)> action) {
 class ActionsBrowserTest : public ScratchFolderTest {
 protected:
     void SetUp() override {
-        EditorTestApp();
+        WidgetTestApp(Platform::XServer);
         ScratchFolderTest::SetUp();
         root = dir("photos");
         dir("photos/trip");

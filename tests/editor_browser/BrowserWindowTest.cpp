@@ -26,13 +26,13 @@
 #include "layers/LayerImage.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "platform/imaging/Imaging.h"
-#include "dialogs/DlgCutVideo.h"
-#include "widgets/PanelEngine3D.h"
-#include "widgets/ThumbnailView.h"
-#include "tests/editor/EditorTestApp.h"
+#include "services/controls/DlgCutVideo.h"
+#include "services/controls/PanelEngine3D.h"
+#include "services/controls/ThumbnailView.h"
+#include "testkit/NumberedClips.h"
 #include "tests/platform/settings/TempSettingsFile.h"
-#include "tests/support/NumberedClips.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/WidgetTestApp.h"
 #include "timeline/TimeLine.h"
 
 namespace {
@@ -53,7 +53,7 @@ void writePhoto(const std::string &path, QColor color) {
 class BrowserWindowTest : public ScratchFolderTest {
 protected:
     void SetUp() override {
-        EditorTestApp();
+        WidgetTestApp(Platform::XServer);
         ScratchFolderTest::SetUp();
         RegisterEngineLayerKinds(); // as the program's start-up does
         TMainForm::UseNativePlayerWindow = QGuiApplication::platformName() == "xcb";

@@ -17,10 +17,10 @@
 
 #include "WaitForEvents.h"
 #include "platform/imaging/Imaging.h"
-#include "core/ZelUtils.h"
-#include "widgets/ThumbnailView.h"
-#include "tests/editor/EditorTestApp.h"
+#include "services/ZelUtils.h"
+#include "services/controls/ThumbnailView.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/WidgetTestApp.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ struct TGate {
 class FolderViewTest : public ScratchFolderTest {
 protected:
     void SetUp() override {
-        EditorTestApp();
+        WidgetTestApp(Platform::XServer);
         ScratchFolderTest::SetUp();
         view = std::make_unique<TThumbnailView>();
         view->resize(420, 320);

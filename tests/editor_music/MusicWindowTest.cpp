@@ -33,14 +33,13 @@
 #include "platform/settings/SettingsKey.h"
 #include "project/HistorySlideShow.h"
 #include "project/TrackList.h"
-#include "core/ZelFormUtils.h"
-#include "widgets/ZelMessageDialog.h"
-#include "editor/music/DlgMusicCollection.h"
-#include "editor/music/MusicPage.h"
-#include "tests/editor/EditorTestApp.h"
+#include "services/ZelFormUtils.h"
+#include "services/controls/ZelMessageDialog.h"
+#include "services/sound/DlgMusicCollection.h"
+#include "services/sound/MusicPage.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/ScratchFolder.h"
-#include "tests/support/ScriptedUserDialogs.h"
+#include "tests/support/WidgetTestApp.h"
 #include "timeline/TimeLine.h"
 
 namespace {
@@ -74,7 +73,7 @@ class MusicWindowTest : public ScratchFolderTest {
 protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        EditorTestApp();
+        WidgetTestApp(Platform::XServer);
         ScratchFolderTest::SetUp();
         TMainForm::UseNativePlayerWindow = QGuiApplication::platformName() == "xcb";
         setenv("XDG_DATA_HOME", settings.Folder.filePath("data").toStdString().c_str(), 1);

@@ -1,7 +1,7 @@
 #include "editor/projectcommands/ProjectDialogs.h"
 
 #include "tests/platform/settings/TempSettingsFile.h"
-#include "tests/services/controls/WidgetApp.h"
+#include "tests/support/WidgetTestApp.h"
 
 #include "platform/settings/SettingsKey.h"
 #include "core/ZelFormUtils.h"
@@ -43,7 +43,7 @@ void PressCancel(TFormFirstSave *form) { QTest::mouseClick(form->ButtonCancel, Q
 class ProjectDialogsTest : public testing::Test {
 protected:
     struct TApp {
-        TApp() { EnsureWidgetApplication(); }
+        TApp() { WidgetTestApp(); }
     } app;
     TempSettingsFile settings;
 };

@@ -9,18 +9,18 @@
 
 #include <cstring>
 
-#include "widgets/skins/ActionsSkins.h"
-#include "widgets/skins/RecolourTable.h"
-#include "tests/editor/EditorTestApp.h"
+#include "services/skins/ActionsSkins.h"
+#include "services/skins/RecolourTable.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/services/skins/SkinCheck.h"
+#include "tests/support/WidgetTestApp.h"
 
 namespace {
 
 class MainWindowSkinTest : public testing::Test {
 protected:
     MainWindowSkinTest() {
-        EditorTestApp();
+        WidgetTestApp(Platform::XServer);
         TMainForm::UseNativePlayerWindow = false;
     }
     static bool ticked(TMainForm &form, const char *name) {

@@ -15,19 +15,14 @@
 #include "project/HistorySlideShow.h"
 #include "project/SlideShowSettings.h"
 #include "project/TrackList.h"
-#include "tests/editor/EditorTestApp.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/project/FakeHistoryWindow.h"
 #include "tests/project/ShowFixture.h"
-#include "tests/support/FakeProjectSettingsHost.h"
-
-struct EditorAppFirst {
-    EditorAppFirst() { EditorTestApp(); }
-};
+#include "tests/support/WidgetTestApp.h"
 
 using THostCalls = TProjectSettingsCalls;
 
-class SettingsFixture : public EditorAppFirst, public ShowFixture {
+class SettingsFixture : public WidgetAppFirst<Platform::XServer>, public ShowFixture {
 protected:
     void SetUp() override {
         ShowFixture::SetUp();

@@ -81,7 +81,7 @@ const Dialog dialogs[] = {
 class SkinGalleryTest : public testing::Test {
 protected:
     SkinGalleryTest() {
-        EditorTestApp();
+        WidgetTestApp(Platform::XServer);
         TMainForm::UseNativePlayerWindow = false;
     }
     TempSettingsFile settings;

@@ -16,7 +16,6 @@
 #include <functional>
 #include <memory>
 
-#include "EditorTestApp.h"
 #include "editor/templates/TemplateDialogs.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
@@ -25,13 +24,14 @@
 #include "slideeditor/SlideEditorHost.h"
 #include "slideeditor/SlideEditorRules.h"
 #include "tests/platform/settings/TempSettingsFile.h"
+#include "tests/support/WidgetTestApp.h"
 
 namespace {
 
 class EditSlideFromMainWindowTest : public testing::Test {
 protected:
     void SetUp() override {
-        EditorTestApp();
+        WidgetTestApp(Platform::XServer);
         if (QGuiApplication::platformName() != "xcb")
             GTEST_SKIP() << "the slide editor's preview needs an X server";
         form = std::make_unique<TMainForm>();

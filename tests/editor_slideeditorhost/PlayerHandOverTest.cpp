@@ -12,13 +12,12 @@
 
 #include <memory>
 
-#include "EditorTestApp.h"
 #include "engine/base/MyTimer.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
 #include "layers/ZelOpenGLLayers.h"
-#include "widgets/PositionControls.h"
-#include "tests/support/FakePlayerHost.h"
+#include "services/controls/PositionControls.h"
+#include "tests/support/WidgetTestApp.h"
 #include "timeline/TimeLine.h"
 
 namespace {
@@ -26,7 +25,7 @@ namespace {
 class PlayerHandOverTest : public testing::Test {
 protected:
     void SetUp() override {
-        EditorTestApp();
+        WidgetTestApp(Platform::XServer);
         window = std::make_unique<QMainWindow>();
         window->resize(640, 480);
         TPlayerControls c;

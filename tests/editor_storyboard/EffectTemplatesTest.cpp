@@ -10,10 +10,10 @@
 #include "editor/storyboard/SlideTemplateFile.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "project/LayerRoutines.h"
-#include "core/ZelUtils.h"
+#include "services/ZelUtils.h"
+#include "testkit/TestClips.h"
 #include "tests/editor_storyboard/StoryBoardFixture.h"
 #include "tests/editor_storyboard/StoryBoardTestSupport.h"
-#include "tests/support/TestClips.h"
 
 namespace fs = std::filesystem;
 

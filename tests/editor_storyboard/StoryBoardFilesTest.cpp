@@ -7,10 +7,10 @@
 
 #include "layers/ZelOpenGLLayers.h"
 #include "project/TrackList.h"
-#include "core/ZelUtils.h"
+#include "services/ZelUtils.h"
+#include "testkit/TestClips.h"
 #include "tests/editor_storyboard/StoryBoardFixture.h"
 #include "tests/editor_storyboard/StoryBoardTestSupport.h"
-#include "tests/support/TestClips.h"
 
 namespace {
 

@@ -17,16 +17,11 @@
 #include "editor/storyboard/ActionsTransitions.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
-#include "core/ZelFilesUtils.h"
-#include "widgets/CommonDialogs.h"
-#include "widgets/PositionControls.h"
-#include "tests/editor/EditorTestApp.h"
-#include "tests/support/FakeEffectsHost.h"
-#include "tests/support/FakeProjectHost.h"
-#include "tests/support/FakeStoryBoardHost.h"
-#include "tests/support/FakeTransitionsHost.h"
+#include "services/ZelFilesUtils.h"
+#include "services/controls/CommonDialogs.h"
+#include "services/controls/PositionControls.h"
 #include "tests/support/ScratchFolder.h"
-#include "tests/support/ScriptedUserDialogs.h"
+#include "tests/support/WidgetTestApp.h"
 #include "timeline/TimeLine.h"
 #include "timeline/TimeLineBlock.h"
 
@@ -34,7 +29,7 @@ class StoryBoardFixture : public ScratchFolderTest {
 protected:
     void SetUp() override {
         ScratchFolderTest::SetUp();
-        EditorTestApp();
+        WidgetTestApp(Platform::XServer);
         window = std::make_unique<QWidget>();
         window->resize(900, 300);
         strip = new TTimeLine(stripOwner, window.get());

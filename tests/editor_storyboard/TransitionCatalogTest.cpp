@@ -17,14 +17,14 @@
 #include "engine/base/Numbers.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
-#include "core/AppDataManager.h"
-#include "core/ZelFilesUtils.h"
-#include "core/ZelUtils.h"
-#include "widgets/ThumbnailView.h"
-#include "tests/editor/EditorTestApp.h"
+#include "services/AppDataManager.h"
+#include "services/ZelFilesUtils.h"
+#include "services/ZelUtils.h"
+#include "services/controls/ThumbnailView.h"
 #include "tests/editor_storyboard/StoryBoardTestSupport.h"
 #include "tests/support/FakeTransitionsHost.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/WidgetTestApp.h"
 
 #include <QWidget>
 
@@ -41,7 +41,7 @@ class TransitionCatalogTest : public ScratchFolderTest {
 protected:
     void SetUp() override {
         ScratchFolderTest::SetUp();
-        EditorTestApp();
+        WidgetTestApp(Platform::XServer);
         appDir = (folder / "app").string() + "/";
         program = (folder / "program").string() + "/";
         AppDataPathFolder = appDir;

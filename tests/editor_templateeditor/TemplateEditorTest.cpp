@@ -18,13 +18,13 @@
 #include <memory>
 #include <unistd.h>
 
-#include "EditorTestApp.h"
 #include "editor/templates/TemplateDialogs.h"
 #include "engine/show/SlideContainer.h"
 #include "core/AppDataManager.h"
 #include "widgets/ThumbnailView.h"
 #include "slideeditor/FormEditor.h"
 #include "tests/platform/settings/TempSettingsFile.h"
+#include "tests/support/WidgetTestApp.h"
 #include "timeline/TimeLine.h"
 
 namespace fs = std::filesystem;
@@ -34,7 +34,7 @@ namespace {
 class TemplateEditorTest : public testing::Test {
 protected:
     void SetUp() override {
-        EditorTestApp();
+        WidgetTestApp(Platform::XServer);
         if (QGuiApplication::platformName() != "xcb")
             GTEST_SKIP() << "the slide editor's preview needs an X server";
         fs::remove_all(root);

@@ -3,7 +3,7 @@
 // folder with show templates made from small generated photos, and a short tone for music.
 
 #include "tests/project/ShowFixture.h"
-#include "tests/services/controls/WidgetApp.h"
+#include "tests/support/WidgetTestApp.h"
 
 #include <QApplication>
 #include <QTest>
@@ -27,7 +27,7 @@ class TemplatesFixture : public ShowFixture {
 protected:
     void SetUp() override {
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        EnsureWidgetApplication();
+        WidgetTestApp();
         ShowFixture::SetUp();
         if (IsSkipped() || HasFailure())
             return;

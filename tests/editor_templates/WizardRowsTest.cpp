@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "editor/templates/WizardRows.h"
-#include "tests/services/controls/WidgetApp.h"
+#include "tests/support/WidgetTestApp.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ void fillCategories(QListWidget &List, QColor Base) {
 }
 
 TEST(WizardRows, ASelectedCategoryRowIsFilledWithTheGradientOfItsList) {
-    EnsureWidgetApplication();
+    WidgetTestApp();
     for (QColor base : {QColor(Qt::white), QColor(40, 40, 40)}) {
         QListWidget list;
         fillCategories(list, base);
@@ -55,7 +55,7 @@ TEST(WizardRows, ASelectedCategoryRowIsFilledWithTheGradientOfItsList) {
 }
 
 TEST(WizardRows, TheSecondAndALastUserRowStandApart) {
-    EnsureWidgetApplication();
+    WidgetTestApp();
     QListWidget list;
     fillCategories(list, Qt::white);
     const int plain = TWizardCategoryRows::RowHeight,
@@ -69,7 +69,7 @@ TEST(WizardRows, TheSecondAndALastUserRowStandApart) {
 }
 
 TEST(WizardRows, ThePlayingTrackShowsTheStopMark) {
-    EnsureWidgetApplication();
+    WidgetTestApp();
     QListWidget list;
     auto *rows = new TWizardMusicRows(&list);
     int playing = 1;

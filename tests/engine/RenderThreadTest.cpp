@@ -16,7 +16,7 @@
 #include "engine/base/MyTimer.h"
 #include "engine/show/LayerKinds.h"
 #include "engine/show/SlideContainer.h"
-#include "tests/support/GLTest.h"
+#include "tests/support/EngineTest.h"
 
 namespace {
 
@@ -159,18 +159,17 @@ TEST(RenderThreadExport, FrameCountAndTimes) {
 }
 
 // A show of three slides of 2 s, each a background and a square crossing from left to right.
-class RenderThreadGL : public GLTest {
+class RenderThreadGL : public EngineTest {
 protected:
     static constexpr int W = 64, H = 36;
     const TVector3 backgrounds[3] = {{0.2f, 0, 0}, {0, 0.2f, 0}, {0, 0, 0.2f}};
     const TVector3 squares[3] = {{1, 1, 0}, {0, 1, 1}, {1, 0, 1}};
 
+    EngineParts engineParts() const override { return {.show = true}; }
     void SetUp() override {
-        GLTest::SetUp();
+        EngineTest::SetUp();
         if (IsSkipped() || HasFailure())
             return;
-        SlideContainer = std::make_unique<TSlideContainer>();
-        SlideContainer->Clear();
         for (int i = 0; i < 3; ++i) {
             auto slide = std::make_unique<TSlide>();
             slide->mTimeLength = 2;
@@ -183,10 +182,6 @@ protected:
             SlideContainer->AddSlide(std::move(slide));
         }
         SlideContainer->updateSlideTime();
-    }
-    void TearDown() override {
-        SlideContainer.reset();
-        GLTest::TearDown();
     }
 
     static TColor32 toColor(const TVector3 &c) {

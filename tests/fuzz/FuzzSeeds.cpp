@@ -1,8 +1,8 @@
 #include "tests/fuzz/FuzzTargets.h"
 
 #include "platform/imaging/Imaging.h"
-#include "core/ProjectFile.h"
-#include "tests/platform/imaging/ImageFixtures.h"
+#include "project/ProjectFile.h"
+#include "testkit/ImageFixtures.h"
 
 #include <QBuffer>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "layers/EffectsAndCropData.h"
 
-#include "GuiApp.h"
+#include "tests/support/WidgetTestApp.h"
 
 #include "layers/Effects.h"
 #include "layers/LayerResources.h"
@@ -210,7 +210,7 @@ TEST(CropInfo, ShortTextsGiveTheDefaults) {
 namespace {
 
 TEST(ShippedResources, MissingPictureDecodesAsThePlaceholderWithItsName) {
-    EnsureGuiApplication(); // the caption needs fonts
+    WidgetTestApp(); // the caption needs fonts
     TEffectsAndCropData data;
     data.FileName = "/no/such/folder/holiday.jpg";
     int w, h, bits;
@@ -232,7 +232,7 @@ TEST(ShippedResources, MissingPictureDecodesAsThePlaceholderWithItsName) {
 }
 
 TEST(ShippedResources, UnreadablePicturesProbeAsThePlaceholderTheyDecodeAs) {
-    EnsureGuiApplication();
+    WidgetTestApp();
     for (const char *name : {"kalvaris_broken.jpg", "kalvaris_drawing.wmf"}) {
         const std::string path = (std::filesystem::temp_directory_path() / name).string();
         {

@@ -16,7 +16,7 @@
 #include "engine/gpu/GeometryContainer.h"
 #include "engine/show/SlideContainer.h"
 #include "engine/texturecache/TextureContainerGroup.h"
-#include "tests/support/GLTest.h"
+#include "tests/support/EngineTest.h"
 
 namespace {
 
@@ -51,25 +51,22 @@ std::vector<int> libraryRandomOrder(int n) {
     return order;
 }
 
-class AnimationTextGL : public GLTest {
+class AnimationTextGL : public EngineTest {
 protected:
     static constexpr int W = 320, H = 180;
 
+    EngineParts engineParts() const override { return {.caches = true, .show = true}; }
     void SetUp() override {
-        GLTest::SetUp();
+        EngineTest::SetUp();
         if (IsSkipped() || HasFailure())
             return;
         ASSERT_TRUE(LoadTextAnimationLibrary()) << TextAnimationLoadError();
         RegisterEngineLayerKinds();
-        for (auto &cache : TextureContainerGroups)
-            cache.Init(true);
-        SlideContainer = std::make_unique<TSlideContainer>();
-        SlideContainer->Clear();
     }
     void TearDown() override {
         SlideContainer.reset();
         FreeTextAnimationLibrary();
-        GLTest::TearDown();
+        EngineTest::TearDown();
     }
     static std::unique_ptr<PresetTextLayer> textLayer(SymbolUpdate order) {
         auto text = std::make_unique<PresetTextLayer>();
@@ -99,10 +96,7 @@ protected:
         thread.Start();
         for (int i = 0; i < 1500 && thread.exportRunning(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_TRUE(TextureContainerGroups[kPlayerContext].ReleaseAll());
-        EXPECT_TRUE(GeometryContainers[kPlayerContext].Release());
-        TextureContainerGroups[kPlayerContext].canBind();
-        GeometryContainers[kPlayerContext].CanBind();
+        releaseWhileRunning(kPlayerContext);
         thread.Close();
         EXPECT_EQ(thread.exportError(), "");
         return frames;

@@ -12,12 +12,12 @@
 #include <GL/gl.h>
 #include <QImage>
 
-#include "engine/gpu/GeometryContainer.h"
-#include "engine/base/MyTimer.h"
 #include "engine/RenderThread.h"
+#include "engine/base/MyTimer.h"
+#include "engine/gpu/GeometryContainer.h"
 #include "engine/show/SlideContainer.h"
 #include "engine/texturecache/TextureContainerGroup.h"
-#include "tests/support/GLTest.h"
+#include "tests/support/EngineTest.h"
 
 namespace {
 
@@ -40,49 +40,22 @@ bool near(TColor32 a, QColor b, int tolerance = 6) {
 }
 
 // The shared engine state of one render context, brought back to a clean start for each test.
-class EngineFixture : public GLTest {
+class EngineFixture : public EngineTest {
 protected:
     static constexpr int W = 96, H = 54;
 
+    EngineParts engineParts() const override {
+        return {.caches = true, .loadThread = true, .show = true, .scratchFolder = true};
+    }
     void SetUp() override {
-        GLTest::SetUp();
-        if (IsSkipped() || HasFailure())
-            return;
-        RegisterEngineLayerKinds();
-        folder = fs::temp_directory_path() /
-                 ("layer-image-test-" +
-                  std::to_string(::testing::UnitTest::GetInstance()->current_test_info()->line()));
-        fs::create_directories(folder);
-        // Caches take requests only once they know the GPU's limits.
-        for (auto &cache : TextureContainerGroups)
-            cache.Init(true);
-        loader = std::make_unique<TLoadThread>();
-        loader->Start();
-        SlideContainer = std::make_unique<TSlideContainer>();
-        SlideContainer->Clear();
-    }
-    void TearDown() override {
-        if (loader)
-            loader->Close();
-        SlideContainer.reset();
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-        GLTest::TearDown();
-    }
-    // GPU resources of the context are given up while its render thread still runs.
-    static void releaseWhileRunning(int g) {
-        EXPECT_TRUE(TextureContainerGroups[g].ReleaseAll());
-        EXPECT_TRUE(GeometryContainers[g].Release());
-        TextureContainerGroups[g].canBind();
-        GeometryContainers[g].CanBind();
+        EngineTest::SetUp();
+        if (!IsSkipped() && !HasFailure())
+            RegisterEngineLayerKinds();
     }
     static int columnOf(double x) {
         const double halfWidth = 5 * std::tan(25 * std::numbers::pi / 180) * W / H;
         return static_cast<int>((x + halfWidth) / (2 * halfWidth) * W);
     }
-
-    fs::path folder;
-    std::unique_ptr<TLoadThread> loader;
 };
 
 class LayerImageExport : public EngineFixture {};

@@ -1,9 +1,9 @@
 #include "layers/BackgroundData.h"
 #include "layers/TextData.h"
 
-#include "GuiApp.h"
 #include "platform/fonts/Fonts.h"
-#include "core/ProjectFile.h"
+#include "project/ProjectFile.h"
+#include "tests/support/WidgetTestApp.h"
 
 #include <QImage>
 
@@ -192,7 +192,7 @@ TEST(BackgroundBitmap, TilesRepeatFromTheCorner) {
 
 class TextKey : public testing::Test {
 protected:
-    void SetUp() override { EnsureGuiApplication(); }
+    void SetUp() override { WidgetTestApp(); }
 };
 
 TEST_F(TextKey, DefaultTextWritesItsChildrenInOrder) {
@@ -286,7 +286,7 @@ TEST_F(TextKey, TexturesAreSizedAtHeight96OrEnlargedInVideoMode) {
 class TextMask : public testing::Test {
 protected:
     void SetUp() override {
-        EnsureGuiApplication();
+        WidgetTestApp();
         family = RegisterFontFile("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
     }
     std::string family;

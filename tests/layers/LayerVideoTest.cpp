@@ -15,42 +15,32 @@
 #include "engine/show/SlideContainer.h"
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "engine/texturecache/VideoSources.h"
+#include "testkit/TestClips.h"
 #include "tests/layers/LoggedWarnings.h"
-#include "tests/support/GLTest.h"
-#include "tests/support/TestClips.h"
+#include "tests/support/EngineTest.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace test_clips;
 
-class LayerVideoExport : public GLTest {
+class LayerVideoExport : public EngineTest {
 protected:
     static constexpr int W = 64, H = 48;
 
+    EngineParts engineParts() const override {
+        return {.caches = true, .loadThread = true, .show = true, .scratchFolder = true};
+    }
     void SetUp() override {
-        GLTest::SetUp();
+        EngineTest::SetUp();
         if (IsSkipped() || HasFailure())
             return;
         RegisterEngineLayerKinds();
-        folder = fs::temp_directory_path() / ("layer-video-test-" + std::to_string(::getpid()));
-        fs::create_directories(folder);
-        for (auto &cache : TextureContainerGroups)
-            cache.Init(true);
-        loader = std::make_unique<TLoadThread>();
-        loader->Start();
-        SlideContainer = std::make_unique<TSlideContainer>();
-        SlideContainer->Clear();
         wasStepped = UseFFMpegVideo.exchange(true);
     }
     void TearDown() override {
         UseFFMpegVideo = wasStepped;
-        if (loader)
-            loader->Close();
-        SlideContainer.reset();
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-        GLTest::TearDown();
+        EngineTest::TearDown();
     }
     // One slide of `seconds` with a full-screen video layer of the file.
     TLayerVideo *addVideoSlide(const std::string &path, double seconds, bool &loaded) {
@@ -78,11 +68,7 @@ protected:
         thread.Start();
         for (int i = 0; i < 1500 && thread.exportRunning(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_TRUE(TextureContainerGroups[kPlayerContext].releaseAllVideo());
-        EXPECT_TRUE(TextureContainerGroups[kPlayerContext].ReleaseAll());
-        EXPECT_TRUE(GeometryContainers[kPlayerContext].Release());
-        TextureContainerGroups[kPlayerContext].canBind();
-        GeometryContainers[kPlayerContext].CanBind();
+        releaseWhileRunning(kPlayerContext, true);
         thread.Close();
         EXPECT_EQ(thread.exportError(), "");
         return frames;
@@ -92,8 +78,6 @@ protected:
         return {int(RedComponent(p)), int(GreenComponent(p)), int(BlueComponent(p))};
     }
 
-    fs::path folder;
-    std::unique_ptr<TLoadThread> loader;
     bool wasStepped = false;
 };
 

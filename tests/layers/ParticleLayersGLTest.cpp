@@ -21,41 +21,26 @@
 #include "engine/gpu/GeometryContainer.h"
 #include "engine/show/SlideContainer.h"
 #include "engine/texturecache/TextureContainerGroup.h"
-#include "tests/support/GLTest.h"
+#include "tests/support/EngineTest.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 // Snow and particles exported through the player's render thread.
-class ParticleExport : public GLTest {
+class ParticleExport : public EngineTest {
 protected:
     static constexpr int W = 96, H = 54;
 
+    EngineParts engineParts() const override {
+        return {.caches = true, .loadThread = true, .show = true, .scratchFolder = true};
+    }
     void SetUp() override {
-        GLTest::SetUp();
+        EngineTest::SetUp();
         if (IsSkipped() || HasFailure())
             return;
         RegisterEngineLayerKinds();
         RandSeed(9);
-        folder = fs::temp_directory_path() /
-                 ("particle-export-" +
-                  std::to_string(::testing::UnitTest::GetInstance()->current_test_info()->line()));
-        fs::create_directories(folder);
-        for (auto &cache : TextureContainerGroups)
-            cache.Init(true);
-        loader = std::make_unique<TLoadThread>();
-        loader->Start();
-        SlideContainer = std::make_unique<TSlideContainer>();
-        SlideContainer->Clear();
-    }
-    void TearDown() override {
-        if (loader)
-            loader->Close();
-        SlideContainer.reset();
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-        GLTest::TearDown();
     }
     std::string picture(const std::string &name, int w, int h, void (*draw)(QPainter &)) {
         QImage image(w, h, QImage::Format_ARGB32);
@@ -95,10 +80,7 @@ protected:
                 whileDrawing();
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
-        EXPECT_TRUE(TextureContainerGroups[kPlayerContext].ReleaseAll());
-        EXPECT_TRUE(GeometryContainers[kPlayerContext].Release());
-        TextureContainerGroups[kPlayerContext].canBind();
-        GeometryContainers[kPlayerContext].CanBind();
+        releaseWhileRunning(kPlayerContext);
         thread.Close();
         EXPECT_EQ(thread.exportError(), "");
         return frames;
@@ -121,9 +103,6 @@ protected:
                 n += lit(a.Pixel(x, y)) != lit(b.Pixel(x, y));
         return n;
     }
-
-    fs::path folder;
-    std::unique_ptr<TLoadThread> loader;
 };
 
 TEST_F(ParticleExport, SnowFallsAcrossTheScreenWhileItsSettingsChange) {

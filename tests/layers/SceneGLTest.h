@@ -1,50 +1,24 @@
 #pragma once
-// Fixture for drawing single layers: an off-screen context with the engine's extensions, the
-// scene camera over the whole surface, and both contexts' geometry pools given up afterwards
-// (their buffers die with the context).
+// Fixture for drawing single layers: the engine's context with its geometry pools, and the scene
+// camera over the whole surface.
 
-#include <chrono>
 #include <cmath>
-#include <future>
 #include <numbers>
 
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include "engine/gpu/GLExtensions.h"
-#include "engine/gpu/GeometryContainer.h"
 #include "engine/gpu/SceneCamera.h"
 #include "engine/show/Layer.h"
-#include "tests/support/GLTest.h"
+#include "tests/support/EngineTest.h"
 
-class SceneGLTest : public GLTest {
+class SceneGLTest : public EngineTest {
 protected:
     static constexpr int W = 96, H = 96;
     int surfaceWidth() const override { return W; }
     int surfaceHeight() const override { return H; }
 
-    void SetUp() override {
-        GLTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        LoadGLExtensions(*context);
-        // The render thread sets the pools' limits when it starts.
-        for (TGeometryContainer &pool : GeometryContainers)
-            pool.Init();
-    }
-    void TearDown() override {
-        if (context)
-            for (TGeometryContainer &pool : GeometryContainers)
-                releasePool(pool);
-        GLTest::TearDown();
-    }
-    static void releasePool(TGeometryContainer &pool) {
-        auto released = std::async(std::launch::async, [&pool] { return pool.Release(); });
-        while (released.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
-            pool.Frame();
-        EXPECT_TRUE(released.get());
-        pool.CanBind();
-    }
+    EngineParts engineParts() const override { return {.geometryPools = true}; }
 
     // Clears to black and sets the state a render thread draws layers in.
     void beginFrame() {

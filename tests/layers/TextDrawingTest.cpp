@@ -1,7 +1,7 @@
 #include "layers/OrvText.h"
 
-#include "GuiApp.h"
 #include "platform/fonts/Fonts.h"
+#include "tests/support/WidgetTestApp.h"
 
 #include <QImage>
 
@@ -17,7 +17,7 @@ const char *PinnedFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 class TextDrawing : public testing::Test {
 protected:
     void SetUp() override {
-        EnsureGuiApplication();
+        WidgetTestApp();
         family = RegisterFontFile(PinnedFontFile);
         ASSERT_FALSE(family.empty()) << "the pinned font " << PinnedFontFile << " did not load";
         text.SetFontName(family);

@@ -20,10 +20,10 @@
 #include "layers/FontContainer.h"
 #include "layers/ParticlesPresets.h"
 #include "layers/TextAnimationWrapper.h"
-#include "tests/layers/GuiApp.h"
+#include "testkit/TestClips.h"
 #include "tests/layers/ShowForLayerTests.h"
-#include "tests/support/GLTest.h"
-#include "tests/support/TestClips.h"
+#include "tests/support/EngineTest.h"
+#include "tests/support/WidgetTestApp.h"
 #include "tests/vectorfonts/TestFont.h"
 
 namespace {
@@ -31,41 +31,35 @@ namespace {
 namespace fs = std::filesystem;
 
 // The saved layer classes drawn by the player's render thread in video mode.
-class ZelLayersExport : public GLTest {
+class ZelLayersExport : public EngineTest {
 public:
+    using EngineTest::folder; // the layer makers of the table below write there
     static constexpr int W = 96, H = 54;
 
+    EngineParts engineParts() const override {
+        return {.caches = true, .loadThread = true, .scratchFolder = true};
+    }
     void SetUp() override {
-        GLTest::SetUp();
+        EngineTest::SetUp();
         if (IsSkipped() || HasFailure())
             return;
-        EnsureGuiApplication();             // text needs the font database
+        WidgetTestApp();                    // text needs the font database
         VectorFonts.Fonts = {testFamily()}; // and 3D text its outlines
         ASSERT_TRUE(LoadTextAnimationLibrary()) << TextAnimationLoadError();
         RegisterEngineLayerKinds();
         RandSeed(5);
-        folder = fs::temp_directory_path() /
-                 ("zel-layers-" +
-                  std::to_string(::testing::UnitTest::GetInstance()->current_test_info()->line()));
-        fs::create_directories(folder);
-        for (auto &cache : TextureContainerGroups)
-            cache.Init(true);
-        loader = std::make_unique<TLoadThread>();
-        loader->Start();
         showPtr = ResetTestShow();
         wasStepped = UseFFMpegVideo.exchange(true);
     }
     void TearDown() override {
         UseFFMpegVideo = wasStepped;
         if (loader)
-            loader->Close();
+            loader->Close(); // before the show goes
         DropTestShow();
         nested.clear();
         VectorFonts.Clear();
         FreeTextAnimationLibrary();
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
-        GLTest::TearDown();
+        EngineTest::TearDown();
     }
     TSlideContainer *show() { return showPtr; }
     // A picture of one colour; with `bands` its top half is the colour, its bottom half black.
@@ -114,11 +108,7 @@ public:
         thread.Start();
         for (int i = 0; i < 3000 && thread.exportRunning(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        EXPECT_TRUE(TextureContainerGroups[kPlayerContext].releaseAllVideo());
-        EXPECT_TRUE(TextureContainerGroups[kPlayerContext].ReleaseAll());
-        EXPECT_TRUE(GeometryContainers[kPlayerContext].Release());
-        TextureContainerGroups[kPlayerContext].canBind();
-        GeometryContainers[kPlayerContext].CanBind();
+        releaseWhileRunning(kPlayerContext, true);
         thread.Close();
         EXPECT_EQ(thread.exportError(), "");
         return frames;
@@ -138,8 +128,6 @@ public:
                                 {want.red(), want.green(), want.blue()}, tolerance);
     }
 
-    fs::path folder;
-    std::unique_ptr<TLoadThread> loader;
     std::vector<std::unique_ptr<TSlide>> nested;
     TSlideContainer *showPtr = nullptr;
     bool wasStepped = false;

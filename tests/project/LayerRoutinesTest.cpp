@@ -10,9 +10,9 @@
 #include "layers/ParticlesPresets.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "project/SlideShowSettings.h"
-#include "core/ZelUtils.h"
+#include "services/ZelUtils.h"
+#include "testkit/TestClips.h"
 #include "tests/project/ShowFixture.h"
-#include "tests/support/TestClips.h"
 
 namespace {
 

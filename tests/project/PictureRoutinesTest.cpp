@@ -4,7 +4,6 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -13,7 +12,8 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "tests/platform/imaging/ImageFixtures.h"
+#include "testkit/ImageFixtures.h"
+#include "tests/support/WidgetTestApp.h"
 
 using namespace fixtures;
 namespace imaging = platform::imaging;
@@ -472,20 +472,8 @@ TEST_F(PictureRoutines, JpegAndAnimatedGifTests) {
     EXPECT_FALSE(IsAnimatedGif(path("missing.gif")));
 }
 
-QGuiApplication &guiApplication() {
-    static int argc = 1;
-    static char name[] = "tests_project";
-    static char *argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(argc, argv);
-    return app;
-}
-
 TEST_F(PictureRoutines, PreviewCaptionWritesInsideItsBoxOnly) {
-    if (!QCoreApplication::instance())
-        guiApplication();
-    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
-        GTEST_SKIP() << "another test made a non-GUI application";
+    WidgetTestApp();
     TBitmap32 preview(300, 200, white);
     DrawPreviewCaption(&preview, "Holiday by the sea");
     int changedInBox = 0, changedOutside = 0;

@@ -2,7 +2,6 @@
 // A global show with the texture caches, the fonts and the text-animation library that the
 // layer classes need, and a scratch folder with a small picture; everything is undone after.
 
-#include <QGuiApplication>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -21,17 +20,8 @@
 #include "layers/LayerImage.h"
 #include "layers/TextAnimationWrapper.h"
 #include "tests/support/GLTest.h"
+#include "tests/support/WidgetTestApp.h"
 #include "tests/vectorfonts/TestFont.h"
-
-inline void EnsureOffscreenGuiApplication() {
-    if (QGuiApplication::instance() != nullptr)
-        return;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "tests_project";
-    static char *argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv); // lives until the program ends, as Qt expects
-}
 
 class ShowFixture : public GLTest {
 protected:
@@ -48,7 +38,7 @@ protected:
         // Caches take requests only once they know the GPU's limits.
         for (auto &cache : TextureContainerGroups)
             cache.Init(true);
-        EnsureOffscreenGuiApplication();
+        WidgetTestApp();
         VectorFonts.Fonts = {testFamily()};
         textAnimation = LoadTextAnimationLibrary();
         RegisterEngineLayerKinds();

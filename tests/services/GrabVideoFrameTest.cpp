@@ -1,7 +1,7 @@
 #include "platform/media/GrabVideoFrame.h"
 
 #include "platform/media/FrameGrabber.h"
-#include "tests/support/NumberedClips.h"
+#include "testkit/NumberedClips.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "DesktopApp.h"
+#include "tests/support/WidgetTestApp.h"
 
 #include "layers/EffectsAndCropData.h"
 #include "slideeditor/FormEffects.h"
@@ -41,7 +41,7 @@ class FormEffectsTest : public ScratchFolderTest {
 protected:
     void SetUp() override {
         ScratchFolderTest::SetUp();
-        EnsureDesktopApplication();
+        WidgetTestApp(Platform::XServer);
         photoFile = path("photo.png");
         ASSERT_TRUE(samplePhoto().save(QString::fromStdString(photoFile)));
     }

@@ -1,4 +1,4 @@
-#include "DesktopApp.h"
+#include "tests/support/WidgetTestApp.h"
 
 #include "engine/show/KeyFrames.h"
 #include "engine/show/SlideContainer.h"
@@ -30,7 +30,7 @@ QImage markerPicture() {
 class KeyFrameBrowserTest : public testing::Test {
 protected:
     void SetUp() override {
-        EnsureDesktopApplication();
+        WidgetTestApp(Platform::XServer);
         for (const double time : {0.5, 0.75}) {
             auto frame = std::make_unique<TKeyFrame>();
             frame->time = time;

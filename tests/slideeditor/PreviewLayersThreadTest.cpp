@@ -1,10 +1,10 @@
-#include "DesktopApp.h"
+#include "tests/support/WidgetTestApp.h"
 
 #include "engine/show/Slide.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "slideeditor/PreviewLayersThread.h"
+#include "testkit/TestClips.h"
 #include "tests/support/ScratchFolder.h"
-#include "tests/support/TestClips.h"
 
 #include <QPainter>
 #include <QTest>
@@ -63,7 +63,7 @@ class PreviewLayersThreadTest : public ScratchFolderTest {
 protected:
     void SetUp() override {
         ScratchFolderTest::SetUp();
-        EnsureDesktopApplication();
+        WidgetTestApp(Platform::XServer);
     }
 
     const TPreviewLayerInfo *entryOf(const TLayer *layer) const {

@@ -4,7 +4,7 @@
 // opens and puts it back when asked to restore, answers message boxes from a queue and records
 // what it was asked.
 
-#include "DesktopApp.h"
+#include "tests/support/WidgetTestApp.h"
 
 #include "engine/RenderThread.h"
 #include "engine/show/Slide.h"
@@ -106,7 +106,7 @@ protected:
     void SetUp() override {
         ScratchFolderTest::SetUp();
         previousSettings = platform::settings::SetSettingsFileName(path("settings.ini"));
-        EnsureDesktopApplication();
+        WidgetTestApp(Platform::XServer);
         if (std::getenv("DISPLAY") == nullptr)
             GTEST_SKIP() << "the preview needs an X server";
         for (auto &cache : TextureContainerGroups)

@@ -4,7 +4,7 @@
 #include "layers/ZelOpenGLLayers.h"
 #include "widgets/PanelEngine3D.h"
 #include "slideeditor/VideoLessons.h"
-#include "tests/support/TestClips.h"
+#include "testkit/TestClips.h"
 
 #include <QLineEdit>
 #include <QListWidget>

@@ -5,7 +5,7 @@
 #include "EditorWindowFixture.h"
 
 #include "slideeditor/pages/PageDialogs.h"
-#include "tests/support/TestClips.h"
+#include "testkit/TestClips.h"
 
 #include <QImage>
 #include <QLabel>

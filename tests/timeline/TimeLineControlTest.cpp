@@ -1,4 +1,4 @@
-#include "WidgetApp.h"
+#include "tests/support/WidgetTestApp.h"
 
 #include "timeline/StoryBoardBlock.h"
 #include "timeline/StretchDrawer.h"
@@ -21,8 +21,8 @@ namespace {
 class TimeLineTest : public testing::Test {
 protected:
     void SetUp() override {
-        EnsureWidgetApplication();
-        strip = std::make_unique<TTimeLine>(owner);
+        WidgetTestApp();
+        strip = std::make_unique<TTimeLine>();
         strip->UseDefaultTexts();
         strip->UseDefaultSkin();
         strip->TickCount = [this] { return now; };

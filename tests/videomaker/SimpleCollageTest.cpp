@@ -1,8 +1,8 @@
 #include "videomaker/SimpleCollage.h"
-#include "GuiApp.h"
-#include "layers/logo/LogoLayers.h"
-#include "layers/logo/WatermarkText.h"
+#include "services/logo/LogoLayers.h"
+#include "services/logo/WatermarkText.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/WidgetTestApp.h"
 #include "videomaker/CollageRender.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,7 @@ class MenuTemplate : public ScratchFolderTest {
 protected:
     void SetUp() override {
         ScratchFolderTest::SetUp();
-        EnsureGuiApplication();
+        WidgetTestApp();
     }
     std::string picture(const std::string &name, TColor32 colour, int w = 40, int h = 40) {
         std::filesystem::create_directories(std::filesystem::path(path(name)).parent_path());

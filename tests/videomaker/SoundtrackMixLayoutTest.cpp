@@ -1,6 +1,6 @@
-#include "videomaker/SoundtrackMixLayout.h"
-#include "GuiApp.h"
+#include "videomaker/SoundtrackLayout.h"
 #include "tests/platform/media/MediaProbe.h"
+#include "tests/support/WidgetTestApp.h"
 
 #include <gtest/gtest.h>
 
@@ -63,7 +63,7 @@ protected:
     }
 
     // The players of the playlists below need the application.
-    bool withApplication = (EnsureGuiApplication(), true);
+    bool withApplication = (WidgetTestApp(), true);
     fs::path dir = fs::temp_directory_path() / ("soundtrack-layout-" + std::to_string(getpid()));
     std::string sound = (dir / "sound.wav").string();
     platform::audio::Mixer mixer;

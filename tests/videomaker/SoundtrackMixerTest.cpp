@@ -1,8 +1,8 @@
 #include "videomaker/SoundtrackMixer.h"
-#include "GuiApp.h"
 #include "platform/media/SoundDecoder.h"
 #include "tests/platform/media/MediaProbe.h"
-#include "videomaker/SoundtrackMixLayout.h"
+#include "tests/support/WidgetTestApp.h"
+#include "videomaker/SoundtrackLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ constexpr int kRate = 44100;
 class SoundtrackMixerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        EnsureGuiApplication();
+        WidgetTestApp();
         fs::create_directories(dir);
         options.AudioCodec = "pcm_s16le"; // exact samples to check
     }

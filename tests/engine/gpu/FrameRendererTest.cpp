@@ -7,7 +7,7 @@
 
 #include "engine/gpu/FrameRenderer.h"
 #include "engine/gpu/GLExtensions.h"
-#include "tests/engine/EngineGLTest.h"
+#include "tests/support/EngineTest.h"
 
 namespace {
 
@@ -44,10 +44,10 @@ void drawBoundTexture(float u, float v) {
     glDisable(GL_TEXTURE_2D);
 }
 
-class FrameRendererTest : public EngineGLTest {
+class FrameRendererTest : public EngineTest {
 protected:
     void SetUp() override {
-        EngineGLTest::SetUp();
+        EngineTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         glViewport(0, 0, 64, 64);
@@ -57,7 +57,7 @@ protected:
     void TearDown() override {
         targets = TFrameRendererContainer(); // deletes GL names while the context lives
         GLExt.hasFramebufferObject = true;
-        GLTest::TearDown();
+        EngineTest::TearDown();
     }
 
     // A 32 x 32 target in a 32 x 32 texture, as the nested slide layer makes them.

@@ -6,10 +6,10 @@
 
 #include <GL/gl.h>
 
+#include "engine/base/Numbers.h"
 #include "engine/gpu/GLExtensions.h"
 #include "engine/gpu/GeometryContainer.h"
-#include "engine/base/Numbers.h"
-#include "tests/engine/EngineGLTest.h"
+#include "tests/support/EngineTest.h"
 
 namespace {
 
@@ -284,10 +284,10 @@ TGeometry grid(int n, float x0, float x1, TVector4 colour) {
     return g;
 }
 
-class GeometryPoolDrawTest : public EngineGLTest {
+class GeometryPoolDrawTest : public EngineTest {
 protected:
     void SetUp() override {
-        EngineGLTest::SetUp();
+        EngineTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         pool.Init();
@@ -298,7 +298,7 @@ protected:
     }
     void TearDown() override {
         pool.Frame(); // deletes buffers while the context lives, when released
-        GLTest::TearDown();
+        EngineTest::TearDown();
     }
     static void clear() {
         glClearColor(0, 0, 0, 1);

@@ -7,9 +7,9 @@
 #include <GL/glext.h>
 
 #include "engine/gpu/GLExtensions.h"
-#include "engine/texturecache/Image.h"
 #include "engine/gpu/Texture.h"
-#include "tests/engine/EngineGLTest.h"
+#include "engine/texturecache/Image.h"
+#include "tests/support/EngineTest.h"
 
 static_assert(!std::is_copy_constructible_v<TTexture>, "a GL name must have one owner");
 
@@ -56,7 +56,7 @@ std::vector<uint8_t> readLevel(const TTexture &texture, GLint level) {
     return bytes;
 }
 
-class TextureTest : public EngineGLTest {
+class TextureTest : public EngineTest {
 protected:
 };
 

@@ -13,7 +13,7 @@
 #include "engine/gpu/GLExtensions.h"
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "platform/imaging/Imaging.h"
-#include "tests/engine/EngineGLTest.h"
+#include "tests/support/EngineTest.h"
 
 namespace fs = std::filesystem;
 namespace img = platform::imaging;
@@ -39,27 +39,20 @@ void ensurePlaceholder() {
     writePicture(NoImagePath(), 16, 12, Color32(200, 30, 200));
 }
 
-class TextureCacheTest : public EngineGLTest {
+class TextureCacheTest : public EngineTest {
 protected:
+    EngineParts engineParts() const override { return {.scratchFolder = true}; }
     void SetUp() override {
-        EngineGLTest::SetUp();
+        EngineTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         ensurePlaceholder();
-        folder = fs::temp_directory_path() /
-                 ("texture-cache-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(folder);
         cache.Init(false);
     }
     void TearDown() override {
         cache.releaseAllThisThread();
-        if (!folder.empty())
-            fs::remove_all(folder);
-        GLTest::TearDown();
+        EngineTest::TearDown();
     }
-
-    std::string file(const std::string &name) { return (folder / name).string(); }
 
     TID request(const std::string &path) {
         TTextureSize size;
@@ -103,7 +96,6 @@ protected:
         return {BlueComponent(c), GreenComponent(c), RedComponent(c)};
     }
 
-    fs::path folder;
     TTextureContainerGroup cache{1};
 };
 

@@ -9,8 +9,8 @@
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "engine/texturecache/VideoSources.h"
 #include "platform/imaging/Imaging.h"
-#include "tests/engine/EngineGLTest.h"
-#include "tests/support/TestClips.h"
+#include "testkit/TestClips.h"
+#include "tests/support/EngineTest.h"
 
 namespace fs = std::filesystem;
 using namespace test_clips;
@@ -27,16 +27,13 @@ private:
     bool mWas;
 };
 
-class VideoTextureTest : public EngineGLTest {
+class VideoTextureTest : public EngineTest {
 protected:
+    EngineParts engineParts() const override { return {.scratchFolder = true}; }
     void SetUp() override {
-        EngineGLTest::SetUp();
+        EngineTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        folder = fs::temp_directory_path() /
-                 ("video-texture-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(folder);
         if (!fs::exists(NoImagePath())) {
             fs::create_directories(fs::path(NoImagePath()).parent_path());
             platform::imaging::writeFileAtomically(
@@ -48,11 +45,8 @@ protected:
     }
     void TearDown() override {
         cache.releaseAllThisThread();
-        if (!folder.empty())
-            fs::remove_all(folder);
-        GLTest::TearDown();
+        EngineTest::TearDown();
     }
-    std::string file(const std::string &name) { return (folder / name).string(); }
     TID registerClip(const std::string &path, TVideoTextureSize &size) {
         return cache.loadVideoTexture(path, {.minFilter = GL_LINEAR, .format = GL_RGBA}, size);
     }
@@ -70,7 +64,6 @@ protected:
             return {-1, -1, -1};
         return {data[at + 2], data[at + 1], data[at]};
     }
-    fs::path folder;
     TTextureContainerGroup cache{kPlayerContext};
 };
 

@@ -24,7 +24,7 @@
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "engine/transitions/GeometryAnimationRulon.h"
 #include "engine/transitions/SlideAnimation.h"
-#include "tests/engine/EngineGLTest.h"
+#include "tests/support/EngineTest.h"
 
 namespace {
 
@@ -350,41 +350,28 @@ void drawLabel(QImage &sheet, int x, int y, int number) {
                                        y + row * scale + s / scale, qRgb(255, 255, 255));
 }
 
-class TransitionRenderTest : public EngineGLTest {
+class TransitionRenderTest : public EngineTest {
 protected:
     static constexpr int W = 128, H = 96;
     int surfaceWidth() const override { return W; }
     int surfaceHeight() const override { return H; }
 
+    EngineParts engineParts() const override {
+        return {.caches = true, .videoMode = false, .geometryPools = true};
+    }
     void SetUp() override {
-        EngineGLTest::SetUp();
+        EngineTest::SetUp();
         if (!context)
             return;
-        for (auto &pool : GeometryContainers)
-            pool.Init();
-        for (auto &cache : TextureContainerGroups)
-            cache.Init(false);
         RandSeed(12345);
     }
 
     void TearDown() override {
         renderer.reset();
-        if (context) {
-            for (auto &pool : GeometryContainers)
-                releasePoolBuffers(pool);
+        if (context)
             for (auto &cache : TextureContainerGroups)
                 cache.releaseAllThisThread();
-        }
-        GLTest::TearDown();
-    }
-
-    // The pools outlive the context: their buffers go with it, made again in the next one.
-    static void releasePoolBuffers(TGeometryContainer &pool) {
-        auto released = std::async(std::launch::async, [&pool] { return pool.Release(); });
-        while (released.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
-            pool.Frame();
-        EXPECT_TRUE(released.get());
-        pool.CanBind();
+        EngineTest::TearDown();
     }
 
     // A fresh renderer with the slides of one kind, as the show sets them up.

@@ -1,6 +1,7 @@
 #include "platform/http/Http.h"
 
 #include "tests/support/HttpsTestServer.h"
+#include "tests/support/WidgetTestApp.h"
 
 #include <QCoreApplication>
 #include <QObject>
@@ -17,13 +18,7 @@ using platform::http::TResult;
 
 namespace {
 
-QCoreApplication &app() {
-    static int argc = 1;
-    static char name[] = "tests_platform_http";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication instance(argc, argv);
-    return instance;
-}
+QCoreApplication &app() { return WidgetTestApp(); }
 
 TRequest trusted(const HttpsTestServer &server, const std::string &path) {
     TRequest request;

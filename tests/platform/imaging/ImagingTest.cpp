@@ -10,7 +10,7 @@
 
 #include <zlib.h>
 
-#include "tests/platform/imaging/ImageFixtures.h"
+#include "testkit/ImageFixtures.h"
 #include "tests/support/MemoryLimit.h"
 
 using namespace platform::imaging;

@@ -1,6 +1,6 @@
 #include "platform/media/ClipPlayer.h"
 #include "platform/media/MediaError.h"
-#include "tests/support/NumberedClips.h"
+#include "testkit/NumberedClips.h"
 
 #include <gtest/gtest.h>
 

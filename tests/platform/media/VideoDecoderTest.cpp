@@ -1,6 +1,6 @@
 #include "platform/media/VideoDecoder.h"
 #include "platform/media/MediaError.h"
-#include "tests/support/TestClips.h"
+#include "testkit/TestClips.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "WidgetApp.h"
+#include "tests/support/WidgetTestApp.h"
 
 #include "widgets/CommonDialogs.h"
 #include "widgets/HintWindows.h"
@@ -24,7 +24,7 @@ namespace {
 
 class CommonDialogsTest : public testing::Test {
 protected:
-    void SetUp() override { EnsureWidgetApplication(); }
+    void SetUp() override { WidgetTestApp(); }
 };
 
 // Runs script on the next modal window that opens.

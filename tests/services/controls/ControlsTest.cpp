@@ -1,4 +1,4 @@
-#include "WidgetApp.h"
+#include "tests/support/WidgetTestApp.h"
 
 #include "widgets/CommonDialogs.h"
 #include "widgets/ControlPictures.h"
@@ -26,7 +26,7 @@ namespace {
 
 class ControlsTest : public testing::Test {
 protected:
-    void SetUp() override { EnsureWidgetApplication(); }
+    void SetUp() override { WidgetTestApp(); }
 };
 
 TEST(ImageScrollBarMath, ThumbSizePlaceAndZeroDivisors) {

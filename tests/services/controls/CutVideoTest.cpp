@@ -1,8 +1,8 @@
 #include "dialogs/DlgCutVideo.h"
 #include "widgets/ZelFFPlayer.h"
 
-#include "WidgetApp.h"
-#include "tests/support/NumberedClips.h"
+#include "testkit/NumberedClips.h"
+#include "tests/support/WidgetTestApp.h"
 
 #include <QApplication>
 #include <QTest>
@@ -48,7 +48,7 @@ protected:
     }
     static void TearDownTestSuite() { fs::remove_all(sFolder); }
     static std::string clip(const std::string &name) { return (sFolder / name).string(); }
-    void SetUp() override { EnsureWidgetApplication(); }
+    void SetUp() override { WidgetTestApp(); }
     static inline fs::path sFolder;
 };
 

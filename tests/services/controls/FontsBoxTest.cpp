@@ -1,4 +1,4 @@
-#include "WidgetApp.h"
+#include "tests/support/WidgetTestApp.h"
 
 #include "widgets/FontsBox.h"
 
@@ -13,7 +13,7 @@ class FontsBoxTest : public testing::Test {
 protected:
     void SetUp() override { box.UpdateFonts(families); }
     struct TApp {
-        TApp() { EnsureWidgetApplication(); }
+        TApp() { WidgetTestApp(); }
     } app; // before the box
     // name, scalable, Western, symbol, Cyrillic
     const std::vector<TFontFamily> families = {
@@ -97,7 +97,7 @@ TEST(WZShapeGeometry, FigureBoxFollowsPenAndKind) {
 }
 
 TEST(WZShape, DisabledSwatchIsGreyAndPressReports) {
-    EnsureWidgetApplication();
+    WidgetTestApp();
     TWZShape shape;
     shape.resize(40, 30);
     shape.SetShape(stRoundRect);

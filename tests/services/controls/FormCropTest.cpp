@@ -1,4 +1,4 @@
-#include "WidgetApp.h"
+#include "tests/support/WidgetTestApp.h"
 
 #include "platform/imaging/Imaging.h"
 #include "platform/settings/SettingsKey.h"
@@ -124,7 +124,7 @@ class FormCropTest : public ScratchFolderTest {
 protected:
     void SetUp() override {
         ScratchFolderTest::SetUp();
-        EnsureWidgetApplication();
+        WidgetTestApp();
     }
     // A picture whose top-left pixel is red and the rest grey.
     std::string picture(int w, int h) {

@@ -1,4 +1,4 @@
-#include "WidgetApp.h"
+#include "tests/support/WidgetTestApp.h"
 
 #include "platform/imaging/Imaging.h"
 #include "dialogs/FormGallery.h"
@@ -17,7 +17,7 @@ class FormGalleryTest : public ScratchFolderTest {
 protected:
     void SetUp() override {
         ScratchFolderTest::SetUp();
-        EnsureWidgetApplication();
+        WidgetTestApp();
         TFormGalleryCategory::LastBackgroundCategory = 0; // as after a start of the program
     }
     void TearDown() override {

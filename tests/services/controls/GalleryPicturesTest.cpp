@@ -1,6 +1,6 @@
 // Writes pictures of the pickers and crop dialogs into the build folder, for a look by eye.
 
-#include "WidgetApp.h"
+#include "tests/support/WidgetTestApp.h"
 
 #include "platform/imaging/Imaging.h"
 #include "dialogs/FormCrop.h"
@@ -18,7 +18,7 @@ class GalleryPicturesTest : public ScratchFolderTest {
 protected:
     void SetUp() override {
         ScratchFolderTest::SetUp();
-        EnsureWidgetApplication();
+        WidgetTestApp();
         for (int i = 0; i < 6; ++i) {
             const TColor32 colour = Color32(40 * i, 200 - 30 * i, 120);
             save(TBitmap32(160, 100, colour), "Textures/t" + std::to_string(i) + ".png");

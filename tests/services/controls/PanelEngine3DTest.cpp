@@ -1,4 +1,4 @@
-#include "WidgetApp.h"
+#include "tests/support/WidgetTestApp.h"
 
 #include "widgets/PanelEngine3D.h"
 
@@ -26,9 +26,7 @@ struct TKeyPress {
 class PanelEngine3DTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (std::getenv("DISPLAY") != nullptr)
-            setenv("QT_QPA_PLATFORM", "xcb", 0); // driven on the X server when there is one
-        EnsureWidgetApplication();
+        WidgetTestApp(Platform::XServer); // driven on the X server when there is one
         dialog = std::make_unique<QDialog>();
         auto *layout = new QVBoxLayout(dialog.get());
         before = new QPushButton("before", dialog.get());

@@ -1,4 +1,4 @@
-#include "WidgetApp.h"
+#include "tests/support/WidgetTestApp.h"
 
 #include "platform/imaging/Imaging.h"
 #include "widgets/ThumbnailView.h"
@@ -16,7 +16,7 @@ class ThumbnailViewTest : public ScratchFolderTest {
 protected:
     void SetUp() override {
         ScratchFolderTest::SetUp();
-        EnsureWidgetApplication();
+        WidgetTestApp();
     }
     // A picture file of one colour.
     QString picture(const std::string &name, int w, int h, TColor32 color = 0xFFFF0000) {

@@ -1,5 +1,5 @@
-#include "WidgetApp.h"
 #include "tests/platform/settings/TempSettingsFile.h"
+#include "tests/support/WidgetTestApp.h"
 
 #include "core/ZelFormUtils.h"
 #include "dialogs/DlgSettingsWatermark.h"
@@ -50,7 +50,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     }
     struct TApp {
-        TApp() { EnsureWidgetApplication(); }
+        TApp() { WidgetTestApp(); }
     } app; // before the form
     TempSettingsFile settings;
     TFormWatermarkSettings form;
@@ -228,7 +228,7 @@ TEST_F(WatermarkSettingsTest, DeleteAndClearNeedLayers) {
 }
 
 TEST(FirstWatermarkNoticeTest, ShowsOnceAcrossRuns) {
-    EnsureWidgetApplication();
+    WidgetTestApp();
     TempSettingsFile settings;
     int shown = 0;
     for (int run = 0; run < 2; ++run) {

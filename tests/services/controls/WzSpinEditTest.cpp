@@ -1,4 +1,4 @@
-#include "WidgetApp.h"
+#include "tests/support/WidgetTestApp.h"
 
 #include "widgets/WzSpinEdit.h"
 
@@ -43,7 +43,7 @@ TEST(DurationText, DurationToStrTrimsTheFraction) {
 
 class SpinEditTest : public testing::Test {
 protected:
-    void SetUp() override { EnsureWidgetApplication(); }
+    void SetUp() override { WidgetTestApp(); }
 };
 
 TEST_F(SpinEditTest, IntegerEditReadsClampsOnLeavingAndRewritesBadText) {

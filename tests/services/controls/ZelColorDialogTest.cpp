@@ -1,4 +1,4 @@
-#include "WidgetApp.h"
+#include "tests/support/WidgetTestApp.h"
 
 #include "widgets/ZelColorDialog.h"
 
@@ -106,7 +106,7 @@ TEST(ColorModel, BarRunsFromWhiteThroughTheBaseToBlack) {
 
 class ColorDialogTest : public testing::Test {
 protected:
-    void SetUp() override { EnsureWidgetApplication(); }
+    void SetUp() override { WidgetTestApp(); }
     static void Show(QWidget &form) {
         form.show();
         form.activateWindow();

@@ -1,4 +1,4 @@
-#include "WidgetApp.h"
+#include "tests/support/WidgetTestApp.h"
 
 #include "widgets/ZelMessageDialog.h"
 
@@ -68,7 +68,7 @@ TEST(ZelMessageLayout, TitleFallsBackInOrder) {
 
 class ZelMessageDialogTest : public testing::Test {
 protected:
-    void SetUp() override { EnsureWidgetApplication(); }
+    void SetUp() override { WidgetTestApp(); }
 
     // Shows a box without a nested loop, presses one key and returns the box's result.
     static int ResultOfKey(unsigned flags, Qt::Key key) {

@@ -1,7 +1,7 @@
-#include "layers/logo/WatermarkText.h"
-#include "GuiApp.h"
-#include "layers/logo/LogoLayers.h"
+#include "services/logo/WatermarkText.h"
+#include "services/logo/LogoLayers.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/WidgetTestApp.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@ class WatermarkText : public ScratchFolderTest {
 protected:
     void SetUp() override {
         ScratchFolderTest::SetUp();
-        EnsureGuiApplication();
+        WidgetTestApp();
     }
     std::string picture(int w, int h) {
         const std::string name = path("logo.png");

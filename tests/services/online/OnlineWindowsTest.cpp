@@ -9,8 +9,8 @@
 #include "platform/settings/SettingsKey.h"
 #include "core/ZelFormUtils.h"
 #include "tests/platform/settings/TempSettingsFile.h"
-#include "tests/services/controls/WidgetApp.h"
 #include "tests/support/HttpsTestServer.h"
+#include "tests/support/WidgetTestApp.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -67,7 +67,7 @@ protected:
     }
 
     struct AppReady {
-        AppReady() { EnsureWidgetApplication(); }
+        AppReady() { WidgetTestApp(); }
     } Ready; // first: the widgets below need the application
     TempSettingsFile Settings;
     HttpsTestServer Server;

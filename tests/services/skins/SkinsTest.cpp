@@ -24,7 +24,7 @@
 #include "editor/music/DlgAudioRecord.h"
 #include "editor/music/DlgMusicCollection.h"
 #include "tests/platform/settings/TempSettingsFile.h"
-#include "tests/services/controls/WidgetApp.h"
+#include "tests/support/WidgetTestApp.h"
 
 namespace {
 
@@ -42,13 +42,9 @@ public:
     }
 };
 
-struct WidgetAppFirst {
-    WidgetAppFirst() { EnsureWidgetApplication(); }
-};
-
 class SkinsTest : public testing::Test {
 protected:
-    WidgetAppFirst app;
+    WidgetAppFirst<> app;
     TempSettingsFile settings;
     TOwnerStandIn owner;
 };

@@ -4,6 +4,7 @@
 #include "platform/audio/AudioMixer.h"
 #include "platform/media/MediaEncoder.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/WidgetTestApp.h"
 
 #include <QCoreApplication>
 
@@ -24,20 +25,13 @@ constexpr int kAmplitude = 10000;
 
 // The players post to the thread of a Qt application; SDL plays into nothing.
 inline QCoreApplication &application() {
-    static int argc = 1;
-    static char name[] = "tests";
-    static char *argv[] = {name, nullptr};
     static const bool quiet = [] {
         ::setenv("SDL_AUDIODRIVER", "dummy", 1);
         av_log_set_level(AV_LOG_ERROR);
         return true;
     }();
     (void)quiet;
-    // Window tests make their own (widget) application first.
-    if (QCoreApplication *existing = QCoreApplication::instance())
-        return *existing;
-    static QCoreApplication app(argc, argv);
-    return app;
+    return WidgetTestApp();
 }
 
 class ToneSource : public platform::media::PcmSource {

@@ -20,11 +20,11 @@
 #include "videomaker/app/ZelAviConverter.h"
 
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/WidgetTestApp.h"
 #include "tests/videomaker/app/SmallShow.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QGuiApplication>
 
 #include <gtest/gtest.h>
 
@@ -33,17 +33,6 @@
 #include <fstream>
 
 namespace {
-
-// Texts are drawn with Qt's fonts, which need a GUI application (no window is shown).
-void App() {
-    if (QCoreApplication::instance() != nullptr)
-        return;
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static int argc = 1;
-    static char name[] = "tests";
-    static char *argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv); // lives until the program ends, as Qt expects
-}
 
 // The middle of each second of a 10 fps video shows that second's photo: red, green, blue.
 void ExpectRedGreenBlueSeconds(const std::string &Video) {
@@ -82,7 +71,7 @@ class ConversionChain : public ScratchFolderTest {
 protected:
     void SetUp() override {
         ScratchFolderTest::SetUp();
-        App();
+        WidgetTestApp(); // texts are drawn with Qt's fonts
         try {
             renderer.CreateOpenGL();
         } catch (const std::exception &e) {

@@ -1,7 +1,7 @@
 // The disc page and the recorder check: which commands lead where, the notices for recorders
 // and discs that cannot be written, and the write speeds offered.
 #include "DvdFixture.h"
-#include "DvdTestApp.h"
+#include "tests/support/WidgetTestApp.h"
 #include "videomaker/dvd/DvdDrives.h"
 #include "videomaker/dvd/FrameDvdDisc.h"
 
@@ -54,7 +54,7 @@ protected:
         return entries;
     }
 
-    bool mApp = (DvdTestApp(), true); // before the widgets below
+    bool mApp = (WidgetTestApp(Platform::XServer), true); // before the widgets below
     FakeDrives mDrives;
     TTestDvdHost mHost;
     TActionsDVD mDvd{mHost};

@@ -1,7 +1,6 @@
 // Menu templates: listing, names, saving, loading and deleting.
-#include "DvdTestApp.h"
-#include "core/AppDataManager.h"
-#include "tests/support/FakeDvdMakerHost.h"
+#include "services/AppDataManager.h"
+#include "tests/support/WidgetTestApp.h"
 #include "videomaker/dvd/ActionsDVD.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +18,7 @@ namespace {
 class DvdTemplatesTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        DvdTestApp();
+        WidgetTestApp(Platform::XServer);
         mDir = fs::current_path() / ("dvd-templates-" + std::to_string(::getpid()));
         fs::remove_all(mDir);
         fs::create_directories(mDir / "Templates/DVD");

@@ -1,9 +1,8 @@
 // A small show made into a DVD folder, a disc image and a disc on a pseudo-drive; broken menus
 // and failing tools end with their message and keep the encoded title.
-#include "DvdTestApp.h"
 #include "platform/burner/Burner.h"
 #include "platform/dvd/ToolProcess.h"
-#include "tests/support/FakeDvdMakerHost.h"
+#include "tests/support/WidgetTestApp.h"
 #include "videomaker/Image2Avi.h"
 #include "videomaker/dvd/ActionsDVD.h"
 
@@ -48,7 +47,7 @@ bool hasSubpicture(const std::string &vob) {
 class MakeDvdTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        DvdTestApp();
+        WidgetTestApp(Platform::XServer);
         if (!fs::exists("/usr/bin/dvdauthor") || !fs::exists("/usr/bin/lsdvd") ||
             !fs::exists("/usr/bin/genisoimage") || !fs::exists("/usr/bin/xorriso"))
             GTEST_SKIP() << "the DVD tools are not installed";

@@ -1,11 +1,11 @@
 // The picture-choice and menu options dialogs of the DVD menu editor, driven through their
 // controls under a real window system.
 #include "DvdFixture.h"
-#include "DvdTestApp.h"
-#include "core/ZelFormUtils.h"
-#include "core/ZelUtils.h"
+#include "services/ZelFormUtils.h"
+#include "services/ZelUtils.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/WidgetTestApp.h"
 #include "videomaker/dvd/FormDVDOptions.h"
 #include "videomaker/dvd/FormSelectDvdPreview.h"
 
@@ -34,7 +34,7 @@ struct ChoiceReset {
 class MenuDialogsTest : public ScratchFolderTest {
 protected:
     void SetUp() override {
-        DvdTestApp();
+        WidgetTestApp(Platform::XServer);
         ScratchFolderTest::SetUp();
         mDvd.TemplatesFolder = (folder / "Templates").string() + "/";
         mDvd.TempFolder = (folder / "Temp").string() + "/";

@@ -1,10 +1,10 @@
 // The menu editor page driven as a user would, under a real window system.
 #include "DvdFixture.h"
-#include "DvdTestApp.h"
-#include "core/ZelUtils.h"
-#include "dialogs/DlgSettingsWatermark.h"
+#include "services/ZelUtils.h"
+#include "services/controls/DlgSettingsWatermark.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/WidgetTestApp.h"
 #include "videomaker/dvd/ActionsDVD.h"
 #include "videomaker/dvd/FormSelectDvdPreview.h"
 #include "videomaker/dvd/FrameDvdMenuEdit.h"
@@ -24,7 +24,7 @@
 namespace fs = std::filesystem;
 
 TEST(MenuEditPage, EditsReachTheLayersAndClicksSelect) {
-    DvdTestApp();
+    WidgetTestApp(Platform::XServer);
     const fs::path dir = fs::current_path() / ("dvd-page-" + std::to_string(::getpid()));
     WriteMenuTemplate(dir / "Blue");
 
@@ -68,7 +68,7 @@ namespace {
 class MenuEditButtonsTest : public ScratchFolderTest {
 protected:
     void SetUp() override {
-        DvdTestApp();
+        WidgetTestApp(Platform::XServer);
         ScratchFolderTest::SetUp();
         DvdPreviewChoice() = {};
         mDvd.TemplatesFolder = (folder / "Templates").string() + "/";
@@ -88,7 +88,7 @@ protected:
             .toPoint();
     }
 
-    bool mApp = (DvdTestApp(), true); // before the page below
+    bool mApp = (WidgetTestApp(Platform::XServer), true); // before the page below
     TempSettingsFile mSettings;
     TTestDvdHost mHost;
     TActionsDVD mDvd{mHost};

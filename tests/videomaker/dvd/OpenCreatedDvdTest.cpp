@@ -1,7 +1,7 @@
 // The finish page's folder button: what it reads and what it opens for each kind of DVD.
 #include "DvdFixture.h"
-#include "DvdTestApp.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/WidgetTestApp.h"
 
 #include <fstream>
 
@@ -25,7 +25,7 @@ TEST(DvdMountPoint, FindsTheDrivesMountPointInTheTable) {
 class OpenCreatedDvdTest : public ScratchFolderTest {
 protected:
     void SetUp() override {
-        DvdTestApp();
+        WidgetTestApp(Platform::XServer);
         ScratchFolderTest::SetUp();
         // A drive named through a link, as "/dev/cdrom" names "/dev/sr0".
         std::ofstream(path("sr0")) << "";

@@ -1,12 +1,12 @@
 // The templates page over the shipped templates and the user's own: listing, going on with or
 // without a menu, deleting; and every shipped template loading into the menu editor.
 #include "DvdFixture.h"
-#include "DvdTestApp.h"
-#include "core/AppDataManager.h"
-#include "core/ZelUtils.h"
-#include "widgets/ThumbnailView.h"
+#include "services/AppDataManager.h"
+#include "services/ZelUtils.h"
+#include "services/controls/ThumbnailView.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/WidgetTestApp.h"
 #include "videomaker/dvd/FormSelectDvdPreview.h"
 #include "videomaker/dvd/FrameDvdMenuEdit.h"
 #include "videomaker/dvd/FrameDvdTemplates.h"
@@ -60,7 +60,7 @@ protected:
         return -1;
     }
 
-    bool mApp = (DvdTestApp(), true);
+    bool mApp = (WidgetTestApp(Platform::XServer), true);
     TempSettingsFile mSettings;
     TTestDvdHost mHost;
     TActionsDVD mDvd{mHost};

@@ -1,7 +1,6 @@
 // The presets page over the shipped database, driven as a user would.
-#include "PagesTestApp.h"
-#include "core/ZelUtils.h"
-#include "tests/support/FakeVideoMakerHost.h"
+#include "services/ZelUtils.h"
+#include "tests/support/WidgetTestApp.h"
 #include "videomaker/pages/FramePagePresets.h"
 
 #include <QApplication>
@@ -22,7 +21,7 @@ namespace {
 class PresetsPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        PagesTestApp();
+        WidgetTestApp(Platform::XServer);
         mAppData = fs::temp_directory_path() / ("kalvaris-page-" + std::to_string(::getpid()));
         fs::remove_all(mAppData);
         fs::create_directories(mAppData);

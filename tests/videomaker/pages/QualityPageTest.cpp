@@ -1,8 +1,7 @@
 // The quality page over small hand-made devices, driven as a user would.
-#include "PagesTestApp.h"
-#include "core/ZelUtils.h"
-#include "widgets/ZelMessageDialog.h"
-#include "tests/support/FakeVideoMakerHost.h"
+#include "services/ZelUtils.h"
+#include "services/controls/ZelMessageDialog.h"
+#include "tests/support/WidgetTestApp.h"
 #include "videomaker/pages/FrameQuality.h"
 
 #include <QCheckBox>
@@ -57,8 +56,8 @@ protected:
     }
     TPreset &Preset() { return *mPage.CurrentPreset(); }
 
-    QApplication &mApp = PagesTestApp(); // before the page
-    TFakeVideoMakerHost mHost;
+    QApplication &mApp = WidgetTestApp(Platform::XServer); // before the page
+    TestHost mHost;
     TFrameQuality mPage{mHost};
 };
 

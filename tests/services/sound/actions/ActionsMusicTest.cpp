@@ -2,7 +2,7 @@
 // steps of the commands, the page's states and clicks, the cut popup, the fades dialog, and
 // playback from a show time with per-slide volumes, mixed by hand.
 #include "MusicTestHost.h"
-#include "WidgetApp.h"
+#include "tests/support/WidgetTestApp.h"
 
 #include "widgets/WzSpinEdit.h"
 #include "editor/music/DlgAudioRecord.h"
@@ -23,7 +23,7 @@ using namespace sound_test;
 
 namespace {
 
-class ActionsMusicTest : public WidgetApplicationFirst, public SoundTest {
+class ActionsMusicTest : public WidgetAppFirst<Platform::XServer>, public SoundTest {
 protected:
     void SetUp() override {
         SoundTest::SetUp();

@@ -1,6 +1,6 @@
 // The sound collection picker on a folder of its own: what it lists, what it selects, what it
 // returns, and the preview on its play icons.
-#include "WidgetApp.h"
+#include "tests/support/WidgetTestApp.h"
 
 #include "sound/BassPlayer.h"
 #include "editor/music/DlgMusicCollection.h"
@@ -17,7 +17,7 @@ using namespace sound_test;
 
 namespace {
 
-class MusicCollectionTest : public WidgetApplicationFirst, public SoundTest {
+class MusicCollectionTest : public WidgetAppFirst<Platform::XServer>, public SoundTest {
 protected:
     void put(const std::string &relative) {
         std::filesystem::create_directories((folder / relative).parent_path());

@@ -1,7 +1,7 @@
 // Writes pictures of the music page, the cut popup, the fades dialog and the sound collection
 // into the build folder ("sound-gallery-*.png"), for a look by eye.
 #include "MusicTestHost.h"
-#include "WidgetApp.h"
+#include "tests/support/WidgetTestApp.h"
 
 #include "editor/music/DlgFaders.h"
 #include "editor/music/DlgMusicCollection.h"
@@ -14,7 +14,7 @@ using namespace sound_test;
 
 namespace {
 
-class SoundGalleryTest : public WidgetApplicationFirst, public SoundTest {
+class SoundGalleryTest : public WidgetAppFirst<Platform::XServer>, public SoundTest {
 protected:
     static void shoot(QWidget &window, const QString &name) {
         window.show();

@@ -4,7 +4,7 @@
 // five playlists; music over a slide at 50 % is half as loud as over one at 100 %, with the
 // lane's fades on or off.
 #include "tests/services/sound/actions/MusicTestHost.h"
-#include "tests/services/sound/actions/WidgetApp.h"
+#include "tests/support/WidgetTestApp.h"
 
 #include "tests/support/FakeStripOwner.h"
 #include "tests/support/ScratchFolder.h"
@@ -163,7 +163,9 @@ protected:
     PipeFirst() { DevicePipe::Get(); }
 };
 
-class DiskPlaybackTest : public PipeFirst, public WidgetApplicationFirst, public ScratchFolderTest {
+class DiskPlaybackTest : public PipeFirst,
+                         public WidgetAppFirst<Platform::XServer>,
+                         public ScratchFolderTest {
 protected:
     // Three slides at 0-5, 3-8 and 6-11 s.
     void SetUp() override {

@@ -5,6 +5,7 @@
 #include "sound/BassPlayer.h"
 #include "tests/platform/media/MediaProbe.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/WidgetTestApp.h"
 
 #include <QApplication>
 #include <QTest>
@@ -29,16 +30,9 @@ class AudioRecordTest : public ScratchFolderTest {
 protected:
     static void SetUpTestSuite() {
         ::setenv("SDL_AUDIODRIVER", "disk", 1);
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
         av_log_set_level(AV_LOG_QUIET);
-        static int argc = 1;
-        static char name[] = "tests_services_recorder";
-        static char *argv[] = {name, nullptr};
-        if (!QApplication::instance())
-            sApp = std::make_unique<QApplication>(argc, argv);
+        WidgetTestApp();
     }
-    // Torn down before static destruction, which is too late for Qt.
-    static void TearDownTestSuite() { sApp.reset(); }
     void SetUp() override {
         ScratchFolderTest::SetUp();
         mTone = path("microphone.raw");
@@ -96,7 +90,6 @@ protected:
     std::string mTone;
     std::string mSettingsBefore;
     QString askedFilter, askedSuffix, askedName, message;
-    static inline std::unique_ptr<QApplication> sApp;
 };
 
 TEST_F(AudioRecordTest, StoredFormatChoiceIsReadAndWritten) {

@@ -3,7 +3,7 @@
 // low four bits and green through the rest, 12 levels apart in the mid tones, so lossy codecs still
 // read back the exact frame. Used by the frame-grab, player and benchmark programs.
 
-#include "platform/media/MediaEncoder.h"
+#include "testkit/TestClips.h"
 
 #include <cmath>
 #include <cstdint>
@@ -27,35 +27,6 @@ inline int frameOfColour(int r, int g, int b) {
     return high * 16 + low;
 }
 
-class NumberedFrames : public platform::media::FrameSource {
-public:
-    NumberedFrames(int width, int height, int count) : mW(width), mH(height), mCount(count) {}
-    bool pullFrame(platform::media::VideoFrame &frame) override {
-        if (mNext >= mCount)
-            return false;
-        frame.width = mW;
-        frame.height = mH;
-        frame.pixels.assign(size_t(mW) * size_t(mH), colourOfFrame(mNext++));
-        return true;
-    }
-
-private:
-    int mW, mH, mCount, mNext = 0;
-};
-
-class ToneSamples : public platform::media::PcmSource {
-public:
-    int pullPcm(int16_t *samples, int frames) override {
-        for (int i = 0; i < frames; ++i, ++mPos)
-            samples[2 * i] = samples[2 * i + 1] =
-                int16_t(8000 * std::sin(2 * 3.14159265358979 * 440 * double(mPos) / 44100));
-        return frames;
-    }
-
-private:
-    int64_t mPos = 0;
-};
-
 struct NumberedClip {
     int width = 64, height = 48;
     int frames = 250;
@@ -67,20 +38,10 @@ struct NumberedClip {
 
 // Encodes the clip; the container follows the file's extension.
 inline void makeNumberedClip(const std::string &path, const NumberedClip &spec) {
-    NumberedFrames frames(spec.width, spec.height, spec.frames);
-    ToneSamples tone;
-    platform::media::EncodeJob job;
-    job.outputFile = path;
-    job.options.videoCodec = spec.codec;
-    job.options.videoBitrate = spec.bitRate;
-    job.options.disableAudio = !spec.sound;
-    job.video = &frames;
-    job.width = spec.width;
-    job.height = spec.height;
-    job.frameRate = {spec.fps, 1};
-    job.pcm = spec.sound ? &tone : nullptr;
-    job.durationUs = int64_t(spec.frames) * 1000000 / spec.fps;
-    platform::media::encodeMedia(job);
+    test_clips::encodeClip(
+        path,
+        {spec.width, spec.height, spec.frames, spec.fps, spec.sound, spec.codec, spec.bitRate},
+        colourOfFrame);
 }
 
 } // namespace numbered_clips

@@ -23,22 +23,29 @@ inline const Rgb ClipColours[6] = {{220, 30, 30},  {30, 200, 40},  {40, 40, 220}
 
 inline Rgb colourOfFrame(int i) { return ClipColours[i % 6]; }
 
-class ColourFrames : public platform::media::FrameSource {
+// The pixel of frame i, as 0xAARRGGBB.
+inline uint32_t argbOfFrame(int i) {
+    const Rgb c = colourOfFrame(i);
+    return 0xFF000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | uint32_t(c.b);
+}
+
+// Frames filled each with one colour that tells the frame's number.
+class FilledFrames : public platform::media::FrameSource {
 public:
-    ColourFrames(int w, int h, int count) : mW(w), mH(h), mCount(count) {}
+    FilledFrames(int w, int h, int count, uint32_t (*colourOf)(int))
+        : mW(w), mH(h), mCount(count), mColourOf(colourOf) {}
     bool pullFrame(platform::media::VideoFrame &frame) override {
         if (mNext >= mCount)
             return false;
-        const Rgb c = colourOfFrame(mNext++);
         frame.width = mW;
         frame.height = mH;
-        frame.pixels.assign(size_t(mW) * size_t(mH),
-                            0xFF000000u | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | uint32_t(c.b));
+        frame.pixels.assign(size_t(mW) * size_t(mH), mColourOf(mNext++));
         return true;
     }
 
 private:
     int mW, mH, mCount, mNext = 0;
+    uint32_t (*mColourOf)(int);
 };
 
 class Tone : public platform::media::PcmSource {
@@ -60,16 +67,18 @@ struct ClipSpec {
     int fps = 10;
     bool sound = false;
     std::string codec = "mpeg4";
+    int64_t bitRate = 2000000;
 };
 
-// Encodes the clip; the container follows the file's extension.
-inline void makeClip(const std::string &path, const ClipSpec &spec) {
-    ColourFrames frames(spec.width, spec.height, spec.frames);
+// Encodes a clip whose frame i is filled with colourOf(i); the container follows the file's
+// extension.
+inline void encodeClip(const std::string &path, const ClipSpec &spec, uint32_t (*colourOf)(int)) {
+    FilledFrames frames(spec.width, spec.height, spec.frames, colourOf);
     Tone tone;
     platform::media::EncodeJob job;
     job.outputFile = path;
     job.options.videoCodec = spec.codec;
-    job.options.videoBitrate = 2000000;
+    job.options.videoBitrate = spec.bitRate;
     job.options.disableAudio = !spec.sound;
     job.video = &frames;
     job.width = spec.width;
@@ -78,6 +87,11 @@ inline void makeClip(const std::string &path, const ClipSpec &spec) {
     job.pcm = spec.sound ? &tone : nullptr;
     job.durationUs = int64_t(spec.frames) * 1000000 / spec.fps;
     platform::media::encodeMedia(job);
+}
+
+// Frame i shows ClipColours[i % 6].
+inline void makeClip(const std::string &path, const ClipSpec &spec) {
+    encodeClip(path, spec, argbOfFrame);
 }
 
 // A GIF of the given frames, each delayMs long (in 10 ms steps), frame i in ClipColours[i].

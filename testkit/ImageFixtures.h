@@ -1,5 +1,5 @@
 #pragma once
-// Small picture files made in memory for the imaging and picture-routine tests.
+// Small picture files made in memory for the imaging tests and benchmarks.
 
 #include <algorithm>
 #include <cmath>

@@ -1,0 +1,3 @@
+#include "testkit/Kit.h"
+#include "tests/support/Shared.h"
+#include <vector>
