@@ -8,7 +8,7 @@
 #include "editor/browser/FolderView.h"
 #include "editor/browser/ThreadPreview.h"
 #include "platform/imaging/Imaging.h"
-#include "services/controls/ThumbnailView.h"
+#include "widgets/ThumbnailView.h"
 #include "testkit/ImageFixtures.h"
 
 #include "testkit/TestApplication.h"

@@ -19,7 +19,7 @@
 #include "engine/show/SlideContainer.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "platform/settings/SettingsKey.h"
-#include "services/controls/CommonDialogs.h"
+#include "widgets/CommonDialogs.h"
 #include "testkit/TestApplication.h"
 
 namespace {

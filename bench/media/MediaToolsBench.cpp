@@ -2,7 +2,7 @@
 // full size) and the frames per second the clip player hands to its sink.
 
 #include "platform/media/ClipPlayer.h"
-#include "services/GrabVideoFrame.h"
+#include "platform/media/GrabVideoFrame.h"
 #include "testkit/NumberedClips.h"
 
 #include <benchmark/benchmark.h>

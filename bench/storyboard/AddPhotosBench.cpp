@@ -20,7 +20,7 @@
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "layers/LayerKeyProviders.h"
 #include "platform/gl/GLContext.h"
-#include "services/controls/CommonDialogs.h"
+#include "widgets/CommonDialogs.h"
 #include "testkit/TestApplication.h"
 #include "timeline/TimeLine.h"
 

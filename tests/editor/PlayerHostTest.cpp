@@ -16,7 +16,7 @@
 #include "engine/base/MyTimer.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
-#include "services/controls/PositionControls.h"
+#include "widgets/PositionControls.h"
 #include "tests/support/WidgetTestApp.h"
 #include "timeline/TimeLine.h"
 

@@ -17,8 +17,8 @@
 
 #include "WaitForEvents.h"
 #include "platform/imaging/Imaging.h"
-#include "services/ZelUtils.h"
-#include "services/controls/ThumbnailView.h"
+#include "core/ZelUtils.h"
+#include "widgets/ThumbnailView.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/WidgetTestApp.h"
 

@@ -9,8 +9,8 @@
 
 #include <cstring>
 
-#include "services/skins/ActionsSkins.h"
-#include "services/skins/RecolourTable.h"
+#include "widgets/skins/ActionsSkins.h"
+#include "widgets/skins/RecolourTable.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/services/skins/SkinCheck.h"
 #include "tests/support/WidgetTestApp.h"

@@ -10,7 +10,7 @@
 #include "editor/storyboard/SlideTemplateFile.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "project/LayerRoutines.h"
-#include "services/ZelUtils.h"
+#include "core/ZelUtils.h"
 #include "testkit/TestClips.h"
 #include "tests/editor_storyboard/StoryBoardFixture.h"
 #include "tests/editor_storyboard/StoryBoardTestSupport.h"

@@ -7,7 +7,7 @@
 
 #include "layers/ZelOpenGLLayers.h"
 #include "project/TrackList.h"
-#include "services/ZelUtils.h"
+#include "core/ZelUtils.h"
 #include "testkit/TestClips.h"
 #include "tests/editor_storyboard/StoryBoardFixture.h"
 #include "tests/editor_storyboard/StoryBoardTestSupport.h"

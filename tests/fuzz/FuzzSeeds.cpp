@@ -1,7 +1,7 @@
 #include "tests/fuzz/FuzzTargets.h"
 
 #include "platform/imaging/Imaging.h"
-#include "project/ProjectFile.h"
+#include "core/ProjectFile.h"
 #include "testkit/ImageFixtures.h"
 
 #include <QBuffer>

@@ -2,7 +2,7 @@
 #include "layers/TextData.h"
 
 #include "platform/fonts/Fonts.h"
-#include "project/ProjectFile.h"
+#include "core/ProjectFile.h"
 #include "tests/support/WidgetTestApp.h"
 
 #include <QImage>

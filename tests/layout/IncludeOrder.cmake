@@ -1,11 +1,10 @@
-# Checks the layout of the tree: every include runs down the folder order, bench/ includes
-# nothing from tests/, and no two headers share a file name nor two product headers define a
-# class of the same name. Run as: cmake -DSOURCE_DIR=<tree> -P IncludeOrder.cmake
+# Checks the layout of the tree: every include runs down the folder order, and no two headers
+# share a file name nor two product headers define a class of the same name (what bench/ may
+# include is CheckIncludes.cmake's). Run as: cmake -DSOURCE_DIR=<tree> -P IncludeOrder.cmake
+cmake_policy(SET CMP0009 NEW)
 
 # The folders in their order: a file may include from its own rank or below. Folders of one rank
 # that are different programs (editor, videomaker) may not include each other.
-cmake_policy(SET CMP0009 NEW)
-
 set(ranks
     "platform 0" "core 1" "kinetra 2" "engine 3" "layers 4" "project 5" "sound 6" "widgets 7"
     "dialogs 8" "timeline 9" "editor/music 10" "editor/online 10" "slideeditor 11" "editor 12"
@@ -62,9 +61,6 @@ foreach(file ${files})
     program_of("${from}" from_program)
     foreach(line ${includes})
         string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*" "\\1" target "${line}")
-        if(file MATCHES "^bench/" AND target MATCHES "^(\\.\\./)*tests/")
-            list(APPEND faults "${file}: bench includes from tests: ${target}")
-        endif()
         if(from STREQUAL "")
             continue()
         endif()
@@ -84,7 +80,7 @@ endforeach()
 
 # Header names are unique in the whole tree (tests and tools included).
 file(GLOB_RECURSE headers RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*.h")
-list(FILTER headers EXCLUDE REGEX "^(build|\\.git)[^/]*/")
+list(FILTER headers EXCLUDE REGEX "^((build|\\.git)[^/]*|tests/layout/sample)/")
 set(seen_names "")
 foreach(header ${headers})
     get_filename_component(name "${header}" NAME)

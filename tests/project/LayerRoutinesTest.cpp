@@ -10,7 +10,7 @@
 #include "layers/ParticlesPresets.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "project/SlideShowSettings.h"
-#include "services/ZelUtils.h"
+#include "core/ZelUtils.h"
 #include "testkit/TestClips.h"
 #include "tests/project/ShowFixture.h"
 

@@ -1,6 +1,6 @@
 #include "videomaker/SimpleCollage.h"
-#include "services/logo/LogoLayers.h"
-#include "services/logo/WatermarkText.h"
+#include "layers/logo/LogoLayers.h"
+#include "layers/logo/WatermarkText.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/WidgetTestApp.h"
 #include "videomaker/CollageRender.h"

@@ -1,5 +1,5 @@
-#include "services/logo/WatermarkText.h"
-#include "services/logo/LogoLayers.h"
+#include "layers/logo/WatermarkText.h"
+#include "layers/logo/LogoLayers.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/WidgetTestApp.h"
 

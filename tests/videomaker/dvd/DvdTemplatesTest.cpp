@@ -1,5 +1,5 @@
 // Menu templates: listing, names, saving, loading and deleting.
-#include "services/AppDataManager.h"
+#include "core/AppDataManager.h"
 #include "tests/support/WidgetTestApp.h"
 #include "videomaker/dvd/ActionsDVD.h"
 

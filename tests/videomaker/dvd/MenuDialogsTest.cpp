@@ -1,8 +1,8 @@
 // The picture-choice and menu options dialogs of the DVD menu editor, driven through their
 // controls under a real window system.
 #include "DvdFixture.h"
-#include "services/ZelFormUtils.h"
-#include "services/ZelUtils.h"
+#include "core/ZelFormUtils.h"
+#include "core/ZelUtils.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/WidgetTestApp.h"

@@ -1,7 +1,7 @@
 // The menu editor page driven as a user would, under a real window system.
 #include "DvdFixture.h"
-#include "services/ZelUtils.h"
-#include "services/controls/DlgSettingsWatermark.h"
+#include "core/ZelUtils.h"
+#include "dialogs/DlgSettingsWatermark.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/WidgetTestApp.h"

@@ -1,9 +1,9 @@
 // The templates page over the shipped templates and the user's own: listing, going on with or
 // without a menu, deleting; and every shipped template loading into the menu editor.
 #include "DvdFixture.h"
-#include "services/AppDataManager.h"
-#include "services/ZelUtils.h"
-#include "services/controls/ThumbnailView.h"
+#include "core/AppDataManager.h"
+#include "core/ZelUtils.h"
+#include "widgets/ThumbnailView.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/WidgetTestApp.h"

@@ -1,5 +1,5 @@
 // The presets page over the shipped database, driven as a user would.
-#include "services/ZelUtils.h"
+#include "core/ZelUtils.h"
 #include "tests/support/WidgetTestApp.h"
 #include "videomaker/pages/FramePagePresets.h"
 

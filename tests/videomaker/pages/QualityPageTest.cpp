@@ -1,6 +1,6 @@
 // The quality page over small hand-made devices, driven as a user would.
-#include "services/ZelUtils.h"
-#include "services/controls/ZelMessageDialog.h"
+#include "core/ZelUtils.h"
+#include "widgets/ZelMessageDialog.h"
 #include "tests/support/WidgetTestApp.h"
 #include "videomaker/pages/FrameQuality.h"
 
