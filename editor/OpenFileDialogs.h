@@ -1,6 +1,6 @@
 #pragma once
 // The open-files dialog of the main window and the video filter it offers. Filters are written in
-// the "name|p1;p2|name|p3" form (services/DialogFilters.h turns them into Qt's).
+// the "name|p1;p2|name|p3" form (widgets/DialogFilters.h turns them into Qt's).
 
 #include <string>
 #include <string_view>
