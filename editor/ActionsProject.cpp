@@ -771,10 +771,8 @@ void TActionsProject::CreateBackupProject() {
     } restart{TimerBackup};
     if (!IsModified)
         return;
-    const bool locked = SlideContainer->tryLock();
-    if (!locked || Host.IsBusy()) {
-        if (locked)
-            SlideContainer->endLock();
+    std::unique_lock show(*SlideContainer, std::try_to_lock);
+    if (!show.owns_lock() || Host.IsBusy()) {
         if (TimerBackup)
             TimerBackup->setInterval(BusyBackupInterval);
         return;

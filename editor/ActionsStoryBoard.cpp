@@ -364,7 +364,7 @@ void TActionsStoryBoard::InsertEmptySlide(int Index) {
     {
         TLockedUpdates updates(Window);
         Host.StopRender();
-        TShowLock lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         TPlayerHold hold(SlideContainer.get());
         TSlide *slide = NewSlide(Index);
         if (!slide || !TimeLine)

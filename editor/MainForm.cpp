@@ -46,6 +46,11 @@
 #include "widgets/ZelMessageDialog.h"
 #include "timeline/TimeLine.h"
 #include "timeline/TimeLineBlock.h"
+#include "editor/wiring/MainAfterPasteHost.h"
+#include "editor/wiring/MainBrowserHost.h"
+#include "editor/wiring/MainShowTemplatesHost.h"
+#include "editor/wiring/MainTitlesHost.h"
+#include "editor/wiring/MainStripOwner.h"
 
 TMainForm *MainForm = nullptr;
 
@@ -265,6 +270,13 @@ const std::vector<TCommandRow> &MainCommands() {
          }},
     };
     return rows;
+}
+
+void CheckCommandRow(const TCommandRow &Row) {
+    if (Row.Handler == nullptr && !Row.SubmenuParent)
+        throw std::logic_error(std::string("command ") + Row.Name + " has no handler");
+    if (Row.Handler != nullptr && Row.SubmenuParent)
+        throw std::logic_error(std::string("command ") + Row.Name + " has a handler and a submenu");
 }
 
 TMainForm::TMainForm(QStringList arguments, QWidget *parent, TUserDialogs *dialogs)
@@ -662,22 +674,6 @@ void TMainForm::bindStoryBoard() {
     sb.Settings = &ActionsProject->Settings;
     sb.Transitions = ActionsTransitions.get();
     sb.Effects = ActionsEffects.get();
-    TimeLine->SetOnSelectFrame([this](TFrame *) { ActionsStoryBoard->TimeLineOnSelect(false); });
-    TimeLine->OnGetTransitionBitmap32 = [this](TTimeLine *, int group, int index) {
-        return ActionsTransitions->TimeLineGetTransitionBitmap32(group, index);
-    };
-    TimeLine->OnMoveFrames = [this](TTimeLine *, int, bool inside) {
-        if (inside)
-            ActionsStoryBoard->TimeLineOnMoving();
-    };
-    TimeLine->OnChangeFrame = [this](TTimeLine *, int) {
-        ActionsMusic->PlayPauseMusic(true, true);
-        {
-            THistoryStep step(ActionsProject.get());
-            ActionsStoryBoard->UpdateTimeFromTimeLine();
-        }
-        ActionsMusic->UpdateComponents(true);
-    };
 
     TActionsTransitions &tr = *ActionsTransitions;
     tr.StoryBoard = &sb;

@@ -36,11 +36,16 @@ class TFrameStart;
 class TMouseDownFilter;
 class TTransitionEditorLauncher;
 class TMainForm;
+class TMainAfterPasteHost;
+class TMainBrowserHost;
 class TMainEffectsHost;
 class TMainMusicHost;
 class TMainPlayerHost;
 class TMainProjectHost;
+class TMainShowTemplatesHost;
 class TMainStoryBoardHost;
+class TMainStripOwner;
+class TMainTitlesHost;
 class TMainTransitionsHost;
 class TMusicPage;
 class TPanelEngine3D;
@@ -166,7 +171,9 @@ public:
     // The picked item of a browser (0 photos, 1 collages, 2 titles, 3 slide templates,
     // 4 effects) is previewed 200 ms after the last pick.
     void BrowserImagesImageSelect(int source);
-    static constexpr int PreviewOfEffects = 4;
+    // The slide editor on the temporary template slide at the end of the show; its modal result.
+    int runTemplateEditor(const std::string &TemplateName, bool Transition, bool OnlyPreview,
+                          const QString &AddToShowCaption);
     // Shows the preview of a source; the browser and template actions fill it.
     std::function<void(int source)> ShowPreview;
 
@@ -214,7 +221,6 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    friend class TMainEffectsHost; // opens the slide editor on a template as the pages do
     void createBrowser();
     void buildLayout();
     QWidget *buildPlayer();

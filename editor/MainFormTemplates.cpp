@@ -100,9 +100,6 @@ private:
     std::function<void()> FPlaced;
 };
 
-constexpr int kPreviewCollages = 1, kPreviewTitles = 2, kPreviewSlides = 3,
-              kPreviewEffects = TMainForm::PreviewOfEffects;
-
 } // namespace
 
 int TMainForm::runTemplateEditor(const std::string &TemplateName, bool Transition, bool OnlyPreview,
@@ -197,37 +194,10 @@ void TMainForm::createTemplates() {
     makeTemplatePreviewControls();
     views.ButtonPlayPreview = ButtonPlayTemplate;
     views.PanelHintAnimation = PanelHintAnimation;
-    TTitlesHost titles;
-    titles.RecordUndoStep = [this] { ActionsProject->CreateHistoryRecord(); };
-    titles.NewSlide = [this](int Index) { return ActionsStoryBoard->NewSlide(Index); };
-    titles.CellCount = [this] { return TimeLine->FrameList().Count(); };
-    titles.SlidePasted = [this](TSlide *) { showFollowsSlides(); };
-    titles.RerenderPreviews = [this] { ActionsStoryBoard->Host.UpdatePreviewSlides(false); };
-    titles.GetModified = [this] { return ActionsProject->IsModified; };
-    titles.SetModified = [this](bool Modified) { ActionsProject->IsModified = Modified; };
-    titles.RunSlideEditor = [this](QObject *Sender, const std::string &Name, bool OnlyPreview) {
-        // "Создать" makes a new slide template: the editor asks for its name when saving.
-        return runTemplateEditor(Sender == ActionsTitles.get() ? std::string() : Name, false,
-                                 OnlyPreview, {});
-    };
-    titles.TimeLine = TimeLine;
-    titles.FirstSlideEmpty = [this] { return ActionsStoryBoard->FirstSlideEmpty; };
-    titles.AfterDrop = [this] {
-        ActionsBrowser->UpdateButtons();
-        ActionsBrowser->UpdateBrowserAddedImage();
-        ActionsStoryBoard->UpdateAttachSlides(false);
-        ActionsTransitions->UpdateButtons();
-        ActionsEffects->UpdateButtons();
-    };
-    titles.PreviewRequested = [this](QObject *Sender) {
-        const int source = Sender == ActionsTitles->Views().BrowserCollages ? kPreviewCollages
-                           : Sender == ActionsTitles->Views().BrowserTitles ? kPreviewTitles
-                                                                            : kPreviewSlides;
-        BrowserImagesImageSelect(source);
-    };
-    titles.ShowDlgAfterCollage = &ShowDlgAfterCollage;
-    titles.ShowDlgAfterTitles = &ShowDlgAfterTitles;
-    ActionsTitles = std::make_unique<TActionsTitles>(views, titles);
+    TitlesHost = std::make_unique<TMainTitlesHost>(*this);
+    AfterPasteHost = std::make_unique<TMainAfterPasteHost>(*this);
+    ActionsTitles =
+        std::make_unique<TActionsTitles>(views, *TitlesHost, *AfterPasteHost, UserDialogs);
     // Placed once every page of the add page is built (the browser comes after this object).
     QTimer::singleShot(0, this, [this, pages, views] {
         placeTemplatePages(PageControl->widget(0), pages);

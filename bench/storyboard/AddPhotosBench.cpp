@@ -23,6 +23,7 @@
 #include "widgets/CommonDialogs.h"
 #include "testkit/TestApplication.h"
 #include "timeline/TimeLine.h"
+#include "../support/BenchStripOwner.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ void BM_AddLargePhotosUntilAllPreviews(benchmark::State &state) {
         SlideContainer = std::make_unique<TSlideContainer>();
         TBenchStripOwner stripOwner;
         QWidget window;
-        auto *strip = new TTimeLine(&window);
+        auto *strip = new TTimeLine(stripOwner, &window);
         TBenchDialogs dialogs;
         TBenchProjectHost projectHost;
         TBenchStoryBoardHost host;

@@ -16,7 +16,8 @@ namespace {
 
 void ScrollTimeLine(benchmark::State &state) {
     testkit::application();
-    TTimeLine strip;
+    TBenchStripOwner owner;
+    TTimeLine strip(owner);
     strip.UseDefaultTexts();
     strip.UseDefaultSkin();
     strip.resize(1280, 216);

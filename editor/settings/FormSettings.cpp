@@ -316,7 +316,7 @@ int TFormSettings::ApplySlideTimes(double slide, double transition) {
         return 0;
     const int answer = FHost.AskSlideTime();
     if (answer == 6) {
-        TShowLockScope lock(FHost.Show());
+        auto lock = LockShowOrGlobal(FHost.Show());
         for (int i = 0; i < FHost.Show()->Count(); ++i) {
             TSlide *slide_ = FHost.Show()->GetItems(i);
             if (slideChanged)
@@ -377,7 +377,7 @@ void TFormSettings::ApplyEasing() {
     const TOrvEasingMode old = s.DefaultAnimationMode;
     const TOrvEasingMode mode = AnimationModeOfIndex(ComboBoxAnimation->currentIndex());
     s.DefaultAnimationMode = mode;
-    TShowLockScope lock(FHost.Show());
+    auto lock = LockShowOrGlobal(FHost.Show());
     for (int i = 0; i < FHost.Show()->Count(); ++i) {
         TSlide *slide = FHost.Show()->GetItems(i);
         for (int j = 0; j < slide->Count(); ++j) {

@@ -310,7 +310,7 @@ void TActionsEffects::ApplyEffect(int Index) {
         THistoryStep step(Project);
         const bool replaceTime = EffectReplacesTime(ExtractParentFolder(file));
         StoryBoard->Host.StopRender();
-        TShowLock lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         ReleasePlayerHold(SlideContainer.get());
         TScopeExit finish([this] {
             TakePlayerHold(SlideContainer.get(), SlideContainer->getCurrentRenderSlide());
@@ -353,7 +353,7 @@ void TActionsEffects::RandomEffects(int Category) {
         THistoryStep step(Project);
         TLockedUpdates updates(StoryBoard->Window);
         StoryBoard->Host.StopRender();
-        TShowLock lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         ReleasePlayerHold(SlideContainer.get());
         TScopeExit finish([this] {
             TakePlayerHold(SlideContainer.get(), -1);
@@ -390,7 +390,7 @@ void TActionsEffects::PasteEffect() {
         if (root->Name != kTemplateRootName)
             return;
         StoryBoard->Host.StopRender();
-        TShowLock lock(SlideContainer.get());
+        auto lock = LockShow(SlideContainer.get());
         ReleasePlayerHold(SlideContainer.get());
         TScopeExit finish([this] {
             TakePlayerHold(SlideContainer.get(), TimeLine ? TimeLine->FrameIndex() : -1);

@@ -37,18 +37,6 @@ struct TAddJob {
     std::vector<std::string> Files;
 };
 
-std::string trimmedText(const std::string &text) {
-    const auto blank = [](unsigned char c) {
-        return c == ' ' || c == '\r' || c == '\n' || c == '\t';
-    };
-    size_t begin = 0, end = text.size();
-    while (begin < end && blank(text[begin]))
-        ++begin;
-    while (end > begin && blank(text[end - 1]))
-        --end;
-    return text.substr(begin, end - begin);
-}
-
 } // namespace
 
 int64_t AudioFileLength(const std::string &fileName) {

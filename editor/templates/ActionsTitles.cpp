@@ -463,11 +463,7 @@ bool TActionsTitles::PasteTemplate(QObject *Sender, int Index, bool ForEdit, boo
         TElementDocXML *root = OpenDocumentRoot(file, name);
         if (root->Name != kTemplateRootName)
             return false;
-        slides->beginLock();
-        struct ShowUnlock {
-            TSlideContainer *s;
-            ~ShowUnlock() { s->endLock(); }
-        } showUnlock{slides};
+        std::lock_guard lock(*slides);
         FHost.RenderReferences(true);
         if (!ForEdit) {
             slide = FHost.NewSlide(Index);

@@ -31,10 +31,6 @@ QPushButton *makeButton(const QString &Caption, const char *Name, QWidget *Paren
     return button;
 }
 
-bool sameFileIgnoringCase(const std::string &a, const std::string &b) {
-    return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) == 0;
-}
-
 // Locks the show and hands the player's references back while the slide changes.
 class TSlideChange {
 public:

@@ -1,9 +1,10 @@
 #include "editor/wiring/MainEffectsHost.h"
 
 #include "editor/MainForm.h"
+#include "editor/wiring/MainTitlesHost.h"
 
 void TMainEffectsHost::PreviewRequested() {
-    FForm.BrowserImagesImageSelect(TMainForm::PreviewOfEffects);
+    FForm.BrowserImagesImageSelect(psEffects);
 }
 
 int TMainEffectsHost::RunSlideEditor(const std::string &TemplateName, bool OnlyPreview) {

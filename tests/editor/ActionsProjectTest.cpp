@@ -42,6 +42,8 @@
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/WidgetTestApp.h"
 #include "timeline/TimeLine.h"
+#include "tests/support/ScriptedUserDialogs.h"
+#include "tests/support/FakeStripOwner.h"
 
 namespace {
 

@@ -41,6 +41,8 @@
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/WidgetTestApp.h"
 #include "timeline/TimeLine.h"
+#include "tests/support/FakeProjectHost.h"
+#include "tests/support/ScriptedUserDialogs.h"
 
 namespace {
 

@@ -19,6 +19,8 @@
 #include "widgets/PositionControls.h"
 #include "tests/support/WidgetTestApp.h"
 #include "timeline/TimeLine.h"
+#include "tests/support/FakePlayerHost.h"
+#include "tests/support/FakeStripOwner.h"
 
 namespace {
 

@@ -30,6 +30,7 @@
 #include "tests/support/FakeBrowserHost.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/WidgetTestApp.h"
+#include "tests/support/ScriptedUserDialogs.h"
 
 namespace {
 

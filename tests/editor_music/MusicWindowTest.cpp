@@ -41,6 +41,7 @@
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/WidgetTestApp.h"
 #include "timeline/TimeLine.h"
+#include "tests/support/ScriptedUserDialogs.h"
 
 namespace {
 

@@ -19,6 +19,7 @@
 #include "tests/project/FakeHistoryWindow.h"
 #include "tests/project/ShowFixture.h"
 #include "tests/support/WidgetTestApp.h"
+#include "tests/support/FakeProjectSettingsHost.h"
 
 using THostCalls = TProjectSettingsCalls;
 

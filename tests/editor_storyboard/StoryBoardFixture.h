@@ -24,6 +24,12 @@
 #include "tests/support/WidgetTestApp.h"
 #include "timeline/TimeLine.h"
 #include "timeline/TimeLineBlock.h"
+#include "tests/support/FakeEffectsHost.h"
+#include "tests/support/FakeProjectHost.h"
+#include "tests/support/FakeStoryBoardHost.h"
+#include "tests/support/FakeTransitionsHost.h"
+#include "tests/support/ScriptedUserDialogs.h"
+#include "tests/support/FakeStripOwner.h"
 
 class StoryBoardFixture : public ScratchFolderTest {
 protected:
@@ -124,6 +130,7 @@ protected:
     }
     int emptyShows() const { return host.Count("ShowEmptyShow"); }
 
+    TFakeStripOwner stripOwner; // outlives the window's strip
     std::unique_ptr<QWidget> window;
     TTimeLine *strip = nullptr;
     TPosbar *bar = nullptr;

@@ -1,5 +1,6 @@
 #include "tests/editor_templates/TemplatesFixture.h"
 #include "tests/support/FakeStripOwner.h"
+#include "tests/support/FakeTitlesHost.h"
 
 #include <QAbstractButton>
 #include <QLabel>

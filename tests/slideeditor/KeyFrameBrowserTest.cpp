@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <future>
+#include <mutex>
 
 namespace {
 
@@ -46,10 +47,8 @@ protected:
             ++begins;
             // The change happens under the show lock: another thread cannot take it now.
             lockedDuringBegin = !std::async(std::launch::async, [this] {
-                                     const bool got = show.tryLock();
-                                     if (got)
-                                         show.endLock();
-                                     return got;
+                                     return std::unique_lock(show, std::try_to_lock)
+                                         .owns_lock();
                                  }).get();
         };
         strip->OnChangeKeyFrame = [this](TKeyFrameBrowser *) { ++changes; };

@@ -22,7 +22,7 @@ class TimeLineTest : public testing::Test {
 protected:
     void SetUp() override {
         WidgetTestApp();
-        strip = std::make_unique<TTimeLine>();
+        strip = std::make_unique<TTimeLine>(owner);
         strip->UseDefaultTexts();
         strip->UseDefaultSkin();
         strip->TickCount = [this] { return now; };
