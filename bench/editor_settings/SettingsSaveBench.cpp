@@ -60,7 +60,7 @@ struct BenchShow {
         SlideContainer->DeleteSlide(0); // the empty slide a cleared show keeps
         SlideContainer->endLock();
         form->ActionsStoryBoard->FirstSlideEmpty = false;
-        project.UpdateAttachSlides(false);
+        form->ActionsStoryBoard->UpdateAttachSlides(false);
         form->ActionsOpenGL->mUpdateSlides.store(1);
     }
 

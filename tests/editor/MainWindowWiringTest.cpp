@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "EditorTestApp.h"
+#include "tests/support/WidgetTestApp.h"
 #include "editor/wiring/MainStripOwner.h"
 #include "core/AppLog.h"
 #include "widgets/CommonDialogs.h"
@@ -72,7 +72,7 @@ const wiring::TNotWiredYet NotWiredYet[] = {
 class MainWindowWiringTest : public testing::Test {
 protected:
     void SetUp() override {
-        EditorTestApp();
+        WidgetTestApp(Platform::XServer);
         TMainForm::UseNativePlayerWindow = QGuiApplication::platformName() == "xcb";
         setenv("XDG_DATA_HOME", settings.Folder.filePath("data").toStdString().c_str(), 1);
         form = std::make_unique<TMainForm>();

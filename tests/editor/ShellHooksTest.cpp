@@ -13,7 +13,6 @@
 
 #include <fstream>
 
-#include "editor/DialogFilters.h"
 #include "editor/MouseDownFilter.h"
 #include "editor/OpenFileDialogs.h"
 #include "editor/TransitionEditorLauncher.h"

@@ -18,17 +18,14 @@
 
 namespace wiring {
 
-// A pointer to the protected member taken inside a derived class calls it on any object, with
-// no downcast of an object that is not one.
+// Named through a derived class, the protected member is reachable as a pointer to a member of
+// QObject, which any QObject may then be asked through; no object is cast to a type it is not.
 struct SignalPeek : QObject {
-    static bool IsConnected(const QObject *sender, const QMetaMethod &signal) {
-        return (sender->*&SignalPeek::isSignalConnected)(signal);
+    // How many connections a signal (a SIGNAL() text) of Sender has.
+    static int Receivers(const QObject *sender, const char *signal) {
+        return (sender->*(&SignalPeek::receivers))(signal);
     }
 };
-
-inline bool IsConnected(const QObject *sender, const QMetaMethod &signal) {
-    return SignalPeek::IsConnected(sender, signal);
-}
 
 // A name a failure message can show: the object name, else the text.
 inline std::string NameOf(const QAction *action) {
@@ -36,6 +33,46 @@ inline std::string NameOf(const QAction *action) {
 }
 inline std::string NameOf(const QAbstractButton *button) {
     return (button->objectName().isEmpty() ? button->text() : button->objectName()).toStdString();
+}
+
+// Whether anyone besides Qt listens to the action: every menu, menu bar and tool button that
+// shows an action connects to its triggered signal itself.
+inline bool HasReceiver(const QAction *action) {
+    int shownBy = 0;
+    for (const QObject *shower : action->associatedObjects())
+        if (qobject_cast<const QMenu *>(shower) || qobject_cast<const QMenuBar *>(shower) ||
+            qobject_cast<const QToolButton *>(shower))
+            ++shownBy;
+    return SignalPeek::Receivers(action, SIGNAL(triggered(bool))) > shownBy ||
+           SignalPeek::Receivers(action, SIGNAL(toggled(bool))) > 0;
+}
+
+// Whether anyone besides Qt listens to the button: a tool button connects its own pressed and
+// released; a tool button with a menu opens it; a button of a group is heard through the group's
+// signals; a tool button showing an action is as wired as that action.
+inline bool HasReceiver(const QAbstractButton *button) {
+    const auto *tool = qobject_cast<const QToolButton *>(button);
+    if (tool && tool->menu())
+        return true;
+    if (tool && tool->defaultAction())
+        return HasReceiver(tool->defaultAction());
+    const int own = tool ? 1 : 0;
+    if (SignalPeek::Receivers(button, SIGNAL(clicked(bool))) > 0 ||
+        SignalPeek::Receivers(button, SIGNAL(toggled(bool))) > 0 ||
+        SignalPeek::Receivers(button, SIGNAL(pressed())) > own ||
+        SignalPeek::Receivers(button, SIGNAL(released())) > own)
+        return true;
+    const QButtonGroup *group = button->group();
+    if (!group)
+        return false;
+    for (const char *signal :
+         {SIGNAL(buttonClicked(QAbstractButton *)), SIGNAL(idClicked(int)),
+          SIGNAL(buttonToggled(QAbstractButton *, bool)), SIGNAL(idToggled(int, bool)),
+          SIGNAL(buttonPressed(QAbstractButton *)), SIGNAL(idPressed(int)),
+          SIGNAL(buttonReleased(QAbstractButton *)), SIGNAL(idReleased(int))})
+        if (SignalPeek::Receivers(group, signal) > 0)
+            return true;
+    return false;
 }
 
 // Actions under Root (menus, pop-ups and tool bars included) that neither open a submenu, nor
@@ -54,10 +91,6 @@ inline std::vector<std::string> UnconnectedActions(const QObject *Root) {
 // Buttons under Root with no receiver of clicked, pressed, released or toggled, by themselves,
 // through their group or through the action they show.
 inline std::vector<std::string> UnconnectedButtons(const QObject *Root) {
-    static const QMetaMethod buttonSignals[] = {QMetaMethod::fromSignal(&QAbstractButton::clicked),
-                                                QMetaMethod::fromSignal(&QAbstractButton::pressed),
-                                                QMetaMethod::fromSignal(&QAbstractButton::released),
-                                                QMetaMethod::fromSignal(&QAbstractButton::toggled)};
     std::vector<std::string> names;
     for (const QAbstractButton *button : Root->findChildren<QAbstractButton *>())
         if (!HasReceiver(button))

@@ -1,4 +1,4 @@
-#include "videomaker/SoundtrackLayout.h"
+#include "videomaker/SoundtrackMixLayout.h"
 #include "tests/platform/media/MediaProbe.h"
 #include "tests/support/WidgetTestApp.h"
 

@@ -2,7 +2,7 @@
 #include "platform/media/SoundDecoder.h"
 #include "tests/platform/media/MediaProbe.h"
 #include "tests/support/WidgetTestApp.h"
-#include "videomaker/SoundtrackLayout.h"
+#include "videomaker/SoundtrackMixLayout.h"
 
 #include <gtest/gtest.h>
 

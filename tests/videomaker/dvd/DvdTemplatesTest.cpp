@@ -1,5 +1,6 @@
 // Menu templates: listing, names, saving, loading and deleting.
 #include "core/AppDataManager.h"
+#include "tests/support/FakeDvdMakerHost.h"
 #include "tests/support/WidgetTestApp.h"
 #include "videomaker/dvd/ActionsDVD.h"
 

@@ -2,6 +2,7 @@
 // and failing tools end with their message and keep the encoded title.
 #include "platform/burner/Burner.h"
 #include "platform/dvd/ToolProcess.h"
+#include "tests/support/FakeDvdMakerHost.h"
 #include "tests/support/WidgetTestApp.h"
 #include "videomaker/Image2Avi.h"
 #include "videomaker/dvd/ActionsDVD.h"

@@ -1,5 +1,6 @@
 // The presets page over the shipped database, driven as a user would.
 #include "core/ZelUtils.h"
+#include "tests/support/FakeVideoMakerHost.h"
 #include "tests/support/WidgetTestApp.h"
 #include "videomaker/pages/FramePagePresets.h"
 

@@ -1,6 +1,7 @@
 // The quality page over small hand-made devices, driven as a user would.
 #include "core/ZelUtils.h"
 #include "widgets/ZelMessageDialog.h"
+#include "tests/support/FakeVideoMakerHost.h"
 #include "tests/support/WidgetTestApp.h"
 #include "videomaker/pages/FrameQuality.h"
 
@@ -57,7 +58,7 @@ protected:
     TPreset &Preset() { return *mPage.CurrentPreset(); }
 
     QApplication &mApp = WidgetTestApp(Platform::XServer); // before the page
-    TestHost mHost;
+    TFakeVideoMakerHost mHost;
     TFrameQuality mPage{mHost};
 };
 

@@ -12,7 +12,7 @@
 #include "tests/support/FakeDesktopOpener.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ScriptedUserDialogs.h"
-#include "tests/videomaker/pages/PagesTestApp.h"
+#include "tests/support/WidgetTestApp.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ class QlvFormFixture : public ScratchFolderTest {
 protected:
     void SetUp() override {
         ScratchFolderTest::SetUp();
-        PagesTestApp();
+        WidgetTestApp(Platform::XServer);
         // Tests running side by side must not share the settings the window saves.
         settingsBefore = platform::settings::SetSettingsFileName(path("settings.ini"));
         dvdAppData = std::make_unique<TAppDataManager>("KalvarisTest", path("user") + "/");

@@ -17,8 +17,6 @@
 #include "videomaker/pages/FrameQuality.h"
 
 #include "tests/services/skins/SkinCheck.h"
-#include "tests/support/ScratchFolder.h"
-#include "tests/support/WidgetTestApp.h"
 #include "tests/videomaker/app/SmallShow.h"
 
 #include <QComboBox>
@@ -45,40 +43,6 @@ namespace {
 
 class QlvFormTest : public QlvFormFixture {
 protected:
-    void SetUp() override {
-        ScratchFolderTest::SetUp();
-        WidgetTestApp(Platform::XServer);
-        // Tests running side by side must not share the settings the window saves.
-        settingsBefore = platform::settings::SetSettingsFileName(path("settings.ini"));
-        dvdAppData = std::make_unique<TAppDataManager>("KalvarisTest", path("user") + "/");
-        if (const std::string failure = MakeForm(); !failure.empty())
-            GTEST_SKIP() << failure;
-    }
-    // A new window with an empty show, as the program starts; empty, or why it has no renderer.
-    std::string MakeForm() {
-        form.reset();
-        form = std::make_unique<TQlvForm>();
-        form->AutoAnswer = 1;
-        form->AppDataFolder = path("appdata") + "/";
-        fs::create_directories(form->AppDataFolder);
-        form->DvdAppData = dvdAppData.get();
-        try {
-            form->ActionsOpenGL.CreateOpenGL();
-        } catch (const std::exception &e) {
-            return e.what();
-        }
-        SlideContainer = std::make_unique<TSlideContainer>();
-        SlideContainer->Clear();
-        SlideContainer->SetAspect(2);
-        return {};
-    }
-    void TearDown() override {
-        form.reset();
-        SlideContainer.reset();
-        platform::settings::SetSettingsFileName(settingsBefore);
-        ScratchFolderTest::TearDown();
-    }
-
     // Three one-second slides, loaded the way the program does before it shows the choice.
     void LoadShow(TQlvMode Mode) {
         for (const auto &[name, color] :
