@@ -3,7 +3,6 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "editor/browser/ThreadPreview.h"
 
 QImage DrawFolderPicture() {
     QImage image(188, 156, QImage::Format_ARGB32);

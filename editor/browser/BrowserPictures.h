@@ -6,5 +6,9 @@
 
 #include <QImage>
 
+// The four boxes of a folder preview, in the folder picture's own pixels.
+inline constexpr int FolderPreviewBoxes[4][4] = {
+    {12, 21, 91, 79}, {96, 21, 175, 79}, {12, 85, 91, 143}, {96, 85, 175, 143}};
+
 QImage DrawFolderPicture();
 QImage DrawNoImageMini();

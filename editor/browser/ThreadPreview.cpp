@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "editor/browser/BrowserFolders.h"
+#include "editor/browser/BrowserPictures.h"
 #include "platform/imaging/Imaging.h"
 #include "layers/PictureRoutines.h"
 #include "core/AppLog.h"

@@ -31,9 +31,6 @@ using TThumbnailDecoder = std::function<QImage(const std::string &FileName, int 
 // videos through the frame grabber.
 QImage DecodeBrowserThumbnail(const std::string &FileName, int Box);
 
-// The four boxes of a folder preview, in the folder picture's own pixels.
-inline constexpr int FolderPreviewBoxes[4][4] = {
-    {12, 21, 91, 79}, {96, 21, 175, 79}, {12, 85, 91, 143}, {96, 85, 175, 143}};
 // A copy of FolderImage with the first four pictures or videos of Folder drawn into the boxes,
 // each fitted and centred; the plain copy when anything fails.
 QImage MakeFolderPreview(const QImage &FolderImage, const std::string &Folder,

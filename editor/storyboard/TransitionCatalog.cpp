@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "editor/storyboard/CatalogTextFiles.h"
-#include "editor/storyboard/CommandGuards.h"
 #include "engine/RenderThread.h"
 #include "engine/base/Numbers.h"
 #include "engine/show/Slide.h"
