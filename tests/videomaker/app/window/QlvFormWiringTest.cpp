@@ -33,11 +33,10 @@
 
 namespace {
 
-// What the running window does not reach yet, and the work that will wire it.
-struct TNotWiredYet {
-    const char *Item; // an action's or button's name, or a host member
-    const char *Work;
-};
+using wiring::TNotWiredYet;
+
+// What the running window does not reach yet (an action, a button or a host member), and the
+// work that will wire it.
 const TNotWiredYet kNotWiredYet[] = {
     {"EditWatermark", "video maker: the logo editor"},
 };
@@ -52,7 +51,7 @@ const TNotWiredYet kReadWhenUsed[] = {
 std::set<std::string> Listed() {
     std::set<std::string> items;
     for (const TNotWiredYet &row : kNotWiredYet)
-        items.insert(row.Item);
+        items.insert(row.Name);
     return items;
 }
 
@@ -124,7 +123,7 @@ void ExpectOnlyListed(const std::vector<std::string> &Unwired, const std::set<st
     const std::set<std::string> listed = Listed();
     const auto readWhenUsed = [](const std::string &item) {
         return std::any_of(std::begin(kReadWhenUsed), std::end(kReadWhenUsed),
-                           [&](const TNotWiredYet &row) { return item == row.Item; });
+                           [&](const TNotWiredYet &row) { return item == row.Name; });
     };
     for (const std::string &item : Unwired)
         EXPECT_TRUE(listed.count(item) || readWhenUsed(item))
