@@ -5,7 +5,6 @@
 #include <QTabWidget>
 
 #include "editor/MainForm.h"
-#include "editor/OpenFileDialogs.h"
 #include "editor/storyboard/CommandGuards.h"
 #include "engine/RenderContext.h"
 #include "engine/base/MyTimer.h"
@@ -22,11 +21,7 @@ constexpr int kMusicPage = 3;
 
 } // namespace
 
-TMainMusicHost::TMainMusicHost(TMainForm &Form) : FForm(Form) {
-    AskMusicFiles = [this](bool Multiple) {
-        return AskOpenFileNames(&FForm, ZelLocalization::MusicOpenFilter(), Multiple);
-    };
-}
+TMainMusicHost::TMainMusicHost(TMainForm &Form) : FForm(Form) {}
 
 TMainMusicHost::~TMainMusicHost() = default;
 
@@ -95,7 +90,7 @@ int TMainMusicHost::MessageBox(const QString &Text, unsigned Flags) {
 }
 
 std::vector<std::string> TMainMusicHost::ChooseMusicFiles(bool Multiple) {
-    return AskMusicFiles ? AskMusicFiles(Multiple) : std::vector<std::string>{};
+    return FForm.Dialogs.OpenFileNames({}, ZelLocalization::MusicOpenFilter(), Multiple, {});
 }
 
 std::string TMainMusicHost::RecordAudio(const std::string &DefaultName, TBassPlayer *Player) {

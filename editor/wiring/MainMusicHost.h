@@ -50,8 +50,6 @@ public:
 
     // Set while the slide editor is open: the sound then follows its play clock.
     bool SlideEditorShown = false;
-    // The open-files dialog of music (several files when Multiple); tests replace it.
-    std::function<std::vector<std::string>(bool Multiple)> AskMusicFiles;
 
     // The page's sub-page labels, lists and panels report here once the page exists.
     void WatchPage();

@@ -145,17 +145,13 @@ TEST_F(MusicWindowTest, TheMusicTabHoldsTheMusicPageWithTheShowLength) {
 }
 
 TEST_F(MusicWindowTest, AddingAFileThroughThePageGivesOneTrackAndOneUndoStep) {
-    std::vector<bool> asked;
-    form->MusicHost->AskMusicFiles = [&](bool multiple) {
-        asked.push_back(multiple);
-        return std::vector<std::string>{tone};
-    };
+    dialogs.OpenAnswers.push_back({tone});
     const int steps = history->Count();
     QAction *fromFile = menuItem(page->ButtonAddMusicBig, "Выбрать файл...");
     ASSERT_NE(fromFile, nullptr);
     fromFile->trigger();
 
-    EXPECT_EQ(asked, std::vector<bool>{true});
+    EXPECT_EQ(dialogs.OpenMultiple, std::vector<bool>{true});
     ASSERT_EQ(form->TimeLine->TrackList().Count(), 1);
     EXPECT_EQ(form->TimeLine->TrackList().GetItem(0)->FileName, tone);
     EXPECT_NEAR(double(form->TimeLine->TrackList().GetItem(0)->Duration), 1000, 50);
@@ -174,7 +170,7 @@ TEST_F(MusicWindowTest, AddingAFileThroughThePageGivesOneTrackAndOneUndoStep) {
 }
 
 TEST_F(MusicWindowTest, AVoiceFileFromThePageGoesToTheVoiceList) {
-    form->MusicHost->AskMusicFiles = [&](bool) { return std::vector<std::string>{tone}; };
+    dialogs.OpenAnswers.push_back({tone});
     menuItem(page->ButtonAddRecordBig, "Добавить звук из файла")->trigger();
     EXPECT_EQ(form->TimeLine->TrackList().Count(), 0);
     EXPECT_EQ(form->TimeLine->RecordsTrackList().Count(), 1);
@@ -182,7 +178,7 @@ TEST_F(MusicWindowTest, AVoiceFileFromThePageGoesToTheVoiceList) {
 }
 
 TEST_F(MusicWindowTest, CancellingTheFileDialogChangesNothing) {
-    form->MusicHost->AskMusicFiles = [](bool) { return std::vector<std::string>{}; };
+    dialogs.OpenAnswers.push_back({}); // cancelled
     const int steps = history->Count();
     menuItem(page->ButtonAddMusicBig, "Выбрать файл...")->trigger();
     EXPECT_EQ(form->TimeLine->TrackList().Count(), 0);

@@ -24,6 +24,7 @@ public:
     // What was asked, in order.
     std::vector<std::string> Messages, OpenCaptions, SaveCaptions, FolderCaptions;
     std::vector<unsigned> MessageFlags;
+    std::vector<bool> OpenMultiple; // whether each open dialog took several files
     int ExecCount = 0;
 
     int Message(const std::string &Text, unsigned Flags) override {
@@ -32,8 +33,9 @@ public:
         return take(Buttons, DefaultButton);
     }
     std::vector<std::string> OpenFileNames(const std::string &Caption, const std::string &,
-                                           bool, const std::string &) override {
+                                           bool Multiple, const std::string &) override {
         OpenCaptions.push_back(Caption);
+        OpenMultiple.push_back(Multiple);
         return take(OpenAnswers, {});
     }
     std::string SaveFileName(const std::string &Caption, const std::string &,
