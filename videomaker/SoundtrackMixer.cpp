@@ -63,6 +63,7 @@ struct TSoundtrackMix::TLane {
         std::string FileName;
         int64_t CutBeginUs, Begin, End, FadeIn, FadeOut;
         double Gain;
+        bool Unreadable = false;
     };
     std::vector<TTrack> Tracks;
     TVolumeMapControl Envelope;
@@ -111,17 +112,12 @@ void TSoundtrackMix::MixLane(TLane &Lane, int64_t Start, int Frames) {
     while (Lane.Next < Lane.Tracks.size() && Lane.Tracks[Lane.Next].End <= Start)
         ++Lane.Next;
     for (size_t i = Lane.Next; i < Lane.Tracks.size() && Lane.Tracks[i].Begin < blockEnd; ++i) {
-        const TLane::TTrack &t = Lane.Tracks[i];
+        TLane::TTrack &t = Lane.Tracks[i];
         const int64_t from = std::max(Start, t.Begin), to = std::min(blockEnd, t.End);
-        if (to <= from)
+        if (to <= from || t.Unreadable)
             continue;
-        if (Lane.OpenTrack != i) {
-            // MediaError names the file; it ends the encode with that text.
-            Lane.Decoder->open(t.FileName);
-            Lane.Decoder->seek(t.CutBeginUs + FramesToUs(from - t.Begin));
-            Lane.OpenTrack = i;
-            Lane.Exhausted = false;
-        }
+        if (Lane.OpenTrack != i && !OpenTrack(Lane, i, from))
+            continue;
         const int count = static_cast<int>(to - from);
         FRead.resize(static_cast<size_t>(count) * 2);
         int got = 0;
@@ -156,6 +152,25 @@ void TSoundtrackMix::MixLane(TLane &Lane, int64_t Start, int Frames) {
             Lane.OpenTrack = SIZE_MAX;
         }
     }
+}
+
+bool TSoundtrackMix::OpenTrack(TLane &Lane, size_t Index, int64_t From) {
+    TLane::TTrack &t = Lane.Tracks[Index];
+    try {
+        Lane.Decoder->open(t.FileName);
+        Lane.Decoder->seek(t.CutBeginUs + FramesToUs(From - t.Begin));
+    } catch (const std::exception &) {
+        // The user chose to go on without the file: the track is silence.
+        Lane.Decoder->close();
+        Lane.OpenTrack = SIZE_MAX;
+        t.Unreadable = true;
+        if (std::find(FSilenced.begin(), FSilenced.end(), t.FileName) == FSilenced.end())
+            FSilenced.push_back(t.FileName);
+        return false;
+    }
+    Lane.OpenTrack = Index;
+    Lane.Exhausted = false;
+    return true;
 }
 
 TBassPlaylistsConverter::~TBassPlaylistsConverter() {
@@ -224,6 +239,10 @@ TBassPlaylistsConverter::Prepare(const TAllBassPlaylists &AllTrackList, int64_t 
     EncodeStop = false;
     FProgress.positionUs = 0;
     FDurationUs = TotalDuration * 1000;
+    {
+        std::lock_guard lock(FMutex);
+        FSilencedFiles.clear();
+    }
     if (AllTrackList.GetCountTracks() == 0 || TotalDuration <= 0) {
         Finish(TState::Finished, {}, {});
         return nullptr;
@@ -248,6 +267,10 @@ bool TBassPlaylistsConverter::Run(TSoundtrackMix &Mix, const std::string &OutFil
         RemoveFile(OutFileName);
         Finish(TState::Failed, error.what(), {});
         return false;
+    }
+    {
+        std::lock_guard lock(FMutex);
+        FSilencedFiles = Mix.SilencedFiles();
     }
     Finish(TState::Finished, {}, OutFileName);
     return true;
@@ -285,4 +308,9 @@ std::string TBassPlaylistsConverter::LastError() const {
 std::string TBassPlaylistsConverter::OutputFile() const {
     std::lock_guard lock(FMutex);
     return FOutputFile;
+}
+
+std::vector<std::string> TBassPlaylistsConverter::SilencedFiles() const {
+    std::lock_guard lock(FMutex);
+    return FSilencedFiles;
 }

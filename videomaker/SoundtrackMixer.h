@@ -40,23 +40,28 @@ struct TEncodeTrackParams {
 // taken cut at OutputDuration (microseconds).
 std::vector<TEncodeTrackParams> PlaceTracks(const TBassPlaylist &Playlist, int64_t OutputDuration);
 
-// Mixes playlists as a PCM source of the encoder. A track file that cannot be opened fails the
-// mix with an error naming it; a file that ends early is followed by silence.
+// Mixes playlists as a PCM source of the encoder. A track file that cannot be opened is silence
+// in its place and is listed; a file that ends early is followed by silence.
 class TSoundtrackMix : public platform::media::PcmSource {
 public:
     TSoundtrackMix(const TAllBassPlaylists &Playlists, int64_t OutputDurationUs);
     ~TSoundtrackMix() override;
     int pullPcm(int16_t *samples, int frames) override;
     int64_t FramesDone() const { return FDone; }
+    // The files that could not be opened, each once, in the order they were met.
+    const std::vector<std::string> &SilencedFiles() const { return FSilenced; }
 
 private:
     struct TLane;
     void MixLane(TLane &Lane, int64_t Start, int Frames);
+    // False, and the track marked silent, when its file cannot be opened.
+    bool OpenTrack(TLane &Lane, size_t Index, int64_t From);
     std::vector<TLane> FLanes;
     int64_t FTotalFrames = 0;
     int64_t FDone = 0;
     std::vector<int32_t> FSum;
     std::vector<int16_t> FRead;
+    std::vector<std::string> FSilenced;
 };
 
 class TBassPlaylistsConverter {
@@ -87,6 +92,8 @@ public:
     std::string LastError() const;
     // The finished file; empty when nothing was written.
     std::string OutputFile() const;
+    // The track files of the last run that could not be opened and are silence in the file.
+    std::vector<std::string> SilencedFiles() const;
 
     // The codec and extension of the audio file for these output options: the options' audio
     // codec ("h263" video without one: MP3), AAC in ".m4a" for AMR-NB, which cannot be encoded.
@@ -105,5 +112,6 @@ private:
     mutable std::mutex FMutex;
     std::string FLastError;
     std::string FOutputFile;
+    std::vector<std::string> FSilencedFiles;
     std::thread FThread;
 };

@@ -159,15 +159,8 @@ void ClipPlayer::State::decodeLoop() {
             const int64_t timeUs = ts == AV_NOPTS_VALUE ? 0 : toUs(ts);
             Picture picture{current, false, false, timeUs, {}};
             picture.pixels.resize(size_t(width) * size_t(height) * 4);
-            scaler.reset(sws_getCachedContext(
-                scaler.release(), frame->width, frame->height, AVPixelFormat(frame->format), width,
-                height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
-            if (!scaler)
-                throwMediaError(kWhat, "making the scaler", {});
-            useFrameColourspace(scaler.get(), *frame);
-            uint8_t *dst[4] = {picture.pixels.data(), nullptr, nullptr, nullptr};
-            const int dstStride[4] = {width * 4, 0, 0, 0};
-            sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, dst, dstStride);
+            convertFrame(scaler, *frame, width, height, AV_PIX_FMT_BGRA, SWS_BILINEAR,
+                         picture.pixels.data(), width * 4, kWhat, {});
             av_frame_unref(frame.get());
             if (timeUs < discardBeforeUs) {
                 last = std::move(picture);

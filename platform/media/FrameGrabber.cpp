@@ -104,15 +104,8 @@ struct FrameGrabber::State {
         bitmap.SetSize(width, height);
         // Shrinking averages the pixels it drops; at the clip's size nothing is resampled.
         const int flags = (boxSize >= 1 ? SWS_AREA : SWS_BILINEAR) | SWS_ACCURATE_RND;
-        scaler.reset(sws_getCachedContext(scaler.release(), frame->width, frame->height,
-                                          AVPixelFormat(frame->format), width, height,
-                                          AV_PIX_FMT_BGRA, flags, nullptr, nullptr, nullptr));
-        if (!scaler)
-            throwMediaError(kWhat, "making the scaler", {});
-        useFrameColourspace(scaler.get(), *frame);
-        uint8_t *dst[4] = {reinterpret_cast<uint8_t *>(bitmap.Bits()), nullptr, nullptr, nullptr};
-        const int dstStride[4] = {width * 4, 0, 0, 0};
-        sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, dst, dstStride);
+        convertFrame(scaler, *frame, width, height, AV_PIX_FMT_BGRA, flags,
+                     reinterpret_cast<uint8_t *>(bitmap.Bits()), width * 4, kWhat, {});
         bitmap.ResetAlpha(255);
     }
 };

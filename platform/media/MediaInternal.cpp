@@ -26,6 +26,8 @@ std::string errorText(int code) {
     return buffer;
 }
 
+namespace {
+
 void useFrameColourspace(SwsContext *scaler, const AVFrame &frame) {
     int space = SWS_CS_DEFAULT;
     switch (frame.colorspace) {
@@ -45,6 +47,22 @@ void useFrameColourspace(SwsContext *scaler, const AVFrame &frame) {
     const int *table = sws_getCoefficients(space);
     const int fullRange = frame.color_range == AVCOL_RANGE_JPEG ? 1 : 0;
     sws_setColorspaceDetails(scaler, table, fullRange, table, 1, 0, 1 << 16, 1 << 16);
+}
+
+} // namespace
+
+void convertFrame(Scaler &scaler, const AVFrame &frame, int width, int height, AVPixelFormat out,
+                  int flags, uint8_t *dst, int dstStride, const char *what,
+                  const std::string &file) {
+    scaler.reset(sws_getCachedContext(scaler.release(), frame.width, frame.height,
+                                      AVPixelFormat(frame.format), width, height, out, flags,
+                                      nullptr, nullptr, nullptr));
+    if (!scaler)
+        throwMediaError(what, "setting up the picture scaler", file);
+    useFrameColourspace(scaler.get(), frame);
+    uint8_t *planes[4] = {dst, nullptr, nullptr, nullptr};
+    const int strides[4] = {dstStride, 0, 0, 0};
+    sws_scale(scaler.get(), frame.data, frame.linesize, 0, frame.height, planes, strides);
 }
 
 Frame makeFrame() {

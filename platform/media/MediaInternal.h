@@ -62,8 +62,13 @@ int decodeNextFrame(OpenStream &input, AVPacket &packet, AVFrame &frame, bool &d
 
 std::string errorText(int code);
 
-// Reads the frame's YUV with the matrix and range it is tagged with (BT.709 for HD clips),
-// into full-range RGB; untagged frames keep libswscale's BT.601.
-void useFrameColourspace(SwsContext *scaler, const AVFrame &frame);
+// The one conversion of a decoded picture into RGB for every reader of clips (frame grabber,
+// clip player, texture decoder): scaled to width x height in `out` (BGRA or BGR24) with `flags`,
+// reading the YUV with the matrix and range the frame is tagged with (BT.709 for HD clips);
+// untagged frames keep libswscale's BT.601. `scaler` is reused from call to call; `what` and
+// `file` name the caller in errors.
+void convertFrame(Scaler &scaler, const AVFrame &frame, int width, int height, AVPixelFormat out,
+                  int flags, uint8_t *dst, int dstStride, const char *what,
+                  const std::string &file);
 
 } // namespace platform::media::detail

@@ -211,15 +211,10 @@ struct VideoDecoder::State {
     void deliver(const AVFrame &frame, double time) {
         const AVPixelFormat out =
             options.pixels == VideoPixels::Bgra32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24;
-        scaler.reset(sws_getCachedContext(
-            scaler.release(), frame.width, frame.height, AVPixelFormat(frame.format), options.width,
-            options.height, out, SWS_BILINEAR, nullptr, nullptr, nullptr));
-        if (!scaler)
-            throwMediaError(kWhat, "setting up the picture scaler", options.fileName);
-        uint8_t *dst[4] = {pixels.data(), nullptr, nullptr, nullptr};
-        int dstStride[4] = {options.width * bytesPerPixel(), 0, 0, 0};
-        sws_scale(scaler.get(), frame.data, frame.linesize, 0, frame.height, dst, dstStride);
-        sink({pixels.data(), options.width, options.height, dstStride[0], bytesPerPixel(), time});
+        const int stride = options.width * bytesPerPixel();
+        convertFrame(scaler, frame, options.width, options.height, out, SWS_BILINEAR, pixels.data(),
+                     stride, kWhat, options.fileName);
+        sink({pixels.data(), options.width, options.height, stride, bytesPerPixel(), time});
         shown = time;
         ++shownCount;
     }

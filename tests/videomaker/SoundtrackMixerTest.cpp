@@ -114,15 +114,27 @@ TEST_F(SoundtrackMixerTest, TrackPassingTheShowsEndIsCut) {
     EXPECT_EQ(s.back(), 5000);
 }
 
-TEST_F(SoundtrackMixerTest, MissingFileFailsWithItsNameAndLeavesNoFile) {
-    AddTrack(Playlist(), (dir / "gone.mp3").string(), 1000, 0);
+// The user chose to go on without the file: its place is silence, the other tracks play, and
+// the file is named once however many tracks use it.
+TEST_F(SoundtrackMixerTest, MissingFileIsSilenceAndNamed) {
+    const std::string gone = (dir / "gone.mp3").string();
+    TBassPlaylist &music = Playlist();
+    AddTrack(music, gone, 1000, 0);
+    AddTrack(music, Tone("after.wav", 1000, 3000), 1000, 0);
+    AddTrack(Playlist(), gone, 500, 1500);
     TBassPlaylistsConverter converter;
     const std::string out = (dir / "mix.wav").string();
-    EXPECT_FALSE(converter.Convert(out, all, options, 2000));
-    EXPECT_EQ(converter.State(), TBassPlaylistsConverter::TState::Failed);
-    EXPECT_NE(converter.LastError().find("gone.mp3"), std::string::npos) << converter.LastError();
-    EXPECT_TRUE(converter.OutputFile().empty());
-    EXPECT_FALSE(fs::exists(out));
+    ASSERT_TRUE(converter.Convert(out, all, options, 2000)) << converter.LastError();
+    EXPECT_EQ(converter.SilencedFiles(), std::vector<std::string>{gone});
+    platform::media::SoundDecoder decoder;
+    decoder.open(out);
+    std::vector<int16_t> left, block(2048);
+    for (int n; (n = decoder.read(block.data(), 1024)) > 0;)
+        for (int i = 0; i < n; ++i)
+            left.push_back(block[i * 2]);
+    ASSERT_EQ(left.size(), 2u * kRate);
+    EXPECT_EQ(At(left, 0.5), 0);
+    EXPECT_EQ(At(left, 1.5), 3000);
 }
 
 TEST_F(SoundtrackMixerTest, NoTrackWritesNothing) {

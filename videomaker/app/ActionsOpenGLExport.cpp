@@ -1,19 +1,20 @@
 #include "videomaker/app/ActionsOpenGLExport.h"
 
+#include "core/AppLog.h"
+#include "core/ZelFilesUtils.h"
+#include "core/ZelUtils.h"
 #include "engine/base/Numbers.h"
 #include "engine/gpu/GeometryContainer.h"
 #include "engine/show/SlideContainer.h"
 #include "engine/texturecache/LoadThread.h"
 #include "engine/texturecache/TextureContainerGroup.h"
+#include "engine/texturecache/VideoSources.h"
 #include "layers/FontContainer.h"
 #include "layers/LayerImage.h"
 #include "layers/TextAnimationWrapper.h"
 #include "platform/fonts/Fonts.h"
 #include "platform/gl/GLContext.h"
 #include "platform/imaging/Imaging.h"
-#include "core/AppLog.h"
-#include "core/ZelFilesUtils.h"
-#include "core/ZelUtils.h"
 #include "videomaker/CollageRender.h"
 #include "videomaker/Image2Avi.h"
 
@@ -110,6 +111,8 @@ void TActionsOpenGLExport::PrepareVideoConvert(int FrameW, int FrameH, double Fr
     SlideContainer->beginLock();
     SlideContainer->mVideoFramesPerSecond = static_cast<float>(FramesPerSecond);
     SlideContainer->endLock();
+    // Clips show the frame of each exported time before it is drawn, not whatever has arrived.
+    UseFFMpegVideo = true;
     auto thread = std::make_unique<TRenderThread>(true);
     thread->setGpuNum(kPlayerContext);
     thread->setDispatcher(FDispatcher.get());
@@ -170,6 +173,7 @@ void TActionsOpenGLExport::UnprepareVideoConvert() {
     ReleaseContextResources();
     FVideoThread->Close();
     FVideoThread.reset();
+    UseFFMpegVideo = false;
 }
 
 namespace {
@@ -219,6 +223,7 @@ bool TActionsOpenGLExport::RenderSlideFrame(int Index, int Width, int Height, TB
     std::mutex lock;
     TBitmap32 picture;
     std::atomic<int> drawn{0};
+    UseFFMpegVideo = true;
     try {
         TRenderThread thread(true);
         thread.setGpuNum(kPlayerContext);
@@ -244,9 +249,11 @@ bool TActionsOpenGLExport::RenderSlideFrame(int Index, int Width, int Height, TB
                 held->AddRef(kPlayerContext);
         SlideContainer->endLock();
     } catch (const std::exception &e) {
+        UseFFMpegVideo = false;
         AppLog().LogW("Slide frame not drawn: " + std::string(e.what()));
         return false;
     }
+    UseFFMpegVideo = false;
     std::lock_guard guard(lock);
     if (picture.Empty())
         return false;
@@ -256,6 +263,12 @@ bool TActionsOpenGLExport::RenderSlideFrame(int Index, int Width, int Height, TB
 
 std::string TActionsOpenGLExport::ExportError() const {
     return FVideoThread ? FVideoThread->exportError() : std::string();
+}
+
+std::optional<std::string> TActionsOpenGLExport::GpuDescription() const {
+    if (!FVideoThread)
+        return std::nullopt;
+    return FVideoThread->gpuParameters();
 }
 
 TBitmap32 TActionsOpenGLExport::PreviewForFLV() const {

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 
 class TImage2Avi;
@@ -45,6 +46,8 @@ public:
     bool Converting() const { return FVideoThread != nullptr; }
     // Why the export ended early; empty when it ran to its end or was stopped.
     std::string ExportError() const;
+    // The render thread's GPU, for error reports; nothing while no export runs.
+    std::optional<std::string> GpuDescription() const;
     // Frames rendered and handed on so far.
     int64_t FramesRendered() const { return FFramesRendered.load(); }
 

@@ -40,11 +40,20 @@ bool LoadQlvProject(const std::string &File, TLoadedProject &Loaded, std::string
     job.Music = SoundtrackLaneOf(music);
     job.Voice = SoundtrackLaneOf(voice);
     job.WatermarkData = settings.WatermarkData;
+    // Pictures and clips, then each slide's sound and transition sound, then music and voice:
+    // every file the video uses is checked before it is made.
     job.MediaSources = TextureContainerGroups[kPlayerContext].GetPathList();
+    const auto add = [&job](const std::string &File) {
+        if (!File.empty() && std::find(job.MediaSources.begin(), job.MediaSources.end(), File) ==
+                                 job.MediaSources.end())
+            job.MediaSources.push_back(File);
+    };
+    for (const TSoundtrackSlide &slide : job.SoundShow.Slides) {
+        add(slide.Audio.SlideTrack.FileName);
+        add(slide.Audio.TransitionTrack.FileName);
+    }
     for (const TSoundtrackLane *lane : {&job.Music, &job.Voice})
         for (const TSoundtrackLane::TTrack &t : lane->Tracks)
-            if (std::find(job.MediaSources.begin(), job.MediaSources.end(), t.FileName) ==
-                job.MediaSources.end())
-                job.MediaSources.push_back(t.FileName);
+            add(t.FileName);
     return true;
 }

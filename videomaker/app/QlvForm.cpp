@@ -509,7 +509,8 @@ void TQlvForm::SetPage(TQlvPage Page) {
     case TQlvPage::PageFinish: {
         TitleLabel->setText(QStringLiteral("Конвертирование видео завершено"));
         const bool made = FileExists(VideoFileName);
-        OpenFileButton->setEnabled(made);
+        OpenFileButton->setEnabled(made &&
+                                   (VideoType != kVideoTypeWeb || FileExists(WebTarget.PageFile)));
         OpenFolderButton->setEnabled(made);
         OpenFileButton->setVisible(VideoType != kVideoTypeDVD);
         OpenFileButton->setText(VideoType == kVideoTypeWeb
@@ -795,42 +796,56 @@ void TQlvForm::ConvertFinished(const TConvertResult &Result) {
         QTimer::singleShot(0, this, [this] { DvdFinishStage(); });
         return;
     }
-    TConvertResult result = Result;
+    if (ConvertType == TConvertType::ctDvd)
+        FDvdStopped = true; // no DVD follows a title that was not made
+    std::string pageError;
     if (ConvertType == TConvertType::ctFLV) {
-        std::string error;
-        if (result.Outcome == TConvertOutcome::Succeeded) {
+        if (Result.Outcome == TConvertOutcome::Succeeded) {
             QFile page(QString::fromStdString(WebPageTemplateFile()));
             const std::string text =
                 page.open(QIODevice::ReadOnly) ? page.readAll().toStdString() : std::string();
             const TWebPageValues values{std::filesystem::path(VideoFileName).filename().string(),
                                         PlayerWidthEdit->text().toStdString(),
                                         PlayerHeightEdit->text().toStdString()};
-            if (!WriteWebPage(WebTarget, text, values, ActionsOpenGL.PreviewForFLV(), FAspectType,
-                              error))
-                result = {TConvertOutcome::Failed, error};
-        }
-        if (result.Outcome != TConvertOutcome::Succeeded) {
+            // The video is made: a page that cannot be written is reported, the video kept.
+            WriteWebPage(WebTarget, text, values, ActionsOpenGL.PreviewForFLV(), FAspectType,
+                         pageError);
+        } else {
             std::error_code ignored;
             std::filesystem::remove_all(WebTarget.Folder, ignored);
         }
     }
     SetPage(TQlvPage::PageFinish);
-    ShowFinishResult(result);
+    ShowFinishResult(Result, pageError);
 }
 
-void TQlvForm::ShowFinishResult(const TConvertResult &Result) {
-    const TConvertResult &result = Result;
-    switch (result.Outcome) {
+void TQlvForm::ShowFinishResult(const TConvertResult &Result, const std::string &PageError) {
+    std::string details;
+    switch (Result.Outcome) {
     case TConvertOutcome::Succeeded:
-        Inform("Создание видео успешно завершено.");
+        if (!PageError.empty()) {
+            details = "Видео создано, но веб-страница не готова.\n" + PageError;
+            FDialogs.Message(details, kWarningOk);
+        } else {
+            Inform("Создание видео успешно завершено.");
+        }
         break;
     case TConvertOutcome::Stopped:
-        FinishTitle->setText(QStringLiteral("Создание видео было остановлено"));
+        TitleLabel->setText(QStringLiteral("Создание видео было остановлено"));
+        details = "Создание видео было остановлено";
         break;
     case TConvertOutcome::Failed:
-        FinishTitle->setText(QString::fromStdString("Не удалось создать видео.\n" + result.Error));
+        TitleLabel->setText(QStringLiteral("Не удалось создать видео"));
+        details = "Не удалось создать видео.\n" + Result.Error;
         break;
     }
+    if (!Result.SilencedFiles.empty()) {
+        details += details.empty() ? "" : "\n\n";
+        details += "Эти звуковые файлы не найдены, в видео на их месте тишина:";
+        for (const std::string &file : Result.SilencedFiles)
+            details += "\n" + file;
+    }
+    FinishTitle->setText(QString::fromStdString(details));
 }
 
 bool TQlvForm::Ask(const std::string &Question) {
@@ -994,9 +1009,9 @@ void TQlvForm::DvdFinishStage() {
     if (made)
         return; // "Создание DVD завершено." is shown by the stage itself
     if (!FDvdError.empty())
-        ShowFinishResult({TConvertOutcome::Failed, FDvdError});
+        ShowFinishResult({TConvertOutcome::Failed, FDvdError, {}});
     else
-        ShowFinishResult({TConvertOutcome::Stopped, {}});
+        ShowFinishResult({TConvertOutcome::Stopped, {}, {}});
 }
 
 void TQlvForm::ShowMessage(TDvdMessage Kind, const std::string &Text) {

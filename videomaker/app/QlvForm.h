@@ -200,7 +200,8 @@ private:
     void EnsureDvdPages();
     void PrepareDvdParams();
     void DvdFinishStage();
-    void ShowFinishResult(const TConvertResult &Result);
+    // The heading and the page's text; PageError: the web page failed beside a made video.
+    void ShowFinishResult(const TConvertResult &Result, const std::string &PageError = {});
     std::string ChoiceCaption(const QPushButton *Button) const;
 
     TUserDialogs &FDialogs;

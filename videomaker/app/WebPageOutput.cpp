@@ -32,7 +32,7 @@ bool WriteWebPage(const TWebPageTarget &Target, const std::string &TemplateText,
     const std::string text = ReplaceWebPageTokens(TemplateText, Values);
     if (!page.open(QIODevice::WriteOnly) ||
         page.write(text.data(), qint64(text.size())) != qint64(text.size()) || !page.commit()) {
-        Error = "Web page: cannot write " + Target.PageFile;
+        Error = "Не удалось записать веб-страницу: " + Target.PageFile;
         return false;
     }
     if (Preview.Width() <= 0)
@@ -48,6 +48,7 @@ bool WriteWebPage(const TWebPageTarget &Target, const std::string &TemplateText,
         ok = false;
     }
     if (!ok)
-        Error = "Web page: cannot write the poster picture";
+        Error = "Не удалось записать картинку для веб-страницы: " + Target.Folder +
+                PosterFileName(Values.VideoFileName);
     return ok;
 }

@@ -14,12 +14,26 @@
 #include <chrono>
 #include <filesystem>
 
+#include <unistd.h>
+
 namespace {
 
 int64_t TickCount() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
         .count();
+}
+
+// Why the output cannot be written into its folder, for the user; empty when it can.
+std::string OutputFolderProblem(const std::string &OutputFile) {
+    const std::filesystem::path folder = std::filesystem::path(OutputFile).parent_path();
+    const std::string name = folder.empty() ? std::string(".") : folder.string();
+    std::error_code ec;
+    if (!std::filesystem::is_directory(name, ec))
+        return "Папка для сохранения видео не найдена: " + name;
+    if (::access(name.c_str(), W_OK) != 0)
+        return "Нет доступа на запись в папку: " + name;
+    return {};
 }
 
 } // namespace
@@ -48,6 +62,7 @@ void TZelAviConverter::Start(TConvertJob Job) {
     FRunning = true;
     FStep4Queued = false;
     FError.clear();
+    FSilencedFiles.clear();
     FMaxFrameCount = FMaxFrameCountMenu = 0;
     FBeginVideoTime = 0;
     std::fill(std::begin(FGauges), std::end(FGauges), 0);
@@ -78,8 +93,16 @@ void TZelAviConverter::ConvertStep1() {
     FStop = false;
     SetLine(1, TLineState::Running);
     try {
-        const std::vector<std::string> missing = MissingMediaFiles(FJob.MediaSources);
-        FGauges[0] = 95;
+        std::vector<std::string> missing;
+        const size_t count = FJob.MediaSources.size();
+        for (size_t i = 0; i < count && !FStop.load(); ++i) {
+            for (const std::string &name : MissingMediaFiles({FJob.MediaSources[i]}))
+                if (std::find(missing.begin(), missing.end(), name) == missing.end())
+                    missing.push_back(name);
+            FGauges[0] = count > 1 ? Round(double(i) * 100 / double(count - 1)) : 100;
+            // A long list keeps the window answering, and Close can stop the check.
+            QCoreApplication::processEvents();
+        }
         if (!missing.empty() && !FStop.load() &&
             !FHost.ContinueWithMissingFiles(MissingMediaText(missing)))
             FStop = true;
@@ -96,6 +119,11 @@ void TZelAviConverter::ConvertStep2() {
         return;
     }
     SetLine(2, TLineState::Running);
+    if (const std::string problem = OutputFolderProblem(FJob.OutputFile); !problem.empty()) {
+        Fail(problem);
+        ConvertStep3();
+        return;
+    }
     if (SlideContainer) {
         SlideContainer->beginLock();
         SlideContainer->updateSlideTime();
@@ -117,6 +145,7 @@ void TZelAviConverter::ConvertStep3() {
     if (!FStop.load() &&
         FAudio->BassPlaylistsConverter().State() == TBassPlaylistsConverter::TState::Failed)
         Fail("Soundtrack: " + FAudio->BassPlaylistsConverter().LastError());
+    FSilencedFiles = FAudio->BassPlaylistsConverter().SilencedFiles();
     if (FStop.load()) {
         ConvertStep4();
         return;
@@ -209,6 +238,7 @@ void TZelAviConverter::ConvertStep4() {
         result = {TConvertOutcome::Failed, FError};
     else if (FStop.load())
         result = {TConvertOutcome::Stopped, {}};
+    result.SilencedFiles = FSilencedFiles;
     FHost.ConvertFinished(result);
 }
 

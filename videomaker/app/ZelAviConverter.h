@@ -29,6 +29,8 @@ enum class TConvertOutcome { Succeeded, Stopped, Failed };
 struct TConvertResult {
     TConvertOutcome Outcome = TConvertOutcome::Succeeded;
     std::string Error; // the cause, for Failed
+    // Sound files the user chose to go on without: silence in the video.
+    std::vector<std::string> SilencedFiles;
 };
 
 // The progress lines of the conversion page.
@@ -103,6 +105,7 @@ private:
     bool FRunning = false;
     bool FStep4Queued = false;
     std::string FError;
+    std::vector<std::string> FSilencedFiles;
     int64_t FDurationMs = 0;
     int64_t FMaxFrameCount = 0;
     int64_t FMaxFrameCountMenu = 0;

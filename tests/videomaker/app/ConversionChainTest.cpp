@@ -21,6 +21,7 @@
 
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/WidgetTestApp.h"
+#include "tests/videomaker/app/ChainFixture.h"
 #include "tests/videomaker/app/SmallShow.h"
 
 #include <QCoreApplication>
@@ -48,88 +49,6 @@ void ExpectRedGreenBlueSeconds(const std::string &Video) {
         EXPECT_NEAR(c.blue(), s.colour.blue(), 40);
     }
 }
-
-class TRecordingHost : public TConvertHost {
-public:
-    bool ContinueWithMissingFiles(const std::string &ListText) override {
-        Asked = ListText;
-        return Answer;
-    }
-    void LineChanged(int Line, TLineState State) override { Lines.emplace_back(Line, State); }
-    void ConvertFinished(const TConvertResult &R) override {
-        Result = R;
-        Done = true;
-    }
-    bool Answer = true;
-    std::string Asked;
-    std::vector<std::pair<int, TLineState>> Lines;
-    bool Done = false;
-    TConvertResult Result;
-};
-
-class ConversionChain : public ScratchFolderTest {
-protected:
-    void SetUp() override {
-        ScratchFolderTest::SetUp();
-        WidgetTestApp(); // texts are drawn with Qt's fonts
-        try {
-            renderer.CreateOpenGL();
-        } catch (const std::exception &e) {
-            GTEST_SKIP() << e.what();
-        }
-        SlideContainer = std::make_unique<TSlideContainer>();
-        SlideContainer->Clear();
-        SlideContainer->SetAspect(2);
-    }
-    void TearDown() override {
-        converter.reset();
-        renderer.DestroyOpenGL();
-        SlideContainer.reset();
-        ScratchFolderTest::TearDown();
-    }
-
-    std::string Photo(const std::string &Name, QColor Color) {
-        return WritePhoto(path(Name), Color);
-    }
-    void AddSlide(const std::string &PhotoFile) { AddPhotoSlide(PhotoFile); }
-    TConvertJob Job(const std::string &Output) {
-        TConvertJob job;
-        job.OutputFile = Output;
-        job.Params.FrameW = 96;
-        job.Params.FrameH = 54;
-        job.Params.FPS = "10";
-        job.Params.OO.FrameSize = "96x54";
-        job.Params.OO.FrameRate = "10";
-        job.Params.OO.VideoCodec = "libx264";
-        job.Params.OO.AudioCodec = "aac";
-        job.Params.OO.AudioChannels = 2;
-        job.Params.OO.AudioSampleRate = 44100;
-        job.Params.OO.AudioBitrate = 128000;
-        job.Params.OO.VideoBitrate = 500000;
-        job.SoundShow.TotalTime = SlideContainer->mAllTime;
-        return job;
-    }
-    void Run(TConvertJob Job, int CancelAfterFrames = -1) {
-        converter = std::make_unique<TZelAviConverter>(renderer, encoder, host);
-        converter->EndConvertDelayMs = 10;
-        converter->Start(std::move(Job));
-        QElapsedTimer clock;
-        clock.start();
-        while (!host.Done && clock.elapsed() < 120000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-            if (CancelAfterFrames >= 0 && renderer.FramesRendered() >= CancelAfterFrames)
-                converter->Cancel();
-        }
-        ASSERT_TRUE(host.Done);
-    }
-
-    std::string SaveProject() { return SaveSmallProject(folder.string() + "/"); }
-
-    TActionsOpenGLExport renderer;
-    TImage2Avi encoder;
-    TRecordingHost host;
-    std::unique_ptr<TZelAviConverter> converter;
-};
 
 TEST_F(ConversionChain, PhotoShowWithMusicBecomesAnMp4) {
     AddSlide(Photo("red.png", Qt::red));

@@ -1,10 +1,11 @@
 // QlvToVideo: the project file and an optional mode word ("dvd", "web") from the editor.
 
 #include "engine/base/Numbers.h"
-#include "widgets/UserDialogs.h"
 #include "videomaker/app/DesktopOpener.h"
 #include "videomaker/app/ProjectLoad.h"
+#include "videomaker/app/QlvApplication.h"
 #include "videomaker/app/QlvForm.h"
+#include "widgets/UserDialogs.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -20,10 +21,11 @@ int main(int argc, char *argv[]) {
     const std::optional<TQlvCommandLine> command = ParseQlvCommandLine(args);
     if (!command)
         return 1; // no project: no window
-    QApplication app(argc, argv);
+    TQlvApplication app(argc, argv);
     TQtUserDialogs dialogs;
     TShellDesktopOpener desktop;
     TQlvForm form(dialogs, desktop);
+    app.Form = &form;
     QApplication::setApplicationDisplayName(form.windowTitle());
     try {
         form.ActionsOpenGL.CreateOpenGL();
@@ -58,5 +60,7 @@ int main(int argc, char *argv[]) {
     form.SetShow(loaded.ProjectName, std::move(loaded.ShowPart), loaded.AspectType);
     form.show();
     form.ApplyMode(command->Mode);
-    return app.exec();
+    const int result = app.exec();
+    app.Form = nullptr;
+    return result;
 }
