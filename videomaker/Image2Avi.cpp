@@ -183,6 +183,11 @@ bool TImage2Avi::StartConvert(const std::string &OutVideoFile,
         std::lock_guard lock(FErrorMutex);
         FLastError.clear();
     }
+    {
+        std::lock_guard lock(FPreviewMutex);
+        FLastPreview = TBitmap32();
+        LastTimePreview = {};
+    }
 
     const TFrameSizePoint size = ParseFrameSize(Params.OO.FrameSize);
     FrameW = size.X > 0 && size.Y > 0 ? size.X : Params.FrameW;
@@ -250,10 +255,28 @@ bool TImage2Avi::AddImage(const TBitmap32 &Bitmap, bool BottomUp) {
     if (FSource)
         frame.pixels = FSource->TakeSpare();
     Compose(Bitmap, BottomUp, frame);
+    KeepPreview(frame);
     if (!FFrames.push(std::move(frame)))
         return false;
     ++CountFrames;
     return true;
+}
+
+void TImage2Avi::KeepPreview(const media::VideoFrame &Frame) {
+    // One copy every half second at most: the conversion page shows no more.
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard lock(FPreviewMutex);
+    if (FLastPreview.Width() > 0 && now - LastTimePreview < std::chrono::milliseconds(500))
+        return;
+    LastTimePreview = now;
+    FLastPreview.SetSize(Frame.width, Frame.height);
+    std::copy(Frame.pixels.begin(), Frame.pixels.end(),
+              reinterpret_cast<uint32_t *>(FLastPreview.Bits()));
+}
+
+TBitmap32 TImage2Avi::LastPreview() const {
+    std::lock_guard lock(FPreviewMutex);
+    return FLastPreview;
 }
 
 // Without an overlay the encoder centres the frame on black itself; with one, the frame and

@@ -73,6 +73,9 @@ public:
     int FrameAdded() const { return CountFrames.load(); }
     int TaskCount() const { return FTaskCount; }
     const std::string &OutFileName() const { return FOutFileName; }
+    // The latest frame handed in, renewed at most every 500 ms; empty before the first frame.
+    // Any thread.
+    TBitmap32 LastPreview() const;
 
     // The output's index at its front (a web page's video); set before StartConvert.
     bool FastStart = false;
@@ -85,6 +88,7 @@ private:
     void Run(platform::media::EncodeJob Job);
     void Compose(const TBitmap32 &Bitmap, bool BottomUp, platform::media::VideoFrame &Frame) const;
     void Fail(const std::string &Error);
+    void KeepPreview(const platform::media::VideoFrame &Frame);
 
     std::atomic<TState> FState{TState::Stopped};
     std::atomic<bool> FAbort{false};
@@ -102,6 +106,9 @@ private:
     std::unique_ptr<TSoundJoin> FSound;
     std::thread FThread;
     std::chrono::steady_clock::time_point FStartTime;
+    mutable std::mutex FPreviewMutex;
+    TBitmap32 FLastPreview;
+    std::chrono::steady_clock::time_point LastTimePreview;
     mutable std::mutex FErrorMutex;
     std::string FLastError;
 };

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -141,6 +142,10 @@ TQlvForm::TQlvForm(TUserDialogs &Dialogs, TDesktopOpener &Desktop, QWidget *Pare
     FProgressTimer = new QTimer(this);
     FProgressTimer->setInterval(500);
     connect(FProgressTimer, &QTimer::timeout, this, [this] { UpdateProgress(); });
+    TimerUpdatePreview = new QTimer(this);
+    TimerUpdatePreview->setInterval(500);
+    connect(TimerUpdatePreview, &QTimer::timeout, this, [this] { UpdatePreview(); });
+    TimerUpdatePreview->start();
 
     AviConverter = std::make_unique<TZelAviConverter>(ActionsOpenGL, Image2Avi, FConvertHost);
     // The editor's choice of look; this program never writes it.
@@ -258,8 +263,24 @@ QWidget *TQlvForm::MakePageConvert() {
     TimeLeftLabel = new QLabel;
     layout->addWidget(TimeLabel);
     layout->addWidget(TimeLeftLabel);
-    layout->addStretch();
+    PreviewView = new QLabel;
+    PreviewView->setAlignment(Qt::AlignCenter);
+    PreviewView->setMinimumHeight(180);
+    layout->addWidget(PreviewView, 1);
     return page;
+}
+
+void TQlvForm::UpdatePreview() {
+    TimerUpdatePreview->stop();
+    const int gauge = Gauges[2]->value();
+    if (FPage == TQlvPage::PageConvert && ActionsOpenGL.Converting() && gauge > 0 &&
+        gauge < Gauges[2]->maximum()) {
+        const TBitmap32 preview = Image2Avi.LastPreview();
+        if (!preview.Empty())
+            PreviewView->setPixmap(QPixmap::fromImage(preview.ToQImage().scaled(
+                PreviewView->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    }
+    TimerUpdatePreview->start();
 }
 
 QWidget *TQlvForm::MakePageFinish() {

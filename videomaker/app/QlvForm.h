@@ -178,6 +178,9 @@ public:
     QLabel *LineLabels[4] = {};
     QLabel *TimeLabel = nullptr;
     QLabel *TimeLeftLabel = nullptr;
+    // The encoder's latest frame while the pictures are made.
+    QLabel *PreviewView = nullptr;
+    QTimer *TimerUpdatePreview = nullptr;
 
 protected:
     void closeEvent(QCloseEvent *Event) override;
@@ -194,6 +197,7 @@ private:
     TUserParams UserParams() const;
     void Inform(const std::string &Message);
     void UpdateProgress();
+    void UpdatePreview();
     void StartChain(TConvertJob Job);
     std::string AskSaveFile(const std::string &Filter = {});
     std::string AskFolder(const std::string &Caption);

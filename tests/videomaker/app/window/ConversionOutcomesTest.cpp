@@ -1,0 +1,248 @@
+// What the finish page tells after a conversion that did not go as planned, driven through the
+// real window: sounds that are gone become silence and are named, a web page that cannot be
+// written keeps its video, a stop says so in the heading (and a DVD stopped in its title offers
+// no DVD), and the conversion page shows the frames as they are made.
+
+#include "QlvFormFixture.h"
+#include "project/ProjectDocument.h"
+#include "project/SlideShowSettings.h"
+#include "project/TrackList.h"
+#include "videomaker/app/ProjectLoad.h"
+#include "videomaker/dvd/FrameDvdDisc.h"
+#include "videomaker/dvd/FrameDvdTemplates.h"
+#include "videomaker/pages/FrameQuality.h"
+#include "widgets/ThumbnailView.h"
+
+#include "tests/videomaker/app/SmallShow.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ConversionOutcomes : public QlvFormFixture {
+protected:
+    // Three one-second photo slides, the first with a half-second transition whose sound was
+    // never there, and music whose file is gone after the project was opened (the reader drops
+    // tracks that are gone before).
+    void LoadShowWithLostSounds() {
+        for (const auto &[name, colour] :
+             {std::pair{"red.png", Qt::red}, std::pair{"green.png", Qt::green},
+              std::pair{"blue.png", Qt::blue}}) {
+            auto slide = std::make_unique<TSlide>();
+            slide->mTimeLength = 1;
+            slide->mAnimationLength = 0;
+            auto photo = std::make_unique<TZelLayerImage>();
+            photo->EffectsAndCropData.FileName = WritePhoto(path(name), colour);
+            photo->UpdateTexture(SlideContainer.get(), true, false);
+            slide->Add(std::move(photo));
+            SlideContainer->AddSlide(std::move(slide));
+        }
+        TSlide &first = *SlideContainer->GetItems(0);
+        first.mAnimationLength = 0.5;
+        first.AudioParams.SetTransitionTrackFileName(path("whoosh.wav"));
+        first.AudioParams.TransitionTrack.CutEnd = 500;
+        SlideContainer->updateSlideTime();
+        WriteWav(path("music.wav"), 5);
+        TTrackList music, voice;
+        auto track = std::make_unique<TMusicTrack>(&music);
+        track->FileName = path("music.wav");
+        track->Duration = track->CutEnd = 5000;
+        music.AddTrack(std::move(track));
+        TSlideShowSettings settings;
+        TShowWriteOptions options;
+        options.MusicTracks = &music;
+        options.VoiceTracks = &voice;
+        options.Settings = &settings;
+        options.EmbedFiles = false;
+        const TDocumentResult saved = SaveSlideShowToFile(path("Lost.qlvp"), options);
+        ASSERT_TRUE(saved.Ok) << saved.Error;
+        SlideContainer->Clear();
+        Open(path("Lost.qlvp"), TQlvMode::Choice);
+        fs::remove(path("music.wav"));
+    }
+    void Open(const std::string &Project, TQlvMode Mode) {
+        TLoadedProject loaded;
+        std::string error;
+        ASSERT_TRUE(LoadQlvProject(Project, loaded, error)) << error;
+        form->SetShow(loaded.ProjectName, loaded.ShowPart, loaded.AspectType);
+        form->show();
+        form->ApplyMode(Mode);
+    }
+    void Click(QPushButton *Button) {
+        ASSERT_TRUE(Button->isVisible()) << Button->text().toStdString();
+        ASSERT_TRUE(Button->isEnabled()) << Button->text().toStdString();
+        QTest::mouseClick(Button, Qt::LeftButton);
+    }
+    // Waits while Busy holds, at most a minute.
+    template <class Busy> void WaitWhile(Busy busy) {
+        QElapsedTimer clock;
+        clock.start();
+        while (busy() && clock.elapsed() < 60000)
+            QTest::qWait(10);
+    }
+    void WaitForFinish() {
+        WaitWhile([&] { return form->Page() == TQlvPage::PageConvert; });
+        ASSERT_EQ(form->Page(), TQlvPage::PageFinish);
+    }
+    // The smallest AVI through the quality page into Folder + "made".
+    void ConvertSmallAvi(const std::string &Output) {
+        Click(form->AviButton);
+        ASSERT_EQ(form->Page(), TQlvPage::PageQuality);
+        form->FrameQuality->PosBarFrameSize->setValue(0);
+        dialogs.SaveAnswers.push_back(Output);
+        Click(form->NextButton);
+    }
+    std::string Heading() const { return form->TitleLabel->text().toStdString(); }
+    std::string FinishText() const { return form->FinishTitle->text().toStdString(); }
+    void SaveGallery(const std::string &Name) {
+        QTest::qWait(50);
+        QDir().mkpath("gallery");
+        EXPECT_TRUE(form->grab().save(
+            QString::fromStdString("gallery/videomaker-gallery-" + Name + ".png")));
+    }
+};
+
+TEST_F(ConversionOutcomes, LostSoundsAreAskedAboutThenSilenceNamedOnTheFinishPage) {
+    LoadShowWithLostSounds();
+    ConvertSmallAvi(path("made.avi"));
+    WaitForFinish();
+    const std::string question = dialogs.Messages.empty() ? "" : dialogs.Messages.front();
+    EXPECT_EQ(question.rfind("Некоторые файлы слайд-шоу не были найдены. Продолжить?\n", 0), 0u)
+        << question;
+    for (const char *lost : {"whoosh.wav", "music.wav"})
+        EXPECT_NE(question.find(path(lost)), std::string::npos) << lost;
+
+    // "Yes" goes on: the video is made, with silence where the music was.
+    EXPECT_EQ(dialogs.Messages.back(), "Создание видео успешно завершено.");
+    EXPECT_EQ(Heading(), "Конвертирование видео завершено");
+    const TProbe p = Probe(path("made.avi"));
+    EXPECT_NEAR(p.duration, 2.5, 0.25);
+    ASSERT_TRUE(p.audio);
+    int rate = 0;
+    const std::vector<float> sound = AudioOfVideo(path("made.avi"), rate);
+    ASSERT_GT(rate, 0);
+    EXPECT_LT(RmsBetween(sound, rate, 0, 2.5), 0.001);
+    EXPECT_NE(FinishText().find(path("music.wav")), std::string::npos) << FinishText();
+    SaveGallery("finish-lost-sounds");
+}
+
+TEST_F(ConversionOutcomes, WebPageThatCannotBeWrittenKeepsItsVideo) {
+    for (const auto &[name, colour] :
+         {std::pair{"red.png", Qt::red}, std::pair{"green.png", Qt::green}})
+        AddPhotoSlide(WritePhoto(path(name), colour));
+    TConvertJob show;
+    show.SoundShow.TotalTime = SlideContainer->mAllTime;
+    form->SetShow("Show", show, 2);
+    form->show();
+    form->ApplyMode(TQlvMode::Web);
+    Click(form->WebPageButton);
+    form->FrameWidthEdit->setText("160");
+    form->FrameHeightEdit->setText("90");
+    fs::create_directories(folder / "site");
+    form->FolderEdit->setText(QString::fromStdString(path("site")));
+    Click(form->NextButton);
+    ASSERT_EQ(form->Page(), TQlvPage::PageConvert);
+    // A folder where the page should go: the page cannot be written.
+    fs::create_directories(form->WebTarget.PageFile);
+    WaitForFinish();
+    EXPECT_EQ(Probe(form->WebTarget.VideoFile).width, 160);
+    const std::string told = dialogs.Messages.back();
+    EXPECT_NE(told.find("Не удалось записать веб-страницу: " + form->WebTarget.PageFile),
+              std::string::npos)
+        << told;
+    EXPECT_EQ(FinishText(), told);
+    EXPECT_FALSE(form->OpenFileButton->isEnabled()); // there is no page to open
+    EXPECT_TRUE(form->OpenFolderButton->isEnabled());
+}
+
+TEST_F(ConversionOutcomes, PreviewWhileConvertingAndAStopInTheHeading) {
+    for (const auto &[name, colour] :
+         {std::pair{"red.png", Qt::red}, std::pair{"green.png", Qt::green},
+          std::pair{"blue.png", Qt::blue}})
+        AddPhotoSlide(WritePhoto(path(name), colour));
+    TConvertJob show;
+    show.SoundShow.TotalTime = SlideContainer->mAllTime;
+    form->SetShow("Show", show, 2);
+    form->show();
+    form->ApplyMode(TQlvMode::Choice);
+    Click(form->HdButton);
+    fs::create_directories(folder / "out");
+    dialogs.SaveAnswers.push_back(path("out/stopped.mp4"));
+    Click(form->NextButton);
+    ASSERT_EQ(form->Page(), TQlvPage::PageConvert);
+    WaitWhile([&] {
+        return form->PreviewView->pixmap().isNull() && form->Page() == TQlvPage::PageConvert;
+    });
+    ASSERT_EQ(form->Page(), TQlvPage::PageConvert);
+    // The first slide, red, in the middle of the preview.
+    const QImage preview = form->PreviewView->pixmap().toImage();
+    const QColor middle = preview.pixelColor(preview.width() / 2, preview.height() / 2);
+    EXPECT_GT(middle.red(), 180);
+    EXPECT_LT(middle.green(), 80);
+    EXPECT_GT(form->Gauges[0]->value(), 0);
+    SaveGallery("conversion-preview");
+
+    Click(form->CloseButton);
+    WaitForFinish();
+    EXPECT_EQ(Heading(), "Создание видео было остановлено");
+    EXPECT_EQ(FinishText(), "Создание видео было остановлено");
+    EXPECT_FALSE(form->OpenFileButton->isEnabled());
+    SaveGallery("finish-after-stop");
+}
+
+TEST_F(ConversionOutcomes, UnwritableFolderIsToldInRussian) {
+    AddPhotoSlide(WritePhoto(path("red.png"), Qt::red));
+    TConvertJob show;
+    show.SoundShow.TotalTime = SlideContainer->mAllTime;
+    form->SetShow("Show", show, 2);
+    form->show();
+    form->ApplyMode(TQlvMode::Choice);
+    fs::create_directories(folder / "locked");
+    fs::permissions(folder / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+    if (::access((folder / "locked").c_str(), W_OK) == 0)
+        GTEST_SKIP() << "the folder stays writable (running as root)";
+    ConvertSmallAvi(path("locked/made.avi"));
+    WaitForFinish();
+    fs::permissions(folder / "locked", fs::perms::owner_all);
+    EXPECT_EQ(Heading(), "Не удалось создать видео");
+    EXPECT_EQ(FinishText(),
+              "Не удалось создать видео.\nНет доступа на запись в папку: " + path("locked"));
+}
+
+TEST_F(ConversionOutcomes, DvdStoppedInItsTitleOffersNoDvd) {
+    if (!fs::exists("/usr/bin/dvdauthor") || !fs::exists("/usr/bin/spumux"))
+        GTEST_SKIP() << "the DVD tools are not installed";
+    Open(SaveSmallProject(folder.string() + "/"), TQlvMode::Dvd);
+    form->FrameDvdTemplates->Browser->SetSelectedIndex(0); // no menu
+    Click(form->NextButton);
+    Click(form->FrameDvdDisc->ButtonFolders);
+    ASSERT_EQ(form->Page(), TQlvPage::PageParams);
+    fs::create_directories(folder / "disc");
+    dialogs.FolderAnswers.push_back(path("disc"));
+    Click(form->NextButton);
+    ASSERT_EQ(form->Page(), TQlvPage::PageConvert);
+    WaitWhile([&] {
+        return form->ActionsOpenGL.FramesRendered() < 3 && form->Page() == TQlvPage::PageConvert;
+    });
+    Click(form->CloseButton);
+    WaitForFinish();
+    EXPECT_EQ(Heading(), "Создание видео было остановлено");
+    EXPECT_FALSE(form->OpenFolderButton->isEnabled());
+}
+
+} // namespace
