@@ -6,6 +6,7 @@
 #include "videomaker/Codecs.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -40,6 +41,13 @@ media::EncoderOptions ToEncoderOptions(const TOutputOptions &OO) {
         o.videoCodec = "mpeg4";
         o.videoTag = "DIVX";
     }
+    // Set-top players refuse MPEG-4 Part 2 in AVI under the muxer's own FourCC ("FMP4").
+    std::string ext = OO.FileExt;
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
+    if (o.videoTag.empty() && (o.videoCodec == "mpeg4" || o.videoCodec == "libxvid") &&
+        (ext == "avi" || ext == ".avi"))
+        o.videoTag = "XVID";
     if (!OO.VideoPreset.empty()) {
         // A bare name is one of the shipped presets; "libx264-default" has no extension.
         const bool bare = OO.VideoPreset.find('/') == std::string::npos;

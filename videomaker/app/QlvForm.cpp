@@ -48,9 +48,9 @@ int64_t TickCount() {
 const char *const kLineCaptions[4] = {
     "Подготовка файлов:", "Создание аудио-потока:", "Создание видео-потока:", "Создание DVD:"};
 const char *const kWebPresetNames[6] = {
-    "FLV-видео с кодеком H.264 (240p)",      "FLV-видео с кодеком H.264 (HQ, 360p)",
-    "FLV-видео с кодеком H.264 (HQ, 480p)",  "FLV-видео с кодеком H.264 (HD, 720p)",
-    "FLV-видео с кодеком H.264 (HD, 1080p)", "Пользовательские настройки"};
+    "MP4-видео с кодеком H.264 (240p)",      "MP4-видео с кодеком H.264 (HQ, 360p)",
+    "MP4-видео с кодеком H.264 (HQ, 480p)",  "MP4-видео с кодеком H.264 (HD, 720p)",
+    "MP4-видео с кодеком H.264 (HD, 1080p)", "Пользовательские настройки"};
 
 std::string VideosFolder() {
     std::string folder =
@@ -190,7 +190,7 @@ QWidget *TQlvForm::MakePageSites() {
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
     WebPageButton =
-        new QPushButton(QStringLiteral("Создание FLV-видео для размещения на вашем сайте"));
+        new QPushButton(QStringLiteral("Создание MP4-видео для размещения на вашем сайте"));
     WebPageButton->setToolTip(QStringLiteral("Видео и готовый код для вставки на сайт"));
     layout->addWidget(WebPageButton);
     SitesPresetsButton = new QPushButton(WebSitesButton->text());
@@ -233,7 +233,7 @@ QWidget *TQlvForm::MakePageParams() {
     FolderRow = new QWidget;
     auto *folderRow = new QHBoxLayout(FolderRow);
     folderRow->setContentsMargins(0, 0, 0, 0);
-    FolderLabel = new QLabel(QStringLiteral("Папка для сохранения файлов FLV и HTML:"));
+    FolderLabel = new QLabel(QStringLiteral("Папка для сохранения файлов MP4 и HTML:"));
     FolderEdit = new QLineEdit;
     folderRow->addWidget(FolderLabel);
     folderRow->addWidget(FolderEdit);
@@ -441,7 +441,12 @@ void TQlvForm::ShowPageQuality() {
 
 TVideoOutputOptions TQlvForm::GetPresetsVideoParams() const {
     const TPreset *preset = FrameQuality ? FrameQuality->CurrentPreset() : nullptr;
-    return preset ? PresetVideoParams(preset->OO) : TVideoOutputOptions{};
+    TVideoOutputOptions params = preset ? PresetVideoParams(preset->OO) : TVideoOutputOptions{};
+    // HD video promises the best quality: H.264's High profile, which every HD player plays,
+    // not the phones' Baseline.
+    if (VideoType == kVideoTypeHD && params.OO.VideoCodec == "libx264")
+        params.OO.VideoPreset = "libx264-default";
+    return params;
 }
 
 void TQlvForm::AviCommand() {
@@ -581,7 +586,7 @@ void TQlvForm::WebPageCommand() {
         return;
     }
     VideoType = kVideoTypeWeb;
-    FolderLabel->setText(QStringLiteral("Папка для сохранения файлов FLV и HTML:"));
+    FolderLabel->setText(QStringLiteral("Папка для сохранения файлов MP4 и HTML:"));
     PresetBox->blockSignals(true);
     PresetBox->clear();
     for (const char *name : kWebPresetNames)
@@ -589,7 +594,8 @@ void TQlvForm::WebPageCommand() {
     PresetBox->setCurrentIndex(1);
     PresetBox->blockSignals(false);
     CodecBox->clear();
-    CodecBox->addItems({QStringLiteral("FLV"), QStringLiteral("H.264")});
+    // The page's video is always H.264 in MP4, whatever an older caption said.
+    CodecBox->addItem(QStringLiteral("H.264"));
     FolderEdit->setText(
         QString::fromStdString(FolderExists(FLVFolder) ? FLVFolder : VideosFolder()));
     SetPage(TQlvPage::PageParams);
@@ -724,7 +730,7 @@ void TQlvForm::ConvertFLV() {
     ConvertType = TConvertType::ctFLV;
     WebTarget = PrepareWebPageTarget(chosen, FProjectName);
     if (WebTarget.Folder.empty()) {
-        Inform("Не удалось создать папку для создания FLV.");
+        Inform("Не удалось создать папку для создания MP4.");
         return;
     }
     LineLabels[3]->setVisible(false);

@@ -96,7 +96,7 @@ protected:
     void MakeWebPage() {
         Click(form->WebPageButton);
         ASSERT_EQ(form->Page(), TQlvPage::PageParams);
-        EXPECT_EQ(Title(), "Создание FLV-видео для размещения на вашем сайте");
+        EXPECT_EQ(Title(), "Создание MP4-видео для размещения на вашем сайте");
         form->FrameWidthEdit->setText("160");
         form->FrameHeightEdit->setText("90");
         form->FolderEdit->setText(QString::fromStdString(path("site")));
