@@ -90,6 +90,24 @@ platform::dvd::VideoNorm TActionsDVD::Norm() const {
                                         : platform::dvd::VideoNorm::Pal;
 }
 
+double DvdPixelAspect(const TVideoOutputOptions &Options) {
+    const bool ntsc = OutputFrameRate(Options).Den == 1001;
+    return (4.0 / 3.0) / (720.0 / (ntsc ? 480 : 576));
+}
+
+TFrameSizePoint DvdPictureSize(const TVideoOutputOptions &Options, double Aspect) {
+    const int frameH = OutputFrameRate(Options).Den == 1001 ? 480 : 576;
+    if (!(Aspect > 0))
+        return {720, frameH};
+    const double pixel = DvdPixelAspect(Options);
+    int w = 720, h = int(Round(720 * pixel / Aspect));
+    if (h > frameH) {
+        h = frameH;
+        w = std::min(720, int(Round(frameH * Aspect / pixel)));
+    }
+    return {std::max(2, w & ~1), std::max(2, h & ~1)};
+}
+
 int TActionsDVD::MenuHeight() const { return Params.OO.NormType == ntNTSC ? 480 : 576; }
 
 bool TActionsDVD::EnsureCreator() {
@@ -151,14 +169,18 @@ bool TActionsDVD::CreateDvdMenu() {
         if (background->FFillStyle == fsPicture && !fileExists(background->FPictureName))
             return Fail(DvdErrorText("Не найдена картинка фона меню: " + background->FPictureName));
     }
-    const int frameW = Params.FrameW > 0 ? Params.FrameW : 720;
+    const int frameW = 720; // every DVD frame
     const int frameH = MenuHeight();
     const TBitmap32 view = RenderMenuView();
     if (view.Empty())
         return Fail(DvdErrorText("Меню DVD пусто."));
-    // The largest picture of the view's proportions that fits the frame, centred.
-    const double scale = std::min(double(frameW) / view.Width(), double(frameH) / view.Height());
-    const int picW = int(Round(view.Width() * scale)), picH = int(Round(view.Height() * scale));
+    // The largest picture of the view's proportions that fits the frame as the player shows
+    // it (its pixels are not square), centred.
+    const double pixel = DvdPixelAspect(Params);
+    const double scale =
+        std::min(double(frameW) * pixel / view.Width(), double(frameH) / view.Height());
+    const int picW = std::min(frameW, int(Round(view.Width() * scale / pixel)));
+    const int picH = int(Round(view.Height() * scale));
     const int offX = (frameW - picW) / 2, offY = (frameH - picH) / 2;
     TBitmap32 frame(frameW, frameH, 0xFF000000);
     view.DrawTo(frame, TRect32{offX, offY, offX + picW, offY + picH});

@@ -169,5 +169,12 @@ private:
 // not.
 std::string DvdMountPoint(const std::string &Device, const std::string &Mounts);
 
+// Width over height of one pixel of the DVD frame of the choice's norm: the 720-pixel frame
+// shows 4:3.
+double DvdPixelAspect(const TVideoOutputOptions &Options);
+// The largest picture of a show of Aspect (width over height) in the DVD frame of the choice's
+// norm, in the frame's own pixels, even sizes: 720 x 432 for 16:9 on PAL, 720 x 360 on NTSC.
+TFrameSizePoint DvdPictureSize(const TVideoOutputOptions &Options, double Aspect);
+
 // "Ошибка при создании DVD." and a line break before the failure's text.
 std::string DvdErrorText(const std::string &detail);
