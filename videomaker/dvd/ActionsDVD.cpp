@@ -76,6 +76,7 @@ void TActionsDVD::ClearLayers() {
     RubLayer = nullptr;
     TitleLayer = ChapterLayer = nullptr;
     PreviewLayer = nullptr;
+    FDesignFontHeight.clear();
     MenuView.Clear();
 }
 
@@ -544,10 +545,15 @@ bool TActionsDVD::LoadDvdTemplate(const std::string &Name) {
                     ChapterLayer = text;
             }
         }
+        for (TTextLayer *text : {TitleLayer, ChapterLayer})
+            if (text)
+                FDesignFontHeight[text] = text->Text.FontHeight();
         if (ChapterLayer) {
             ChapterLayer->OriginalText = fs::path(ProjectName).stem().string();
             ChapterLayer->RepaintText();
         }
+        for (TTextLayer *text : {TitleLayer, ChapterLayer})
+            FitTextLayer(text);
         TFormSelectDvdPreview preview(*this);
         preview.ButtonOK->click(); // the current choice becomes the preview at once
         return true;
@@ -631,10 +637,38 @@ void TActionsDVD::UpdateTextLayers(const std::string &Title, const std::string &
     for (auto [layer, text] : {std::pair{TitleLayer, &Title}, std::pair{ChapterLayer, &Chapter}}) {
         if (layer && layer->OriginalText != *text) {
             layer->OriginalText = *text;
+            if (const auto design = FDesignFontHeight.find(layer);
+                design != FDesignFontHeight.end())
+                layer->Text.SetFontHeight(design->second);
             layer->RepaintText();
+            FitTextLayer(layer);
         }
     }
     UpdateSelection();
+}
+
+void TActionsDVD::FitTextLayer(TTextLayer *Layer) {
+    const int menuW = MenuView.Bitmap.Width();
+    if (!Layer || menuW <= 0)
+        return;
+    const double margin = menuW * 0.04, room = menuW - 2 * margin;
+    // The glyphs do not scale exactly with the height: a few steps close in.
+    for (int step = 0; step < 4; ++step) {
+        const double width = Layer->Location.Right - Layer->Location.Left;
+        const float height = Layer->Text.FontHeight();
+        if (width <= room || height <= 6)
+            break;
+        Layer->Text.SetFontHeight(std::max(6.0f, float(std::floor(height * room / width))));
+        Layer->RepaintText();
+    }
+    const double over = Layer->Location.Right - (menuW - margin);
+    if (over > 0) {
+        const double shift = std::min(over, double(Layer->Location.Left) - margin);
+        if (shift > 0) {
+            Layer->Location.Left -= shift;
+            Layer->Location.Right -= shift;
+        }
+    }
 }
 
 void TActionsDVD::UpdateSelection() {
@@ -647,6 +681,7 @@ void TActionsDVD::RBMouseUp() {
         if (auto *text = dynamic_cast<TTextLayer *>(RubLayer->ChildLayer)) {
             text->AdaptiveText(text->Location);
             text->RepaintText();
+            FDesignFontHeight[text] = text->Text.FontHeight(); // the user's own size
         } else if (auto *picture = dynamic_cast<TImageLayer *>(RubLayer->ChildLayer)) {
             picture->RepaintBitmap();
         }

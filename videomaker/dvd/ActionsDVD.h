@@ -13,6 +13,7 @@
 #include "videomaker/dvd/DvdCreator.h"
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -155,6 +156,11 @@ public:
     void ClearLayers();
 
 private:
+    // A text of the menu kept inside it: from the size it was designed with, the font shrinks
+    // until the text fits between the side margins, and a text running past the right margin
+    // moves left.
+    void FitTextLayer(TTextLayer *Layer);
+
     bool Fail(const std::string &text);
     platform::dvd::VideoNorm Norm() const;
     int MenuHeight() const;
@@ -163,6 +169,7 @@ private:
 
     TDvdMakerHost &FHost;
     bool FBurnFailed = false;
+    std::map<const TTextLayer *, float> FDesignFontHeight;
 };
 
 // Where Device is mounted according to a mount table ("/proc/mounts" lines); empty when it is
