@@ -45,6 +45,8 @@
 #include <chrono>
 #include <filesystem>
 
+namespace fs = std::filesystem;
+
 namespace {
 
 int64_t TickCount() {
@@ -1115,6 +1117,10 @@ void TQlvForm::ConvertDVD() {
                                                   : FolderEdit->text().trimmed().toStdString();
     if (folder.empty())
         return;
+    // The tools get absolute paths: a typed "-..." folder never reads as an option.
+    std::error_code ec;
+    if (const fs::path absolute = fs::absolute(folder, ec); !ec)
+        folder = absolute.string();
     if (folder.back() != '/')
         folder += '/';
     if (dvd.DvdType == dtISO) {

@@ -141,6 +141,10 @@ bool TActionsDVD::DVDFinishStage() {
 
 bool TActionsDVD::MakeDvd() {
     FBurnFailed = false;
+    // The tools get absolute paths: a folder named "-..." never reads as an option.
+    std::error_code relative;
+    if (const fs::path absolute = fs::absolute(DVDPath, relative); !DVDPath.empty() && !relative)
+        DVDPath = absolute.string();
     if (RubLayer) {
         MenuView.Delete(RubLayer);
         RubLayer = nullptr;
@@ -194,7 +198,8 @@ bool TActionsDVD::CreateDvdMenu() {
         ButtonRect = {50, 50, 200, 100};
     }
     TSoundParamsDynArray sound;
-    const int durationS = DvdOptions ? std::max(1, DvdOptions->FDurationMenu) : 10;
+    const int durationS =
+        DvdOptions ? std::clamp(DvdOptions->FDurationMenu, 1, DvdMenuMaxSeconds) : 10;
     if (DvdOptions && fileExists(DvdOptions->FMusicFileName))
         sound.push_back({DvdOptions->FMusicFileName, DvdOptions->FMusicFileDuration, 0,
                          DvdOptions->FMusicFileDuration, 0});
