@@ -286,7 +286,9 @@ void TDVDMenuObject::Clear() {
 }
 
 bool TDVDMenuObject::LoadFromXML(TProjectFile &file, TElementDocXML *e, const std::string &folder) {
-    FDurationMenu = int(file.ReadInteger(e, "Duration", 30));
+    // A template is a file from anywhere: its loop length is kept to what a menu can be.
+    FDurationMenu =
+        int(std::clamp<int64_t>(file.ReadInteger(e, "Duration", 30), 1, DvdMenuMaxSeconds));
     FIndexSlide = int(file.ReadInteger(e, "IndexSlide", 1));
     FBorderChapter = file.ReadBoolean(e, "BorderChapter", true);
     FBorderChapterColor = TColor(file.ReadInteger(e, "BorderChapterColor", 0xFFFFFF));

@@ -91,6 +91,9 @@ public:
     bool SaveToXML(TProjectFile &file, TElementDocXML *element, TTemplateFiles &files) override;
 };
 
+// The longest menu loop the menu options offer, in seconds.
+constexpr int DvdMenuMaxSeconds = 600;
+
 class TDVDMenuObject : public TSlideObject {
 public:
     TDVDMenuObject() : TSlideObject(otDVDMenu) { Clear(); }

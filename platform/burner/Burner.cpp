@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <regex>
 
 namespace platform::burner {
@@ -15,6 +16,12 @@ std::string toolPath(const std::string &folder, const char *name) {
     if (folder.empty())
         return name;
     return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+std::string absolutePath(const std::string &Path) {
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(Path, ec);
+    return ec ? Path : absolute.string();
 }
 
 dvd::ToolResult xorriso(const std::string &ToolsFolder, std::vector<std::string> arguments,
@@ -184,7 +191,10 @@ dvd::ToolResult buildDvdVideoImage(const std::string &Folder, const std::string 
                                    const std::string &VolumeId, dvd::ToolRun run,
                                    const std::string &ToolsFolder) {
     run.Program = toolPath(ToolsFolder, "genisoimage");
-    run.Arguments = {"-dvd-video", "-udf", "-quiet", "-V", VolumeId, "-o", IsoFile, Folder};
+    // Absolute paths: a folder named "-..." is then never read as an option.
+    run.Arguments = {
+        "-dvd-video",        "-udf", "-quiet", "-V", VolumeId, "-o", absolutePath(IsoFile),
+        absolutePath(Folder)};
     dvd::ToolResult result = dvd::runTool(run);
     if (result.Ok() && !padToBlocks(IsoFile))
         result.Error = "genisoimage: cannot complete the image " + IsoFile;
@@ -199,7 +209,7 @@ dvd::ToolResult burnImage(const std::string &Device, const std::string &IsoFile,
     run.Arguments = {"-as", "cdrecord", "-v", "dev=" + Device, "-nopad"};
     if (SpeedKBs > 0)
         run.Arguments.push_back("speed=" + std::to_string(SpeedKBs) + "k");
-    run.Arguments.push_back(IsoFile);
+    run.Arguments.push_back(absolutePath(IsoFile));
     dvd::ToolResult result = dvd::runTool(run);
     if (result.Ok() && startsWith(Device, "stdio:") &&
         !trimPseudoDrive(Device.substr(6), QFile(QString::fromStdString(IsoFile)).size()))

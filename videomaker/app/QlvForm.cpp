@@ -15,19 +15,28 @@
 #include "videomaker/pages/FramePagePresets.h"
 #include "videomaker/pages/FrameQuality.h"
 
+#include "dialogs/DlgSettingsWatermark.h"
+#include "layers/logo/WatermarkText.h"
+#include "videomaker/pages/FormInfoCodecs.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPixmap>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpressionValidator>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTimer>
@@ -36,6 +45,8 @@
 
 #include <chrono>
 #include <filesystem>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -96,6 +107,7 @@ constexpr int kMinimumHeight = 595;
 constexpr int kVideoTypePresets = 5;
 constexpr int kVideoTypeHD = 6;
 constexpr int kVideoTypeAVI = 7;
+constexpr int kDvdUserSlot = 6;
 
 } // namespace
 
@@ -212,31 +224,79 @@ QWidget *TQlvForm::MakePageParams() {
     for (const char *name : kQualityNames)
         QualityBox->addItem(QString::fromUtf8(name));
     QualityLabel = new QLabel(QStringLiteral("Качество:"));
-    CodecBox = new QComboBox;
+    InfoMemo = new QPlainTextEdit;
+    InfoMemo->setReadOnly(true);
+    InfoMemo->setMaximumHeight(64);
+    MoreButton = new QToolButton;
+    MoreButton->setText(QStringLiteral("Дополнительно"));
+    MoreButton->setCheckable(true);
     layout->addWidget(PresetBox);
     layout->addWidget(QualityLabel);
     layout->addWidget(QualityBox);
-    layout->addWidget(CodecBox);
-    auto field = [&](QLineEdit *&edit, const char *label) {
-        auto *row = new QHBoxLayout;
-        row->addWidget(new QLabel(QString::fromUtf8(label)));
-        edit = new QLineEdit;
-        row->addWidget(edit);
-        layout->addLayout(row);
+    layout->addWidget(InfoMemo);
+    layout->addWidget(MoreButton);
+
+    // The format panel: what the chosen entry stands for, editable.
+    FormatPanel = new QWidget;
+    auto *grid = new QGridLayout(FormatPanel);
+    grid->setContentsMargins(0, 0, 0, 0);
+    auto cell = [&](QWidget *field, const char *label, int row, int column) {
+        grid->addWidget(new QLabel(QString::fromUtf8(label)), row, column * 2);
+        grid->addWidget(field, row, column * 2 + 1);
     };
-    field(VideoBitrateEdit, "Битрейт видео (kbps):");
-    field(AudioBitrateEdit, "Битрейт аудио (kbps):");
-    field(FrameWidthEdit, "Ширина кадра:");
-    field(FrameHeightEdit, "Высота кадра:");
-    field(PlayerWidthEdit, "Ширина плеера (пикс.):");
-    field(PlayerHeightEdit, "Высота плеера (пикс.):");
+    CodecBox = new QComboBox;
+    VideoBitrateEdit = new QLineEdit;
+    FrameWidthEdit = new QLineEdit;
+    FrameHeightEdit = new QLineEdit;
+    FrameRateBox = new QComboBox;
+    for (const char *rate :
+         {"15.00", "23.98", "24.00", "25.00", "29.97", "30.00", "50.00", "59.94", "60.00"})
+        FrameRateBox->addItem(QString::fromLatin1(rate));
+    ChannelsBox = new QComboBox;
+    ChannelsBox->addItems({QStringLiteral("Mono"), QStringLiteral("Stereo")});
+    SampleRateBox = new QComboBox;
+    for (const char *rate : {"8000", "11025", "22050", "44100", "48000"})
+        SampleRateBox->addItem(QString::fromLatin1(rate));
+    AudioBitrateEdit = new QLineEdit;
+    for (QLineEdit *edit : {VideoBitrateEdit, FrameWidthEdit, FrameHeightEdit, AudioBitrateEdit})
+        edit->setValidator(new QIntValidator(0, 999999, edit));
+    cell(CodecBox, "Видеокодек:", 0, 0);
+    cell(VideoBitrateEdit, "Битрейт видео (kbps):", 1, 0);
+    cell(FrameWidthEdit, "Ширина кадра:", 2, 0);
+    cell(FrameHeightEdit, "Высота кадра:", 3, 0);
+    cell(FrameRateBox, "Частота кадров:", 4, 0);
+    cell(ChannelsBox, "Каналы:", 0, 1);
+    cell(SampleRateBox, "Частота дискретизации:", 1, 1);
+    cell(AudioBitrateEdit, "Битрейт аудио (kbps):", 2, 1);
+    FormatPanel->setVisible(false);
+    layout->addWidget(FormatPanel);
+
+    PlayerRow = new QWidget;
+    auto *player = new QHBoxLayout(PlayerRow);
+    player->setContentsMargins(0, 0, 0, 0);
+    PlayerWidthEdit = new QLineEdit;
+    PlayerHeightEdit = new QLineEdit;
+    player->addWidget(new QLabel(QStringLiteral("Ширина плеера (пикс.):")));
+    player->addWidget(PlayerWidthEdit);
+    player->addWidget(new QLabel(QStringLiteral("Высота плеера (пикс.):")));
+    player->addWidget(PlayerHeightEdit);
+    for (QLineEdit *edit : {PlayerWidthEdit, PlayerHeightEdit}) {
+        // Digits only, 1 to 9999.
+        edit->setValidator(
+            new QRegularExpressionValidator(QRegularExpression("[1-9][0-9]{0,3}"), edit));
+        edit->setMaxLength(4);
+    }
+    layout->addWidget(PlayerRow);
     FolderRow = new QWidget;
     auto *folderRow = new QHBoxLayout(FolderRow);
     folderRow->setContentsMargins(0, 0, 0, 0);
     FolderLabel = new QLabel(QStringLiteral("Папка для сохранения файлов MP4 и HTML:"));
     FolderEdit = new QLineEdit;
+    FolderButton = new QToolButton;
+    FolderButton->setText(QStringLiteral("..."));
     folderRow->addWidget(FolderLabel);
-    folderRow->addWidget(FolderEdit);
+    folderRow->addWidget(FolderEdit, 1);
+    folderRow->addWidget(FolderButton);
     layout->addWidget(FolderRow);
     // The recorder box and the write speeds join here for a disc.
     FRecorderHolder = Holder();
@@ -246,6 +306,12 @@ QWidget *TQlvForm::MakePageParams() {
     layout->addStretch();
     connect(PresetBox, &QComboBox::currentIndexChanged, this, [this] { ReadPreset(); });
     connect(QualityBox, &QComboBox::currentIndexChanged, this, [this] { ReadPreset(); });
+    connect(MoreButton, &QToolButton::toggled, FormatPanel, &QWidget::setVisible);
+    connect(FolderButton, &QToolButton::clicked, this, [this] { BrowseFolder(); });
+    for (QLineEdit *edit : {VideoBitrateEdit, FrameWidthEdit, FrameHeightEdit, AudioBitrateEdit})
+        connect(edit, &QLineEdit::textChanged, this, [this] { FormatFieldChanged(); });
+    for (QComboBox *box : {CodecBox, FrameRateBox, ChannelsBox, SampleRateBox})
+        connect(box, &QComboBox::currentIndexChanged, this, [this] { FormatFieldChanged(); });
     return page;
 }
 
@@ -293,6 +359,12 @@ QWidget *TQlvForm::MakePageFinish() {
     OpenFolderButton = new QPushButton(QStringLiteral("Открыть папку с видеофайлом"));
     layout->addWidget(OpenFileButton);
     layout->addWidget(OpenFolderButton);
+    HelpCodecsLink = new TInfoLink(QStringLiteral("Что делать, если файл не открывается?"));
+    HelpBarsLink = new TInfoLink(QStringLiteral("Как убрать черные полосы по краям видео?"));
+    HelpCodecsLink->OnClick = [this] { ShowInfoCodecs(false); };
+    HelpBarsLink->OnClick = [this] { ShowInfoCodecs(true); };
+    layout->addWidget(HelpCodecsLink);
+    layout->addWidget(HelpBarsLink);
     layout->addStretch();
     connect(OpenFileButton, &QPushButton::clicked, this, [this] {
         FDesktop.Open(VideoType == kVideoTypeWeb ? WebTarget.PageFile : VideoFileName);
@@ -503,8 +575,7 @@ void TQlvForm::SetPage(TQlvPage Page) {
         CloseButton->setText(QString::fromStdString(b.CloseCaption));
     CloseButton->setEnabled(true); // a stop disables it until the chain has ended
     const bool web = VideoType == kVideoTypeWeb;
-    PlayerWidthEdit->setVisible(web);
-    PlayerHeightEdit->setVisible(web);
+    PlayerRow->setVisible(web);
     if (Page == TQlvPage::PageParams) {
         QualityLabel->setVisible(VideoType < 4);
         QualityBox->setVisible(VideoType < 4);
@@ -587,6 +658,7 @@ void TQlvForm::WebPageCommand() {
     }
     VideoType = kVideoTypeWeb;
     FolderLabel->setText(QStringLiteral("Папка для сохранения файлов MP4 и HTML:"));
+    FUpdatingParams = true;
     PresetBox->blockSignals(true);
     PresetBox->clear();
     for (const char *name : kWebPresetNames)
@@ -596,6 +668,7 @@ void TQlvForm::WebPageCommand() {
     CodecBox->clear();
     // The page's video is always H.264 in MP4, whatever an older caption said.
     CodecBox->addItem(QStringLiteral("H.264"));
+    FUpdatingParams = false;
     FolderEdit->setText(
         QString::fromStdString(FolderExists(FLVFolder) ? FLVFolder : VideosFolder()));
     SetPage(TQlvPage::PageParams);
@@ -609,18 +682,41 @@ int TQlvForm::PresetIndex() const {
     return preset * 3 + std::max(0, QualityBox->currentIndex());
 }
 
+TVideoOutputOptions TQlvForm::DvdPreset(int Index) const {
+    TVideoOutputOptions preset = VideoOldFormats.GetPresets(kVideoTypeDVD, Index);
+    if (Index >= kDvdUserSlot)
+        return preset;
+    // The show keeps its proportions on the 4:3 frame: the picture's real height.
+    const double aspect = SlideContainer ? SlideContainer->GetAspect() : 16.0 / 9.0;
+    const TFrameSizePoint size = DvdPictureSize(preset, aspect);
+    preset.FrameW = size.X;
+    preset.FrameH = size.Y;
+    preset.OO.FrameSize = std::to_string(size.X) + "x" + std::to_string(size.Y);
+    return preset;
+}
+
 void TQlvForm::ReadPreset() {
+    const bool wasUpdating = FUpdatingParams;
+    FUpdatingParams = true;
+    for (QComboBox *box : {PresetBox, QualityBox, CodecBox})
+        if (box->currentIndex() < 0 && box->count() > 0)
+            box->setCurrentIndex(0);
     // The user's own entry has one quality: its fields say it all.
     const bool own = PresetBox->currentIndex() == PresetBox->count() - 1;
-    QualityBox->blockSignals(true);
     QualityBox->setEnabled(!own);
-    if (own)
+    if (own) {
         QualityBox->setCurrentIndex(0);
-    QualityBox->blockSignals(false);
-    const TVideoOutputOptions preset = VideoType == kVideoTypeDVD && own
-                                           ? VideoOldFormats.GetPresets(kVideoTypeDVD, 0)
-                                           : VideoOldFormats.GetPresets(VideoType, PresetIndex());
+        MoreButton->setChecked(true);
+    }
+    const int index = PresetIndex();
+    if (own && VideoOldFormats.GetPresets(VideoType, index).FrameW <= 0)
+        // Nothing of the user's yet: the entry starts from the fields as they are.
+        VideoOldFormats.SetUserPreset(VideoType, GetUserPreset(UserParams(), VideoType));
+    const TVideoOutputOptions preset = VideoType == kVideoTypeDVD
+                                           ? DvdPreset(index)
+                                           : VideoOldFormats.GetPresets(VideoType, index);
     const TUserParams shown = ::ReadPreset(preset);
+    InfoMemo->setPlainText(QString::fromStdString(preset.Comment));
     VideoBitrateEdit->setText(QString::fromStdString(shown.VideoBitrateKbit));
     AudioBitrateEdit->setText(QString::fromStdString(shown.AudioBitrateKbit));
     FrameWidthEdit->setText(QString::fromStdString(shown.FrameWidth));
@@ -628,6 +724,34 @@ void TQlvForm::ReadPreset() {
     const int codec = CodecBox->findText(QString::fromStdString(
         VideoType == kVideoTypeDVD ? shown.CodecUserName : std::string("H.264")));
     CodecBox->setCurrentIndex(codec >= 0 ? codec : 0);
+    auto select = [](QComboBox *box, const std::string &text) {
+        const int at = box->findText(QString::fromStdString(text));
+        if (at >= 0)
+            box->setCurrentIndex(at);
+    };
+    select(FrameRateBox, shown.FrameRate);
+    select(SampleRateBox, shown.SampleRate);
+    ChannelsBox->setCurrentIndex(shown.ChannelsIndex);
+    FUpdatingParams = wasUpdating;
+}
+
+void TQlvForm::FormatFieldChanged() {
+    if (FUpdatingParams || !PresetBox || PresetBox->count() == 0)
+        return;
+    const bool own = PresetBox->currentIndex() == PresetBox->count() - 1;
+    if (VideoType == kVideoTypeDVD && !own)
+        FDvdUserNorm = std::max(0, PresetBox->currentIndex());
+    VideoOldFormats.SetUserPreset(VideoType, GetUserPreset(UserParams(), VideoType));
+    const bool h263 = CodecBox->currentText() == QStringLiteral("H.263");
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{AudioBitrateEdit, SampleRateBox, ChannelsBox})
+        w->setEnabled(!h263);
+    if (own)
+        return; // the fields already show the user's entry
+    FUpdatingParams = true;
+    PresetBox->setCurrentIndex(PresetBox->count() - 1);
+    FUpdatingParams = false;
+    ReadPreset();
 }
 
 TUserParams TQlvForm::UserParams() const {
@@ -637,10 +761,49 @@ TUserParams TQlvForm::UserParams() const {
     p.AudioBitrateKbit = AudioBitrateEdit->text().toStdString();
     p.FrameWidth = FrameWidthEdit->text().toStdString();
     p.FrameHeight = FrameHeightEdit->text().toStdString();
-    const TVideoOutputOptions preset = VideoOldFormats.GetPresets(VideoType, PresetIndex());
-    p.FrameRate = preset.FPS.empty() ? "25.00" : preset.FPS;
-    p.SampleRate = "44100";
+    p.FrameRate = FrameRateBox->currentText().toStdString();
+    if (p.FrameRate.empty())
+        p.FrameRate = "25.00";
+    p.SampleRate = SampleRateBox->currentText().toStdString();
+    p.ChannelsIndex = std::max(0, ChannelsBox->currentIndex());
     return p;
+}
+
+void TQlvForm::BrowseFolder() {
+    const std::string chosen =
+        FDialogs.FolderName("Выберите папку:", FolderEdit->text().trimmed().toStdString());
+    if (!FolderExists(chosen))
+        return;
+    FolderEdit->setText(QString::fromStdString(chosen));
+    if (VideoType == kVideoTypeWeb)
+        FLVFolder = chosen;
+    else
+        DVDTempFolder = chosen;
+}
+
+void TQlvForm::ShowInfoCodecs(bool BlackBars) {
+    TFormInfoCodecs info([this](const std::string &Url) { FDesktop.Open(Url); }, this);
+    if (BlackBars)
+        info.ShowBlackBarsText();
+    FDialogs.Exec(info);
+}
+
+bool TQlvForm::EditWatermark(TFrameSizePoint Background) {
+    TFormWatermarkSettings designer(this);
+    QFileDialog pictures(&designer, QStringLiteral("Открыть"));
+    designer.FillWatermarkBackground(std::max(Background.X, 32), std::max(Background.Y, 32));
+    LoadWatermarkLayers(designer.Canvas, FShowPart.WatermarkData);
+    designer.UpdateSelection();
+    // As a dialog of its own: margins and the save and cancel buttons.
+    designer.OpenPictureDialog = &pictures;
+    designer.layout()->setContentsMargins(8, 8, 8, 8);
+    designer.PanelBottom->show();
+    if (FDialogs.Exec(designer) != QDialog::Accepted)
+        return false;
+    FShowPart.WatermarkData = SaveWatermarkLayers(designer.Canvas);
+    if (QString::fromStdString(FShowPart.WatermarkData).trimmed().isEmpty())
+        FShowPart.WatermarkData.clear();
+    return true;
 }
 
 void TQlvForm::ConvertButtonClick() {
@@ -945,6 +1108,7 @@ void TQlvForm::DvdCommand() {
 }
 
 void TQlvForm::PrepareDvdParams() {
+    FUpdatingParams = true;
     PresetBox->blockSignals(true);
     PresetBox->clear();
     for (const char *name : kDvdFormatNames)
@@ -956,6 +1120,7 @@ void TQlvForm::PrepareDvdParams() {
     QualityBox->blockSignals(false);
     CodecBox->clear();
     CodecBox->addItem(QString::fromStdString(GetCodecUserName(VideoOldFormats.GetPresets(3, 0))));
+    FUpdatingParams = false;
     FolderLabel->setText(QStringLiteral("Папка для временных файлов:"));
     FolderEdit->setText(QString::fromStdString(
         FolderExists(DVDTempFolder) ? DVDTempFolder : QDir::tempPath().toStdString() + "/"));
@@ -964,14 +1129,16 @@ void TQlvForm::PrepareDvdParams() {
 
 TVideoOutputOptions TQlvForm::DvdParams() const {
     if (PresetBox->currentIndex() < PresetBox->count() - 1)
-        return VideoOldFormats.GetPresets(kVideoTypeDVD, PresetIndex());
-    // The user's own: a DVD of the norm whose picture height the field holds, at the bitrates
-    // of the fields.
-    const bool ntsc = FrameHeightEdit->text().trimmed().toInt() <=
-                      VideoOldFormats.GetPresets(kVideoTypeDVD, 3).FrameH;
-    TVideoOutputOptions own = VideoOldFormats.GetPresets(kVideoTypeDVD, ntsc ? 3 : 0);
-    own.OO.VideoBitrate = VideoBitrateEdit->text().trimmed().toInt() * 1000;
-    own.OO.AudioBitrate = AudioBitrateEdit->text().trimmed().toInt() * 1000;
+        return DvdPreset(PresetIndex());
+    // The user's own: the DVD format it was made from, at the bitrates of the fields. A DVD
+    // player reads at most 9800 kbit/s of video.
+    TVideoOutputOptions own = DvdPreset(FDvdUserNorm * 3);
+    constexpr int kDvdMaxVideo = 9800000;
+    const int video = std::clamp(VideoBitrateEdit->text().trimmed().toInt(), 0, 30000) * 1000;
+    own.OO.VideoBitrate = std::min(video, kDvdMaxVideo);
+    own.OO.VideoMaxRate = std::max(own.OO.VideoMaxRate, own.OO.VideoBitrate);
+    own.OO.VideoMinRate = std::min(own.OO.VideoMinRate, own.OO.VideoBitrate);
+    own.OO.AudioBitrate = std::clamp(AudioBitrateEdit->text().trimmed().toInt(), 0, 512) * 1000;
     own.Comment = "Ваши настройки для создания видео...";
     return own;
 }
@@ -992,6 +1159,10 @@ void TQlvForm::ConvertDVD() {
                                                   : FolderEdit->text().trimmed().toStdString();
     if (folder.empty())
         return;
+    // The tools get absolute paths: a typed "-..." folder never reads as an option.
+    std::error_code ec;
+    if (const fs::path absolute = fs::absolute(folder, ec); !ec)
+        folder = absolute.string();
     if (folder.back() != '/')
         folder += '/';
     if (dvd.DvdType == dtISO) {

@@ -23,11 +23,13 @@
 
 class QComboBox;
 class QLabel;
+class QPlainTextEdit;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 class QTimer;
+class QToolButton;
 class TAppDataManager;
 class TDvdDrives;
 class TFrameDvdDisc;
@@ -36,6 +38,7 @@ class TFrameDvdRecorder;
 class TFrameDvdTemplates;
 class TFramePagePresets;
 class TFrameQuality;
+class TInfoLink;
 class TActionsSkins;
 class TDesktopOpener;
 class TUserDialogs;
@@ -86,6 +89,10 @@ public:
     void ConvertDVD();
     // The DVD format and quality chosen on the parameters page.
     TVideoOutputOptions DvdParams() const;
+    // The folder field's browse button.
+    void BrowseFolder();
+    // The finish page's help: the codec text, or the one on black bars.
+    void ShowInfoCodecs(bool BlackBars);
 
     // The conversion chain's side.
     bool ContinueWithMissingFiles(const std::string &ListText);
@@ -98,6 +105,8 @@ public:
     bool DrawWatermark() const { return FDrawWatermark; }
     void SetDrawWatermark(bool Value) { FDrawWatermark = Value; }
     bool HasWatermarkData() const { return !FShowPart.WatermarkData.empty(); }
+    // The logo designer over a black picture of that size; true when the user saved.
+    bool EditWatermark(TFrameSizePoint Background);
     void QualityPageHeight(int Extra);
 
     // The DVD making's side.
@@ -170,6 +179,16 @@ public:
     QLineEdit *FrameWidthEdit = nullptr;
     QLineEdit *FrameHeightEdit = nullptr;
     QComboBox *CodecBox = nullptr;
+    QComboBox *FrameRateBox = nullptr;
+    QComboBox *ChannelsBox = nullptr;
+    QComboBox *SampleRateBox = nullptr;
+    QPlainTextEdit *InfoMemo = nullptr;
+    QToolButton *MoreButton = nullptr; // "Дополнительно": shows FormatPanel
+    QWidget *FormatPanel = nullptr;
+    QToolButton *FolderButton = nullptr;
+    QWidget *PlayerRow = nullptr;
+    TInfoLink *HelpCodecsLink = nullptr;
+    TInfoLink *HelpBarsLink = nullptr;
     QLabel *TitleLabel = nullptr;
     QLabel *FinishTitle = nullptr;
     QPushButton *OpenFileButton = nullptr;
@@ -192,6 +211,10 @@ private:
     QWidget *MakePageConvert();
     QWidget *MakePageFinish();
     void ReadPreset();
+    // An edit of a format field: the fields become the user's own entry.
+    void FormatFieldChanged();
+    // The DVD preset of the chosen entry with the picture size of the show in the norm's frame.
+    TVideoOutputOptions DvdPreset(int Index) const;
     // The preset table's entry: the web size, or the DVD norm x 3 + quality.
     int PresetIndex() const;
     TUserParams UserParams() const;
@@ -222,6 +245,8 @@ private:
     int FAspectType = 2;
     int64_t FBeginTime = 0;
     bool FDrawWatermark = false;
+    bool FUpdatingParams = false;
+    int FDvdUserNorm = 0; // the DVD format the user's own entry was made from
     QWidget *FPresetsHolder = nullptr;
     QWidget *FQualityHolder = nullptr;
     QWidget *FDvdHolders[3] = {}; // templates, menu editor, disc

@@ -1,12 +1,11 @@
 #include "videomaker/app/QlvFormHosts.h"
 
 #include "engine/show/SlideContainer.h"
-#include "core/AppLog.h"
-#include "widgets/UserDialogs.h"
-#include "widgets/ZelMessageDialog.h"
 #include "videomaker/app/DesktopOpener.h"
 #include "videomaker/app/QlvForm.h"
 #include "videomaker/dvd/FormSelectDvdPreview.h"
+#include "widgets/UserDialogs.h"
+#include "widgets/ZelMessageDialog.h"
 
 #include <QCoreApplication>
 #include <QPushButton>
@@ -14,9 +13,6 @@
 namespace {
 
 constexpr unsigned kWarningRetryCancel = 0x30 | 0x05;
-
-// A member the window cannot answer yet keeps its old answer and says so in the log.
-void NotBuiltYet(const std::string &What) { AppLog().LogW("not built yet: " + What); }
 
 } // namespace
 
@@ -40,9 +36,8 @@ void TQlvVideoMakerHost::SetDrawWatermark(bool Value) { FForm.SetDrawWatermark(V
 
 void TQlvVideoMakerHost::DeviceConfirmed() { FForm.ConvertButtonClick(); }
 
-bool TQlvVideoMakerHost::EditWatermark(TFrameSizePoint) {
-    NotBuiltYet("TVideoMakerHost::EditWatermark (the logo editor)");
-    return false;
+bool TQlvVideoMakerHost::EditWatermark(TFrameSizePoint Background) {
+    return FForm.EditWatermark(Background);
 }
 
 bool TQlvVideoMakerHost::HasWatermarkData() const { return FForm.HasWatermarkData(); }

@@ -30,7 +30,6 @@ public:
     bool DrawWatermark() const override;
     void SetDrawWatermark(bool Value) override;
     void DeviceConfirmed() override;
-    // The window has no logo editor yet: the answer is "not confirmed", and the log says so.
     bool EditWatermark(TFrameSizePoint Background) override;
     bool HasWatermarkData() const override;
     void QualityPageHeight(int Extra) override;

@@ -5,6 +5,7 @@
 #include "videomaker/Image2Avi.h"
 #include "videomaker/app/ActionsOpenGLExport.h"
 #include "videomaker/app/QlvRules.h"
+#include "videomaker/dvd/ActionsDVD.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -189,7 +190,9 @@ void TZelAviConverter::StartPictures() {
 
     // The largest rectangle of the show's proportions that fits the frame; the encoder centres
     // it on black.
-    const double aspect = SlideContainer ? SlideContainer->GetAspect() : 16.0 / 9.0;
+    double aspect = SlideContainer ? SlideContainer->GetAspect() : 16.0 / 9.0;
+    if (FJob.Params.OO.TargetType == ttDVD)
+        aspect /= DvdPixelAspect(FJob.Params); // a DVD frame's pixels are not square
     int renderW = frame.X, renderH = Round(frame.X / aspect);
     if (renderH > frame.Y) {
         renderH = frame.Y;

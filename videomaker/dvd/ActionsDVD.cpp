@@ -76,6 +76,7 @@ void TActionsDVD::ClearLayers() {
     RubLayer = nullptr;
     TitleLayer = ChapterLayer = nullptr;
     PreviewLayer = nullptr;
+    FDesignFontHeight.clear();
     MenuView.Clear();
 }
 
@@ -88,6 +89,24 @@ bool TActionsDVD::Fail(const std::string &text) {
 platform::dvd::VideoNorm TActionsDVD::Norm() const {
     return Params.OO.NormType == ntNTSC ? platform::dvd::VideoNorm::Ntsc
                                         : platform::dvd::VideoNorm::Pal;
+}
+
+double DvdPixelAspect(const TVideoOutputOptions &Options) {
+    const bool ntsc = OutputFrameRate(Options).Den == 1001;
+    return (4.0 / 3.0) / (720.0 / (ntsc ? 480 : 576));
+}
+
+TFrameSizePoint DvdPictureSize(const TVideoOutputOptions &Options, double Aspect) {
+    const int frameH = OutputFrameRate(Options).Den == 1001 ? 480 : 576;
+    if (!(Aspect > 0))
+        return {720, frameH};
+    const double pixel = DvdPixelAspect(Options);
+    int w = 720, h = int(Round(720 * pixel / Aspect));
+    if (h > frameH) {
+        h = frameH;
+        w = std::min(720, int(Round(frameH * Aspect / pixel)));
+    }
+    return {std::max(2, w & ~1), std::max(2, h & ~1)};
 }
 
 int TActionsDVD::MenuHeight() const { return Params.OO.NormType == ntNTSC ? 480 : 576; }
@@ -122,6 +141,10 @@ bool TActionsDVD::DVDFinishStage() {
 
 bool TActionsDVD::MakeDvd() {
     FBurnFailed = false;
+    // The tools get absolute paths: a folder named "-..." never reads as an option.
+    std::error_code relative;
+    if (const fs::path absolute = fs::absolute(DVDPath, relative); !DVDPath.empty() && !relative)
+        DVDPath = absolute.string();
     if (RubLayer) {
         MenuView.Delete(RubLayer);
         RubLayer = nullptr;
@@ -151,14 +174,18 @@ bool TActionsDVD::CreateDvdMenu() {
         if (background->FFillStyle == fsPicture && !fileExists(background->FPictureName))
             return Fail(DvdErrorText("Не найдена картинка фона меню: " + background->FPictureName));
     }
-    const int frameW = Params.FrameW > 0 ? Params.FrameW : 720;
+    const int frameW = 720; // every DVD frame
     const int frameH = MenuHeight();
     const TBitmap32 view = RenderMenuView();
     if (view.Empty())
         return Fail(DvdErrorText("Меню DVD пусто."));
-    // The largest picture of the view's proportions that fits the frame, centred.
-    const double scale = std::min(double(frameW) / view.Width(), double(frameH) / view.Height());
-    const int picW = int(Round(view.Width() * scale)), picH = int(Round(view.Height() * scale));
+    // The largest picture of the view's proportions that fits the frame as the player shows
+    // it (its pixels are not square), centred.
+    const double pixel = DvdPixelAspect(Params);
+    const double scale =
+        std::min(double(frameW) * pixel / view.Width(), double(frameH) / view.Height());
+    const int picW = std::min(frameW, int(Round(view.Width() * scale / pixel)));
+    const int picH = int(Round(view.Height() * scale));
     const int offX = (frameW - picW) / 2, offY = (frameH - picH) / 2;
     TBitmap32 frame(frameW, frameH, 0xFF000000);
     view.DrawTo(frame, TRect32{offX, offY, offX + picW, offY + picH});
@@ -171,7 +198,8 @@ bool TActionsDVD::CreateDvdMenu() {
         ButtonRect = {50, 50, 200, 100};
     }
     TSoundParamsDynArray sound;
-    const int durationS = DvdOptions ? std::max(1, DvdOptions->FDurationMenu) : 10;
+    const int durationS =
+        DvdOptions ? std::clamp(DvdOptions->FDurationMenu, 1, DvdMenuMaxSeconds) : 10;
     if (DvdOptions && fileExists(DvdOptions->FMusicFileName))
         sound.push_back({DvdOptions->FMusicFileName, DvdOptions->FMusicFileDuration, 0,
                          DvdOptions->FMusicFileDuration, 0});
@@ -522,10 +550,15 @@ bool TActionsDVD::LoadDvdTemplate(const std::string &Name) {
                     ChapterLayer = text;
             }
         }
+        for (TTextLayer *text : {TitleLayer, ChapterLayer})
+            if (text)
+                FDesignFontHeight[text] = text->Text.FontHeight();
         if (ChapterLayer) {
             ChapterLayer->OriginalText = fs::path(ProjectName).stem().string();
             ChapterLayer->RepaintText();
         }
+        for (TTextLayer *text : {TitleLayer, ChapterLayer})
+            FitTextLayer(text);
         TFormSelectDvdPreview preview(*this);
         preview.ButtonOK->click(); // the current choice becomes the preview at once
         return true;
@@ -609,10 +642,38 @@ void TActionsDVD::UpdateTextLayers(const std::string &Title, const std::string &
     for (auto [layer, text] : {std::pair{TitleLayer, &Title}, std::pair{ChapterLayer, &Chapter}}) {
         if (layer && layer->OriginalText != *text) {
             layer->OriginalText = *text;
+            if (const auto design = FDesignFontHeight.find(layer);
+                design != FDesignFontHeight.end())
+                layer->Text.SetFontHeight(design->second);
             layer->RepaintText();
+            FitTextLayer(layer);
         }
     }
     UpdateSelection();
+}
+
+void TActionsDVD::FitTextLayer(TTextLayer *Layer) {
+    const int menuW = MenuView.Bitmap.Width();
+    if (!Layer || menuW <= 0)
+        return;
+    const double margin = menuW * 0.04, room = menuW - 2 * margin;
+    // The glyphs do not scale exactly with the height: a few steps close in.
+    for (int step = 0; step < 4; ++step) {
+        const double width = Layer->Location.Right - Layer->Location.Left;
+        const float height = Layer->Text.FontHeight();
+        if (width <= room || height <= 6)
+            break;
+        Layer->Text.SetFontHeight(std::max(6.0f, float(std::floor(height * room / width))));
+        Layer->RepaintText();
+    }
+    const double over = Layer->Location.Right - (menuW - margin);
+    if (over > 0) {
+        const double shift = std::min(over, double(Layer->Location.Left) - margin);
+        if (shift > 0) {
+            Layer->Location.Left -= shift;
+            Layer->Location.Right -= shift;
+        }
+    }
 }
 
 void TActionsDVD::UpdateSelection() {
@@ -625,6 +686,7 @@ void TActionsDVD::RBMouseUp() {
         if (auto *text = dynamic_cast<TTextLayer *>(RubLayer->ChildLayer)) {
             text->AdaptiveText(text->Location);
             text->RepaintText();
+            FDesignFontHeight[text] = text->Text.FontHeight(); // the user's own size
         } else if (auto *picture = dynamic_cast<TImageLayer *>(RubLayer->ChildLayer)) {
             picture->RepaintBitmap();
         }

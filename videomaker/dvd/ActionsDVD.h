@@ -13,6 +13,7 @@
 #include "videomaker/dvd/DvdCreator.h"
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -155,6 +156,11 @@ public:
     void ClearLayers();
 
 private:
+    // A text of the menu kept inside it: from the size it was designed with, the font shrinks
+    // until the text fits between the side margins, and a text running past the right margin
+    // moves left.
+    void FitTextLayer(TTextLayer *Layer);
+
     bool Fail(const std::string &text);
     platform::dvd::VideoNorm Norm() const;
     int MenuHeight() const;
@@ -163,11 +169,19 @@ private:
 
     TDvdMakerHost &FHost;
     bool FBurnFailed = false;
+    std::map<const TTextLayer *, float> FDesignFontHeight;
 };
 
 // Where Device is mounted according to a mount table ("/proc/mounts" lines); empty when it is
 // not.
 std::string DvdMountPoint(const std::string &Device, const std::string &Mounts);
+
+// Width over height of one pixel of the DVD frame of the choice's norm: the 720-pixel frame
+// shows 4:3.
+double DvdPixelAspect(const TVideoOutputOptions &Options);
+// The largest picture of a show of Aspect (width over height) in the DVD frame of the choice's
+// norm, in the frame's own pixels, even sizes: 720 x 432 for 16:9 on PAL, 720 x 360 on NTSC.
+TFrameSizePoint DvdPictureSize(const TVideoOutputOptions &Options, double Aspect);
 
 // "Ошибка при создании DVD." and a line break before the failure's text.
 std::string DvdErrorText(const std::string &detail);

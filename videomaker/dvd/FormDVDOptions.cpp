@@ -43,7 +43,7 @@ TFormDVDOptions::TFormDVDOptions(TActionsDVD &dvd, QWidget *parent) : QDialog(pa
     auto *general = new QGroupBox("Общие:", this);
     auto *generalRow = new QHBoxLayout(general);
     EditDuration = new QSpinBox(general);
-    EditDuration->setRange(1, 600);
+    EditDuration->setRange(1, DvdMenuMaxSeconds);
     generalRow->addWidget(new QLabel("Длительность показа меню:", general));
     generalRow->addWidget(EditDuration);
     generalRow->addWidget(new QLabel("сек.", general));

@@ -12,6 +12,7 @@
 #include "videomaker/pages/FramePagePresets.h"
 #include "videomaker/pages/FrameQuality.h"
 
+#include "dialogs/DlgSettingsWatermark.h"
 #include "tests/support/WiringChecks.h"
 #include "tests/videomaker/app/SmallShow.h"
 
@@ -37,9 +38,7 @@ using wiring::TNotWiredYet;
 
 // What the running window does not reach yet (an action, a button or a host member), and the
 // work that will wire it.
-const TNotWiredYet kNotWiredYet[] = {
-    {"EditWatermark", "video maker: the logo editor"},
-};
+const std::vector<TNotWiredYet> kNotWiredYet = {};
 
 // Check boxes nobody listens to because their state is read where it is used: wired, not
 // missing.
@@ -200,7 +199,12 @@ TEST_F(QlvFormWiringTest, EveryHostMemberReachesTheWindow) {
         {"HasWatermarkData", [&] { return pages.HasWatermarkData(); }},
         {"EditWatermark",
          [&] {
-             return pages.EditWatermark({1280, 720});
+             dialogs.OnExec = [](QDialog &d) {
+                 return dynamic_cast<TFormWatermarkSettings *>(&d) ? int(QDialog::Accepted) : 0;
+             };
+             const bool saved = pages.EditWatermark({1280, 720});
+             dialogs.OnExec = {};
+             return saved;
          }},
         {"QualityPageHeight",
          [&] {

@@ -1,0 +1,184 @@
+// DVDs of a 16:9 show made through the video maker's window in both norms: the title keeps the
+// show's proportions on the 4:3 frame (black bars of the norm's pixel shape), the disc reads as
+// a DVD, and a long menu title stays inside the menu in the editor and on the disc.
+
+#include "QlvFormFixture.h"
+#include "platform/dvd/ToolProcess.h"
+#include "videomaker/dvd/FrameDvdDisc.h"
+#include "videomaker/dvd/FrameDvdMenuEdit.h"
+#include "videomaker/dvd/FrameDvdTemplates.h"
+#include "widgets/ThumbnailView.h"
+
+#include "tests/videomaker/app/SmallShow.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The rows of a frame's centre column that hold picture, not the black bars around it.
+struct TRows {
+    int First = -1, Last = -1;
+    int Count() const { return First < 0 ? 0 : Last - First + 1; }
+};
+
+TRows PictureRows(const QImage &Frame) {
+    TRows rows;
+    for (int y = 0; y < Frame.height(); ++y) {
+        const QColor c = Frame.pixelColor(Frame.width() / 2, y);
+        if (std::max({c.red(), c.green(), c.blue()}) > 60) {
+            if (rows.First < 0)
+                rows.First = y;
+            rows.Last = y;
+        }
+    }
+    return rows;
+}
+
+// Mean difference of the colour channels of two pictures' equal areas.
+double MeanDifference(const QImage &A, const QRect &InA, const QImage &B) {
+    double sum = 0;
+    int n = 0;
+    for (int y = 0; y < InA.height(); ++y)
+        for (int x = 0; x < InA.width(); ++x) {
+            const QColor a = A.pixelColor(InA.x() + x, InA.y() + y), b = B.pixelColor(x, y);
+            sum += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                   std::abs(a.blue() - b.blue());
+            n += 3;
+        }
+    return n ? sum / n : 255;
+}
+
+class QlvFormDvdPictureTest : public QlvFormFixture {
+protected:
+    void Click(QPushButton *Button) {
+        ASSERT_TRUE(Button->isVisible()) << Button->text().toStdString();
+        ASSERT_TRUE(Button->isEnabled()) << Button->text().toStdString();
+        QTest::mouseClick(Button, Qt::LeftButton);
+    }
+};
+
+TEST_F(QlvFormDvdPictureTest, WideShowOnPalAndNtscDiscsWithALongMenuTitle) {
+    if (!fs::exists("/usr/bin/dvdauthor") || !fs::exists("/usr/bin/spumux") ||
+        !fs::exists("/usr/bin/lsdvd"))
+        GTEST_SKIP() << "the DVD tools are not installed";
+    struct Norm {
+        int Preset;
+        const char *Name, *Height, *Fps;
+        int PictureRows, FrameRows;
+    } norms[] = {{0, "PAL", "Height: 576", "FPS: 25.00", 432, 576},
+                 {1, "NTSC", "Height: 480", "FPS: 29.97", 360, 480}};
+    const std::string longTitle = "Летний отпуск на море 2025: лучшие дни нашего путешествия";
+    for (const Norm &n : norms) {
+        SCOPED_TRACE(n.Name);
+        if (n.Preset > 0)
+            ASSERT_EQ(MakeForm(), "");
+        // Light grey slides from edge to edge: the black around them is the DVD's.
+        for (int i = 0; i < 2; ++i) {
+            auto slide = std::make_unique<TSlide>();
+            slide->mTimeLength = 1;
+            slide->mAnimationLength = 0;
+            auto background = std::make_unique<TLayerBackground>();
+            background->setColor({0.8f, 0.8f, 0.8f});
+            background->createGeometry(true);
+            slide->Add(std::move(background));
+            slide->AddRef(0);
+            SlideContainer->AddSlide(std::move(slide));
+        }
+        SlideContainer->updateSlideTime();
+        TConvertJob show;
+        show.SoundShow.TotalTime = SlideContainer->mAllTime;
+        form->SetShow("Show", show, 2);
+        form->resize(800, 600);
+        form->show();
+        form->ApplyMode(TQlvMode::Dvd);
+        form->FrameDvdTemplates->Browser->SetSelectedIndex(1); // the first menu template
+        Click(form->NextButton);
+        ASSERT_EQ(form->Page(), TQlvPage::PageEditMenu);
+        TActionsDVD &dvd = *form->ActionsDVD;
+        ASSERT_NE(dvd.DvdOptions, nullptr);
+        ASSERT_NE(dvd.TitleLayer, nullptr);
+        dvd.DvdOptions->FDurationMenu = 1; // a short menu keeps this quick
+
+        // The long title shrinks into the menu while it is typed.
+        form->FrameDvdMenuEdit->EditMenuTitle->setText(QString::fromStdString(longTitle));
+        QTest::qWait(200);
+        ASSERT_EQ(dvd.TitleLayer->OriginalText, longTitle);
+        const int menuW = dvd.MenuView.Bitmap.Width();
+        const TFloatRect title = dvd.TitleLayer->Location;
+        EXPECT_GE(title.Left, 0);
+        EXPECT_LE(title.Right, menuW);
+        EXPECT_GT(title.Right - title.Left, menuW / 3); // shrunk, not vanished
+        if (n.Preset == 0) {
+            QDir().mkpath("gallery");
+            EXPECT_TRUE(form->grab().save("gallery/videomaker-gallery-dvd-menu-long-title.png"));
+        }
+        const TBitmap32 view = dvd.RenderMenuView();
+
+        Click(form->NextButton);
+        Click(form->FrameDvdDisc->ButtonFolders);
+        ASSERT_EQ(form->Page(), TQlvPage::PageParams);
+        form->PresetBox->setCurrentIndex(n.Preset);
+        EXPECT_EQ(form->FrameHeightEdit->text().toInt(), n.PictureRows);
+        const fs::path disc = folder / (std::string("disc") + n.Name);
+        fs::create_directories(disc);
+        dialogs.FolderAnswers.push_back(disc.string());
+        Click(form->NextButton);
+        QElapsedTimer clock;
+        clock.start();
+        while (form->Page() == TQlvPage::PageConvert && clock.elapsed() < 180000)
+            QTest::qWait(20);
+        ASSERT_EQ(form->Page(), TQlvPage::PageFinish);
+        ASSERT_EQ(dialogs.Messages.back(), "Создание DVD завершено.");
+
+        const fs::path videoTs = disc / "DVD" / "VIDEO_TS";
+        platform::dvd::ToolRun lsdvd;
+        lsdvd.Program = "lsdvd";
+        lsdvd.Arguments = {"-v", (disc / "DVD").string()};
+        std::string info;
+        for (const std::string &line : platform::dvd::runTool(lsdvd).Lines)
+            info += line + "\n";
+        EXPECT_NE(info.find("Title: 01"), std::string::npos) << info;
+        EXPECT_NE(info.find(n.Height), std::string::npos) << info;
+        EXPECT_NE(info.find(n.Fps), std::string::npos) << info;
+
+        // The title: the 16:9 picture between black bars, as high as the norm's pixels ask.
+        const QImage frame = FrameOfVideo((videoTs / "VTS_01_1.VOB").string(), 12);
+        ASSERT_EQ(frame.height(), n.FrameRows);
+        const TRows rows = PictureRows(frame);
+        EXPECT_NEAR(rows.Count(), n.PictureRows, 4);
+        EXPECT_NEAR(rows.First, (n.FrameRows - n.PictureRows) / 2, 3);
+
+        // The menu on the disc is the editor's picture, the shrunk title included.
+        const QImage menu = FrameOfVideo((videoTs / "VTS_01_0.VOB").string(), 5);
+        ASSERT_FALSE(menu.isNull());
+        const double pixel = (4.0 / 3.0) / (720.0 / n.FrameRows);
+        const double scale =
+            std::min(720.0 * pixel / view.Width(), double(n.FrameRows) / view.Height());
+        const int picW = std::min(720, int(std::lround(view.Width() * scale / pixel)));
+        const int picH = int(std::lround(view.Height() * scale));
+        const QRect picture((720 - picW) / 2, (n.FrameRows - picH) / 2, picW, picH);
+        const QImage expected =
+            view.ToQImage().scaled(picW, picH, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        EXPECT_LT(MeanDifference(menu, picture, expected), 20);
+        // The title's right end, where the cut used to be, matches as well.
+        const int x0 = picture.x() + int(title.Left * picW / view.Width());
+        const int x1 = picture.x() + int(title.Right * picW / view.Width());
+        const int y0 = picture.y() + int(title.Top * picH / view.Height());
+        const int y1 = picture.y() + int(title.Bottom * picH / view.Height());
+        const QRect end(std::max(x0, x1 - 40), y0, std::min(40, x1 - x0), std::max(1, y1 - y0));
+        EXPECT_LT(MeanDifference(menu, end, expected.copy(end.translated(-picture.topLeft()))), 30);
+    }
+}
+
+} // namespace
