@@ -205,23 +205,34 @@ TEST_F(ConversionOutcomes, PreviewWhileConvertingAndAStopInTheHeading) {
     SaveGallery("finish-after-stop");
 }
 
-TEST_F(ConversionOutcomes, UnwritableFolderIsToldInRussian) {
-    AddPhotoSlide(WritePhoto(path("red.png"), Qt::red));
-    TConvertJob show;
-    show.SoundShow.TotalTime = SlideContainer->mAllTime;
-    form->SetShow("Show", show, 2);
-    form->show();
-    form->ApplyMode(TQlvMode::Choice);
+TEST_F(ConversionOutcomes, FolderThatCannotTakeTheVideoIsToldInRussian) {
     fs::create_directories(folder / "locked");
     fs::permissions(folder / "locked", fs::perms::owner_read | fs::perms::owner_exec);
-    if (::access((folder / "locked").c_str(), W_OK) == 0)
-        GTEST_SKIP() << "the folder stays writable (running as root)";
-    ConvertSmallAvi(path("locked/made.avi"));
-    WaitForFinish();
+    const bool lockable = ::access((folder / "locked").c_str(), W_OK) != 0; // not as root
+    const struct {
+        const char *output;
+        std::string told;
+    } cases[] = {
+        {"gone/made.avi", "Папка для сохранения видео не найдена: " + path("gone")},
+        {"locked/made.avi", "Нет доступа на запись в папку: " + path("locked")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.output);
+        if (std::string(c.output).rfind("locked", 0) == 0 && !lockable)
+            continue;
+        ASSERT_EQ(MakeForm(), "");
+        AddPhotoSlide(WritePhoto(path("red.png"), Qt::red));
+        TConvertJob show;
+        show.SoundShow.TotalTime = SlideContainer->mAllTime;
+        form->SetShow("Show", show, 2);
+        form->show();
+        form->ApplyMode(TQlvMode::Choice);
+        ConvertSmallAvi(path(c.output));
+        WaitForFinish();
+        EXPECT_EQ(Heading(), "Не удалось создать видео");
+        EXPECT_EQ(FinishText(), "Не удалось создать видео.\n" + c.told);
+    }
     fs::permissions(folder / "locked", fs::perms::owner_all);
-    EXPECT_EQ(Heading(), "Не удалось создать видео");
-    EXPECT_EQ(FinishText(),
-              "Не удалось создать видео.\nНет доступа на запись в папку: " + path("locked"));
 }
 
 TEST_F(ConversionOutcomes, DvdStoppedInItsTitleOffersNoDvd) {
