@@ -146,11 +146,14 @@ private:
         return true;
     }
 
+    // Each input rises over FUp and falls over FDown, both over half of it when together they
+    // are longer; the fades work on the stream, so no faded copy of a file is written.
     void Fade(int16_t *Samples, int Count) const {
         if (FUp <= 0 && FDown <= 0)
             return;
-        const int64_t up = std::min(FUp, FInputLength / 2);
-        const int64_t down = std::min(FDown, FInputLength / 2);
+        int64_t up = std::max<int64_t>(FUp, 1), down = std::max<int64_t>(FDown, 1);
+        if (up + down > FInputLength)
+            up = down = FInputLength / 2;
         for (int i = 0; i < Count; ++i) {
             const int64_t pos = FInputPos + i;
             double gain = 1.0;

@@ -237,10 +237,12 @@ void TZelAviConverter::ConvertStep4() {
     FAudio = std::make_unique<TAudioConverter>(); // deletes the temporary audio file
     FRunning = false;
     TConvertResult result;
-    if (!FError.empty())
-        result = {TConvertOutcome::Failed, FError};
-    else if (FStop.load())
-        result = {TConvertOutcome::Stopped, {}};
+    if (!FError.empty()) {
+        result.Outcome = TConvertOutcome::Failed;
+        result.Error = FError;
+    } else if (FStop.load()) {
+        result.Outcome = TConvertOutcome::Stopped;
+    }
     result.SilencedFiles = FSilencedFiles;
     FHost.ConvertFinished(result);
 }

@@ -88,17 +88,6 @@ protected:
         ASSERT_TRUE(Button->isEnabled()) << Button->text().toStdString();
         QTest::mouseClick(Button, Qt::LeftButton);
     }
-    // Waits while Busy holds, at most a minute.
-    template <class Busy> void WaitWhile(Busy busy) {
-        QElapsedTimer clock;
-        clock.start();
-        while (busy() && clock.elapsed() < 60000)
-            QTest::qWait(10);
-    }
-    void WaitForFinish() {
-        WaitWhile([&] { return form->Page() == TQlvPage::PageConvert; });
-        ASSERT_EQ(form->Page(), TQlvPage::PageFinish);
-    }
     // The smallest AVI through the quality page into Folder + "made".
     void ConvertSmallAvi(const std::string &Output) {
         Click(form->AviButton);
@@ -120,7 +109,7 @@ protected:
 TEST_F(ConversionOutcomes, LostSoundsAreAskedAboutThenSilenceNamedOnTheFinishPage) {
     LoadShowWithLostSounds();
     ConvertSmallAvi(path("made.avi"));
-    WaitForFinish();
+    WaitForConversion();
     const std::string question = dialogs.Messages.empty() ? "" : dialogs.Messages.front();
     EXPECT_EQ(question.rfind("Некоторые файлы слайд-шоу не были найдены. Продолжить?\n", 0), 0u)
         << question;
@@ -142,14 +131,7 @@ TEST_F(ConversionOutcomes, LostSoundsAreAskedAboutThenSilenceNamedOnTheFinishPag
 }
 
 TEST_F(ConversionOutcomes, WebPageThatCannotBeWrittenKeepsItsVideo) {
-    for (const auto &[name, colour] :
-         {std::pair{"red.png", Qt::red}, std::pair{"green.png", Qt::green}})
-        AddPhotoSlide(WritePhoto(path(name), colour));
-    TConvertJob show;
-    show.SoundShow.TotalTime = SlideContainer->mAllTime;
-    form->SetShow("Show", show, 2);
-    form->show();
-    form->ApplyMode(TQlvMode::Web);
+    ShowPhotoSlides({Qt::red, Qt::green}, TQlvMode::Web);
     Click(form->WebPageButton);
     form->FrameWidthEdit->setText("160");
     form->FrameHeightEdit->setText("90");
@@ -159,7 +141,7 @@ TEST_F(ConversionOutcomes, WebPageThatCannotBeWrittenKeepsItsVideo) {
     ASSERT_EQ(form->Page(), TQlvPage::PageConvert);
     // A folder where the page should go: the page cannot be written.
     fs::create_directories(form->WebTarget.PageFile);
-    WaitForFinish();
+    WaitForConversion();
     EXPECT_EQ(Probe(form->WebTarget.VideoFile).width, 160);
     const std::string told = dialogs.Messages.back();
     EXPECT_NE(told.find("Не удалось записать веб-страницу: " + form->WebTarget.PageFile),
@@ -171,15 +153,7 @@ TEST_F(ConversionOutcomes, WebPageThatCannotBeWrittenKeepsItsVideo) {
 }
 
 TEST_F(ConversionOutcomes, PreviewWhileConvertingAndAStopInTheHeading) {
-    for (const auto &[name, colour] :
-         {std::pair{"red.png", Qt::red}, std::pair{"green.png", Qt::green},
-          std::pair{"blue.png", Qt::blue}})
-        AddPhotoSlide(WritePhoto(path(name), colour));
-    TConvertJob show;
-    show.SoundShow.TotalTime = SlideContainer->mAllTime;
-    form->SetShow("Show", show, 2);
-    form->show();
-    form->ApplyMode(TQlvMode::Choice);
+    ShowPhotoSlides({Qt::red, Qt::green, Qt::blue}, TQlvMode::Choice);
     Click(form->HdButton);
     fs::create_directories(folder / "out");
     dialogs.SaveAnswers.push_back(path("out/stopped.mp4"));
@@ -198,30 +172,36 @@ TEST_F(ConversionOutcomes, PreviewWhileConvertingAndAStopInTheHeading) {
     SaveGallery("conversion-preview");
 
     Click(form->CloseButton);
-    WaitForFinish();
+    WaitForConversion();
     EXPECT_EQ(Heading(), "Создание видео было остановлено");
     EXPECT_EQ(FinishText(), "Создание видео было остановлено");
     EXPECT_FALSE(form->OpenFileButton->isEnabled());
     SaveGallery("finish-after-stop");
 }
 
-TEST_F(ConversionOutcomes, UnwritableFolderIsToldInRussian) {
-    AddPhotoSlide(WritePhoto(path("red.png"), Qt::red));
-    TConvertJob show;
-    show.SoundShow.TotalTime = SlideContainer->mAllTime;
-    form->SetShow("Show", show, 2);
-    form->show();
-    form->ApplyMode(TQlvMode::Choice);
+TEST_F(ConversionOutcomes, FolderThatCannotTakeTheVideoIsToldInRussian) {
     fs::create_directories(folder / "locked");
     fs::permissions(folder / "locked", fs::perms::owner_read | fs::perms::owner_exec);
-    if (::access((folder / "locked").c_str(), W_OK) == 0)
-        GTEST_SKIP() << "the folder stays writable (running as root)";
-    ConvertSmallAvi(path("locked/made.avi"));
-    WaitForFinish();
+    const bool lockable = ::access((folder / "locked").c_str(), W_OK) != 0; // not as root
+    const struct {
+        const char *output;
+        std::string told;
+    } cases[] = {
+        {"gone/made.avi", "Папка для сохранения видео не найдена: " + path("gone")},
+        {"locked/made.avi", "Нет доступа на запись в папку: " + path("locked")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.output);
+        if (std::string(c.output).rfind("locked", 0) == 0 && !lockable)
+            continue;
+        ASSERT_EQ(MakeForm(), "");
+        ShowPhotoSlides({Qt::red}, TQlvMode::Choice);
+        ConvertSmallAvi(path(c.output));
+        WaitForConversion();
+        EXPECT_EQ(Heading(), "Не удалось создать видео");
+        EXPECT_EQ(FinishText(), "Не удалось создать видео.\n" + c.told);
+    }
     fs::permissions(folder / "locked", fs::perms::owner_all);
-    EXPECT_EQ(Heading(), "Не удалось создать видео");
-    EXPECT_EQ(FinishText(),
-              "Не удалось создать видео.\nНет доступа на запись в папку: " + path("locked"));
 }
 
 TEST_F(ConversionOutcomes, DvdStoppedInItsTitleOffersNoDvd) {
@@ -240,7 +220,7 @@ TEST_F(ConversionOutcomes, DvdStoppedInItsTitleOffersNoDvd) {
         return form->ActionsOpenGL.FramesRendered() < 3 && form->Page() == TQlvPage::PageConvert;
     });
     Click(form->CloseButton);
-    WaitForFinish();
+    WaitForConversion();
     EXPECT_EQ(Heading(), "Создание видео было остановлено");
     EXPECT_FALSE(form->OpenFolderButton->isEnabled());
 }

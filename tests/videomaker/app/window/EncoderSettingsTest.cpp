@@ -38,27 +38,10 @@ TVideoStreamFacts VideoStreamOf(const std::string &File) {
     return facts;
 }
 
-class EncoderSettings : public QlvFormFixture {
-protected:
-    void LoadShow() {
-        AddPhotoSlide(WritePhoto(path("red.png"), Qt::red));
-        TConvertJob show;
-        show.SoundShow.TotalTime = SlideContainer->mAllTime;
-        form->SetShow("Show", show, 2);
-        form->show();
-        form->ApplyMode(TQlvMode::Choice);
-    }
-    void WaitForFinish() {
-        QElapsedTimer clock;
-        clock.start();
-        while (form->Page() == TQlvPage::PageConvert && clock.elapsed() < 60000)
-            QTest::qWait(20);
-        ASSERT_EQ(form->Page(), TQlvPage::PageFinish);
-    }
-};
+class EncoderSettings : public QlvFormFixture {};
 
 TEST_F(EncoderSettings, AviCarriesTheXvidFourCC) {
-    LoadShow();
+    ShowPhotoSlides({Qt::red}, TQlvMode::Choice);
     QTest::mouseClick(form->AviButton, Qt::LeftButton);
     ASSERT_EQ(form->Page(), TQlvPage::PageQuality);
     form->FrameQuality->PosBarFrameSize->setValue(0);
@@ -66,12 +49,12 @@ TEST_F(EncoderSettings, AviCarriesTheXvidFourCC) {
     ASSERT_EQ(chosen.OO.FileExt.substr(chosen.OO.FileExt.size() - 3), "avi");
     dialogs.SaveAnswers.push_back(path("made.avi"));
     QTest::mouseClick(form->NextButton, Qt::LeftButton);
-    WaitForFinish();
+    WaitForConversion();
     EXPECT_EQ(VideoStreamOf(path("made.avi")).Tag, MKTAG('X', 'V', 'I', 'D'));
 }
 
 TEST_F(EncoderSettings, HdVideoUsesTheHighProfile) {
-    LoadShow();
+    ShowPhotoSlides({Qt::red}, TQlvMode::Choice);
     QTest::mouseClick(form->HdButton, Qt::LeftButton);
     ASSERT_EQ(form->Page(), TQlvPage::PageQuality);
     TVideoOutputOptions chosen = form->GetPresetsVideoParams();
@@ -92,7 +75,7 @@ TEST_F(EncoderSettings, HdVideoUsesTheHighProfile) {
 }
 
 TEST_F(EncoderSettings, WebRouteNamesTheMp4ItWrites) {
-    LoadShow();
+    ShowPhotoSlides({Qt::red}, TQlvMode::Choice);
     form->ApplyMode(TQlvMode::Web);
     QTest::mouseClick(form->WebPageButton, Qt::LeftButton);
     ASSERT_EQ(form->Page(), TQlvPage::PageParams);

@@ -13,10 +13,15 @@
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ScriptedUserDialogs.h"
 #include "tests/support/WidgetTestApp.h"
+#include "tests/videomaker/app/SmallShow.h"
+
+#include <QElapsedTimer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -48,6 +53,29 @@ protected:
         SlideContainer->Clear();
         SlideContainer->SetAspect(2);
         return {};
+    }
+    // One-second photo slides of these colours, shown in the window as the program shows a
+    // loaded project, in Mode.
+    void ShowPhotoSlides(std::initializer_list<QColor> Colours, TQlvMode Mode) {
+        int n = 0;
+        for (const QColor &colour : Colours)
+            AddPhotoSlide(WritePhoto(path("photo" + std::to_string(n++) + ".png"), colour));
+        TConvertJob show;
+        show.SoundShow.TotalTime = SlideContainer->mAllTime;
+        form->SetShow("Show", show, 2);
+        form->show();
+        form->ApplyMode(Mode);
+    }
+    // Waits while Busy holds, at most a minute.
+    template <class Busy> void WaitWhile(Busy busy) {
+        QElapsedTimer clock;
+        clock.start();
+        while (busy() && clock.elapsed() < 60000)
+            QTest::qWait(10);
+    }
+    void WaitForConversion() {
+        WaitWhile([&] { return form->Page() == TQlvPage::PageConvert; });
+        ASSERT_EQ(form->Page(), TQlvPage::PageFinish);
     }
     void TearDown() override {
         form.reset();
