@@ -427,9 +427,8 @@ bool TQlvForm::ShowPagePresets(int CategoryIndex, bool OnlyCreate) {
         if (AppDataFolder.empty())
             AppDataFolder = EnsureAppDataManager().AppDirectory;
         frame->LoadDataBase(PresetsFolder, AppDataFolder);
-        if (frame->Database().CountGroups(0) + frame->Database().CountGroups(1) +
-                frame->Database().CountGroups(2) ==
-            0) {
+        // Without formats the page has nothing to offer: it goes again.
+        if (frame->Database().CountGroups(0) == 0) {
             QApplication::restoreOverrideCursor();
             return false;
         }

@@ -6,10 +6,16 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLinearGradient>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPalette>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <filesystem>
 
@@ -29,6 +35,66 @@ QIcon IconOf(const TBitmap32 &Bitmap) {
     return Bitmap.Empty() ? QIcon() : QIcon(QPixmap::fromImage(Bitmap.ToQImage()));
 }
 
+bool IsDark(const QWidget *Widget) {
+    return Widget->palette().color(QPalette::Base).lightness() < 128;
+}
+
+// A device cell: the icon above, the name word-wrapped in the lower 2.5 lines; the selected cell
+// and the last chosen one in their gradients, the last chosen one framed.
+class TDeviceCellDelegate : public QStyledItemDelegate {
+public:
+    TDeviceCellDelegate(TFramePagePresets &Page) : QStyledItemDelegate(&Page), FPage(Page) {}
+
+    void paint(QPainter *Painter, const QStyleOptionViewItem &Option,
+               const QModelIndex &Index) const override {
+        const QWidget *grid = Option.widget;
+        const bool dark = grid && IsDark(grid);
+        const QString name = Index.data(Qt::DisplayRole).toString();
+        const bool selected = (Option.state & QStyle::State_Selected) && !name.isEmpty();
+        const bool last = FPage.IsLastCell(Index.row(), Index.column());
+        const QRect r = Option.rect;
+        QColor text = Option.palette.color(QPalette::Text);
+        Painter->save();
+        Painter->fillRect(r, Option.palette.color(QPalette::Base));
+        auto gradient = [&](QColor Top, QColor Bottom) {
+            QLinearGradient g(r.topLeft(), r.bottomLeft());
+            g.setColorAt(0, Top);
+            g.setColorAt(1, Bottom);
+            Painter->fillRect(r, g);
+            text = Qt::black;
+        };
+        if (selected)
+            dark ? gradient({255, 232, 144}, {245, 160, 80})
+                 : gradient({154, 234, 253}, {72, 157, 242});
+        else if (last)
+            dark ? gradient({255, 255, 214}, {255, 220, 140})
+                 : gradient({214, 255, 255}, {140, 220, 255});
+        if (last) {
+            Painter->setPen(dark ? QColor(0, 101, 202) : QColor(202, 101, 0));
+            Painter->drawRect(r.adjusted(0, 0, -1, -1));
+        }
+        QFont font = Option.font;
+        font.setPixelSize(13);
+        Painter->setFont(font);
+        const int textH = int(QFontMetrics(font).height() * 2.5);
+        const QRect iconArea(r.left(), r.top(), r.width(), std::max(0, r.height() - textH));
+        const QIcon icon = Index.data(Qt::DecorationRole).value<QIcon>();
+        if (!icon.isNull()) {
+            const QSize size = icon.actualSize(Option.decorationSize.boundedTo(iconArea.size()));
+            icon.paint(
+                Painter,
+                QRect(iconArea.center() - QPoint(size.width() / 2, size.height() / 2), size));
+        }
+        Painter->setPen(text);
+        const QRect textArea(r.left() + 2, r.bottom() - textH, r.width() - 4, textH - 2);
+        Painter->drawText(textArea, Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, name);
+        Painter->restore();
+    }
+
+private:
+    TFramePagePresets &FPage;
+};
+
 } // namespace
 
 TFramePagePresets::TFramePagePresets(TVideoMakerHost &Host, QWidget *Parent)
@@ -47,7 +113,6 @@ TFramePagePresets::TFramePagePresets(TVideoMakerHost &Host, QWidget *Parent)
     DevicesList->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     DevicesList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DevicesList->setSelectionMode(QAbstractItemView::SingleSelection);
-    DevicesList->setIconSize(QSize(60, 60));
     DevicesList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // White by its palette, which the dark look replaces (a sheet of its own would win).
     QPalette white = DevicesList->palette();
@@ -66,12 +131,27 @@ TFramePagePresets::TFramePagePresets(TVideoMakerHost &Host, QWidget *Parent)
     layout->addWidget(GroupsList);
     layout->addLayout(right, 1);
 
-    connect(GroupsList, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem *item) { SelectGroup(GroupsList->row(item)); });
-    connect(DevicesList, &QTableWidget::cellClicked, this, &TFramePagePresets::CellChosen);
+    DevicesList->setItemDelegate(new TDeviceCellDelegate(*this));
+    DevicesList->setIconSize(QSize(90, 90));
+    DevicesList->setShowGrid(false);
+    DevicesList->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    DevicesList->setAutoScroll(false); // the cell under the mouse is selected where it is
+    DevicesList->viewport()->setMouseTracking(true);
+    GroupsList->viewport()->setMouseTracking(true);
+    GroupsList->viewport()->installEventFilter(this);
+    DevicesList->viewport()->installEventFilter(this);
+    UpdateDevicesTimer.setInterval(500);
+    UpdateDevicesTimer.setSingleShot(true);
+    connect(&UpdateDevicesTimer, &QTimer::timeout, this, [this] {
+        SelectGroup(GroupsList->currentRow());
+        GroupsList->setFocus();
+    });
+    connect(GroupsList, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
+        UpdateDevicesTimer.stop();
+        SelectGroup(GroupsList->row(item));
+        GroupsList->setFocus();
+    });
     connect(DevicesList, &QTableWidget::cellActivated, this, &TFramePagePresets::CellChosen);
-    connect(DevicesList, &QTableWidget::cellDoubleClicked, this,
-            &TFramePagePresets::CellDoubleClicked);
     connect(FindEdit, &QLineEdit::textChanged, this, &TFramePagePresets::FindChanged);
 }
 
@@ -177,15 +257,111 @@ void TFramePagePresets::SelectGroup(int Index) {
     PaintCells();
 }
 
-// The last chosen device of the shown group is tinted.
-void TFramePagePresets::PaintCells() {
+// The last chosen device's cell is drawn tinted and framed.
+void TFramePagePresets::PaintCells() { DevicesList->viewport()->update(); }
+
+bool TFramePagePresets::IsLastCell(int Row, int Column) const {
     const TGroupDevices *group = ShownGroup();
-    for (int i = 0; group && i < group->CountDevices(); ++i) {
-        const TDevicePresets *d = group->GetDevice(i);
-        QTableWidgetItem *item = DevicesList->item(i / kColumns, i % kColumns);
-        const bool last = d->GroupName() == LastGroup && d->FullName == LastDevice;
-        if (item)
-            item->setBackground(last ? QColor(140, 220, 255) : QColor(Qt::white));
+    const TDevicePresets *d = group ? group->GetDevice(Row * kColumns + Column) : nullptr;
+    return d && d->GroupName() == LastGroup && d->FullName == LastDevice;
+}
+
+void TFramePagePresets::SetDeviceItemIndex(int ACol, int ARow, bool ChangeTopRow) {
+    if (ARow >= 0 && ARow < DevicesList->rowCount() && ACol >= 0 && ACol < kColumns) {
+        DevicesList->setCurrentCell(ARow, ACol);
+        if (ChangeTopRow)
+            DevicesList->scrollToItem(DevicesList->item(ARow, ACol));
+    } else {
+        DevicesList->setCurrentCell(-1, -1);
+        DevicesList->clearSelection();
+    }
+    DevicesList->viewport()->update();
+}
+
+bool TFramePagePresets::eventFilter(QObject *Watched, QEvent *Event) {
+    if (Watched == GroupsList->viewport())
+        return GroupsEvent(Event) || QWidget::eventFilter(Watched, Event);
+    if (Watched == DevicesList->viewport())
+        return DevicesEvent(Event) || QWidget::eventFilter(Watched, Event);
+    return QWidget::eventFilter(Watched, Event);
+}
+
+// The mouse resting on a group shows it after a while; a click at once.
+bool TFramePagePresets::GroupsEvent(QEvent *Event) {
+    if (Event->type() != QEvent::MouseMove || GroupsList->count() == 0)
+        return false;
+    const QPoint at = static_cast<QMouseEvent *>(Event)->position().toPoint();
+    QListWidgetItem *item = GroupsList->itemAt(at);
+    const int row = item ? GroupsList->row(item) : GroupsList->count() - 1;
+    if (row != GroupsList->currentRow()) {
+        const QSignalBlocker block(GroupsList);
+        GroupsList->setCurrentRow(row);
+        UpdateDevicesTimer.start();
+    }
+    return false;
+}
+
+void TFramePagePresets::HoverCell(QPoint At) {
+    const QModelIndex index = DevicesList->indexAt(At);
+    if (index.isValid() && DevicesList->item(index.row(), index.column()))
+        SetDeviceItemIndex(index.column(), index.row(), false);
+    else
+        SetDeviceItemIndex(-1, -1, false);
+}
+
+// The cell under the mouse is the selected one; a press never moves it, the release over a
+// device chooses it, and the wheel moves one row.
+bool TFramePagePresets::DevicesEvent(QEvent *Event) {
+    switch (Event->type()) {
+    case QEvent::MouseMove: {
+        UpdateDevicesTimer.stop();
+        if (GroupsList->currentRow() != SelectGroupIndex) {
+            const QSignalBlocker block(GroupsList);
+            GroupsList->setCurrentRow(SelectGroupIndex);
+        }
+        HoverCell(static_cast<QMouseEvent *>(Event)->position().toPoint());
+        return false;
+    }
+    case QEvent::Leave:
+        SetDeviceItemIndex(-1, -1, false);
+        return false;
+    case QEvent::Enter:
+        if (!FindEdit->hasFocus())
+            DevicesList->setFocus();
+        return false;
+    case QEvent::MouseButtonPress:
+        return true;
+    case QEvent::MouseButtonRelease: {
+        const QModelIndex index =
+            DevicesList->indexAt(static_cast<QMouseEvent *>(Event)->position().toPoint());
+        if (index.isValid() && GroupsList->currentRow() >= 0)
+            CellChosen(index.row(), index.column());
+        return true;
+    }
+    case QEvent::MouseButtonDblClick: {
+        const QModelIndex index =
+            DevicesList->indexAt(static_cast<QMouseEvent *>(Event)->position().toPoint());
+        if (index.isValid())
+            CellDoubleClicked(index.row(), index.column());
+        return true;
+    }
+    case QEvent::Wheel: {
+        auto *wheel = static_cast<QWheelEvent *>(Event);
+        QScrollBar *bar = DevicesList->verticalScrollBar();
+        const int rows = DevicesList->rowCount();
+        if (wheel->angleDelta().y() < 0 && rows > 0) {
+            const int bottom =
+                DevicesList->rowViewportPosition(rows - 1) + DevicesList->rowHeight(rows - 1);
+            if (bottom <= 0 || bottom >= DevicesList->viewport()->height() - 10)
+                bar->setValue(bar->value() + 1);
+        } else if (wheel->angleDelta().y() > 0 && bar->value() > 0) {
+            bar->setValue(bar->value() - 1);
+        }
+        HoverCell(wheel->position().toPoint());
+        return true;
+    }
+    default:
+        return false;
     }
 }
 

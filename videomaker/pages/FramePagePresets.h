@@ -4,6 +4,7 @@
 
 #include "videomaker/PresetDatabase.h"
 
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -25,6 +26,8 @@ public:
     void SelectCategory(int CategoryIndex);
     void SelectGroup(int Index);
     bool SelectDevice(int Index);
+    // The grid's selected cell (-1, -1: none); ChangeTopRow scrolls until the cell is in view.
+    void SetDeviceItemIndex(int ACol, int ARow, bool ChangeTopRow);
     void SelectLastPresets();
     void LoadLastPresets();
     void SaveLastPresets() const;
@@ -38,6 +41,8 @@ public:
     QTableWidget *DevicesList = nullptr;
     QLineEdit *FindEdit = nullptr;
     QLabel *LabelNoPresets = nullptr;
+    // Shows the group the mouse rests on in the group list.
+    QTimer UpdateDevicesTimer;
 
     int Category = -1;
     int SelectGroupIndex = -1;
@@ -45,7 +50,16 @@ public:
     std::string LastDevice;
     std::string DatabaseFolder;
 
+    // The last chosen device's cell is framed and tinted; true for that cell.
+    bool IsLastCell(int Row, int Column) const;
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
 private:
+    bool GroupsEvent(QEvent *Event);
+    bool DevicesEvent(QEvent *Event);
+    void HoverCell(QPoint At);
     void FindChanged(const QString &Text);
     void CellChosen(int Row, int Column);
     void CellDoubleClicked(int Row, int Column);
