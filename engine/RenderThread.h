@@ -133,6 +133,8 @@ public:
     std::string lastFrameError() const;
     // Frames drawn per second since the last Play.
     double framesPerSecond() const;
+    // Frames drawn since the last Play.
+    int drawnFrames() const { return mFpsFrames.load(); }
     // The letterboxed viewport inside the window, and the window, as Resize set them.
     playback::TViewport viewport() const;
     int windowWidth() const { return mWindowWidth.load(); }

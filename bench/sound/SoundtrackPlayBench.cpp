@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "../support/BenchStripOwner.h"
+#include "../support/BenchTone.h"
 #include "platform/audio/AudioMixer.h"
 #include "editor/music/ActionsMusic.h"
 #include "editor/music/DlgCutMusic.h"
@@ -22,25 +23,6 @@ namespace {
 
 constexpr int SlideCount = 500;
 constexpr int MusicTracks = 20;
-
-// A 16-bit stereo tone as a plain WAV file.
-void WriteTone(const std::string &file, double seconds) {
-    const uint32_t frames = static_cast<uint32_t>(seconds * 44100);
-    const uint32_t bytes = frames * 4;
-    std::ofstream out(file, std::ios::binary);
-    auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char *>(&v), 4); };
-    auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char *>(&v), 2); };
-    out << "RIFF";
-    u32(36 + bytes);
-    out << "WAVEfmt ";
-    u32(16), u16(1), u16(2), u32(44100), u32(44100 * 4), u16(4), u16(16);
-    out << "data";
-    u32(bytes);
-    for (uint32_t i = 0; i < frames; ++i) {
-        const auto v = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440 * i / 44100.0));
-        u16(static_cast<uint16_t>(v)), u16(static_cast<uint16_t>(v));
-    }
-}
 
 class TBenchHost : public TMusicHost {
 public:
@@ -73,9 +55,9 @@ void BM_PlayFromTheMiddleOfALongShow(benchmark::State &state) {
     const std::string music = dir.path().toStdString() + "/music.wav";
     const std::string slide = dir.path().toStdString() + "/slide.wav";
     const std::string transition = dir.path().toStdString() + "/transition.wav";
-    WriteTone(music, 60);
-    WriteTone(slide, 6);
-    WriteTone(transition, 1.5);
+    WriteBenchTone(music, 60);
+    WriteBenchTone(slide, 6);
+    WriteBenchTone(transition, 1.5);
 
     TBenchHost host;
     double begin = 0;

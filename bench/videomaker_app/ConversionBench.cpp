@@ -1,16 +1,26 @@
-// The whole video maker chain without a window: a 20-photo show of 4000 x 3000 pictures (made
-// here) at 1920 x 1080, 30 fps, through the Full HD web choice. Prints frames per second of
-// render and read-back alone, of the encoder alone on the same frames, and of the whole
-// conversion, the processor time a frame of the last two, and the peak memory.
-// With a ".qlvp" project as the first argument, that show is converted instead. For profiling,
-// --whole-only stops after the whole conversion and --render-only runs the other two alone.
-// Usage: bench_qlvtovideo [--whole-only | --render-only] [show.qlvp] [output.mp4]
+// The whole video maker chain without a window, on a show like the ones users make: photos of
+// 4000 x 3000 (made here), 5 s slides with 1 s cross-fades, each photo filling the frame and
+// zooming from 1.0 to 1.1 over its slide, music with fades in and out; 1920 x 1080 at 30 fps
+// through the Full HD web choice. Prints the wall time, the processor time a frame and the peak
+// memory of the whole conversion; without --whole-only also frames per second of render and
+// read-back alone and of the encoder alone on the same frames.
+// With a ".qlvp" project as the first argument, that show is converted instead. --slides N
+// changes the number of slides (20), --player measures the player at 1280 x 720 on the show
+// instead of converting it.
+// Usage: bench_qlvtovideo [--whole-only | --render-only | --player] [--slides N] [show.qlvp]
+//                         [output.mp4]
 
 #include "../support/BenchPhotos.h"
+#include "../support/BenchTone.h"
 #include "engine/show/SlideContainer.h"
-#include "layers/LayerBackground.h"
+#include "engine/texturecache/TextureContainerGroup.h"
+#include "engine/transitions/TransitionKinds.h"
+#include "layers/BackgroundData.h"
 #include "layers/LayerImage.h"
+#include "platform/gl/GLContext.h"
 #include "platform/imaging/Imaging.h"
+#include "project/LayerRoutines.h"
+#include "sound/SoundtrackLayout.h"
 #include "videomaker/Image2Avi.h"
 #include "videomaker/app/ActionsOpenGLExport.h"
 #include "videomaker/app/ProjectLoad.h"
@@ -32,26 +42,61 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kSlides = 20;
+constexpr double kSlideSeconds = 5, kFadeSeconds = 1, kZoom = 1.1;
 
-void BuildShow() {
-    const std::vector<std::string> photos =
-        MakeBenchPhotos(fs::temp_directory_path() / "kalvaris-qlv-bench", kSlides);
+const fs::path &BenchFolder() {
+    static const fs::path folder = fs::temp_directory_path() / "kalvaris-qlv-bench";
+    return folder;
+}
+
+// The rectangle, in fractions of the frame, of a picture of PhotoAspect that fills a frame of
+// FrameAspect, enlarged by Scale about the centre.
+TFloatRect FillRect(double FrameAspect, double PhotoAspect, double Scale) {
+    double w = 1, h = FrameAspect / PhotoAspect;
+    if (h < 1)
+        w = 1 / h, h = 1;
+    w *= Scale, h *= Scale;
+    return {float(0.5 - w / 2), float(0.5 - h / 2), float(0.5 + w / 2), float(0.5 + h / 2)};
+}
+
+// One slide as the editor makes it from a photo: the background layer, the photo filling the
+// frame, and a second key frame at the slide's end that zooms it in.
+std::unique_ptr<TSlide> PhotoSlide(const std::string &Photo, double FrameAspect) {
+    auto slide = std::make_unique<TSlide>();
+    slide->mTimeLength = kSlideSeconds;
+    slide->mAnimationLength = kFadeSeconds;
+    slide->mAnimation = saAlphaNew;
+    AddBackgroundLayer(slide.get(), TBackgroundData(), SlideContainer.get());
+    TLayer *photo = AddImageLayer(kPlayerContext, slide.get(), Photo, fpmFit, nullptr, 1);
+    if (!photo)
+        throw std::runtime_error("The bench photo does not load: " + Photo);
+    const double photoAspect = 4000.0 / 3000.0;
+    SetKeyFrameNewPositionRel(photo, FillRect(FrameAspect, photoAspect, 1), 0);
+    auto end = std::make_unique<TKeyFrame>();
+    end->time = 1;
+    const int last = photo->mKeyFrames.Add(std::move(end));
+    SetKeyFrameNewPositionRel(photo, FillRect(FrameAspect, photoAspect, kZoom), last);
+    return slide;
+}
+
+void BuildShow(int Slides, TConvertJob &Job) {
+    const std::vector<std::string> photos = MakeBenchPhotos(BenchFolder(), Slides);
     SlideContainer = std::make_unique<TSlideContainer>();
     SlideContainer->Clear();
     SlideContainer->SetAspect(2);
     for (const std::string &path : photos) {
-        auto slide = std::make_unique<TSlide>();
-        slide->mTimeLength = 1;
-        slide->mAnimationLength = 0;
-        auto photo = std::make_unique<TLayerImage>();
-        photo->loadImage(path, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP, GL_UNSIGNED_BYTE);
-        photo->createGeometry(true);
-        slide->Add(std::move(photo));
+        auto slide = PhotoSlide(path, SlideContainer->GetAspect());
         slide->AddRef(0);
         SlideContainer->AddSlide(std::move(slide));
     }
     SlideContainer->updateSlideTime();
+    Job.SoundShow = SoundtrackShowOf(*SlideContainer);
+    const double seconds = SlideContainer->mAllTime;
+    const std::string music = (BenchFolder() / "music.wav").string();
+    WriteBenchTone(music, seconds + 1);
+    const auto ms = static_cast<int64_t>(seconds * 1000);
+    Job.Music.Tracks = {{music, 0, ms, 0}};
+    Job.Music.FadersEnabled = true;
 }
 
 class THost : public TConvertHost {
@@ -86,6 +131,8 @@ double ProcessCpuMs() {
 struct TRun {
     double Fps = 0;
     double CpuMsPerFrame = 0;
+    double Seconds = 0;
+    int64_t Frames = 0;
 };
 
 TRun WholeConversion(TActionsOpenGLExport &Renderer, const TLoadedProject &Loaded,
@@ -109,7 +156,8 @@ TRun WholeConversion(TActionsOpenGLExport &Renderer, const TLoadedProject &Loade
         Failed = true;
     }
     const double frames = double(chain.MaxFrameCount());
-    return {frames / (clock.elapsed() / 1000.0), (ProcessCpuMs() - cpu) / frames};
+    const double seconds = clock.elapsed() / 1000.0;
+    return {frames / seconds, (ProcessCpuMs() - cpu) / frames, seconds, chain.MaxFrameCount()};
 }
 
 // Render and read-back alone. Every tenth frame is kept for the encoder, copied into pictures
@@ -160,6 +208,36 @@ TRun EncoderAlone(const std::vector<TBitmap32> &Frames, int64_t Count,
 
 } // namespace
 
+// The player on the show at 1280 x 720, as the editor runs it (caches at playback quality), for
+// Seconds of play: frames drawn per second and processor time a frame.
+TRun PlayerRun(double Seconds) {
+    {
+        auto probe = platform::gl::GLContext::createOffscreen(16, 16);
+        probe->makeCurrent();
+        for (auto &cache : TextureContainerGroups)
+            cache.Init(false);
+        probe->doneCurrent();
+    }
+    RegisterEngineLayerKinds();
+    TLoadThread loader;
+    loader.Start();
+    TRenderThread thread(false);
+    thread.setOffscreenSize(1280, 720);
+    thread.Resize(1280, 720);
+    thread.Start();
+    thread.Play();
+    const double cpu = ProcessCpuMs();
+    const int before = thread.drawnFrames();
+    std::this_thread::sleep_for(std::chrono::duration<double>(Seconds));
+    const int frames = thread.drawnFrames() - before;
+    const TRun run{frames / Seconds, frames > 0 ? (ProcessCpuMs() - cpu) / frames : 0, Seconds,
+                   frames};
+    (void)TextureContainerGroups[kPlayerContext].ReleaseAll();
+    thread.Close();
+    loader.Close();
+    return run;
+}
+
 int main(int argc, char *argv[]) {
     QCoreApplication app(argc, argv);
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -170,16 +248,34 @@ int main(int argc, char *argv[]) {
         args.erase(it);
         return true;
     };
+    const auto number = [&args](const std::string &name, int fallback) {
+        const auto it = std::find(args.begin(), args.end(), name);
+        if (it == args.end() || it + 1 == args.end())
+            return fallback;
+        const int value = std::atoi((it + 1)->c_str());
+        args.erase(it, it + 2);
+        return value > 0 ? value : fallback;
+    };
     const bool wholeOnly = option("--whole-only");
     const bool renderOnly = option("--render-only");
+    const bool player = option("--player");
+    const int slides = number("--slides", 20);
     const bool fromProject = !args.empty() && args[0].ends_with(".qlvp");
     const size_t outputArg = fromProject ? 1 : 0;
     const std::string output =
         args.size() > outputArg ? args[outputArg]
                                 : (fs::temp_directory_path() / "kalvaris-qlv-bench.mp4").string();
+    TLoadedProject loaded;
+    if (player) {
+        BuildShow(slides, loaded.ShowPart);
+        const TRun run = PlayerRun(30);
+        std::printf("player 1280x720: %.1f fps, %.1f ms processor time a frame, %lld frames\n",
+                    run.Fps, run.CpuMsPerFrame, static_cast<long long>(run.Frames));
+        SlideContainer.reset();
+        return 0;
+    }
     TActionsOpenGLExport renderer;
     renderer.CreateOpenGL();
-    TLoadedProject loaded;
     if (fromProject) {
         std::string error;
         if (!LoadQlvProject(args[0], loaded, error)) {
@@ -187,8 +283,7 @@ int main(int argc, char *argv[]) {
             return 2;
         }
     } else {
-        BuildShow();
-        loaded.ShowPart.SoundShow.TotalTime = SlideContainer->mAllTime;
+        BuildShow(slides, loaded.ShowPart);
     }
     TVideoOldFormats formats(2);
     TVideoOutputOptions params = formats.GetPresets(kVideoTypeWeb, 4);
@@ -198,21 +293,24 @@ int main(int argc, char *argv[]) {
 
     const TRun whole = renderOnly ? TRun() : WholeConversion(renderer, loaded, params, output);
     const double wholePeak = PeakMemoryMB();
-    double render = 0;
-    TRun encode;
-    if (!wholeOnly) {
-        std::vector<TBitmap32> frames;
-        int64_t count = 0;
-        render = RenderAlone(frames, count);
-        encode = EncoderAlone(frames, count, params, output + ".alone.mp4");
+    if (!renderOnly)
+        std::printf("ours: %lld frames, wall %.1f s, %.1f ms processor time a frame, peak memory "
+                    "%.0f MB\n",
+                    static_cast<long long>(whole.Frames), whole.Seconds, whole.CpuMsPerFrame,
+                    wholePeak);
+    if (wholeOnly) {
+        SlideContainer.reset();
+        return Failed ? 1 : 0;
     }
+    std::vector<TBitmap32> frames;
+    int64_t count = 0;
+    const double render = RenderAlone(frames, count);
+    const TRun encode = EncoderAlone(frames, count, params, output + ".alone.mp4");
     std::printf("render+readback %.1f fps\nencoder alone %.1f fps (%.1f ms processor time a "
-                "frame)\nwhole conversion %.1f fps (%.0f %% of the encoder; %.1f ms processor time "
-                "a frame)\npeak memory %.0f MB (whole conversion), %.0f MB (with the frames kept "
-                "for the encoder)\n",
+                "frame)\nwhole conversion %.1f fps (%.0f %% of the encoder)\npeak memory %.0f MB "
+                "(with the frames kept for the encoder)\n",
                 render, encode.Fps, encode.CpuMsPerFrame, whole.Fps,
-                encode.Fps > 0 ? whole.Fps * 100 / encode.Fps : 0, whole.CpuMsPerFrame, wholePeak,
-                PeakMemoryMB());
+                encode.Fps > 0 ? whole.Fps * 100 / encode.Fps : 0, PeakMemoryMB());
     SlideContainer.reset();
     return Failed ? 1 : 0;
 }
