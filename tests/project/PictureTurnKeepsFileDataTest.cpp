@@ -24,7 +24,8 @@ std::vector<uint8_t> dataFile(const std::string &name) {
 }
 
 bool contains(const std::vector<uint8_t> &bytes, const std::string &text) {
-    return std::search(bytes.begin(), bytes.end(), text.begin(), text.end()) != bytes.end();
+    const std::vector<uint8_t> wanted(text.begin(), text.end());
+    return std::search(bytes.begin(), bytes.end(), wanted.begin(), wanted.end()) != bytes.end();
 }
 
 class PictureTurn : public ::testing::Test {
@@ -53,7 +54,7 @@ TEST_F(PictureTurn, PngKeepsItsCaptionAndTurnsItsPixelProportions) {
     EXPECT_TRUE(contains(turned, "taken at the lake"));
     // 3000 x 1000 pixels per metre become 1000 x 3000.
     const std::string swapped("pHYs\0\0\x03\xE8\0\0\x0B\xB8\x01", 13);
-    EXPECT_TRUE(contains(turned, swapped)) << std::string(turned.begin(), turned.end());
+    EXPECT_TRUE(contains(turned, swapped));
     const TBitmap32 bitmap = imaging::decodeMemory(turned, file).bitmap;
     ASSERT_EQ(bitmap.Width(), 1);
     ASSERT_EQ(bitmap.Height(), 2);
