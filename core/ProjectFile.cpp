@@ -146,6 +146,11 @@ void TProjectFile::OpenFile(bool ReadOnly, int OffsetFromEnd, bool AutoClose) {
     const QString name = QString::fromStdString(FFileName);
     if (ReadOnly) {
         auto file = std::make_unique<QFile>(name);
+        // Opening a FIFO would wait for a writer for ever, and a device may never end.
+        std::error_code error;
+        if (!FFileName.empty() && !std::filesystem::is_regular_file(FFileName, error))
+            throw EProjectFileError(fileError("Cannot open file", FFileName, "not a regular file"),
+                                    FFileName);
         if (FFileName.empty() || !file->open(QIODevice::ReadOnly))
             throw EProjectFileError(fileError("Cannot open file", FFileName, file->errorString()),
                                     FFileName);
@@ -421,7 +426,7 @@ void TProjectFile::WriteFile(TElementDocXML *ElementDocXML, const std::string &T
     WriteInteger(element, "BeginPos", FileStream->pos());
     QByteArray bytes;
     QFile source(QString::fromStdString(FileName));
-    if (!FileName.empty() && source.open(QIODevice::ReadOnly))
+    if (FileExists(FileName) && source.open(QIODevice::ReadOnly))
         bytes = source.readAll(); // a file that cannot be read is stored as 0 bytes
     writeCountedString(ExtractFileName(FileName));
     writeInt64(bytes.size());

@@ -150,7 +150,8 @@ bool FileExistsWithPath(std::string_view path) {
         return false;
     std::error_code error;
     const fs::path local(NormalizeStoredPath(path));
-    return fs::exists(local, error) && !fs::is_directory(local, error);
+    // Devices and FIFOs are no files to read: /dev/zero never ends, a FIFO waits for a writer.
+    return fs::is_regular_file(local, error);
 }
 
 std::string ExtractParentFolder(std::string_view folderPath) {

@@ -47,7 +47,14 @@ constexpr unsigned MbIconError = 0x10, MbIconQuestion = 0x20, MbIconInformation 
 const char *const SaveQuestion = "Проект был изменен. Сохранить изменения?";
 const char *const SaveFailed = "Не удалось сохранить файл проекта. Возможно файл занят другой "
                                "программой или отсуствуют права на запись файлов.";
+const char *const SaveFailedDiskFull =
+    "Не удалось сохранить файл проекта: на диске недостаточно свободного места. Освободите место "
+    "на диске или сохраните проект на другой диск.";
 const char *const ProjectFilter = "Файлы проектов (*.qlvp)|*.qlvp|Все файлы (*.*)|*.*";
+
+const char *saveFailedText(const std::string &Error) {
+    return IsDiskFullError(Error) ? SaveFailedDiskFull : SaveFailed;
+}
 
 // One command = one undo step: nested commands record nothing until it ends, also on failure.
 class HistoryLock {
@@ -68,7 +75,11 @@ bool isExistingFile(const std::string &path) {
 
 // folder + name without extension + ".backup"
 std::string backupBeside(const std::string &project) {
-    return std::filesystem::path(project).replace_extension(".backup").string();
+    std::filesystem::path backup = std::filesystem::path(project).replace_extension(".backup");
+    // A project named "x.backup" would be its own backup, overwritten and then deleted.
+    if (backup == std::filesystem::path(project))
+        backup += ".backup";
+    return backup.string();
 }
 
 std::string newProjectBackup() { return GetAppDataFolder() + "LastProject.backup"; }
@@ -316,7 +327,7 @@ bool TActionsProject::SaveProject(bool SaveAs, bool ShowFirstSave) {
             DeleteBackupProject();
             IsModified = false;
         } else {
-            Dialogs.Message(SaveFailed, MbIconInformation);
+            Dialogs.Message(saveFailedText(LastError), MbIconInformation);
         }
         UpdateProjectName();
         return ok;
@@ -332,7 +343,7 @@ bool TActionsProject::SaveProject(bool SaveAs, bool ShowFirstSave) {
                 IsModified = false;
                 result = true;
             } else {
-                Dialogs.Message(SaveFailed, MbIconInformation);
+                Dialogs.Message(saveFailedText(LastError), MbIconInformation);
             }
         }
     }

@@ -85,6 +85,21 @@ void dropTrailingPairs(TFontGeometry &g) {
         g.Indices.resize(g.Indices.size() - 2);
 }
 
+// A damaged file may name a vertex the glyph does not have: the triangle goes as a whole, so
+// that the triangles after it keep their own corners (and a cut-off last one goes too).
+void keepWholeTriangles(TFontGeometry &g) {
+    size_t kept = 0;
+    for (size_t i = 0; i + 2 < g.Indices.size(); i += 3) {
+        const bool inside = std::all_of(g.Indices.begin() + i, g.Indices.begin() + i + 3,
+                                        [&](uint16_t v) { return v < g.Vertices.size(); });
+        if (!inside)
+            continue;
+        std::copy(g.Indices.begin() + i, g.Indices.begin() + i + 3, g.Indices.begin() + kept);
+        kept += 3;
+    }
+    g.Indices.resize(kept);
+}
+
 std::vector<TFontGeometry> readPolygons(ByteReader &in, const char *what) {
     const size_t n = in.count(in.read<int32_t>(what), geometryRecordMin, what);
     std::vector<TFontGeometry> polygons;
@@ -109,6 +124,7 @@ THashItem readHashItem(ByteReader &in) {
     item.Symbol.PlusPolygons = readPolygons(in, "outer outlines");
     item.Symbol.MinusPolygons = readPolygons(in, "holes");
     item.Symbol.Triangles = readFontGeometry(in);
+    keepWholeTriangles(item.Symbol.Triangles);
     return item;
 }
 

@@ -140,12 +140,15 @@ std::string TLayerImage::missingSource(int aGpuNum) {
 }
 
 void TLayerImage::AddRef(int aGpuNum) {
+    // The render target of a nested slide first: it holds a whole framebuffer.
+    TextureContainerGroups[aGpuNum].GetFrameRenderer().AddRef(mFrameRenderer[aGpuNum]);
     for (const TID *id : {&mTextureId, &mMaskId, &mBackgroundId})
         if (!id->empty())
             TextureContainerGroups[aGpuNum].AddRef(*id);
 }
 
 void TLayerImage::Release(int aGpuNum) {
+    TextureContainerGroups[aGpuNum].GetFrameRenderer().Release(mFrameRenderer[aGpuNum]);
     for (const TID *id : {&mTextureId, &mMaskId, &mBackgroundId})
         if (!id->empty())
             TextureContainerGroups[aGpuNum].Release(*id);
@@ -274,10 +277,20 @@ void TLayerImage::updateGeometry(int aGpuNum, const TAABB2 &screenBox, float aTi
     for (int id = 0; id < KeyFrameValueSlots; ++id)
         UpdateOldValue(static_cast<TKeyFrameValues>(id), aGpuNum);
     SetKeyFrameOldValue(KeyFrameValueContur, aGpuNum, c);
-    updateRings(aGpuNum, c, c1);
+    updateRings(aGpuNum, e, c, c1);
 }
 
-void TLayerImage::updateRings(int g, double c, double c1) {
+bool TLayerImage::maskOffCentre() const {
+    for (int i = 0; i < mKeyFrames.Count(); ++i) {
+        const auto &v = mKeyFrames.GetItems(i)->KeyFrameValue;
+        if (v[KeyFrameValueMaskPosX] != 0.5 || v[KeyFrameValueMaskPosY] != 0.5 ||
+            v[KeyFrameValueMaskScaleX] != 1 || v[KeyFrameValueMaskScaleY] != 1)
+            return true;
+    }
+    return false;
+}
+
+void TLayerImage::updateRings(int g, double e, double c, double c1) {
     const double A = lastUsed(KeyFrameValueAlpha, g) * mGlobalAlpha;
     const double Ai = A * lastUsed(KeyFrameValueAlphaImage, g);
     const double B = lastUsed(KeyFrameValueBorder, g);
@@ -314,8 +327,14 @@ void TLayerImage::updateRings(int g, double c, double c1) {
 
     geom.ChangeRingPos(0, mx, my, sx * ic, sy * ic, c);
     mGeomDirka.ChangeRingPos(0, mx, my, 0, 0, c1);
-    if (isPictureKind())
+    if (isPictureKind() && !mMaskId.empty() && maskOffCentre()) {
+        // The whole picture, soft edge included, shrinks to the mask's place.
+        const double e2 = 2 * e - 1;
+        mGeomDirka.ChangeRingPos(1, mx, my, sx * e2 * ic1, sy * e2 * ic1, c1);
+        mGeomDirka.ChangeRingPos(2, mx, my, sx, sy, c1);
+    } else if (isPictureKind()) {
         mGeomDirka.ChangeRingPos(1, mx, my, sx * ic, sy * ic, c);
+    }
 
     const TVector4 color{mColor.x, mColor.y, mColor.z, 1};
     auto ringColor = [&](TGeometry &geometry, int ring, double alpha) {
@@ -544,6 +563,8 @@ void RegisterEngineLayerKinds() {
     // (fills, texts, plain paths of generated pictures) are left out of the list.
     hooks.sourceFile = [](const TLayer &layer) -> std::string {
         const auto *image = dynamic_cast<const TLayerImage *>(&layer);
+        if (image && layer.name == "video")
+            return image->mTextureId.Path; // a clip is its own source
         if (!image || layer.name != "image" || !image->mTextureId.Path.starts_with("*IMAGEDATA*"))
             return {};
         TEffectsAndCropData data;

@@ -65,7 +65,11 @@ protected:
                     const std::vector<TCustomVertex> &rounded);
     void placeInPools();
     // The per-frame ring update of context g (scales, border, mask, colours, box, pools).
-    void updateRings(int aGpuNum, double c, double c1);
+    // e: the edge factor of the on-screen size; c, c1: the contours it gives with and without a
+    // mask.
+    void updateRings(int aGpuNum, double e, double c, double c1);
+    // Some key frame moves or scales the mask away from the whole picture.
+    bool maskOffCentre() const;
     void renderBody(int aGpuNum, bool shadowPass);
     bool isPictureKind() const { return name == "image" || name == "video"; }
     double lastUsed(TKeyFrameValues id, int aGpuNum) const {

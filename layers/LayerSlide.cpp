@@ -7,14 +7,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/ZelUtils.h"
 #include "engine/base/Numbers.h"
+#include "engine/gpu/FrameBufferObject.h"
 #include "engine/gpu/GLExtensions.h"
 #include "engine/show/ShowRenderer.h"
 #include "engine/show/SlideContainer.h"
 #include "engine/show/SlideRender.h"
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "engine/transitions/TransitionKinds.h"
-#include "core/ZelUtils.h"
 
 namespace {
 
@@ -363,11 +364,11 @@ void TLayerSlide::renderNestedSlide(const TAABB2 &screenBox, float aTime, float 
         return; // the target keeps its last picture
 
     TFrameRendererContainer &targets = TextureContainerGroups[kPlayerContext].GetFrameRenderer();
-    GLint before = 0, after = 0;
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &before);
+    // A pass that began is drawn and ended, also when the driver has no framebuffer objects and
+    // the pass draws into the back buffer to copy from (its binding then stays as it was).
+    const int passesBefore = TFrameBufferObject::activePasses();
     targets.BeforeRenderToTexture(mFrameRenderer[kPlayerContext], 0);
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &after);
-    const bool targetBound = after != before;
+    const bool targetBound = TFrameBufferObject::activePasses() > passesBefore;
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <unordered_map>
 
 #include "engine/base/Numbers.h"
 #include "engine/texturecache/TextureContainerGroup.h"
@@ -390,9 +391,14 @@ template <typename Item> std::string TPresetList<Item>::LoadParams() {
         TProjectFile file;
         TElementDocXML *root = OpenDocumentRoot(file, fileName);
         const int64_t count = std::clamp<int64_t>(file.ReadInteger(root, "Count", 0), 0, 100000);
+        // One pass over the root: looking each preset up by a scan made big files load slowly.
+        std::unordered_map<std::string, TElementDocXML *> presets;
+        for (TElementDocXML *child : root->Elements())
+            presets.emplace(child->Name, child);
         for (int64_t i = 0; i < count; ++i) {
             auto item = std::make_unique<Item>();
-            item->LoadFromXML(&file, file.GetElementXML("Preset" + std::to_string(i), root));
+            const auto found = presets.find("Preset" + std::to_string(i));
+            item->LoadFromXML(&file, found == presets.end() ? nullptr : found->second);
             ParamsList.push_back(std::move(item));
         }
     } catch (const std::exception &error) {

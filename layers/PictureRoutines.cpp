@@ -12,10 +12,12 @@
 #include <QIODevice>
 #include <QPainter>
 
-#include "engine/base/Numbers.h"
-#include "platform/imaging/Imaging.h"
 #include "core/AppLog.h"
 #include "core/ZelUtils.h"
+#include "engine/base/Numbers.h"
+#include "engine/base/RenderContextIds.h"
+#include "engine/texturecache/TextureContainerGroup.h"
+#include "platform/imaging/Imaging.h"
 
 namespace imaging = platform::imaging;
 
@@ -31,6 +33,9 @@ std::string lowerExtension(const std::string &fileName) {
     return ext;
 }
 
+// The texture side assumed before a render context has said what it takes.
+constexpr int kUnknownTextureLimit = 8192;
+
 imaging::DecodeOptions decodeOptions(const std::string &fileName, int maxWidth, int maxHeight) {
     imaging::DecodeOptions options;
     if (maxWidth > 0 && maxHeight > 0) {
@@ -38,6 +43,10 @@ imaging::DecodeOptions decodeOptions(const std::string &fileName, int maxWidth, 
         options.wantHeight = maxHeight;
     }
     options.forceJpeg = lowerExtension(fileName) == ".mask";
+    // A picture is never decoded larger than a texture can hold: a few hundred bytes of JPEG
+    // may claim 32768 x 8192 pixels.
+    const uint32_t limit = TextureContainerGroups[kPlayerContext].GetMaxTextureSize();
+    options.maxSide = limit > 0 ? int(std::min<uint32_t>(limit, 16384)) : kUnknownTextureLimit;
     return options;
 }
 
@@ -259,6 +268,8 @@ std::string RotateImageFile(const std::string &FileName, uint8_t Turn) {
         std::vector<uint8_t> turned;
         if (IsJpegFile(FileName)) {
             turned = imaging::transformJpeg(bytes, Turn, FileName);
+        } else if (imaging::detectFormat(bytes, FileName) == imaging::ImageFormat::Png) {
+            turned = imaging::turnPng(bytes, Turn, FileName);
         } else {
             imaging::DecodeOptions asStored;
             asStored.applyExifOrientation = false;

@@ -174,9 +174,8 @@ std::string AddMediaFileToCollection(const std::string &Path, bool GroupByType,
     if (isInsideFolder(path, folders.ProgramFolder))
         return programRelative(path, folders.ProgramFolder);
 
-    const std::string key = ToLower(path);
-    const auto found = std::find_if(SourcePaths->begin(), SourcePaths->end(),
-                                    [&](const std::string &s) { return ToLower(s) == key; });
+    // Paths differing only in case are different files here.
+    const auto found = std::find(SourcePaths->begin(), SourcePaths->end(), path);
     const std::string ext = ExtractFileExt(path);
     if (found != SourcePaths->end()) {
         const size_t index = static_cast<size_t>(found - SourcePaths->begin());

@@ -1,6 +1,7 @@
 #include "project/ProjectDocument.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -31,6 +32,16 @@ void letCachesBindAgain() {
         cache.canBind();
     for (auto &pool : GeometryContainers)
         pool.CanBind();
+}
+
+const std::string kDiskFull = "The disk is full. ";
+
+// The system's own texts of a full disk and a used-up quota, as the file layer passes them on.
+bool writtenOnAFullDisk(const std::string &what) {
+    for (const int code : {ENOSPC, EDQUOT})
+        if (what.find(std::generic_category().message(code)) != std::string::npos)
+            return true;
+    return false;
 }
 
 void endWithOneSlide(TSlideContainer *Container) {
@@ -65,7 +76,18 @@ void readSlides(TProjectFile &file, TSlideContainer *Container, const TShowReadO
         options.PlaceholderMode = o.PlaceholderMode;
         options.BaseFolder = baseFolder;
         options.ReadPreview = o.WithMedia && o.ReadPreviews;
+        if (o.Progress && o.Progress->Cancel)
+            options.Cancelled = [&o, i, count] {
+                // The progress window answers its cancel button during a long slide too.
+                if (o.Progress->OnProgress)
+                    o.Progress->OnProgress(double(i + 1) / count);
+                return o.Progress->Cancel->load();
+            };
         LoadSlideFromXML(Container, added, element, &file, options);
+        if (options.Cancelled && options.Cancelled()) {
+            cancelled = true;
+            return;
+        }
     }
 }
 
@@ -208,7 +230,9 @@ TDocumentResult SaveSlideShowToFile(const std::string &FileName, const TShowWrit
         file.FlushXML();
         file.CloseFile();
     } catch (const std::exception &e) {
-        return {false, "The project could not be written to \"" + temp + "\": " + e.what()};
+        const std::string error =
+            "The project could not be written to \"" + temp + "\": " + e.what();
+        return {false, writtenOnAFullDisk(e.what()) ? kDiskFull + error : error};
     }
     // One rename replaces the old project, so that it is never lost half-way.
     std::error_code error;
@@ -218,6 +242,8 @@ TDocumentResult SaveSlideShowToFile(const std::string &FileName, const TShowWrit
                            FileName + "\": " + error.message()};
     return {true, {}};
 }
+
+bool IsDiskFullError(const std::string &Error) { return Error.rfind(kDiskFull, 0) == 0; }
 
 // ---- reader
 

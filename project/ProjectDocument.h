@@ -45,6 +45,9 @@ struct TDocumentResult {
     explicit operator bool() const { return Ok; }
 };
 
+// An Error text of a save that failed because the disk (or the user's quota) is full.
+bool IsDiskFullError(const std::string &Error);
+
 // The temporary name beside FileName that a save writes first: name + ".qlvp.tmp", or with
 // "_" and the first free number before ".qlvp.tmp".
 std::string ProjectTempFileName(const std::string &FileName);

@@ -8,8 +8,13 @@
 #include <cmath>
 #include <functional>
 #include <typeindex>
+#include <unordered_map>
 #include <vector>
 
+#include "core/AppLog.h"
+#include "core/ProjectFile.h"
+#include "core/SimploXML.h"
+#include "core/ZelUtils.h"
 #include "engine/base/Numbers.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
@@ -18,12 +23,9 @@
 #include "layers/FontContainer.h"
 #include "layers/LayerBackground.h"
 #include "layers/LayerSnow.h"
-#include "layers/ZelOpenGLLayers.h"
 #include "layers/PictureRoutines.h"
-#include "core/ProjectFile.h"
+#include "layers/ZelOpenGLLayers.h"
 #include "project/SlideShowSettings.h"
-#include "core/SimploXML.h"
-#include "core/ZelUtils.h"
 
 namespace {
 
@@ -157,33 +159,51 @@ TOrvEasingMode easingMode(int64_t value, TOrvEasingMode fallback) {
     return static_cast<TOrvEasingMode>(value);
 }
 
-// The text of the occurrence-th child named Name (exactly), the last one when there are fewer;
-// nullptr for none. Each key frame keeps its own pending placement this way, while files with
-// one group give that group to every key frame.
-const std::string *nthValue(TElementDocXML *parent, const char *Name, int occurrence) {
-    const TBlockDocXML found = parent->ElementsByName(Name);
-    if (found.empty())
-        return nullptr;
-    return &found[std::min<size_t>(size_t(occurrence), found.size() - 1)]->Text;
-}
+// The children of an element by exact name, gathered in one pass: a layer may hold thousands
+// of key frames, and looking each one up by a scan of all children took minutes.
+class ChildrenByName {
+public:
+    explicit ChildrenByName(const TElementDocXML *parent) {
+        for (TElementDocXML *child : parent->Elements())
+            mChildren[child->Name].push_back(child);
+    }
+    TElementDocXML *first(const std::string &name) const {
+        const auto found = mChildren.find(name);
+        return found == mChildren.end() ? nullptr : found->second.front();
+    }
+    // The text of the occurrence-th child named Name, the last one when there are fewer;
+    // nullptr for none. Each key frame keeps its own pending placement this way, while files
+    // with one group give that group to every key frame.
+    const std::string *nthText(const std::string &name, int occurrence) const {
+        const auto found = mChildren.find(name);
+        if (found == mChildren.end())
+            return nullptr;
+        const TBlockDocXML &all = found->second;
+        return &all[std::min<size_t>(size_t(occurrence), all.size() - 1)]->Text;
+    }
 
-double nthDouble(TElementDocXML *parent, const char *Name, int occurrence, double fallback) {
-    const std::string *text = nthValue(parent, Name, occurrence);
+private:
+    std::unordered_map<std::string, TBlockDocXML> mChildren;
+};
+
+double nthDouble(const ChildrenByName &children, const char *Name, int occurrence,
+                 double fallback) {
+    const std::string *text = children.nthText(Name, occurrence);
     double value = fallback;
     if (text && TProjectFile::TextToDouble(*text, value))
         return value;
     return fallback;
 }
 
-bool nthBoolean(TElementDocXML *parent, const char *Name, int occurrence, bool fallback) {
-    const std::string *text = nthValue(parent, Name, occurrence);
+bool nthBoolean(const ChildrenByName &children, const char *Name, int occurrence, bool fallback) {
+    const std::string *text = children.nthText(Name, occurrence);
     double value = 0;
     if (text && TProjectFile::TextToDouble(*text, value))
         return value != 0;
     return fallback;
 }
 
-void readPendingPlacement(TElementDocXML *layer, int k, TKeyFrame &frame) {
+void readPendingPlacement(const ChildrenByName &layer, int k, TKeyFrame &frame) {
     frame.IsFoundNewPosition = nthBoolean(layer, "FNPos", k, frame.IsFoundNewPosition);
     TFloatRect &r = frame.NewPosition;
     r.Left = float(nthDouble(layer, "NPos1", k, r.Left));
@@ -194,6 +214,10 @@ void readPendingPlacement(TElementDocXML *layer, int k, TKeyFrame &frame) {
     frame.NewScale.X = float(nthDouble(layer, "FNSclX", k, frame.NewScale.X));
     frame.NewScale.Y = float(nthDouble(layer, "FNSclY", k, frame.NewScale.Y));
 }
+
+// Long reads ask now and then whether the user stopped the load.
+bool cancelled(const TSlideReadOptions &o) { return o.Cancelled && o.Cancelled(); }
+constexpr int kCancelCheckEvery = 256;
 
 // slideLength 0 reads the time only from "time".
 void readKeyFrame(TProjectFile &file, TElementDocXML *element, TKeyFrame &frame,
@@ -225,7 +249,7 @@ void readKeyFrame(TProjectFile &file, TElementDocXML *element, TKeyFrame &frame,
 }
 
 void readKeyFrames(TProjectFile &file, TElementDocXML *layerElement, TLayer &layer,
-                   double slideLength, bool oldRectangle) {
+                   double slideLength, bool oldRectangle, const TSlideReadOptions &o) {
     const int64_t count = file.ReadInteger(layerElement, "KeyFrameCount", 0);
     if (count <= 0)
         return;
@@ -240,13 +264,16 @@ void readKeyFrames(TProjectFile &file, TElementDocXML *layerElement, TLayer &lay
             easingMode(file.ReadInteger(layerElement, keyFrameModeKey(i), mode), mode);
     // Stored counts come from outside: the elements themselves bound the loop.
     const int limit = int(std::min<int64_t>(count, layerElement->Count()));
+    const ChildrenByName children(layerElement);
     for (int k = 0; k < limit; ++k) {
-        TElementDocXML *element = file.GetElementXML("KeyFrame" + std::to_string(k), layerElement);
+        if (k % kCancelCheckEvery == kCancelCheckEvery - 1 && cancelled(o))
+            return;
+        TElementDocXML *element = children.first("KeyFrame" + std::to_string(k));
         if (!element)
             continue;
         auto frame = std::make_unique<TKeyFrame>();
         readKeyFrame(file, element, *frame, slideLength);
-        readPendingPlacement(layerElement, k, *frame);
+        readPendingPlacement(children, k, *frame);
         if (oldRectangle) {
             frame->KeyFrameValue[KeyFrameValueScaleX] *= 2;
             frame->KeyFrameValue[KeyFrameValueScaleY] *= 2;
@@ -612,15 +639,15 @@ void writeKindData(TProjectFile &file, TElementDocXML *e, TLayer &layer,
     }
 }
 
+// The photo placeholder of a template, or what it became when the template was opened for
+// filling; names compare without case, as the template format writes them either way.
 bool isPlaceholderPicture(const std::string &path) {
-    const std::string name = ExtractFileName(NormalizeStoredPath(path));
-    std::string folder = path.substr(0, path.size() - name.size());
-    std::string lower = folder;
-    std::transform(lower.begin(), lower.end(), lower.begin(), ::tolower);
-    std::string resources = resourcesFolder();
-    std::transform(resources.begin(), resources.end(), resources.begin(), ::tolower);
-    const bool shipped = lower == resources || name == "gray_image_kalvaris_pro.jpg";
-    return shipped && (name == "gray_image_kalvaris_pro.jpg" || name == "doubleclick.jpg");
+    const std::string file = NormalizeStoredPath(path);
+    const std::string name = ToLower(ExtractFileName(file));
+    if (name == "gray_image_kalvaris_pro.jpg")
+        return true;
+    const std::string folder = file.substr(0, file.size() - ExtractFileName(file).size());
+    return name == "doubleclick.jpg" && folder == resourcesFolder();
 }
 
 // groupCounter 0 gives placeholder photos no group.
@@ -829,10 +856,15 @@ void readTransitionPart(TSlideContainer *container, TSlide &slide, TElementDocXM
     loadMask(container, &slide, file.ReadString(e, "TransitionMask", ""), previousKind, o,
              restoring);
     slide.mTransitionSlidePath = file.ReadString(e, "TransitionSlidePath", "");
-    if (TElementDocXML *nested = file.GetElementXML("TransitionSlide", e)) {
+    TElementDocXML *nested = file.GetElementXML("TransitionSlide", e);
+    if (nested && o.InsideTransitionSlide) {
+        // The format nests one level; deeper copies are damage and would exhaust the stack.
+        AppLog().LogI("A transition slide inside a transition slide is not read");
+    } else if (nested) {
         slide.mTransitionSlide = std::make_unique<TSlide>();
         TSlideReadOptions nestedOptions = o;
         nestedOptions.Index = -1;
+        nestedOptions.InsideTransitionSlide = true;
         LoadSlideFromXML(container, slide.mTransitionSlide.get(), nested, &file, nestedOptions);
     } else if (restoring) {
         slide.mTransitionSlide.reset();
@@ -942,8 +974,11 @@ void LoadSlideFromXML(TSlideContainer *Container, TSlide *Slide, TElementDocXML 
 
     int groupCounter = 1;
     const int limit = int(std::min<int64_t>(layerCount, e->Count()));
+    const ChildrenByName children(e);
     for (int j = 0; j < limit; ++j) {
-        TElementDocXML *le = file.GetElementXML("Layer" + std::to_string(j), e);
+        if (cancelled(Options))
+            break;
+        TElementDocXML *le = children.first("Layer" + std::to_string(j));
         if (!le)
             continue;
         auto made = CreateLayerByClassName(file.ReadString(le, "Class", ""));
@@ -956,7 +991,7 @@ void LoadSlideFromXML(TSlideContainer *Container, TSlide *Slide, TElementDocXML 
             readPictureKeys(file, le, *picture, Options);
         readKindData(file, le, *layer, Container, Options, version, groupCounter);
         readKeyFrames(file, le, *layer, slide.mTimeLength,
-                      version == 1 && dynamic_cast<TZelLayerRectangle *>(layer));
+                      version == 1 && dynamic_cast<TZelLayerRectangle *>(layer), Options);
         if (!keepsTextLayer(*layer, Container)) {
             slide.DeleteLayer(layer);
             continue;
@@ -1076,7 +1111,7 @@ TLayer *restoreLayer(TSlideContainer *container, TSlide &slide, TProjectFile &fi
         readPictureKeys(file, le, *picture, o, false);
     }
     TKeyFrames &frames = layer->mKeyFrames;
-    readKeyFrames(file, le, *layer, 0, false);
+    readKeyFrames(file, le, *layer, 0, false, o);
     if (file.ReadInteger(le, "KeyFrameCount", 0) <= 0)
         while (frames.Count() > 0)
             frames.Delete(frames.Count() - 1);
@@ -1127,8 +1162,9 @@ void RestoreSlideFromXML(TSlideContainer *Container, TSlide *Slide, TElementDocX
     }
     std::vector<TLayer *> seen;
     const int limit = int(std::min<int64_t>(file.ReadInteger(e, "LayerCount", 0), e->Count()));
+    const ChildrenByName children(e);
     for (int j = 0; j < limit; ++j)
-        if (TElementDocXML *le = file.GetElementXML("Layer" + std::to_string(j), e))
+        if (TElementDocXML *le = children.first("Layer" + std::to_string(j)))
             if (TLayer *layer = restoreLayer(Container, slide, file, le, Options, version))
                 seen.push_back(layer);
     for (int i = slide.Count() - 1; i >= 0; --i) {

@@ -9,6 +9,7 @@
 #include "project/MediaCollection.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -40,6 +41,9 @@ struct TSlideReadOptions {
     bool PlaceholderMode = false;
     std::string BaseFolder; // the document's folder, with a trailing "/"
     bool ReadPreview = false;
+    bool InsideTransitionSlide = false; // a transition slide holds no transition slide
+    // Asked now and then while a slide is read; true stops reading its layers.
+    std::function<bool()> Cancelled;
 };
 
 // Adds the stored layers to Slide. Errors other than unknown classes and missing elements

@@ -34,9 +34,12 @@ void LoadFavorites(TFavorites &Favorites) {
     const auto count = key.ReadInteger("FavoritesCount");
     if (!count)
         return;
-    for (int i = 1; i <= *count; ++i) {
-        const auto name = key.ReadString(nameKey(i));
-        const auto path = key.ReadString(pathKey(i));
+    // The stored count may claim millions: the entries, written without gaps, end the loop.
+    for (int64_t i = 1; i <= *count; ++i) {
+        const auto name = key.ReadString(nameKey(int(i)));
+        const auto path = key.ReadString(pathKey(int(i)));
+        if (!name && !path)
+            break;
         if (!name || !path)
             continue;
         Favorites.Names.push_back(*name);

@@ -384,6 +384,8 @@ std::vector<std::string> TSlideContainer::UpdatePathList() const {
                 paths.push_back(std::move(path));
         }
     }
+    // The player's cache keeps the list, so that files of deleted slides leave it.
+    TextureContainerGroups[kPlayerContext].SetPathList(paths);
     return paths;
 }
 

@@ -88,7 +88,8 @@ public:
     void updateRefs(TSlide *PrevSlide, TSlide *NextSlide, int aGpuNum, int aSlideNum,
                     int wasRenderNum);
     TRenderResult render(int aGpuNum, double aTime, int aEdit = 0);
-    // The picture and video files of the show, lower-case, each once.
+    // The picture and video files of the show, lower-case, each once; they become the path list
+    // of the player's texture cache.
     std::vector<std::string> UpdatePathList() const;
     // The source of the first picture at aTime that is not resident in the context, for the
     // message of an export that gives up waiting.

@@ -142,6 +142,11 @@ std::vector<std::string> TTextureContainerGroup::GetPathList() {
     return PathList;
 }
 
+void TTextureContainerGroup::SetPathList(std::vector<std::string> aPaths) {
+    std::lock_guard lock(mPathListCS);
+    PathList = std::move(aPaths);
+}
+
 TID TTextureContainerGroup::loadTexture(const std::string &aPath, const TTextureFormat &aFormat,
                                         TTextureSize &outSize) {
     std::lock_guard lock(mCS);

@@ -134,6 +134,8 @@ public:
     TFrameRendererContainer &GetFrameRenderer() { return mFrameRenderer; }
     // Every source file a texture was requested from, in its own case, each once.
     std::vector<std::string> GetPathList();
+    // Replaces the list with the files the show uses now (the show container's UpdatePathList).
+    void SetPathList(std::vector<std::string> aPaths);
 
     // Wakes the load thread when a picture is requested.
     void setLoadThreadWaker(std::function<void()> waker);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
@@ -71,6 +72,10 @@ const FormatReader &readerFor(std::span<const uint8_t> data, const std::string &
 constexpr size_t probePrefix = size_t{1} << 20;
 
 std::vector<uint8_t> readFile(const std::string &path, size_t limit) {
+    // Opening a FIFO waits for a writer and a device may never end: only plain files are read.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        fail(ImageError::NotFound, path, "Not a regular file");
     std::ifstream in(path, std::ios::binary);
     if (!in)
         fail(ImageError::NotFound, path, "File not found or not readable");
@@ -138,7 +143,10 @@ ImageFormat detectFormat(std::span<const uint8_t> head, const std::string &fileN
 }
 
 std::vector<uint8_t> readWholeFile(const std::string &path) {
-    return readFile(path, std::numeric_limits<size_t>::max());
+    std::vector<uint8_t> bytes = readFile(path, static_cast<size_t>(maxFileBytes) + 1);
+    if (bytes.size() > static_cast<size_t>(maxFileBytes))
+        fail(ImageError::TooLarge, path, "File larger than 1 GB");
+    return bytes;
 }
 
 ImageInfo probeMemory(std::span<const uint8_t> data, const std::string &fileName) {

@@ -52,6 +52,9 @@ struct DecodeOptions {
     // The result is not resampled to that size; other formats decode at full size.
     int wantWidth = 0;
     int wantHeight = 0;
+    // When above 0, a JPEG with a longer side is decoded at the largest scale that fits inside
+    // maxSide x maxSide (at 1/8 when none does): nothing can show more than the texture limit.
+    int maxSide = 0;
     bool applyExifOrientation = true; // JPEG only
     bool forceJpeg = false;           // decode as JPEG whatever the content says
 };
@@ -101,10 +104,20 @@ void writeFileAtomically(const std::string &path, std::span<const uint8_t> bytes
 // JPEG turns by EXIF code: 6 quarter turn clockwise, 3 or 7 half turn, 8 quarter turn
 // counter-clockwise. Every pixel is kept: the turn is lossless when the picture's sides allow
 // it (whole blocks where the turn needs them), otherwise the picture is decoded, turned and
-// encoded again at quality 95 with the matching subsampling. Markers (EXIF included) are kept.
+// encoded again at quality 95 with the matching subsampling. Markers (EXIF included) are kept,
+// with the EXIF orientation set to upright and the EXIF thumbnail turned along.
 std::vector<uint8_t> transformJpeg(std::span<const uint8_t> jpeg, int turnCode,
                                    const std::string &fileName);
 
+// A PNG turned as transformJpeg turns, with its text, colour-space and resolution chunks kept.
+// ImageError WriteFailed for what the turn would lose: samples deeper than 8 bits, EXIF data
+// or chunks this layer does not know.
+std::vector<uint8_t> turnPng(std::span<const uint8_t> png, int turnCode,
+                             const std::string &fileName);
+
+// The whole content of a regular file of at most maxFileBytes; devices, FIFOs and folders are
+// refused (ImageError NotFound), larger files too (TooLarge).
+inline constexpr std::int64_t maxFileBytes = std::int64_t{1} << 30;
 std::vector<uint8_t> readWholeFile(const std::string &path);
 
 } // namespace platform::imaging

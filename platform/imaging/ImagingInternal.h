@@ -56,6 +56,12 @@ struct ExifSummary {
 };
 ExifSummary readExif(std::span<const uint8_t> jpeg);
 
+// The JPEG's pixels turned, its markers kept as they are (transformJpeg without the EXIF update).
+std::vector<uint8_t> turnJpegPixels(std::span<const uint8_t> jpeg, int turnCode,
+                                    const std::string &fileName);
+// After a turn: the EXIF orientation set to upright and the EXIF thumbnail turned the same way.
+void uprightExif(std::vector<uint8_t> &jpeg, int turnCode, const std::string &fileName);
+
 // A bitmap of the given size, or ImageError TooLarge (also for sizes below 1: Corrupt).
 TBitmap32 makeBitmap(int width, int height, const std::string &fileName);
 

@@ -55,12 +55,19 @@ JpegHeader readHeader(tjhandle handle, std::span<const uint8_t> data, const std:
 tjscalingfactor chooseScale(int width, int height, const DecodeOptions &options) {
     static constexpr std::array<tjscalingfactor, 4> scales = {
         tjscalingfactor{1, 8}, tjscalingfactor{1, 4}, tjscalingfactor{1, 2}, tjscalingfactor{1, 1}};
-    if (options.wantWidth <= 0 || options.wantHeight <= 0)
-        return scales.back();
-    for (const tjscalingfactor &f : scales)
-        if (TJSCALED(width, f) >= options.wantWidth || TJSCALED(height, f) >= options.wantHeight)
-            return f;
-    return scales.back();
+    size_t chosen = scales.size() - 1;
+    if (options.wantWidth > 0 && options.wantHeight > 0)
+        for (size_t i = 0; i < scales.size(); ++i)
+            if (TJSCALED(width, scales[i]) >= options.wantWidth ||
+                TJSCALED(height, scales[i]) >= options.wantHeight) {
+                chosen = i;
+                break;
+            }
+    if (options.maxSide > 0)
+        while (chosen > 0 && (TJSCALED(width, scales[chosen]) > options.maxSide ||
+                              TJSCALED(height, scales[chosen]) > options.maxSide))
+            --chosen;
+    return scales[chosen];
 }
 
 bool isCmyk(int colorspace) { return colorspace == TJCS_CMYK || colorspace == TJCS_YCCK; }
@@ -394,8 +401,10 @@ std::vector<uint8_t> reencodeTurned(std::span<const uint8_t> jpeg, const JpegHea
 
 } // namespace
 
-std::vector<uint8_t> transformJpeg(std::span<const uint8_t> jpeg, int turnCode,
-                                   const std::string &fileName) {
+namespace detail {
+
+std::vector<uint8_t> turnJpegPixels(std::span<const uint8_t> jpeg, int turnCode,
+                                    const std::string &fileName) {
     const JpegTurn &turn = findTurn(turnCode, fileName);
     const TjHandle handle = makeHandle(tjInitTransform, fileName);
     const JpegHeader header = readHeader(handle.get(), jpeg, fileName);
@@ -412,6 +421,15 @@ std::vector<uint8_t> transformJpeg(std::span<const uint8_t> jpeg, int turnCode,
         return {out, out + size};
     // Not lossless, or damaged data: decoding tells which, and reports the damage.
     return reencodeTurned(jpeg, header, turn, fileName);
+}
+
+} // namespace detail
+
+std::vector<uint8_t> transformJpeg(std::span<const uint8_t> jpeg, int turnCode,
+                                   const std::string &fileName) {
+    std::vector<uint8_t> turned = turnJpegPixels(jpeg, turnCode, fileName);
+    uprightExif(turned, turnCode, fileName);
+    return turned;
 }
 
 } // namespace platform::imaging

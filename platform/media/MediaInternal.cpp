@@ -1,5 +1,6 @@
 #include "platform/media/MediaInternal.h"
 
+#include "platform/media/LocalInput.h"
 #include "platform/media/MediaError.h"
 
 extern "C" {
@@ -112,14 +113,9 @@ int decodeNextFrame(OpenStream &input, AVPacket &packet, AVFrame &frame, bool &d
 OpenStream openInputStream(const std::string &fileName, AVMediaType type, const char *what,
                            int threadCount) {
     OpenStream result;
-    AVFormatContext *format = nullptr;
-    int rc = avformat_open_input(&format, fileName.c_str(), nullptr, nullptr);
-    if (rc < 0)
-        throwMediaError(what, "open", fileName, rc);
-    result.format.reset(format);
-    rc = avformat_find_stream_info(format, nullptr);
-    if (rc < 0)
-        throwMediaError(what, "reading the stream list", fileName, rc);
+    result.format = openLocalInput(fileName, what);
+    AVFormatContext *format = result.format.get();
+    int rc = 0;
     const AVCodec *decoder = nullptr;
     rc = av_find_best_stream(format, type, -1, -1, &decoder, 0);
     if (rc < 0)

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <unordered_map>
 
 const std::array<const char *, kSnowCategoryCount> kSnowCategoryCaptions = {"Снег", "Листопад",
                                                                             "Пузыри", "Другие"};
@@ -50,7 +51,12 @@ int readInt(TProjectFile *file, TElementDocXML *element, const char *key, int fa
     return value < INT32_MIN || value > INT32_MAX ? fallback : int(value);
 }
 
-int nearest(double value) { return int(std::lround(value)); }
+// Values that came from a preset file may lie far outside int: they stop at its ends.
+int nearest(double value) {
+    if (std::isnan(value))
+        return 0;
+    return int(std::clamp(std::round(value), double(INT32_MIN), double(INT32_MAX)));
+}
 
 } // namespace
 
@@ -104,7 +110,9 @@ void TSnowLayerParams::ApplyToLayer(TLayerSnow *Layer, bool Special) const {
     if (!Layer)
         return;
     TSnowSettings s = Layer->Settings;
-    s._NumParticles = Special ? Count * 3 : Count;
+    // Preset files may hold any int: the arithmetic is done wide and the layer clamps the count.
+    s._NumParticles =
+        int(std::clamp<int64_t>(Special ? int64_t{Count} * 3 : Count, INT32_MIN, INT32_MAX));
     s._Size = float(Size / 100.0);
     s._MinVelocity = float(SpeedMin / 100.0 * 70);
     s._MaxVelocity = float(SpeedMax / 100.0 * 70);
@@ -118,15 +126,15 @@ void TSnowLayerParams::ApplyToLayer(TLayerSnow *Layer, bool Special) const {
     s._Tex2Proc = float(Chance2);
     Layer->mMinRotVelocityVibr = float(VibrSpeedMin);
     Layer->mMaxRotVelocityVibr = float(VibrSpeedMax);
-    Layer->mMinRotVelocityNotVibr = float(AngleSpeedMin * 4);
-    Layer->mMaxRotVelocityNotVibr = float(AngleSpeedMax * 4);
+    Layer->mMinRotVelocityNotVibr = float(AngleSpeedMin) * 4;
+    Layer->mMaxRotVelocityNotVibr = float(AngleSpeedMax) * 4;
     s._UseMinMaxRot = VibrEnabled;
     s._MinRotVelocity = VibrEnabled ? Layer->mMinRotVelocityVibr : Layer->mMinRotVelocityNotVibr;
     s._MaxRotVelocity = VibrEnabled ? Layer->mMaxRotVelocityVibr : Layer->mMaxRotVelocityNotVibr;
-    s._MinMinRotAngle = float(VibrAngleMin - std::abs(VibrAngleMin) * 0.1);
+    s._MinMinRotAngle = float(VibrAngleMin - std::abs(double(VibrAngleMin)) * 0.1);
     s._MinMaxRotAngle = float(VibrAngleMin);
     s._MaxMinRotAngle = float(VibrAngleMax);
-    s._MaxMaxRotAngle = float(VibrAngleMax + std::abs(VibrAngleMax) * 0.1);
+    s._MaxMaxRotAngle = float(VibrAngleMax + std::abs(double(VibrAngleMax)) * 0.1);
     Layer->updateParameters(s);
 }
 
@@ -151,7 +159,7 @@ void TSnowLayerParams::LoadFromLayer(const TLayerSnow *Layer, bool Special) {
     AlphaHeight = nearest(s._MinAlphaY * 100.0);
     Chance1 = nearest(s._Tex1Proc);
     Chance2 = nearest(s._Tex2Proc);
-    Chance3 = 100 - Chance1 - Chance2;
+    Chance3 = int(std::clamp<int64_t>(int64_t{100} - Chance1 - Chance2, INT32_MIN, INT32_MAX));
     AngleSpeedMin = nearest(Layer->mMinRotVelocityNotVibr / 4.0);
     AngleSpeedMax = nearest(Layer->mMaxRotVelocityNotVibr / 4.0);
     VibrSpeedMin = nearest(Layer->mMinRotVelocityVibr);
@@ -222,14 +230,15 @@ std::vector<std::unique_ptr<TSnowLayerParams>> LoadSnowParamsFile(const std::str
     try {
         TProjectFile file;
         TElementDocXML *root = OpenDocumentRoot(file, FileName);
+        // One pass over the children: a file of many presets must not be scanned once per preset.
+        std::unordered_map<std::string, TElementDocXML *> byName;
+        for (int i = 0; i < root->Count(); ++i)
+            byName.emplace(ToLower(root->Element(i)->Name), root->Element(i));
         for (int n = 1;; ++n) {
-            TElementDocXML *element = nullptr;
-            const std::string name = "preset" + std::to_string(n);
-            for (int i = 0; i < root->Count() && !element; ++i)
-                if (ToLower(root->Element(i)->Name) == name)
-                    element = root->Element(i);
-            if (!element)
+            const auto found = byName.find("preset" + std::to_string(n));
+            if (found == byName.end())
                 break;
+            TElementDocXML *element = found->second;
             auto params = std::make_unique<TSnowLayerParams>();
             params->LoadFromXML(&file, element);
             presets.push_back(std::move(params));

@@ -22,6 +22,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include "core/ZelFormUtils.h"
+#include "core/ZelUtils.h"
 #include "editor/ActionsStoryBoard.h"
 #include "editor/projectcommands/ProjectDialogs.h"
 #include "editor/projectcommands/ProjectIcon.h"
@@ -31,19 +33,18 @@
 #include "layers/ZelOpenGLLayers.h"
 #include "platform/settings/SettingsKey.h"
 #include "project/ProjectDocument.h"
-#include "core/ZelFormUtils.h"
-#include "core/ZelUtils.h"
-#include "widgets/CommonDialogs.h"
-#include "widgets/ZelMessageDialog.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/FakeProjectHost.h"
 #include "tests/support/FakeStoryBoardHost.h"
+#include "tests/support/FakeStripOwner.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/ScriptedUserDialogs.h"
 #include "tests/support/WidgetTestApp.h"
 #include "timeline/TimeLine.h"
-#include "tests/support/ScriptedUserDialogs.h"
-#include "tests/support/FakeStripOwner.h"
+#include "widgets/CommonDialogs.h"
+#include "widgets/ZelMessageDialog.h"
 
 namespace {
 
@@ -466,6 +467,36 @@ TEST_F(ActionsProjectTest, BusyBackupsComeBackAfterFifteenSeconds) {
     project.NewProject();
     EXPECT_FALSE(std::filesystem::exists(path("show.backup")));
     EXPECT_TRUE(project.BackupFile.empty());
+}
+
+TEST_F(ActionsProjectTest, ProjectNamedLikeABackupSurvivesItsBackup) {
+    addSlides(1);
+    const std::string file = path("show.backup");
+    dialogs.OnSaveFileName = [&](const std::string &) { return file; };
+    ASSERT_TRUE(project.SaveProject(true, false));
+    const std::string saved = fileBytes(file);
+    addSlides(2); // unsaved edits
+    project.IsModified = true;
+    project.CreateBackupProject();
+    EXPECT_NE(project.BackupFile, file);
+    EXPECT_TRUE(std::filesystem::exists(project.BackupFile));
+    EXPECT_EQ(fileBytes(file), saved) << "the backup went over the project";
+    project.NewProject();
+    ASSERT_TRUE(std::filesystem::exists(file)) << "deleting the backup deleted the project";
+    EXPECT_EQ(fileBytes(file), saved);
+}
+
+TEST_F(ActionsProjectTest, SavingOnAFullDiskSaysTheDiskIsFull) {
+    const FullDisk disk(path("full"));
+    if (!disk.Ready())
+        GTEST_SKIP() << "no right to mount a small file system here";
+    addSlides(2);
+    dialogs.OnSaveFileName = [&](const std::string &) { return disk.Path("show.qlvp"); };
+    EXPECT_FALSE(project.SaveProject(true, false));
+    ASSERT_FALSE(messages.empty());
+    EXPECT_NE(messages.back().find("недостаточно свободного места"), std::string::npos)
+        << messages.back();
+    EXPECT_EQ(messages.back().find("права"), std::string::npos) << messages.back();
 }
 
 TEST_F(ActionsProjectTest, MakeVideoSavesAndStartsOncePerDoubleClick) {

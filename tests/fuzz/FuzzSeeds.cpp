@@ -7,6 +7,8 @@
 #include <QBuffer>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <map>
 
@@ -93,6 +95,30 @@ std::vector<Seed> keyFrameSeeds() {
             {"deep", bytesOf("<KeyFrames>" + nested("<N0>", "</N0>", 20000) + "</KeyFrames>")}};
 }
 
+// The crafted projects of the reader's tests, and a transition slide nested past any stack.
+std::vector<Seed> projectSeeds() {
+    std::vector<Seed> seeds;
+    const std::filesystem::path data(KALVARIS_TEST_DATA_DIR);
+    for (const auto &entry : std::filesystem::directory_iterator(data))
+        if (entry.path().extension() == ".qlvp")
+            seeds.push_back({entry.path().filename().string(),
+                             platform::imaging::readWholeFile(entry.path().string())});
+    std::sort(seeds.begin(), seeds.end(),
+              [](const Seed &a, const Seed &b) { return a.name < b.name; });
+    QBuffer out;
+    out.open(QIODevice::ReadWrite);
+    TProjectFile doc;
+    doc.AttachStream(&out, false);
+    doc.SimploXML().LoadFromString(
+        "<?xml version=\"1.0\"?><MontaryPRO><Settings><SlideCount>1</SlideCount></Settings>"
+        "<Slide0>" +
+        nested("<TransitionSlide>", "</TransitionSlide>", 50000) + "</Slide0></MontaryPRO>");
+    doc.FlushXML();
+    const QByteArray deep = out.data();
+    seeds.push_back({"deep-transition-slides", {deep.begin(), deep.end()}});
+    return seeds;
+}
+
 } // namespace
 
 std::vector<Seed> seedsOf(const std::string &target) {
@@ -100,7 +126,8 @@ std::vector<Seed> seedsOf(const std::string &target) {
         {"container", containerSeeds},
         {"xml", xmlSeeds},
         {"picture", pictureSeeds},
-        {"keyframes", keyFrameSeeds}};
+        {"keyframes", keyFrameSeeds},
+        {"project", projectSeeds}};
     const auto maker = makers.find(target);
     return maker == makers.end() ? std::vector<Seed>{} : maker->second();
 }

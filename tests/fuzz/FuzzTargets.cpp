@@ -6,6 +6,16 @@
 #include "core/SimploXML.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+
+#include "engine/show/SlideContainer.h"
+#include "engine/texturecache/TextureContainerGroup.h"
+#include "layers/LayerImage.h"
+#include "project/ProjectDocument.h"
+#include "project/SlideShowSettings.h"
+#include "project/TrackList.h"
 
 #include <string_view>
 
@@ -74,6 +84,41 @@ void readPicture(std::span<const uint8_t> data) {
         platform::imaging::decodeMemory(data, "fuzz");
     } catch (const platform::imaging::ImageError &) {
     }
+}
+
+void readProject(std::span<const uint8_t> data) {
+    // The layer kinds draw text and measure pictures: a window system without a screen, and
+    // caches that take requests, made once for every input.
+    static const bool ready = [] {
+        if (!QCoreApplication::instance()) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            static int argc = 1;
+            static char name[] = "fuzz";
+            static char *argv[] = {name, nullptr};
+            static QGuiApplication app(argc, argv);
+        }
+        for (auto &cache : TextureContainerGroups)
+            cache.Init(true);
+        RegisterEngineLayerKinds();
+        return true;
+    }();
+    (void)ready;
+    static QTemporaryDir folder;
+    const QString file = folder.filePath("fuzz.qlvp");
+    {
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return;
+        out.write(reinterpret_cast<const char *>(data.data()), static_cast<qint64>(data.size()));
+    }
+    TSlideContainer show;
+    TTrackList music, voices;
+    TSlideShowSettings settings;
+    TShowReadOptions options;
+    options.MusicTracks = &music;
+    options.VoiceTracks = &voices;
+    options.Settings = &settings;
+    LoadSlideShowFromFile(file.toStdString(), &show, options);
 }
 
 void readKeyFrames(std::span<const uint8_t> data) {

@@ -16,6 +16,7 @@ void readContainer(std::span<const uint8_t> data); // a ".qlvp" container from m
 void readXml(std::span<const uint8_t> data);       // the XML dialect, read and written again
 void readPicture(std::span<const uint8_t> data);   // every picture format, probed and decoded
 void readKeyFrames(std::span<const uint8_t> data); // the text animation's key-frame document
+void readProject(std::span<const uint8_t> data);   // a whole ".qlvp" project into a show
 
 // Pictures claiming more pixels are probed but not decoded. The fuzzers lower it: freeing a bitmap
 // of a gigabyte costs an address-checked build seconds, and such claims have tests of their own.
@@ -26,10 +27,8 @@ struct Target {
     void (*read)(std::span<const uint8_t> data);
 };
 inline constexpr Target targets[] = {
-    {"container", readContainer},
-    {"xml", readXml},
-    {"picture", readPicture},
-    {"keyframes", readKeyFrames},
+    {"container", readContainer}, {"xml", readXml},         {"picture", readPicture},
+    {"keyframes", readKeyFrames}, {"project", readProject},
 };
 
 // The longest input scripts/fuzz lets the fuzzers make; larger seeds stay with the replay test.

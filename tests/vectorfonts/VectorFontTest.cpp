@@ -216,4 +216,26 @@ TEST(VectorFonts, TrailingEmptyEdgesAreDropped) {
               (std::vector<uint16_t>{0, 1, 1, 2}));
 }
 
+// A damaged glyph that names a vertex it does not have loses that triangle only: the triangles
+// after it keep their own corners.
+TEST(VectorFonts, TrianglesWithAStrayIndexAreDroppedWhole) {
+    struct Row {
+        const char *what;
+        std::vector<uint16_t> stored, read;
+    };
+    const Row rows[] = {
+        {"whole", {0, 1, 2, 1, 2, 0}, {0, 1, 2, 1, 2, 0}},
+        {"stray in the first", {0, 9, 2, 1, 2, 0}, {1, 2, 0}},
+        {"stray in the middle", {0, 1, 2, 2, 9, 0, 1, 2, 0}, {0, 1, 2, 1, 2, 0}},
+        {"cut-off last", {0, 1, 2, 1, 2}, {0, 1, 2}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        TVectorFontFull family = tinyFamily();
+        family.SimpleFont.Symbols.front().Symbol.Triangles.Indices = row.stored;
+        const TVectorFontFull read = ReadVectorFontFull(WriteVectorFontFull(family));
+        EXPECT_EQ(read.SimpleFont.Symbols.front().Symbol.Triangles.Indices, row.read);
+    }
+}
+
 } // namespace

@@ -49,9 +49,11 @@ int main(int argc, char *argv[]) {
         progress.setValue(Round(f * 100));
         QCoreApplication::processEvents();
     });
+    // Closing the progress window emits canceled() too: only the user's own cancel counts.
+    const bool cancelledByUser = cancel.load();
     progress.close();
     if (!ok) {
-        if (!cancel.load())
+        if (!cancelledByUser)
             QMessageBox::information(nullptr, form.windowTitle(),
                                      QStringLiteral("Не удалось открыть файл как проект, возможно "
                                                     "он имеет неверный формат или поврежден."));
