@@ -6,6 +6,7 @@
 #include "layers/BackgroundData.h"
 #include "layers/EffectsAndCropData.h"
 #include "layers/TextData.h"
+#include "layers/TextMaskKeys.h"
 
 namespace {
 
@@ -73,4 +74,5 @@ void RegisterLayerTextureKeys() {
              return pictureOf(data.GetImage(maxSize(context), context.videoMode));
          },
          1});
+    RegisterTextMaskKeys();
 }

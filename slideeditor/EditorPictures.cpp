@@ -89,4 +89,23 @@ QIcon SnowMode() {
     });
 }
 
+QImage KeyFrameMarker() {
+    QImage marker(15, 18, QImage::Format_ARGB32);
+    marker.fill(Qt::transparent);
+    QPainter painter(&marker);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.moveTo(7.5, 0);
+    path.lineTo(14.5, 5);
+    path.lineTo(14.5, 17.5);
+    path.lineTo(0.5, 17.5);
+    path.lineTo(0.5, 5);
+    path.closeSubpath();
+    painter.setPen(QPen(kInk, 1));
+    painter.setBrush(kAccent);
+    painter.drawPath(path);
+    painter.end();
+    return marker;
+}
+
 } // namespace EditorPictures

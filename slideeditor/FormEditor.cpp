@@ -22,6 +22,7 @@
 #include "slideeditor/SlideEditorHost.h"
 #include "slideeditor/SlideEditorRules.h"
 #include "slideeditor/VideoLessons.h"
+#include "slideeditor/textpages/AudioPage.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -141,7 +142,14 @@ QWidget *TFormEditor::buildLeftPanel() {
     ButtonListLayersView = new QPushButton(QString::fromUtf8("Показать эскизы"));
     ButtonListLayersView->setObjectName("ButtonListLayersView");
     ButtonListLayersView->setAutoDefault(false);
-    slideLayout->addWidget(ButtonListLayersView, 0, Qt::AlignRight);
+    ButtonSetVolume = new QPushButton(QString::fromUtf8("Установить громкость музыки"));
+    ButtonSetVolume->setObjectName("ButtonSetVolume");
+    ButtonSetVolume->setAutoDefault(false);
+    auto *slideButtons = new QHBoxLayout;
+    slideButtons->addWidget(ButtonSetVolume);
+    slideButtons->addStretch(1);
+    slideButtons->addWidget(ButtonListLayersView);
+    slideLayout->addLayout(slideButtons);
 
     PageLayer = new QWidget;
     PageLayer->setObjectName("PageLayer");
@@ -287,14 +295,32 @@ QWidget *TFormEditor::buildPlayer() {
     LabelTime2->setObjectName("LabelTime2");
     KeyFrameBrowser = new TKeyFrameBrowser;
     KeyFrameBrowser->setObjectName("KeyFrameBrowser");
-    KeyFrameBrowser->setMinimumHeight(40);
+    // The ruler's labels above its ticks, the markers under the track.
+    KeyFrameBrowser->setMinimumHeight(64);
+    KeyFrameBrowser->SetImageKeyFrame(EditorPictures::KeyFrameMarker());
     KeyFrameBrowser->SetSlideShow(SlideContainer.get());
     bottom->addWidget(ButtonPlay, 0, 0);
     bottom->addWidget(ButtonStop, 0, 1);
     bottom->addWidget(TrackBar, 0, 2);
     bottom->addWidget(LabelTime1, 0, 3);
     bottom->addWidget(LabelTime2, 0, 4);
+    auto smallButton = [](QToolButton *&target, const char *name, const char *sign,
+                          const char *hint) {
+        target = new QToolButton;
+        target->setObjectName(name);
+        target->setText(QString::fromUtf8(sign));
+        target->setToolTip(QString::fromUtf8(hint));
+    };
+    smallButton(ButtonAddKeyFrameSmall, "ButtonAddKeyFrameSmall", "+", "Добавить ключевой кадр");
+    smallButton(ButtonDelKeyFrameSmall, "ButtonDelKeyFrameSmall", "−", "Удалить ключевой кадр");
+    smallButton(ButtonEditKeyFrameSmall, "ButtonEditKeyFrameSmall", "✎",
+                "Изменить ключевой кадр");
+    auto *smallButtons = new QVBoxLayout;
+    smallButtons->setSpacing(0);
+    for (QToolButton *b : {ButtonAddKeyFrameSmall, ButtonDelKeyFrameSmall, ButtonEditKeyFrameSmall})
+        smallButtons->addWidget(b);
     bottom->addWidget(KeyFrameBrowser, 1, 0, 1, 5);
+    bottom->addLayout(smallButtons, 0, 5, 2, 1);
     bottom->setColumnStretch(2, 1);
     layout->addWidget(PanelPlayerBottom);
     return panel;
@@ -337,6 +363,8 @@ void TFormEditor::connectCommands() {
     });
     connect(ButtonListLayersView, &QPushButton::clicked, this,
             [this] { ButtonListLayersViewClick(); });
+    connect(ButtonSetVolume, &QPushButton::clicked, this,
+            [this] { PageControl->setCurrentWidget(PageAudio); });
     connect(TimerPlayPreview, &QTimer::timeout, this, [this] {
         TSlide *slide = GetCurrentSlide();
         if (slide && slide->FoundCameraLayer() >= 0 && !slide->UseCamera)
@@ -348,6 +376,14 @@ void TFormEditor::connectCommands() {
     });
     connect(ButtonPlay, &QToolButton::clicked, this, [this] { ButtonPlayClick(ButtonPlay); });
     connect(ButtonStop, &QToolButton::clicked, this, [this] { ButtonStopClick(); });
+    connect(ButtonAddKeyFrameSmall, &QToolButton::clicked, this,
+            [this] { ButtonAddKeyFrameClick(true); });
+    connect(ButtonDelKeyFrameSmall, &QToolButton::clicked, this,
+            [this] { ButtonDelKeyFrameClick(); });
+    connect(ButtonEditKeyFrameSmall, &QToolButton::clicked, this, [this] {
+        PauseAudioPreview();
+        PageControl->setCurrentWidget(PageAnimation);
+    });
     connect(ButtonUndo, &QToolButton::clicked, this, [this] { ButtonUndoClick(); });
     connect(ButtonRedo, &QToolButton::clicked, this, [this] { ButtonRedoClick(); });
     connect(ButtonCameraMode, &QToolButton::clicked, this, [this] { ButtonCameraModeClick(); });
@@ -416,6 +452,7 @@ void TFormEditor::SetTemplateMode(const std::string &Name, bool Transition) {
     TemplateAppDate.clear();
     ButtonAddTemplate->hide();
     PageControl->setTabVisible(PageControl->indexOf(PageAudio), false);
+    ButtonSetVolume->hide();
     setWindowTitle(QString::fromUtf8(Transition ? "Конструктор переходов" : "Редактор заставок"));
     QString trimmed = QString::fromStdString(Name).trimmed();
     if (!trimmed.isEmpty() && std::filesystem::is_regular_file(trimmed.toStdString())) {
@@ -465,7 +502,7 @@ void TFormEditor::loadFormSettings() {
     PanelVideo->setVisible(!mVideoHintHidden);
     mCameraHintTag = s.CameraHintTag;
     ListBoxLayers->setProperty("tag", s.LayersView);
-    ListBoxKeyFrames->parentWidget()->setVisible(s.KeyFramePanel);
+    PanelKeyFramesList->setVisible(s.KeyFramePanel);
 }
 
 void TFormEditor::saveFormSettings() {
@@ -475,7 +512,7 @@ void TFormEditor::saveFormSettings() {
     s.WindowState = isMaximized() ? 2 : 0;
     s.Width = width();
     s.Height = height();
-    s.KeyFramePanel = !ListBoxKeyFrames->parentWidget()->isHidden();
+    s.KeyFramePanel = !PanelKeyFramesList->isHidden();
     s.VideoHintHidden = mVideoHintHidden || PanelVideo->isHidden();
     s.CameraHintTag = mCameraHintTag;
     s.LayersView = ListBoxLayers->property("tag").toInt();
@@ -573,12 +610,20 @@ bool TFormEditor::IsPlaying() const {
     return RenderThread && !MyTimers[kSlideEditorContext].isPause();
 }
 
+void TFormEditor::PauseAudioPreview() {
+    for (const auto &page : PropertyPages)
+        if (auto *audio = dynamic_cast<TAudioPage *>(page.get()))
+            audio->PauseAudioPreview();
+}
+
 void TFormEditor::PausePlaying() {
+    PauseAudioPreview();
     if (IsPlaying())
         ButtonPlayClick();
 }
 
 void TFormEditor::ButtonPlayClick(QObject *Sender) {
+    PauseAudioPreview();
     if (!RenderThread)
         return;
     TMyTimer &clock = MyTimers[kSlideEditorContext];

@@ -15,6 +15,8 @@
 #include "slideeditor/SlideHistory.h"
 
 #include <QDialog>
+#include <QPointer>
+#include <QTimer>
 
 #include <functional>
 #include <map>
@@ -32,7 +34,6 @@ class QAction;
 class QSlider;
 class QStackedWidget;
 class QTabWidget;
-class QTimer;
 class QToolButton;
 class QPushButton;
 class QRadioButton;
@@ -64,6 +65,8 @@ public:
     void SetOnlyPreviewMode(bool PreviewMode);
     TSlide *GetCurrentSlide() const;
     void PausePlaying();
+    // Stops the sounds page's own preview player.
+    void PauseAudioPreview();
     bool IsPlaying() const;
 
     // Commands (the buttons and menu items run these).
@@ -87,6 +90,12 @@ public:
     void AddPhotos(const std::vector<std::string> &Files);
     void AddText();
     void AddShape(int Kind); // 1 ellipse, 2 star, 3 triangle, 4 rectangle
+    void AddVideo();
+    void AddGif();
+    // Tag 0 flat text, 1 3D text, 2 glowing text, each through the style gallery.
+    void AddTextWithStyle(int Tag);
+    void AddClipart();
+    void AddOtherShape();
     void ButtonCopyClick();
     void ButtonCutClick();
     void ButtonPasteClick();
@@ -128,6 +137,11 @@ public:
     void PanelPlayerMouseUp(QPoint Pos);
     void PanelPlayerKeyDown(int Key);
     void PanelPlayerDblClick();
+    // Runs every page store whose debounce timer is still pending, so an edit is never lost to
+    // a click elsewhere.
+    void FlushPendingEdits();
+    // A page's debounce timer, flushed by a press on the preview.
+    void RegisterEditTimer(QTimer *Timer);
 
     // Layer list view: thumbnails (list tag 1) or plain rows.
     void ButtonListLayersViewClick();
@@ -189,6 +203,12 @@ public:
     QListWidget *ListBoxKeyFrames = nullptr;
     QPushButton *ButtonAddKeyFrame = nullptr, *ButtonDelKeyFrame = nullptr,
                 *ButtonCopyKeyFrame = nullptr, *ButtonPasteKeyFrame = nullptr;
+    // The list and its buttons, shown and hidden by a click on the page's title.
+    QWidget *PanelKeyFramesList = nullptr;
+    // Beside the strip, reachable whatever page is shown.
+    QToolButton *ButtonAddKeyFrameSmall = nullptr, *ButtonDelKeyFrameSmall = nullptr,
+                *ButtonEditKeyFrameSmall = nullptr;
+    void LabelKeyFramesClick();
     QLineEdit *EditPosLayerX = nullptr, *EditPosLayerY = nullptr;
     QCheckBox *CheckBoxShadow = nullptr;
     // The value boxes of a layer's key frame by name ("EditAlpha", "EditRotate", ...).
@@ -212,7 +232,7 @@ public:
               *Edit3dTextLight2 = nullptr;
     // The boxes of glow layers ("EditParticlesLayerX", ...) stand in KeyFrameBoxes too.
     QWidget *PanelKeyFramesParticles = nullptr;
-    QPushButton *ButtonListLayersView = nullptr;
+    QPushButton *ButtonListLayersView = nullptr, *ButtonSetVolume = nullptr;
     std::unique_ptr<TPreviewLayersThread> PreviewLayersThread;
     QTimer *TimerOpenGL = nullptr, *TimerUpdateKeyFrame = nullptr, *TimerHelper = nullptr,
            *TimerPlayPreview = nullptr, *TimerPreviewLayers = nullptr;
@@ -251,6 +271,7 @@ private:
     void commonEnding(TLayer *Layer);
     void recordStep();
     void storeDurations();
+    void refreshLengthBoxes();
     void layoutTopBar();
     bool askAddKeyFrame(TLayer *Layer);
     void buildTextFormPanel(QWidget *Page);
@@ -271,6 +292,7 @@ private:
     TLayer *selectedLayer() const;
 
     bool mShown = false;
+    std::vector<QPointer<QTimer>> mEditTimers;
     bool mVideoHintHidden = false;
     int mCameraHintTag = 0;
     std::unique_ptr<TPreviewLayersHost> mThumbnailHost;

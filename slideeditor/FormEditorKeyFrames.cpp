@@ -28,6 +28,7 @@
 #include <QSlider>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -206,9 +207,14 @@ QWidget *TFormEditor::buildAnimationPage() {
     page->setObjectName("PageAnimation");
     auto *layout = new QVBoxLayout(page);
     LabelKeyFrames = new QLabel(QString::fromUtf8("Ключевые кадры для анимации:"));
+    LabelKeyFrames->setObjectName("LabelKeyFrames");
+    LabelKeyFrames->setCursor(Qt::PointingHandCursor);
+    LabelKeyFrames->setToolTip(QString::fromUtf8("Показать или скрыть список ключевых кадров"));
+    LabelKeyFrames->installEventFilter(this);
     layout->addWidget(LabelKeyFrames);
 
     auto *listPanel = new QWidget;
+    PanelKeyFramesList = listPanel;
     listPanel->setObjectName("PanelKeyFramesList");
     auto *listLayout = new QVBoxLayout(listPanel);
     listLayout->setContentsMargins(0, 0, 0, 0);
@@ -342,6 +348,8 @@ QWidget *TFormEditor::buildAnimationPage() {
         }
         KeyFrameToComponents();
     });
+    KeyFrameBrowser->OnDblClick = [this](TKeyFrameBrowser *) { ButtonAddKeyFrameClick(false); };
+    TrackBar->installEventFilter(this);
     KeyFrameBrowser->OnBeginChangeKeyFrame = [this](TKeyFrameBrowser *) { recordStep(); };
     KeyFrameBrowser->OnChangeKeyFrame = [this](TKeyFrameBrowser *strip) {
         const double span = double(TrackBar->Max() - TrackBar->Min());
@@ -358,6 +366,10 @@ QWidget *TFormEditor::buildAnimationPage() {
         IsModified = true;
     };
     return page;
+}
+
+void TFormEditor::LabelKeyFramesClick() {
+    PanelKeyFramesList->setVisible(PanelKeyFramesList->isHidden());
 }
 
 bool TFormEditor::askAddKeyFrame(TLayer *Layer) {
@@ -387,7 +399,7 @@ bool TFormEditor::askAddKeyFrame(TLayer *Layer) {
 }
 
 void TFormEditor::ButtonAddKeyFrameClick(bool FromButton) {
-    Host->PauseMusic();
+    PauseAudioPreview();
     TSlide *slide = GetCurrentSlide();
     TLayer *layer = selectedLayer();
     if (!slide || slide->UseSnow)
@@ -416,7 +428,7 @@ void TFormEditor::ButtonAddKeyFrameClick(bool FromButton) {
 }
 
 void TFormEditor::ButtonDelKeyFrameClick() {
-    Host->PauseMusic();
+    PauseAudioPreview();
     TLayer *layer = selectedLayer();
     if (!layer || layer->name == "background" || layer->name == "ramka")
         return;
@@ -501,6 +513,25 @@ void TFormEditor::UpdateKeyFrameBrowser() {
     KeyFrameBrowser->SetOffsetLeftTime(previous ? Round(previous->mAnimationLength * 1000) : 0);
     KeyFrameBrowser->SetOffsetRightTime(Round(slide->mAnimationLength * 1000));
     KeyFrameBrowser->update();
+    refreshLengthBoxes();
+}
+
+void TFormEditor::refreshLengthBoxes() {
+    TSlide *slide = GetCurrentSlide();
+    if (!slide)
+        return;
+    // Both boxes show the slide (after an undo too), so the next write-back stores no stale
+    // length; only a box the user is typing into keeps its text.
+    const bool typing = TimerHelper->isActive();
+    const bool wasUpdating = UpdatingKeyFrame;
+    UpdatingKeyFrame = true;
+    const bool transition = slide->mAnimation != TSlideAnimation(0);
+    EditDurationTransition->setEnabled(transition);
+    if (!(typing && EditDurationSlide->hasFocus()))
+        EditDurationSlide->setText(QString::number(slide->mTimeLength));
+    if (!(typing && EditDurationTransition->hasFocus()))
+        EditDurationTransition->setText(QString::number(slide->mAnimationLength));
+    UpdatingKeyFrame = wasUpdating;
 }
 
 void TFormEditor::KeyFrameToComponents() {
@@ -514,6 +545,9 @@ void TFormEditor::KeyFrameToComponents() {
     const int row = ListBoxKeyFrames->currentRow();
     ButtonAddKeyFrame->setEnabled(!(slide && slide->UseSnow));
     ButtonDelKeyFrame->setEnabled(row >= 1 && d && ListBoxKeyFrames->count() > 1);
+    ButtonAddKeyFrameSmall->setEnabled(ButtonAddKeyFrame->isEnabled());
+    ButtonDelKeyFrameSmall->setEnabled(ButtonDelKeyFrame->isEnabled());
+    ButtonEditKeyFrameSmall->setEnabled(ButtonDelKeyFrame->isEnabled());
     ButtonClearKeyFrame->setEnabled(row >= 0 && d);
     ButtonCopyKeyFrame->setEnabled(row >= 0 && d);
     ComboBoxAnimation1->setEnabled(row >= 0 && d);

@@ -16,9 +16,13 @@
 #include "slideeditor/PreviewLayersThread.h"
 #include "slideeditor/SlideEditorHost.h"
 #include "slideeditor/SlideEditorRules.h"
+#include "slideeditor/pages/PageDialogs.h"
+#include "slideeditor/textpages/FormGalleryText.h"
+#include "slideeditor/textpages/TextPages.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCursor>
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
@@ -88,6 +92,7 @@ const char *pageOfLayer(const TLayer *layer) {
 
 // Rows of the two views; the thumbnail's square sits beside the visibility box.
 constexpr int kThumbnailRowHeight = 52, kPlainRowHeight = 30, kThumbnailSize = 48;
+constexpr int kVisibilityColumnWidth = 24;
 
 } // namespace
 
@@ -129,13 +134,18 @@ void TFormEditor::ApplyLayersView() {
         QString::fromUtf8(thumbnails ? "Скрыть эскизы" : "Показать эскизы"));
     ButtonListLayersView->setProperty("tag", thumbnails ? 0 : 1);
     ListBoxLayers->setIconSize(thumbnails ? QSize(kThumbnailSize, kThumbnailSize) : QSize(0, 0));
+    UpdatingComponents = true;
     for (int row = 0; row < ListBoxLayers->count(); ++row)
         ListBoxLayers->item(row)->setSizeHint(
             QSize(0, thumbnails ? kThumbnailRowHeight : kPlainRowHeight));
+    UpdatingComponents = false;
     refreshLayerThumbnails();
 }
 
 void TFormEditor::refreshLayerThumbnails() {
+    // An icon change reports the row as changed: it must not read as the user's rename.
+    const bool wasUpdating = UpdatingComponents;
+    UpdatingComponents = true;
     const bool thumbnails = ListBoxLayers->property("tag").toInt() == 1;
     for (int row = 0; row < ListBoxLayers->count(); ++row) {
         QListWidgetItem *item = ListBoxLayers->item(row);
@@ -153,6 +163,7 @@ void TFormEditor::refreshLayerThumbnails() {
         painter.end();
         item->setIcon(QIcon(square));
     }
+    UpdatingComponents = wasUpdating;
 }
 
 void TFormEditor::buildAddMenu() {
@@ -165,19 +176,20 @@ void TFormEditor::buildAddMenu() {
         if (run)
             connect(action, &QAction::triggered, this, run);
         else
-            action->setEnabled(false); // its dialog comes later
+            action->setEnabled(false); // the page or panel that adds it enables it
         AddItems[name] = action;
         return action;
     };
     item(PopupMenuLayers, "ItemAddImage", "Фотографию",
          [this] { AddPhotos(Host->ChoosePictures()); });
     PopupMenuLayers->addSeparator();
-    item(PopupMenuLayers, "ItemAddVideo", "Видео", nullptr);
-    item(PopupMenuLayers, "ItemAddGIF", "Анимированный GIF", nullptr);
+    item(PopupMenuLayers, "ItemAddVideo", "Видео", [this] { AddVideo(); });
+    item(PopupMenuLayers, "ItemAddGIF", "Анимированный GIF", [this] { AddGif(); });
     PopupMenuLayers->addSeparator();
-    item(PopupMenuLayers, "ItemAddText", "Надпись", [this] { AddText(); });
-    item(PopupMenuLayers, "ItemAdd3DText", "3D-текст", nullptr);
-    item(PopupMenuLayers, "ItemAddParticlesText", "Светящийся текст", nullptr);
+    item(PopupMenuLayers, "ItemAddText", "Надпись", [this] { AddTextWithStyle(0); });
+    item(PopupMenuLayers, "ItemAdd3DText", "3D-текст", [this] { AddTextWithStyle(1); });
+    item(PopupMenuLayers, "ItemAddParticlesText", "Светящийся текст",
+         [this] { AddTextWithStyle(2); });
     item(PopupMenuLayers, "ItemAnimText", "Анимированный текст", nullptr);
     PopupMenuLayers->addSeparator();
     item(PopupMenuLayers, "ItemAddSnow", "Эффект снегопада", nullptr);
@@ -185,7 +197,7 @@ void TFormEditor::buildAddMenu() {
     PopupMenuLayers->addSeparator();
     item(PopupMenuLayers, "ItemAddParticles", "Эффекты свечения", nullptr);
     PopupMenuLayers->addSeparator();
-    item(PopupMenuLayers, "ItemAddClipart", "Клипарт", nullptr);
+    item(PopupMenuLayers, "ItemAddClipart", "Клипарт", [this] { AddClipart(); });
     item(PopupMenuLayers, "ItemAddSunlightLayer", "Засветки и текстуры", nullptr);
     QMenu *shapes = PopupMenuLayers->addMenu(QString::fromUtf8("Фигуры"));
     item(shapes, "ItemAddShape4", "Прямоугольник", [this] { AddShape(4); });
@@ -193,7 +205,7 @@ void TFormEditor::buildAddMenu() {
     item(shapes, "ItemAddShape2", "Звезду", [this] { AddShape(2); });
     item(shapes, "ItemAddShape1", "Овал", [this] { AddShape(1); });
     shapes->addSeparator();
-    item(shapes, "ItemAddShape5", "Другие фигуры", nullptr);
+    item(shapes, "ItemAddShape5", "Другие фигуры", [this] { AddOtherShape(); });
     connect(ButtonAddLayer, &QToolButton::clicked, this, [this] {
         PausePlaying();
         PopupMenuLayers->popup(ButtonAddLayer->mapToGlobal(ButtonAddLayer->rect().bottomLeft()));
@@ -225,6 +237,14 @@ void TFormEditor::buildAddMenu() {
         }
         SlideContainer->setSelectedLayer(index);
         mSelectedUpdate = 1;
+    });
+    connect(ListBoxLayers, &QListWidget::itemDoubleClicked, this, [this](QListWidgetItem *item) {
+        // A double click on the visibility box only flips it.
+        const QRect row = ListBoxLayers->visualItemRect(item);
+        const QPoint at = ListBoxLayers->viewport()->mapFromGlobal(QCursor::pos());
+        if (row.contains(at) && at.x() - row.left() < kVisibilityColumnWidth)
+            return;
+        PanelPlayerDblClick();
     });
     connect(ListBoxLayers, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {
         TLayer *layer = layerOfItem(item);
@@ -289,7 +309,8 @@ void TFormEditor::buildEditMenus() {
     PopupMenuForm->setObjectName("PopupMenuForm");
     PopupMenuForm->addAction(QString::fromUtf8("Добавить фотографию"), this,
                              [this] { AddPhotos(Host->ChoosePictures()); });
-    PopupMenuForm->addAction(QString::fromUtf8("Добавить надпись"), this, [this] { AddText(); });
+    PopupMenuForm->addAction(QString::fromUtf8("Добавить надпись"), this,
+                             [this] { AddTextWithStyle(0); });
     PopupMenuForm->addSeparator();
     EditItems["ItemUndo"] = PopupMenuForm->addAction(QString::fromUtf8("Отменить"), this,
                                                      [this] { ButtonUndoClick(); });
@@ -480,8 +501,99 @@ void TFormEditor::AddShape(int Kind) {
     IsModified = true;
 }
 
+void TFormEditor::AddVideo() {
+    TSlide *slide = GetCurrentSlide();
+    if (!slide || !CheckVideoLimit(true, false))
+        return;
+    const auto file = PageDialogs().OpenFile(this, TFileKind::Video);
+    if (!file)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    recordStep();
+    TLayer *added = nullptr;
+    {
+        auto lock = LockShow(SlideContainer.get());
+        added = AddVideoLayer(kSlideEditorContext, slide, *file, fpmFit, Host->ShowSettings(), 0.4);
+    }
+    QApplication::restoreOverrideCursor();
+    commonEnding(added);
+    IsModified = true;
+}
+
+void TFormEditor::AddGif() {
+    TSlide *slide = GetCurrentSlide();
+    if (!slide || !CheckVideoLimit(false, true))
+        return;
+    const auto file = PageDialogs().OpenFile(this, TFileKind::Gif);
+    if (!file)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    recordStep();
+    TLayer *added = nullptr;
+    {
+        auto lock = LockShow(SlideContainer.get());
+        added = IsAnimatedFile(*file) ? AddGifLayer(kSlideEditorContext, slide, *file,
+                                                    Host->ShowSettings(), 0.4)
+                                      : AddImageLayer(kSlideEditorContext, slide, *file, fpmFit,
+                                                      Host->ShowSettings(), 0.4);
+    }
+    QApplication::restoreOverrideCursor();
+    commonEnding(added);
+    IsModified = true;
+}
+
+void TFormEditor::AddTextWithStyle(int Tag) {
+    TSlide *slide = GetCurrentSlide();
+    if (!slide)
+        return;
+    if (Tag == 1 && SlideHas3DText(slide))
+        PageDialogs().After3dText(this);
+    TLayer *added = AddTextLayerWithStyle(kSlideEditorContext, HistoryManager.get(), Tag, this,
+                                          Host->ShowSettings());
+    if (!added)
+        return;
+    commonEnding(added);
+    IsModified = true;
+}
+
+void TFormEditor::AddClipart() {
+    TSlide *slide = GetCurrentSlide();
+    if (!slide)
+        return;
+    const auto file = PageDialogs().Gallery(this, {"Clipart", {}, true, false});
+    if (!file)
+        return;
+    recordStep();
+    TLayer *added = nullptr;
+    {
+        auto lock = LockShow(SlideContainer.get());
+        added = AddClipartLayer(kSlideEditorContext, slide, *file, Host->ShowSettings(), 0.4);
+    }
+    commonEnding(added);
+    mSelectedUpdate = 1;
+    IsModified = true;
+}
+
+void TFormEditor::AddOtherShape() {
+    TSlide *slide = GetCurrentSlide();
+    if (!slide)
+        return;
+    const auto file = PageDialogs().Gallery(this, {"Resources\\Shapes", {}, false, false});
+    if (!file || file->empty())
+        return;
+    recordStep();
+    TLayer *added = nullptr;
+    {
+        auto lock = LockShow(SlideContainer.get());
+        added = AddShapeLayer(kSlideEditorContext, *file, slide, Host->ShowSettings());
+    }
+    commonEnding(added);
+    PanelPlayer->setFocus();
+    IsModified = true;
+}
+
 void TFormEditor::ButtonCopyClick() {
-    Host->PauseMusic();
+    PauseAudioPreview();
     auto lock = LockShow(SlideContainer.get());
     TLayerClipboard &clipboard = LayerClipboard();
     clipboard.Layer.reset();
@@ -494,7 +606,7 @@ void TFormEditor::ButtonCopyClick() {
 }
 
 void TFormEditor::ButtonPasteClick() {
-    Host->PauseMusic();
+    PauseAudioPreview();
     TLayerClipboard &clipboard = LayerClipboard();
     TSlide *slide = GetCurrentSlide();
     if (!clipboard.Layer || !slide)
@@ -514,7 +626,7 @@ void TFormEditor::ButtonPasteClick() {
 }
 
 void TFormEditor::ButtonDeleteClick(bool Ask) {
-    Host->PauseMusic();
+    PauseAudioPreview();
     TSlide *slide = GetCurrentSlide();
     if (!slide)
         return;
@@ -528,12 +640,15 @@ void TFormEditor::ButtonDeleteClick(bool Ask) {
         auto lock = LockShow(SlideContainer.get());
         if (snow) {
             slide->DeleteLayer(slide->FoundSnowLayer());
-            slide->UseSnow = false;
         } else if (TLayer *layer = selectedLayer()) {
             layer->Release(kPlayerContext);
             layer->Release(kSlideEditorContext);
             SlideContainer->DeleteSelectedLayer();
         }
+    }
+    if (snow) { // without its effect the slide leaves the effects mode and its tabs return
+        PausePlaying();
+        SetSnowMode(false);
     }
     mSelectedUpdate = 1;
     TimerOpenGLTimer();
@@ -543,7 +658,7 @@ void TFormEditor::ButtonDeleteClick(bool Ask) {
 }
 
 void TFormEditor::ButtonCutClick() {
-    Host->PauseMusic();
+    PauseAudioPreview();
     ButtonCopyClick();
     ButtonDeleteClick(false);
     IsModified = true;
@@ -569,7 +684,7 @@ void TFormEditor::ItemDoubleLayerClick() {
 }
 
 void TFormEditor::ButtonMoveTopClick() {
-    Host->PauseMusic();
+    PauseAudioPreview();
     TSlide *slide = GetCurrentSlide();
     TLayer *layer =
         slide && slide->UseSnow ? slide->GetItems(slide->FoundSnowLayer()) : selectedLayer();
@@ -581,7 +696,7 @@ void TFormEditor::ButtonMoveTopClick() {
 }
 
 void TFormEditor::ButtonMoveBottomClick() {
-    Host->PauseMusic();
+    PauseAudioPreview();
     TSlide *slide = GetCurrentSlide();
     TLayer *layer =
         slide && slide->UseSnow ? slide->GetItems(slide->FoundSnowLayer()) : selectedLayer();

@@ -6,11 +6,15 @@
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
 #include "layers/ShowAccess.h"
+#include "layers/ZelOpenGLLayers.h"
 #include "project/SlideShowSettings.h"
 #include "project/SlideXML.h"
 #include "widgets/PanelEngine3D.h"
+#include "widgets/PositionControls.h"
+#include "slideeditor/KeyFrameBrowser.h"
 #include "slideeditor/SlideEditorHost.h"
 #include "slideeditor/SlideEditorRules.h"
+#include "slideeditor/pages/LayerCommands.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -18,11 +22,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+
+#include <filesystem>
 
 namespace {
 
@@ -58,6 +65,15 @@ bool TFormEditor::eventFilter(QObject *Watched, QEvent *Event) {
         if (ButtonDelKeyFrame->isEnabled())
             ButtonDelKeyFrame->click();
         return true;
+    }
+    if (Watched == LabelKeyFrames && Event->type() == QEvent::MouseButtonPress) {
+        LabelKeyFramesClick();
+        return true;
+    }
+    if (Watched == TrackBar && Event->type() == QEvent::MouseButtonDblClick && !OnlyPreviewMode) {
+        KeyFrameBrowser->SetActiveKeyFrame(-1); // a double click on the bar is never on a marker
+        ButtonAddKeyFrameClick(false);
+        return false;
     }
     if (Watched == PanelVideo && Event->type() == QEvent::MouseButtonDblClick) {
         ButtonVideoClick();
@@ -95,12 +111,9 @@ bool TFormEditor::eventFilter(QObject *Watched, QEvent *Event) {
 }
 
 void TFormEditor::PanelPlayerMouseDown(QPoint Pos, bool DoubleClick) {
-    Host->PauseMusic();
+    PauseAudioPreview();
     PanelPlayer->setFocus();
-    if (TimerUpdateKeyFrame->isActive()) {
-        TimerUpdateKeyFrame->stop();
-        ComponentsToKeyFrame();
-    }
+    FlushPendingEdits();
     TSlide *slide = GetCurrentSlide();
     if (DoubleClick || !slide || slide->UseCamera || slide->UseSnow || IsPlaying() || !RenderThread)
         return;
@@ -194,6 +207,36 @@ void TFormEditor::PanelPlayerKeyDown(int Key) {
         RenderThread->renderOneFrameAndStop();
 }
 
+void TFormEditor::RegisterEditTimer(QTimer *Timer) { mEditTimers.emplace_back(Timer); }
+
+void TFormEditor::FlushPendingEdits() {
+    if (TimerUpdateKeyFrame->isActive()) {
+        TimerUpdateKeyFrame->stop();
+        ComponentsToKeyFrame();
+    }
+    for (const QPointer<QTimer> &timer : mEditTimers)
+        if (timer && timer->isActive()) {
+            timer->stop();
+            QMetaObject::invokeMethod(timer, "timeout", Qt::DirectConnection);
+        }
+}
+
+namespace {
+
+// The placeholder pictures templates carry until the user puts his own in.
+bool isPlaceholder(const std::string &Path, const char *Name) {
+    return !Path.empty() && std::filesystem::path(Path).filename() == Name;
+}
+
+void focusBox(TFormEditor &Editor, const char *Name) {
+    if (auto *box = Editor.findChild<QPlainTextEdit *>(Name)) {
+        box->setFocus();
+        box->selectAll();
+    }
+}
+
+} // namespace
+
 void TFormEditor::PanelPlayerDblClick() {
     TSlide *slide = GetCurrentSlide();
     if (!slide)
@@ -202,7 +245,39 @@ void TFormEditor::PanelPlayerDblClick() {
         ButtonCameraModeClick();
         return;
     }
-    PageControl->setCurrentWidget(selectedLayer() ? PageLayer : PageSlide);
+    if (slide->UseSnow) {
+        ButtonSnowMode->click();
+        return;
+    }
+    TLayer *layer = selectedLayer();
+    if (!layer) {
+        PageControl->setCurrentWidget(PageSlide);
+        return;
+    }
+    TLayerCommands commands(*this);
+    const std::string picture = TLayerCommands::PicturePath(*layer);
+    const bool photo = dynamic_cast<TZelLayerImage *>(layer) != nullptr;
+    const bool video = dynamic_cast<TZelLayerVideo *>(layer) != nullptr;
+    if (PageControl->currentWidget() != PageLayer) {
+        if (photo && isPlaceholder(picture, "DoubleClick.jpg"))
+            commands.ReplacePicture();
+        else if (video && isPlaceholder(picture, "DoubleClick.avi"))
+            commands.ReplacePicture();
+        else
+            PageControl->setCurrentWidget(PageLayer);
+        return;
+    }
+    const std::string page = PageControlLayers->currentWidget()->objectName().toStdString();
+    if (page == "PagePhoto")
+        commands.ReplacePicture();
+    else if (page == "PageText")
+        focusBox(*this, "EditText");
+    else if (page == "PageClipart")
+        commands.ReplaceClipart();
+    else if (page == "Page3dText")
+        focusBox(*this, "Memo3dText");
+    else if (page == "PageVideo" && video && isPlaceholder(picture, "DoubleClick.avi"))
+        commands.ReplacePicture();
 }
 
 void TFormEditor::SetCameraMode(bool On) {

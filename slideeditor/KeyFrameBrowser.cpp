@@ -101,7 +101,9 @@ void TKeyFrameBrowser::paintRuler(QPainter &painter, const TKeyFrameTrack &track
         const QString label = QString::fromStdString(RulerLabel(mark.Ms));
         const int labelWidth = metrics.horizontalAdvance(label);
         const int x = std::clamp(mark.X - labelWidth / 2, 0, std::max(0, width() - labelWidth));
-        painter.drawText(x, metrics.ascent(), label);
+        // The label stands above its tick, never across it.
+        const int baseline = std::max(metrics.ascent(), track.Top - length - 2 - metrics.descent());
+        painter.drawText(x, baseline, label);
     }
 }
 
@@ -151,6 +153,15 @@ void TKeyFrameBrowser::mouseReleaseEvent(QMouseEvent *event) {
         return;
     handleDrag(event->position().toPoint().x());
     FMouseDown = false;
+}
+
+void TKeyFrameBrowser::mouseDoubleClickEvent(QMouseEvent *event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    // The second press of a double click starts no drag; the marker under it stays active.
+    FActiveKeyFrame = HitKeyFrame(FKeyFrameRects, event->position().toPoint());
+    if (OnDblClick)
+        OnDblClick(this);
 }
 
 void TKeyFrameBrowser::handleDrag(int x) {

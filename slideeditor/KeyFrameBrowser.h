@@ -51,6 +51,7 @@ public:
 
     TNotifyEvent OnChangeKeyFrame;      // every mouse move while the button is down
     TNotifyEvent OnBeginChangeKeyFrame; // once per drag, before the first change of a time
+    TNotifyEvent OnDblClick;
 
     QColor ColorLines{0x44, 0x44, 0x44};
     QColor BgColor{0xFF, 0xFF, 0xDD};
@@ -62,6 +63,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
     void paintZones(QPainter &painter, const TKeyFrameTrack &track);

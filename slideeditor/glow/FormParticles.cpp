@@ -20,6 +20,7 @@
 #include "slideeditor/SlideEditorHost.h"
 #include "slideeditor/glow/GlowDialogs.h"
 #include "slideeditor/glow/GlowRules.h"
+#include "slideeditor/textpages/FormGalleryText.h"
 #include <GL/gl.h>
 
 #include <QAction>
@@ -663,19 +664,24 @@ TGlowPage::TGlowPage(TFormEditor &Editor) : mEditor(Editor) {
         found->second->setEnabled(true);
         QObject::connect(found->second, &QAction::triggered, &Editor, [this] { AddGlowLayer(); });
     }
+    TFormGalleryText::EnsureGlowPanel = [this] { EnsurePanel(); };
 }
 
-TGlowPage::~TGlowPage() = default;
+TGlowPage::~TGlowPage() { TFormGalleryText::EnsureGlowPanel = nullptr; }
 
-void TGlowPage::SelectionChanged(TLayer *Layer) {
-    if (!dynamic_cast<TZelLayerParticles *>(Layer))
-        return;
+TFormParticles &TGlowPage::EnsurePanel() {
     if (!mPanel) {
         QWidget *page = mEditor.LayerPage("PageParticles");
         mPanel = std::make_unique<TFormParticles>(mEditor, page);
         page->layout()->addWidget(mPanel.get());
     }
-    mPanel->ParticlesToComponents();
+    return *mPanel;
+}
+
+void TGlowPage::SelectionChanged(TLayer *Layer) {
+    if (!dynamic_cast<TZelLayerParticles *>(Layer))
+        return;
+    EnsurePanel().ParticlesToComponents();
 }
 
 TLayer *TGlowPage::AddGlowLayer() {

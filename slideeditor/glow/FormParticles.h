@@ -116,6 +116,8 @@ public:
     // The add-glow command: the gallery, then a layer from the chosen template.
     TLayer *AddGlowLayer();
     TLayer *AddGlowLayerFrom(const std::string &TemplateFile);
+    // Docks the glow panel into its page when it is not there yet.
+    TFormParticles &EnsurePanel();
 
 private:
     TFormEditor &mEditor;

@@ -83,6 +83,12 @@ bool runHelpRenderMode(QWidget *parent) {
     return form.exec() == 1;
 }
 
+void runAfter3dText(QWidget *parent) {
+    TFormAfter3dText form(parent);
+    if (!form.CheckBox->isChecked())
+        form.exec();
+}
+
 } // namespace
 
 TPageDialogs DefaultPageDialogs() {
@@ -95,6 +101,7 @@ TPageDialogs DefaultPageDialogs() {
     dialogs.Effects = runEffects;
     dialogs.AfterCutVideo = [](QWidget *) { return ShowAfterCutVideoDialog(); };
     dialogs.HelpRenderMode = runHelpRenderMode;
+    dialogs.After3dText = runAfter3dText;
     return dialogs;
 }
 

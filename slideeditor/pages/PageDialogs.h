@@ -56,6 +56,8 @@ struct TPageDialogs {
     std::function<int(QWidget *)> AfterCutVideo;
     // True when the glow help window closed with OK.
     std::function<bool(QWidget *)> HelpRenderMode;
+    // The warning that 3D texts should not overlap, unless the user turned it off.
+    std::function<void(QWidget *)> After3dText;
 };
 
 // The dialogs in use; the program's own unless a test replaced them.

@@ -9,6 +9,7 @@ TPageEditing::TPageEditing(TFormEditor &Editor, int IntervalMs, std::function<vo
     Timer.setSingleShot(true);
     Timer.setInterval(IntervalMs);
     connect(&Timer, &QTimer::timeout, this, &TPageEditing::fire);
+    Editor.RegisterEditTimer(&Timer);
 }
 
 void TPageEditing::Changed() {

@@ -69,6 +69,7 @@ TAudioPage::TAudioPage(TFormEditor &Editor) : mEditor(Editor) {
     TimerUpdateAudio->setObjectName("TimerUpdateAudio");
     TimerUpdateAudio->setSingleShot(true);
     TimerUpdateAudio->setInterval(400);
+    mEditor.RegisterEditTimer(TimerUpdateAudio);
     connect(TimerUpdateAudio, &QTimer::timeout, this,
             [this] { TimerUpdateAudioTimer(TimerUpdateAudio); });
 

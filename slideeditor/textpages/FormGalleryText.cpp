@@ -195,6 +195,7 @@ TLayer *TFormGalleryText::GetLayerFromSelectedStyle(const TSlideShowSettings *Se
     if (!slide)
         return nullptr;
     TLayer *layer = nullptr;
+    auto lock = LockShow(SlideContainer.get());
     switch (TabControl->currentIndex()) {
     case 0:
         layer = AddTextLayer(GpuNum, slide, kNewText, Settings);
@@ -231,6 +232,7 @@ TLayer *AddTextLayerWithStyle(int GpuNum, THistoryManager *HistoryManager, int T
         return nullptr;
     if (HistoryManager)
         HistoryManager->AddRecord();
+    auto lock = LockShow(SlideContainer.get());
     if (TabIndex == 0)
         return AddTextLayer(GpuNum, slide, kNewText, Settings);
     if (TabIndex == 1)

@@ -335,6 +335,7 @@ int TTextFillControls::Kind() const {
 TTextPage::TTextPage(TFormEditor &Editor) : mEditor(Editor) {
     TimerUpdateText = debounceTimer(this, "TimerUpdateText");
     connect(TimerUpdateText, &QTimer::timeout, this, [this] { TimerUpdateTextTimer(); });
+    mEditor.RegisterEditTimer(TimerUpdateText);
     Dialogs = DefaultTextPageDialogs(mEditor);
     build();
 }
@@ -607,6 +608,7 @@ void TTextPage::ComboBoxTextSizeChange() {
 TText3DPage::TText3DPage(TFormEditor &Editor) : mEditor(Editor) {
     TimerUpdate3dText = debounceTimer(this, "TimerUpdate3dText");
     connect(TimerUpdate3dText, &QTimer::timeout, this, [this] { TimerUpdate3dTextTimer(); });
+    mEditor.RegisterEditTimer(TimerUpdate3dText);
     TimerUpdate3dTextForm = debounceTimer(this, "TimerUpdate3dTextForm");
     TimerUpdate3dTextForm->setInterval(100); // as the key frames
     connect(TimerUpdate3dTextForm, &QTimer::timeout, this, [this] {
@@ -686,12 +688,11 @@ void TText3DPage::build() {
 TZelLayer3DText *TText3DPage::layer() const { return selectedOf<TZelLayer3DText>(); }
 
 void TText3DPage::SelectionChanged(TLayer *Layer) {
-    const bool is3D = dynamic_cast<TZelLayer3DText *>(Layer) != nullptr;
-    PanelKeyFrame3dText->setVisible(is3D);
-    if (is3D) {
+    // The bending and light of a 3D text are the key-frame page's one set of controls; this
+    // page's own set would store over them on another scale, so it stays hidden.
+    PanelKeyFrame3dText->hide();
+    if (dynamic_cast<TZelLayer3DText *>(Layer))
         Text3DToComponents();
-        KeyFrame3dTextToComponents();
-    }
 }
 
 void TText3DPage::buildFormPanel() {

@@ -8,19 +8,12 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
-// Actions and buttons not wired yet, by the work that wires them.
-const wiring::TNotWiredYet NotWiredYet[] = {
-    // The add menu's kinds whose dialogs do not exist yet.
-    {"ItemAddVideo", "the slide editor"},
-    {"ItemAddGIF", "the slide editor"},
-    {"ItemAdd3DText", "the slide editor"},
-    {"ItemAddParticlesText", "the slide editor"},
-    {"ItemAddClipart", "the slide editor"},
-    {"ItemAddShape5", "the slide editor"}, // "Другие фигуры"
-};
+// Actions and buttons not wired yet, by the work that wires them: none left.
+const std::vector<wiring::TNotWiredYet> NotWiredYet;
 
 using FormEditorWiringTest = EditorWindowFixture;
 

@@ -54,6 +54,7 @@ protected:
             return afterCutAnswer;
         };
         answers.HelpRenderMode = [this](QWidget *) { return helpAnswer; };
+        answers.After3dText = [this](QWidget *) { ++after3dTextShown; };
         dialogs.emplace(std::move(answers));
     }
     void TearDown() override {
@@ -101,6 +102,7 @@ protected:
     std::optional<std::string> effectsAnswer;
     int effectsShown = 0;
     int afterCutShown = 0;
+    int after3dTextShown = 0;
     int afterCutAnswer = 2;
     bool helpAnswer = false;
 };

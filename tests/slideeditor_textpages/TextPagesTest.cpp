@@ -207,30 +207,15 @@ TEST_F(TextPagesTest, ThreeDTextPageStoresABurstAndReloadsAfterUndo) {
     EXPECT_EQ(p->TrackBar3dTextDepth->value(), DepthToBar(restored->fZ));
 }
 
-TEST_F(TextPagesTest, ThreeDFormButtonsStoreIntoTheSelectedKeyFrame) {
+TEST_F(TextPagesTest, ThreeDTextBendsOnlyThroughTheKeyFramePage) {
     open();
     auto *text = addSelected<TZelLayer3DText>(true);
     text->mKeyFrames.SetCurrent(0);
     auto *p = page<TText3DPage>();
     p->SelectionChanged(text);
-    EXPECT_FALSE(p->PanelKeyFrame3dText->isHidden());
-    const int steps = editor->HistoryManager->Count();
-
-    p->Button3dTextForm2->click(); // "Волна": strength and wave count show
-    EXPECT_FALSE(p->Panel3dTextForm2->isHidden());
-    p->TrackBar3dTextFormValue1->setValue(-40);
-    p->TrackBar3dTextFormValue2->setValue(6);
-    ASSERT_TRUE(waitForStore(p->TimerUpdate3dTextForm));
-    EXPECT_EQ(editor->HistoryManager->Count(), steps + 1);
-    EXPECT_EQ(text->fForm, TLayerTextFormSin);
-    const auto &v = text->mKeyFrames.GetItems(0)->KeyFrameValue;
-    EXPECT_DOUBLE_EQ(v[KeyFrameValueFormValue2], -0.4);
-    EXPECT_NEAR(v[KeyFrameValueFormValue1], 6 * 3.141592653589793, 1e-9);
-    EXPECT_EQ(p->Edit3dTextFormValue1->text(), "-40%");
-
-    p->Button3dTextForm4->click(); // upright letters: no strength
-    EXPECT_TRUE(p->Panel3dTextForm1->isHidden());
-    EXPECT_EQ(p->Panel3dTextForm->height(), 62);
+    editor->KeyFrameToComponents();
+    EXPECT_TRUE(p->PanelKeyFrame3dText->isHidden()) << "one set of bending controls";
+    EXPECT_TRUE(editor->Panel3dTextForm->isVisibleTo(editor->PageAnimation));
 }
 
 } // namespace

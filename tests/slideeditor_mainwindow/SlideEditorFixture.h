@@ -1,0 +1,154 @@
+#pragma once
+// The slide editor as the user meets it: opened by "Редактировать слайд" of the real main window,
+// with the page dialogs and the style gallery answered by the test instead of a person.
+
+#include "editor/MainForm.h"
+
+#include "engine/RenderThread.h"
+#include "engine/show/Slide.h"
+#include "engine/show/SlideContainer.h"
+#include "layers/ShowAccess.h"
+#include "slideeditor/FormEditor.h"
+#include "slideeditor/SlideEditorRules.h"
+#include "slideeditor/pages/PageDialogs.h"
+#include "slideeditor/textpages/FormGalleryText.h"
+#include "testkit/TestClips.h"
+#include "widgets/PanelEngine3D.h"
+#include "tests/platform/settings/TempSettingsFile.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/WidgetTestApp.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class SlideEditorFixture : public ScratchFolderTest {
+protected:
+    void SetUp() override {
+        ScratchFolderTest::SetUp();
+        WidgetTestApp(Platform::XServer);
+        if (QGuiApplication::platformName() != "xcb")
+            GTEST_SKIP() << "the slide editor's preview needs an X server";
+        TPageDialogs answers = DefaultPageDialogs();
+        answers.OpenFile = [this](QWidget *, TFileKind) { return next(fileAnswers); };
+        answers.Gallery = [this](QWidget *, const TGalleryRequest &request) {
+            galleries.push_back(request);
+            return next(galleryAnswers);
+        };
+        answers.After3dText = [this](QWidget *) { ++after3dTextShown; };
+        dialogs.emplace(std::move(answers));
+        previousGallery = TFormGalleryText::RunModal;
+        // The style gallery takes its first preview, as a user who just clicks OK.
+        TFormGalleryText::RunModal = [this](TFormGalleryText &gallery) {
+            ++stylesShown;
+            gallery.TabControlChange();
+            gallery.ButtonOKClick();
+            return gallery.result();
+        };
+        // A question nobody expected is answered "No" and noted, so it cannot block the test.
+        unexpected = new QTimer;
+        QObject::connect(unexpected, &QTimer::timeout, [this] {
+            auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            if (!box || box == FormEditor)
+                return;
+            questions.push_back(box->windowTitle().toStdString());
+            box->done(7);
+        });
+        unexpected->start(100);
+        form = std::make_unique<TMainForm>();
+        form->ActionsProject->DeleteBackupProject();
+        form->resize(1104, 700);
+        form->showNormal();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->PanelMain->isEnabled(); }, 10000));
+    }
+    void TearDown() override {
+        delete unexpected;
+        form.reset();
+        if (dialogs)
+            TFormGalleryText::RunModal = previousGallery;
+        dialogs.reset();
+        ScratchFolderTest::TearDown();
+    }
+
+    template <class T> static std::optional<T> next(std::deque<std::optional<T>> &queue) {
+        if (queue.empty())
+            return std::nullopt;
+        std::optional<T> answer = queue.front();
+        queue.pop_front();
+        return answer;
+    }
+
+    // Runs Work inside the modal editor once it is shown; Work closes it.
+    void editWith(std::function<void(TFormEditor &)> work) {
+        QTimer::singleShot(0, [work] {
+            ASSERT_TRUE(QTest::qWaitFor([] { return FormEditor && FormEditor->isVisible(); }));
+            work(*FormEditor);
+            if (FormEditor && FormEditor->isVisible())
+                FormEditor->ButtonCancel->click(); // a failed check still closes the editor
+        });
+        form->Action("ItemEditSlide1")->trigger();
+        EXPECT_EQ(FormEditor, nullptr) << "the editor is freed after it closed";
+    }
+
+    static TSlide *slide() { return SlideContainer->getCurrentSlide(); }
+    static TLayer *selected() {
+        TSlide *s = slide();
+        return s ? s->GetItems(s->getSelected()) : nullptr;
+    }
+    // Waits until the editor's render tick has shown the selection's pages.
+    static bool settled(TFormEditor &editor) {
+        return QTest::qWaitFor([&] { return editor.mSelectedUpdate == 0; }, 3000);
+    }
+
+    // A grey picture file of the scratch folder.
+    std::string picture(const std::string &name, int grey = 128, int w = 64, int h = 48) {
+        const std::string file = path(name);
+        QImage image(w, h, QImage::Format_ARGB32);
+        image.fill(QColor(grey, grey / 2, 255 - grey));
+        EXPECT_TRUE(image.save(QString::fromStdString(file)));
+        return file;
+    }
+
+    // The whole editor as the user sees it, its preview's last frame drawn where the panel is.
+    static void saveEditorPicture(TFormEditor &editor, const std::string &name) {
+        QTest::qWait(300); // the preview draws the selection
+        QImage picture = editor.grab().toImage();
+        TBitmap32 frame;
+        if (editor.RenderThread)
+            editor.RenderThread->saveFrame(frame);
+        if (frame.Width() > 0) {
+            const QImage image(reinterpret_cast<const uchar *>(frame.Bits()), frame.Width(),
+                               frame.Height(), QImage::Format_RGB32);
+            QPainter painter(&picture);
+            painter.drawImage(QRect(editor.PanelPlayer->mapTo(&editor, QPoint(0, 0)),
+                                    editor.PanelPlayer->size()),
+                              image);
+        }
+        QDir().mkpath("gallery");
+        const QString file = QString::fromStdString("gallery/slideeditor-gallery-" + name + ".png");
+        EXPECT_TRUE(picture.save(file)) << file.toStdString();
+    }
+
+    TempSettingsFile settings;
+    std::unique_ptr<TMainForm> form;
+    std::optional<TPageDialogsOverride> dialogs;
+    std::function<int(TFormGalleryText &)> previousGallery;
+    std::deque<std::optional<std::string>> fileAnswers, galleryAnswers;
+    std::vector<TGalleryRequest> galleries;
+    int after3dTextShown = 0, stylesShown = 0;
+    QTimer *unexpected = nullptr;
+    std::vector<std::string> questions;
+};
