@@ -4,13 +4,13 @@
 #include "layers/PictureRoutines.h"
 #include "core/ZelFormUtils.h"
 #include "core/ZelLocalization.h"
+#include "widgets/ColorGlyph.h"
 #include "widgets/FontsBox.h"
 #include "widgets/WzSpinEdit.h"
 #include "widgets/ZelMessageDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -29,6 +29,10 @@
 using namespace ZelLocalization;
 
 namespace {
+
+// The pictures a logo may be made of.
+const std::string LogoPictureFilter =
+    "Все изображения|*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.tif;*.tiff;*.webp";
 
 QString ToQ(std::string_view text) {
     return QString::fromUtf8(text.data(), qsizetype(text.size()));
@@ -295,10 +299,10 @@ void TFormWatermarkSettings::BuildControls() {
     bottom->addWidget(ButtonSave);
     bottom->addWidget(ButtonCancel);
     column->addWidget(PanelBottom);
-    PaintColorGlyph();
+    DrawColorGlyph(ButtonTextColor, TextColor, 19);
 }
 
-void TFormWatermarkSettings::DockToForm(QWidget *parent, QFileDialog *openDialog) {
+void TFormWatermarkSettings::DockToForm(QWidget *parent, TUserDialogs *openDialog) {
     OpenPictureDialog = openDialog;
     PanelBottom->hide();
     setParent(parent, Qt::Widget);
@@ -311,11 +315,21 @@ void TFormWatermarkSettings::DockToForm(QWidget *parent, QFileDialog *openDialog
     show();
 }
 
-int TFormWatermarkSettings::ShowModalEx(QFileDialog *openDialog) {
+int TFormWatermarkSettings::ShowModalEx(TUserDialogs *openDialog) {
     OpenPictureDialog = openDialog;
     layout()->setContentsMargins(8, 8, 8, 8);
     PanelBottom->show();
     return exec();
+}
+
+void TFormWatermarkSettings::FillWatermarkBackground(const TBitmap32 &frame) {
+    if (!Canvas.Bitmap.Empty() || frame.Empty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    Canvas.Bitmap = frame;
+    Canvas.Bitmap.ResetAlpha(255);
+    QApplication::restoreOverrideCursor();
+    Image32Watermark->update();
 }
 
 void TFormWatermarkSettings::FillWatermarkBackground(int width, int height) {
@@ -394,18 +408,6 @@ void TFormWatermarkSettings::UpdateControls() {
     ButtonDeleteWatermark->setEnabled(PageControlWatermark->currentWidget() != PageWMEmpty);
 }
 
-void TFormWatermarkSettings::PaintColorGlyph() {
-    QPixmap glyph(19, 19);
-    glyph.fill(Qt::transparent);
-    QPainter painter(&glyph);
-    painter.setPen(QColor(64, 64, 64));
-    painter.setBrush(QColor(RedOf(TextColor), GreenOf(TextColor), BlueOf(TextColor)));
-    painter.drawRect(0, 0, 18, 18);
-    painter.end();
-    ButtonTextColor->setIcon(QIcon(glyph));
-    ButtonTextColor->setIconSize(QSize(19, 19));
-}
-
 void TFormWatermarkSettings::TextLayerToComponents() {
     TTextLayer *layer = SelectedText();
     if (!layer)
@@ -418,7 +420,7 @@ void TFormWatermarkSettings::TextLayerToComponents() {
     ButtonTextBold->setChecked(layer->Text.FontStyle() & fsBold);
     ButtonTextItalic->setChecked(layer->Text.FontStyle() & fsItalic);
     TextColor = ToColor(layer->Text.FillSolid());
-    PaintColorGlyph();
+    DrawColorGlyph(ButtonTextColor, TextColor, 19);
     CheckBoxTextShadow->setChecked(layer->Text.ShadowEnable());
     TrackBarTextAlpha->setValue(int(std::lround(layer->Bitmap.MasterAlpha / 255.0 * 100)));
     EditTextAlpha->SetValue(TrackBarTextAlpha->value());
@@ -506,16 +508,16 @@ void TFormWatermarkSettings::TimerUpdateLayersTimer() {
 void TFormWatermarkSettings::AddLogoClick() {
     if (!OpenPictureDialog)
         return;
-    OpenPictureDialog->setFileMode(QFileDialog::ExistingFile);
-    const bool ok = OpenPictureDialog->exec() == QDialog::Accepted;
-    OpenPictureDialog->setFileMode(QFileDialog::ExistingFiles);
-    if (!ok || OpenPictureDialog->selectedFiles().isEmpty())
+    // One picture per click: the dialog's multiple selection is off here.
+    const std::vector<std::string> files =
+        OpenPictureDialog->OpenFileNames({}, LogoPictureFilter, false, {});
+    if (files.empty())
         return;
     const int w = Canvas.Bitmap.Width(), h = Canvas.Bitmap.Height();
     const TFloatRect third{double(w / 3), double(h / 3), double(2 * (w / 3)), double(2 * (h / 3))};
     auto *layer = Canvas.Add<TImageLayer>();
     layer->Location = third;
-    layer->SetFileName(OpenPictureDialog->selectedFiles().first().toStdString());
+    layer->SetFileName(files.front());
     layer->AutoCrop = false;
     layer->SaveProportions = true;
     layer->RepaintBitmap();
@@ -557,7 +559,7 @@ void TFormWatermarkSettings::TextColorClick() {
     if (!ColorDialog.Execute())
         return;
     TextColor = ColorDialog.Color;
-    PaintColorGlyph();
+    DrawColorGlyph(ButtonTextColor, TextColor, 19);
     TimerUpdateLayers.stop();
     TimerTag = 0;
     ComponentsToTextLayer(false);

@@ -4,6 +4,7 @@
 // so typing or dragging a track bar repaints the layer once. User-interface thread only.
 
 #include "widgets/HintWindows.h"
+#include "widgets/UserDialogs.h"
 #include "widgets/ZelColorDialog.h"
 #include "layers/logo/LogoLayers.h"
 
@@ -13,7 +14,6 @@
 #include <functional>
 
 class QCheckBox;
-class QFileDialog;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -88,10 +88,14 @@ public:
     TPositionedLayer *FSelection = nullptr;
     TWzRubberbandLayer *FRBLayer = nullptr;
     bool UpdatingText = false, UpdatingImage = false;
-    QFileDialog *OpenPictureDialog = nullptr;
+    // Where "Добавить логотип" asks for a picture: the host's dialogs; none until docked or
+    // shown, and then the button does nothing.
+    TUserDialogs *OpenPictureDialog = nullptr;
 
-    void DockToForm(QWidget *parent, QFileDialog *openDialog);
-    int ShowModalEx(QFileDialog *openDialog);
+    void DockToForm(QWidget *parent, TUserDialogs *openDialog);
+    int ShowModalEx(TUserDialogs *openDialog);
+    // An empty canvas takes the player's current frame: its size and its picture.
+    void FillWatermarkBackground(const TBitmap32 &frame);
     // Sizes an empty canvas and fills it with opaque black.
     void FillWatermarkBackground(int width, int height);
     void ClearAll();
@@ -114,7 +118,6 @@ private:
     void TimerUpdateLayersTimer();
     void CanvasMouseDown(TPositionedLayer *layer);
     void CanvasFrameDragEnd();
-    void PaintColorGlyph();
     TImageLayer *SelectedImage() const;
     TTextLayer *SelectedText() const;
 };

@@ -4,8 +4,8 @@
 
 #include <string>
 
+#include "editor/ActionsLocalization.h"
 #include "editor/templates/ActionsShowTemplates.h"
 #include "editor/online/ActionsMarketing.h"
 #include "editor/templates/ActionsTitles.h"
 
-class TActionsLocalization {};

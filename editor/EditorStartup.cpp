@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "editor/FormCopyToAppData.h"
 #include "editor/MainForm.h"
 #include "engine/show/SlideContainer.h"
 #include "layers/FontContainer.h"
@@ -11,7 +12,6 @@
 #include "layers/LayerResources.h"
 #include "layers/TextAnimationWrapper.h"
 #include "platform/fonts/Fonts.h"
-#include "core/AppDataManager.h"
 #include "core/ZelFormUtils.h"
 #include "widgets/CommonDialogs.h"
 #include "widgets/HintWindows.h"
@@ -47,11 +47,22 @@ bool InitWebLinkParams() {
 
 void CopyTemplatesToAppData() {
     try {
-        TActionsAppData appData;
-        appData.StartCopyFilesToAppData();
+        RunTemplateCopyWindow();
     } catch (const std::exception &e) {
         std::fprintf(stderr, "The template copy failed: %s\n", e.what());
     }
+}
+
+TExceptionFacts EditorExceptionFacts(const std::exception &Error) {
+    TExceptionFacts facts = FactsOf(Error);
+    if (SlideContainer)
+        facts.SlidesCount = SlideContainer->Count();
+    if (MainForm && MainForm->ActionsOpenGL) {
+        facts.Playing = MainForm->ActionsOpenGL->IsPlaying();
+        if (MainForm->ActionsOpenGL->RenderThread)
+            facts.GpuDescription = MainForm->ActionsOpenGL->RenderThread->gpuParameters();
+    }
+    return facts;
 }
 
 TKalvarisApplication::TKalvarisApplication(int &argc, char **argv) : QApplication(argc, argv) {
@@ -64,12 +75,7 @@ bool TKalvarisApplication::notify(QObject *receiver, QEvent *event) {
         return QApplication::notify(receiver, event);
     } catch (const std::exception &e) {
         try {
-            TExceptionFacts facts = FactsOf(e);
-            if (MainForm && MainForm->ActionsOpenGL) {
-                facts.Playing = MainForm->ActionsOpenGL->IsPlaying();
-                if (MainForm->ActionsOpenGL->RenderThread)
-                    facts.GpuDescription = MainForm->ActionsOpenGL->RenderThread->gpuParameters();
-            }
+            const TExceptionFacts facts = EditorExceptionFacts(e);
             TFormException form(MainForm);
             form.LoadFromException(facts);
             form.exec();

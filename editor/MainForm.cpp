@@ -24,6 +24,7 @@
 #include "editor/EditorRules.h"
 #include "editor/EditorStartup.h"
 #include "editor/FrameStart.h"
+#include "editor/MainFormStartup.h"
 #include "editor/MouseDownFilter.h"
 #include "editor/OpenFileDialogs.h"
 #include "editor/TransitionEditorLauncher.h"
@@ -103,12 +104,6 @@ void editSlide(TMainForm &f, bool audioPage) {
 
 std::vector<std::string> askOpenFiles(const std::string &filter) {
     return AskOpenFileNames(MainForm, filter, true);
-}
-
-std::string askImageFileName(const std::string &proposed) {
-    return QFileDialog::getSaveFileName(nullptr, QString(), QString::fromStdString(proposed),
-                                        "JPEG (*.jpg);;PNG (*.png);;BMP (*.bmp)")
-        .toStdString();
 }
 
 } // namespace
@@ -266,7 +261,8 @@ const std::vector<TCommandRow> &MainCommands() {
          [](TMainForm &f, QAction *) {
              f.ActionsOpenGL->PlayPause(true, true, false);
              f.ActionsOpenGL->StartSaveFrame(f.ActionsProject->ProjectFile,
-                                             f.LabelTime1->text().toStdString(), askImageFileName);
+                                             f.LabelTime1->text().toStdString(),
+                                             f.AskImageFileName);
          }},
     };
     return rows;
@@ -287,7 +283,9 @@ TMainForm::TMainForm(QStringList arguments, QWidget *parent, TUserDialogs *dialo
     setWindowTitle("Калварис PRO");
     AskSaveChanges = [this] { return Dialogs.Message(SaveQuestion, MbYesNoCancelQuestion); };
     AskOpenFiles = askOpenFiles;
-    AskImageFileName = askImageFileName;
+    AskImageFileName = [this](const std::string &proposed) {
+        return Dialogs.SaveFileName({}, ActionsLocalization->SaveImageDialogFilter, proposed);
+    };
     MouseDownFilter = new TMouseDownFilter(this);
     qApp->installEventFilter(MouseDownFilter);
     resize(1104, 660);
@@ -314,6 +312,7 @@ TMainForm::TMainForm(QStringList arguments, QWidget *parent, TUserDialogs *dialo
             // A catalogue that cannot be read again keeps what it showed.
         }
     };
+    StartupAfterCreate(*this);
 }
 
 TMainForm::~TMainForm() {
@@ -600,7 +599,8 @@ void TMainForm::buildTimers() {
 }
 
 void TMainForm::createActions() {
-    ActionsLocalization = std::make_unique<TActionsLocalization>();
+    ActionsLocalization = std::make_unique<TActionsLocalization>(*this);
+    ActionsLocalization->UpdateMainForm();
     createMusic();
     TPlayerControls controls;
     controls.Window = this;
@@ -724,6 +724,7 @@ void TMainForm::loadSettings() {
 }
 
 void TMainForm::saveSettings() {
+    SaveStartupSettings(*this);
     Settings.PageW = PageControl->width();
     Settings.TimeLineMode = TimeLine->Mode();
     Settings.ShellPath = StartPath;
@@ -791,7 +792,9 @@ void TMainForm::TimerOnActivateTimer() {
         FrameStart->HideFrame();
     } else {
         FrameStart->ShowFrame();
+        FadeInStartPage(*this);
     }
+    ShowStartupWindows(*this);
     if (IsFirstRun) {
         const std::string welcome = WebLinkAddress("Welcome");
         if (!welcome.empty())

@@ -186,9 +186,10 @@ void TFormSettings::BuildPage1() {
 
 void TFormSettings::BuildPage2() {
     Watermark = new TFormWatermarkSettings(this);
-    Watermark->DockToForm(PageSettings2, nullptr);
-    const QSize frame = FHost.PreviewFrameSize();
-    Watermark->FillWatermarkBackground(std::max(frame.width(), 1), std::max(frame.height(), 1));
+    Watermark->DockToForm(PageSettings2, &FHost.LogoPictureDialogs());
+    Watermark->FillWatermarkBackground(FHost.PreviewFrame());
+    const QSize size = FHost.PreviewFrameSize();
+    Watermark->FillWatermarkBackground(std::max(size.width(), 1), std::max(size.height(), 1));
 }
 
 void TFormSettings::BuildPage3() {

@@ -9,6 +9,8 @@
 
 #include "editor/settings/BackgroundEditor.h"
 #include "layers/BackgroundData.h"
+#include "platform/bitmap32/Bitmap32.h"
+#include "widgets/UserDialogs.h"
 
 class QCheckBox;
 class QComboBox;
@@ -48,8 +50,12 @@ public:
     virtual void RefreshStrip() = 0;
     // The one-time notice after the first stored logo.
     virtual void ShowFirstWatermark() = 0;
-    // The logo canvas size (the player's frame).
+    // The player's current frame, the logo canvas's background; empty when the player gives
+    // none, and the canvas is then black at PreviewFrameSize.
+    virtual TBitmap32 PreviewFrame() = 0;
     virtual QSize PreviewFrameSize() = 0;
+    // Where the logo designer asks for its pictures.
+    virtual TUserDialogs &LogoPictureDialogs() = 0;
 };
 
 class TFormSettings : public QDialog {

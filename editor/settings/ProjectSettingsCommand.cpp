@@ -9,9 +9,9 @@ int ShowProjectSettings(TMainForm &Form, TSlideShowSettings *Settings,
     if (Settings == nullptr || !SlideContainer)
         return 2;
     Form.ActionsOpenGL->PauseIfPlaying();
-    TMainProjectSettingsHost host(Form, *Settings, History, Form.UserDialogs);
+    TMainProjectSettingsHost host(Form, *Settings, History, Form.Dialogs);
     TFormSettings dialog(host, &Form);
-    return Form.UserDialogs.Exec(dialog);
+    return Form.Dialogs.Exec(dialog);
 }
 
 void ProjectSettingsCommand(TMainForm &Form) {

@@ -72,6 +72,10 @@ void TMainProjectSettingsHost::RefreshStrip() { FForm.TimeLine->update(); }
 
 void TMainProjectSettingsHost::ShowFirstWatermark() { ShowFirstWatermarkNotice(); }
 
+TBitmap32 TMainProjectSettingsHost::PreviewFrame() {
+    return FForm.ActionsOpenGL ? FForm.ActionsOpenGL->GrabFrame() : TBitmap32();
+}
+
 QSize TMainProjectSettingsHost::PreviewFrameSize() {
     const TPoint canvas = SlideContainer ? SlideContainer->GetCanvasSize() : TPoint{640, 360};
     return QSize(canvas.X / 2, canvas.Y / 2);

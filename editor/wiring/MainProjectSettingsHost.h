@@ -33,7 +33,9 @@ public:
     void UpdatePreviewSlides(bool withProgress) override;
     void RefreshStrip() override;
     void ShowFirstWatermark() override;
+    TBitmap32 PreviewFrame() override;
     QSize PreviewFrameSize() override;
+    TUserDialogs &LogoPictureDialogs() override { return FDialogs; }
 
     bool PickColour(TColor &colour) override;
     std::optional<QString> PickTexture(const QString &current) override;

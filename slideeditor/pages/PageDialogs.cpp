@@ -5,7 +5,7 @@
 #include "dialogs/FormCrop.h"
 #include "dialogs/FormGallery.h"
 #include "widgets/HintWindows.h"
-#include "widgets/ZelColorDialog.h"
+#include "widgets/ColorGlyph.h"
 #include "slideeditor/FormEffects.h"
 
 #include <QCheckBox>
@@ -46,7 +46,7 @@ std::optional<uint32_t> runColor(QWidget *parent, uint32_t color) {
     TZelColorDialog dialog;
     dialog.Parent = parent;
     dialog.Color = color;
-    if (!dialog.Execute())
+    if (!ExecuteWithCustomColors(dialog))
         return std::nullopt;
     return dialog.Color;
 }

@@ -11,7 +11,7 @@
 #include "project/LayerRoutines.h"
 #include "widgets/FontsBox.h"
 #include "dialogs/FormGallery.h"
-#include "widgets/ZelColorDialog.h"
+#include "widgets/ColorGlyph.h"
 #include "slideeditor/FormEditor.h"
 #include "slideeditor/pages/LayerMaskControls.h"
 #include "slideeditor/textpages/TextPageRules.h"
@@ -233,7 +233,7 @@ TTextPageDialogs DefaultTextPageDialogs(TFormEditor &Editor) {
         TZelColorDialog dialog;
         dialog.Color = current;
         dialog.Parent = &Editor;
-        if (!dialog.Execute())
+        if (!ExecuteWithCustomColors(dialog))
             return std::nullopt;
         return dialog.Color;
     };

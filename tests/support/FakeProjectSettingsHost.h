@@ -5,6 +5,7 @@
 
 #include "editor/settings/FormSettings.h"
 #include "engine/show/SlideContainer.h"
+#include "tests/support/ScriptedUserDialogs.h"
 
 #include <functional>
 #include <optional>
@@ -29,6 +30,8 @@ public:
     TProjectSettingsCalls &Calls;
     TSlideContainer *ShowTarget = nullptr; // null: the global show
     QSize FrameSize{640, 360};
+    TBitmap32 Frame; // the player's frame; empty: none
+    TScriptedUserDialogs LogoDialogs;
     std::function<void()> OnAddUndoRecord, OnLockHistory, OnUnlockHistory;
     std::function<bool(TColor &)> OnPickColour;
     std::function<std::optional<QString>(const QString &)> OnPickTexture, OnPickGalleryPicture;
@@ -58,7 +61,9 @@ public:
     }
     void RefreshStrip() override { ++Calls.StripRefreshes; }
     void ShowFirstWatermark() override { ++Calls.LogoNotices; }
+    TBitmap32 PreviewFrame() override { return Frame; }
     QSize PreviewFrameSize() override { return FrameSize; }
+    TUserDialogs &LogoPictureDialogs() override { return LogoDialogs; }
 
     bool PickColour(TColor &colour) override { return OnPickColour && OnPickColour(colour); }
     std::optional<QString> PickTexture(const QString &current) override {

@@ -1,6 +1,7 @@
 #include "videomaker/app/QlvForm.h"
 
 #include "engine/show/SlideContainer.h"
+#include "engine/texturecache/TextureContainerGroup.h"
 #include "platform/settings/SettingsKey.h"
 #include "core/AppDataManager.h"
 #include "core/ZelUtils.h"
@@ -1054,6 +1055,8 @@ void TQlvForm::LoadSettings() {
             DVDTempFolder = *f;
         if (const auto f = key.ReadString("QLV_FOLDER_FLV"))
             FLVFolder = *f;
+        if (const auto quality = key.ReadInteger("OpenGLMaxTextureType"))
+            TextureQuality.store(static_cast<int>(*quality));
     }
     if (!FolderExists(DVDTempFolder))
         DVDTempFolder = QDir::tempPath().toStdString() + "/";

@@ -100,12 +100,32 @@ void TActionsSkins::ApplySkin(QWidget *Form) {
     Form->update();
 }
 
+void TActionsSkins::ApplyRecolourRowOnce(QWidget *Panel) {
+    if (Panel->property(SkinAppliedProperty).toBool())
+        return;
+    const TRecolourRow *row = FindRecolourRow(Panel);
+    if (row == nullptr)
+        return;
+    Panel->setProperty(SkinAppliedProperty, true);
+    try {
+        ApplyRecolourRow(Panel, *row, IsBlackSkin());
+    } catch (const std::exception &) {
+        // As in ApplySkin: the panel keeps what the routine did not reach.
+    }
+    Panel->update();
+}
+
 bool TActionsSkins::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::Show) {
-        auto *dialog = qobject_cast<QDialog *>(watched);
-        if (dialog != nullptr && dialog->isWindow() &&
-            !dialog->property(SkinAppliedProperty).toBool())
-            ApplySkin(dialog);
+    if (event->type() == QEvent::Show && watched->isWidgetType()) {
+        auto *widget = static_cast<QWidget *>(watched);
+        auto *dialog = qobject_cast<QDialog *>(widget);
+        if (dialog != nullptr && dialog->isWindow()) {
+            if (!dialog->property(SkinAppliedProperty).toBool())
+                ApplySkin(dialog);
+        } else if (!widget->isWindow()) {
+            // Panels docked into a window take their own row; the window's sheet reaches them.
+            ApplyRecolourRowOnce(widget);
+        }
     }
     return QObject::eventFilter(watched, event);
 }

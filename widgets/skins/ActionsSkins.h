@@ -44,6 +44,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The row of a docked panel's class, in the current look, at its first show.
+    void ApplyRecolourRowOnce(QWidget *Panel);
+
     QWidget *FOwner;
     TSkinLook FLook = TSkinLook::Light;
 };

@@ -1,6 +1,8 @@
 #include "widgets/skins/RecolourTable.h"
 
+#include <QImage>
 #include <QLabel>
+#include <QPainter>
 #include <QStringList>
 #include <QWidget>
 
@@ -40,6 +42,51 @@ std::vector<TRecolourStep> mainWindowSteps() {
 }
 
 QColor colourOf(const char *text) { return QColor(QString::fromLatin1(text)); }
+
+// The knob's face for the dark look: a dark disc with a lighter rim.
+QImage darkKnobBackground(QSize size) {
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x8A, 0x8A, 0x8A), 2));
+    painter.setBrush(QColor(0x3A, 0x3A, 0x3A));
+    painter.drawEllipse(QRectF(3, 3, size.width() - 6, size.height() - 6));
+    return picture;
+}
+
+// The thumbnail views, panels and lists a dark dialog recolours; the light look keeps the design.
+std::vector<TRecolourStep> darkBrowsers(std::initializer_list<const char *> views,
+                                        std::initializer_list<const char *> panels) {
+    std::vector<TRecolourStep> steps;
+    for (const char *view : views)
+        steps.push_back({K::Thumbnails, view, "", nullptr});
+    for (const char *panel : panels)
+        steps.push_back({K::Section, panel, "PANEL_LOW", nullptr});
+    return steps;
+}
+
+std::vector<TRecolourStep> slideEditorSteps() {
+    std::vector<TRecolourStep> steps = {
+        {K::PanelColour, "PanelPlayer", "#808080", nullptr},
+        {K::PanelColour, "PanelEditorClient", "#808080", nullptr},
+        {K::Section, "PanelPlayerBottom", "BARPANEL", nullptr},
+        {K::Section, "PanelPlayerTop", "BARPANEL", nullptr},
+        {K::PanelColour, "PanelHistory", "#4B4B4B", nullptr},
+        {K::BarFore, "TrackBar", "#FFB51C", nullptr},
+        {K::Title, "PanelKeyFramesTitle", "LabelEditKeyFrames", nullptr},
+        {K::Title, "PanelTitleTimes", "LabelTitleTimes", nullptr},
+        {K::Title, "PanelTitleLayers", "LabelTitleLayers", nullptr},
+        {K::Title, "PanelTitleBackground", "LabelTitleBackground", nullptr},
+        {K::Title, "", "LabelTime1", nullptr},
+        {K::Title, "", "LabelTime2", nullptr},
+        {K::Title, "", "LabelDash", nullptr},
+    };
+    for (const char *image : {"Image32Photo", "Image32Clipart", "Image32Video", "ImageMask32Photo",
+                              "ImageMask32Text", "ImageMask32Clipart", "ImageMask32Video"})
+        steps.push_back({K::PanelColour, image, "#808080", nullptr});
+    return steps;
+}
 
 template <class T> T *child(QWidget *form, const char *name) {
     if (form->objectName() == QLatin1String(name))
@@ -85,6 +132,13 @@ void runStep(QWidget *form, const TRecolourStep &step, bool dark) {
         if (QWidget *control = child<QWidget>(form, step.Control))
             control->setVisible(std::strcmp(value, "1") == 0);
         break;
+    case K::Knob:
+        if (auto *knob = child<TZelKnob>(form, step.Control)) {
+            knob->Color = colourOf(value);
+            knob->BitmapBackground = darkKnobBackground(knob->size());
+            knob->update();
+        }
+        break;
     }
 }
 
@@ -111,6 +165,55 @@ const std::vector<TRecolourRow> &RecolourTable() {
           {K::Title, "PanelTitle", "DurationLabel1", nullptr},
           {K::Title, "", "DurationLabel2", nullptr},
           {K::Title, "", "LabelDash", nullptr}}},
+        {"TFormAfterAddMusic",
+         {{K::Shown, "ImageInfoBlack", "1", "0"}, {K::Shown, "ImageInfo", "0", "1"}}},
+        {"TFormAfterCollage",
+         {{K::Thumbnails, "BrowserImages", "", ""},
+          {K::Section, "PanelPhotos", "PANEL_LOW", "EDIT"}}},
+        {"TFormEditor", slideEditorSteps()},
+        {"TFormParticles",
+         {{K::Knob, "KnobAngle", "#535353", nullptr},
+          {K::PanelColour, "ImageMask", "#535353", nullptr}}},
+        {"TFrameSnow", {{K::Knob, "Knob", "#535353", nullptr}}},
+        {"TFormEffects",
+         {{K::PanelColour, "Image32", "#808080", nullptr},
+          {K::Title, "PanelTitleEffects", "LabelTitleEffects", nullptr},
+          {K::Title, "PanelTitleParams", "LabelTitleParams", nullptr}}},
+        {"TFormFireColors",
+         {{K::PanelColour, "CutBarRed", "#535353", nullptr},
+          {K::PanelColour, "CutBarBlue", "#535353", nullptr},
+          {K::PanelColour, "CutBarGreen", "#535353", nullptr}}},
+        {"TFormFireParams",
+         {{K::PanelColour, "ImageTexture1", "#535353", nullptr},
+          {K::PanelColour, "ImageTexture2", "#535353", nullptr},
+          {K::PanelColour, "ImageTexture3", "#535353", nullptr}}},
+        {"TFormGalleryFire", darkBrowsers({"BrowserPresets"}, {"PanelBrowser", "ListBoxFolders"})},
+        {"TFormGallerySnow", darkBrowsers({"BrowserGallery"}, {"PanelClient"})},
+        {"TFormParticlesText", {{K::PanelColour, "Image32Preview", "#4B4B4B", nullptr}}},
+        {"TFormSnowParams",
+         {{K::PanelColour, "ImageTexture1", "#4B4B4B", nullptr},
+          {K::PanelColour, "ImageTexture2", "#4B4B4B", nullptr},
+          {K::PanelColour, "ImageTexture3", "#4B4B4B", nullptr}}},
+        {"TFormWizard",
+         [] {
+             std::vector<TRecolourStep> steps =
+                 darkBrowsers({"BrowserTemplates", "BrowserPhotos"},
+                              {"PanelBrowser", "ListBoxFolders", "PanelPhotos", "PanelRecommended",
+                               "PanelBoxMusic"});
+             steps.push_back({K::TextColour, "LabelRecommended", "#AAAAAA", nullptr});
+             steps.push_back({K::TextColour, "LabelMusicTime1", "#BBBBBB", nullptr});
+             steps.push_back({K::TextColour, "LabelMusicTime2", "#BBBBBB", nullptr});
+             steps.push_back({K::ListColours, "ListBoxMusic", "#4B4B4B #FFFFFF", nullptr});
+             return steps;
+         }()},
+        {"TFormAnimText", {{K::TextColour, "LabelEditPreset", "#FFFFFF", nullptr}}},
+        {"TFormAnimTextWizard",
+         darkBrowsers({"BrowserAnimations", "BrowserStyles"}, {"PanelAnimations", "PanelStyles"})},
+        {"TFormPresetAnimText", darkBrowsers({}, {"ListBoxAnim1", "ListBoxAnim2"})},
+        {"TFormLayerSlide", {{K::PanelColour, "Image32LayerSlide", "#808080", "#808080"}}},
+        {"TFormLayerSunlight",
+         {{K::PanelColour, "Image32Texture", "#808080", nullptr},
+          {K::PanelColour, "Image32Mask", "#808080", nullptr}}},
         // The video maker's pages, skinned when they are made.
         {"TFrameDvdTemplates", {{K::Thumbnails, "BrowserDvdTemplates", "", nullptr}}},
         {"TFrameQuality",

@@ -17,6 +17,7 @@ enum class TRecolourKind {
     BarFore,     // fore colour of a position bar
     Title,       // title styling of Control (a panel, or "" for none) and the label in Dark
     Shown,       // "1" shows the control, "0" hides it
+    Knob,        // a knob's colour, with the dark knob picture in the dark look
 };
 
 struct TRecolourStep {

@@ -1,4 +1,5 @@
 #include "tests/platform/settings/TempSettingsFile.h"
+#include "tests/support/ScriptedUserDialogs.h"
 #include "tests/support/WidgetTestApp.h"
 
 #include "core/ZelFormUtils.h"
@@ -9,7 +10,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -61,18 +61,12 @@ protected:
         QImage picture(200, 100, QImage::Format_ARGB32);
         picture.fill(Qt::red);
         EXPECT_TRUE(picture.save(file));
-        QFileDialog dialog;
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        form.OpenPictureDialog = &dialog;
-        OnNextModal([file](QWidget *window) {
-            auto *open = qobject_cast<QFileDialog *>(window);
-            ASSERT_NE(open, nullptr);
-            EXPECT_EQ(open->fileMode(), QFileDialog::ExistingFile);
-            open->selectFile(file);
-            static_cast<QDialog *>(open)->accept();
-        });
+        TScriptedUserDialogs dialogs;
+        dialogs.OpenAnswers.push_back({file.toStdString()});
+        form.OpenPictureDialog = &dialogs;
         form.ButtonAddWatermark1->click();
-        EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFiles);
+        // One picture per click.
+        EXPECT_EQ(dialogs.OpenMultiple, std::vector<bool>{false});
         form.OpenPictureDialog = nullptr;
         return dynamic_cast<TImageLayer *>(form.FSelection);
     }

@@ -10,6 +10,7 @@
 #include "core/ZelFormUtils.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/HttpsTestServer.h"
+#include "tests/support/Utf16Text.h"
 #include "tests/support/WidgetTestApp.h"
 
 #include <QApplication>
@@ -81,14 +82,7 @@ private:
     platform::settings::TSettingsKey FKey;
 };
 
-std::string utf16(const QString &text) {
-    std::string bytes = "\xFF\xFE";
-    for (QChar c : text) {
-        bytes += static_cast<char>(c.unicode() & 0xFF);
-        bytes += static_cast<char>(c.unicode() >> 8);
-    }
-    return bytes;
-}
+std::string utf16(const QString &text) { return Utf16LeWithMark(text); }
 
 std::string pngOf(int width, int height, TColor32 color) {
     TBitmap32 bitmap;

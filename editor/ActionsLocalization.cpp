@@ -1,0 +1,59 @@
+#include "editor/ActionsLocalization.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QSplitter>
+#include <QTimer>
+
+#include "core/ZelLocalization.h"
+#include "editor/EditorStartup.h"
+#include "editor/MainForm.h"
+#include "timeline/TimeLine.h"
+
+TActionsLocalization::TActionsLocalization(TMainForm &Form) : FForm(Form) {}
+
+const std::vector<TActionsLocalization::TLanguage> &TActionsLocalization::ShippedLanguages() {
+    static const std::vector<TLanguage> languages = {{0, "Русский"}};
+    return languages;
+}
+
+void TActionsLocalization::SetLanguage(int ID) {
+    FForm.setUpdatesEnabled(false);
+    for (const TLanguage &language : ShippedLanguages())
+        if (language.ID == ID)
+            ActiveLanguage = ID;
+    UpdateMainForm();
+    UpdateActiveLanguage();
+    FForm.PanelRightResize();
+    FForm.PageControlResize();
+    FForm.FormResize(false);
+    if (FForm.TimeLine)
+        FForm.TimeLine->InvalidateComponent(true);
+    FForm.setUpdatesEnabled(true);
+    InitWebLinkParams();
+}
+
+void TActionsLocalization::UpdateMainForm() {
+    MusicOpenDialogFilter = ZelLocalization::MusicOpenFilter();
+    SaveImageDialogFilter = ZelLocalization::SaveImageFilter();
+}
+
+void TActionsLocalization::UpdateActiveLanguage() {
+    if (!FMenu)
+        return;
+    for (QAction *item : FMenu->actions())
+        item->setChecked(item->property("tag").toInt() == ActiveLanguage);
+}
+
+void TActionsLocalization::BuildLanguageMenu(QMenu *Menu) {
+    FMenu = Menu;
+    for (const TLanguage &language : ShippedLanguages()) {
+        QAction *item = Menu->addAction(QString::fromUtf8(language.Caption));
+        item->setObjectName(QStringLiteral("ItemLanguage%1").arg(language.ID));
+        item->setProperty("tag", language.ID);
+        item->setCheckable(true);
+        QObject::connect(item, &QAction::triggered, Menu,
+                         [this, id = language.ID] { SetLanguage(id); });
+    }
+    UpdateActiveLanguage();
+}

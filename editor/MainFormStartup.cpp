@@ -1,0 +1,103 @@
+#include "editor/MainFormStartup.h"
+
+#include <QAction>
+#include <QGraphicsOpacityEffect>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPropertyAnimation>
+#include <QTimer>
+#include <QToolButton>
+
+#include <algorithm>
+
+#include "editor/FrameStart.h"
+#include "editor/MainForm.h"
+#include "editor/online/ActionsMarketing.h"
+#include "editor/online/FormUpdate.h"
+#include "editor/online/OnlineEnvironment.h"
+#include "engine/texturecache/TextureContainerGroup.h"
+#include "widgets/WindowPlacement.h"
+
+namespace {
+
+constexpr char PlacementName[] = "MainForm";
+constexpr int StartPageFadeMs = 800;
+
+QMenu *menuOf(TMainForm &Form, const QString &title) {
+    for (QAction *item : Form.menuBar()->actions())
+        if (item->menu() && item->text() == title)
+            return item->menu();
+    return nullptr;
+}
+
+// The help menu's update check and video course, before "О программе..."; each hidden while
+// the product site is not set.
+void addHelpCommands(TMainForm &Form) {
+    QMenu *help = menuOf(Form, QStringLiteral("Справка"));
+    if (!help)
+        return;
+    QAction *about = Form.Action("ItemAbout");
+    auto *updates = new QAction(QStringLiteral("Проверить обновление..."), &Form);
+    updates->setObjectName("ItemCheckUpdates");
+    updates->setVisible(UpdateCheckAvailable());
+    QObject::connect(updates, &QAction::triggered, &Form, [&Form] { ExecUpdateCheck(&Form); });
+    auto *course = new QAction(QStringLiteral("Видеокурс..."), &Form);
+    course->setObjectName("ItemVideoCourse");
+    course->setVisible(TActionsMarketing::VideoCourseAvailable());
+    QObject::connect(course, &QAction::triggered, &Form,
+                     [&Form] { Form.ActionsMarketing->OpenVideoCoursePage(true); });
+    help->insertAction(about, course);
+    help->insertAction(about, updates);
+}
+
+void addLanguageMenu(TMainForm &Form) {
+    QMenu *settings = menuOf(Form, QStringLiteral("Настройки"));
+    if (!settings)
+        return;
+    QMenu *languages = settings->addMenu(QStringLiteral("Язык"));
+    languages->setObjectName("ItemLanguage");
+    Form.ActionsLocalization->BuildLanguageMenu(languages);
+}
+
+} // namespace
+
+void StartupAfterCreate(TMainForm &Form) {
+    LoadWindowPlacement(Form, PlacementName, true);
+    if (Form.Settings.MaxTextureType)
+        TextureQuality.store(*Form.Settings.MaxTextureType);
+    Form.ButtonPlayTemplate->setProperty("uses", Form.Settings.PreviewCount);
+    OnlineEnvironment().Addresses = ReadOnlineAddresses();
+    addHelpCommands(Form);
+    addLanguageMenu(Form);
+    // One automatic check per run, ten seconds after the start.
+    QObject::connect(Form.TimerCheckUpdates, &QTimer::timeout, &Form, [&Form] {
+        Form.TimerCheckUpdates->stop();
+        StartUpdateCheck(&Form);
+    });
+    Form.TimerCheckUpdates->start();
+}
+
+void FadeInStartPage(TMainForm &Form) {
+    TFrameStart *page = Form.FrameStart;
+    if (!page || !page->isVisible())
+        return;
+    auto *effect = new QGraphicsOpacityEffect(page);
+    effect->setOpacity(0);
+    page->setGraphicsEffect(effect);
+    auto *fade = new QPropertyAnimation(effect, "opacity", page);
+    fade->setDuration(StartPageFadeMs);
+    fade->setStartValue(0.0);
+    fade->setEndValue(1.0);
+    // Drawn without the effect once opaque.
+    QObject::connect(fade, &QPropertyAnimation::finished, page,
+                     [page] { page->setGraphicsEffect(nullptr); });
+    fade->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void ShowStartupWindows(TMainForm &Form) { ShowStartWindows(&Form, Form.IsFirstRun); }
+
+void SaveStartupSettings(TMainForm &Form) {
+    SaveWindowPlacement(Form, PlacementName);
+    if (Form.ButtonPlayTemplate)
+        Form.Settings.PreviewCount = Form.ButtonPlayTemplate->property("uses").toInt();
+}
