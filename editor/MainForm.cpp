@@ -316,7 +316,9 @@ TMainForm::TMainForm(QStringList arguments, QWidget *parent, TUserDialogs *dialo
     setWindowTitle("Калварис PRO");
     AskSaveChanges = [this] { return Dialogs.Message(SaveQuestion, MbYesNoCancelQuestion); };
     AskOpenFiles = askOpenFiles;
-    AskImageFileName = [this](const std::string &proposed) { return AskFrameFileName(*this, proposed); };
+    AskImageFileName = [this](const std::string &proposed) {
+        return AskFrameFileName(*this, proposed);
+    };
     MouseDownFilter = new TMouseDownFilter(this);
     qApp->installEventFilter(MouseDownFilter);
     resize(1104, 660);
@@ -878,8 +880,8 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
         if (ActionsOpenGL)
             ActionsOpenGL->FormOnResize();
     }
-    if (watched == PanelPlayer && (event->type() == QEvent::MouseMove ||
-                                   event->type() == QEvent::MouseButtonRelease)) {
+    if (watched == PanelPlayer &&
+        (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease)) {
         const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
         if (PlayerMouseInFullscreen(*this, at.x(), at.y(),
                                     event->type() == QEvent::MouseButtonRelease))

@@ -116,9 +116,8 @@ void buildSavePage(TMainForm &f) {
          "Видео для сайтов и социальных сетей", "ItemCreateWeb"},
     };
     for (const TSaveButton &b : buttons) {
-        auto *button = new QPushButton(QString::fromUtf8(b.Caption) + "\n" +
-                                           QString::fromUtf8(b.Hint),
-                                       panel);
+        auto *button =
+            new QPushButton(QString::fromUtf8(b.Caption) + "\n" + QString::fromUtf8(b.Hint), panel);
         button->setObjectName(b.Name);
         button->setMinimumHeight(72);
         QObject::connect(button, &QPushButton::clicked, f.Action(b.Item), &QAction::trigger);
@@ -152,14 +151,13 @@ void BindMainFormCommands(TMainForm &f) {
     placement->setObjectName("PopupPhotoPlacement");
     dropDown(f.ButtonPhotoPlacement, placement);
 
-    QMenu *transitions = popupOf(f, {"ItemRandomTransitionsAll", "ItemRandomTransitions1",
-                                     "ItemRandomTransitions2", "ItemRandomTransitions3",
-                                     "ItemRandomTransitions5"});
+    QMenu *transitions =
+        popupOf(f, {"ItemRandomTransitionsAll", "ItemRandomTransitions1", "ItemRandomTransitions2",
+                    "ItemRandomTransitions3", "ItemRandomTransitions5"});
     transitions->setObjectName("PopupRandomTransitions");
     dropDown(f.ActionsTransitions->ButtonRandomTransitions, transitions);
-    QMenu *effects =
-        popupOf(f, {"ItemRandomEffects0", "ItemRandomEffects1", "ItemRandomEffects2",
-                    "ItemRandomEffects3", "ItemRandomEffects4"});
+    QMenu *effects = popupOf(f, {"ItemRandomEffects0", "ItemRandomEffects1", "ItemRandomEffects2",
+                                 "ItemRandomEffects3", "ItemRandomEffects4"});
     effects->setObjectName("PopupRandomEffects");
     dropDown(f.ActionsEffects->ButtonRandomEffects, effects);
 
@@ -224,12 +222,12 @@ std::string AskFrameFileName(TMainForm &f, const std::string &proposed) {
 void SaveFrameCommand(TMainForm &f, QAction *) {
     f.ActionsOpenGL->PlayPause(true, true, false);
     std::string written;
-    const bool saved = f.ActionsOpenGL->StartSaveFrame(
-        f.ActionsProject->ProjectFile, f.LabelTime1->text().toStdString(),
-        [&f, &written](const std::string &proposed) {
-            written = f.AskImageFileName(proposed);
-            return written;
-        });
+    const bool saved = f.ActionsOpenGL->StartSaveFrame(f.ActionsProject->ProjectFile,
+                                                       f.LabelTime1->text().toStdString(),
+                                                       [&f, &written](const std::string &proposed) {
+                                                           written = f.AskImageFileName(proposed);
+                                                           return written;
+                                                       });
     if (!saved && !written.empty())
         f.Dialogs.Message("Не удалось сохранить стоп-кадр в файл:\r\n" + written, MbError);
 }
@@ -282,8 +280,7 @@ bool PlayerMouseInFullscreen(TMainForm &f, int x, int y, bool click) {
 }
 
 void FillSaveFacts(TMainForm &f, TMenuFacts &facts) {
-    const std::array<const char *, 3> names = {"ButtonSaveVideo", "ButtonSaveDvd",
-                                               "ButtonSaveWeb"};
+    const std::array<const char *, 3> names = {"ButtonSaveVideo", "ButtonSaveDvd", "ButtonSaveWeb"};
     for (size_t i = 0; i < names.size(); ++i)
         facts.SaveButtonsEnabled[i] = saveButtonEnabled(f, names[i]);
 }

@@ -1,8 +1,8 @@
 #include "editor/music/MusicPage.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QMouseEvent>

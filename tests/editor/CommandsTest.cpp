@@ -175,7 +175,8 @@ TEST_F(CommandsTest, EachCommandChangesTheShowAsItSays) {
          [&] { popup("PopupPhotoPlacement")->actions().at(0)->trigger(); },
          [&] {
              for (int i = 0; i < 6; ++i) {
-                 TZelLayerImage *photo = photoOf(form->TimeLine->FrameList().GetItem(i)->DataPointer);
+                 TZelLayerImage *photo =
+                     photoOf(form->TimeLine->FrameList().GetItem(i)->DataPointer);
                  ASSERT_NE(photo, nullptr) << i;
                  TZelLayerImage expected;
                  expected.mWidth = photo->mWidth;
@@ -190,7 +191,8 @@ TEST_F(CommandsTest, EachCommandChangesTheShowAsItSays) {
          [&] { popup("PopupPhotoPlacement")->actions().at(1)->trigger(); },
          [&] {
              for (int i = 0; i < 6; ++i) {
-                 TZelLayerImage *photo = photoOf(form->TimeLine->FrameList().GetItem(i)->DataPointer);
+                 TZelLayerImage *photo =
+                     photoOf(form->TimeLine->FrameList().GetItem(i)->DataPointer);
                  ASSERT_NE(photo, nullptr) << i;
                  TZelLayerImage expected;
                  expected.mWidth = photo->mWidth;
@@ -253,10 +255,10 @@ TEST_F(CommandsTest, RandomEffectsOfferTheirCategories) {
     for (QAction *item : menu->actions())
         items.emplace_back(item->text().toStdString(), item->property("tag").toInt());
     const std::vector<std::pair<std::string, int>> expected = {{"Все эффекты", 0},
-                                                                {"Только движения", 1},
-                                                                {"3D-эффекты", 2},
-                                                                {"Природные эффекты", 3},
-                                                                {"Сложные эффекты", 4}};
+                                                               {"Только движения", 1},
+                                                               {"3D-эффекты", 2},
+                                                               {"Природные эффекты", 3},
+                                                               {"Сложные эффекты", 4}};
     EXPECT_EQ(items, expected);
 }
 
@@ -383,9 +385,9 @@ void saveGalleryPicture(TMainForm &form, const QString &name, QMenu *menu = null
         if (frame.Width() > 0) {
             const QImage image(reinterpret_cast<const uchar *>(frame.Bits()), frame.Width(),
                                frame.Height(), QImage::Format_RGB32);
-            painter.drawImage(QRect(form.PanelPlayer->mapTo(&form, QPoint(0, 0)),
-                                    form.PanelPlayer->size()),
-                              image);
+            painter.drawImage(
+                QRect(form.PanelPlayer->mapTo(&form, QPoint(0, 0)), form.PanelPlayer->size()),
+                image);
         }
     }
     if (menu) {
@@ -417,8 +419,8 @@ TEST_F(CommandsTest, GalleryOfTheCommands) {
         return;
     selectOnly(2);
     QTest::qWait(300);
-    const QPoint placement =
-        form->ButtonPhotoPlacement->mapTo(form.get(), form->ButtonPhotoPlacement->rect().bottomLeft());
+    const QPoint placement = form->ButtonPhotoPlacement->mapTo(
+        form.get(), form->ButtonPhotoPlacement->rect().bottomLeft());
     saveGalleryPicture(*form, "placement-menu", popup("PopupPhotoPlacement"), placement);
     QMenu *slideMenu = nullptr;
     for (QAction *action : form->menuBar()->actions())
