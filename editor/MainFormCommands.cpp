@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -26,6 +27,7 @@
 #include "platform/bitmap32/Bitmap32.h"
 #include "timeline/TimeLine.h"
 #include "widgets/PanelEngine3D.h"
+#include "widgets/PositionControls.h"
 #include "widgets/ThumbnailView.h"
 #include "widgets/ZelMessageDialog.h"
 
@@ -138,6 +140,53 @@ void applyFit(QToolButton *button, const TCaptionFit &fit, int fullWidth) {
     button->setFixedWidth(fit.ShowCaption ? fullWidth : fit.Width);
 }
 
+// The picture preview covers the player's whole area between its two bars, opaque, whenever
+// the right panel changes or the preview shows.
+class TPreviewPlacer : public QObject {
+public:
+    // The widgets, not the window: events still come while the window is taken down.
+    explicit TPreviewPlacer(TMainForm &f)
+        : QObject(f.PanelRight), Right(f.PanelRight), Top(f.PanelPlayerTop),
+          Bottom(f.PanelPlayerBottom), Preview(f.Image32Preview) {
+        Right->installEventFilter(this);
+        Preview->installEventFilter(this);
+        Preview->setAutoFillBackground(true);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        const QEvent::Type type = event->type();
+        if ((watched == Right && type == QEvent::Resize) ||
+            (watched == Preview && type == QEvent::Show))
+            place();
+        return false;
+    }
+
+private:
+    void place() {
+        const bool bars = Top->isVisible() && Bottom->isVisible();
+        const int top = bars ? Top->geometry().bottom() + 1 : 0;
+        const int bottom = bars ? Bottom->geometry().top() : Right->height();
+        Preview->setGeometry(0, top, Right->width(), std::max(1, bottom - top));
+    }
+    QWidget *Right, *Top, *Bottom, *Preview;
+};
+
+// The position bar: a groove with the played part and a round thumb.
+void stylePositionBar(TPosbar &bar) {
+    bar.Style = pbsGauge;
+    QImage thumb(12, 12, QImage::Format_ARGB32_Premultiplied);
+    thumb.fill(Qt::transparent);
+    QPainter painter(&thumb);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QColor(0x60, 0x60, 0x60));
+    painter.setBrush(QColor(0xF8, 0xF8, 0xF8));
+    painter.drawEllipse(QRectF(0.5, 0.5, 11, 11));
+    painter.end();
+    bar.SetThumbImage(thumb);
+    bar.update();
+}
+
 bool saveButtonEnabled(TMainForm &f, const char *name) {
     auto *button = f.PageControl->findChild<QPushButton *>(name);
     return !button || button->isEnabled();
@@ -177,6 +226,8 @@ void BindMainFormCommands(TMainForm &f) {
     QObject::connect(f.FrameStart->CheckBoxStart, &QCheckBox::toggled, f.FrameStart,
                      [&f] { f.FrameStart->StoreStartChoice(); });
     f.PanelPlayer->setMouseTracking(true);
+    new TPreviewPlacer(f);
+    stylePositionBar(*f.TrackBar);
 }
 
 void DeleteSelectedCommand(TMainForm &f, QAction *) {

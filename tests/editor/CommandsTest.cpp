@@ -15,6 +15,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -48,6 +50,7 @@
 #include "timeline/TimeLineModel.h"
 #include "widgets/CommonDialogs.h"
 #include "widgets/PanelEngine3D.h"
+#include "widgets/PositionControls.h"
 #include "widgets/ZelMessageDialog.h"
 
 namespace {
@@ -402,18 +405,6 @@ void saveGalleryPicture(TMainForm &form, const QString &name, QMenu *menu = null
 }
 
 TEST_F(CommandsTest, GalleryOfTheCommands) {
-    start();
-    TActionsProject &project = *form->ActionsProject;
-    for (const char *name : {"Отпуск 2024.qlvp", "День рождения.qlvp"}) {
-        dialogs.SaveAnswers.push_back(path(name));
-        ASSERT_TRUE(project.SaveProject(true, false)) << project.LastError;
-    }
-    project.NewProject();
-    form->FrameStart->ShowFrame();
-    QTest::qWait(50);
-    saveGalleryPicture(*form, "start-page-recent");
-
-    form->ActionsProject->NewProject();
     startWithShow();
     if (HasFatalFailure())
         return;
@@ -427,7 +418,8 @@ TEST_F(CommandsTest, GalleryOfTheCommands) {
         if (action->text() == "Слайд")
             slideMenu = action->menu();
     ASSERT_NE(slideMenu, nullptr);
-    saveGalleryPicture(*form, "slide-menu", slideMenu, QPoint(200, 20));
+    form->UpdateMenuItems();
+    saveGalleryPicture(*form, "slide-menu", slideMenu, QPoint(180, 20));
     form->PageControl->setCurrentIndex(4);
     saveGalleryPicture(*form, "save-page");
 
@@ -440,6 +432,43 @@ TEST_F(CommandsTest, GalleryOfTheCommands) {
     QTest::qWait(300);
     saveGalleryPicture(*form, "fullscreen-controls");
     form->ActionsOpenGL->SetFullscreenMode(false, false);
+
+    TActionsProject &project = *form->ActionsProject;
+    for (const char *name : {"Отпуск 2024.qlvp", "День рождения.qlvp"}) {
+        dialogs.SaveAnswers.push_back(path(name));
+        ASSERT_TRUE(project.SaveProject(true, false)) << project.LastError;
+    }
+    project.NewProject();
+    form->FrameStart->ShowFrame();
+    QTest::qWait(50);
+    saveGalleryPicture(*form, "start-page-recent");
+}
+
+} // namespace
+namespace {
+
+// The player's bars as the display server shows them: each button paints its light face, and the
+// position bar its groove. The picture preview covers the player's area, never a corner of it.
+TEST_F(CommandsTest, PlayerBarsPaintTheirControlsInTheLightLook) {
+    start();
+    form->FrameStart->HideFrame();
+    QTest::qWait(300);
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(form->winId()).toImage();
+    const QToolButton *buttons[] = {form->ButtonPhotoPlacement, form->ButtonProportions,
+                                    form->ButtonProjectSettings, form->ButtonStop};
+    for (const QToolButton *button : buttons) {
+        SCOPED_TRACE(button->text().toStdString());
+        const QPoint at = button->mapTo(form.get(), QPoint(3, button->height() / 2));
+        EXPECT_GT(qGray(shot.pixel(at)), 128) << "a light face, not a black box";
+    }
+    const QPoint groove = form->TrackBar->mapTo(
+        form.get(), QPoint(form->TrackBar->width() / 2, form->TrackBar->height() / 2));
+    EXPECT_NE(shot.pixel(groove), shot.pixel(groove + QPoint(0, form->TrackBar->height() / 2 - 1)))
+        << "the groove is drawn across the bar";
+    if (form->Image32Preview->isVisible()) {
+        EXPECT_EQ(form->Image32Preview->width(), form->PanelRight->width());
+        EXPECT_GT(form->Image32Preview->height(), form->PanelPlayer->height() / 2);
+    }
 }
 
 } // namespace
