@@ -128,6 +128,7 @@ const std::vector<TCommandRow> &MainCommands() {
              if (!askToSave(f))
                  return;
              f.ActionsProject->NewProject();
+             ShowFirstPageAtStart(f);
              f.FrameStart->HideFrame();
          }},
         {"ItemWizard", "Файл", "Слайд-шоу за 5 минут", 0, "",
@@ -1030,4 +1031,5 @@ void TMainForm::RefreshAfterRestore() {
     ActionsProject->UpdateProportions();
     ActionsStoryBoard->UpdateRatio();
     ActionsOpenGL->FormOnPaint();
+    RefreshPagesForShow(*this);
 }

@@ -26,6 +26,7 @@
 #include "layers/PictureRoutines.h"
 #include "platform/bitmap32/Bitmap32.h"
 #include "timeline/TimeLine.h"
+#include "timeline/TimeLineBlock.h"
 #include "widgets/PanelEngine3D.h"
 #include "widgets/PositionControls.h"
 #include "widgets/ThumbnailView.h"
@@ -334,4 +335,21 @@ void FillSaveFacts(TMainForm &f, TMenuFacts &facts) {
     const std::array<const char *, 3> names = {"ButtonSaveVideo", "ButtonSaveDvd", "ButtonSaveWeb"};
     for (size_t i = 0; i < names.size(); ++i)
         facts.SaveButtonsEnabled[i] = saveButtonEnabled(f, names[i]);
+}
+
+void RefreshPagesForShow(TMainForm &f) {
+    f.ActionsBrowser->UpdateButtons();
+    f.ActionsBrowser->UpdateBrowserAddedImage();
+    f.ActionsEffects->UpdateButtons();
+    f.ActionsTransitions->UpdateButtons();
+}
+
+void ShowFirstPageAtStart(TMainForm &f) {
+    if (auto *add = f.PageControl->findChild<QTabWidget *>("PageControlAdd"))
+        add->setCurrentIndex(0);
+    f.PageControl->setCurrentIndex(0);
+    if (f.TimeLine->TimeLineBlock())
+        f.TimeLine->TimeLineBlock()->SetTimePosition(0);
+    f.TrackBar->SetPosition(0);
+    f.ActionsStoryBoard->TimeLineOnSelect(false);
 }

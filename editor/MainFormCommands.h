@@ -42,3 +42,8 @@ void PageChanged(TMainForm &Form);
 bool PlayerMouseInFullscreen(TMainForm &Form, int X, int Y, bool Click);
 // The menu-state facts only the window knows: the big buttons of the "Создать" page.
 void FillSaveFacts(TMainForm &Form, TMenuFacts &Facts);
+// After the show changed as a whole (new, open, paste, undo): the page buttons and the browser's
+// marks of used files follow it.
+void RefreshPagesForShow(TMainForm &Form);
+// A new project starts on the photo browser with the play-head at its start.
+void ShowFirstPageAtStart(TMainForm &Form);

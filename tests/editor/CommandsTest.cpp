@@ -31,6 +31,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/QtTranslations.h"
 #include "editor/FrameStart.h"
 #include "editor/MainFormCommands.h"
 #include "engine/base/Numbers.h"
@@ -469,6 +470,32 @@ TEST_F(CommandsTest, PlayerBarsPaintTheirControlsInTheLightLook) {
         EXPECT_EQ(form->Image32Preview->width(), form->PanelRight->width());
         EXPECT_GT(form->Image32Preview->height(), form->PanelPlayer->height() / 2);
     }
+}
+
+} // namespace
+
+namespace {
+
+// "Новый проект" starts on the photo browser with the play-head at the start; the video maker's
+// export of an untitled project takes the untitled name.
+TEST_F(CommandsTest, ANewProjectStartsOnThePhotoBrowserAtTimeZero) {
+    startWithShow();
+    if (HasFatalFailure())
+        return;
+    form->PageControl->setCurrentIndex(2);
+    form->TrackBar->SetPosition(50000);
+    form->Action("ItemNewProject")->trigger();
+    EXPECT_EQ(form->PageControl->currentIndex(), 0);
+    EXPECT_EQ(form->TrackBar->Position(), 0);
+    EXPECT_EQ(form->ActionsProject->GetProjectName(), "Проект 1");
+}
+
+// Qt's own texts of the standard dialogs speak Russian once loaded.
+TEST(QtTranslations, StandardDialogsSpeakRussian) {
+    WidgetTestApp(Platform::XServer);
+    EXPECT_FALSE(LoadQtTranslations("/no/such/folder"));
+    ASSERT_TRUE(LoadQtTranslations());
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(), "Отмена");
 }
 
 } // namespace
