@@ -412,20 +412,20 @@ TBitmap32 TActionsOpenGL::GrabFrame() {
     return frame;
 }
 
-void TActionsOpenGL::StartSaveFrame(
+bool TActionsOpenGL::StartSaveFrame(
     const std::string &projectFileName, const std::string &timeText,
     const std::function<std::string(const std::string &)> &askFileName, TRenderThread *source) {
     const std::string chosen = askFileName(SaveFrameFileName(projectFileName, timeText));
     if (chosen.empty())
-        return;
+        return false;
     TBitmap32 frame;
     if (source)
         source->saveFrame(frame);
     else
         frame = GrabFrame();
     if (frame.Width() <= 0 || frame.Height() <= 0)
-        return;
-    SaveBitmap32ToFile(&frame, chosen, -1);
+        return false;
+    return SaveBitmap32ToFile(&frame, chosen, -1);
 }
 
 void TActionsOpenGL::PrepareEditor() {

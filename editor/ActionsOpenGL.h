@@ -116,8 +116,9 @@ public:
     // The current frame as a picture; empty when none was drawn in time.
     TBitmap32 GrabFrame();
     // Asks for a file (named SaveFrameFileName(...)) and writes the frame there; the frame of
-    // source when given (the slide editor's preview), else the player's.
-    void StartSaveFrame(const std::string &projectFileName, const std::string &timeText,
+    // source when given (the slide editor's preview), else the player's. False when nothing
+    // was written.
+    bool StartSaveFrame(const std::string &projectFileName, const std::string &timeText,
                         const std::function<std::string(const std::string &)> &askFileName,
                         TRenderThread *source = nullptr);
     // Before the slide editor: the player stops and keeps a copy of the selected slide.

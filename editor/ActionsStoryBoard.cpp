@@ -157,6 +157,7 @@ TMenuFacts TActionsStoryBoard::MenuFacts() const {
     f.N = TimeLine->FrameList().Count();
     f.F = TimeLine->FrameIndex();
     f.E = TimeLine->EffectIndex();
+    f.VideoInSelection = FoundVideoInSelection();
     return f;
 }
 

@@ -68,15 +68,22 @@ TFrameStart::TFrameStart(TMainForm *owner) : QFrame(owner), mOwner(owner) {
     hide();
 }
 
-TFrameStart::~TFrameStart() {
+TFrameStart::~TFrameStart() { StoreStartChoice(); }
+
+void TFrameStart::StoreStartChoice() {
     platform::settings::TSettingsKey key;
     if (OpenProgramSettingsKey(&key))
         key.WriteBool("FormStart", CheckBoxStart->isChecked());
 }
 
+QAction *TFrameStart::recentItem(int k) const {
+    const std::vector<QAction *> &items = mOwner->ItemRecentProject;
+    return k >= 0 && k < int(items.size()) ? items[size_t(k)] : nullptr;
+}
+
 void TFrameStart::UpdateRecentFiles() {
     for (int k = 0; k < 4; ++k) {
-        QAction *item = mOwner->Action("ItemRecent" + std::to_string(k + 1));
+        QAction *item = recentItem(k);
         const bool enabled = item && item->isEnabled() && item->isVisible();
         LabelProject[k]->setEnabled(enabled);
         LabelProject[k]->setText(enabled ? item->text() : QString("Пусто"));
@@ -96,7 +103,7 @@ bool TFrameStart::eventFilter(QObject *watched, QEvent *event) {
         label->setFont(font);
     } else if (event->type() == QEvent::MouseButtonRelease && label->isEnabled()) {
         const int tag = label->property("tag").toInt();
-        if (QAction *a = mOwner->Action("ItemRecent" + std::to_string(tag + 1)))
+        if (QAction *a = recentItem(tag))
             a->trigger();
     }
     return QFrame::eventFilter(watched, event);
@@ -112,6 +119,7 @@ void TFrameStart::setMainPanelShown(bool shown) {
 void TFrameStart::ShowFrame() {
     if (!CheckBoxStart->isChecked())
         return;
+    UpdateRecentFiles();
     mOwner->setUpdatesEnabled(false);
     lower();
     show();

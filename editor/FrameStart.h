@@ -8,6 +8,7 @@
 
 #include <array>
 
+class QAction;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -24,6 +25,8 @@ public:
     QCheckBox *CheckBoxStart = nullptr;
 
     void UpdateRecentFiles();
+    // "FormStart" in the settings takes the check box.
+    void StoreStartChoice();
     void ShowFrame();
     void HideFrame();
 
@@ -32,5 +35,7 @@ protected:
 
 private:
     void setMainPanelShown(bool shown);
+    // The window's item of recent project k (0 the newest); nullptr past the list.
+    QAction *recentItem(int k) const;
     TMainForm *mOwner;
 };

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -24,6 +25,7 @@
 #include "editor/EditorRules.h"
 #include "editor/EditorStartup.h"
 #include "editor/FrameStart.h"
+#include "editor/MainFormCommands.h"
 #include "editor/MainFormStartup.h"
 #include "editor/MouseDownFilter.h"
 #include "editor/OpenFileDialogs.h"
@@ -97,9 +99,18 @@ void editSlide(TMainForm &f, bool audioPage) {
         f.ActionsOpenGL->SetFullscreenMode(false, false);
         return;
     }
+    f.ActionsStoryBoard->TimeLineOnSelect(false);
+    f.ActionsTransitions->RestoreTransition();
     f.ActionsOpenGL->PauseIfPlaying();
     ShowSlideEditor(f, audioPage);
+    f.ActionsStoryBoard->UpdateAttachSlides(false);
     f.ActionsOpenGL->PauseIfPlaying();
+    f.ActionsBrowser->UpdateButtons();
+    f.ActionsBrowser->UpdateBrowserAddedImage();
+}
+
+void openWebLink(TMainForm &, QAction *a) {
+    OpenInShell(WebLinkAddress(a->data().toString().toStdString()));
 }
 
 std::vector<std::string> askOpenFiles(const std::string &filter) {
@@ -118,6 +129,7 @@ const std::vector<TCommandRow> &MainCommands() {
              if (!askToSave(f))
                  return;
              f.ActionsProject->NewProject();
+             ShowFirstPageAtStart(f);
              f.FrameStart->HideFrame();
          }},
         {"ItemWizard", "Файл", "Слайд-шоу за 5 минут", 0, "",
@@ -163,6 +175,7 @@ const std::vector<TCommandRow> &MainCommands() {
          [](TMainForm &f, QAction *) { f.ActionsProject->CopySlideToClipboard(); }},
         {"ItemPasteSlide", "Правка", "Вставить слайд", 0, "Ctrl+V",
          [](TMainForm &f, QAction *) { f.ActionsProject->PasteClipboardSlide(); }},
+        {"ItemDelete1", "Правка", "Удалить", 0, "", DeleteSelectedCommand},
         {"ItemClearSlides", "Правка", "Очистить список слайдов", 0, "Ctrl+Del",
          [](TMainForm &f, QAction *) {
              if (f.TimeLine->FrameList().Count() > 0 &&
@@ -217,10 +230,14 @@ const std::vector<TCommandRow> &MainCommands() {
          .Menu = "Слайд",
          .Caption = "Громкость музыки",
          .SubmenuParent = true},
+        {"ItemFineTune", "Слайд", "Точная настройка", 0, "",
+         [](TMainForm &f, QAction *) { editSlide(f, true); }},
         {"ItemSettings2", "Настройки", "Настройки проекта", 0, "Ctrl+P",
          [](TMainForm &f, QAction *) { ProjectSettingsCommand(f); }},
         {"ItemSkinBlue", "Настройки", "Светлый стиль", 1, "", selectSkin},
         {"ItemSkinBlack", "Настройки", "Темный стиль", 2, "", selectSkin},
+        {"ItemPhotoPlacement", "Настройки", "Настройка положения фото", 0, "",
+         [](TMainForm &f, QAction *) { f.ActionsProject->ShowFormFitPhotosMode(); }},
         {"ItemFavoriteFolders", "Настройки", "Избранные папки", 0, "",
          [](TMainForm &f, QAction *) { f.ActionsBrowser->ShowFavoritesEditor(); }},
         {"ItemHelpOnline", "Справка", "Он-лайн учебник", 0, "",
@@ -238,32 +255,50 @@ const std::vector<TCommandRow> &MainCommands() {
              OpenInShell(WebLinkAddress(a->data().toString().toStdString()));
          },
          "Support"},
+        {"ItemHelpNewTemplates", "Справка", "Новые шаблоны и спецэффекты", 0, "", openWebLink,
+         "Templates"},
+        {"ItemHelpVk", "Справка", "Калварис PRO во ВКонтакте", 0, "", openWebLink, "Vk"},
+        {"ItemHelpOk", "Справка", "Калварис PRO в Одноклассниках", 0, "", openWebLink,
+         "Odnoklassniki"},
+        {"ItemHelpYouTube", "Справка", "Калварис PRO на YouTube", 0, "", openWebLink, "YouTube"},
+        {"ItemHelpIdea", "Справка", "Предложить новую функцию", 0, "", openWebLink, "Idea"},
         {"ItemAbout", "Справка", "О программе...", 0, "",
          [](TMainForm &f, QAction *) {
              TFormAbout about(&f);
              about.exec();
          }},
         // The transitions page.
-        {"ItemNewTransition", "", "Создать свои переходы", 0, "",
-         [](TMainForm &f, QAction *) { f.TransitionEditor->NewTransition(f.winId()); }},
+        {"ItemNewTransition", "", "Создать свои переходы", 0, "", NewTransitionCommand},
         {"ItemEditTransition", "", "Редактировать переход", 0, "",
          [](TMainForm &f, QAction *) {
              f.TransitionEditor->EditTransition(
                  f.winId(), QString::fromStdString(f.ActionsTransitions->GetTransitionFileName()));
          }},
+        {"ItemDelTransition", "", "Удалить", 0, "", DeleteUserTransitionCommand},
+        {"ItemRandomTransitionsAll", "", "Все переходы", -1, "", RandomTransitionsCommand},
+        {"ItemRandomTransitions1", "", "Только стандартные", 1, "", RandomTransitionsCommand},
+        {"ItemRandomTransitions2", "", "3D-переходы", 2, "", RandomTransitionsCommand},
+        {"ItemRandomTransitions3", "", "Градиенты", 3, "", RandomTransitionsCommand},
+        {"ItemRandomTransitions5", "", "Двойные переходы", 5, "", RandomTransitionsCommand},
+        {"ItemRandomEffects0", "", "Все эффекты", 0, "", RandomEffectsCommand},
+        {"ItemRandomEffects1", "", "Только движения", 1, "", RandomEffectsCommand},
+        {"ItemRandomEffects2", "", "3D-эффекты", 2, "", RandomEffectsCommand},
+        {"ItemRandomEffects3", "", "Природные эффекты", 3, "", RandomEffectsCommand},
+        {"ItemRandomEffects4", "", "Сложные эффекты", 4, "", RandomEffectsCommand},
+        // The photo-placement pop-up of the player's top bar.
+        {"ItemStretchAllPlacement", "", "Заполнить весь экран", 0, "",
+         [](TMainForm &f, QAction *) { f.ActionsStoryBoard->StretchSlides(true, false); }},
+        {"ItemFitAllPlacement", "", "Уместить по центру", 0, "",
+         [](TMainForm &f, QAction *) { f.ActionsStoryBoard->FitSlides(true); }},
+        {"ItemPhotoPlacementSettings", "", "Настройка положения", 0, "",
+         [](TMainForm &f, QAction *) { f.ActionsProject->ShowFormFitPhotosMode(); }},
         // Buttons of the player.
         {"ActionPlay", "", "Воспроизвести", 0, "",
          [](TMainForm &f, QAction *) { f.ActionsOpenGL->PlayPause(true, false, false); }},
         {"ActionStop", "", "Остановить", 0, "",
          [](TMainForm &f, QAction *) { f.ActionsOpenGL->Stop(false); }},
         {"ActionFullscreen", "", "Полноэкранный просмотр", 0, "", fullscreen},
-        {"ActionSaveFrame", "", "Сохранить стоп-кадр", 0, "",
-         [](TMainForm &f, QAction *) {
-             f.ActionsOpenGL->PlayPause(true, true, false);
-             f.ActionsOpenGL->StartSaveFrame(f.ActionsProject->ProjectFile,
-                                             f.LabelTime1->text().toStdString(),
-                                             f.AskImageFileName);
-         }},
+        {"ActionSaveFrame", "", "Сохранить стоп-кадр", 0, "", SaveFrameCommand},
     };
     return rows;
 }
@@ -284,7 +319,7 @@ TMainForm::TMainForm(QStringList arguments, QWidget *parent, TUserDialogs *dialo
     AskSaveChanges = [this] { return Dialogs.Message(SaveQuestion, MbYesNoCancelQuestion); };
     AskOpenFiles = askOpenFiles;
     AskImageFileName = [this](const std::string &proposed) {
-        return Dialogs.SaveFileName({}, ActionsLocalization->SaveImageDialogFilter, proposed);
+        return AskFrameFileName(*this, proposed);
     };
     MouseDownFilter = new TMouseDownFilter(this);
     qApp->installEventFilter(MouseDownFilter);
@@ -305,6 +340,7 @@ TMainForm::TMainForm(QStringList arguments, QWidget *parent, TUserDialogs *dialo
     TransitionEditor = new TTransitionEditorLauncher(
         QString::fromStdString(GetProgramFolder()),
         QString::fromStdString(GetAppDataFolder() + "Templates/Transitions/User/"), this);
+    BindMainFormCommands(*this);
     TransitionEditor->OnTransitionsChanged = [this] {
         try {
             ActionsTransitions->UpdateAfterPelmara();
@@ -373,7 +409,10 @@ void TMainForm::buildLayout() {
     StatusText2->setMinimumWidth(50);
     statusBar()->addWidget(StatusText);
     statusBar()->addWidget(StatusText2);
-    connect(PageControl, &QTabWidget::currentChanged, this, [this] { PageControlResize(); });
+    connect(PageControl, &QTabWidget::currentChanged, this, [this] {
+        PageChanged(*this);
+        PageControlResize();
+    });
 }
 
 QWidget *TMainForm::buildPlayer() {
@@ -520,8 +559,6 @@ void TMainForm::buildMenus() {
         ActionsOpenGL->PauseIfPlaying();
         ActionsProject->ShowSelectProportions();
     });
-    connect(ButtonPhotoPlacement, &QToolButton::clicked, this,
-            [this] { ActionsProject->ShowFormFitPhotosMode(); });
     // "Недавние проекты" after "Открыть проект".
     QMenu *file = menus["Файл"];
     ItemRecentProjects = new QMenu(QStringLiteral("Недавние проекты"), file);
@@ -850,6 +887,13 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
         if (ActionsOpenGL)
             ActionsOpenGL->FormOnResize();
     }
+    if (watched == PanelPlayer &&
+        (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease)) {
+        const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
+        if (PlayerMouseInFullscreen(*this, at.x(), at.y(),
+                                    event->type() == QEvent::MouseButtonRelease))
+            return true;
+    }
     if (watched == PanelPlayer && event->type() == QEvent::MouseButtonDblClick) {
         editSlide(*this, false);
         return true;
@@ -903,6 +947,7 @@ void TMainForm::PanelRightResize() {
 }
 
 void TMainForm::PageControlResize() {
+    FitPageButtonCaptions(*this);
     if (PageControl->currentIndex() == 4)
         return;
     FormResize(false);
@@ -912,11 +957,15 @@ bool TMainForm::AskToSave() { return askToSave(*this); }
 
 void TMainForm::UpdateMenuItems() {
     ActionsProject->UpdateHistoryItems();
-    const auto states = MenuItemStates(ActionsStoryBoard->MenuFacts());
+    TMenuFacts facts = ActionsStoryBoard->MenuFacts();
+    FillSaveFacts(*this, facts);
+    const auto states = MenuItemStates(facts);
     for (QAction *a : mActions) {
         auto it = states.find(a->objectName().toStdString());
-        if (it != states.end())
-            a->setEnabled(it->second.Enabled);
+        if (it == states.end())
+            continue;
+        a->setEnabled(it->second.Enabled);
+        a->setVisible(it->second.Visible);
     }
 }
 
@@ -988,4 +1037,5 @@ void TMainForm::RefreshAfterRestore() {
     ActionsProject->UpdateProportions();
     ActionsStoryBoard->UpdateRatio();
     ActionsOpenGL->FormOnPaint();
+    RefreshPagesForShow(*this);
 }

@@ -183,18 +183,18 @@ int main(int argc, char **argv) {
 
     TGroupPresets presets;
     presets.AppFolder = fs::path(argv[1]).string() + "/";
-    for (const auto &p : {params("Fire", poDirectionSingle, 600, 0.6f, 0.6f, 0.35f, 0),
-                          params("Sparkles", poDirectionOut, 300, 0.4f, 0.5f, 0.15f, 0),
-                          params("Glow", poPosionWhite, 400, 0.05f, 1.0f, 0.3f, 0),
-                          params("Rain up", poPositionBlack, 300, 0.3f, 1.2f, 0.1f, 0)})
+    for (const auto &p : {params("Огонь", poDirectionSingle, 600, 0.6f, 0.6f, 0.35f, 0),
+                          params("Искры", poDirectionOut, 300, 0.4f, 0.5f, 0.15f, 0),
+                          params("Свечение", poPosionWhite, 400, 0.05f, 1.0f, 0.3f, 0),
+                          params("Дождь вверх", poPositionBlack, 300, 0.3f, 1.2f, 0.1f, 0)})
         presets.AddParams(&p);
     TGroupColorsPresets colourPresets;
     colourPresets.AppFolder = presets.AppFolder;
     for (const auto &c :
-         {colours("Fire", 1, 1, 0.3f, 0.4f, 0.05f, 0.1f),
-          colours("Ice", 0.5f, 0.7f, 0.8f, 0.9f, 1, 1),
-          colours("Gold", 1, 1, 0.8f, 0.9f, 0.2f, 0.3f),
-          colours("Rose", 1, 1, 0.3f, 0.5f, 0.6f, 0.8f), colours("White", 1, 1, 1, 1, 1, 1)})
+         {colours("Огонь", 1, 1, 0.3f, 0.4f, 0.05f, 0.1f),
+          colours("Лёд", 0.5f, 0.7f, 0.8f, 0.9f, 1, 1),
+          colours("Золото", 1, 1, 0.8f, 0.9f, 0.2f, 0.3f),
+          colours("Роза", 1, 1, 0.3f, 0.5f, 0.6f, 0.8f), colours("Белый", 1, 1, 1, 1, 1, 1)})
         colourPresets.AddParams(&c);
     for (const std::string &error : {presets.SaveParams(), colourPresets.SaveParams()})
         if (!error.empty()) {

@@ -224,9 +224,9 @@ int main(int argc, char **argv) {
     slideTemplate(root, "Templates/Titles/Category 2/С днём рождения", ph, 0, "С днём рождения!",
                   palette[0]);
     slideTemplate(root, "Templates/Titles/Category 3/Конец", ph, 0, "Конец", palette[5]);
-    slideTemplate(root, "Templates/Collages/Birthday_1", ph, 3, "", palette[0], "1\n2\n3\n");
-    slideTemplate(root, "Templates/Collages/Wedding_1", ph, 2, "", palette[3], "4\n5\n");
-    slideTemplate(root, "Templates/Collages/Travel_1", ph, 4, "", palette[1], "6\n1\n2\n3\n");
+    slideTemplate(root, "Templates/Collages/День рождения_1", ph, 3, "", palette[0], "1\n2\n3\n");
+    slideTemplate(root, "Templates/Collages/Свадьба_1", ph, 2, "", palette[3], "4\n5\n");
+    slideTemplate(root, "Templates/Collages/Путешествие_1", ph, 4, "", palette[1], "6\n1\n2\n3\n");
     showTemplate(root, "Универсальные", "Классика", ph, {1, 3, 1, 2, 1}, palette[1]);
     showTemplate(root, "Универсальные", "Мозаика", ph, {2, 4, 2, 1}, palette[2]);
     showTemplate(root, "Праздники", "День рождения", ph, {1, 2, 1, 1}, palette[0]);

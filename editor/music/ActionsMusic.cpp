@@ -541,6 +541,8 @@ void TActionsMusic::UpdatePopupMenu(bool ForMusic) {
         (ForMusic ? FPage.ButtonMoveMusic1 : FPage.ButtonMoveRecord1)->isEnabled());
     FPage.ItemMoveAudio2->setEnabled(
         (ForMusic ? FPage.ButtonMoveMusic2 : FPage.ButtonMoveRecord2)->isEnabled());
+    FPage.ItemMoveAudioBegin->setEnabled(FPage.ItemMoveAudio1->isEnabled());
+    FPage.ItemMoveAudioEnd->setEnabled(FPage.ItemMoveAudio2->isEnabled());
     for (QAction *item :
          {FPage.ItemAddMusic, FPage.ItemClearAudio, FPage.ItemCutAudio, FPage.ItemDeleteAudio,
           FPage.ItemCopyAudio, FPage.ItemReplaceAudio, FPage.ItemMoveAudio1, FPage.ItemMoveAudio2})

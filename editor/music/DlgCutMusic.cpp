@@ -168,7 +168,13 @@ void TFormCutMusic::StartCutMusic(QWidget *Control, TCutTarget Track, TTrackList
         FEditTrack->CutBegin = Track.Sound->CutBegin;
         FEditTrack->CutEnd = Track.Sound->CutEnd;
     }
-    if (FBassPlayer && FileExistsWithPath(FEditTrack->FileName)) {
+    // Saving a track whose file is missing would write the bar's previous range into it.
+    const bool found = FileExistsWithPath(FEditTrack->FileName);
+    ButtonSave->setEnabled(found);
+    LabelFileName->setText(found ? QStringLiteral("Для обрезки музыки передвигайте чёрные маркеры:")
+                                 : QStringLiteral("Файл не найден: ") +
+                                       QString::fromStdString(FEditTrack->FileName));
+    if (FBassPlayer && found) {
         try {
             FBassPlayer->ClearParams();
             FBassPlayer->FileName = FEditTrack->FileName;

@@ -1,6 +1,7 @@
 #include "editor/music/MusicPage.h"
 
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMenu>
@@ -166,6 +167,13 @@ TMusicPage::TMusicPage(QWidget *parent) : QWidget(parent) {
     ItemReplaceAudio = PopupTracksMenu->addAction(QStringLiteral("Заменить..."));
     ItemMoveAudio1 = PopupTracksMenu->addAction(QStringLiteral("Переместить вверх"));
     ItemMoveAudio2 = PopupTracksMenu->addAction(QStringLiteral("Переместить вниз"));
+    ItemMoveAudioBegin = PopupTracksMenu->addAction(QStringLiteral("Переместить в начало"));
+    ItemMoveAudioEnd = PopupTracksMenu->addAction(QStringLiteral("Переместить в конец"));
+    // The keys are shown; the slide items of the window own them.
+    ItemMoveAudioBegin->setShortcut(QKeySequence(QStringLiteral("Ctrl+Home")));
+    ItemMoveAudioEnd->setShortcut(QKeySequence(QStringLiteral("Ctrl+End")));
+    for (QAction *item : {ItemMoveAudioBegin, ItemMoveAudioEnd})
+        item->setShortcutContext(Qt::WidgetShortcut);
     ItemDeleteAudio = PopupTracksMenu->addAction(QStringLiteral("Удалить"));
     ItemClearAudio = PopupTracksMenu->addAction(QStringLiteral("Очистить всю музыку"));
 

@@ -60,6 +60,8 @@ public:
     QAction *ItemAddMusic, *ItemMusicCollection2, *ItemAddRecord2, *ItemAddRecordFromFile2,
         *ItemClearAudio, *ItemCutAudio, *ItemDeleteAudio, *ItemCopyAudio, *ItemReplaceAudio,
         *ItemMoveAudio1, *ItemMoveAudio2;
+    // Along the time line: the selected track to the start or the end of its lane.
+    QAction *ItemMoveAudioBegin, *ItemMoveAudioEnd;
     QMenu *MusicVolumeMenu;
     QAction *ItemMusicVolumeMax1, *ItemMusicVolumeMidle1, *ItemMusicVolumeMin1,
         *ItemMusicVolumeMax2, *ItemMusicVolumeMidle2, *ItemMusicVolumeMin2;

@@ -1,11 +1,13 @@
 // The editor program: start-up routines, the application, the main window, the event loop.
 
+#include "core/QtTranslations.h"
 #include "editor/EditorStartup.h"
 #include "editor/MainForm.h"
 #include "widgets/CommonDialogs.h"
 
 int main(int argc, char **argv) {
     TKalvarisApplication app(argc, argv);
+    LoadQtTranslations();
     RunUnitStartup();
     InitWebLinkParams();
     CopyTemplatesToAppData();

@@ -4,6 +4,7 @@
 
 #include "editor/FrameStart.h"
 #include "editor/MainForm.h"
+#include "editor/MainFormCommands.h"
 #include "editor/projectcommands/ProjectDialogs.h"
 #include "widgets/CommonDialogs.h"
 #include "widgets/PositionControls.h"
@@ -22,6 +23,7 @@ void TMainProjectHost::OnShowChanged() {
     // A new or loaded project brings its own track lists.
     FForm.ActionsMusic->UpdateListBoxs();
     FForm.ActionsMusic->UpdateComponents(false);
+    RefreshPagesForShow(FForm);
 }
 
 void TMainProjectHost::UpdateAttachSlides(bool HistoryMode) {

@@ -56,10 +56,4 @@ void TMainShowTemplatesHost::HideStartPage() { FForm.FrameStart->HideFrame(); }
 
 void TMainShowTemplatesHost::PausePlayback() { FForm.ActionsMusic->Pause(); }
 
-std::string TMainShowTemplatesHost::ProjectName() {
-    const std::string file = FForm.ActionsProject->ProjectFile;
-    if (file.empty())
-        return "Новый проект";
-    const std::string name = file.substr(file.rfind('/') + 1);
-    return name.substr(0, name.rfind('.'));
-}
+std::string TMainShowTemplatesHost::ProjectName() { return FForm.ActionsProject->GetProjectName(); }

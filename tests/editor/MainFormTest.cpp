@@ -342,7 +342,7 @@ TEST_F(MainFormTest, PlacingModeAppliedToAllSlidesRefitsEveryPhoto) {
             fit.ButtonOK->click();
             return dialog.result();
         };
-        form->ButtonPhotoPlacement->click();
+        form->Action("ItemPhotoPlacementSettings")->trigger();
         EXPECT_EQ(project.FitPhotosMode, TFitPhotosMode(c.radio - 1));
         for (int i = 0; i < 2; ++i) {
             SCOPED_TRACE(i);

@@ -62,11 +62,6 @@ const wiring::TNotWiredYet NotWiredYet[] = {
     {"ItemAnimationMode", "the show strip"},
     // The effects page's button.
     {"Сбросить анимацию", "the show strip"},
-    // Read when the start page hides, heard by nobody while it shows.
-    {"Показывать этот диалог при запуске программы", "main window commands"},
-    // Menu states of the photo-placement pop-up, which does not exist yet.
-    {"ItemFitAllPlacement", "main window commands"},
-    {"ItemStretchAllPlacement", "main window commands"},
 };
 
 class MainWindowWiringTest : public testing::Test {

@@ -19,12 +19,17 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 
+#include "core/ZelFormUtils.h"
 #include "editor/FrameStart.h"
-#include "editor/wiring/MainMusicHost.h"
+#include "editor/music/DlgCutMusic.h"
+#include "editor/music/DlgMusicCollection.h"
+#include "editor/music/MusicPage.h"
 #include "editor/slideeditorhost/SlideEditorLauncher.h"
+#include "editor/wiring/MainMusicHost.h"
 #include "engine/RenderContext.h"
 #include "engine/base/MyTimer.h"
 #include "engine/show/Slide.h"
@@ -33,15 +38,12 @@
 #include "platform/settings/SettingsKey.h"
 #include "project/HistorySlideShow.h"
 #include "project/TrackList.h"
-#include "core/ZelFormUtils.h"
-#include "widgets/ZelMessageDialog.h"
-#include "editor/music/DlgMusicCollection.h"
-#include "editor/music/MusicPage.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/ScriptedUserDialogs.h"
 #include "tests/support/WidgetTestApp.h"
 #include "timeline/TimeLine.h"
-#include "tests/support/ScriptedUserDialogs.h"
+#include "widgets/ZelMessageDialog.h"
 
 namespace {
 
@@ -363,3 +365,59 @@ TEST_F(MusicWindowTest, TheStripsDeleteKeyRemovesTheSelectedTrackElseTheSelected
     form->ActionsProject->Undo();
     EXPECT_EQ(strip.FrameList().Count(), 1);
 }
+
+namespace {
+
+// "Переместить в начало" and "в конец" of the audio pop-up move the track the strip selects.
+TEST_F(MusicWindowTest, TheAudioPopupMovesTheSelectedTrackToEitherEndOfItsLane) {
+    addSlide();
+    std::vector<std::string> files;
+    for (const char *name : {"a.wav", "b.wav", "c.wav"}) {
+        files.push_back(path(name));
+        writeTone(files.back());
+        form->ActionsMusic->AddMusic({files.back()}, true);
+    }
+    TTrackList &music = form->TimeLine->TrackList();
+    ASSERT_EQ(music.Count(), 3);
+    auto order = [&] {
+        std::vector<std::string> names;
+        for (int i = 0; i < music.Count(); ++i)
+            names.push_back(music.GetItem(i)->FileName);
+        return names;
+    };
+    struct Case {
+        QAction *item;
+        int selected;
+        std::vector<std::string> after;
+    };
+    const Case cases[] = {
+        {page->ItemMoveAudioBegin, 2, {files[2], files[0], files[1]}},
+        {page->ItemMoveAudioEnd, 0, {files[0], files[1], files[2]}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.item->text().toStdString());
+        form->TimeLine->DeselectAll(-1);
+        form->TimeLine->TrackList().SetLastSelectIndex(c.selected);
+        form->ActionsMusic->SelectMusic(c.selected, true);
+        c.item->trigger();
+        EXPECT_EQ(order(), c.after);
+    }
+    EXPECT_EQ(page->ItemMoveAudioBegin->shortcut().toString(), "Ctrl+Home");
+}
+
+// The cut of a track whose file went away says so and cannot be saved over the track.
+TEST_F(MusicWindowTest, TheCutOfATrackWithoutItsFileCannotBeSaved) {
+    addSlide();
+    form->ActionsMusic->AddMusic({tone}, true);
+    ASSERT_EQ(form->TimeLine->TrackList().Count(), 1);
+    std::filesystem::remove(tone);
+    form->ActionsMusic->SelectMusic(0, true);
+    form->ActionsMusic->ShowCutForm(true);
+    TFormCutMusic *cut = form->MusicHost->CutForm();
+    ASSERT_TRUE(cut->isVisible());
+    EXPECT_FALSE(cut->ButtonSave->isEnabled());
+    EXPECT_NE(cut->LabelFileName->text().toStdString().find("Файл не найден"), std::string::npos);
+    cut->close();
+}
+
+} // namespace

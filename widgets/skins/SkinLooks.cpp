@@ -88,6 +88,15 @@ QString SkinStyleSheet(TSkinLook look) {
         sheet += QStringLiteral("*[%1=\"%2\"] { %3 }\n")
                      .arg(SkinSectionProperty, row.Section,
                           look == TSkinLook::Dark ? row.Dark : row.Light);
+    // A section's gradient becomes its buttons' own brush, which paints them black: they keep
+    // plain colours of the look instead.
+    sheet += QStringLiteral("*[%1] QToolButton { background-color: palette(base); color: "
+                            "palette(text); border: 1px solid palette(mid); border-radius: 3px; "
+                            "padding: 3px 6px; }\n"
+                            "*[%1] QToolButton:checked, *[%1] QToolButton:pressed { "
+                            "background-color: palette(highlight); }\n"
+                            "*[%1] QToolButton:disabled { color: palette(mid); }\n")
+                 .arg(SkinSectionProperty);
     return sheet;
 }
 

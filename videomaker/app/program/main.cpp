@@ -1,5 +1,6 @@
 // QlvToVideo: the project file and an optional mode word ("dvd", "web") from the editor.
 
+#include "core/QtTranslations.h"
 #include "engine/base/Numbers.h"
 #include "videomaker/app/DesktopOpener.h"
 #include "videomaker/app/ProjectLoad.h"
@@ -22,6 +23,7 @@ int main(int argc, char *argv[]) {
     if (!command)
         return 1; // no project: no window
     TQlvApplication app(argc, argv);
+    LoadQtTranslations();
     TQtUserDialogs dialogs;
     TShellDesktopOpener desktop;
     TQlvForm form(dialogs, desktop);

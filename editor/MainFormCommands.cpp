@@ -1,0 +1,355 @@
+#include "editor/MainFormCommands.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QEvent>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
+
+#include "editor/ActionsLocalization.h"
+#include "editor/EditorRules.h"
+#include "editor/FrameStart.h"
+#include "editor/MainForm.h"
+#include "editor/TransitionEditorLauncher.h"
+#include "editor/music/MusicPage.h"
+#include "layers/PictureRoutines.h"
+#include "platform/bitmap32/Bitmap32.h"
+#include "timeline/TimeLine.h"
+#include "timeline/TimeLineBlock.h"
+#include "widgets/PanelEngine3D.h"
+#include "widgets/PositionControls.h"
+#include "widgets/ThumbnailView.h"
+#include "widgets/ZelMessageDialog.h"
+
+namespace {
+
+constexpr unsigned MbYesNoQuestion = 0x04 | 0x20;
+constexpr unsigned MbError = 0x10;
+
+// A pop-up of actions of the window, in this order (nullptr: a separator).
+QMenu *popupOf(TMainForm &f, std::initializer_list<const char *> names) {
+    auto *menu = new QMenu(&f);
+    for (const char *name : names) {
+        if (!name) {
+            menu->addSeparator();
+            continue;
+        }
+        if (QAction *action = f.Action(name))
+            menu->addAction(action);
+    }
+    QObject::connect(menu, &QMenu::aboutToShow, &f, [&f] { f.UpdateMenuItems(); });
+    return menu;
+}
+
+// The button drops its menu down under itself instead of acting at once.
+void dropDown(QToolButton *button, QMenu *menu) {
+    if (!button)
+        return;
+    QObject::disconnect(button, &QToolButton::clicked, nullptr, nullptr);
+    QObject::connect(button, &QToolButton::clicked, menu, [button, menu] {
+        menu->popup(button->mapToGlobal(button->rect().bottomLeft()));
+    });
+}
+
+void bindTransitionViews(TMainForm &f) {
+    QMenu *menu = popupOf(f, {"ItemEditTransition", "ItemDelTransition"});
+    menu->setObjectName("PopupTransitions");
+    QObject::connect(menu, &QMenu::aboutToShow, &f, [&f] {
+        TActionsTransitions &tr = *f.ActionsTransitions;
+        tr.UpdateButtons();
+        f.Action("ItemEditTransition")->setEnabled(tr.ItemEditTransitionEnabled);
+        f.Action("ItemDelTransition")->setEnabled(tr.ItemDelTransitionEnabled);
+    });
+    for (TThumbnailView *view : f.ActionsTransitions->BrowserTransitions) {
+        if (!view)
+            continue;
+        view->setContextMenuPolicy(Qt::CustomContextMenu);
+        QObject::connect(view, &QWidget::customContextMenuRequested, menu,
+                         [view, menu](QPoint at) { menu->popup(view->mapToGlobal(at)); });
+    }
+}
+
+// "Создать свои переходы" beside "Случайные переходы".
+void addCreateTransitionsButton(TMainForm &f) {
+    QToolButton *random = f.ActionsTransitions->ButtonRandomTransitions;
+    if (!random || !random->parentWidget() || !random->parentWidget()->layout())
+        return;
+    auto *row = qobject_cast<QHBoxLayout *>(random->parentWidget()->layout());
+    auto *button = new QToolButton(random->parentWidget());
+    button->setObjectName("ButtonCreateTransitions");
+    button->setText(QStringLiteral("Создать свои переходы"));
+    if (row)
+        row->insertWidget(row->indexOf(random) + 1, button);
+    QObject::connect(button, &QToolButton::clicked, f.Action("ItemNewTransition"),
+                     &QAction::trigger);
+}
+
+// The "Создать" page: its three big buttons, centred, at most 530 wide.
+void buildSavePage(TMainForm &f) {
+    QWidget *page = f.PageControl->widget(4);
+    if (!page || page->layout())
+        return;
+    auto *grid = new QVBoxLayout(page);
+    auto *panel = new QWidget(page);
+    panel->setObjectName("PanelSaveButtons");
+    panel->setMaximumWidth(530);
+    auto *column = new QVBoxLayout(panel);
+    column->setSpacing(16);
+    struct TSaveButton {
+        const char *Name, *Caption, *Hint, *Item;
+    };
+    const TSaveButton buttons[] = {
+        {"ButtonSaveVideo", "Создать видео слайд-шоу",
+         "Видеофайл для просмотра на компьютере, телевизоре или телефоне", "ItemCreateVideo"},
+        {"ButtonSaveDvd", "Создать DVD слайд-шоу", "Диск для DVD-плеера с меню и слайд-шоу",
+         "ItemCreateDvd"},
+        {"ButtonSaveWeb", "Создать видео для публикации в Интернете",
+         "Видео для сайтов и социальных сетей", "ItemCreateWeb"},
+    };
+    for (const TSaveButton &b : buttons) {
+        auto *button =
+            new QPushButton(QString::fromUtf8(b.Caption) + "\n" + QString::fromUtf8(b.Hint), panel);
+        button->setObjectName(b.Name);
+        button->setMinimumHeight(72);
+        QObject::connect(button, &QPushButton::clicked, f.Action(b.Item), &QAction::trigger);
+        column->addWidget(button);
+    }
+    grid->addStretch();
+    grid->addWidget(panel, 0, Qt::AlignHCenter);
+    grid->addStretch();
+}
+
+void applyFit(QToolButton *button, const TCaptionFit &fit, int fullWidth) {
+    if (!button)
+        return;
+    const QString text = button->toolTip().isEmpty() ? button->text() : button->toolTip();
+    button->setToolTip(text);
+    button->setText(text);
+    button->setToolButtonStyle(fit.ShowCaption ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
+    button->setFixedWidth(fit.ShowCaption ? fullWidth : fit.Width);
+}
+
+// The picture preview covers the player's whole area between its two bars, opaque, whenever
+// the right panel changes or the preview shows.
+class TPreviewPlacer : public QObject {
+public:
+    // The widgets, not the window: events still come while the window is taken down.
+    explicit TPreviewPlacer(TMainForm &f)
+        : QObject(f.PanelRight), Right(f.PanelRight), Top(f.PanelPlayerTop),
+          Bottom(f.PanelPlayerBottom), Preview(f.Image32Preview) {
+        Right->installEventFilter(this);
+        Preview->installEventFilter(this);
+        Preview->setAutoFillBackground(true);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        const QEvent::Type type = event->type();
+        if ((watched == Right && type == QEvent::Resize) ||
+            (watched == Preview && type == QEvent::Show))
+            place();
+        return false;
+    }
+
+private:
+    void place() {
+        const bool bars = Top->isVisible() && Bottom->isVisible();
+        const int top = bars ? Top->geometry().bottom() + 1 : 0;
+        const int bottom = bars ? Bottom->geometry().top() : Right->height();
+        Preview->setGeometry(0, top, Right->width(), std::max(1, bottom - top));
+    }
+    QWidget *Right, *Top, *Bottom, *Preview;
+};
+
+// The position bar: a groove with the played part and a round thumb.
+void stylePositionBar(TPosbar &bar) {
+    bar.Style = pbsGauge;
+    QImage thumb(12, 12, QImage::Format_ARGB32_Premultiplied);
+    thumb.fill(Qt::transparent);
+    QPainter painter(&thumb);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QColor(0x60, 0x60, 0x60));
+    painter.setBrush(QColor(0xF8, 0xF8, 0xF8));
+    painter.drawEllipse(QRectF(0.5, 0.5, 11, 11));
+    painter.end();
+    bar.SetThumbImage(thumb);
+    bar.update();
+}
+
+bool saveButtonEnabled(TMainForm &f, const char *name) {
+    auto *button = f.PageControl->findChild<QPushButton *>(name);
+    return !button || button->isEnabled();
+}
+
+} // namespace
+
+void BindMainFormCommands(TMainForm &f) {
+    QMenu *placement = popupOf(f, {"ItemStretchAllPlacement", "ItemFitAllPlacement", nullptr,
+                                   "ItemPhotoPlacementSettings"});
+    placement->setObjectName("PopupPhotoPlacement");
+    dropDown(f.ButtonPhotoPlacement, placement);
+
+    QMenu *transitions =
+        popupOf(f, {"ItemRandomTransitionsAll", "ItemRandomTransitions1", "ItemRandomTransitions2",
+                    "ItemRandomTransitions3", "ItemRandomTransitions5"});
+    transitions->setObjectName("PopupRandomTransitions");
+    dropDown(f.ActionsTransitions->ButtonRandomTransitions, transitions);
+    QMenu *effects = popupOf(f, {"ItemRandomEffects0", "ItemRandomEffects1", "ItemRandomEffects2",
+                                 "ItemRandomEffects3", "ItemRandomEffects4"});
+    effects->setObjectName("PopupRandomEffects");
+    dropDown(f.ActionsEffects->ButtonRandomEffects, effects);
+
+    // The strip decides the list: music when a music track is selected on it.
+    const std::pair<QAction *, void (TActionsMusic::*)(bool)> moves[] = {
+        {f.MusicPage->ItemMoveAudioBegin, &TActionsMusic::MoveMusicToBegin},
+        {f.MusicPage->ItemMoveAudioEnd, &TActionsMusic::MoveMusicToEnd}};
+    for (const auto &[item, move] : moves)
+        QObject::connect(item, &QAction::triggered, &f, [&f, move = move] {
+            (f.ActionsMusic.get()->*move)(f.TimeLine->TrackIndex() >= 0);
+        });
+    bindTransitionViews(f);
+    addCreateTransitionsButton(f);
+    buildSavePage(f);
+
+    // The start page's choice is kept as soon as it changes.
+    QObject::connect(f.FrameStart->CheckBoxStart, &QCheckBox::toggled, f.FrameStart,
+                     [&f] { f.FrameStart->StoreStartChoice(); });
+    f.PanelPlayer->setMouseTracking(true);
+    new TPreviewPlacer(f);
+    stylePositionBar(*f.TrackBar);
+}
+
+void DeleteSelectedCommand(TMainForm &f, QAction *) {
+    const bool music = f.TimeLine->TrackIndex() >= 0;
+    if (music || f.TimeLine->RecordIndex() >= 0)
+        f.ActionsMusic->RemoveMusic(music);
+    else
+        f.ActionsStoryBoard->DeleteSelected(false);
+}
+
+void RandomTransitionsCommand(TMainForm &f, QAction *sender) {
+    if (f.Dialogs.Message("Заменить текущие переходы на случайные?", MbYesNoQuestion) != idYes)
+        return;
+    f.ActionsTransitions->RandomTransitions(sender->property("tag").toInt());
+}
+
+void RandomEffectsCommand(TMainForm &f, QAction *sender) {
+    f.ActionsEffects->RandomEffects(sender->property("tag").toInt());
+}
+
+void DeleteUserTransitionCommand(TMainForm &f, QAction *) {
+    TActionsTransitions &tr = *f.ActionsTransitions;
+    TThumbnailView *user = tr.BrowserTransitions[4];
+    TThumbnailView *view = tr.ActiveBrowser() == user ? user : nullptr;
+    if (tr.DeleteTransitionFromPath(view) && view->Count() == 0)
+        tr.UpdateAfterPelmara();
+}
+
+std::string FrameFileWithExtension(const std::string &chosen) {
+    const QString suffix = QFileInfo(QString::fromStdString(chosen)).suffix().toLower();
+    for (const char *known : {"jpg", "jpeg", "png", "bmp"})
+        if (suffix == known)
+            return chosen;
+    return chosen + ".jpg";
+}
+
+std::string AskFrameFileName(TMainForm &f, const std::string &proposed) {
+    const std::string chosen =
+        f.Dialogs.SaveFileName("Сохранить стоп-кадр", f.ActionsLocalization->SaveImageDialogFilter, proposed);
+    return chosen.empty() ? chosen : FrameFileWithExtension(chosen);
+}
+
+void SaveFrameCommand(TMainForm &f, QAction *) {
+    f.ActionsOpenGL->PlayPause(true, true, false);
+    std::string written;
+    const bool saved = f.ActionsOpenGL->StartSaveFrame(f.ActionsProject->ProjectFile,
+                                                       f.LabelTime1->text().toStdString(),
+                                                       [&f, &written](const std::string &proposed) {
+                                                           written = f.AskImageFileName(proposed);
+                                                           return written;
+                                                       });
+    if (!saved && !written.empty())
+        f.Dialogs.Message("Не удалось сохранить стоп-кадр в файл:\r\n" + written, MbError);
+}
+
+void NewTransitionCommand(TMainForm &f, QAction *) {
+    if (f.TransitionEditor->NewTransition(f.winId()) || f.TransitionEditor->Available())
+        return;
+    f.Dialogs.Message("Редактор переходов не установлен.", MbError);
+}
+
+void FitPageButtonCaptions(TMainForm &f) {
+    if (QToolButton *reset = f.ActionsEffects->ButtonResetAnimation;
+        reset && reset->parentWidget()) {
+        const TEffectsPageButtons b = EffectsPageButtons(reset->parentWidget()->width());
+        applyFit(reset, b.ClearAnimation, 170);
+        applyFit(f.ActionsEffects->ButtonRandomEffects, b.RandomEffects, 180);
+    }
+    if (QToolButton *random = f.ActionsTransitions->ButtonRandomTransitions;
+        random && random->parentWidget()) {
+        const TTransitionsPageButtons b = TransitionsPageButtons(random->parentWidget()->width());
+        applyFit(random->parentWidget()->findChild<QToolButton *>("ButtonCreateTransitions"),
+                 b.CreateOwn, 200);
+        applyFit(random, b.RandomTransitions, 180);
+    }
+}
+
+void PageChanged(TMainForm &f) {
+    f.ActionsMusic->PlayPauseMusic(true, true);
+    f.TimerUpdatePreview->stop();
+    f.ActionsBrowser->ClearImagePreview();
+    f.ActionsBrowser->HideImagePreview();
+}
+
+bool PlayerMouseInFullscreen(TMainForm &f, int x, int y, bool click) {
+    TActionsOpenGL &gl = *f.ActionsOpenGL;
+    if (!gl.mFullscrean)
+        return false;
+    if (click) {
+        f.PanelPlayerBottom->setVisible(!f.PanelPlayerBottom->isVisible());
+    } else {
+        // Some window systems repeat the last position without a move.
+        if (gl.LastMousePos == QPoint(x, y))
+            return true;
+        gl.LastMousePos = QPoint(x, y);
+        f.PanelPlayerBottom->show();
+    }
+    f.PanelPlayerBottom->raise();
+    f.TimerFullscreen->start();
+    return true;
+}
+
+void FillSaveFacts(TMainForm &f, TMenuFacts &facts) {
+    const std::array<const char *, 3> names = {"ButtonSaveVideo", "ButtonSaveDvd", "ButtonSaveWeb"};
+    for (size_t i = 0; i < names.size(); ++i)
+        facts.SaveButtonsEnabled[i] = saveButtonEnabled(f, names[i]);
+}
+
+void RefreshPagesForShow(TMainForm &f) {
+    f.ActionsBrowser->UpdateButtons();
+    f.ActionsBrowser->UpdateBrowserAddedImage();
+    f.ActionsEffects->UpdateButtons();
+    f.ActionsTransitions->UpdateButtons();
+}
+
+void ShowFirstPageAtStart(TMainForm &f) {
+    if (auto *add = f.PageControl->findChild<QTabWidget *>("PageControlAdd"))
+        add->setCurrentIndex(0);
+    f.PageControl->setCurrentIndex(0);
+    if (f.TimeLine->TimeLineBlock())
+        f.TimeLine->TimeLineBlock()->SetTimePosition(0);
+    f.TrackBar->SetPosition(0);
+    f.ActionsStoryBoard->TimeLineOnSelect(false);
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The main window's commands that do more than call one action: the pop-up menus of the page and
+// player buttons (photo placement, random transitions and effects, the transition views), the
+// "Создать" page, the player's controls in full screen, the still-frame save and the captions
+// that fit the page widths.
+//
+// User-interface thread only.
+
+#include <string>
+
+class QAction;
+class TMainForm;
+struct TMenuFacts;
+
+// Builds the pop-ups and page buttons and binds them; once, after the action objects exist.
+void BindMainFormCommands(TMainForm &Form);
+
+// "Удалить": the selected track when the strip has one, else the selected slides.
+void DeleteSelectedCommand(TMainForm &Form, QAction *Sender);
+// The random items: the question first, then one undo step of new transitions.
+void RandomTransitionsCommand(TMainForm &Form, QAction *Sender);
+void RandomEffectsCommand(TMainForm &Form, QAction *Sender);
+// "Создать свои переходы": the transition editor on a new transition; its absence is reported.
+void NewTransitionCommand(TMainForm &Form, QAction *Sender);
+// "Удалить" of a transition view's pop-up: a user transition, after its question.
+void DeleteUserTransitionCommand(TMainForm &Form, QAction *Sender);
+// "Сохранить стоп-кадр": the player's frame into the chosen picture file; a write that fails is
+// reported.
+void SaveFrameCommand(TMainForm &Form, QAction *Sender);
+// The still-frame file chosen in the save dialog, with its extension; empty when cancelled.
+std::string AskFrameFileName(TMainForm &Form, const std::string &Proposed);
+// The file a frame is written to: the chosen name, with ".jpg" added when it names none of the
+// picture types offered.
+std::string FrameFileWithExtension(const std::string &Chosen);
+
+// The page buttons show their captions only where they fit; on every page resize.
+void FitPageButtonCaptions(TMainForm &Form);
+// The page change: the music preview pauses and the picture preview clears.
+void PageChanged(TMainForm &Form);
+// Full screen: a move to a new position over the player shows its controls for a while; a click
+// toggles them. False when the event is not one of these.
+bool PlayerMouseInFullscreen(TMainForm &Form, int X, int Y, bool Click);
+// The menu-state facts only the window knows: the big buttons of the "Создать" page.
+void FillSaveFacts(TMainForm &Form, TMenuFacts &Facts);
+// After the show changed as a whole (new, open, paste, undo): the page buttons and the browser's
+// marks of used files follow it.
+void RefreshPagesForShow(TMainForm &Form);
+// A new project starts on the photo browser with the play-head at its start.
+void ShowFirstPageAtStart(TMainForm &Form);

@@ -1,0 +1,501 @@
+// The main window's commands on a show of six photos, a clip and music: each command checked by
+// what it does to the show, the strip or the window; the start page's recent projects, the player
+// in full screen, the still frame and pictures of the menus for a look by eye.
+
+#include "editor/MainForm.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "core/QtTranslations.h"
+#include "editor/FrameStart.h"
+#include "editor/MainFormCommands.h"
+#include "engine/base/Numbers.h"
+#include "engine/show/Slide.h"
+#include "engine/show/SlideContainer.h"
+#include "engine/texturecache/TextureContainerGroup.h"
+#include "layers/LayerImage.h"
+#include "layers/ZelOpenGLLayers.h"
+#include "project/HistorySlideShow.h"
+#include "project/LayerRoutines.h"
+#include "testkit/TestClips.h"
+#include "tests/platform/settings/TempSettingsFile.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/ScriptedUserDialogs.h"
+#include "tests/support/WidgetTestApp.h"
+#include "timeline/TimeLine.h"
+#include "timeline/TimeLineModel.h"
+#include "widgets/CommonDialogs.h"
+#include "widgets/PanelEngine3D.h"
+#include "widgets/PositionControls.h"
+#include "widgets/ZelMessageDialog.h"
+
+namespace {
+
+// The photo layer of a slide; nullptr for none.
+TZelLayerImage *photoOf(TSlide *slide) {
+    for (int i = 0; i < slide->Count(); ++i)
+        if (auto *image = dynamic_cast<TZelLayerImage *>(slide->GetItems(i)))
+            return image;
+    return nullptr;
+}
+
+class CommandsTest : public ScratchFolderTest {
+protected:
+    void SetUp() override {
+        ScratchFolderTest::SetUp();
+        WidgetTestApp(Platform::XServer);
+        // As the program starts: the layer kinds draw their pictures.
+        RegisterEngineLayerKinds();
+        TMainForm::UseNativePlayerWindow = QGuiApplication::platformName() == "xcb";
+        setenv("XDG_DATA_HOME", settings.Folder.filePath("data").toStdString().c_str(), 1);
+        dialogs.DefaultButton = idNo;
+        dialogs.OnExec = [](QDialog &dialog) {
+            return dynamic_cast<TFormProgress *>(&dialog) ? dialog.exec() : 0;
+        };
+    }
+    void TearDown() override {
+        if (form) {
+            form->ActionsProject->IsModified = false;
+            form.reset();
+        }
+        ScratchFolderTest::TearDown();
+    }
+
+    void start() {
+        form = std::make_unique<TMainForm>(QStringList{}, nullptr, &dialogs);
+        form->ActionsProject->DeleteBackupProject();
+        form->resize(1104, 700);
+        form->showNormal();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->PanelMain->isEnabled(); }, 10000));
+    }
+
+    // Six photos of their own colours, a clip at the end and one music track.
+    void startWithShow() {
+        start();
+        std::vector<std::string> files;
+        const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::cyan, Qt::magenta};
+        for (int i = 0; i < 6; ++i) {
+            files.push_back(path("photo" + std::to_string(i + 1) + ".png"));
+            QImage photo(64, 48, QImage::Format_RGB32);
+            photo.fill(colours[i]);
+            ASSERT_TRUE(photo.save(QString::fromStdString(files.back())));
+        }
+        files.push_back(path("clip.mp4"));
+        test_clips::makeClip(files.back(), {.width = 64, .height = 48, .frames = 20, .fps = 10});
+        test_clips::makeClip(path("song.mp4"),
+                             {.width = 32, .height = 24, .frames = 30, .fps = 10, .sound = true});
+        form->FrameStart->HideFrame();
+        // Pictures load once the player has its OpenGL context, which it makes when it shows.
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] { return TextureContainerGroups[0].GetMaxTextureSize() > 0; }, 10000));
+        form->ActionsStoryBoard->AddImages(files);
+        ASSERT_TRUE(form->ActionsStoryBoard->AddTracks({path("song.mp4")}, true));
+        ASSERT_EQ(cells(), 7);
+        for (int i = 0; i < 6; ++i)
+            ASSERT_TRUE(photoOf(form->TimeLine->FrameList().GetItem(i)->DataPointer)) << i;
+        ASSERT_EQ(form->TimeLine->TrackList().Count(), 1);
+        form->ActionsProject->HistoryManager->Clear();
+    }
+
+    int cells() const { return form->TimeLine->FrameList().Count(); }
+    void selectOnly(int cell) {
+        form->TimeLine->DeselectAll(-1);
+        form->TimeLine->SelectFrame(cell, false, false);
+    }
+    // The transition each cell shows, as (group, index).
+    std::vector<std::pair<int, int>> transitions() const {
+        std::vector<std::pair<int, int>> list;
+        for (int i = 0; i < cells(); ++i) {
+            const TFrame *cell = form->TimeLine->FrameList().GetItem(i);
+            list.emplace_back(cell->EffectGroup(), cell->EffectIndex());
+        }
+        return list;
+    }
+    QMenu *popup(const char *name) const { return form->findChild<QMenu *>(name); }
+
+    TempSettingsFile settings;
+    TScriptedUserDialogs dialogs;
+    std::unique_ptr<TMainForm> form;
+};
+
+TEST_F(CommandsTest, EachCommandChangesTheShowAsItSays) {
+    startWithShow();
+    if (HasFatalFailure())
+        return;
+    struct Case {
+        const char *name;
+        std::function<void()> act;
+        std::function<void()> check;
+    };
+    TSlide *second = nullptr;
+    const Case cases[] = {
+        {"Удалить takes the selected slide away",
+         [&] {
+             second = form->TimeLine->FrameList().GetItem(1)->DataPointer;
+             selectOnly(1);
+             form->Action("ItemDelete1")->trigger();
+         },
+         [&] {
+             EXPECT_EQ(cells(), 6);
+             for (int i = 0; i < SlideContainer->Count(); ++i)
+                 EXPECT_NE(SlideContainer->GetItems(i), second);
+         }},
+        {"Удалить with a music track selected takes the track, not the slide",
+         [&] {
+             form->TimeLine->DeselectAll(-1);
+             form->TimeLine->TrackList().SetLastSelectIndex(0);
+             form->Action("ItemDelete1")->trigger();
+         },
+         [&] {
+             EXPECT_EQ(form->TimeLine->TrackList().Count(), 0);
+             EXPECT_EQ(cells(), 7);
+         }},
+        {"Заполнить весь экран of the placement menu fills every photo",
+         [&] { popup("PopupPhotoPlacement")->actions().at(0)->trigger(); },
+         [&] {
+             for (int i = 0; i < 6; ++i) {
+                 TZelLayerImage *photo =
+                     photoOf(form->TimeLine->FrameList().GetItem(i)->DataPointer);
+                 ASSERT_NE(photo, nullptr) << i;
+                 TZelLayerImage expected;
+                 expected.mWidth = photo->mWidth;
+                 expected.mHeight = photo->mHeight;
+                 FillLayerToScreen(0, &expected, 1);
+                 EXPECT_FLOAT_EQ(photo->mKeyFrames.GetItems(0)->NewPosition.Left,
+                                 expected.mKeyFrames.GetItems(0)->NewPosition.Left);
+             }
+             EXPECT_EQ(form->ActionsProject->HistoryManager->Count(), 1);
+         }},
+        {"Уместить по центру of the placement menu fits every photo",
+         [&] { popup("PopupPhotoPlacement")->actions().at(1)->trigger(); },
+         [&] {
+             for (int i = 0; i < 6; ++i) {
+                 TZelLayerImage *photo =
+                     photoOf(form->TimeLine->FrameList().GetItem(i)->DataPointer);
+                 ASSERT_NE(photo, nullptr) << i;
+                 TZelLayerImage expected;
+                 expected.mWidth = photo->mWidth;
+                 expected.mHeight = photo->mHeight;
+                 FitLayerToScreen(0, &expected, 1);
+                 EXPECT_FLOAT_EQ(photo->mKeyFrames.GetItems(0)->NewPosition.Left,
+                                 expected.mKeyFrames.GetItems(0)->NewPosition.Left);
+             }
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Every case starts from the same show.
+        form->ActionsProject->HistoryManager->Clear();
+        c.act();
+        c.check();
+        while (form->Action("ItemUndo")->isEnabled() &&
+               form->ActionsProject->HistoryManager->Count() > 0) {
+            form->ActionsProject->UpdateHistoryItems();
+            if (!form->Action("ItemUndo")->isEnabled())
+                break;
+            form->Action("ItemUndo")->trigger();
+        }
+        ASSERT_EQ(cells(), 7);
+    }
+}
+
+TEST_F(CommandsTest, RandomTransitionsAskFirstAndAreOneUndoStep) {
+    startWithShow();
+    if (HasFatalFailure())
+        return;
+    QMenu *menu = popup("PopupRandomTransitions");
+    ASSERT_NE(menu, nullptr);
+    std::vector<int> tags;
+    for (QAction *item : menu->actions())
+        tags.push_back(item->property("tag").toInt());
+    EXPECT_EQ(tags, (std::vector<int>{-1, 1, 2, 3, 5}));
+
+    const auto before = transitions();
+    dialogs.Buttons = {idNo};
+    menu->actions().at(0)->trigger();
+    ASSERT_EQ(dialogs.Messages.back(), "Заменить текущие переходы на случайные?");
+    EXPECT_EQ(transitions(), before) << "Нет keeps the show";
+    EXPECT_EQ(form->ActionsProject->HistoryManager->Count(), 0);
+
+    RandSeed(7);
+    dialogs.Buttons = {idYes};
+    menu->actions().at(0)->trigger();
+    EXPECT_NE(transitions(), before);
+    EXPECT_EQ(form->ActionsProject->HistoryManager->Count(), 1);
+    form->Action("ItemUndo")->trigger();
+    EXPECT_EQ(transitions(), before) << "one undo puts every transition back";
+}
+
+TEST_F(CommandsTest, RandomEffectsOfferTheirCategories) {
+    start();
+    QMenu *menu = popup("PopupRandomEffects");
+    ASSERT_NE(menu, nullptr);
+    std::vector<std::pair<std::string, int>> items;
+    for (QAction *item : menu->actions())
+        items.emplace_back(item->text().toStdString(), item->property("tag").toInt());
+    const std::vector<std::pair<std::string, int>> expected = {{"Все эффекты", 0},
+                                                               {"Только движения", 1},
+                                                               {"3D-эффекты", 2},
+                                                               {"Природные эффекты", 3},
+                                                               {"Сложные эффекты", 4}};
+    EXPECT_EQ(items, expected);
+}
+
+TEST_F(CommandsTest, MenuStatesFollowTheSelection) {
+    startWithShow();
+    if (HasFatalFailure())
+        return;
+    struct Case {
+        int cell;
+        bool videoItem;
+    };
+    for (const Case c : {Case{0, false}, Case{6, true}}) {
+        SCOPED_TRACE(c.cell);
+        selectOnly(c.cell);
+        form->UpdateMenuItems();
+        EXPECT_EQ(form->Action("ItemSlideTimeVideo1")->isEnabled(), c.videoItem);
+    }
+    form->FrameStart->ShowFrame();
+    form->UpdateMenuItems();
+    EXPECT_FALSE(form->Action("ItemFitAllPlacement")->isEnabled()) << "no show behind the start";
+}
+
+TEST_F(CommandsTest, StartPageListsAndOpensARecentProject) {
+    start();
+    TActionsProject &project = *form->ActionsProject;
+    const std::string file = path("holiday.qlvp");
+    dialogs.SaveAnswers.push_back(file);
+    ASSERT_TRUE(project.SaveProject(true, false)) << project.LastError;
+    project.NewProject();
+    form->FrameStart->ShowFrame();
+    ASSERT_TRUE(form->FrameStart->isVisible());
+    QLabel *first = form->FrameStart->LabelProject[0];
+    EXPECT_TRUE(first->isEnabled());
+    EXPECT_NE(first->text().toStdString().find("holiday"), std::string::npos);
+    EXPECT_EQ(form->FrameStart->LabelProject[1]->text().toStdString(), "Пусто");
+    EXPECT_FALSE(form->FrameStart->LabelProject[1]->isEnabled());
+
+    QTest::mouseClick(first, Qt::LeftButton);
+    EXPECT_EQ(project.ProjectFile, file);
+    EXPECT_FALSE(form->FrameStart->isVisible());
+    EXPECT_TRUE(form->PanelMain->isVisible());
+}
+
+TEST_F(CommandsTest, FullScreenBringsTheControlsBackOnAMove) {
+    startWithShow();
+    if (HasFatalFailure())
+        return;
+    form->TimerFullscreen->setInterval(50);
+    form->Action("ActionFullscreen")->trigger();
+    ASSERT_TRUE(form->ActionsOpenGL->mFullscrean);
+    EXPECT_FALSE(form->PanelPlayerBottom->isVisible());
+
+    QMouseEvent move(QEvent::MouseMove, QPointF(40, 30), QPointF(40, 30), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(form->PanelPlayer, &move);
+    EXPECT_TRUE(form->PanelPlayerBottom->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->PanelPlayerBottom->isVisible(); }, 5000))
+        << "the controls hide again";
+
+    QApplication::sendEvent(form->PanelPlayer, &move);
+    EXPECT_FALSE(form->PanelPlayerBottom->isVisible()) << "the same position is no move";
+
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    EXPECT_FALSE(form->ActionsOpenGL->mFullscrean);
+    EXPECT_TRUE(form->PanelPlayerBottom->isVisible());
+}
+
+TEST_F(CommandsTest, SavedFrameGetsTheExtensionOfItsTypeAndAFailedWriteIsReported) {
+    startWithShow();
+    if (HasFatalFailure())
+        return;
+    struct Case {
+        std::string chosen, written;
+        bool reported;
+    };
+    const Case cases[] = {
+        {path("frame"), path("frame.jpg"), false},
+        {path("frame.png"), path("frame.png"), false},
+        {path("no-such-folder/frame.jpg"), "", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.chosen);
+        dialogs.Messages.clear();
+        dialogs.SaveAnswers = {c.chosen};
+        form->Action("ActionSaveFrame")->trigger();
+        if (!c.written.empty())
+            EXPECT_TRUE(std::filesystem::exists(c.written));
+        EXPECT_EQ(dialogs.Messages.size(), c.reported ? 1u : 0u);
+    }
+    EXPECT_EQ(FrameFileWithExtension("a/b.BMP"), "a/b.BMP");
+}
+
+TEST_F(CommandsTest, SavePageOffersTheThreeWaysToMakeTheVideo) {
+    start();
+    form->FrameStart->HideFrame();
+    form->PageControl->setCurrentIndex(4);
+    for (const char *name : {"ButtonSaveVideo", "ButtonSaveDvd", "ButtonSaveWeb"}) {
+        auto *button = form->PageControl->findChild<QPushButton *>(name);
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_TRUE(button->isVisible()) << name;
+        EXPECT_LE(button->width(), 530);
+    }
+}
+
+TEST_F(CommandsTest, APageChangeHidesThePicturePreview) {
+    startWithShow();
+    if (HasFatalFailure())
+        return;
+    form->PageControl->setCurrentIndex(0);
+    form->Image32Preview->show();
+    form->PageControl->setCurrentIndex(2);
+    EXPECT_FALSE(form->Image32Preview->isVisible());
+}
+
+// ---- pictures of the window for a look by eye
+
+// The window with the player's frame where its panel is, and a menu popped up over it.
+void saveGalleryPicture(TMainForm &form, const QString &name, QMenu *menu = nullptr,
+                        QPoint at = {}) {
+    QImage picture = form.grab().toImage();
+    QPainter painter(&picture);
+    if (form.PanelPlayer->isVisible()) {
+        const TBitmap32 frame = form.ActionsOpenGL->GrabFrame();
+        if (frame.Width() > 0) {
+            const QImage image(reinterpret_cast<const uchar *>(frame.Bits()), frame.Width(),
+                               frame.Height(), QImage::Format_RGB32);
+            painter.drawImage(
+                QRect(form.PanelPlayer->mapTo(&form, QPoint(0, 0)), form.PanelPlayer->size()),
+                image);
+        }
+    }
+    if (menu) {
+        menu->popup(form.mapToGlobal(at));
+        QTest::qWait(100);
+        painter.drawImage(at, menu->grab().toImage());
+        menu->hide();
+    }
+    painter.end();
+    QDir().mkpath("gallery");
+    EXPECT_TRUE(picture.save("gallery/commands-gallery-" + name + ".png"));
+}
+
+TEST_F(CommandsTest, GalleryOfTheCommands) {
+    startWithShow();
+    if (HasFatalFailure())
+        return;
+    selectOnly(2);
+    QTest::qWait(300);
+    const QPoint placement = form->ButtonPhotoPlacement->mapTo(
+        form.get(), form->ButtonPhotoPlacement->rect().bottomLeft());
+    saveGalleryPicture(*form, "placement-menu", popup("PopupPhotoPlacement"), placement);
+    QMenu *slideMenu = nullptr;
+    for (QAction *action : form->menuBar()->actions())
+        if (action->text() == "Слайд")
+            slideMenu = action->menu();
+    ASSERT_NE(slideMenu, nullptr);
+    form->UpdateMenuItems();
+    saveGalleryPicture(*form, "slide-menu", slideMenu, QPoint(180, 20));
+    form->PageControl->setCurrentIndex(4);
+    saveGalleryPicture(*form, "save-page");
+
+    form->Action("ActionFullscreen")->trigger();
+    QTest::qWait(300);
+    QMouseEvent move(QEvent::MouseMove, QPointF(40, 30), QPointF(40, 30), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(form->PanelPlayer, &move);
+    form->ActionsOpenGL->PlayPause(true, true, true);
+    QTest::qWait(300);
+    saveGalleryPicture(*form, "fullscreen-controls");
+    form->ActionsOpenGL->SetFullscreenMode(false, false);
+
+    TActionsProject &project = *form->ActionsProject;
+    for (const char *name : {"Отпуск 2024.qlvp", "День рождения.qlvp"}) {
+        dialogs.SaveAnswers.push_back(path(name));
+        ASSERT_TRUE(project.SaveProject(true, false)) << project.LastError;
+    }
+    project.NewProject();
+    form->FrameStart->ShowFrame();
+    QTest::qWait(50);
+    saveGalleryPicture(*form, "start-page-recent");
+}
+
+} // namespace
+namespace {
+
+// The player's bars as the display server shows them: each button paints its light face, and the
+// position bar its groove. The picture preview covers the player's area, never a corner of it.
+TEST_F(CommandsTest, PlayerBarsPaintTheirControlsInTheLightLook) {
+    start();
+    form->FrameStart->HideFrame();
+    QTest::qWait(300);
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(form->winId()).toImage();
+    const QToolButton *buttons[] = {form->ButtonPhotoPlacement, form->ButtonProportions,
+                                    form->ButtonProjectSettings, form->ButtonStop};
+    for (const QToolButton *button : buttons) {
+        SCOPED_TRACE(button->text().toStdString());
+        const QPoint at = button->mapTo(form.get(), QPoint(3, button->height() / 2));
+        EXPECT_GT(qGray(shot.pixel(at)), 128) << "a light face, not a black box";
+    }
+    const QPoint groove = form->TrackBar->mapTo(
+        form.get(), QPoint(form->TrackBar->width() / 2, form->TrackBar->height() / 2));
+    EXPECT_NE(shot.pixel(groove), shot.pixel(groove + QPoint(0, form->TrackBar->height() / 2 - 1)))
+        << "the groove is drawn across the bar";
+    if (form->Image32Preview->isVisible()) {
+        EXPECT_EQ(form->Image32Preview->width(), form->PanelRight->width());
+        EXPECT_GT(form->Image32Preview->height(), form->PanelPlayer->height() / 2);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// "Новый проект" starts on the photo browser with the play-head at the start; the video maker's
+// export of an untitled project takes the untitled name.
+TEST_F(CommandsTest, ANewProjectStartsOnThePhotoBrowserAtTimeZero) {
+    startWithShow();
+    if (HasFatalFailure())
+        return;
+    form->PageControl->setCurrentIndex(2);
+    form->TrackBar->SetPosition(50000);
+    form->Action("ItemNewProject")->trigger();
+    EXPECT_EQ(form->PageControl->currentIndex(), 0);
+    EXPECT_EQ(form->TrackBar->Position(), 0);
+    EXPECT_EQ(form->ActionsProject->GetProjectName(), "Проект 1");
+}
+
+// Qt's own texts of the standard dialogs speak Russian once loaded.
+TEST(QtTranslations, StandardDialogsSpeakRussian) {
+    WidgetTestApp(Platform::XServer);
+    EXPECT_FALSE(LoadQtTranslations("/no/such/folder"));
+    ASSERT_TRUE(LoadQtTranslations());
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(), "Отмена");
+}
+
+} // namespace
