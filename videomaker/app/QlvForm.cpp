@@ -25,7 +25,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -790,12 +789,11 @@ void TQlvForm::ShowInfoCodecs(bool BlackBars) {
 
 bool TQlvForm::EditWatermark(TFrameSizePoint Background) {
     TFormWatermarkSettings designer(this);
-    QFileDialog pictures(&designer, QStringLiteral("Открыть"));
     designer.FillWatermarkBackground(std::max(Background.X, 32), std::max(Background.Y, 32));
     LoadWatermarkLayers(designer.Canvas, FShowPart.WatermarkData);
     designer.UpdateSelection();
     // As a dialog of its own: margins and the save and cancel buttons.
-    designer.OpenPictureDialog = &pictures;
+    designer.OpenPictureDialog = &FDialogs;
     designer.layout()->setContentsMargins(8, 8, 8, 8);
     designer.PanelBottom->show();
     if (FDialogs.Exec(designer) != QDialog::Accepted)
