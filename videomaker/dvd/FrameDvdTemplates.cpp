@@ -5,6 +5,7 @@
 #include "widgets/ThumbnailView.h"
 #include "videomaker/dvd/ActionsDVD.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -35,6 +36,13 @@ TFrameDvdTemplates::TFrameDvdTemplates(TActionsDVD &dvd, TAppDataManager &appDat
         ConfirmSelection();
     });
     connect(ButtonDeleteTemplate, &QPushButton::clicked, this, [this] { RemoveTemplateClick(); });
+    Browser->installEventFilter(this);
+}
+
+bool TFrameDvdTemplates::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == Browser && event->type() == QEvent::Resize)
+        FitThumbnailGrid(Browser);
+    return QWidget::eventFilter(watched, event);
 }
 
 void TFrameDvdTemplates::DvdCommand(const std::string &ProgramTemplates) {

@@ -31,6 +31,10 @@ public:
     bool ConfirmSelection();
     void RemoveTemplateClick();
 
+protected:
+    // The grid of templates follows the browser's width.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     TActionsDVD &FDvd;
     TAppDataManager &FAppData;

@@ -95,6 +95,72 @@ private:
     TFramePagePresets &FPage;
 };
 
+// A group of the list: its icon and name on one line, the selected one in the cell gradient, and
+// a line under the items that close a block of the list.
+class TGroupItemDelegate : public QStyledItemDelegate {
+public:
+    TGroupItemDelegate(TFramePagePresets &Page) : QStyledItemDelegate(&Page), FPage(Page) {}
+
+    bool ClosesBlock(int Row) const {
+        const int count = FPage.GroupsList->count();
+        switch (FPage.Category) {
+        case 0:
+            return Row == 0 || Row == 1 || Row == count - 4;
+        case 1:
+            return Row == 0 || Row == 3 || Row == count - 2;
+        case 2:
+            return Row == 0 || Row == count - 2;
+        default:
+            return Row == 0;
+        }
+    }
+    QSize sizeHint(const QStyleOptionViewItem &Option, const QModelIndex &Index) const override {
+        return {Option.rect.width(), ClosesBlock(Index.row()) ? 29 : 25};
+    }
+    void paint(QPainter *Painter, const QStyleOptionViewItem &Option,
+               const QModelIndex &Index) const override {
+        const QWidget *list = Option.widget;
+        const bool dark = list && IsDark(list);
+        const bool block = ClosesBlock(Index.row());
+        const QRect r = Option.rect,
+                    item(r.left(), r.top(), r.width(), block ? r.height() - 4 : r.height());
+        QColor text = Option.palette.color(QPalette::Text);
+        Painter->save();
+        Painter->fillRect(r, Option.palette.color(QPalette::Base));
+        if (Option.state & QStyle::State_Selected) {
+            QLinearGradient g(item.topLeft(), item.bottomLeft());
+            g.setColorAt(0, dark ? QColor(255, 232, 144) : QColor(154, 234, 253));
+            g.setColorAt(1, dark ? QColor(245, 160, 80) : QColor(72, 157, 242));
+            Painter->fillRect(item, g);
+            text = Qt::black;
+        }
+        const QIcon icon = Index.data(Qt::DecorationRole).value<QIcon>();
+        int x = item.left() + 2;
+        if (!icon.isNull()) {
+            icon.paint(Painter, QRect(x, item.center().y() - 8, 16, 16));
+            x += 16 + 4;
+        }
+        QFont font = Option.font;
+        font.setPointSize(9);
+        Painter->setFont(font);
+        Painter->setPen(text);
+        const QRect textRect(x, item.top(), item.right() - x, item.height());
+        Painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
+                          QFontMetrics(font).elidedText(Index.data().toString(), Qt::ElideRight,
+                                                        textRect.width()));
+        if (block) {
+            QLinearGradient line(QPointF(r.left() + 16, 0), QPointF(r.right(), 0));
+            line.setColorAt(0, Option.palette.color(QPalette::Base));
+            line.setColorAt(1, QColor(192, 192, 192));
+            Painter->fillRect(QRect(r.left() + 16, r.bottom() - 2, r.width() - 16, 2), line);
+        }
+        Painter->restore();
+    }
+
+private:
+    TFramePagePresets &FPage;
+};
+
 } // namespace
 
 TFramePagePresets::TFramePagePresets(TVideoMakerHost &Host, QWidget *Parent)
@@ -132,6 +198,7 @@ TFramePagePresets::TFramePagePresets(TVideoMakerHost &Host, QWidget *Parent)
     layout->addLayout(right, 1);
 
     DevicesList->setItemDelegate(new TDeviceCellDelegate(*this));
+    GroupsList->setItemDelegate(new TGroupItemDelegate(*this));
     DevicesList->setIconSize(QSize(90, 90));
     DevicesList->setShowGrid(false);
     DevicesList->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);

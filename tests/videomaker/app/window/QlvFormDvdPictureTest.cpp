@@ -3,6 +3,7 @@
 // a DVD, and a long menu title stays inside the menu in the editor and on the disc.
 
 #include "QlvFormFixture.h"
+#include "core/ZelFormUtils.h"
 #include "platform/dvd/ToolProcess.h"
 #include "videomaker/dvd/FrameDvdDisc.h"
 #include "videomaker/dvd/FrameDvdMenuEdit.h"
@@ -16,6 +17,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -178,6 +180,26 @@ TEST_F(QlvFormDvdPictureTest, WideShowOnPalAndNtscDiscsWithALongMenuTitle) {
         const int y1 = picture.y() + int(title.Bottom * picH / view.Height());
         const QRect end(std::max(x0, x1 - 40), y0, std::min(40, x1 - x0), std::max(1, y1 - y0));
         EXPECT_LT(MeanDifference(menu, end, expected.copy(end.translated(-picture.topLeft()))), 30);
+    }
+}
+
+TEST_F(QlvFormDvdPictureTest, TemplateListUsesTheWidthOfItsPanel) {
+    TConvertJob show;
+    form->SetShow("Show", show, 2);
+    form->show();
+    for (const int width : {800, 1100}) {
+        SCOPED_TRACE(width);
+        form->resize(width, 600);
+        form->ApplyMode(TQlvMode::Dvd);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        QApplication::processEvents();
+        TThumbnailView *browser = form->FrameDvdTemplates->Browser;
+        const int scrollBar = browser->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        const TThumbnailGrid fit =
+            FitThumbnailGrid(browser->width(), scrollBar, browser->ThumbnailWidth(), 4);
+        EXPECT_GT(browser->width(), width - 100);
+        EXPECT_EQ(browser->HorizontalBorder(), fit.HorizontalBorder);
+        EXPECT_GE(browser->ColumnCount(), width / 250);
     }
 }
 

@@ -101,6 +101,15 @@ TEST_F(QlvFormPresetsPageTest, HoverSelectsGroupAndCellAndOnlyTheReleaseChooses)
     EXPECT_TRUE(Near(at(chosen.center().x(), chosen.top() + 2), {214, 255, 255}, 12));
     EXPECT_TRUE(Near(at(chosen.center().x(), chosen.top()), {202, 101, 0}, 12));
     EXPECT_TRUE(Near(at(chosen.left(), chosen.center().y()), {202, 101, 0}, 12));
+    // The shown group in the same gradient; the blocks of the list end in a taller item.
+    const QImage listImage = groups->viewport()->grab().toImage();
+    const QRect shownGroup = groups->visualItemRect(groups->item(page.SelectGroupIndex));
+    EXPECT_TRUE(Near(listImage.pixelColor(int(shownGroup.center().x() * ratio),
+                                          int((shownGroup.top() + 1) * ratio)),
+                     {154, 234, 253}, 12));
+    EXPECT_EQ(groups->visualItemRect(groups->item(0)).height(), 29);
+    EXPECT_EQ(groups->visualItemRect(groups->item(1)).height(), 25);
+    EXPECT_EQ(groups->visualItemRect(groups->item(3)).height(), 29);
     QDir().mkpath("gallery");
     EXPECT_TRUE(form->grab().save("gallery/videomaker-gallery-presets-hovered-cell.png"));
 
