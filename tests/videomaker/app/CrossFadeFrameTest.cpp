@@ -66,12 +66,12 @@ protected:
     }
 
     // Two-second slides over a black background; the first fades into the second during its
-    // last second.
-    void AddSlide(const std::string &Photo, const TFloatRect &Place) {
+    // last second, the last one ends without a fade.
+    void AddSlide(const std::string &Photo, const TFloatRect &Place, bool FadesOut) {
         auto slide = std::make_unique<TSlide>();
         slide->mTimeLength = 2;
-        slide->mAnimationLength = 1;
-        slide->mAnimation = saAlphaNew;
+        slide->mAnimationLength = FadesOut ? 1 : 0;
+        slide->mAnimation = FadesOut ? saAlphaNew : saEmpty;
         AddBackgroundLayer(slide.get(), TBackgroundData(), SlideContainer.get());
         TLayer *photo = AddImageLayer(kPlayerContext, slide.get(), Photo, fpmFit, nullptr, 1);
         ASSERT_NE(photo, nullptr);
@@ -112,8 +112,8 @@ protected:
 };
 
 TEST_P(CrossFadeFrame, MiddleFrameIsTheMeanOfBothSlides) {
-    AddSlide(WriteShades(path("a.jpg"), 0), {-0.02f, -0.02f, 1.02f, 1.02f});
-    AddSlide(WriteShades(path("b.jpg"), 1), GetParam().incoming);
+    AddSlide(WriteShades(path("a.jpg"), 0), {-0.02f, -0.02f, 1.02f, 1.02f}, true);
+    AddSlide(WriteShades(path("b.jpg"), 1), GetParam().incoming, false);
     ASSERT_DOUBLE_EQ(SlideContainer->mAllTime, 3);
     const std::vector<TBitmap32> frames = ExportFrames();
     ASSERT_EQ(frames.size(), 6u);
