@@ -29,6 +29,54 @@ void activeTexture(GLenum unit) {
 
 double safeInverse(double value) { return value != 0 && std::isfinite(value) ? 1 / value : 1; }
 
+// Window positions of layer-local points under the current matrices; False when one lies
+// outside the depth range (behind the eye).
+bool projectCorners(const double (&local)[4][3], double (&window)[4][2]) {
+    double model[16], projection[16];
+    int viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, model);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    for (int i = 0; i < 4; ++i) {
+        double depth = 0;
+        if (gluProject(local[i][0], local[i][1], local[i][2], model, projection, viewport,
+                       &window[i][0], &window[i][1], &depth) != GL_TRUE ||
+            depth < 0 || depth > 1)
+            return false;
+    }
+    return true;
+}
+
+// Every corner of the viewport lies inside the convex quad (corners in order round it).
+bool quadCoversViewport(const double (&quad)[4][2]) {
+    int viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    const double corners[4][2] = {
+        {double(viewport[0]), double(viewport[1])},
+        {double(viewport[0] + viewport[2]), double(viewport[1])},
+        {double(viewport[0] + viewport[2]), double(viewport[1] + viewport[3])},
+        {double(viewport[0]), double(viewport[1] + viewport[3])}};
+    for (const auto &p : corners) {
+        int sign = 0;
+        for (int i = 0; i < 4; ++i) {
+            const auto &a = quad[i], &b = quad[(i + 1) % 4];
+            const double cross = (b[0] - a[0]) * (p[1] - a[1]) - (b[1] - a[1]) * (p[0] - a[0]);
+            const int side = cross > 1e-6 ? 1 : cross < -1e-6 ? -1 : 0;
+            if (side == 0)
+                continue; // on the edge counts as inside
+            if (sign != 0 && side != sign)
+                return false;
+            sign = side;
+        }
+    }
+    return true;
+}
+
+bool isMipmapFilter(uint32_t filter) {
+    return filter == GL_LINEAR_MIPMAP_LINEAR || filter == GL_LINEAR_MIPMAP_NEAREST ||
+           filter == GL_NEAREST_MIPMAP_LINEAR || filter == GL_NEAREST_MIPMAP_NEAREST;
+}
+
 TCustomVertex outlinePoint(double x, double y, double z, const TLayer &layer,
                            const TVector3 &color) {
     TCustomVertex v{};
@@ -414,6 +462,45 @@ void TLayerImage::beforeRender() {
 
 void TLayerImage::afterRender() { glPopMatrix(); }
 
+bool TLayerImage::coversViewport(int g) {
+    if (name != "image" || !mWasCreate || mReflection || mTextureId.empty() || !mMaskId.empty() ||
+        !mBackgroundId.empty() || mAlphaMirror < 1)
+        return false;
+    TTextureContainerGroup &cache = TextureContainerGroups[g];
+    if (!cache.wasLoad(mTextureId) || TTextureContainerGroup::getTransparent(mTextureId.group))
+        return false;
+    const double alpha =
+        lastUsed(KeyFrameValueAlpha, g) * mGlobalAlpha * lastUsed(KeyFrameValueAlphaImage, g);
+    if (alpha < 1 || lastUsed(KeyFrameValueBorder, g) > 1)
+        return false;
+    // Inside the soft edge the picture is opaque: the inner ring of the body mesh.
+    const double inner = safeInverse(lastUsed(KeyFrameValueContur, g));
+    const double x = pw * inner, y = ph * inner;
+    const double local[4][3] = {{-x, -y, z}, {x, -y, z}, {x, y, z}, {-x, y, z}};
+    double window[4][2];
+    beforeRender();
+    const bool projected = projectCorners(local, window);
+    afterRender();
+    return projected && quadCoversViewport(window);
+}
+
+// Texels of the picture a pixel spans along its sides, under the current matrices; 0 when
+// unknown. Near 1 one mip level serves as well as blending two.
+double TLayerImage::texelsPerPixel(int g) {
+    const TTexture *texture = TextureContainerGroups[g].getTexture(mTextureId);
+    if (!texture || !isMipmapFilter(texture->mMinFilter))
+        return 0;
+    const double local[4][3] = {{-pw, -ph, z}, {pw, -ph, z}, {pw, ph, z}, {-pw, ph, z}};
+    double window[4][2];
+    if (!projectCorners(local, window))
+        return 0;
+    const double across = std::hypot(window[1][0] - window[0][0], window[1][1] - window[0][1]);
+    const double down = std::hypot(window[3][0] - window[0][0], window[3][1] - window[0][1]);
+    if (across < 1 || down < 1)
+        return 0;
+    return std::max(texture->levelWidth(0) * w / across, texture->levelHeight(0) * h / down);
+}
+
 void TLayerImage::renderBody(int g, bool shadowPass) {
     if (!mWasCreate)
         return;
@@ -428,6 +515,11 @@ void TLayerImage::renderBody(int g, bool shadowPass) {
     }
     bool resident = false;
     const bool bound = BindTexture(g, resident);
+    const TTexture *picture =
+        bound && !shadowPass ? TextureContainerGroups[g].getTexture(mTextureId) : nullptr;
+    const bool oneLevel = picture && mOneMipLevel;
+    if (oneLevel)
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     activeTexture(GL_TEXTURE1);
     glDisable(GL_TEXTURE_2D);
     if (shadowPass && mMaskId.empty() && (!mTextureId.empty() || mBackgroundId.empty()))
@@ -438,6 +530,8 @@ void TLayerImage::renderBody(int g, bool shadowPass) {
         drawBatch(g, mDirkaBatch);
     glDisable(GL_TEXTURE_2D);
     activeTexture(GL_TEXTURE0);
+    if (oneLevel)
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GLint(picture->mMinFilter));
     if (!shadowPass && mBorderBatch.isValid() && lastUsed(KeyFrameValueBorder, g) > 1) {
         glDisable(GL_TEXTURE_2D);
         drawBatch(g, mBorderBatch);
@@ -450,7 +544,12 @@ void TLayerImage::render(int aGpuNum) {
     glDepthMask(GL_FALSE);
     beforeRender();
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    // Up to a fifth more texels than pixels the finer level alone differs little from the
+    // blend of two, and costs half the texture reads.
+    const double ratio = texelsPerPixel(aGpuNum);
+    mOneMipLevel = ratio > 0 && ratio < 1.2;
     renderBody(aGpuNum, false);
+    mOneMipLevel = false;
     afterRender();
     if (isPictureKind() && mReflection)
         renderReflection(aGpuNum);

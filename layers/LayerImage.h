@@ -28,6 +28,7 @@ public:
     void AddRef(int aGpuNum) override;
     void Release(int aGpuNum) override;
     bool isTransparent() override;
+    bool coversViewport(int aGpuNum) override;
     void renderTrajectory() override;
 
     // Registers the picture file with both contexts' texture caches; False when the cache gives
@@ -58,6 +59,7 @@ public:
     double mWasSmoothing = 0;
     int mLayerWidth = 0, mLayerHeight = 0, mLayerWidth2 = 0, mLayerHeight2 = 0;
     int GroupID = 0;
+    bool mOneMipLevel = false; // render thread: the picture is sampled from its finest level
 
 protected:
     // Builds the ring meshes from the two outlines and places them in both pools.
@@ -78,6 +80,7 @@ protected:
 
 private:
     bool needsRebuild(int aGpuNum, double c, double s);
+    double texelsPerPixel(int aGpuNum);
     void renderReflection(int aGpuNum);
 };
 

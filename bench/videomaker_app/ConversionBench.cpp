@@ -92,7 +92,9 @@ void BuildShow(int Slides, TConvertJob &Job) {
     SlideContainer->updateSlideTime();
     Job.SoundShow = SoundtrackShowOf(*SlideContainer);
     const double seconds = SlideContainer->mAllTime;
-    const std::string music = (BenchFolder() / "music.wav").string();
+    // Named by its length: runs of different shows may overlap.
+    const std::string music =
+        (BenchFolder() / ("music" + std::to_string(Slides) + ".wav")).string();
     WriteBenchTone(music, seconds + 1);
     const auto ms = static_cast<int64_t>(seconds * 1000);
     Job.Music.Tracks = {{music, 0, ms, 0}};
@@ -162,7 +164,7 @@ TRun WholeConversion(TActionsOpenGLExport &Renderer, const TLoadedProject &Loade
 
 // Render and read-back alone. Every tenth frame is kept for the encoder, copied into pictures
 // made beforehand: fresh ones would charge their page faults to the renderer.
-double RenderAlone(std::vector<TBitmap32> &Frames, int64_t &Count) {
+TRun RenderAlone(std::vector<TBitmap32> &Frames, int64_t &Count) {
     Frames.assign(60, TBitmap32(1920, 1080));
     size_t kept = 0;
     int64_t seen = 0;
@@ -178,14 +180,16 @@ double RenderAlone(std::vector<TBitmap32> &Frames, int64_t &Count) {
     thread.saveVideo(1920, 1080, 1920, 1080, 30);
     QElapsedTimer clock;
     clock.start();
+    const double cpu = ProcessCpuMs();
     thread.Start();
     while (thread.exportRunning())
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     Count = thread.numFramesInVideo();
-    const double fps = double(Count) / (clock.elapsed() / 1000.0);
+    const double seconds = clock.elapsed() / 1000.0;
+    const TRun run{double(Count) / seconds, (ProcessCpuMs() - cpu) / double(Count), seconds, Count};
     thread.Close();
     Frames.resize(kept);
-    return fps;
+    return run;
 }
 
 // The encoder alone on the kept frames, as many as the show has, with the same settings.
@@ -210,7 +214,7 @@ TRun EncoderAlone(const std::vector<TBitmap32> &Frames, int64_t Count,
 
 // The player on the show at 1280 x 720, as the editor runs it (caches at playback quality), for
 // Seconds of play: frames drawn per second and processor time a frame.
-TRun PlayerRun(double Seconds) {
+TRun PlayerRun(int Slides, double Seconds) {
     {
         auto probe = platform::gl::GLContext::createOffscreen(16, 16);
         probe->makeCurrent();
@@ -219,6 +223,8 @@ TRun PlayerRun(double Seconds) {
         probe->doneCurrent();
     }
     RegisterEngineLayerKinds();
+    TConvertJob job;
+    BuildShow(Slides, job);
     TLoadThread loader;
     loader.Start();
     TRenderThread thread(false);
@@ -267,8 +273,7 @@ int main(int argc, char *argv[]) {
                                 : (fs::temp_directory_path() / "kalvaris-qlv-bench.mp4").string();
     TLoadedProject loaded;
     if (player) {
-        BuildShow(slides, loaded.ShowPart);
-        const TRun run = PlayerRun(30);
+        const TRun run = PlayerRun(slides, 30);
         std::printf("player 1280x720: %.1f fps, %.1f ms processor time a frame, %lld frames\n",
                     run.Fps, run.CpuMsPerFrame, static_cast<long long>(run.Frames));
         SlideContainer.reset();
@@ -304,12 +309,13 @@ int main(int argc, char *argv[]) {
     }
     std::vector<TBitmap32> frames;
     int64_t count = 0;
-    const double render = RenderAlone(frames, count);
+    const TRun render = RenderAlone(frames, count);
     const TRun encode = EncoderAlone(frames, count, params, output + ".alone.mp4");
-    std::printf("render+readback %.1f fps\nencoder alone %.1f fps (%.1f ms processor time a "
+    std::printf("render+readback %.1f fps (%.1f ms processor time a frame)\nencoder alone %.1f fps "
+                "(%.1f ms processor time a "
                 "frame)\nwhole conversion %.1f fps (%.0f %% of the encoder)\npeak memory %.0f MB "
                 "(with the frames kept for the encoder)\n",
-                render, encode.Fps, encode.CpuMsPerFrame, whole.Fps,
+                render.Fps, render.CpuMsPerFrame, encode.Fps, encode.CpuMsPerFrame, whole.Fps,
                 encode.Fps > 0 ? whole.Fps * 100 / encode.Fps : 0, PeakMemoryMB());
     SlideContainer.reset();
     return Failed ? 1 : 0;

@@ -139,7 +139,7 @@ def ffmpeg_command(slides, params, output):
     command = ["ffmpeg", "-v", "error", "-y"]
     for i in range(slides):
         command += ["-i", os.path.join(PHOTO_FOLDER, f"photo{i}.jpg")]
-    command += ["-i", os.path.join(PHOTO_FOLDER, "music.wav")]
+    command += ["-i", os.path.join(PHOTO_FOLDER, f"music{slides}.wav")]
     graph = []
     for i in range(slides):
         zoom = f"1+{ZOOM - 1}*on/{frames - 1}"

@@ -40,6 +40,9 @@ void LoadGLExtensions(const platform::gl::GLContext &context) {
         throw std::runtime_error("The OpenGL driver lacks entry points the renderer needs (" +
                                  missing + "); install a newer graphics driver or Mesa");
 
+    std::string optional;
+    lookUp(context, ext.glBlendColor, "glBlendColor", optional);
+
     std::string noFramebuffer;
     lookUp(context, ext.glBindFramebufferEXT, "glBindFramebufferEXT", noFramebuffer);
     lookUp(context, ext.glDeleteFramebuffersEXT, "glDeleteFramebuffersEXT", noFramebuffer);

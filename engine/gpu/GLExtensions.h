@@ -29,6 +29,8 @@ struct TGLExtensions {
     PFNGLBLENDEQUATIONPROC glBlendEquation = nullptr;
     PFNGLBLENDFUNCSEPARATEPROC glBlendFuncSeparate = nullptr;
     PFNGLBLENDEQUATIONSEPARATEPROC glBlendEquationSeparate = nullptr;
+    // Optional: without it a cross-fade draws both sides into pictures first.
+    PFNGLBLENDCOLORPROC glBlendColor = nullptr;
 
     // Render-to-texture draws into a framebuffer object only with this; otherwise it copies
     // from the back buffer. Tests may lower it to exercise the copy path.

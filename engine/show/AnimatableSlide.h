@@ -33,6 +33,9 @@ struct TSlideDrawArgs {
     double beginAnimationTime = 0; // show time a template slide's transition begins at, else 0
     TAABB2 screenBox;              // the view on the layer plane, in world units
     TAABB2 ramkaBox; // "ramka", frame: the client area inside the frame overlay, screen fractions
+    // Below 1: the slide is one opaque layer covering the view (coveredByOneLayer), drawn over
+    // what is there with this weight, a cross-fade without a picture of each side.
+    double fadeWeight = 1;
 };
 
 class TAnimatableSlide {
@@ -42,6 +45,9 @@ public:
     TAnimatableSlide &operator=(const TAnimatableSlide &) = delete;
     virtual ~TAnimatableSlide() = default;
 
+    // Render thread: the slide, drawn with args, shows one opaque layer covering the view and
+    // nothing else, so that it can be drawn with a fadeWeight. Updates the layers to args.
+    virtual bool coveredByOneLayer(const TSlideDrawArgs & /*args*/) { return false; }
     // Every GPU resource needed at aTime in render context aGpuNum is resident.
     virtual bool wasLoad(double /*aTime*/, int /*aGpuNum*/) { return false; }
     // The object needs the four clip planes while its transition runs.

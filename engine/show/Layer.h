@@ -46,6 +46,10 @@ public:
     virtual void Release(int /*aGpuNum*/) {}
     virtual void pauseVideo(int /*aGpuNum*/) {}
     virtual bool isTransparent() { return false; }
+    // Render thread, after the frame's update: the layer's next render, under the current
+    // matrices, fills the whole viewport with opaque pixels of its own (no shadow, border,
+    // reflection or blend mode of its own showing), so nothing under it needs drawing.
+    virtual bool coversViewport(int /*aGpuNum*/) { return false; }
     virtual void resize(int /*aX*/, int /*aY*/, int /*aWidth*/, int /*aHeight*/,
                         int /*aWindowWidth*/, int /*aWindowHeight*/) {}
     virtual void deleteKeyFrame(int /*aNum*/) {}

@@ -150,6 +150,31 @@ void TSlide::renderLayer(TLayer &layer, int aGpuNum) {
         setNormalBlend();
 }
 
+// Nothing shows under the layer: its shadow is hidden and blending would only read pixels it
+// replaces, unless it is faded in over the other side of a cross-fade.
+void TSlide::renderCoveringLayer(TLayer &layer, int aGpuNum, double fadeWeight) {
+    const bool faded = fadeWeight < 1 && GLExt.glBlendColor;
+    if (faded) {
+        GLExt.glBlendColor(0, 0, 0, static_cast<float>(fadeWeight));
+        glBlendFunc(GL_CONSTANT_ALPHA, GL_ONE_MINUS_CONSTANT_ALPHA);
+    } else {
+        glDisable(GL_BLEND);
+    }
+    glDisable(GL_ALPHA_TEST);
+    layer.render(aGpuNum);
+    glEnable(GL_ALPHA_TEST);
+    glEnable(GL_BLEND);
+    setNormalBlend();
+}
+
+bool TSlide::coveredByOneLayer(const TSlideDrawArgs &args) {
+    // A slide beside a transition template slide draws with its template.
+    const auto *prev = dynamic_cast<TSlide *>(args.prevSlide);
+    if (mTransitionSlide || (prev && prev->mTransitionSlide))
+        return false;
+    return TSlideRender::coveredByOneLayer(args);
+}
+
 bool TSlide::renderSlide(const TSlideDrawArgs &args) {
     TSlideDrawArgs draw = args;
     if (draw.transition == 0) {
@@ -179,9 +204,15 @@ bool TSlide::renderSlide(const TSlideDrawArgs &args) {
             if (IsBackgroundKind(*layer))
                 layer->render(aGpuNum);
     }
-    for (auto &layer : mLayers)
-        if (isDrawnInOrder(*layer))
-            renderLayer(*layer, aGpuNum);
+    for (int i = 0; i < Count(); ++i) {
+        TLayer &layer = *mLayers[static_cast<size_t>(i)];
+        if (!isDrawnInOrder(layer) || skippedUnderCover(i))
+            continue;
+        if (i == mCoveringLayer)
+            renderCoveringLayer(layer, aGpuNum, draw.fadeWeight);
+        else
+            renderLayer(layer, aGpuNum);
+    }
     for (int i = 0; i < cameras; ++i)
         glPopMatrix();
     if (draw.useClipPlanes)

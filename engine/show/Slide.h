@@ -37,8 +37,11 @@ public:
     std::array<std::unique_ptr<TShowRenderer>, kRenderContextCount> mSlideAnimation;
     std::array<std::unique_ptr<TLayer>, kRenderContextCount> mBackgroundLayer;
 
+    bool coveredByOneLayer(const TSlideDrawArgs &args) override;
+
 private:
     void renderLayer(TLayer &layer, int aGpuNum);
+    void renderCoveringLayer(TLayer &layer, int aGpuNum, double fadeWeight);
 };
 
 // The blend state of a layer's blend mode 1..11; False for a mode outside the table, which draws

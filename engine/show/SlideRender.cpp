@@ -322,9 +322,9 @@ void TSlideRender::renderBackgrounds(int aGpuNum) {
             layer->render(aGpuNum);
 }
 
-bool TSlideRender::beforeRender(const TSlideDrawArgs &args) {
+bool TSlideRender::updateLayers(const TSlideDrawArgs &args) {
     const int aGpuNum = args.gpuNum;
-    const TAABB2 &screenBox = args.screenBox, &ramkaBox = args.ramkaBox;
+    const TAABB2 &screenBox = args.screenBox;
     for (auto &layer : mLayers)
         layer->updateScreen(screenBox);
     SelectLayer(aGpuNum);
@@ -352,8 +352,74 @@ bool TSlideRender::beforeRender(const TSlideDrawArgs &args) {
             break;
         }
     }
+    return loaded;
+}
+
+namespace {
+
+// Kinds whose drawing has no effect but its pixels, so that one hidden under an opaque layer
+// can be left out; clips, nested slides and effects keep their per-frame drawing.
+bool skippableKind(const TLayer &layer) {
+    return IsBackgroundKind(layer) ||
+           nameIs(layer, {"image", "rectangle", "triangle", "ellipse", "star", "text"});
+}
+
+bool drawnInOrder(const TLayer &layer) {
+    return layer.Visible && layer.name != "ramka" && layer.name != "camera" &&
+           !IsBackgroundKind(layer);
+}
+
+} // namespace
+
+int TSlideRender::findCoveringLayer(const TSlideDrawArgs &args) const {
+    // The slide editor shows every layer for editing; cameras, clip planes and template slides
+    // move or cut what is drawn after the test.
+    if (args.gpuNum != kPlayerContext || args.useClipPlanes || args.transition != 0 ||
+        mLayerCameraWithBackground || FoundCameraLayer() >= 0)
+        return -1;
+    for (int i = Count() - 1; i >= 0; --i) {
+        TLayer &layer = *mLayers[static_cast<size_t>(i)];
+        if (!drawnInOrder(layer))
+            continue;
+        if (layer.mRenderModeEnabled && layer.mRenderMode != 0)
+            continue;
+        if (layer.coversViewport(args.gpuNum))
+            return i;
+    }
+    return -1;
+}
+
+bool TSlideRender::skippedUnderCover(int index) const {
+    return index < mCoveringLayer && skippableKind(*mLayers[static_cast<size_t>(index)]);
+}
+
+bool TSlideRender::drawnInOrderAfter(int index) const {
+    for (int i = index + 1; i < Count(); ++i)
+        if (drawnInOrder(*mLayers[static_cast<size_t>(i)]))
+            return true;
+    return false;
+}
+
+bool TSlideRender::coveredByOneLayer(const TSlideDrawArgs &args) {
+    if (!updateLayers(args))
+        return false;
+    const int covering = findCoveringLayer(args);
+    if (covering < 0 || drawnInOrderAfter(covering))
+        return false;
+    for (int i = 0; i < covering; ++i)
+        if (!skippableKind(*mLayers[static_cast<size_t>(i)]))
+            return false;
+    return true;
+}
+
+bool TSlideRender::beforeRender(const TSlideDrawArgs &args) {
+    const int aGpuNum = args.gpuNum;
+    const TAABB2 &screenBox = args.screenBox, &ramkaBox = args.ramkaBox;
+    mCoveringLayer = -1;
+    const bool loaded = updateLayers(args);
     if (!loaded && aGpuNum != kSlideEditorContext)
         return false;
+    mCoveringLayer = findCoveringLayer(args);
 
     if (args.useClipPlanes)
         beginClipPlanes(aGpuNum, screenBox);
@@ -369,7 +435,7 @@ bool TSlideRender::beforeRender(const TSlideDrawArgs &args) {
                      -(0.5 - (ramkaBox.min.y + ramkaBox.max.y) / 2) * H, 0);
         glScaled(ramkaBox.max.x - ramkaBox.min.x, ramkaBox.max.y - ramkaBox.min.y, 1);
     }
-    if (!mLayerCameraWithBackground)
+    if (!mLayerCameraWithBackground && mCoveringLayer < 0)
         renderBackgrounds(aGpuNum);
     if (aGpuNum != kSlideEditorContext)
         glPopMatrix();

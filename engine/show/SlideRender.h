@@ -72,6 +72,7 @@ public:
     bool useClipPlanes() override;
     void SetGlobalAlpha(double aAlpha) override;
     bool beforeRender(const TSlideDrawArgs &args) override;
+    bool coveredByOneLayer(const TSlideDrawArgs &args) override;
     void afterRender(const TSlideDrawArgs &args) override;
     double GetTimeLength() override { return mTimeLength; }
     double GetBeginTime() override { return mBeginTime; }
@@ -130,7 +131,18 @@ public:
     std::string LastBackgroundData, LastBackgroundVideoData;
 
 protected:
+    // The layers advanced to the frame of args: screen, key frames, geometry; False when a
+    // picture is not resident.
+    bool updateLayers(const TSlideDrawArgs &args);
+    // The index of the last layer drawn in order that covers the view opaquely, -1 for none:
+    // what lies under it is not drawn.
+    int findCoveringLayer(const TSlideDrawArgs &args) const;
+    // The layer drawing skips whatever lies under it; kept from beforeRender to the layers.
+    bool skippedUnderCover(int index) const;
+    bool drawnInOrderAfter(int index) const;
+
     std::vector<std::unique_ptr<TLayer>> mLayers;
+    int mCoveringLayer = -1; // render thread, of the draw under way
 
 private:
     void removeLayerAt(int Index);

@@ -310,7 +310,7 @@ void TSlidesAnimation::handOverParameters(TTransitionEffect e, TAnimatableSlide 
 
 // ---- drawing the slides ----
 
-bool TSlidesAnimation::anyUseClipPlanes(TAnimatableSlide *a, TAnimatableSlide *b) const {
+bool TSlidesAnimation::anyUseClipPlanes(TAnimatableSlide *a, TAnimatableSlide *b) {
     return (b && b->useClipPlanes()) || (a && a->useClipPlanes());
 }
 
@@ -325,18 +325,22 @@ bool TSlidesAnimation::drawOutgoing(const Frame &f, TAnimatableSlide *slide) {
                                .ramkaBox = mRamkaBox});
 }
 
+TSlideDrawArgs TSlidesAnimation::nextSlideArgs(const Frame &f, TAnimatableSlide *next) const {
+    double t = std::max(0.0, f.current->GetBeginTime() + f.time - next->GetBeginTime());
+    return {.prevSlide = f.prev,
+            .nextSlide = next,
+            .useClipPlanes = anyUseClipPlanes(f.current, next),
+            .gpuNum = f.gpuNum,
+            .time = t,
+            .endTime = next->GetTimeLength(),
+            .screenBox = mBox,
+            .ramkaBox = mRamkaBox};
+}
+
 bool TSlidesAnimation::renderNextSlide(const Frame &f, TAnimatableSlide *next) {
     if (!next)
         return true;
-    double t = std::max(0.0, f.current->GetBeginTime() + f.time - next->GetBeginTime());
-    return next->renderSlide({.prevSlide = f.prev,
-                              .nextSlide = next,
-                              .useClipPlanes = anyUseClipPlanes(f.current, next),
-                              .gpuNum = f.gpuNum,
-                              .time = t,
-                              .endTime = next->GetTimeLength(),
-                              .screenBox = mBox,
-                              .ramkaBox = mRamkaBox});
+    return next->renderSlide(nextSlideArgs(f, next));
 }
 
 bool TSlidesAnimation::drawOutgoingOrBackground(const Frame &f, TAnimatableSlide *slide) {
@@ -489,6 +493,16 @@ bool TSlidesAnimation::renderTwoTexturesEffect(const Frame &f, const TTransition
 
 bool TSlidesAnimation::drawFadeCombine(const Frame &f, const TTransitionKindInfo &, double p,
                                        Sides s) {
+    // An incoming slide that is one opaque picture over the whole view is laid straight over
+    // the outgoing one with weight p: the same mix without a picture of either side.
+    if (s.outgoing && s.incoming && GLExt.glBlendColor) {
+        TSlideDrawArgs incoming = nextSlideArgs(f, s.incoming);
+        if (s.incoming->coveredByOneLayer(incoming)) {
+            const bool result = drawOutgoing(f, s.outgoing);
+            incoming.fadeWeight = p;
+            return s.incoming->renderSlide(incoming) && result;
+        }
+    }
     const int w = mScreenWidth, h = mScreenHeight;
     if (!renderToTexture(mFirstRenderTexture, w, h,
                          [&] { return drawOutgoingOrBackground(f, s.outgoing); }) ||

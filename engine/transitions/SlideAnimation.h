@@ -120,11 +120,12 @@ private:
     bool drawOutgoing(const Frame &f, TAnimatableSlide *slide);
     // The incoming slide at its own time; nothing for none.
     bool renderNextSlide(const Frame &f, TAnimatableSlide *next);
+    TSlideDrawArgs nextSlideArgs(const Frame &f, TAnimatableSlide *next) const;
     bool drawOutgoingOrBackground(const Frame &f, TAnimatableSlide *slide);
     bool drawIncomingOrBackground(const Frame &f, TAnimatableSlide *slide);
     template <typename Draw> bool renderToTexture(TTexture &texture, int w, int h, Draw draw);
     void renderBackground(int aGpuNum);
-    bool anyUseClipPlanes(TAnimatableSlide *a, TAnimatableSlide *b) const;
+    static bool anyUseClipPlanes(TAnimatableSlide *a, TAnimatableSlide *b);
     void drawEffect(TTransitionEffect effect, TTexture &texture, double p, int aGpuNum);
 
     bool drawUnchanged(const Frame &, const TTransitionKindInfo &, double, Sides);
