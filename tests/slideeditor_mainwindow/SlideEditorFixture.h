@@ -4,6 +4,8 @@
 
 #include "editor/MainForm.h"
 
+#include "editor/EditorStartup.h"
+
 #include "engine/RenderThread.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
@@ -42,6 +44,11 @@ protected:
         WidgetTestApp(Platform::XServer);
         if (QGuiApplication::platformName() != "xcb")
             GTEST_SKIP() << "the slide editor's preview needs an X server";
+        static const bool started = [] {
+            RunUnitStartup(); // as the program starts: layer kinds, fonts, key providers
+            return true;
+        }();
+        (void)started;
         TPageDialogs answers = DefaultPageDialogs();
         answers.OpenFile = [this](QWidget *, TFileKind) { return next(fileAnswers); };
         answers.Gallery = [this](QWidget *, const TGalleryRequest &request) {
