@@ -8,6 +8,7 @@
 #include "core/ZelFormUtils.h"
 #include "layers/LayerParticles.h"
 #include "layers/ZelOpenGLLayers.h"
+#include "engine/transitions/TransitionKinds.h"
 #include "project/SlideXML.h"
 #include "widgets/PositionControls.h"
 #include "slideeditor/KeyFrameBrowser.h"
@@ -240,6 +241,15 @@ TEST_F(SlideEditorCommandsTest, DeletingTheSlideEffectLeavesTheEffectsMode) {
 
 TEST_F(SlideEditorCommandsTest, AnUndoneSlideLengthStaysUndoneAtTheNextLengthEdit) {
     editWith([&](TFormEditor &editor) {
+        EXPECT_FALSE(editor.EditDurationTransition->isEnabled()) << "the slide has no transition";
+        editor.ButtonCancel->click();
+    });
+    {
+        auto lock = LockShow(SlideContainer.get());
+        slide()->mAnimation = TSlideAnimation(1);
+    }
+    editWith([&](TFormEditor &editor) {
+        ASSERT_TRUE(editor.EditDurationTransition->isEnabled());
         const double length = slide()->mTimeLength;
         QTest::keyClick(editor.EditDurationSlide, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(editor.EditDurationSlide, "9");

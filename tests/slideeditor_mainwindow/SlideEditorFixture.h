@@ -139,10 +139,13 @@ protected:
         if (frame.Width() > 0) {
             const QImage image(reinterpret_cast<const uchar *>(frame.Bits()), frame.Width(),
                                frame.Height(), QImage::Format_RGB32);
+            // The frame keeps its proportions, centred in the panel as the player shows it.
+            const QRect panel(editor.PanelPlayer->mapTo(&editor, QPoint(0, 0)),
+                              editor.PanelPlayer->size());
+            QRect target(QPoint(0, 0), image.size().scaled(panel.size(), Qt::KeepAspectRatio));
+            target.moveCenter(panel.center());
             QPainter painter(&picture);
-            painter.drawImage(QRect(editor.PanelPlayer->mapTo(&editor, QPoint(0, 0)),
-                                    editor.PanelPlayer->size()),
-                              image);
+            painter.drawImage(target, image);
         }
         QDir().mkpath("gallery");
         const QString file = QString::fromStdString("gallery/slideeditor-gallery-" + name + ".png");
