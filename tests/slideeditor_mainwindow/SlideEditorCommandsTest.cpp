@@ -6,13 +6,14 @@
 
 #include "core/ProjectFile.h"
 #include "core/ZelFormUtils.h"
+#include "engine/transitions/TransitionKinds.h"
 #include "layers/LayerParticles.h"
 #include "layers/ZelOpenGLLayers.h"
-#include "engine/transitions/TransitionKinds.h"
 #include "project/SlideXML.h"
-#include "widgets/PositionControls.h"
 #include "slideeditor/KeyFrameBrowser.h"
 #include "slideeditor/glow/FormParticles.h"
+#include "slideeditor/pages/LayerCommands.h"
+#include "widgets/PositionControls.h"
 
 #include <QAction>
 #include <QLabel>
@@ -179,7 +180,7 @@ TEST_F(SlideEditorCommandsTest, TypedTextSurvivesAClickOnAnotherLayer) {
         editor.AddShape(4);
         TLayer *rectangle = selected();
         editor.AlignSelected(0); // to the left edge, clear of the text
-        QTest::qWait(300);        // the preview places it
+        QTest::qWait(300);       // the preview places it
         editor.AddItems.at("ItemAddText")->trigger();
         auto *text = dynamic_cast<TZelLayerText *>(selected());
         ASSERT_NE(text, nullptr);
@@ -303,6 +304,21 @@ TEST_F(SlideEditorCommandsTest, KeyFrameButtonsStayReachableWithTheListHidden) {
     platform::settings::TSettingsKey key;
     ASSERT_TRUE(OpenProgramSettingsKey(&key));
     EXPECT_EQ(key.ReadBool("FormEditorKFP"), std::optional<bool>(false)) << "remembered hidden";
+}
+
+TEST_F(SlideEditorCommandsTest, AMaskedPhotoCastsNoShadowAndAnUnmaskedOneIsToldOfMasks) {
+    galleryAnswers = {picture("mask.png", 255)};
+    editWith([&](TFormEditor &editor) {
+        editor.AddPhotos({picture("photo.png", 100)});
+        ASSERT_TRUE(settled(editor));
+        editor.PageControl->setCurrentWidget(editor.PageAnimation);
+        EXPECT_TRUE(editor.LabelMaskHint->isVisible());
+        EXPECT_TRUE(editor.CheckBoxShadow->isEnabled());
+        ASSERT_TRUE(TLayerCommands(editor).ChooseMask());
+        editor.KeyFrameToComponents();
+        EXPECT_FALSE(editor.LabelMaskHint->isVisible());
+        EXPECT_FALSE(editor.CheckBoxShadow->isEnabled());
+    });
 }
 
 TEST_F(SlideEditorCommandsTest, GlowingTextEmitsFromTheWord) {

@@ -15,10 +15,10 @@
 #include "slideeditor/pages/PageDialogs.h"
 #include "slideeditor/textpages/FormGalleryText.h"
 #include "testkit/TestClips.h"
-#include "widgets/PanelEngine3D.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/WidgetTestApp.h"
+#include "widgets/PanelEngine3D.h"
 
 #include <QApplication>
 #include <QDialog>
