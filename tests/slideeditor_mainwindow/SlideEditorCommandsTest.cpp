@@ -16,6 +16,7 @@
 #include "widgets/PositionControls.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
