@@ -22,15 +22,14 @@ std::unique_ptr<TBitmap32> drawMask(const std::string &key, const TTextureKeyCon
 
 void RegisterTextMaskKeys() {
     // Fonts may still be loading when the first word is drawn: a blank one is drawn again.
-    RegisterTextureKeyProvider({KeyTextMask,
-                                [](const std::string &key, const TTextureKeyContext &context) {
-                                    const auto bitmap = drawMask(key, context);
-                                    return TTextureKeyProbe{bitmap->Width(), bitmap->Height(), 32,
-                                                            {}};
-                                },
-                                [](std::string &key, const TTextureKeyContext &context)
-                                    -> std::optional<TBitmap32> {
-                                    return std::move(*drawMask(key, context));
-                                },
-                                3});
+    RegisterTextureKeyProvider(
+        {KeyTextMask,
+         [](const std::string &key, const TTextureKeyContext &context) {
+             const auto bitmap = drawMask(key, context);
+             return TTextureKeyProbe{bitmap->Width(), bitmap->Height(), 32, {}};
+         },
+         [](std::string &key, const TTextureKeyContext &context) -> std::optional<TBitmap32> {
+             return std::move(*drawMask(key, context));
+         },
+         3});
 }

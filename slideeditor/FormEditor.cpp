@@ -313,8 +313,7 @@ QWidget *TFormEditor::buildPlayer() {
     };
     smallButton(ButtonAddKeyFrameSmall, "ButtonAddKeyFrameSmall", "+", "Добавить ключевой кадр");
     smallButton(ButtonDelKeyFrameSmall, "ButtonDelKeyFrameSmall", "−", "Удалить ключевой кадр");
-    smallButton(ButtonEditKeyFrameSmall, "ButtonEditKeyFrameSmall", "✎",
-                "Изменить ключевой кадр");
+    smallButton(ButtonEditKeyFrameSmall, "ButtonEditKeyFrameSmall", "✎", "Изменить ключевой кадр");
     auto *smallButtons = new QVBoxLayout;
     smallButtons->setSpacing(0);
     for (QToolButton *b : {ButtonAddKeyFrameSmall, ButtonDelKeyFrameSmall, ButtonEditKeyFrameSmall})

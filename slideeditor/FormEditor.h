@@ -211,6 +211,7 @@ public:
     void LabelKeyFramesClick();
     QLineEdit *EditPosLayerX = nullptr, *EditPosLayerY = nullptr;
     QCheckBox *CheckBoxShadow = nullptr;
+    QLabel *LabelMaskHint = nullptr; // over the mask boxes of a picture without a mask
     // The value boxes of a layer's key frame by name ("EditAlpha", "EditRotate", ...).
     std::map<std::string, QLineEdit *> KeyFrameBoxes;
     QComboBox *ComboBoxAnimation1 = nullptr;
@@ -272,6 +273,9 @@ private:
     void recordStep();
     void storeDurations();
     void refreshLengthBoxes();
+    void applyMaskState(const TLayer &Layer);
+    // The video (Video) or GIF command: the open dialog, then the layer of the chosen file.
+    void addClip(bool Video);
     void layoutTopBar();
     bool askAddKeyFrame(TLayer *Layer);
     void buildTextFormPanel(QWidget *Page);

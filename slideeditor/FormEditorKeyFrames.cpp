@@ -256,6 +256,17 @@ QWidget *TFormEditor::buildAnimationPage() {
     // Under the three rotation boxes.
     form->insertRow(form->rowCount() - 10,
                     rotationButtons(turns, [this](int tag) { ButtonRotate5Click(tag); }));
+    LabelMaskHint = new QLabel(QString::fromUtf8("Выберите маску\nдля слоя"));
+    LabelMaskHint->setObjectName("LabelMaskHint");
+    LabelMaskHint->setAlignment(Qt::AlignCenter);
+    LabelMaskHint->hide();
+    {
+        int maskRow = -1;
+        QFormLayout::ItemRole role{};
+        form->getWidgetPosition(KeyFrameBoxes["EditMaskX"], &maskRow, &role);
+        if (maskRow >= 0)
+            form->insertRow(maskRow, LabelMaskHint);
+    }
     CheckBoxShadow = new QCheckBox(QString::fromUtf8("Тень"));
     CheckBoxShadow->setObjectName("CheckBoxShadow");
     form->addRow(CheckBoxShadow);
@@ -559,6 +570,7 @@ void TFormEditor::KeyFrameToComponents() {
              PanelKeyFramesParticles})
         w->setEnabled(d);
     applyKeyFramePanels(layer);
+    LabelMaskHint->hide();
     for (const TValueBox &value : ValueBoxes())
         KeyFrameBoxes[value.Name]->setEnabled(d && value.Enabled(*layer));
     if (d) {
@@ -573,6 +585,7 @@ void TFormEditor::KeyFrameToComponents() {
         setText(KeyFrameBoxes["EditAlphaShadow"], BoxText(shadow * 100, "%"));
         KeyFrameBoxes["EditAlphaShadow"]->setEnabled(shadow > 0);
         KeyFrameBoxes["EditSoftShadow"]->setEnabled(shadow > 0);
+        applyMaskState(*layer);
         const double zoom = CameraZoomToBox(v[KeyFrameValueTranslateZ]);
         setText(EditCameraScaleZ, BoxText(zoom, "%"));
         TrackBarCameraScaleZ->setValue(Round(zoom));
@@ -584,6 +597,18 @@ void TFormEditor::KeyFrameToComponents() {
         loadKeyFramePanels(*layer, *frame);
     }
     UpdatingKeyFrame = false;
+}
+
+void TFormEditor::applyMaskState(const TLayer &Layer) {
+    // A masked picture casts no shadow; one without a mask is told where its mask comes from.
+    const auto *picture = dynamic_cast<const TLayerImage *>(&Layer);
+    const bool maskable = picture && hasMask(Layer);
+    const bool masked = picture && !picture->mMaskId.empty();
+    if (masked)
+        for (QWidget *w : std::initializer_list<QWidget *>{
+                 CheckBoxShadow, KeyFrameBoxes["EditAlphaShadow"], KeyFrameBoxes["EditSoftShadow"]})
+            w->setEnabled(false);
+    LabelMaskHint->setVisible(maskable && !masked);
 }
 
 void TFormEditor::ComponentsToKeyFrame() {

@@ -501,30 +501,15 @@ void TFormEditor::AddShape(int Kind) {
     IsModified = true;
 }
 
-void TFormEditor::AddVideo() {
-    TSlide *slide = GetCurrentSlide();
-    if (!slide || !CheckVideoLimit(true, false))
-        return;
-    const auto file = PageDialogs().OpenFile(this, TFileKind::Video);
-    if (!file)
-        return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    recordStep();
-    TLayer *added = nullptr;
-    {
-        auto lock = LockShow(SlideContainer.get());
-        added = AddVideoLayer(kSlideEditorContext, slide, *file, fpmFit, Host->ShowSettings(), 0.4);
-    }
-    QApplication::restoreOverrideCursor();
-    commonEnding(added);
-    IsModified = true;
-}
+void TFormEditor::AddVideo() { addClip(true); }
 
-void TFormEditor::AddGif() {
+void TFormEditor::AddGif() { addClip(false); }
+
+void TFormEditor::addClip(bool Video) {
     TSlide *slide = GetCurrentSlide();
-    if (!slide || !CheckVideoLimit(false, true))
+    if (!slide || !CheckVideoLimit(Video, !Video))
         return;
-    const auto file = PageDialogs().OpenFile(this, TFileKind::Gif);
+    const auto file = PageDialogs().OpenFile(this, Video ? TFileKind::Video : TFileKind::Gif);
     if (!file)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -532,10 +517,14 @@ void TFormEditor::AddGif() {
     TLayer *added = nullptr;
     {
         auto lock = LockShow(SlideContainer.get());
-        added = IsAnimatedFile(*file) ? AddGifLayer(kSlideEditorContext, slide, *file,
-                                                    Host->ShowSettings(), 0.4)
-                                      : AddImageLayer(kSlideEditorContext, slide, *file, fpmFit,
-                                                      Host->ShowSettings(), 0.4);
+        const TSlideShowSettings *settings = Host->ShowSettings();
+        const int gpu = kSlideEditorContext;
+        if (Video)
+            added = AddVideoLayer(gpu, slide, *file, fpmFit, settings, 0.4);
+        else if (IsAnimatedFile(*file))
+            added = AddGifLayer(gpu, slide, *file, settings, 0.4);
+        else // a still GIF is a photo
+            added = AddImageLayer(gpu, slide, *file, fpmFit, settings, 0.4);
     }
     QApplication::restoreOverrideCursor();
     commonEnding(added);

@@ -248,9 +248,8 @@ bool ApplyTextStyleToLayer(THistoryManager *HistoryManager, TLayer *Layer, QWidg
         return false;
     TFormGalleryText gallery(Owner);
     gallery.TabControl->setCurrentIndex(dynamic_cast<TZelLayer3DText *>(Layer) ? 1 : 0);
-    for (int i = 0; i < gallery.TabControl->count(); ++i)
-        gallery.TabControl->setTabText(i, {});
-    gallery.TabControl->setEnabled(false); // no switching
+    // The style is for this layer's kind: no tabs to switch (blank tabs looked broken).
+    gallery.TabControl->hide();
     gallery.CheckBoxHide->hide();
     gallery.ButtonOK->setText(QString::fromUtf8("Применить стиль"));
     if (TFormGalleryText::RunModal(gallery) != QDialog::Accepted)

@@ -8,6 +8,7 @@
 #include "layers/LayerKeys.h"
 #include "layers/ShowAccess.h"
 #include "layers/ZelOpenGLLayers.h"
+#include "platform/fonts/Fonts.h"
 #include "project/LayerRoutines.h"
 #include "widgets/FontsBox.h"
 #include "dialogs/FormGallery.h"
@@ -22,6 +23,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -473,7 +475,12 @@ void TTextPage::TextToComponents() {
     CheckBoxRenderModeText->setProperty("tag", l->mRenderMode);
     CheckBoxRenderModeText->setChecked(l->mRenderModeEnabled);
     setMemoText(EditText, QString::fromStdString(data.Text()));
-    FontsBoxText->setCurrentIndex(FontsBoxText->findText(QString::fromStdString(data.FontName())));
+    // A document's "Arial" is shown as the installed family that stands in for it.
+    int font = FontsBoxText->findText(QString::fromStdString(data.FontName()));
+    if (font < 0)
+        font = FontsBoxText->findText(
+            QFontInfo(QFont(QString::fromStdString(ResolveFontFamily(data.FontName())))).family());
+    FontsBoxText->setCurrentIndex(font);
     const std::optional<double> size = ScreenSize(*l);
     ComboBoxTextSize->setEditText(size ? QString::number(std::lround(*size)) : QString());
     ButtonTextBold->setChecked(data.FontStyle() & fsBold);

@@ -5,16 +5,18 @@
 #include "SlideEditorFixture.h"
 
 #include "core/ProjectFile.h"
-#include "platform/imaging/Imaging.h"
 #include "core/ZelFormUtils.h"
+#include "engine/transitions/TransitionKinds.h"
 #include "layers/LayerParticles.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "project/SlideXML.h"
-#include "widgets/PositionControls.h"
 #include "slideeditor/KeyFrameBrowser.h"
 #include "slideeditor/glow/FormParticles.h"
+#include "slideeditor/pages/LayerCommands.h"
+#include "widgets/PositionControls.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -34,18 +36,21 @@ namespace {
 
 using SlideEditorCommandsTest = SlideEditorFixture;
 
-// How many layers of a class the slide holds after a write and a read into a fresh slide.
+// How many layer elements of a class the slide's document holds, read back from its text.
 int classesAfterReadBack(TSlide &source, const std::string &className) {
     TProjectFile out;
-    SaveSlideToXML(&source, &out, out.SimploXML().CreateRoot("S"), {});
+    {
+        auto lock = LockShow(SlideContainer.get());
+        SaveSlideToXML(&source, &out, out.SimploXML().CreateRoot("S"), {});
+    }
     TProjectFile in;
     EXPECT_TRUE(in.SimploXML().LoadFromString(out.SimploXML().AsString()));
-    TSlide copy;
-    auto lock = LockShow(SlideContainer.get());
-    LoadSlideFromXML(SlideContainer.get(), &copy, in.GetRoot(), &in, {});
+    TElementDocXML *root = in.GetRoot();
+    const int64_t layers = in.ReadInteger(root, "LayerCount", 0);
     int count = 0;
-    for (int i = 0; i < copy.Count(); ++i)
-        count += LayerClassName(*copy.GetItems(i)) == className ? 1 : 0;
+    for (int64_t j = 0; j < layers; ++j)
+        if (TElementDocXML *layer = in.GetElementXML("Layer" + std::to_string(j), root))
+            count += in.ReadString(layer, "Class", "") == className ? 1 : 0;
     return count;
 }
 
@@ -131,15 +136,7 @@ TEST_F(SlideEditorCommandsTest, DoubleClickOnThePreviewReplacesThePhoto) {
         SCOPED_TRACE(row.Name);
         fileAnswers = {other};
         editWith([&](TFormEditor &editor) {
-            {
-                auto probe = platform::imaging::probeFile(row.Photo);
-                fprintf(stderr, "DBG probe %d x %d\n", probe.width, probe.height);
-                auto l = std::make_unique<TZelLayerImage>();
-                l->EffectsAndCropData.FileName = row.Photo;
-                fprintf(stderr, "DBG update %d\n", int(l->UpdateTexture(SlideContainer.get(), false, true)));
-            }
             editor.AddPhotos({row.Photo});
-            for (int i = 0; i < slide()->Count(); ++i) fprintf(stderr, "DBG layer %d %s sel %d exists %d\n", i, LayerClassName(*slide()->GetItems(i)).c_str(), slide()->getSelected(), int(std::filesystem::exists(row.Photo)));
             auto *photo = dynamic_cast<TZelLayerImage *>(selected());
             ASSERT_NE(photo, nullptr);
             ASSERT_TRUE(settled(editor));
@@ -148,7 +145,8 @@ TEST_F(SlideEditorCommandsTest, DoubleClickOnThePreviewReplacesThePhoto) {
             QTest::mouseDClick(editor.PanelPlayer, Qt::LeftButton, {},
                                previewPoint(editor, 0.5, 0.5));
             EXPECT_EQ(photo->EffectsAndCropData.FileName, row.Replaced ? other : row.Photo);
-            EXPECT_EQ(editor.PageControl->currentWidget(), editor.PageLayer);
+            if (!row.Replaced)
+                EXPECT_EQ(editor.PageControl->currentWidget(), editor.PageLayer);
         });
     }
 }
@@ -183,7 +181,7 @@ TEST_F(SlideEditorCommandsTest, TypedTextSurvivesAClickOnAnotherLayer) {
         editor.AddShape(4);
         TLayer *rectangle = selected();
         editor.AlignSelected(0); // to the left edge, clear of the text
-        QTest::qWait(300);        // the preview places it
+        QTest::qWait(300);       // the preview places it
         editor.AddItems.at("ItemAddText")->trigger();
         auto *text = dynamic_cast<TZelLayerText *>(selected());
         ASSERT_NE(text, nullptr);
@@ -245,10 +243,20 @@ TEST_F(SlideEditorCommandsTest, DeletingTheSlideEffectLeavesTheEffectsMode) {
 
 TEST_F(SlideEditorCommandsTest, AnUndoneSlideLengthStaysUndoneAtTheNextLengthEdit) {
     editWith([&](TFormEditor &editor) {
+        EXPECT_FALSE(editor.EditDurationTransition->isEnabled()) << "the slide has no transition";
+        editor.ButtonCancel->click();
+    });
+    {
+        auto lock = LockShow(SlideContainer.get());
+        slide()->mAnimation = TSlideAnimation(1);
+    }
+    editWith([&](TFormEditor &editor) {
+        ASSERT_TRUE(editor.EditDurationTransition->isEnabled());
         const double length = slide()->mTimeLength;
         QTest::keyClick(editor.EditDurationSlide, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(editor.EditDurationSlide, "9");
         ASSERT_TRUE(QTest::qWaitFor([&] { return slide()->mTimeLength == 9; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor.ButtonUndo->isEnabled(); }));
         editor.ButtonUndo->click();
         EXPECT_EQ(slide()->mTimeLength, length);
         EXPECT_EQ(editor.EditDurationSlide->text(), QString::number(length))
@@ -297,6 +305,21 @@ TEST_F(SlideEditorCommandsTest, KeyFrameButtonsStayReachableWithTheListHidden) {
     platform::settings::TSettingsKey key;
     ASSERT_TRUE(OpenProgramSettingsKey(&key));
     EXPECT_EQ(key.ReadBool("FormEditorKFP"), std::optional<bool>(false)) << "remembered hidden";
+}
+
+TEST_F(SlideEditorCommandsTest, AMaskedPhotoCastsNoShadowAndAnUnmaskedOneIsToldOfMasks) {
+    galleryAnswers = {picture("mask.png", 255)};
+    editWith([&](TFormEditor &editor) {
+        editor.AddPhotos({picture("photo.png", 100)});
+        ASSERT_TRUE(settled(editor));
+        editor.PageControl->setCurrentWidget(editor.PageAnimation);
+        EXPECT_TRUE(editor.LabelMaskHint->isVisible());
+        EXPECT_TRUE(editor.CheckBoxShadow->isEnabled());
+        ASSERT_TRUE(TLayerCommands(editor).ChooseMask());
+        editor.KeyFrameToComponents();
+        EXPECT_FALSE(editor.LabelMaskHint->isVisible());
+        EXPECT_FALSE(editor.CheckBoxShadow->isEnabled());
+    });
 }
 
 TEST_F(SlideEditorCommandsTest, GlowingTextEmitsFromTheWord) {

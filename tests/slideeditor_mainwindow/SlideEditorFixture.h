@@ -4,6 +4,8 @@
 
 #include "editor/MainForm.h"
 
+#include "editor/EditorStartup.h"
+
 #include "engine/RenderThread.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
@@ -13,10 +15,10 @@
 #include "slideeditor/pages/PageDialogs.h"
 #include "slideeditor/textpages/FormGalleryText.h"
 #include "testkit/TestClips.h"
-#include "widgets/PanelEngine3D.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/WidgetTestApp.h"
+#include "widgets/PanelEngine3D.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -42,6 +44,11 @@ protected:
         WidgetTestApp(Platform::XServer);
         if (QGuiApplication::platformName() != "xcb")
             GTEST_SKIP() << "the slide editor's preview needs an X server";
+        static const bool started = [] {
+            RunUnitStartup(); // as the program starts: layer kinds, fonts, key providers
+            return true;
+        }();
+        (void)started;
         TPageDialogs answers = DefaultPageDialogs();
         answers.OpenFile = [this](QWidget *, TFileKind) { return next(fileAnswers); };
         answers.Gallery = [this](QWidget *, const TGalleryRequest &request) {
@@ -132,10 +139,13 @@ protected:
         if (frame.Width() > 0) {
             const QImage image(reinterpret_cast<const uchar *>(frame.Bits()), frame.Width(),
                                frame.Height(), QImage::Format_RGB32);
+            // The frame keeps its proportions, centred in the panel as the player shows it.
+            const QRect panel(editor.PanelPlayer->mapTo(&editor, QPoint(0, 0)),
+                              editor.PanelPlayer->size());
+            QRect target(QPoint(0, 0), image.size().scaled(panel.size(), Qt::KeepAspectRatio));
+            target.moveCenter(panel.center());
             QPainter painter(&picture);
-            painter.drawImage(QRect(editor.PanelPlayer->mapTo(&editor, QPoint(0, 0)),
-                                    editor.PanelPlayer->size()),
-                              image);
+            painter.drawImage(target, image);
         }
         QDir().mkpath("gallery");
         const QString file = QString::fromStdString("gallery/slideeditor-gallery-" + name + ".png");
