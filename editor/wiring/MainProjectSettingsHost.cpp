@@ -11,6 +11,7 @@
 #include "dialogs/DlgSettingsWatermark.h"
 #include "dialogs/FormGallery.h"
 #include "widgets/HintWindows.h"
+#include "widgets/PanelEngine3D.h"
 #include "widgets/UserDialogs.h"
 #include "widgets/ZelColorDialog.h"
 #include "timeline/TimeLine.h"
@@ -72,8 +73,11 @@ void TMainProjectSettingsHost::RefreshStrip() { FForm.TimeLine->update(); }
 
 void TMainProjectSettingsHost::ShowFirstWatermark() { ShowFirstWatermarkNotice(); }
 
+// Only a player on the screen has a frame worth showing; a hidden one keeps its first tiny size.
 TBitmap32 TMainProjectSettingsHost::PreviewFrame() {
-    return FForm.ActionsOpenGL ? FForm.ActionsOpenGL->GrabFrame() : TBitmap32();
+    if (!FForm.ActionsOpenGL || !FForm.PanelPlayer || !FForm.PanelPlayer->isVisible())
+        return TBitmap32();
+    return FForm.ActionsOpenGL->GrabFrame();
 }
 
 QSize TMainProjectSettingsHost::PreviewFrameSize() {
