@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -228,6 +229,16 @@ void BindMainFormCommands(TMainForm &f) {
                      [&f] { f.FrameStart->StoreStartChoice(); });
     f.PanelPlayer->setMouseTracking(true);
     new TPreviewPlacer(f);
+    // Narrow pages show these buttons by their pictures alone.
+    const std::pair<QToolButton *, QStyle::StandardPixmap> pictures[] = {
+        {f.ActionsEffects->ButtonResetAnimation, QStyle::SP_DialogResetButton},
+        {f.ActionsEffects->ButtonRandomEffects, QStyle::SP_BrowserReload},
+        {f.ActionsTransitions->ButtonRandomTransitions, QStyle::SP_BrowserReload},
+        {f.PageControl->findChild<QToolButton *>("ButtonCreateTransitions"),
+         QStyle::SP_FileDialogNewFolder}};
+    for (const auto &[button, picture] : pictures)
+        if (button && button->icon().isNull())
+            button->setIcon(f.style()->standardIcon(picture));
     stylePositionBar(*f.TrackBar);
 }
 

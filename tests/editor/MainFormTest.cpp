@@ -463,7 +463,8 @@ TEST_F(MainFormTest, EveryShortcutIsOnItsItem) {
             ++found;
             EXPECT_EQ(a->shortcut(), QKeySequence(QString::fromUtf8(c.keys)));
         }
-        EXPECT_EQ(found, 1);
+        // Copies of an item in a pop-up (the audio menu's moves) show the same keys.
+        EXPECT_GE(found, 1);
     }
 }
 
