@@ -91,15 +91,7 @@ void addFiles(TMainForm &f, const std::string &filter) {
 }
 
 // The slide editor on the selected slide; the player pauses before and after.
-void editSlide(TMainForm &f, bool audioPage) {
-    if (f.ActionsOpenGL->mFullscrean) {
-        f.ActionsOpenGL->SetFullscreenMode(false, false);
-        return;
-    }
-    f.ActionsOpenGL->PauseIfPlaying();
-    ShowSlideEditor(f, audioPage);
-    f.ActionsOpenGL->PauseIfPlaying();
-}
+void editSlide(TMainForm &f, bool audioPage) { f.PanelPlayerDblClick(audioPage); }
 
 std::vector<std::string> askOpenFiles(const std::string &filter) {
     return AskOpenFileNames(MainForm, filter, true);
@@ -298,6 +290,8 @@ TMainForm::TMainForm(QStringList arguments, QWidget *parent, TUserDialogs *dialo
     buildMenus();
     buildTimers();
     createActions();
+    buildStripPopup();
+    buildLengthMenus();
     PanelMain->setEnabled(false);
     loadSettings();
     ActionsSkins->LoadFromRegistry(this);
@@ -477,6 +471,7 @@ QWidget *TMainForm::buildStrip() {
     TimeLine->setObjectName("TimeLine");
     TimeLine->KalvarisProMode = true;
     TimeLine->setFixedHeight(StoryBoardStrip.Height);
+    setUpStrip(buttons);
     layout->addWidget(TimeLine);
     return StripPanel;
 }
@@ -719,6 +714,7 @@ void TMainForm::loadSettings() {
     SplitterLeft->setSizes(
         {Settings.PageW, std::max(MinRightPanelWidth, width() - Settings.PageW)});
     TimeLine->SetMode(Settings.TimeLineMode == tlmTimeLine ? tlmTimeLine : tlmStoryBoard);
+    applyStripScale();
     ActionsStoryBoard->SetMode(TimeLine->Mode() == tlmTimeLine ? ButtonModeTimeLine
                                                                : ButtonModeStoryboard);
 }
@@ -726,6 +722,7 @@ void TMainForm::loadSettings() {
 void TMainForm::saveSettings() {
     Settings.PageW = PageControl->width();
     Settings.TimeLineMode = TimeLine->Mode();
+    keepStripScale();
     Settings.ShellPath = StartPath;
     Settings.AfterCollage = ShowDlgAfterCollage;
     Settings.AfterTitles = ShowDlgAfterTitles;
@@ -915,6 +912,7 @@ void TMainForm::UpdateMenuItems() {
         if (it != states.end())
             a->setEnabled(it->second.Enabled);
     }
+    UpdateClipboardItems();
 }
 
 // ---- the whole-show history's view of the window
