@@ -112,9 +112,9 @@ void TActionsStoryBoard::UpdateActiveBlock() {
     const bool visible = !PanelMain || PanelMain->isVisible();
     ButtonModeStoryboard->setVisible(visible);
     ButtonModeTimeLine->setVisible(visible);
-    // The pressed-looking button is the one to click; the active mode's button stands in front.
-    ButtonModeTimeLine->setChecked(TimeLine->Mode() != tlmTimeLine);
-    ButtonModeStoryboard->setChecked(TimeLine->Mode() != tlmStoryBoard);
+    // A checked tool button looks pressed here: the shown mode's button is the pressed one.
+    ButtonModeTimeLine->setChecked(TimeLine->Mode() == tlmTimeLine);
+    ButtonModeStoryboard->setChecked(TimeLine->Mode() == tlmStoryBoard);
     (TimeLine->Mode() == tlmTimeLine ? ButtonModeTimeLine : ButtonModeStoryboard)->raise();
 }
 

@@ -94,20 +94,7 @@ void addFiles(TMainForm &f, const std::string &filter) {
 }
 
 // The slide editor on the selected slide; the player pauses before and after.
-void editSlide(TMainForm &f, bool audioPage) {
-    if (f.ActionsOpenGL->mFullscrean) {
-        f.ActionsOpenGL->SetFullscreenMode(false, false);
-        return;
-    }
-    f.ActionsStoryBoard->TimeLineOnSelect(false);
-    f.ActionsTransitions->RestoreTransition();
-    f.ActionsOpenGL->PauseIfPlaying();
-    ShowSlideEditor(f, audioPage);
-    f.ActionsStoryBoard->UpdateAttachSlides(false);
-    f.ActionsOpenGL->PauseIfPlaying();
-    f.ActionsBrowser->UpdateButtons();
-    f.ActionsBrowser->UpdateBrowserAddedImage();
-}
+void editSlide(TMainForm &f, bool audioPage) { f.PanelPlayerDblClick(audioPage); }
 
 void openWebLink(TMainForm &, QAction *a) {
     OpenInShell(WebLinkAddress(a->data().toString().toStdString()));
@@ -331,6 +318,8 @@ TMainForm::TMainForm(QStringList arguments, QWidget *parent, TUserDialogs *dialo
     buildMenus();
     buildTimers();
     createActions();
+    buildStripPopup();
+    buildLengthMenus();
     PanelMain->setEnabled(false);
     loadSettings();
     ActionsSkins->LoadFromRegistry(this);
@@ -515,6 +504,7 @@ QWidget *TMainForm::buildStrip() {
     TimeLine->setObjectName("TimeLine");
     TimeLine->KalvarisProMode = true;
     TimeLine->setFixedHeight(StoryBoardStrip.Height);
+    setUpStrip(buttons);
     layout->addWidget(TimeLine);
     return StripPanel;
 }
@@ -756,6 +746,7 @@ void TMainForm::loadSettings() {
     SplitterLeft->setSizes(
         {Settings.PageW, std::max(MinRightPanelWidth, width() - Settings.PageW)});
     TimeLine->SetMode(Settings.TimeLineMode == tlmTimeLine ? tlmTimeLine : tlmStoryBoard);
+    applyStripScale();
     ActionsStoryBoard->SetMode(TimeLine->Mode() == tlmTimeLine ? ButtonModeTimeLine
                                                                : ButtonModeStoryboard);
 }
@@ -764,6 +755,7 @@ void TMainForm::saveSettings() {
     SaveStartupSettings(*this);
     Settings.PageW = PageControl->width();
     Settings.TimeLineMode = TimeLine->Mode();
+    keepStripScale();
     Settings.ShellPath = StartPath;
     Settings.AfterCollage = ShowDlgAfterCollage;
     Settings.AfterTitles = ShowDlgAfterTitles;
@@ -967,6 +959,7 @@ void TMainForm::UpdateMenuItems() {
         a->setEnabled(it->second.Enabled);
         a->setVisible(it->second.Visible);
     }
+    UpdateClipboardItems();
 }
 
 // ---- the whole-show history's view of the window

@@ -188,6 +188,12 @@ public:
     bool AskToSave();
     // Keeps the start page centred while the main panel is hidden.
     void CenterStartPage();
+    // The slide editor on the selected slide (on its sounds page when AudioPage); in full screen
+    // it only leaves full screen.
+    void PanelPlayerDblClick(bool AudioPage);
+    // The states of the strip's pop-up and of the slide clipboard items, before a menu opens.
+    void UpdateStripPopup();
+    void UpdateClipboardItems();
 
     // The whole-show history's view of the window.
     bool FirstSlideEmpty() const override;
@@ -244,6 +250,17 @@ private:
     void initGUI();
     // The player's captioned buttons show only their pictures when the bar is narrower.
     void fitPlayerButtons(int width);
+    // The strip's skin, host buttons and pop-up menu (MainFormStrip.cpp).
+    void setUpStrip(QWidget *ButtonRow);
+    void applyStripScale();
+    void keepStripScale();
+    QAction *addStripItem(QMenu *Menu, const char *Name, const char *Caption,
+                          std::function<void()> Handler);
+    QMenu *addStripSubmenu(const char *Name, const char *Caption);
+    void buildStripPopup();
+    void fillLengthMenus(QMenu *Slide, QMenu *Transition, bool WithVideoItem);
+    void buildLengthMenus();
+    std::vector<QAction *> mStripSlideSeparators, mStripTransitionSeparators;
 
     bool mShown = false;
     std::vector<QAction *> mActions;

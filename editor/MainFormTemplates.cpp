@@ -185,7 +185,7 @@ void TMainForm::bindTemplatePreviews() {
 
 void TMainForm::createTemplates() {
     ShowTemplatesHost = std::make_unique<TMainShowTemplatesHost>(*this);
-    ActionsShowTemplates = std::make_unique<TActionsShowTemplates>(*ShowTemplatesHost, UserDialogs);
+    ActionsShowTemplates = std::make_unique<TActionsShowTemplates>(*ShowTemplatesHost, Dialogs);
 
     TTemplateViews views;
     QTabWidget *pages = BuildTemplatePages(this, views);
@@ -196,8 +196,7 @@ void TMainForm::createTemplates() {
     views.PanelHintAnimation = PanelHintAnimation;
     TitlesHost = std::make_unique<TMainTitlesHost>(*this);
     AfterPasteHost = std::make_unique<TMainAfterPasteHost>(*this);
-    ActionsTitles =
-        std::make_unique<TActionsTitles>(views, *TitlesHost, *AfterPasteHost, UserDialogs);
+    ActionsTitles = std::make_unique<TActionsTitles>(views, *TitlesHost, *AfterPasteHost, Dialogs);
     // Placed once every page of the add page is built (the browser comes after this object).
     QTimer::singleShot(0, this, [this, pages, views] {
         placeTemplatePages(PageControl->widget(0), pages);

@@ -291,4 +291,34 @@ QImage ArrowPicture(bool left, int look) {
     return Arrow(left, colors[std::clamp(look, 0, 2)], 60).ToQImage().scaled(20, 60);
 }
 
+QImage SmallButtonPicture(TSmallButton kind, int look) {
+    const QColor faces[4] = {QColor(0x5A, 0x64, 0x73), QColor(0x6E, 0x7A, 0x8C),
+                             QColor(0x3C, 0x44, 0x50), QColor(0x5A, 0x64, 0x73, 110)};
+    const QColor ink = look == 3 ? QColor(0xFF, 0xFF, 0xFF, 90) : QColor(0xF0, 0xF0, 0xF0);
+    QImage image(20, 20, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x20, 0x24, 0x2A), 1));
+    p.setBrush(faces[std::clamp(look, 0, 3)]);
+    p.drawRoundedRect(QRectF(0.5, 0.5, 19, 19), 4, 4);
+    p.setPen(QPen(ink, 2));
+    p.setBrush(ink);
+    switch (kind) {
+    case TSmallButton::ArrowLeft:
+        p.drawPolygon(QPolygonF({QPointF(13, 5), QPointF(6, 10), QPointF(13, 15)}));
+        break;
+    case TSmallButton::ArrowRight:
+        p.drawPolygon(QPolygonF({QPointF(7, 5), QPointF(14, 10), QPointF(7, 15)}));
+        break;
+    case TSmallButton::ZoomIn:
+        p.drawLine(QPointF(10, 5), QPointF(10, 15));
+        [[fallthrough]];
+    case TSmallButton::ZoomOut:
+        p.drawLine(QPointF(5, 10), QPointF(15, 10));
+        break;
+    }
+    return image;
+}
+
 } // namespace TimeLineSkin

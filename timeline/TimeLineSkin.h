@@ -15,4 +15,9 @@ TStoryBoardPictures StoryBoardPictures();
 // look: 0 normal, 1 mouse over, 2 pressed.
 QImage ArrowPicture(bool left, int look);
 
+// The host's small buttons beside the strip: scroll arrows and zoom.
+enum class TSmallButton { ArrowLeft, ArrowRight, ZoomIn, ZoomOut };
+// look: 0 normal, 1 mouse over, 2 pressed, 3 disabled.
+QImage SmallButtonPicture(TSmallButton kind, int look);
+
 } // namespace TimeLineSkin

@@ -24,7 +24,11 @@ TSlideShowSettings *TMainShowTemplatesHost::Settings() {
 
 std::string TMainShowTemplatesHost::AppDirectory() { return EnsureAppDataManager().AppDirectory; }
 
-void TMainShowTemplatesHost::NewProject() { FForm.ActionsProject->NewProject(); }
+void TMainShowTemplatesHost::NewProject() {
+    // The strip shows its last picture until the generated show is complete.
+    FForm.TimeLine->LockPaint();
+    FForm.ActionsProject->NewProject();
+}
 
 // The generation runs under the show lock and fills each slide itself; the story board takes the
 // slides afterwards (AfterGenerate).
@@ -39,11 +43,25 @@ void TMainShowTemplatesHost::AfterGenerate() {
         SlideContainer && SlideContainer->Count() == 1 && SlideContainer->GetItems(0)->Count() == 0;
     board.UpdateAttachSlides(false);
     board.UpdateRatio();
-    FForm.ActionsOpenGL->mUpdateSlides.store(1);
+    FForm.ActionsOpenGL->FormOnResize();
+    FForm.ActionsProject->UpdateProportions();
     FForm.ActionsProject->IsModified = true;
+    FForm.TimeLine->SelectFrame(0, false, true);
+    FForm.ActionsProject->UpdateProjectName();
+    FForm.ActionsOpenGL->mUpdateSlides.store(1);
+    FForm.ActionsBrowser->UpdateButtons();
+    FForm.ActionsBrowser->UpdateBrowserAddedImage();
+    FForm.ActionsEffects->UpdateButtons();
+    board.TimeLineOnSelect(false);
+    FForm.ActionsTransitions->UpdateButtons();
     FForm.ActionsMusic->UpdateListBoxs();
     FForm.ActionsMusic->UpdateComponents(false);
-    FForm.TimeLine->update();
+    FForm.ActionsOpenGL->mUpdateSlides.store(1);
+    // The generated slides are all modified: their cells get pictures now.
+    if (FForm.TimeLine->FrameList().Count() > 0)
+        FForm.ActionsProject->UpdatePreviewSlides(true);
+    FForm.TimeLine->UnlockPaint();
+    FForm.TimeLine->InvalidateComponent(false);
 }
 
 TBitmap32 TMainShowTemplatesHost::PreviewOfSlide(int Index) {

@@ -2,16 +2,33 @@
 
 #include "editor/MainForm.h"
 #include "editor/storyboard/CommandGuards.h"
-#include "core/AppLog.h"
+#include "timeline/TimeLine.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QTabWidget>
 
 namespace {
 
-// An event the strip reports and the window does not act on yet: the log shows it was reached.
-void notBuiltYet(const char *event) { AppLog().LogW(std::string("not built yet: ") + event); }
+constexpr int kTransitionsPage = 2, kMusicPage = 3;
+
+// The slide editor for a slide cell; the transitions page for a transition.
+void editCell(TMainForm &Form, TTimeLine &Strip, bool AudioPage) {
+    if (Strip.EffectIndex() == -1)
+        Form.PanelPlayerDblClick(AudioPage);
+    else
+        Form.PageControl->setCurrentIndex(kTransitionsPage);
+}
 
 } // namespace
 
-void TMainStripOwner::OnSelectFrame(TFrame *) { Form.ActionsStoryBoard->TimeLineOnSelect(false); }
+void TMainStripOwner::OnSelectFrame(TFrame *) {
+    Form.ActionsBrowser->UpdateButtons();
+    Form.ActionsEffects->UpdateButtons();
+    Form.ActionsStoryBoard->TimeLineOnSelect(false);
+    Form.ActionsTransitions->UpdateButtons();
+}
 
 void TMainStripOwner::OnChangeFrame(TTimeLine &, int) {
     Form.ActionsMusic->PlayPauseMusic(true, true);
@@ -23,19 +40,27 @@ void TMainStripOwner::OnChangeFrame(TTimeLine &, int) {
 }
 
 void TMainStripOwner::OnMoveFrames(TTimeLine &, int, bool Inside) {
-    if (Inside)
+    if (Inside) {
         Form.ActionsStoryBoard->TimeLineOnMoving();
+        return;
+    }
+    // Slides dragged onto the page control are deleted.
+    const QPoint pages = Form.PageControl->mapFromGlobal(QCursor::pos());
+    if (Form.PageControl->rect().contains(pages))
+        Form.ActionsStoryBoard->DeleteSelected(false);
 }
 
-void TMainStripOwner::OnDblClickFrame(TTimeLine &, int) { notBuiltYet("OnDblClickFrame"); }
+void TMainStripOwner::OnDblClickFrame(TTimeLine &Strip, int) { editCell(Form, Strip, false); }
 
-void TMainStripOwner::OnDblClickHintFrame(TTimeLine &) { notBuiltYet("OnDblClickHintFrame"); }
+void TMainStripOwner::OnDblClickHintFrame(TTimeLine &) { Form.Action("ItemAddPhotos1")->trigger(); }
 
-void TMainStripOwner::OnStarClick(TTimeLine &, int) { notBuiltYet("OnStarClick"); }
+void TMainStripOwner::OnStarClick(TTimeLine &Strip, int) { editCell(Form, Strip, false); }
 
-void TMainStripOwner::OnTextClick(TTimeLine &, int) { notBuiltYet("OnTextClick"); }
+void TMainStripOwner::OnTextClick(TTimeLine &Strip, int) { editCell(Form, Strip, true); }
 
-void TMainStripOwner::OnTracksDblClick(TTimeLine &) { notBuiltYet("OnTracksDblClick"); }
+void TMainStripOwner::OnTracksDblClick(TTimeLine &) {
+    Form.PageControl->setCurrentIndex(kMusicPage);
+}
 
 void TMainStripOwner::OnBeginChangeTime(TTimeLine &) {
     Form.ActionsStoryBoard->TimeLineMoveTimeBegin();
@@ -51,7 +76,4 @@ const TBitmap32 *TMainStripOwner::OnGetTransitionBitmap32(int Group, int Index) 
     return Form.ActionsTransitions->TimeLineGetTransitionBitmap32(Group, Index);
 }
 
-QMenu *TMainStripOwner::PopupMenu(TTimeLine &) {
-    notBuiltYet("PopupMenu");
-    return nullptr;
-}
+QMenu *TMainStripOwner::PopupMenu(TTimeLine &) { return Form.PopupStrip; }

@@ -1,12 +1,10 @@
 #pragma once
 // The main window's side of the show strip: what a click, a drag or a double click on the strip
-// does to the show. Events the window does not handle yet say so in the program log.
+// does to the show.
 //
 // User-interface thread only.
 
 #include "timeline/StripOwner.h"
-
-#include <string>
 
 class TMainForm;
 

@@ -32,37 +32,7 @@
 namespace {
 
 // Actions, buttons, strip events and menu-state keys not wired yet, by the work that wires them.
-const wiring::TNotWiredYet NotWiredYet[] = {
-    // Strip events and the strip's pop-up.
-    {"OnDblClickFrame", "the show strip"},
-    {"OnDblClickHintFrame", "the show strip"},
-    {"OnStarClick", "the show strip"},
-    {"OnTextClick", "the show strip"},
-    {"OnTracksDblClick", "the show strip"},
-    {"PopupMenu", "the show strip"},
-    // Slide-menu submenus that have no items yet.
-    {"ItemTimeLength1", "the show strip"},
-    {"ItemTransitionLength1", "the show strip"},
-    // Menu states of the strip's pop-up, whose items do not exist yet.
-    {"ItemMoveSlides3", "the show strip"},
-    {"ItemMoveSlides4", "the show strip"},
-    {"ItemTimeLength2", "the show strip"},
-    {"ItemTransitionLength2", "the show strip"},
-    {"ItemSlideTimeVideo2", "the show strip"},
-    {"ItemMusicVolume2", "the show strip"},
-    {"ItemClearAnimation", "the show strip"},
-    {"ItemEditSlide2", "the show strip"},
-    {"ItemFullscreen3", "the show strip"},
-    {"ItemFit2", "the show strip"},
-    {"ItemStretch2", "the show strip"},
-    {"ItemRandomMove2", "the show strip"},
-    {"ItemEditMenu2", "the show strip"},
-    {"ItemClearTransition", "the show strip"},
-    {"ItemDissolveTransition", "the show strip"},
-    {"ItemAnimationMode", "the show strip"},
-    // The effects page's button.
-    {"Сбросить анимацию", "the show strip"},
-};
+const std::vector<wiring::TNotWiredYet> NotWiredYet;
 
 class MainWindowWiringTest : public testing::Test {
 protected:
@@ -90,6 +60,8 @@ protected:
             if (const auto at = entry.find(mark); at != std::string::npos)
                 notBuilt.insert(entry.substr(at + mark.size()));
         });
+        // The double click on the empty cell asks for photos: none are chosen here.
+        form->AskOpenFiles = [](const std::string &) { return std::vector<std::string>{}; };
         TTimeLine &strip = *form->TimeLine;
         TStripOwner &owner = strip.Owner();
         owner.OnSelectFrame(nullptr);

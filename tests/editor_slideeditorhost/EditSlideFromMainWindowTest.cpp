@@ -39,6 +39,9 @@ protected:
         form->resize(1104, 700);
         form->showNormal();
         ASSERT_TRUE(QTest::qWaitFor([&] { return form->PanelMain->isEnabled(); }, 10000));
+        // The editor opens on a slide of the show, never on an empty show's placeholder.
+        form->ActionsStoryBoard->InsertEmptySlide(0);
+        form->ActionsProject->IsModified = false;
     }
     void TearDown() override { form.reset(); }
 

@@ -1,0 +1,83 @@
+// Pictures of the real main window with a wizard show, for a look by eye: the story board and the
+// time line, a selected cell, the strip's pop-up open, the inline length editor and the player's
+// button bar in both looks.
+
+#include "tests/editor/strip/StripWindowFixture.h"
+
+#include <QDir>
+#include <QMenu>
+#include <QPainter>
+#include <QToolButton>
+
+#include "widgets/PanelEngine3D.h"
+#include "widgets/WzSpinEdit.h"
+#include "widgets/skins/ActionsSkins.h"
+
+namespace {
+
+// The window as the user sees it: the player's frame where its panel is, an open pop-up on top.
+void saveWindowPicture(TMainForm &form, const QString &name, QWidget *popup = nullptr) {
+    QImage picture = form.grab().toImage();
+    QPainter painter(&picture);
+    if (form.PanelPlayer->isVisible()) {
+        const TBitmap32 frame = form.ActionsOpenGL->GrabFrame();
+        if (frame.Width() > 0)
+            painter.drawImage(
+                QRect(form.PanelPlayer->mapTo(&form, QPoint(0, 0)), form.PanelPlayer->size()),
+                frame.ToQImage());
+    }
+    if (popup)
+        painter.drawImage(form.mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))),
+                          popup->grab().toImage());
+    painter.end();
+    QDir().mkpath("gallery");
+    EXPECT_TRUE(picture.save("gallery/strip-gallery-" + name + ".png"));
+}
+
+TEST_F(StripWindowTest, GalleryOfTheStrip) {
+    TMainForm &window = started();
+    makeWizardShow();
+    ASSERT_GT(window.TimeLine->FrameList().Count(), 2);
+    window.ActionsOpenGL->RenderThread->renderOneFrameAndWait();
+    QTest::qWait(500);
+    window.ActionsOpenGL->RenderThread->renderOneFrameAndWait();
+    saveWindowPicture(window, "storyboard");
+
+    window.TimeLine->SelectFrame(2, true, true);
+    window.TimeLine->repaint();
+    saveWindowPicture(window, "selected-cell");
+
+    window.UpdateStripPopup();
+    const TFrameImageInfo *place = nullptr;
+    for (const TFrameImageInfo &info : window.TimeLine->CurrentFrames)
+        if (info.Index == 2)
+            place = &info;
+    ASSERT_NE(place, nullptr);
+    window.PopupStrip->popup(window.TimeLine->mapToGlobal(place->FrameRect.center()));
+    QTest::qWaitFor([&] { return window.PopupStrip->isVisible(); });
+    saveWindowPicture(window, "popup", window.PopupStrip);
+    window.PopupStrip->close();
+
+    QTest::mouseClick(window.TimeLine, Qt::LeftButton, {}, place->FrameTimeRect.center());
+    EXPECT_TRUE(window.TimeLine->Editor()->isVisible());
+    saveWindowPicture(window, "inline-editor");
+    window.TimeLine->HideDurationEditor(true);
+
+    window.ButtonModeTimeLine->click();
+    window.TimeLine->repaint();
+    saveWindowPicture(window, "timeline");
+    window.ButtonModeStoryboard->click();
+
+    for (int skin : {1, 2}) {
+        window.ActionsSkins->SelectSkin(skin, &window);
+        QCoreApplication::processEvents();
+        QDir().mkpath("gallery");
+        EXPECT_TRUE(window.PanelPlayerBottom->grab().save(
+            QString("gallery/strip-gallery-player-bar-%1.png").arg(skin)));
+    }
+    for (const char *name :
+         {"storyboard", "selected-cell", "popup", "inline-editor", "timeline", "player-bar-1"})
+        EXPECT_TRUE(QFile::exists(QString("gallery/strip-gallery-%1.png").arg(name)));
+}
+
+} // namespace

@@ -1,0 +1,161 @@
+#pragma once
+// The real main window with the shipped show and collage templates in a private application-data
+// folder, six photos of distinct colours and a short tone for music. The user's dialogs are
+// scripted: progress windows run as in the program, other windows go to `execDialog`.
+
+#include "editor/MainForm.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QImage>
+#include <QListWidget>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "core/AppDataManager.h"
+#include "editor/EditorStartup.h"
+#include "editor/FrameStart.h"
+#include "editor/templates/FormWizard.h"
+#include "engine/show/SlideContainer.h"
+#include "platform/bitmap32/Bitmap32.h"
+#include "tests/platform/settings/TempSettingsFile.h"
+#include "tests/support/ScriptedUserDialogs.h"
+#include "tests/support/WidgetTestApp.h"
+#include "timeline/TimeLine.h"
+#include "widgets/CommonDialogs.h"
+
+// The photos' colours: far from grey and from each other, so a frame tells which one it shows.
+inline const QColor PhotoColours[] = {QColor(220, 30, 30),  QColor(30, 200, 40),
+                                      QColor(30, 60, 220),  QColor(230, 210, 20),
+                                      QColor(200, 30, 200), QColor(20, 200, 210)};
+
+class StripWindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        WidgetTestApp(Platform::XServer);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        // What the program's start runs before its window: fonts, layer kinds, picture keys.
+        static const bool unitsStarted = (RunUnitStartup(), true);
+        (void)unitsStarted;
+        TMainForm::UseNativePlayerWindow = QGuiApplication::platformName() == "xcb";
+        root = std::filesystem::path(settings.Folder.path().toStdString());
+        setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
+        AppDataManager =
+            std::make_unique<TAppDataManager>("KalvarisPRO", (root / "app").string() + "/");
+        for (const char *kind : {"Shows", "Collages"}) {
+            const std::string target = AppDataManager->AppDirectory + "Templates/" + kind;
+            std::filesystem::create_directories(target);
+            std::filesystem::copy(std::string(KALVARIS_BIN_DIR) + "/resources/Templates/" + kind,
+                                  target, std::filesystem::copy_options::recursive);
+        }
+        for (int i = 0; i < 6; ++i) {
+            photos.push_back((root / ("photo" + std::to_string(i) + ".jpg")).string());
+            QImage image(320, 240, QImage::Format_RGB32);
+            image.fill(PhotoColours[i]);
+            EXPECT_TRUE(image.save(QString::fromStdString(photos.back()), nullptr, 95));
+        }
+        music = makeTone(12);
+        dialogs.OnExec = [this](QDialog &dialog) {
+            if (execDialog) {
+                const int answer = execDialog(dialog);
+                if (answer >= 0)
+                    return answer;
+            }
+            if (dynamic_cast<TFormProgress *>(&dialog))
+                return dialog.exec();
+            return 0;
+        };
+    }
+    void TearDown() override {
+        if (form) {
+            form->ActionsProject->IsModified = false;
+            form->ActionsProject->DeleteBackupProject();
+        }
+        form.reset();
+        AppDataManager.reset();
+    }
+
+    // The window through its start-up chain, the start page put away.
+    TMainForm &started() {
+        form = std::make_unique<TMainForm>(QStringList{}, nullptr, &dialogs);
+        form->ActionsProject->DeleteBackupProject();
+        form->resize(1104, 700);
+        form->showNormal();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form->PanelMain->isEnabled(); }, 10000));
+        form->FrameStart->HideFrame();
+        QCoreApplication::processEvents();
+        form->ActionsOpenGL->FormOnResize();
+        return *form;
+    }
+
+    // The slideshow wizard driven as a user does: the first universal template, the photos and
+    // the music, then "Готово".
+    void makeWizardShow() {
+        execDialog = [this](QDialog &dialog) {
+            auto *wizard = dynamic_cast<TFormWizard *>(&dialog);
+            if (!wizard)
+                return -1;
+            // The wizard lists its categories once it shows.
+            QTimer::singleShot(0, wizard, [this, wizard] {
+                QTest::qWaitFor([wizard] { return wizard->ListBoxFolders->count() > 0; }, 5000);
+                for (int row = 0; row < wizard->ListBoxFolders->count(); ++row)
+                    if (wizard->ListBoxFolders->item(row)->text() == "Универсальные")
+                        wizard->ListBoxFolders->setCurrentRow(row);
+                wizard->Next();
+                wizard->AddPhotoFiles(photos);
+                wizard->Next();
+                wizard->AddMusicFiles({music});
+                wizard->Next();
+            });
+            return wizard->exec();
+        };
+        form->Action("ItemWizard")->trigger();
+        execDialog = nullptr;
+    }
+
+    std::string makeTone(double seconds) {
+        const std::string file = (root / "tone.wav").string();
+        const int rate = 22050;
+        const auto frames = static_cast<uint32_t>(seconds * rate);
+        std::ofstream out(file, std::ios::binary);
+        auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char *>(&v), 4); };
+        auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char *>(&v), 2); };
+        out.write("RIFF", 4);
+        u32(36 + frames * 2);
+        out.write("WAVEfmt ", 8);
+        u32(16);
+        u16(1);
+        u16(1);
+        u32(rate);
+        u32(rate * 2);
+        u16(2);
+        u16(16);
+        out.write("data", 4);
+        u32(frames * 2);
+        for (uint32_t i = 0; i < frames; ++i)
+            u16(static_cast<uint16_t>(
+                static_cast<int16_t>(6000 * std::sin(2 * M_PI * 440.0 * i / rate))));
+        return file;
+    }
+
+    TempSettingsFile settings;
+    std::filesystem::path root;
+    std::vector<std::string> photos;
+    std::string music;
+    TScriptedUserDialogs dialogs;
+    // Modal windows other than progress windows; a negative answer leaves them to the default.
+    std::function<int(QDialog &)> execDialog;
+    std::unique_ptr<TMainForm> form;
+};

@@ -1,0 +1,108 @@
+// Shows made from templates in the real window draw the user's photos: the slideshow wizard's
+// show and a pasted collage, read back from the player and from the strip's cells.
+
+#include "tests/editor/strip/StripWindowFixture.h"
+
+#include <QAbstractButton>
+
+#include "editor/templates/ActionsTitles.h"
+#include "editor/templates/AfterPasteDialogs.h"
+#include "engine/show/Slide.h"
+#include "widgets/PositionControls.h"
+#include "widgets/ThumbnailView.h"
+
+namespace {
+
+// How many pixels of a picture are near one of the photos' colours.
+int photoPixels(const TBitmap32 &picture) {
+    int count = 0;
+    for (int y = 0; y < picture.Height(); y += 2)
+        for (int x = 0; x < picture.Width(); x += 2) {
+            const TColor32 c = picture.Pixel(x, y);
+            const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+            for (const QColor &photo : PhotoColours)
+                if (std::abs(r - photo.red()) < 40 && std::abs(g - photo.green()) < 40 &&
+                    std::abs(b - photo.blue()) < 40) {
+                    ++count;
+                    break;
+                }
+        }
+    return count;
+}
+
+int sampledPixels(const TBitmap32 &picture) {
+    return ((picture.Width() + 1) / 2) * ((picture.Height() + 1) / 2);
+}
+
+// The player's frame at the middle of slide Index, once its pictures have loaded.
+TBitmap32 frameOfSlide(TMainForm &form, int Index) {
+    TSlide *slide = SlideContainer->GetItems(Index);
+    const double middle = slide->mBeginTime + slide->mTimeLength / 2;
+    TActionsOpenGL &gl = *form.ActionsOpenGL;
+    form.TrackBar->SetPosition(
+        static_cast<int64_t>(middle / std::max(gl.mAllTime, 0.001) * TActionsOpenGL::BarMax));
+    gl.ChangeTrackBar(false);
+    TBitmap32 frame;
+    // Pictures decode on the load thread: the frame is drawn once they are in.
+    QTest::qWaitFor(
+        [&] {
+            gl.RenderThread->renderOneFrameAndWait();
+            frame = gl.GrabFrame();
+            return frame.Width() > 0 && photoPixels(frame) > sampledPixels(frame) / 20;
+        },
+        10000);
+    return frame;
+}
+
+// Off until template shows draw their photos in the player.
+TEST_F(StripWindowTest, DISABLED_WizardShowDrawsThePhotosInThePlayerAndInEveryCell) {
+    TMainForm &window = started();
+    makeWizardShow();
+    ASSERT_GT(SlideContainer->Count(), 2);
+    ASSERT_EQ(window.TimeLine->FrameList().Count(), SlideContainer->Count());
+    EXPECT_EQ(window.TimeLine->TrackList().Count(), 1) << "the music came along";
+
+    // The first template slide is a title; the next one holds photos.
+    const TBitmap32 frame = frameOfSlide(window, 1);
+    ASSERT_GT(frame.Width(), 0);
+    EXPECT_GT(photoPixels(frame), sampledPixels(frame) / 20)
+        << "the photo slide shows the user's photos, not the grey placeholder";
+    for (int i = 0; i < window.TimeLine->FrameList().Count(); ++i) {
+        const TBitmap32 *cell = window.TimeLine->FrameList().GetItem(i)->PreviewData;
+        ASSERT_NE(cell, nullptr) << "cell " << i << " has a picture";
+        EXPECT_FALSE(cell->Empty()) << "cell " << i;
+    }
+    const TBitmap32 *photoCell = window.TimeLine->FrameList().GetItem(1)->PreviewData;
+    EXPECT_GT(photoPixels(*photoCell), sampledPixels(*photoCell) / 20);
+}
+
+// Off until template shows draw their photos in the player.
+TEST_F(StripWindowTest, DISABLED_PastedCollageDrawsItsPhotos) {
+    TMainForm &window = started();
+    const TTemplateViews &views = window.ActionsTitles->Views();
+    TThumbnailView *collages = views.BrowserCollages;
+    window.ActionsTitles->ShowCollages(views.ButtonAllCollages);
+    int travel = -1;
+    for (int i = 0; i < collages->Count(); ++i)
+        if (collages->Caption(i) == "Travel_1")
+            travel = i;
+    ASSERT_GE(travel, 0);
+    collages->SetSelectedIndex(travel);
+    execDialog = [this](QDialog &dialog) {
+        auto *after = dynamic_cast<TFormAfterCollage *>(&dialog);
+        if (!after)
+            return -1;
+        after->AddFiles({photos.begin(), photos.begin() + 4}, TFormAfterCollage::skPhoto);
+        return int(QDialog::Accepted);
+    };
+    views.ButtonCollageAdd->click();
+    ASSERT_EQ(window.TimeLine->FrameList().Count(), 1);
+    const TBitmap32 frame = frameOfSlide(window, SlideContainer->Count() - 1);
+    ASSERT_GT(frame.Width(), 0);
+    EXPECT_GT(photoPixels(frame), sampledPixels(frame) / 20);
+    const TBitmap32 *cell = window.TimeLine->FrameList().GetItem(0)->PreviewData;
+    ASSERT_NE(cell, nullptr);
+    EXPECT_GT(photoPixels(*cell), sampledPixels(*cell) / 20);
+}
+
+} // namespace
