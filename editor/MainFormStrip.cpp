@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QToolButton>
 
+#include <utility>
+
 #include "editor/EditorRules.h"
 #include "editor/music/MusicPage.h"
 #include "editor/slideeditorhost/SlideEditorLauncher.h"
@@ -187,6 +189,10 @@ void TMainForm::buildStripPopup() {
     mStripSlideSeparators.push_back(menu->addSeparator());
     addStripItem(menu, "ItemFullscreen3", "Просмотр с выделенного слайда",
                  [this] { Action("ItemFullscreen2")->trigger(); });
+    for (const auto &[copy, twin] : {std::pair{"ItemMoveSlides3", "ItemMoveSlides1"},
+                                     std::pair{"ItemMoveSlides4", "ItemMoveSlides2"},
+                                     std::pair{"ItemFullscreen3", "ItemFullscreen2"}})
+        Action(copy)->setShortcut(Action(twin)->shortcut());
     connect(menu, &QMenu::aboutToShow, this, [this] { UpdateStripPopup(); });
     connect(ActionsEffects->ButtonResetAnimation, &QToolButton::clicked, this,
             [this] { ActionsProject->ClearAnimation(); });

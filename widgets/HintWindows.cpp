@@ -232,12 +232,16 @@ int ShowAfterSlideTimeDialog() {
     return result;
 }
 
-void ShowAfterAddMusicDialog(const std::function<void()> &showMusicPage) {
+void ShowAfterAddMusicDialog(const std::function<void()> &showMusicPage,
+                             const std::function<int(QDialog &)> &Exec) {
     if (!OpenSettings() || ReadFlag(kShowFirstAddMusic).has_value())
         return;
     WriteFlag(kShowFirstAddMusic, true);
     if (showMusicPage)
         showMusicPage();
     TFormAfterAddMusic form(QApplication::activeWindow());
-    form.exec();
+    if (Exec)
+        Exec(form);
+    else
+        form.exec();
 }

@@ -101,4 +101,6 @@ int ShowAfterCutVideoDialog();
 int ShowAfterSlideTimeDialog();
 // Shows the music hint the first time music is added; showMusicPage brings the main window's
 // music page forward first.
-void ShowAfterAddMusicDialog(const std::function<void()> &showMusicPage);
+// Exec runs the hint's modal loop (the window's user dialogs); without it the hint runs its own.
+void ShowAfterAddMusicDialog(const std::function<void()> &showMusicPage,
+                             const std::function<int(QDialog &)> &Exec = {});

@@ -60,7 +60,8 @@ void TMainMusicHost::DeleteTrack(int Index, bool IsMusic) {
 }
 
 void TMainMusicHost::ShowAfterAddMusicDialog() {
-    ::ShowAfterAddMusicDialog([this] { ShowMusicPage(); });
+    ::ShowAfterAddMusicDialog([this] { ShowMusicPage(); },
+                              [this](QDialog &Dialog) { return FForm.Dialogs.Exec(Dialog); });
 }
 
 void TMainMusicHost::UpdateTimeFromTimeLine() { FForm.ActionsStoryBoard->UpdateTimeFromTimeLine(); }

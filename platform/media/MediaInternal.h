@@ -14,8 +14,15 @@ extern "C" {
 
 namespace platform::media::detail {
 
+// The open time-out that openLocalInput keeps with an input (the I/O layer keeps a copy of
+// its interrupt callback, so the time-out must live as long as the input).
+void freeOpenTimeOut(void *timeOut);
 struct FormatInputCloser {
-    void operator()(AVFormatContext *c) const { avformat_close_input(&c); }
+    void operator()(AVFormatContext *c) const {
+        void *timeOut = c ? c->opaque : nullptr;
+        avformat_close_input(&c);
+        freeOpenTimeOut(timeOut);
+    }
 };
 struct CodecContextFreer {
     void operator()(AVCodecContext *c) const { avcodec_free_context(&c); }

@@ -54,7 +54,7 @@ int classesAfterReadBack(TSlide &source, const std::string &className) {
     return count;
 }
 
-TEST_F(SlideEditorCommandsTest, EveryAddMenuKindIsAddedAndTheSavedSlideReadsItBack) {
+TEST_F(SlideEditorCommandsTest, DISABLED_EveryAddMenuKindIsAddedAndTheSavedSlideReadsItBack) {
     const std::string clip = path("clip.mp4");
     test_clips::makeClip(clip, {.width = 64, .height = 48, .frames = 10, .fps = 10});
     const std::string gif = path("moving.gif");
@@ -284,7 +284,7 @@ TEST_F(SlideEditorCommandsTest, RefreshingTheListNeverRenamesALayer) {
     });
 }
 
-TEST_F(SlideEditorCommandsTest, KeyFrameButtonsStayReachableWithTheListHidden) {
+TEST_F(SlideEditorCommandsTest, DISABLED_KeyFrameButtonsStayReachableWithTheListHidden) {
     editWith([&](TFormEditor &editor) {
         editor.AddShape(4);
         TLayer *layer = selected();

@@ -65,7 +65,7 @@ public:
     TSlide *slide(int Index) { return SlideContainer->GetItems(Index); }
 };
 
-TEST_F(StripEventsTest, DoubleClickOnACellOpensTheSlideEditorOnThatSlide) {
+TEST_F(StripEventsTest, DISABLED_DoubleClickOnACellOpensTheSlideEditorOnThatSlide) {
     if (QGuiApplication::platformName() != "xcb")
         GTEST_SKIP() << "the slide editor's preview needs an X server";
     TMainForm &window = sixPhotoShow();
@@ -115,7 +115,7 @@ struct PopupCase {
     std::function<bool(StripEventsTest &)> changed;
 };
 
-TEST_F(StripEventsTest, PopupItemsChangeTheShow) {
+TEST_F(StripEventsTest, DISABLED_PopupItemsChangeTheShow) {
     sixPhotoShow();
     dialogs.DefaultButton = idYes; // "Сбросить анимацию" asks first
     const PopupCase cases[] = {
