@@ -147,6 +147,19 @@ TEST_F(CommandsTest, EachCommandChangesTheShowAsItSays) {
     startWithShow();
     if (HasFatalFailure())
         return;
+    // Every photo where the placement routine puts a photo of its size.
+    auto everyPhotoPlacedAs = [&](auto place) {
+        for (int i = 0; i < 6; ++i) {
+            TZelLayerImage *photo = photoOf(form->TimeLine->FrameList().GetItem(i)->DataPointer);
+            ASSERT_NE(photo, nullptr) << i;
+            TZelLayerImage expected;
+            expected.mWidth = photo->mWidth;
+            expected.mHeight = photo->mHeight;
+            place(0, &expected, 1);
+            EXPECT_FLOAT_EQ(photo->mKeyFrames.GetItems(0)->NewPosition.Left,
+                            expected.mKeyFrames.GetItems(0)->NewPosition.Left);
+        }
+    };
     struct Case {
         const char *name;
         std::function<void()> act;
@@ -178,33 +191,13 @@ TEST_F(CommandsTest, EachCommandChangesTheShowAsItSays) {
         {"Заполнить весь экран of the placement menu fills every photo",
          [&] { popup("PopupPhotoPlacement")->actions().at(0)->trigger(); },
          [&] {
-             for (int i = 0; i < 6; ++i) {
-                 TZelLayerImage *photo =
-                     photoOf(form->TimeLine->FrameList().GetItem(i)->DataPointer);
-                 ASSERT_NE(photo, nullptr) << i;
-                 TZelLayerImage expected;
-                 expected.mWidth = photo->mWidth;
-                 expected.mHeight = photo->mHeight;
-                 FillLayerToScreen(0, &expected, 1);
-                 EXPECT_FLOAT_EQ(photo->mKeyFrames.GetItems(0)->NewPosition.Left,
-                                 expected.mKeyFrames.GetItems(0)->NewPosition.Left);
-             }
+             everyPhotoPlacedAs(FillLayerToScreen);
              EXPECT_EQ(form->ActionsProject->HistoryManager->Count(), 1);
          }},
         {"Уместить по центру of the placement menu fits every photo",
          [&] { popup("PopupPhotoPlacement")->actions().at(1)->trigger(); },
          [&] {
-             for (int i = 0; i < 6; ++i) {
-                 TZelLayerImage *photo =
-                     photoOf(form->TimeLine->FrameList().GetItem(i)->DataPointer);
-                 ASSERT_NE(photo, nullptr) << i;
-                 TZelLayerImage expected;
-                 expected.mWidth = photo->mWidth;
-                 expected.mHeight = photo->mHeight;
-                 FitLayerToScreen(0, &expected, 1);
-                 EXPECT_FLOAT_EQ(photo->mKeyFrames.GetItems(0)->NewPosition.Left,
-                                 expected.mKeyFrames.GetItems(0)->NewPosition.Left);
-             }
+             everyPhotoPlacedAs(FitLayerToScreen);
          }},
     };
     for (const Case &c : cases) {
