@@ -122,7 +122,9 @@ void placeOnScreen(int gpu, TLayer *layer, double scale, bool fill) {
     if (!layer || layer->mWidth == 0 || layer->mHeight == 0)
         return;
     const TShowRenderer *screen = renderer(GlobalShow(), gpu);
-    if (!screen)
+    // A screen not sized yet has no rectangle to fit into: a zero one would shrink the layer to
+    // nothing once it is drawn.
+    if (!screen || screen->screenWidth() <= 0 || screen->screenHeight() <= 0)
         return;
     const TFloatRect bounds{0, 0, float(screen->screenWidth()), float(screen->screenHeight())};
     const int pw = int(layer->mWidth), ph = int(layer->mHeight);

@@ -191,6 +191,8 @@ int main(int argc, char **argv) {
         cache.Init(true);
     RegisterEngineLayerKinds();
     SlideContainer = std::make_unique<TSlideContainer>();
+    // The placeholders are fitted to the screen: it needs a size.
+    SlideContainer->resize(0, 0, 0, 1280, 720, 1280, 720);
 
     TBitmap32 gray = photoPlaceholder();
     save(gray, root / "Resources/gray_image_kalvaris_pro.jpg");

@@ -19,15 +19,15 @@ namespace {
 // A screen of 640 x 480 pixels whose box runs from (-4, -3) to (4, 3), without GL.
 class FixedScreen : public TShowRenderer {
 public:
-    FixedScreen() {
+    FixedScreen(int Width = 640, int Height = 480) : mWidth(Width), mHeight(Height) {
         mBox.min = {-4, -3};
         mBox.max = {4, 3};
     }
     void AddRef() override {}
     void Release() override {}
     void setViewport(int, int, int, int) override {}
-    int screenWidth() const override { return 640; }
-    int screenHeight() const override { return 480; }
+    int screenWidth() const override { return mWidth; }
+    int screenHeight() const override { return mHeight; }
     void setRamkaBox(const TAABB2 &) override {}
     const TAABB2 &ramkaBox() const override { return mBox; }
     void resizeScene() override {}
@@ -39,6 +39,7 @@ public:
     void loadGradientMask(TSlide &, const std::string &) override {}
 
 private:
+    int mWidth, mHeight;
     TAABB2 mBox;
 };
 
@@ -246,6 +247,21 @@ TEST_F(LayerRoutinesTest, PlacementGoesToTheCurrentKeyFrameAndSkipsEmptyPictures
     EXPECT_FALSE(empty.mKeyFrames.GetItems(0)->IsFoundNewPosition);
     SetKeyFrameNewPosition(0, &empty, {64, 48, 320, 240}, 0);
     expectRect(empty.mKeyFrames.GetItems(0)->NewPosition, {0.1f, 0.1f, 0.5f, 0.5f});
+}
+
+// A placement made before the screen has a size would be an empty rectangle, which shrinks the
+// picture to nothing when the slide is drawn; the layer keeps its own placement instead.
+TEST_F(LayerRoutinesTest, PlacementWaitsForAScreenWithASize) {
+    for (const auto &[w, h] : {std::pair{0, 0}, std::pair{640, 0}, std::pair{0, 480}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        show->mSlideAnimation[0] = std::make_unique<FixedScreen>(w, h);
+        for (int mode : {int(fpmFit), int(fmpStretch), int(fmpStretchOnlyHorz)}) {
+            TZelLayerImage layer;
+            layer.mWidth = 80, layer.mHeight = 60;
+            PlaceLayerByFitMode(0, &layer, mode, 0.6);
+            EXPECT_FALSE(layer.mKeyFrames.GetItems(0)->IsFoundNewPosition) << "mode " << mode;
+        }
+    }
 }
 
 TEST_F(LayerRoutinesTest, PicturesAreAddedOnlyWhenTheyDecode) {

@@ -54,8 +54,7 @@ TBitmap32 frameOfSlide(TMainForm &form, int Index) {
     return frame;
 }
 
-// Off until template shows draw their photos in the player.
-TEST_F(StripWindowTest, DISABLED_WizardShowDrawsThePhotosInThePlayerAndInEveryCell) {
+TEST_F(StripWindowTest, WizardShowDrawsThePhotosInThePlayerAndInEveryCell) {
     TMainForm &window = started();
     makeWizardShow();
     ASSERT_GT(SlideContainer->Count(), 2);
@@ -76,15 +75,14 @@ TEST_F(StripWindowTest, DISABLED_WizardShowDrawsThePhotosInThePlayerAndInEveryCe
     EXPECT_GT(photoPixels(*photoCell), sampledPixels(*photoCell) / 20);
 }
 
-// Off until template shows draw their photos in the player.
-TEST_F(StripWindowTest, DISABLED_PastedCollageDrawsItsPhotos) {
+TEST_F(StripWindowTest, PastedCollageDrawsItsPhotos) {
     TMainForm &window = started();
     const TTemplateViews &views = window.ActionsTitles->Views();
     TThumbnailView *collages = views.BrowserCollages;
     window.ActionsTitles->ShowCollages(views.ButtonAllCollages);
     int travel = -1;
     for (int i = 0; i < collages->Count(); ++i)
-        if (collages->Caption(i) == "Travel_1")
+        if (collages->Caption(i) == "Путешествие_1")
             travel = i;
     ASSERT_GE(travel, 0);
     collages->SetSelectedIndex(travel);
