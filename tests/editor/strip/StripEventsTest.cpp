@@ -45,11 +45,14 @@ public:
         form->TimeLine->SelectFrame(Index, true, true);
         paintStrip();
     }
-    // The pop-up item of that name (searched in its submenus too).
-    QAction *popupItem(const QString &caption) {
+    // The pop-up item of that name (searched in its submenus too); with Shown, only among the
+    // items a user sees, as the slide and transition length menus share their captions.
+    QAction *popupItem(const QString &caption, bool Shown = false) {
         form->UpdateStripPopup();
         std::function<QAction *(QMenu *)> find = [&](QMenu *menu) -> QAction * {
             for (QAction *a : menu->actions()) {
+                if (Shown && !a->isVisible())
+                    continue;
                 if (a->text() == caption)
                     return a;
                 if (a->menu())
@@ -65,7 +68,7 @@ public:
     TSlide *slide(int Index) { return SlideContainer->GetItems(Index); }
 };
 
-TEST_F(StripEventsTest, DISABLED_DoubleClickOnACellOpensTheSlideEditorOnThatSlide) {
+TEST_F(StripEventsTest, DoubleClickOnACellOpensTheSlideEditorOnThatSlide) {
     if (QGuiApplication::platformName() != "xcb")
         GTEST_SKIP() << "the slide editor's preview needs an X server";
     TMainForm &window = sixPhotoShow();
@@ -76,7 +79,10 @@ TEST_F(StripEventsTest, DISABLED_DoubleClickOnACellOpensTheSlideEditorOnThatSlid
         editedSlide = SlideContainer->getCurrentNum();
         FormEditor->ButtonCancel->click();
     });
+    // As the window system delivers a double click: the first press and release, then the
+    // double click; Qt Test's own double click on a widget sends the last event alone.
     const QPoint centre = cellPlace(3).FrameRect.center();
+    QTest::mouseClick(window.TimeLine, Qt::LeftButton, {}, centre);
     QTest::mouseDClick(window.TimeLine, Qt::LeftButton, {}, centre);
     EXPECT_EQ(editedSlide, 3);
     EXPECT_EQ(FormEditor, nullptr);
@@ -115,7 +121,7 @@ struct PopupCase {
     std::function<bool(StripEventsTest &)> changed;
 };
 
-TEST_F(StripEventsTest, DISABLED_PopupItemsChangeTheShow) {
+TEST_F(StripEventsTest, PopupItemsChangeTheShow) {
     sixPhotoShow();
     dialogs.DefaultButton = idYes; // "Сбросить анимацию" asks first
     const PopupCase cases[] = {
@@ -142,9 +148,10 @@ TEST_F(StripEventsTest, DISABLED_PopupItemsChangeTheShow) {
         if (menu == "Эффект растворения" || menu == "Убрать эффект" || menu == "Отскакивание" ||
             (menu == "3 сек."))
             cells().GetItem(2)->SetSelectEffect(true);
-        QAction *item = popupItem(QString::fromUtf8(c.item));
+        QAction *item = popupItem(QString::fromUtf8(c.item), true);
         ASSERT_NE(item, nullptr);
         ASSERT_TRUE(item->isEnabled());
+        EXPECT_FALSE(c.changed(*this)) << "so already before the item";
         item->trigger();
         EXPECT_TRUE(c.changed(*this));
         form->Action("ItemUndo")->trigger();
