@@ -167,9 +167,16 @@ namespace {
 
 TBitmap32 Solid(int w, int h, QColor fill, QColor border = Qt::transparent, double radius = 0) {
     return Picture(w, h, [&](QPainter &p, int pw, int ph) {
-        p.setPen(border.alpha() > 0 ? QPen(border, 1) : QPen(Qt::NoPen));
         p.setBrush(fill);
-        p.drawRoundedRect(QRectF(0.5, 0.5, pw - 1, ph - 1), radius, radius);
+        if (border.alpha() > 0) {
+            p.setPen(QPen(border, 1));
+            p.drawRoundedRect(QRectF(0.5, 0.5, pw - 1, ph - 1), radius, radius);
+            return;
+        }
+        // Without a border the fill reaches every edge pixel: pieces put side by side meet
+        // without half-covered seams.
+        p.setPen(Qt::NoPen);
+        p.drawRoundedRect(QRectF(0, 0, pw, ph), radius, radius);
     });
 }
 

@@ -218,6 +218,29 @@ TEST_F(StripEventsTest, FitOnAllSlidesRefreshesEveryCellPicture) {
     }
 }
 
+// The panel under a cell's picture is one even colour from edge to edge, whether the selection
+// frame lies behind it or not: no see-through bands where its pieces meet.
+TEST_F(StripEventsTest, CellPanelsAreEvenOverTheSelectionFrame) {
+    TMainForm &window = sixPhotoShow();
+    selectCell(1);
+    const QImage strip = window.TimeLine->grab().toImage();
+    for (int cell : {0, 1}) {
+        SCOPED_TRACE(cell == 1 ? "selected cell" : "other cell");
+        const TFrameImageInfo &place = cellPlace(cell);
+        const int y = place.FrameIndexRect.top() + 1;
+        const QColor first = strip.pixelColor(place.FrameRect.left() + 1, y);
+        int uneven = 0;
+        for (int x = place.FrameRect.left() + 1; x < place.FrameRect.right(); ++x) {
+            const QColor c = strip.pixelColor(x, y);
+            if (std::abs(c.red() - first.red()) + std::abs(c.green() - first.green()) +
+                    std::abs(c.blue() - first.blue()) >
+                12)
+                ++uneven;
+        }
+        EXPECT_EQ(uneven, 0) << "row " << y << " from " << first.name().toStdString();
+    }
+}
+
 TEST_F(StripEventsTest, ModeButtonsShowTheShownModePressed) {
     TMainForm &window = sixPhotoShow();
     window.ButtonModeTimeLine->click();
