@@ -625,6 +625,25 @@ void TActionsProject::PreviewSlidesEvent(TFormProgress *Sender) {
         TimeLine->InvalidateComponent(false);
 }
 
+void TActionsProject::GetPreviewSlide(int Index, TBitmap32 &DstBitmap32) {
+    DstBitmap32 = TBitmap32();
+    if (!SlideContainer || !RenderThread || !SlideContainer->GetItems(Index))
+        return;
+    const double clock = MyTimers[kPlayerContext].Get();
+    if (Window)
+        Window->setUpdatesEnabled(false);
+    SlideContainer->updateSlideTime();
+    TBitmap32 picture;
+    takePreview(Index, picture);
+    if (!picture.Empty() && (picture.Width() > 700 || picture.Height() > 700))
+        ResizeBitmap32(&picture, 640, 640, true);
+    DstBitmap32 = std::move(picture);
+    MyTimers[kPlayerContext].SetTime(clock);
+    RenderThread->renderOneFrameAndWait();
+    if (Window)
+        Window->setUpdatesEnabled(true);
+}
+
 bool TActionsProject::UpdatePreviewSlides(bool ShowDialog) {
     Host.PausePlayer();
     if (RenderThread)

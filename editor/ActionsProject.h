@@ -143,6 +143,9 @@ public:
     // The previews of slides whose Modified flag is set, taken at their middle.
     bool UpdatePreviewSlides(bool ShowDialog);
     void PreviewSlidesEvent(TFormProgress *Sender);
+    // Slide Index as the player draws it at its middle, fitted into 640 x 640 when larger than
+    // 700 pixels: the cover of a show template. Empty when it cannot be rendered.
+    void GetPreviewSlide(int Index, TBitmap32 &DstBitmap32);
     void ClearAnimation();
     void ApplyDefaultAnimation(TSlide *Slide) const;
     void StartVideoEncoding(int Mode);

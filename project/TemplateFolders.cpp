@@ -174,7 +174,8 @@ TDocumentResult SaveShowTemplate(const std::string &Folder, const TBitmap32 *Cov
     std::error_code ec;
     if (Folder.empty() || !fs::is_directory(folder, ec))
         return failed("Не удалось создать папку шаблона.");
-    if (Cover && !Cover->Empty() && !SaveBitmap32ToFile(Cover, folder + "Preview.jpg", -1))
+    // The wizard lists a template by its cover: without one it would never be shown.
+    if (!Cover || Cover->Empty() || !SaveBitmap32ToFile(Cover, folder + "Preview.jpg", -1))
         return failed("Не удалось записать \"" + folder + "Preview.jpg\".");
     Options.TemplateMode = PhotosAsPlaceholders;
     Options.WithPreviews = false;

@@ -24,6 +24,7 @@
 namespace {
 
 constexpr unsigned kInformation = 0x40;
+constexpr const char *kNoCover = "Не удалось сделать обложку шаблона.";
 
 class TWaitCursor {
 public:
@@ -105,6 +106,9 @@ TDocumentResult TActionsShowTemplates::SaveToTemplate(const std::string &Path,
                                                       bool IsUserSlideShow) {
     if (!TemplateNameError(Name).empty() || !TemplateNameError(Path).empty())
         return {false, TemplateNameError(Name)};
+    // The wizard lists a template by its cover: without one it would be saved but never shown.
+    if (!Bitmap32 || Bitmap32->Empty())
+        return {false, kNoCover};
     // Never the application-data folder itself: the template gets a folder of its own or nothing.
     const std::string folder = ShowsFolder() + Path + "/" + Name + "/";
     std::error_code ec;

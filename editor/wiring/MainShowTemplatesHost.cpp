@@ -65,9 +65,9 @@ void TMainShowTemplatesHost::AfterGenerate() {
 }
 
 TBitmap32 TMainShowTemplatesHost::PreviewOfSlide(int Index) {
-    if (!SlideContainer || Index < 0 || Index >= SlideContainer->Count())
-        return TBitmap32();
-    return SlideContainer->GetItems(Index)->PreviewBitmap32;
+    TBitmap32 cover;
+    FForm.ActionsProject->GetPreviewSlide(Index, cover);
+    return cover;
 }
 
 void TMainShowTemplatesHost::HideStartPage() { FForm.FrameStart->HideFrame(); }

@@ -167,6 +167,23 @@ TEST_F(TemplateDialogsTest, SaveAsShowTemplatePresetsTheBoxesBySlideCount) {
     }
 }
 
+// A show template whose cover could not be drawn is not saved, and the user is told: the
+// wizard lists templates by their covers, so it would never be seen.
+TEST_F(TemplateDialogsTest, ShowTemplateWithoutACoverIsReportedAndNotSaved) {
+    AddImageLayer(0, show->GetItems(0), picture, fpmFit, nullptr, 1);
+    TFakeShowTemplatesHost host; // draws no slide
+    TActionsShowTemplates actions(host, dialogs);
+    whenModal<TFormSaveShowTemplate>([](TFormSaveShowTemplate *form) {
+        form->EditName->setText("Bare");
+        form->accept();
+    });
+    actions.SaveAsTemplate(true);
+    ASSERT_FALSE(dialogs.Messages.empty());
+    EXPECT_EQ(dialogs.Messages.back().rfind("Не удалось сохранить шаблон слайд-шоу.", 0), 0u)
+        << dialogs.Messages.back();
+    EXPECT_FALSE(std::filesystem::exists(appDir + "Templates/Shows/User/Bare"));
+}
+
 class AfterCollageTest : public TemplatesFixture {
 protected:
     TZelLayerImage *addPhoto(int group) {

@@ -150,4 +150,15 @@ TEST_F(TemplateFoldersTest, ShowTemplateWritesDocumentCoverAndMedia) {
               (std::vector<std::string>{"Garden"}));
 }
 
+// The wizard lists templates by their covers: one without a cover is not saved at all.
+TEST_F(TemplateFoldersTest, ShowTemplateWithoutACoverIsNotSaved) {
+    const std::string folder = path("Shows/User/Bare");
+    fs::create_directories(folder);
+    const TBitmap32 empty;
+    for (const TBitmap32 *cover : {static_cast<const TBitmap32 *>(nullptr), &empty}) {
+        EXPECT_FALSE(SaveShowTemplate(folder, cover, false, options()));
+        EXPECT_TRUE(filesIn(folder).empty());
+    }
+}
+
 } // namespace

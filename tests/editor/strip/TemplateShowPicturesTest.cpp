@@ -4,9 +4,12 @@
 #include "tests/editor/strip/StripWindowFixture.h"
 
 #include <QAbstractButton>
+#include <QLineEdit>
 
 #include "editor/templates/ActionsTitles.h"
+#include "editor/templates/ActionsShowTemplates.h"
 #include "editor/templates/AfterPasteDialogs.h"
+#include "editor/templates/TemplateDialogs.h"
 #include "engine/show/Slide.h"
 #include "widgets/PositionControls.h"
 #include "widgets/ThumbnailView.h"
@@ -101,6 +104,38 @@ TEST_F(StripWindowTest, PastedCollageDrawsItsPhotos) {
     const TBitmap32 *cell = window.TimeLine->FrameList().GetItem(0)->PreviewData;
     ASSERT_NE(cell, nullptr);
     EXPECT_GT(photoPixels(*cell), sampledPixels(*cell) / 20);
+}
+
+// "Сохранить проект как шаблон слайд-шоу..." from the menu: the template's cover is the player's
+// picture of the chosen slide (larger than a cell's picture, at most 640 pixels), and the wizard
+// offers the template under "Пользовательские".
+TEST_F(StripWindowTest, SavedShowTemplateHasARenderedCoverAndIsOffered) {
+    TMainForm &window = started();
+    window.ActionsStoryBoard->AddImages({photos[0], photos[1], photos[2]});
+    ASSERT_EQ(SlideContainer->Count(), 3);
+    execDialog = [](QDialog &dialog) {
+        auto *save = dynamic_cast<TFormSaveShowTemplate *>(&dialog);
+        if (!save)
+            return -1;
+        save->EditName->setText("Мой");
+        save->Finish();
+        return save->result();
+    };
+    window.Action("ItemSaveAsShowTemplate")->trigger();
+    ASSERT_FALSE(dialogs.Messages.empty());
+    EXPECT_NE(dialogs.Messages.back().find("успешно"), std::string::npos)
+        << dialogs.Messages.back();
+    const std::string folder = AppDataManager->AppDirectory + "Templates/Shows/User/Мой/";
+    QImage cover(QString::fromStdString(folder + "Preview.jpg"));
+    ASSERT_FALSE(cover.isNull());
+    EXPECT_GT(cover.width(), 154) << "the player's picture, not the cell's";
+    EXPECT_LE(std::max(cover.width(), cover.height()), 700);
+    const TBitmap32 picture = TBitmap32::FromQImage(cover);
+    EXPECT_GT(photoPixels(picture), sampledPixels(picture) / 20) << "the first photo shows";
+
+    std::vector<std::string> names;
+    window.ActionsShowTemplates->GetTemplatesList("User", names);
+    EXPECT_EQ(names, std::vector<std::string>{"Мой"});
 }
 
 } // namespace
