@@ -6,8 +6,8 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 
-#include "editor/templates/ActionsTitles.h"
 #include "editor/templates/ActionsShowTemplates.h"
+#include "editor/templates/ActionsTitles.h"
 #include "editor/templates/AfterPasteDialogs.h"
 #include "editor/templates/TemplateDialogs.h"
 #include "engine/show/Slide.h"
