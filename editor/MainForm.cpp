@@ -448,6 +448,8 @@ QWidget *TMainForm::buildPlayer() {
     // Their captions give way to these pictures when the bar is too narrow for them.
     ButtonFullscreen->setIcon(style()->standardIcon(QStyle::SP_TitleBarMaxButton));
     ButtonSaveFrame->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    ButtonPlay->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    ButtonStop->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
     LabelTime1 = new QLabel("00:00.000", PanelPlayerBottom);
     LabelTime2 = new QLabel("00:00.000", PanelPlayerBottom);
     TrackBar = new TPosbar(PanelPlayerBottom);

@@ -80,4 +80,31 @@ TEST_F(StripWindowTest, GalleryOfTheStrip) {
         EXPECT_TRUE(QFile::exists(QString("gallery/strip-gallery-%1.png").arg(name)));
 }
 
+// The player's buttons show their pictures in both looks: no black boxes, and each has a drawn
+// mark besides its face colour.
+TEST_F(StripWindowTest, PlayerBarButtonsShowTheirPictures) {
+    TMainForm &window = started();
+    for (int skin : {1, 2}) {
+        window.ActionsSkins->SelectSkin(skin, &window);
+        QCoreApplication::processEvents();
+        for (QToolButton *button : {window.ButtonPlay, window.ButtonStop, window.ButtonSaveFrame,
+                                    window.ButtonFullscreen}) {
+            SCOPED_TRACE(button->toolTip().toStdString() + ", look " + std::to_string(skin));
+            const QImage face = button->grab().toImage();
+            ASSERT_FALSE(face.isNull());
+            const QColor corner = face.pixelColor(face.width() / 2, 2);
+            int black = 0, marked = 0;
+            for (int y = 0; y < face.height(); ++y)
+                for (int x = 0; x < face.width(); ++x) {
+                    const QColor c = face.pixelColor(x, y);
+                    black += c.red() + c.green() + c.blue() < 30;
+                    marked += std::abs(c.lightness() - corner.lightness()) > 60;
+                }
+            const int all = face.width() * face.height();
+            EXPECT_LT(black, all / 4) << "a black box";
+            EXPECT_GT(marked, all / 50) << "no picture on the button";
+        }
+    }
+}
+
 } // namespace
