@@ -18,15 +18,22 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <numbers>
+#include <optional>
 
+#include "core/ZelFormUtils.h"
+#include "core/ZelLocalization.h"
 #include "editor/ActionsLocalization.h"
 #include "editor/EditorRules.h"
 #include "editor/FrameStart.h"
 #include "editor/MainForm.h"
 #include "editor/TransitionEditorLauncher.h"
 #include "editor/music/MusicPage.h"
+#include "editor/online/OnlineRules.h"
 #include "layers/PictureRoutines.h"
 #include "platform/bitmap32/Bitmap32.h"
+#include "platform/settings/SettingsKey.h"
 #include "timeline/TimeLine.h"
 #include "timeline/TimeLineBlock.h"
 #include "widgets/PanelEngine3D.h"
@@ -38,6 +45,7 @@ namespace {
 
 constexpr unsigned MbYesNoQuestion = 0x04 | 0x20;
 constexpr unsigned MbError = 0x10;
+constexpr int NewIconDays = 21;
 
 // A pop-up of actions of the window, in this order (nullptr: a separator).
 QMenu *popupOf(TMainForm &f, std::initializer_list<const char *> names) {
@@ -80,6 +88,45 @@ void bindTransitionViews(TMainForm &f) {
         QObject::connect(view, &QWidget::customContextMenuRequested, menu,
                          [view, menu](QPoint at) { menu->popup(view->mapToGlobal(at)); });
     }
+}
+
+// The badge of a new entry: a red label with a white star.
+const QImage &imageNewIcon() {
+    static const QImage badge = [] {
+        QImage image(24, 14, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0xE5, 0x39, 0x35));
+        painter.drawRoundedRect(QRectF(0, 0, 24, 14), 4, 4);
+        QPolygonF star;
+        for (int i = 0; i < 10; ++i) {
+            const double r = i % 2 ? 2.4 : 5.5, a = std::numbers::pi / 5 * i - std::numbers::pi / 2;
+            star << QPointF(12 + r * std::cos(a), 7.5 + r * std::sin(a));
+        }
+        painter.setBrush(Qt::white);
+        painter.drawPolygon(star);
+        return image;
+    }();
+    return badge;
+}
+
+// The gradient sheet marks the entries flagged new, while badges are shown at all.
+void bindNewBadges(TActionsTransitions &tr) {
+    TThumbnailView *view = tr.BrowserTransitions[2];
+    if (!view)
+        return;
+    view->OnDrawItem = [&tr, view](QPainter &painter, int index, const QRect &picture) {
+        const auto shown = tr.ViewGroups.find(view);
+        if (!tr.ShowNewTransitionIcon || shown == tr.ViewGroups.end() || shown->second < 1 ||
+            shown->second > int(tr.TransitionGroups.size()))
+            return;
+        const std::vector<bool> &flags =
+            tr.TransitionGroups[size_t(shown->second - 1)].IsShowNewIcon;
+        if (index >= 0 && index < int(flags.size()) && flags[size_t(index)])
+            painter.drawImage(picture.right() + 1 - 28, picture.bottom() + 1 - 18, imageNewIcon());
+    };
 }
 
 // "Создать свои переходы" beside "Случайные переходы".
@@ -221,6 +268,8 @@ void BindMainFormCommands(TMainForm &f) {
             (f.ActionsMusic.get()->*move)(f.TimeLine->TrackIndex() >= 0);
         });
     bindTransitionViews(f);
+    f.ActionsTransitions->ShowNewTransitionIcon = NewTransitionBadgesShown(DateTimeNow());
+    bindNewBadges(*f.ActionsTransitions);
     addCreateTransitionsButton(f);
     buildSavePage(f);
 
@@ -240,6 +289,19 @@ void BindMainFormCommands(TMainForm &f) {
         if (button && button->icon().isNull())
             button->setIcon(f.style()->standardIcon(picture));
     stylePositionBar(*f.TrackBar);
+}
+
+bool NewTransitionBadgesShown(double now) {
+    platform::settings::TSettingsKey key;
+    if (!OpenProgramSettingsKey(&key))
+        return false;
+    const std::string name = "ShowNewTransIcon" + std::string(ZelLocalization::sVersion);
+    const std::optional<double> first = ReadStoredDate(key, name);
+    if (!first) {
+        WriteStoredDate(key, name, now);
+        return true;
+    }
+    return now - *first <= NewIconDays;
 }
 
 void DeleteSelectedCommand(TMainForm &f, QAction *) {

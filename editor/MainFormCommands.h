@@ -15,6 +15,10 @@ struct TMenuFacts;
 // Builds the pop-ups and page buttons and binds them; once, after the action objects exist.
 void BindMainFormCommands(TMainForm &Form);
 
+// Badges of new transitions show during three weeks from this version's first start, which the
+// program's settings remember; Now is a date-time number (days).
+bool NewTransitionBadgesShown(double Now);
+
 // "Удалить": the selected track when the strip has one, else the selected slides.
 void DeleteSelectedCommand(TMainForm &Form, QAction *Sender);
 // The random items: the question first, then one undo step of new transitions.

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -26,20 +27,28 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "core/AppDataManager.h"
 #include "core/QtTranslations.h"
+#include "core/ZelFormUtils.h"
 #include "editor/FrameStart.h"
 #include "editor/MainFormCommands.h"
+#include "editor/TransitionEditorLauncher.h"
+#include "editor/online/OnlineRules.h"
 #include "engine/base/Numbers.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "layers/LayerImage.h"
 #include "layers/ZelOpenGLLayers.h"
+#include "platform/settings/SettingsKey.h"
 #include "project/HistorySlideShow.h"
 #include "project/LayerRoutines.h"
 #include "testkit/TestClips.h"
@@ -52,6 +61,7 @@
 #include "widgets/CommonDialogs.h"
 #include "widgets/PanelEngine3D.h"
 #include "widgets/PositionControls.h"
+#include "widgets/ThumbnailView.h"
 #include "widgets/ZelMessageDialog.h"
 
 namespace {
@@ -484,6 +494,130 @@ TEST_F(CommandsTest, ANewProjectStartsOnThePhotoBrowserAtTimeZero) {
 }
 
 // Qt's own texts of the standard dialogs speak Russian once loaded.
+TEST_F(CommandsTest, NewTransitionBadgesShowForThreeWeeksFromTheFirstStartOfTheVersion) {
+    const std::string key = "ShowNewTransIcon11.0";
+    struct Case {
+        std::optional<double> daysAgo; // of the stored first start; none: never started
+        bool shown;
+    };
+    for (const Case c : {Case{std::nullopt, true}, Case{20.9, true}, Case{21.5, false}}) {
+        SCOPED_TRACE(c.daysAgo ? *c.daysAgo : -1);
+        {
+            platform::settings::TSettingsKey settingsKey;
+            ASSERT_TRUE(OpenProgramSettingsKey(&settingsKey));
+            settingsKey.DeleteValue(key);
+            if (c.daysAgo)
+                WriteStoredDate(settingsKey, key, DateTimeNow() - *c.daysAgo);
+        }
+        form.reset();
+        start();
+        TActionsTransitions &tr = *form->ActionsTransitions;
+        EXPECT_EQ(tr.ShowNewTransitionIcon, c.shown);
+        platform::settings::TSettingsKey settingsKey;
+        ASSERT_TRUE(OpenProgramSettingsKey(&settingsKey));
+        const std::optional<double> first = ReadStoredDate(settingsKey, key);
+        ASSERT_TRUE(first) << "the first start is remembered";
+        EXPECT_NEAR(DateTimeNow() - *first, c.daysAgo.value_or(0), 0.01);
+    }
+
+    // The gradient sheet draws the badge on a flagged entry only, and only while badges show.
+    TActionsTransitions &tr = *form->ActionsTransitions;
+    form->PageControl->setCurrentIndex(2);
+    tr.ShowPage(3, -1, nullptr);
+    TThumbnailView *view = tr.BrowserTransitions[2];
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    ASSERT_GT(view->Count(), 2);
+    tr.TransitionGroups[2].IsShowNewIcon[1] = true;
+    std::map<int, QRect> pictures;
+    const auto draw = view->OnDrawItem;
+    view->OnDrawItem = [&](QPainter &painter, int index, const QRect &picture) {
+        pictures[index] = picture;
+        draw(painter, index, picture);
+    };
+    const auto badgeAt = [&](int index) {
+        pictures.clear();
+        const QImage shot = view->viewport()->grab().toImage();
+        if (!pictures.count(index))
+            return false;
+        const QRect picture = pictures.at(index);
+        // The badge stands 28 left of the picture's right edge and 18 above its bottom; its left
+        // end is red, beside the white star.
+        const QColor c = shot.pixelColor(picture.right() + 1 - 25, picture.bottom() + 1 - 11);
+        return c.red() > 180 && c.green() < 90 && c.blue() < 90;
+    };
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown);
+        tr.ShowNewTransitionIcon = shown;
+        EXPECT_EQ(badgeAt(1), shown);
+        EXPECT_FALSE(badgeAt(0)) << "an entry not marked new";
+    }
+    view->OnDrawItem = draw;
+}
+
+TEST_F(CommandsTest, UserTransitionsAreListedEditedAndDeletedFromTheirSheet) {
+    // Two transitions of the user's own, each a folder with its template and preview.
+    const std::string user = EnsureAppDataManager().AppDirectory + "Templates/Transitions/User/";
+    for (const char *name : {"Мой переход", "Второй"}) {
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(user + name)));
+        QImage preview(100, 75, QImage::Format_RGB32);
+        preview.fill(Qt::darkGreen);
+        ASSERT_TRUE(preview.save(QString::fromStdString(user + name + "/Preview.jpg")));
+        std::ofstream(user + name + "/Template.tmpfs") << "<Slide/>";
+    }
+    start();
+    TActionsTransitions &tr = *form->ActionsTransitions;
+    // The transition editor is a script that writes each argument on its own line.
+    const QString program = QString::fromStdString(path("program"));
+    QDir().mkpath(program);
+    const QString exe = QDir(program).filePath("Pelmara");
+    std::ofstream(exe.toStdString())
+        << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"" << path("args.txt") << "\"\n";
+    QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    delete form->TransitionEditor;
+    form->TransitionEditor =
+        new TTransitionEditorLauncher(program, QString::fromStdString(user), form.get());
+
+    const int group = tr.GetUserGroupIndex() + 1;
+    ASSERT_GE(group, 5) << "the user's folder is a group of its own";
+    tr.ShowPage(group, -1, nullptr);
+    TThumbnailView *view = tr.BrowserTransitions[4];
+    ASSERT_EQ(tr.ActiveBrowser(), view);
+    ASSERT_EQ(view->Count(), 2);
+    EXPECT_EQ(view->Caption(0).toStdString(), "Второй") << "natural order, captions on";
+    EXPECT_EQ(view->Caption(1).toStdString(), "Мой переход");
+
+    QMenu *menu = popup("PopupTransitions");
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();
+    EXPECT_FALSE(form->Action("ItemEditTransition")->isEnabled()) << "nothing selected";
+    view->SetSelectedIndex(1);
+    emit menu->aboutToShow();
+    ASSERT_TRUE(form->Action("ItemEditTransition")->isEnabled());
+    ASSERT_TRUE(form->Action("ItemDelTransition")->isEnabled());
+
+    form->Action("ItemEditTransition")->trigger();
+    QFile args(QString::fromStdString(path("args.txt")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return args.exists() && args.size() > 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->TransitionEditor->Running(); }, 10000));
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+    const QStringList written = QString::fromUtf8(args.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(written.size(), 3);
+    EXPECT_EQ(written[0], "/edit");
+    EXPECT_EQ(written[2].toStdString(), user + "Мой переход/Template.tmpfs");
+
+    // "Удалить": nothing after "Нет"; after "Да" the folder and its thumbnail go.
+    dialogs.Buttons = {idNo};
+    form->Action("ItemDelTransition")->trigger();
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(user + "Мой переход")));
+    EXPECT_EQ(view->Count(), 2);
+    dialogs.Buttons = {idYes};
+    form->Action("ItemDelTransition")->trigger();
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(user + "Мой переход")));
+    ASSERT_EQ(view->Count(), 1);
+    EXPECT_EQ(view->Caption(0).toStdString(), "Второй");
+    EXPECT_EQ(tr.TransitionGroups[size_t(group - 1)].Count(), 1);
+}
+
 TEST(QtTranslations, StandardDialogsSpeakRussian) {
     WidgetTestApp(Platform::XServer);
     EXPECT_FALSE(LoadQtTranslations("/no/such/folder"));
