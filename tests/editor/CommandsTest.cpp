@@ -42,6 +42,7 @@
 #include "editor/MainFormCommands.h"
 #include "editor/TransitionEditorLauncher.h"
 #include "editor/online/OnlineRules.h"
+#include "engine/base/MyTimer.h"
 #include "engine/base/Numbers.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
@@ -51,6 +52,7 @@
 #include "platform/settings/SettingsKey.h"
 #include "project/HistorySlideShow.h"
 #include "project/LayerRoutines.h"
+#include "project/TemplateFolders.h"
 #include "testkit/TestClips.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/ScratchFolder.h"
@@ -616,6 +618,71 @@ TEST_F(CommandsTest, UserTransitionsAreListedEditedAndDeletedFromTheirSheet) {
     ASSERT_EQ(view->Count(), 1);
     EXPECT_EQ(view->Caption(0).toStdString(), "Второй");
     EXPECT_EQ(tr.TransitionGroups[size_t(group - 1)].Count(), 1);
+}
+
+TEST_F(CommandsTest, APastedSlideTemplateIsSelectedWithThePlayerAtItsStart) {
+    startWithShow();
+    if (HasFatalFailure())
+        return;
+    // A slide template whose transition is a mask of its own, which no catalogue entry lists:
+    // written from a slide of the show that uses that mask.
+    const std::string folder =
+        EnsureAppDataManager().AppDirectory + "Templates/Slides/Static/Ours/";
+    QImage mask(64, 48, QImage::Format_Grayscale8);
+    for (int x = 0; x < mask.width(); ++x)
+        for (int y = 0; y < mask.height(); ++y)
+            mask.setPixel(x, y, qRgb(x * 4, x * 4, x * 4));
+    ASSERT_TRUE(mask.save(QString::fromStdString(path("Foreign.jpg"))));
+    {
+        TSlide *source = SlideContainer->GetItems(0);
+        SlideContainer->GetItems(0)->mAnimation = saGradientMask;
+        SlideContainer->loadGradientMask(0, path("Foreign.jpg"));
+        TBitmap32 preview(16, 9, 0xFF804020);
+        ASSERT_TRUE(SaveSlideTemplate(0, source, folder, &preview, "", "").Ok);
+    }
+
+    const TTemplateViews &views = form->ActionsTitles->Views();
+    form->ActionsTitles->ShowSlides(0);
+    TThumbnailView *templates = views.BrowserSlides;
+    int ours = -1;
+    for (int i = 0; i < templates->Count(); ++i)
+        if (templates->FileName(i).contains("/Ours/"))
+            ours = i;
+    ASSERT_GE(ours, 0);
+    templates->SetSelectedIndex(ours);
+    selectOnly(2);
+    form->ActionsOpenGL->Clock->SetTime(1);
+    ASSERT_TRUE(views.ButtonSlideAdd->isEnabled());
+    views.ButtonSlideAdd->click();
+
+    ASSERT_EQ(cells(), 8) << testing::PrintToString(dialogs.Messages)
+                          << templates->Caption(ours).toStdString();
+    TSlide *pasted = SlideContainer->GetItems(7);
+    EXPECT_EQ(form->TimeLine->FrameIndex(), 7) << "the new slide's cell is selected";
+    EXPECT_TRUE(form->TimeLine->FrameList().GetItem(7)->Select());
+    EXPECT_FALSE(form->TimeLine->FrameList().GetItem(2)->Select());
+    EXPECT_EQ(SlideContainer->GetSelectedSlide(), 7);
+    const double start =
+        pasted->mBeginTime + SlideContainer->GetItems(6)->mAnimationLength + 0.0001;
+    EXPECT_NEAR(form->ActionsOpenGL->Clock->Get(), start, 0.05) << "the player stands at it";
+    // The foreign mask became one of the catalogue's gradients.
+    EXPECT_EQ(pasted->mAnimation, saGradientMask);
+    EXPECT_EQ(form->TimeLine->FrameList().GetItem(7)->EffectGroup(), 3);
+    EXPECT_GE(form->TimeLine->FrameList().GetItem(7)->EffectIndex(), 0);
+
+    // "Изменить" opens the template in the slide editor on a slide of its own; once the editor
+    // is closed that slide is gone and the player is back where it stood.
+    form->ActionsOpenGL->Clock->SetTime(3.5);
+    bool editorShown = false;
+    QTimer::singleShot(0, form.get(), [&] {
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget(); }, 10000));
+        editorShown = SlideContainer->Count() == 9;
+        QApplication::activeModalWidget()->close();
+    });
+    views.ButtonSlideEdit->click();
+    EXPECT_TRUE(editorShown);
+    EXPECT_EQ(SlideContainer->Count(), 8);
+    EXPECT_NEAR(form->ActionsOpenGL->Clock->Get(), 3.5, 0.05);
 }
 
 TEST(QtTranslations, StandardDialogsSpeakRussian) {
