@@ -1,5 +1,6 @@
 #include "editor/MainFormCommands.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QEvent>
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <optional>
 
@@ -31,6 +33,7 @@
 #include "editor/TransitionEditorLauncher.h"
 #include "editor/music/MusicPage.h"
 #include "editor/online/OnlineRules.h"
+#include "editor/templates/ActionsTitles.h"
 #include "layers/PictureRoutines.h"
 #include "platform/bitmap32/Bitmap32.h"
 #include "platform/settings/SettingsKey.h"
@@ -189,6 +192,54 @@ void applyFit(QToolButton *button, const TCaptionFit &fit, int fullWidth) {
     button->setFixedWidth(fit.ShowCaption ? fullWidth : fit.Width);
 }
 
+// A push button of the slide-template page: its caption, or its picture alone with the caption
+// as its hint.
+void applyFit(QAbstractButton *button, const TCaptionFit &fit, int fullWidth) {
+    if (!button)
+        return;
+    if (!button->property("caption").isValid())
+        button->setProperty("caption", button->text());
+    const QString caption = button->property("caption").toString();
+    button->setToolTip(caption);
+    button->setText(fit.ShowCaption ? caption : QString());
+    button->setFixedWidth(fit.ShowCaption ? fullWidth : fit.Width);
+}
+
+// Calls Fit on every resize of the watched widgets.
+class TResizeFit : public QObject {
+public:
+    TResizeFit(QObject *parent, std::function<void()> fit) : QObject(parent), Fit(std::move(fit)) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Resize)
+            Fit();
+        return false;
+    }
+
+private:
+    std::function<void()> Fit;
+};
+
+// The buttons under the slide-template view: pictures for the narrow page, the full caption of
+// the add button.
+void prepareSlideTemplateButtons(TMainForm &f) {
+    const TTemplateViews &v = f.ActionsTitles->Views();
+    const std::pair<QAbstractButton *, QStyle::StandardPixmap> pictures[] = {
+        {v.ButtonSlideDelete, QStyle::SP_TrashIcon},
+        {v.ButtonSlideEdit, QStyle::SP_FileDialogDetailedView},
+        {v.ButtonSlideCreate, QStyle::SP_FileDialogNewFolder},
+        {v.ButtonSlideAdd, QStyle::SP_ArrowDown}};
+    for (const auto &[button, picture] : pictures)
+        if (button && button->icon().isNull())
+            button->setIcon(f.style()->standardIcon(picture));
+    if (v.ButtonSlideAdd)
+        v.ButtonSlideAdd->setText(QStringLiteral("Добавить в слайд-шоу"));
+    // The captions give way to the page's width, so they must not hold the page wide.
+    if (v.ButtonSlideAdd && v.ButtonSlideAdd->parentWidget())
+        v.ButtonSlideAdd->parentWidget()->setMinimumWidth(1);
+}
+
 // The picture preview covers the player's whole area between its two bars, opaque, whenever
 // the right panel changes or the preview shows.
 class TPreviewPlacer : public QObject {
@@ -289,6 +340,12 @@ void BindMainFormCommands(TMainForm &f) {
         if (button && button->icon().isNull())
             button->setIcon(f.style()->standardIcon(picture));
     stylePositionBar(*f.TrackBar);
+    prepareSlideTemplateButtons(f);
+    // The captions follow the width of every page, not only the page changes.
+    auto *fit = new TResizeFit(&f, [&f] { FitPageButtonCaptions(f); });
+    f.PageControl->installEventFilter(fit);
+    if (QAbstractButton *add = f.ActionsTitles->Views().ButtonSlideAdd; add && add->parentWidget())
+        add->parentWidget()->installEventFilter(fit);
 }
 
 bool NewTransitionBadgesShown(double now) {
@@ -377,6 +434,18 @@ void FitPageButtonCaptions(TMainForm &f) {
                  b.CreateOwn, 200);
         applyFit(random, b.RandomTransitions, 180);
     }
+    FitSlideTemplateButtons(f);
+}
+
+void FitSlideTemplateButtons(TMainForm &f) {
+    const TTemplateViews &v = f.ActionsTitles->Views();
+    if (!v.ButtonSlideAdd || !v.ButtonSlideAdd->parentWidget())
+        return;
+    const TSlideTemplateButtons b = SlideTemplateButtons(v.ButtonSlideAdd->parentWidget()->width());
+    applyFit(v.ButtonSlideDelete, b.Delete, 98);
+    applyFit(v.ButtonSlideEdit, b.Edit, 98);
+    applyFit(v.ButtonSlideCreate, b.Create, 98);
+    applyFit(v.ButtonSlideAdd, b.AddToShow, 190);
 }
 
 void PageChanged(TMainForm &f) {

@@ -39,6 +39,8 @@ std::string FrameFileWithExtension(const std::string &Chosen);
 
 // The page buttons show their captions only where they fit; on every page resize.
 void FitPageButtonCaptions(TMainForm &Form);
+// The four buttons under the slide-template view, by the width of their page.
+void FitSlideTemplateButtons(TMainForm &Form);
 // The page change: the music preview pauses and the picture preview clears.
 void PageChanged(TMainForm &Form);
 // Full screen: a move to a new position over the player shows its controls for a while; a click

@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTest>
@@ -42,6 +43,7 @@
 #include "editor/MainFormCommands.h"
 #include "editor/TransitionEditorLauncher.h"
 #include "editor/online/OnlineRules.h"
+#include "editor/templates/ActionsTitles.h"
 #include "engine/base/MyTimer.h"
 #include "engine/base/Numbers.h"
 #include "engine/show/Slide.h"
@@ -683,6 +685,45 @@ TEST_F(CommandsTest, APastedSlideTemplateIsSelectedWithThePlayerAtItsStart) {
     EXPECT_TRUE(editorShown);
     EXPECT_EQ(SlideContainer->Count(), 8);
     EXPECT_NEAR(form->ActionsOpenGL->Clock->Get(), 3.5, 0.05);
+}
+
+TEST_F(CommandsTest, SlideTemplateButtonsShowTheirCaptionsOnlyWhereTheyFit) {
+    start();
+    form->FrameStart->HideFrame();
+    const TTemplateViews &v = form->ActionsTitles->Views();
+    auto *add = form->PageControl->findChild<QTabWidget *>("PageControlAdd");
+    ASSERT_NE(add, nullptr);
+    form->PageControl->setCurrentIndex(0);
+    add->setCurrentIndex(3);
+    QWidget *panel = v.ButtonSlideAdd->parentWidget();
+    struct Case {
+        int pageWidth;
+        std::vector<std::string> captions; // "Создать", "Изменить", "Удалить", the add button
+    };
+    const Case cases[] = {
+        {760, {"Создать", "Изменить", "Удалить", "Добавить в слайд-шоу"}},
+        // As narrow as the other pages let the page control get: 440 to 499 for the buttons.
+        {300, {"Создать", "Изменить", "", "Добавить в слайд-шоу"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pageWidth);
+        form->SplitterLeft->setSizes({c.pageWidth, form->width() - c.pageWidth});
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        SCOPED_TRACE(panel->width());
+        if (c.pageWidth < 500)
+            ASSERT_TRUE(panel->width() >= 440 && panel->width() < 500);
+        const std::vector<QAbstractButton *> buttons = {v.ButtonSlideCreate, v.ButtonSlideEdit,
+                                                        v.ButtonSlideDelete, v.ButtonSlideAdd};
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            EXPECT_EQ(buttons[i]->text().toStdString(), c.captions[i]) << i;
+            EXPECT_FALSE(buttons[i]->toolTip().isEmpty()) << "the caption stays as the hint";
+            if (c.captions[i].empty()) {
+                EXPECT_EQ(buttons[i]->width(), 40);
+                EXPECT_FALSE(buttons[i]->icon().isNull());
+            }
+        }
+    }
 }
 
 TEST(QtTranslations, StandardDialogsSpeakRussian) {
