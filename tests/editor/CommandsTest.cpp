@@ -726,6 +726,32 @@ TEST_F(CommandsTest, SlideTemplateButtonsShowTheirCaptionsOnlyWhereTheyFit) {
     }
 }
 
+TEST_F(CommandsTest, EveryBuiltInTransitionThumbnailShowsAPicture) {
+    start();
+    form->FrameStart->HideFrame();
+    form->PageControl->setCurrentIndex(2);
+    TActionsTransitions &tr = *form->ActionsTransitions;
+    for (int group = 1; group <= int(tr.TransitionGroups.size()); ++group) {
+        if (tr.TransitionGroups[size_t(group - 1)].GroupType == tgtFromPath)
+            continue;
+        SCOPED_TRACE(tr.TransitionGroups[size_t(group - 1)].UserName);
+        tr.ShowPage(group, -1, nullptr);
+        TThumbnailView *view = tr.ActiveBrowser();
+        ASSERT_GT(view->Count(), 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->FinishedCount() == view->Count(); }, 20000));
+        for (int i = 0; i < view->Count(); ++i) {
+            const QImage thumbnail = view->Thumbnail(i);
+            ASSERT_FALSE(thumbnail.isNull()) << i;
+            int lit = 0;
+            for (int y = 0; y < thumbnail.height(); ++y)
+                for (int x = 0; x < thumbnail.width(); ++x)
+                    lit += qGray(thumbnail.pixel(x, y)) > 24;
+            EXPECT_GT(lit, thumbnail.width() * thumbnail.height() * 35 / 100)
+                << "thumbnail " << i + 1 << " is mostly black";
+        }
+    }
+}
+
 TEST(QtTranslations, StandardDialogsSpeakRussian) {
     WidgetTestApp(Platform::XServer);
     EXPECT_FALSE(LoadQtTranslations("/no/such/folder"));
