@@ -1,5 +1,6 @@
 #include "editor/MainFormCommands.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QEvent>
@@ -18,15 +19,24 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <functional>
+#include <numbers>
+#include <optional>
 
+#include "core/ZelFormUtils.h"
+#include "core/ZelLocalization.h"
 #include "editor/ActionsLocalization.h"
 #include "editor/EditorRules.h"
 #include "editor/FrameStart.h"
 #include "editor/MainForm.h"
 #include "editor/TransitionEditorLauncher.h"
 #include "editor/music/MusicPage.h"
+#include "editor/online/OnlineRules.h"
+#include "editor/templates/ActionsTitles.h"
 #include "layers/PictureRoutines.h"
 #include "platform/bitmap32/Bitmap32.h"
+#include "platform/settings/SettingsKey.h"
 #include "timeline/TimeLine.h"
 #include "timeline/TimeLineBlock.h"
 #include "widgets/PanelEngine3D.h"
@@ -38,6 +48,7 @@ namespace {
 
 constexpr unsigned MbYesNoQuestion = 0x04 | 0x20;
 constexpr unsigned MbError = 0x10;
+constexpr int NewIconDays = 21;
 
 // A pop-up of actions of the window, in this order (nullptr: a separator).
 QMenu *popupOf(TMainForm &f, std::initializer_list<const char *> names) {
@@ -80,6 +91,45 @@ void bindTransitionViews(TMainForm &f) {
         QObject::connect(view, &QWidget::customContextMenuRequested, menu,
                          [view, menu](QPoint at) { menu->popup(view->mapToGlobal(at)); });
     }
+}
+
+// The badge of a new entry: a red label with a white star.
+const QImage &imageNewIcon() {
+    static const QImage badge = [] {
+        QImage image(24, 14, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0xE5, 0x39, 0x35));
+        painter.drawRoundedRect(QRectF(0, 0, 24, 14), 4, 4);
+        QPolygonF star;
+        for (int i = 0; i < 10; ++i) {
+            const double r = i % 2 ? 2.4 : 5.5, a = std::numbers::pi / 5 * i - std::numbers::pi / 2;
+            star << QPointF(12 + r * std::cos(a), 7.5 + r * std::sin(a));
+        }
+        painter.setBrush(Qt::white);
+        painter.drawPolygon(star);
+        return image;
+    }();
+    return badge;
+}
+
+// The gradient sheet marks the entries flagged new, while badges are shown at all.
+void bindNewBadges(TActionsTransitions &tr) {
+    TThumbnailView *view = tr.BrowserTransitions[2];
+    if (!view)
+        return;
+    view->OnDrawItem = [&tr, view](QPainter &painter, int index, const QRect &picture) {
+        const auto shown = tr.ViewGroups.find(view);
+        if (!tr.ShowNewTransitionIcon || shown == tr.ViewGroups.end() || shown->second < 1 ||
+            shown->second > int(tr.TransitionGroups.size()))
+            return;
+        const std::vector<bool> &flags =
+            tr.TransitionGroups[size_t(shown->second - 1)].IsShowNewIcon;
+        if (index >= 0 && index < int(flags.size()) && flags[size_t(index)])
+            painter.drawImage(picture.right() + 1 - 28, picture.bottom() + 1 - 18, imageNewIcon());
+    };
 }
 
 // "Создать свои переходы" beside "Случайные переходы".
@@ -140,6 +190,54 @@ void applyFit(QToolButton *button, const TCaptionFit &fit, int fullWidth) {
     button->setText(text);
     button->setToolButtonStyle(fit.ShowCaption ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
     button->setFixedWidth(fit.ShowCaption ? fullWidth : fit.Width);
+}
+
+// A push button of the slide-template page: its caption, or its picture alone with the caption
+// as its hint.
+void applyFit(QAbstractButton *button, const TCaptionFit &fit, int fullWidth) {
+    if (!button)
+        return;
+    if (!button->property("caption").isValid())
+        button->setProperty("caption", button->text());
+    const QString caption = button->property("caption").toString();
+    button->setToolTip(caption);
+    button->setText(fit.ShowCaption ? caption : QString());
+    button->setFixedWidth(fit.ShowCaption ? fullWidth : fit.Width);
+}
+
+// Calls Fit on every resize of the watched widgets.
+class TResizeFit : public QObject {
+public:
+    TResizeFit(QObject *parent, std::function<void()> fit) : QObject(parent), Fit(std::move(fit)) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override {
+        if (event->type() == QEvent::Resize)
+            Fit();
+        return false;
+    }
+
+private:
+    std::function<void()> Fit;
+};
+
+// The buttons under the slide-template view: pictures for the narrow page, the full caption of
+// the add button.
+void prepareSlideTemplateButtons(TMainForm &f) {
+    const TTemplateViews &v = f.ActionsTitles->Views();
+    const std::pair<QAbstractButton *, QStyle::StandardPixmap> pictures[] = {
+        {v.ButtonSlideDelete, QStyle::SP_TrashIcon},
+        {v.ButtonSlideEdit, QStyle::SP_FileDialogDetailedView},
+        {v.ButtonSlideCreate, QStyle::SP_FileDialogNewFolder},
+        {v.ButtonSlideAdd, QStyle::SP_ArrowDown}};
+    for (const auto &[button, picture] : pictures)
+        if (button && button->icon().isNull())
+            button->setIcon(f.style()->standardIcon(picture));
+    if (v.ButtonSlideAdd)
+        v.ButtonSlideAdd->setText(QStringLiteral("Добавить в слайд-шоу"));
+    // The captions give way to the page's width, so they must not hold the page wide.
+    if (v.ButtonSlideAdd && v.ButtonSlideAdd->parentWidget())
+        v.ButtonSlideAdd->parentWidget()->setMinimumWidth(1);
 }
 
 // The picture preview covers the player's whole area between its two bars, opaque, whenever
@@ -221,6 +319,8 @@ void BindMainFormCommands(TMainForm &f) {
             (f.ActionsMusic.get()->*move)(f.TimeLine->TrackIndex() >= 0);
         });
     bindTransitionViews(f);
+    f.ActionsTransitions->ShowNewTransitionIcon = NewTransitionBadgesShown(DateTimeNow());
+    bindNewBadges(*f.ActionsTransitions);
     addCreateTransitionsButton(f);
     buildSavePage(f);
 
@@ -240,6 +340,25 @@ void BindMainFormCommands(TMainForm &f) {
         if (button && button->icon().isNull())
             button->setIcon(f.style()->standardIcon(picture));
     stylePositionBar(*f.TrackBar);
+    prepareSlideTemplateButtons(f);
+    // The captions follow the width of every page, not only the page changes.
+    auto *fit = new TResizeFit(&f, [&f] { FitPageButtonCaptions(f); });
+    f.PageControl->installEventFilter(fit);
+    if (QAbstractButton *add = f.ActionsTitles->Views().ButtonSlideAdd; add && add->parentWidget())
+        add->parentWidget()->installEventFilter(fit);
+}
+
+bool NewTransitionBadgesShown(double now) {
+    platform::settings::TSettingsKey key;
+    if (!OpenProgramSettingsKey(&key))
+        return false;
+    const std::string name = "ShowNewTransIcon" + std::string(ZelLocalization::sVersion);
+    const std::optional<double> first = ReadStoredDate(key, name);
+    if (!first) {
+        WriteStoredDate(key, name, now);
+        return true;
+    }
+    return now - *first <= NewIconDays;
 }
 
 void DeleteSelectedCommand(TMainForm &f, QAction *) {
@@ -315,6 +434,18 @@ void FitPageButtonCaptions(TMainForm &f) {
                  b.CreateOwn, 200);
         applyFit(random, b.RandomTransitions, 180);
     }
+    FitSlideTemplateButtons(f);
+}
+
+void FitSlideTemplateButtons(TMainForm &f) {
+    const TTemplateViews &v = f.ActionsTitles->Views();
+    if (!v.ButtonSlideAdd || !v.ButtonSlideAdd->parentWidget())
+        return;
+    const TSlideTemplateButtons b = SlideTemplateButtons(v.ButtonSlideAdd->parentWidget()->width());
+    applyFit(v.ButtonSlideDelete, b.Delete, 98);
+    applyFit(v.ButtonSlideEdit, b.Edit, 98);
+    applyFit(v.ButtonSlideCreate, b.Create, 98);
+    applyFit(v.ButtonSlideAdd, b.AddToShow, 190);
 }
 
 void PageChanged(TMainForm &f) {

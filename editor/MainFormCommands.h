@@ -15,6 +15,10 @@ struct TMenuFacts;
 // Builds the pop-ups and page buttons and binds them; once, after the action objects exist.
 void BindMainFormCommands(TMainForm &Form);
 
+// Badges of new transitions show during three weeks from this version's first start, which the
+// program's settings remember; Now is a date-time number (days).
+bool NewTransitionBadgesShown(double Now);
+
 // "Удалить": the selected track when the strip has one, else the selected slides.
 void DeleteSelectedCommand(TMainForm &Form, QAction *Sender);
 // The random items: the question first, then one undo step of new transitions.
@@ -35,6 +39,8 @@ std::string FrameFileWithExtension(const std::string &Chosen);
 
 // The page buttons show their captions only where they fit; on every page resize.
 void FitPageButtonCaptions(TMainForm &Form);
+// The four buttons under the slide-template view, by the width of their page.
+void FitSlideTemplateButtons(TMainForm &Form);
 // The page change: the music preview pauses and the picture preview clears.
 void PageChanged(TMainForm &Form);
 // Full screen: a move to a new position over the player shows its controls for a while; a click

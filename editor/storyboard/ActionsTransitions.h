@@ -73,6 +73,8 @@ public:
     QToolButton *ButtonApplyTransitions = nullptr, *ButtonRandomTransitions = nullptr;
     QMenu *PopupMenuTransitionGroups = nullptr;
     TDragDropForm *DragDropForm = nullptr;
+    // Entries marked new carry a badge on the gradient sheet while this holds.
+    bool ShowNewTransitionIcon = false;
     // Enabled states of the view menu's "Редактировать переход" and "Удалить".
     bool ItemEditTransitionEnabled = false, ItemDelTransitionEnabled = false;
 

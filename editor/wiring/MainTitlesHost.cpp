@@ -1,13 +1,18 @@
 #include "editor/wiring/MainTitlesHost.h"
 
-#include "editor/MainForm.h"
-#include "editor/templates/TemplateDialogs.h"
-#include "editor/wiring/MainAfterPasteHost.h"
-#include "engine/show/SlideContainer.h"
+#include <utility>
+
 #include "core/AppDataManager.h"
 #include "core/ZelUtils.h"
-#include "widgets/ThumbnailView.h"
+#include "editor/MainForm.h"
+#include "editor/storyboard/TransitionCatalog.h"
+#include "editor/templates/TemplateDialogs.h"
+#include "editor/wiring/MainAfterPasteHost.h"
+#include "engine/base/MyTimer.h"
+#include "engine/show/Slide.h"
+#include "engine/show/SlideContainer.h"
 #include "timeline/TimeLine.h"
+#include "widgets/ThumbnailView.h"
 
 TSlideContainer *TMainTitlesHost::Show() { return SlideContainer.get(); }
 
@@ -28,13 +33,25 @@ void TMainTitlesHost::LockHistory(bool Lock) {
         FForm.ActionsProject->UnlockHistory();
 }
 
-// The strip's cells, the player and the project follow the show.
-void TMainTitlesHost::SlidePasted(TSlide *) {
+// The strip's cells, the player and the project follow the show; the pasted slide is selected and
+// the player stands at its start.
+void TMainTitlesHost::SlidePasted(TSlide *Slide) {
     TActionsStoryBoard &board = *FForm.ActionsStoryBoard;
+    // A mask of another catalogue would show as an unknown transition: a gradient of ours instead.
+    const TTransitionGroups &groups = FForm.ActionsTransitions->TransitionGroups;
+    if (Slide && Slide->mAnimation == saGradientMask &&
+        FindSlideTransition(groups, 0, Slide).Group < 0)
+        SetRandomTransition(groups, Slide, 3);
     board.FirstSlideEmpty =
         SlideContainer && SlideContainer->Count() > 0 && SlideContainer->GetItems(0)->Count() == 0;
     board.UpdateAttachSlides(false);
     board.UpdateRatio();
+    if (const int index = Slide && SlideContainer ? SlideContainer->IndexOf(Slide) : -1;
+        index >= 0) {
+        board.SeekToSlide(Slide, true, false);
+        FForm.TimeLine->DeselectAll(-1);
+        FForm.TimeLine->SelectFrame(index, false, true);
+    }
     FForm.ActionsOpenGL->mUpdateSlides.store(1);
     FForm.ActionsProject->IsModified = true;
 }
@@ -51,6 +68,11 @@ void TMainTitlesHost::DeleteSlide(int Index) {
     SlideContainer->beginLock();
     SlideContainer->DeleteSlide(Index);
     SlideContainer->endLock();
+    if (const std::optional<double> time = std::exchange(FPlayTimeBeforeEditor, std::nullopt);
+        time && CellCount() > 0) {
+        FForm.ActionsOpenGL->Clock->SetTime(*time);
+        FForm.ActionsOpenGL->mUpdateSlides.store(1);
+    }
 }
 
 bool TMainTitlesHost::GetModified() { return FForm.ActionsProject->IsModified; }
@@ -61,6 +83,7 @@ void TMainTitlesHost::ShowUpdateNotice() { ShowTemplateNeedsUpdate(&FForm); }
 
 int TMainTitlesHost::RunSlideEditor(QObject *Sender, const std::string &TemplateName,
                                     bool OnlyPreview) {
+    FPlayTimeBeforeEditor = CellCount() > 0 ? FForm.ActionsOpenGL->Clock->Get() : 0;
     // "Создать" makes a new slide template: the editor asks for its name when saving.
     return FForm.runTemplateEditor(
         Sender == FForm.ActionsTitles.get() ? std::string() : TemplateName, false, OnlyPreview, {});

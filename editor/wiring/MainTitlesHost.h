@@ -5,6 +5,8 @@
 //
 // User-interface thread only.
 
+#include <optional>
+
 #include "editor/templates/ActionsTitles.h"
 
 class TMainForm;
@@ -48,4 +50,6 @@ public:
 
 private:
     TMainForm &FForm;
+    // The show's play time before a template went to the editor; back once its slide is gone.
+    std::optional<double> FPlayTimeBeforeEditor;
 };

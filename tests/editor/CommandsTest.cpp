@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
@@ -16,6 +17,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QSplitter>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTest>
@@ -26,22 +28,33 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
+#include "core/AppDataManager.h"
 #include "core/QtTranslations.h"
+#include "core/ZelFormUtils.h"
 #include "editor/FrameStart.h"
 #include "editor/MainFormCommands.h"
+#include "editor/TransitionEditorLauncher.h"
+#include "editor/online/OnlineRules.h"
+#include "editor/templates/ActionsTitles.h"
+#include "engine/base/MyTimer.h"
 #include "engine/base/Numbers.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "layers/LayerImage.h"
 #include "layers/ZelOpenGLLayers.h"
+#include "platform/settings/SettingsKey.h"
 #include "project/HistorySlideShow.h"
 #include "project/LayerRoutines.h"
+#include "project/TemplateFolders.h"
 #include "testkit/TestClips.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/ScratchFolder.h"
@@ -52,6 +65,7 @@
 #include "widgets/CommonDialogs.h"
 #include "widgets/PanelEngine3D.h"
 #include "widgets/PositionControls.h"
+#include "widgets/ThumbnailView.h"
 #include "widgets/ZelMessageDialog.h"
 
 namespace {
@@ -484,6 +498,260 @@ TEST_F(CommandsTest, ANewProjectStartsOnThePhotoBrowserAtTimeZero) {
 }
 
 // Qt's own texts of the standard dialogs speak Russian once loaded.
+TEST_F(CommandsTest, NewTransitionBadgesShowForThreeWeeksFromTheFirstStartOfTheVersion) {
+    const std::string key = "ShowNewTransIcon11.0";
+    struct Case {
+        std::optional<double> daysAgo; // of the stored first start; none: never started
+        bool shown;
+    };
+    for (const Case c : {Case{std::nullopt, true}, Case{20.9, true}, Case{21.5, false}}) {
+        SCOPED_TRACE(c.daysAgo ? *c.daysAgo : -1);
+        {
+            platform::settings::TSettingsKey settingsKey;
+            ASSERT_TRUE(OpenProgramSettingsKey(&settingsKey));
+            settingsKey.DeleteValue(key);
+            if (c.daysAgo)
+                WriteStoredDate(settingsKey, key, DateTimeNow() - *c.daysAgo);
+        }
+        form.reset();
+        start();
+        TActionsTransitions &tr = *form->ActionsTransitions;
+        EXPECT_EQ(tr.ShowNewTransitionIcon, c.shown);
+        platform::settings::TSettingsKey settingsKey;
+        ASSERT_TRUE(OpenProgramSettingsKey(&settingsKey));
+        const std::optional<double> first = ReadStoredDate(settingsKey, key);
+        ASSERT_TRUE(first) << "the first start is remembered";
+        EXPECT_NEAR(DateTimeNow() - *first, c.daysAgo.value_or(0), 0.01);
+    }
+
+    // The gradient sheet draws the badge on a flagged entry only, and only while badges show.
+    TActionsTransitions &tr = *form->ActionsTransitions;
+    form->PageControl->setCurrentIndex(2);
+    tr.ShowPage(3, -1, nullptr);
+    TThumbnailView *view = tr.BrowserTransitions[2];
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+    ASSERT_GT(view->Count(), 2);
+    tr.TransitionGroups[2].IsShowNewIcon[1] = true;
+    std::map<int, QRect> pictures;
+    const auto draw = view->OnDrawItem;
+    view->OnDrawItem = [&](QPainter &painter, int index, const QRect &picture) {
+        pictures[index] = picture;
+        draw(painter, index, picture);
+    };
+    const auto badgeAt = [&](int index) {
+        pictures.clear();
+        const QImage shot = view->viewport()->grab().toImage();
+        if (!pictures.count(index))
+            return false;
+        const QRect picture = pictures.at(index);
+        // The badge stands 28 left of the picture's right edge and 18 above its bottom; its left
+        // end is red, beside the white star.
+        const QColor c = shot.pixelColor(picture.right() + 1 - 25, picture.bottom() + 1 - 11);
+        return c.red() > 180 && c.green() < 90 && c.blue() < 90;
+    };
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown);
+        tr.ShowNewTransitionIcon = shown;
+        EXPECT_EQ(badgeAt(1), shown);
+        EXPECT_FALSE(badgeAt(0)) << "an entry not marked new";
+    }
+    view->OnDrawItem = draw;
+}
+
+TEST_F(CommandsTest, UserTransitionsAreListedEditedAndDeletedFromTheirSheet) {
+    // Two transitions of the user's own, each a folder with its template and preview.
+    const std::string user = EnsureAppDataManager().AppDirectory + "Templates/Transitions/User/";
+    for (const char *name : {"Мой переход", "Второй"}) {
+        ASSERT_TRUE(QDir().mkpath(QString::fromStdString(user + name)));
+        QImage preview(100, 75, QImage::Format_RGB32);
+        preview.fill(Qt::darkGreen);
+        ASSERT_TRUE(preview.save(QString::fromStdString(user + name + "/Preview.jpg")));
+        std::ofstream(user + name + "/Template.tmpfs") << "<Slide/>";
+    }
+    start();
+    TActionsTransitions &tr = *form->ActionsTransitions;
+    // The transition editor is a script that writes each argument on its own line.
+    const QString program = QString::fromStdString(path("program"));
+    QDir().mkpath(program);
+    const QString exe = QDir(program).filePath("Pelmara");
+    std::ofstream(exe.toStdString())
+        << "#!/bin/sh\nfor a in \"$@\"; do echo \"$a\"; done > \"" << path("args.txt") << "\"\n";
+    QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    delete form->TransitionEditor;
+    form->TransitionEditor =
+        new TTransitionEditorLauncher(program, QString::fromStdString(user), form.get());
+
+    const int group = tr.GetUserGroupIndex() + 1;
+    ASSERT_GE(group, 5) << "the user's folder is a group of its own";
+    tr.ShowPage(group, -1, nullptr);
+    TThumbnailView *view = tr.BrowserTransitions[4];
+    ASSERT_EQ(tr.ActiveBrowser(), view);
+    ASSERT_EQ(view->Count(), 2);
+    EXPECT_EQ(view->Caption(0).toStdString(), "Второй") << "natural order, captions on";
+    EXPECT_EQ(view->Caption(1).toStdString(), "Мой переход");
+
+    QMenu *menu = popup("PopupTransitions");
+    ASSERT_NE(menu, nullptr);
+    emit menu->aboutToShow();
+    EXPECT_FALSE(form->Action("ItemEditTransition")->isEnabled()) << "nothing selected";
+    view->SetSelectedIndex(1);
+    emit menu->aboutToShow();
+    ASSERT_TRUE(form->Action("ItemEditTransition")->isEnabled());
+    ASSERT_TRUE(form->Action("ItemDelTransition")->isEnabled());
+
+    form->Action("ItemEditTransition")->trigger();
+    QFile args(QString::fromStdString(path("args.txt")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return args.exists() && args.size() > 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->TransitionEditor->Running(); }, 10000));
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+    const QStringList written = QString::fromUtf8(args.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(written.size(), 3);
+    EXPECT_EQ(written[0], "/edit");
+    EXPECT_EQ(written[2].toStdString(), user + "Мой переход/Template.tmpfs");
+
+    // "Удалить": nothing after "Нет"; after "Да" the folder and its thumbnail go.
+    dialogs.Buttons = {idNo};
+    form->Action("ItemDelTransition")->trigger();
+    EXPECT_TRUE(QFileInfo::exists(QString::fromStdString(user + "Мой переход")));
+    EXPECT_EQ(view->Count(), 2);
+    dialogs.Buttons = {idYes};
+    form->Action("ItemDelTransition")->trigger();
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(user + "Мой переход")));
+    ASSERT_EQ(view->Count(), 1);
+    EXPECT_EQ(view->Caption(0).toStdString(), "Второй");
+    EXPECT_EQ(tr.TransitionGroups[size_t(group - 1)].Count(), 1);
+}
+
+TEST_F(CommandsTest, APastedSlideTemplateIsSelectedWithThePlayerAtItsStart) {
+    startWithShow();
+    if (HasFatalFailure())
+        return;
+    // A slide template whose transition is a mask of its own, which no catalogue entry lists:
+    // written from a slide of the show that uses that mask.
+    const std::string folder =
+        EnsureAppDataManager().AppDirectory + "Templates/Slides/Static/Ours/";
+    QImage mask(64, 48, QImage::Format_Grayscale8);
+    for (int x = 0; x < mask.width(); ++x)
+        for (int y = 0; y < mask.height(); ++y)
+            mask.setPixel(x, y, qRgb(x * 4, x * 4, x * 4));
+    ASSERT_TRUE(mask.save(QString::fromStdString(path("Foreign.jpg"))));
+    {
+        TSlide *source = SlideContainer->GetItems(0);
+        SlideContainer->GetItems(0)->mAnimation = saGradientMask;
+        SlideContainer->loadGradientMask(0, path("Foreign.jpg"));
+        TBitmap32 preview(16, 9, 0xFF804020);
+        ASSERT_TRUE(SaveSlideTemplate(0, source, folder, &preview, "", "").Ok);
+    }
+
+    const TTemplateViews &views = form->ActionsTitles->Views();
+    form->ActionsTitles->ShowSlides(0);
+    TThumbnailView *templates = views.BrowserSlides;
+    int ours = -1;
+    for (int i = 0; i < templates->Count(); ++i)
+        if (templates->FileName(i).contains("/Ours/"))
+            ours = i;
+    ASSERT_GE(ours, 0);
+    templates->SetSelectedIndex(ours);
+    selectOnly(2);
+    form->ActionsOpenGL->Clock->SetTime(1);
+    ASSERT_TRUE(views.ButtonSlideAdd->isEnabled());
+    views.ButtonSlideAdd->click();
+
+    ASSERT_EQ(cells(), 8) << testing::PrintToString(dialogs.Messages)
+                          << templates->Caption(ours).toStdString();
+    TSlide *pasted = SlideContainer->GetItems(7);
+    EXPECT_EQ(form->TimeLine->FrameIndex(), 7) << "the new slide's cell is selected";
+    EXPECT_TRUE(form->TimeLine->FrameList().GetItem(7)->Select());
+    EXPECT_FALSE(form->TimeLine->FrameList().GetItem(2)->Select());
+    EXPECT_EQ(SlideContainer->GetSelectedSlide(), 7);
+    const double start =
+        pasted->mBeginTime + SlideContainer->GetItems(6)->mAnimationLength + 0.0001;
+    EXPECT_NEAR(form->ActionsOpenGL->Clock->Get(), start, 0.05) << "the player stands at it";
+    // The foreign mask became one of the catalogue's gradients.
+    EXPECT_EQ(pasted->mAnimation, saGradientMask);
+    EXPECT_EQ(form->TimeLine->FrameList().GetItem(7)->EffectGroup(), 3);
+    EXPECT_GE(form->TimeLine->FrameList().GetItem(7)->EffectIndex(), 0);
+
+    // "Изменить" opens the template in the slide editor on a slide of its own; once the editor
+    // is closed that slide is gone and the player is back where it stood.
+    form->ActionsOpenGL->Clock->SetTime(3.5);
+    bool editorShown = false;
+    QTimer::singleShot(0, form.get(), [&] {
+        ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget(); }, 10000));
+        editorShown = SlideContainer->Count() == 9;
+        QApplication::activeModalWidget()->close();
+    });
+    views.ButtonSlideEdit->click();
+    EXPECT_TRUE(editorShown);
+    EXPECT_EQ(SlideContainer->Count(), 8);
+    EXPECT_NEAR(form->ActionsOpenGL->Clock->Get(), 3.5, 0.05);
+}
+
+TEST_F(CommandsTest, SlideTemplateButtonsShowTheirCaptionsOnlyWhereTheyFit) {
+    start();
+    form->FrameStart->HideFrame();
+    const TTemplateViews &v = form->ActionsTitles->Views();
+    auto *add = form->PageControl->findChild<QTabWidget *>("PageControlAdd");
+    ASSERT_NE(add, nullptr);
+    form->PageControl->setCurrentIndex(0);
+    add->setCurrentIndex(3);
+    QWidget *panel = v.ButtonSlideAdd->parentWidget();
+    struct Case {
+        int pageWidth;
+        std::vector<std::string> captions; // "Создать", "Изменить", "Удалить", the add button
+    };
+    const Case cases[] = {
+        {760, {"Создать", "Изменить", "Удалить", "Добавить в слайд-шоу"}},
+        // As narrow as the other pages let the page control get: 440 to 499 for the buttons.
+        {300, {"Создать", "Изменить", "", "Добавить в слайд-шоу"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.pageWidth);
+        form->SplitterLeft->setSizes({c.pageWidth, form->width() - c.pageWidth});
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        SCOPED_TRACE(panel->width());
+        if (c.pageWidth < 500)
+            ASSERT_TRUE(panel->width() >= 440 && panel->width() < 500);
+        const std::vector<QAbstractButton *> buttons = {v.ButtonSlideCreate, v.ButtonSlideEdit,
+                                                        v.ButtonSlideDelete, v.ButtonSlideAdd};
+        for (size_t i = 0; i < buttons.size(); ++i) {
+            EXPECT_EQ(buttons[i]->text().toStdString(), c.captions[i]) << i;
+            EXPECT_FALSE(buttons[i]->toolTip().isEmpty()) << "the caption stays as the hint";
+            if (c.captions[i].empty()) {
+                EXPECT_EQ(buttons[i]->width(), 40);
+                EXPECT_FALSE(buttons[i]->icon().isNull());
+            }
+        }
+    }
+}
+
+TEST_F(CommandsTest, EveryBuiltInTransitionThumbnailShowsAPicture) {
+    start();
+    form->FrameStart->HideFrame();
+    form->PageControl->setCurrentIndex(2);
+    TActionsTransitions &tr = *form->ActionsTransitions;
+    for (int group = 1; group <= int(tr.TransitionGroups.size()); ++group) {
+        if (tr.TransitionGroups[size_t(group - 1)].GroupType == tgtFromPath)
+            continue;
+        SCOPED_TRACE(tr.TransitionGroups[size_t(group - 1)].UserName);
+        tr.ShowPage(group, -1, nullptr);
+        TThumbnailView *view = tr.ActiveBrowser();
+        ASSERT_GT(view->Count(), 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view->FinishedCount() == view->Count(); }, 20000));
+        for (int i = 0; i < view->Count(); ++i) {
+            const QImage thumbnail = view->Thumbnail(i);
+            ASSERT_FALSE(thumbnail.isNull()) << i;
+            int lit = 0;
+            for (int y = 0; y < thumbnail.height(); ++y)
+                for (int x = 0; x < thumbnail.width(); ++x)
+                    lit += qGray(thumbnail.pixel(x, y)) > 24;
+            EXPECT_GT(lit, thumbnail.width() * thumbnail.height() * 35 / 100)
+                << "thumbnail " << i + 1 << " is mostly black";
+        }
+    }
+}
+
 TEST(QtTranslations, StandardDialogsSpeakRussian) {
     WidgetTestApp(Platform::XServer);
     EXPECT_FALSE(LoadQtTranslations("/no/such/folder"));

@@ -122,7 +122,20 @@ public:
     TAABB2 box;
 };
 
-// The kind half-way, read back as a picture.
+constexpr double MinCoverage = 0.4;
+
+// The share of the picture that the slides or the background cover (the clear colour is black).
+double coverage(const QImage &image) {
+    int covered = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            covered += qGray(image.pixel(x, y)) > 24;
+    return double(covered) / (image.width() * image.height());
+}
+
+// The kind half-way, read back as a picture; a kind that shows its slides edge-on or far away
+// there (a turn, a move in depth) is shown at the latest earlier moment where they still cover
+// enough of the picture.
 QImage drawHalfWay(TSlideAnimation kind, const std::string &mask) {
     TSlidesAnimation renderer;
     renderer.setScreen(0, 0, W, H);
@@ -139,7 +152,10 @@ QImage drawHalfWay(TSlideAnimation kind, const std::string &mask) {
             TextureContainerGroups[0].readImageThread();
     }
     QImage image(W, H, QImage::Format_RGBA8888);
-    for (double t : {1.2, 1.35, 1.5}) { // the effects build their geometry over a few frames
+    QImage picture, fallback;
+    double best = -1;
+    // The effects build their geometry over a few frames, so the moments run in order.
+    for (double t : {1.05, 1.1, 1.15, 1.2, 1.25, 1.3, 1.35, 1.4, 1.45, 1.5}) {
         glViewport(0, 0, W, H);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -160,9 +176,19 @@ QImage drawHalfWay(TSlideAnimation kind, const std::string &mask) {
                             .slideCount = 2,
                             .time = t,
                             .timeGlobal = t});
+        glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
+        const QImage frame = image.mirrored().convertToFormat(QImage::Format_RGB32);
+        const double covered = coverage(frame);
+        // The latest moment that still shows enough of the slides; else the fullest one.
+        if (covered >= MinCoverage)
+            picture = frame;
+        else if (covered > best) {
+            fallback = frame;
+            best = covered;
+        }
     }
-    glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
-    QImage picture = image.mirrored().convertToFormat(QImage::Format_RGB32);
+    if (picture.isNull())
+        picture = fallback;
     renderer.Release();
     return picture;
 }
