@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -16,20 +17,43 @@
 #include <functional>
 #include <memory>
 
+#include "editor/EditorStartup.h"
 #include "editor/FrameStart.h"
+#include "engine/RenderThread.h"
 #include "slideeditor/FormEditor.h"
 #include "slideeditor/glow/FormParticles.h"
 #include "slideeditor/glow/GlowDialogs.h"
+#include "slideeditor/snow/FrameSnow.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/WidgetTestApp.h"
+#include "widgets/PanelEngine3D.h"
 #include "widgets/ThumbnailView.h"
 #include "widgets/skins/SkinLooks.h"
 
 namespace {
 
-void saveGallery(QWidget &window, const QString &name) {
+void saveGallery(QWidget &window, const QString &name, const QImage &picture = {}) {
     QDir().mkpath("gallery");
-    EXPECT_TRUE(window.grab().save(QStringLiteral("gallery/startup-gallery-%1.png").arg(name)));
+    const QImage shot = picture.isNull() ? window.grab().toImage() : picture;
+    EXPECT_TRUE(shot.save(QStringLiteral("gallery/startup-gallery-%1.png").arg(name)));
+}
+
+// The editor as the user sees it: a grab leaves its GL preview black, so the render thread's last
+// frame is drawn where the panel is, centred with its proportions.
+void saveEditorGallery(TFormEditor &editor, const QString &name) {
+    QTest::qWait(300); // the preview draws the new layer
+    QImage picture = editor.grab().toImage();
+    TBitmap32 frame;
+    if (editor.RenderThread && editor.RenderThread->saveFrame(frame) && frame.Width() > 0) {
+        const QImage image(reinterpret_cast<const uchar *>(frame.Bits()), frame.Width(),
+                           frame.Height(), QImage::Format_RGB32);
+        const QRect panel(editor.PanelPlayer->mapTo(&editor, QPoint(0, 0)),
+                          editor.PanelPlayer->size());
+        QRect target(QPoint(0, 0), image.size().scaled(panel.size(), Qt::KeepAspectRatio));
+        target.moveCenter(panel.center());
+        QPainter(&picture).drawImage(target, image);
+    }
+    saveGallery(editor, name, picture);
 }
 
 // Presses "Добавить" of the glow gallery once it is open.
@@ -58,6 +82,11 @@ TEST(StartupDarkGalleryTest, EditorAndGlowPanelInTheDarkLook) {
     WidgetTestApp(Platform::XServer);
     if (QGuiApplication::platformName() != "xcb")
         GTEST_SKIP() << "the slide editor's preview needs an X server";
+    static const bool started = [] {
+        RunUnitStartup(); // as the program starts: layer kinds, fonts, key providers
+        return true;
+    }();
+    (void)started;
     TempSettingsFile settings;
     setenv("XDG_DATA_HOME", settings.Folder.filePath("data").toStdString().c_str(), 1);
     auto form = std::make_unique<TMainForm>();
@@ -71,19 +100,30 @@ TEST(StartupDarkGalleryTest, EditorAndGlowPanelInTheDarkLook) {
     QApplication::processEvents();
     saveGallery(*form, "dark-main-window");
 
+    bool edited = false;
     QTimer::singleShot(0, [&] {
         ASSERT_TRUE(QTest::qWaitFor([] { return FormEditor && FormEditor->isVisible(); }));
+        edited = true;
         TFormEditor &editor = *FormEditor;
         EXPECT_EQ(editor.property(SkinLookProperty).toString(), "dark");
-        saveGallery(editor, "dark-slide-editor");
+        saveEditorGallery(editor, "dark-slide-editor");
         addFirstGlowWhenAsked();
         editor.AddItems.at("ItemAddParticles")->trigger();
-        QTest::qWait(300);
         // The shipped gallery may offer no template here; the picture is taken when it did.
         if (FormParticles && FormParticles->isVisible())
-            saveGallery(editor, "dark-slide-editor-glow");
+            saveEditorGallery(editor, "dark-slide-editor-glow");
+        editor.AddItems.at("ItemAddSnow")->trigger();
+        auto *snow = editor.findChild<TFrameSnow *>();
+        ASSERT_NE(snow, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return snow->isVisible(); }, 3000));
+        saveEditorGallery(editor, "dark-slide-editor-snow");
         editor.ButtonCancel->click();
     });
-    form->Action("ItemEditSlide1")->trigger();
+    form->Action("ItemInsertEmpty1")->trigger(); // an empty show has no slide to edit
+    QAction *edit = form->Action("ItemEditSlide1");
+    ASSERT_TRUE(edit->isEnabled()) << "the new show's first slide is not selected";
+    edit->trigger();
+    EXPECT_TRUE(edited) << "the slide editor did not open";
+    EXPECT_EQ(FormEditor, nullptr) << "the editor is freed after it closed";
     form->ActionsProject->IsModified = false;
 }
