@@ -91,7 +91,9 @@ TFormParticles::~TFormParticles() {
 
 void TFormParticles::buildControls() {
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QString::fromUtf8("Тип слоя:"), this));
+    auto *titleType = new QLabel(QString::fromUtf8("Тип слоя:"), this);
+    titleType->setObjectName("LabelTitleLayerType");
+    layout->addWidget(titleType);
     ComboBoxTextures = new QComboBox(this);
     ComboBoxTextures->setObjectName("ComboBoxTextures");
     ComboBoxTextures->setMaxVisibleItems(10);
@@ -112,12 +114,15 @@ void TFormParticles::buildControls() {
     maskButtons->addWidget(ButtonText);
     layout->addLayout(maskButtons);
 
-    layout->addWidget(new QLabel(QString::fromUtf8("Параметры движения:"), this));
+    auto *titleMotion = new QLabel(QString::fromUtf8("Параметры движения:"), this);
+    titleMotion->setObjectName("LabelTitleMotion");
+    layout->addWidget(titleMotion);
     auto *grid = new QGridLayout;
     layout->addLayout(grid);
     grid->addWidget(new QLabel(QString::fromUtf8("Направление:"), this), 0, 0);
     EditDirection = spinEdit(this, -360, 360, QString::fromUtf8("°"), "EditDirection");
     KnobDirection = new QDial(this);
+    KnobDirection->setObjectName("KnobAngle");
     KnobDirection->setRange(-360, 360);
     KnobDirection->setWrapping(true);
     KnobDirection->setFixedSize(40, 40);

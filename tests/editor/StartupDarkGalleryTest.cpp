@@ -25,6 +25,7 @@
 #include "slideeditor/glow/GlowDialogs.h"
 #include "slideeditor/snow/FrameSnow.h"
 #include "tests/platform/settings/TempSettingsFile.h"
+#include "tests/services/skins/SkinCheck.h"
 #include "tests/support/WidgetTestApp.h"
 #include "widgets/PanelEngine3D.h"
 #include "widgets/ThumbnailView.h"
@@ -54,6 +55,16 @@ void saveEditorGallery(TFormEditor &editor, const QString &name) {
         QPainter(&picture).drawImage(target, image);
     }
     saveGallery(editor, name, picture);
+}
+
+// Every step of the window's or panel's recolour row shows its dark value on a real control.
+void expectDarkRow(QWidget *window) {
+    ASSERT_NE(window, nullptr);
+    const TRecolourRow *row = FindRecolourRow(window);
+    ASSERT_NE(row, nullptr) << window->metaObject()->className();
+    for (const TRecolourStep &step : row->Steps)
+        EXPECT_EQ(CheckRecolourStep(window, step, true).toStdString(), "")
+            << row->ClassName << ": " << step.Control << " " << step.Dark;
 }
 
 // Presses "Добавить" of the glow gallery once it is open.
@@ -106,16 +117,20 @@ TEST(StartupDarkGalleryTest, EditorAndGlowPanelInTheDarkLook) {
         edited = true;
         TFormEditor &editor = *FormEditor;
         EXPECT_EQ(editor.property(SkinLookProperty).toString(), "dark");
+        expectDarkRow(&editor);
         saveEditorGallery(editor, "dark-slide-editor");
         addFirstGlowWhenAsked();
         editor.AddItems.at("ItemAddParticles")->trigger();
         // The shipped gallery may offer no template here; the picture is taken when it did.
-        if (FormParticles && FormParticles->isVisible())
+        if (FormParticles && FormParticles->isVisible()) {
+            expectDarkRow(FormParticles);
             saveEditorGallery(editor, "dark-slide-editor-glow");
+        }
         editor.AddItems.at("ItemAddSnow")->trigger();
         auto *snow = editor.findChild<TFrameSnow *>();
         ASSERT_NE(snow, nullptr);
         EXPECT_TRUE(QTest::qWaitFor([&] { return snow->isVisible(); }, 3000));
+        expectDarkRow(snow);
         saveEditorGallery(editor, "dark-slide-editor-snow");
         editor.ButtonCancel->click();
     });

@@ -18,6 +18,8 @@ enum class TRecolourKind {
     Title,       // title styling of Control (a panel, or "" for none) and the label in Dark
     Shown,       // "1" shows the control, "0" hides it
     Knob,        // a knob's colour, with the dark knob picture in the dark look
+    CutBar,      // background and border of a range bar
+    Properties,  // "Name=#colour ..." written to the control's colour properties
 };
 
 struct TRecolourStep {
