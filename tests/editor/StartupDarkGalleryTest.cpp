@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
@@ -124,6 +125,10 @@ TEST(StartupDarkGalleryTest, EditorAndGlowPanelInTheDarkLook) {
         // The shipped gallery may offer no template here; the picture is taken when it did.
         if (FormParticles && FormParticles->isVisible()) {
             expectDarkRow(FormParticles);
+            // Built after the editor took its look, the panel's lists are dark all the same.
+            auto *presets = FormParticles->findChild<QListWidget *>("ListBoxPresets");
+            ASSERT_NE(presets, nullptr);
+            EXPECT_EQ(presets->palette().color(QPalette::Base), QColor(0x4B, 0x4B, 0x4B));
             saveEditorGallery(editor, "dark-slide-editor-glow");
         }
         editor.AddItems.at("ItemAddSnow")->trigger();
