@@ -19,23 +19,22 @@ using K = TRecolourKind;
 // Rows of the main window's controls: one step per control with both looks.
 std::vector<TRecolourStep> mainWindowSteps() {
     std::vector<TRecolourStep> steps;
-    for (const char *view : {"BrowserImages", "BrowserCollages", "BrowserTitles", "BrowserSlides",
+    for (const char *view : {"ImageBrowser", "BrowserCollages", "BrowserTitles", "BrowserSlides",
                              "BrowserEffects", "BrowserTransitions1", "BrowserTransitions2",
                              "BrowserTransitions3", "BrowserTransitions4", "BrowserTransitions5"})
         steps.push_back({K::Thumbnails, view, "", ""});
-    for (const char *panel :
-         {"ShellTreeView", "PanelBrowserImages2", "PanelCollagesClient", "PanelTitlesClient",
-          "PanelClipsClient", "PanelEffectsBg", "PanelTransitions1", "PanelTransitions2",
-          "PanelTransitions3", "PanelTransitions4", "PanelTransitions5", "PanelBoxMusic",
-          "PanelBoxRecords"})
-        steps.push_back({K::Section, panel, "PANEL_LOW", "EDIT"});
+    steps.push_back({K::Section, "ShellTreeView", "PANEL_LOW", "EDIT"});
+    // The panels around the views and lists; the five transition sheets share one.
+    for (const char *held :
+         {"ImageBrowser", "BrowserCollages", "BrowserTitles", "BrowserSlides", "BrowserEffects",
+          "BrowserTransitions1", "ListBoxMusic", "ListBoxRecords"})
+        steps.push_back({K::HolderSection, held, "PANEL_LOW", "EDIT"});
     for (const char *list : {"ListBoxMusic", "ListBoxRecords"})
         steps.push_back({K::ListColours, list, "#4B4B4B #FFFFFF", "#FFFFFF #000000"});
     steps.push_back({K::Section, "PanelPlayerTop", "BARPANEL", "WEBBUTTON"});
     steps.push_back({K::Section, "PanelPlayerBottom", "BARPANEL", "GAUGE"});
     steps.push_back({K::PanelColour, "PanelRight", "#808080", "#C0C0C0"});
-    for (const char *label :
-         {"LabelMusicTime", "LabelSlideShowTime1", "LabelRecordsTime", "LabelSlideShowTime2"})
+    for (const char *label : {"LabelMusicTime", "LabelRecordsTime"})
         steps.push_back({K::TextColour, label, "#BBBBBB", "#626262"});
     steps.push_back({K::BarFore, "TrackBar", "#FFB51C", "#1CB5FF"});
     return steps;
@@ -105,6 +104,10 @@ void runStep(QWidget *form, const TRecolourStep &step, bool dark) {
         break;
     case K::Section:
         SetSkinSection(child<QWidget>(form, step.Control), value);
+        break;
+    case K::HolderSection:
+        if (QWidget *held = child<QWidget>(form, step.Control))
+            SetSkinSection(held->parentWidget(), value);
         break;
     case K::ListColours: {
         const QStringList colours = QString::fromLatin1(value).split(' ');

@@ -43,9 +43,13 @@ inline QString CheckRecolourStep(QWidget *form, const TRecolourStep &step, bool 
                               : back;
     }
     case TRecolourKind::Section:
-        return SkinSection(control) == QLatin1String(value)
+    case TRecolourKind::HolderSection: {
+        const QWidget *panel =
+            step.Kind == TRecolourKind::Section ? control : control->parentWidget();
+        return SkinSection(panel) == QLatin1String(value)
                    ? QString()
-                   : QStringLiteral("section '%1'").arg(SkinSection(control));
+                   : QStringLiteral("section '%1'").arg(SkinSection(panel));
+    }
     case TRecolourKind::ListColours: {
         const QStringList c = QString::fromLatin1(value).split(' ');
         const QString back =
