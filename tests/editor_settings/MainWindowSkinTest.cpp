@@ -4,6 +4,8 @@
 #include "editor/MainForm.h"
 
 #include <QAction>
+#include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +95,14 @@ TEST_F(MainWindowSkinTest, WindowTakesEachLookOnItsControls) {
         EXPECT_EQ(form.ActionsSkins->IsBlackSkin(), dark);
         EXPECT_EQ(ticked(form, "ItemSkinBlack"), dark);
         EXPECT_EQ(ReadSkinBlack(), dark);
+        // The bar's buttons take the new look too, not only the bar.
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        auto *button = form.PanelPlayerTop->findChild<QToolButton *>();
+        ASSERT_NE(button, nullptr);
+        const QImage face = button->grab().toImage();
+        EXPECT_EQ(QColor(face.pixel(face.width() / 2, 3)).lightness() < 128, dark)
+            << QColor(face.pixel(face.width() / 2, 3)).name().toStdString();
         // Every step reaches a control of the real window.
         for (const TRecolourStep &step : mainRow().Steps)
             EXPECT_EQ(CheckRecolourStep(&form, step, dark).toStdString(), "") << step.Control;
