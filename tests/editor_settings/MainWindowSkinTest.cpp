@@ -89,6 +89,9 @@ TEST_F(MainWindowSkinTest, WindowTakesEachLookOnItsControls) {
         EXPECT_NE(SkinCheckControl(&form, name), nullptr) << name;
     EXPECT_FALSE(form.ActionsSkins->IsBlackSkin());
     EXPECT_TRUE(ticked(form, "ItemSkinBlue"));
+    // Shown in the light look first, as a user who then picks the dark one.
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     for (bool dark : {true, false}) {
         SCOPED_TRACE(dark ? "dark" : "light");
         form.Action(dark ? "ItemSkinBlack" : "ItemSkinBlue")->trigger();
@@ -96,13 +99,14 @@ TEST_F(MainWindowSkinTest, WindowTakesEachLookOnItsControls) {
         EXPECT_EQ(ticked(form, "ItemSkinBlack"), dark);
         EXPECT_EQ(ReadSkinBlack(), dark);
         // The bar's buttons take the new look too, not only the bar.
-        form.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         auto *button = form.PanelPlayerTop->findChild<QToolButton *>();
         ASSERT_NE(button, nullptr);
         const QImage face = button->grab().toImage();
         EXPECT_EQ(QColor(face.pixel(face.width() / 2, 3)).lightness() < 128, dark)
             << QColor(face.pixel(face.width() / 2, 3)).name().toStdString();
+        // The player's bottom bar is laid out again for the look's taller buttons.
+        EXPECT_GE(form.PanelPlayerBottom->height(), form.PanelPlayerBottom->sizeHint().height());
+        EXPECT_LE(form.PanelPlayerBottom->geometry().bottom(), form.PanelRight->height() - 1);
         // Every step reaches a control of the real window.
         for (const TRecolourStep &step : mainRow().Steps)
             EXPECT_EQ(CheckRecolourStep(&form, step, dark).toStdString(), "") << step.Control;
