@@ -4,6 +4,7 @@
 
 #include "editor/MainForm.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QListWidget>
@@ -119,6 +120,16 @@ TEST(StartupDarkGalleryTest, EditorAndGlowPanelInTheDarkLook) {
         TFormEditor &editor = *FormEditor;
         EXPECT_EQ(editor.property(SkinLookProperty).toString(), "dark");
         expectDarkRow(&editor);
+        // The turn, camera-angle, alignment and style buttons carry glyphs rather than pictures:
+        // the dark look's light button text stands for the light pictures of the dark look.
+        for (const char *name : {"ButtonRotate1", "ButtonRotate4", "ButtonCameraAngle1",
+                                 "ButtonCameraAngle4", "ButtonTextAlign1", "ButtonTextAlign3",
+                                 "Button3dTextAlign2", "ButtonTextStyles", "Button3dTextStyles"}) {
+            auto *button = editor.findChild<QAbstractButton *>(name);
+            ASSERT_NE(button, nullptr) << name;
+            EXPECT_GT(button->palette().color(QPalette::ButtonText).lightness(), 200) << name;
+            EXPECT_LT(button->palette().color(QPalette::Button).lightness(), 128) << name;
+        }
         saveEditorGallery(editor, "dark-slide-editor");
         addFirstGlowWhenAsked();
         editor.AddItems.at("ItemAddParticles")->trigger();
