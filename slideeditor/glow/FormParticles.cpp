@@ -127,6 +127,7 @@ void TFormParticles::buildControls() {
     KnobDirection->setWrapping(true);
     KnobDirection->setFixedSize(40, 40);
     LabelNoDirection = new QLabel(QString::fromUtf8("Недоступно для текущей обводки"), this);
+    LabelNoDirection->setWordWrap(true); // the panel is narrower than the sentence
     LabelNoDirection->hide();
     grid->addWidget(EditDirection, 0, 1);
     grid->addWidget(KnobDirection, 0, 2);
@@ -181,7 +182,9 @@ void TFormParticles::buildControls() {
     ButtonOtherColors = new QPushButton("...", this);
     ButtonOtherColors->setToolTip(QString::fromUtf8("Задать другие цвета"));
     grid->addWidget(ButtonOtherColors, row++, 2);
-    grid->addWidget(new QLabel(QString::fromUtf8("Доп. параметры:"), this), row, 0);
+    auto *further = new QLabel(QString::fromUtf8("Доп. параметры:"), this);
+    further->setWordWrap(true);
+    grid->addWidget(further, row, 0);
     ButtonFurther = new QPushButton(QString::fromUtf8("Настроить"), this);
     ButtonFurther->setObjectName("ButtonFurther");
     grid->addWidget(ButtonFurther, row++, 1);
