@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QListWidget>
-#include <QPainter>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -21,15 +20,14 @@
 
 #include "editor/EditorStartup.h"
 #include "editor/FrameStart.h"
-#include "engine/RenderThread.h"
 #include "slideeditor/FormEditor.h"
 #include "slideeditor/glow/FormParticles.h"
 #include "slideeditor/glow/GlowDialogs.h"
 #include "slideeditor/snow/FrameSnow.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/services/skins/SkinCheck.h"
+#include "tests/support/EditorPicture.h"
 #include "tests/support/WidgetTestApp.h"
-#include "widgets/PanelEngine3D.h"
 #include "widgets/ThumbnailView.h"
 #include "widgets/skins/SkinLooks.h"
 
@@ -41,21 +39,9 @@ void saveGallery(QWidget &window, const QString &name, const QImage &picture = {
     EXPECT_TRUE(shot.save(QStringLiteral("gallery/startup-gallery-%1.png").arg(name)));
 }
 
-// The editor as the user sees it: a grab leaves its GL preview black, so the render thread's last
-// frame is drawn where the panel is, centred with its proportions.
 void saveEditorGallery(TFormEditor &editor, const QString &name) {
     QTest::qWait(300); // the preview draws the new layer
-    QImage picture = editor.grab().toImage();
-    TBitmap32 frame;
-    if (editor.RenderThread && editor.RenderThread->saveFrame(frame) && frame.Width() > 0) {
-        const QImage image(reinterpret_cast<const uchar *>(frame.Bits()), frame.Width(),
-                           frame.Height(), QImage::Format_RGB32);
-        const QRect panel(editor.PanelPlayer->mapTo(&editor, QPoint(0, 0)),
-                          editor.PanelPlayer->size());
-        QRect target(QPoint(0, 0), image.size().scaled(panel.size(), Qt::KeepAspectRatio));
-        target.moveCenter(panel.center());
-        QPainter(&picture).drawImage(target, image);
-    }
+    const QImage picture = EditorPicture(editor);
     saveGallery(editor, name, picture);
 }
 
