@@ -181,6 +181,7 @@ QWidget *TFormEditor::buildLeftPanel() {
 
 QWidget *TFormEditor::buildPlayer() {
     auto *panel = new QWidget(this);
+    panel->setObjectName("PanelEditorClient");
     auto *layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
 

@@ -167,6 +167,7 @@ TFormEffects::TFormEffects(QWidget *owner)
     setMinimumSize(784, 518); // 800 x 556 with a window frame
 
     auto *titleFilters = new QLabel(QStringLiteral("Фильтры:"), this);
+    titleFilters->setObjectName("LabelTitleEffects");
     FListBoxEffects = new QListWidget(this);
     FListBoxEffects->setObjectName("ListBoxEffects");
     for (const char *text : itemTexts) {
@@ -175,6 +176,7 @@ TFormEffects::TFormEffects(QWidget *owner)
         item->setCheckState(Qt::Unchecked);
     }
     FLabelTitleParams = new QLabel(QStringLiteral("Параметры:"), this);
+    FLabelTitleParams->setObjectName("LabelTitleParams");
     FPageControlEffects = new QStackedWidget(this);
     buildSheets();
 

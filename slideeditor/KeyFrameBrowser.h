@@ -18,6 +18,11 @@ class TSlideContainer;
 
 class TKeyFrameBrowser : public QWidget {
     Q_OBJECT
+    // By name, for the looks.
+    Q_PROPERTY(QColor ColorLines MEMBER ColorLines)
+    Q_PROPERTY(QColor BgColor MEMBER BgColor)
+    Q_PROPERTY(QColor BgBorderColor MEMBER BgBorderColor)
+    Q_PROPERTY(QColor BgColorGradient MEMBER BgColorGradient)
 public:
     using TNotifyEvent = std::function<void(TKeyFrameBrowser *)>;
 

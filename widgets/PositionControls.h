@@ -152,6 +152,8 @@ public:
     void SetCutEnd(int value);
     void SetMinCutSize(int value);
     void SetColors(QColor back, QColor border);
+    QColor BackColor() const { return FBackColor; }
+    QColor BorderColor() const { return FBorderColor; }
     void SetCutImages(const QImage &left, const QImage &right);
     void SetBgImage(const QImage &picture);
     std::function<void(TCutBar *)> OnCutChange;

@@ -119,7 +119,9 @@ TFormAnimTextWizard::TFormAnimTextWizard(bool WithAnimations, bool WithStyles, Q
     PageControl = new QTabWidget(this);
     layout->addWidget(PageControl, 1);
     PageAnimations = new QWidget(PageControl);
+    PageAnimations->setObjectName("PageAnimations");
     PageStyles = new QWidget(PageControl);
+    PageStyles->setObjectName("PageStyles");
     ThumbAnimations = new TThumbnailView(PageAnimations);
     ThumbAnimations->setObjectName("ThumbAnimations");
     ThumbAnimations->SetThumbnailSize(200, 150);

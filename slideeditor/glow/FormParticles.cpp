@@ -91,7 +91,9 @@ TFormParticles::~TFormParticles() {
 
 void TFormParticles::buildControls() {
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QString::fromUtf8("Тип слоя:"), this));
+    auto *titleType = new QLabel(QString::fromUtf8("Тип слоя:"), this);
+    titleType->setObjectName("LabelTitleLayerType");
+    layout->addWidget(titleType);
     ComboBoxTextures = new QComboBox(this);
     ComboBoxTextures->setObjectName("ComboBoxTextures");
     ComboBoxTextures->setMaxVisibleItems(10);
@@ -112,16 +114,20 @@ void TFormParticles::buildControls() {
     maskButtons->addWidget(ButtonText);
     layout->addLayout(maskButtons);
 
-    layout->addWidget(new QLabel(QString::fromUtf8("Параметры движения:"), this));
+    auto *titleMotion = new QLabel(QString::fromUtf8("Параметры движения:"), this);
+    titleMotion->setObjectName("LabelTitleMotion");
+    layout->addWidget(titleMotion);
     auto *grid = new QGridLayout;
     layout->addLayout(grid);
     grid->addWidget(new QLabel(QString::fromUtf8("Направление:"), this), 0, 0);
     EditDirection = spinEdit(this, -360, 360, QString::fromUtf8("°"), "EditDirection");
     KnobDirection = new QDial(this);
+    KnobDirection->setObjectName("KnobAngle");
     KnobDirection->setRange(-360, 360);
     KnobDirection->setWrapping(true);
     KnobDirection->setFixedSize(40, 40);
     LabelNoDirection = new QLabel(QString::fromUtf8("Недоступно для текущей обводки"), this);
+    LabelNoDirection->setWordWrap(true); // the panel is narrower than the sentence
     LabelNoDirection->hide();
     grid->addWidget(EditDirection, 0, 1);
     grid->addWidget(KnobDirection, 0, 2);
@@ -176,7 +182,9 @@ void TFormParticles::buildControls() {
     ButtonOtherColors = new QPushButton("...", this);
     ButtonOtherColors->setToolTip(QString::fromUtf8("Задать другие цвета"));
     grid->addWidget(ButtonOtherColors, row++, 2);
-    grid->addWidget(new QLabel(QString::fromUtf8("Доп. параметры:"), this), row, 0);
+    auto *further = new QLabel(QString::fromUtf8("Доп. параметры:"), this);
+    further->setWordWrap(true);
+    grid->addWidget(further, row, 0);
     ButtonFurther = new QPushButton(QString::fromUtf8("Настроить"), this);
     ButtonFurther->setObjectName("ButtonFurther");
     grid->addWidget(ButtonFurther, row++, 1);

@@ -76,7 +76,9 @@ TFormFireParams::TFormFireParams(QWidget *Parent) : QDialog(Parent) {
     setObjectName("FormFireParams");
     setWindowTitle(QString::fromUtf8("Дополнительные параметры"));
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QString::fromUtf8("Параметры движения:"), this));
+    auto *titleMotion = new QLabel(QString::fromUtf8("Параметры движения:"), this);
+    titleMotion->setObjectName("LabelTitleMotion");
+    layout->addWidget(titleMotion);
     auto *grid = new QGridLayout;
     layout->addLayout(grid);
     const char *const captions[] = {
@@ -111,6 +113,7 @@ TFormFireParams::TFormFireParams(QWidget *Parent) : QDialog(Parent) {
     layout->addLayout(chances);
     for (size_t i = 0; i < EditChances.size(); ++i) {
         ImageChances[i] = new QLabel(this);
+        ImageChances[i]->setObjectName(QString("ImageTexture%1").arg(i + 1));
         ImageChances[i]->setFixedSize(32, 32);
         ImageChances[i]->hide();
         EditChances[i] = spinEdit(this, 0, 100, "%");
@@ -210,10 +213,13 @@ TFormFireColors::TFormFireColors(QWidget *Parent) : QDialog(Parent) {
     setObjectName("FormFireColors");
     setWindowTitle(QString::fromUtf8("Цвет для свечения"));
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QString::fromUtf8("Выбор оттенков:"), this));
+    auto *titleColors = new QLabel(QString::fromUtf8("Выбор оттенков:"), this);
+    titleColors->setObjectName("LabelTitleColors");
+    layout->addWidget(titleColors);
     auto *grid = new QGridLayout;
     layout->addLayout(grid);
     const char *const rows[] = {"Красный:", "Синий:", "Зеленый:"};
+    const char *const barNames[] = {"CutBarRed", "CutBarBlue", "CutBarGreen"};
     for (int row = 0; row < 3; ++row) {
         grid->addWidget(new QLabel(QString::fromUtf8(rows[row]), this), row, 0);
         for (int k = 0; k < 2; ++k) {
@@ -224,6 +230,7 @@ TFormFireColors::TFormFireColors(QWidget *Parent) : QDialog(Parent) {
         }
         grid->addWidget(new QLabel("-", this), row, 2);
         auto *bar = new TCutBar(this);
+        bar->setObjectName(QString::fromLatin1(barNames[row]));
         bar->SetMin(0);
         bar->SetMax(255);
         bar->SetMinCutSize(16);

@@ -86,7 +86,7 @@ template <class Kind> Kind *selectedOf(TFormEditor &Editor) {
 TFormLayerSlide::TFormLayerSlide(TFormEditor &Editor) : mEditor(Editor) {
     setObjectName("FormLayerSlide");
     auto *layout = new QVBoxLayout(this);
-    title(layout, "Слайд:");
+    title(layout, "Слайд:")->setObjectName("LabelTitleLayerSlide");
     auto *grid = new QGridLayout;
     const auto turns = addTurnButtons(
         grid, Editor, this,
@@ -121,7 +121,7 @@ void TFormLayerSlide::LayerSlideToComponents() {
 TFormLayerSunlight::TFormLayerSunlight(TFormEditor &Editor) : mEditor(Editor) {
     setObjectName("FormLayerSunlight");
     auto *layout = new QVBoxLayout(this);
-    title(layout, "Засветки и текстуры:");
+    title(layout, "Засветки и текстуры:")->setObjectName("LabelTitleSunlight");
     auto *top = new QGridLayout;
     const auto turns = addTurnButtons(
         top, Editor, this, {"ButtonZoomIn", "ButtonZoomOut", "ButtonRotate1", "ButtonRotate2"});

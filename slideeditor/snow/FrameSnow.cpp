@@ -232,7 +232,9 @@ void TFrameSnow::buildControls() {
         grid->addWidget(EditAlphaHeight, 5, 1);
         ButtonParams = new QPushButton(text("Настроить"));
         ButtonParams->setObjectName("ButtonParams");
-        grid->addWidget(new QLabel(text("Другие параметры:")), 6, 0);
+        auto *other = new QLabel(text("Другие параметры:"));
+        other->setWordWrap(true); // the panel is narrower than the caption
+        grid->addWidget(other, 6, 0);
         grid->addWidget(ButtonParams, 6, 1, 1, 2);
     }
     layout->addWidget(main);

@@ -4,8 +4,10 @@
 
 #include "editor/MainForm.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -16,20 +18,41 @@
 #include <functional>
 #include <memory>
 
+#include "editor/EditorStartup.h"
 #include "editor/FrameStart.h"
 #include "slideeditor/FormEditor.h"
 #include "slideeditor/glow/FormParticles.h"
 #include "slideeditor/glow/GlowDialogs.h"
+#include "slideeditor/snow/FrameSnow.h"
 #include "tests/platform/settings/TempSettingsFile.h"
+#include "tests/services/skins/SkinCheck.h"
+#include "tests/support/EditorPicture.h"
 #include "tests/support/WidgetTestApp.h"
 #include "widgets/ThumbnailView.h"
 #include "widgets/skins/SkinLooks.h"
 
 namespace {
 
-void saveGallery(QWidget &window, const QString &name) {
+void saveGallery(QWidget &window, const QString &name, const QImage &picture = {}) {
     QDir().mkpath("gallery");
-    EXPECT_TRUE(window.grab().save(QStringLiteral("gallery/startup-gallery-%1.png").arg(name)));
+    const QImage shot = picture.isNull() ? window.grab().toImage() : picture;
+    EXPECT_TRUE(shot.save(QStringLiteral("gallery/startup-gallery-%1.png").arg(name)));
+}
+
+void saveEditorGallery(TFormEditor &editor, const QString &name) {
+    QTest::qWait(300); // the preview draws the new layer
+    const QImage picture = EditorPicture(editor);
+    saveGallery(editor, name, picture);
+}
+
+// Every step of the window's or panel's recolour row shows its dark value on a real control.
+void expectDarkRow(QWidget *window) {
+    ASSERT_NE(window, nullptr);
+    const TRecolourRow *row = FindRecolourRow(window);
+    ASSERT_NE(row, nullptr) << window->metaObject()->className();
+    for (const TRecolourStep &step : row->Steps)
+        EXPECT_EQ(CheckRecolourStep(window, step, true).toStdString(), "")
+            << row->ClassName << ": " << step.Control << " " << step.Dark;
 }
 
 // Presses "Добавить" of the glow gallery once it is open.
@@ -58,6 +81,11 @@ TEST(StartupDarkGalleryTest, EditorAndGlowPanelInTheDarkLook) {
     WidgetTestApp(Platform::XServer);
     if (QGuiApplication::platformName() != "xcb")
         GTEST_SKIP() << "the slide editor's preview needs an X server";
+    static const bool started = [] {
+        RunUnitStartup(); // as the program starts: layer kinds, fonts, key providers
+        return true;
+    }();
+    (void)started;
     TempSettingsFile settings;
     setenv("XDG_DATA_HOME", settings.Folder.filePath("data").toStdString().c_str(), 1);
     auto form = std::make_unique<TMainForm>();
@@ -71,19 +99,48 @@ TEST(StartupDarkGalleryTest, EditorAndGlowPanelInTheDarkLook) {
     QApplication::processEvents();
     saveGallery(*form, "dark-main-window");
 
+    bool edited = false;
     QTimer::singleShot(0, [&] {
         ASSERT_TRUE(QTest::qWaitFor([] { return FormEditor && FormEditor->isVisible(); }));
+        edited = true;
         TFormEditor &editor = *FormEditor;
         EXPECT_EQ(editor.property(SkinLookProperty).toString(), "dark");
-        saveGallery(editor, "dark-slide-editor");
+        expectDarkRow(&editor);
+        // The turn, camera-angle, alignment and style buttons carry glyphs rather than pictures:
+        // the dark look's light button text stands for the light pictures of the dark look.
+        for (const char *name : {"ButtonRotate1", "ButtonRotate4", "ButtonCameraAngle1",
+                                 "ButtonCameraAngle4", "ButtonTextAlign1", "ButtonTextAlign3",
+                                 "Button3dTextAlign2", "ButtonTextStyles", "Button3dTextStyles"}) {
+            auto *button = editor.findChild<QAbstractButton *>(name);
+            ASSERT_NE(button, nullptr) << name;
+            EXPECT_GT(button->palette().color(QPalette::ButtonText).lightness(), 200) << name;
+            EXPECT_LT(button->palette().color(QPalette::Button).lightness(), 128) << name;
+        }
+        saveEditorGallery(editor, "dark-slide-editor");
         addFirstGlowWhenAsked();
         editor.AddItems.at("ItemAddParticles")->trigger();
-        QTest::qWait(300);
         // The shipped gallery may offer no template here; the picture is taken when it did.
-        if (FormParticles && FormParticles->isVisible())
-            saveGallery(editor, "dark-slide-editor-glow");
+        if (FormParticles && FormParticles->isVisible()) {
+            expectDarkRow(FormParticles);
+            // Built after the editor took its look, the panel's lists are dark all the same.
+            auto *presets = FormParticles->findChild<QListWidget *>("ListBoxPresets");
+            ASSERT_NE(presets, nullptr);
+            EXPECT_EQ(presets->palette().color(QPalette::Base), QColor(0x4B, 0x4B, 0x4B));
+            saveEditorGallery(editor, "dark-slide-editor-glow");
+        }
+        editor.AddItems.at("ItemAddSnow")->trigger();
+        auto *snow = editor.findChild<TFrameSnow *>();
+        ASSERT_NE(snow, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return snow->isVisible(); }, 3000));
+        expectDarkRow(snow);
+        saveEditorGallery(editor, "dark-slide-editor-snow");
         editor.ButtonCancel->click();
     });
-    form->Action("ItemEditSlide1")->trigger();
+    form->Action("ItemInsertEmpty1")->trigger(); // an empty show has no slide to edit
+    QAction *edit = form->Action("ItemEditSlide1");
+    ASSERT_TRUE(edit->isEnabled()) << "the new show's first slide is not selected";
+    edit->trigger();
+    EXPECT_TRUE(edited) << "the slide editor did not open";
+    EXPECT_EQ(FormEditor, nullptr) << "the editor is freed after it closed";
     form->ActionsProject->IsModified = false;
 }

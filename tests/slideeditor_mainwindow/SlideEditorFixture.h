@@ -16,6 +16,7 @@
 #include "slideeditor/textpages/FormGalleryText.h"
 #include "testkit/TestClips.h"
 #include "tests/platform/settings/TempSettingsFile.h"
+#include "tests/support/EditorPicture.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/WidgetTestApp.h"
 #include "widgets/PanelEngine3D.h"
@@ -132,21 +133,7 @@ protected:
     // The whole editor as the user sees it, its preview's last frame drawn where the panel is.
     static void saveEditorPicture(TFormEditor &editor, const std::string &name) {
         QTest::qWait(300); // the preview draws the selection
-        QImage picture = editor.grab().toImage();
-        TBitmap32 frame;
-        if (editor.RenderThread)
-            editor.RenderThread->saveFrame(frame);
-        if (frame.Width() > 0) {
-            const QImage image(reinterpret_cast<const uchar *>(frame.Bits()), frame.Width(),
-                               frame.Height(), QImage::Format_RGB32);
-            // The frame keeps its proportions, centred in the panel as the player shows it.
-            const QRect panel(editor.PanelPlayer->mapTo(&editor, QPoint(0, 0)),
-                              editor.PanelPlayer->size());
-            QRect target(QPoint(0, 0), image.size().scaled(panel.size(), Qt::KeepAspectRatio));
-            target.moveCenter(panel.center());
-            QPainter painter(&picture);
-            painter.drawImage(target, image);
-        }
+        const QImage picture = EditorPicture(editor);
         QDir().mkpath("gallery");
         const QString file = QString::fromStdString("gallery/slideeditor-gallery-" + name + ".png");
         EXPECT_TRUE(picture.save(file)) << file.toStdString();

@@ -107,8 +107,16 @@ void TActionsSkins::ApplyRecolourRowOnce(QWidget *Panel) {
     if (row == nullptr)
         return;
     Panel->setProperty(SkinAppliedProperty, true);
+    // A panel built after its window took the sheet gets the application's light palette from
+    // the sheet's polish; it takes its window's look instead.
+    bool dark = IsBlackSkin();
+    if (const QString look = Panel->window()->property(SkinLookProperty).toString();
+        !look.isEmpty()) {
+        dark = look == QLatin1String("dark");
+        Panel->setPalette(SkinPalette(dark ? TSkinLook::Dark : TSkinLook::Light));
+    }
     try {
-        ApplyRecolourRow(Panel, *row, IsBlackSkin());
+        ApplyRecolourRow(Panel, *row, dark);
     } catch (const std::exception &) {
         // As in ApplySkin: the panel keeps what the routine did not reach.
     }

@@ -19,23 +19,22 @@ using K = TRecolourKind;
 // Rows of the main window's controls: one step per control with both looks.
 std::vector<TRecolourStep> mainWindowSteps() {
     std::vector<TRecolourStep> steps;
-    for (const char *view : {"BrowserImages", "BrowserCollages", "BrowserTitles", "BrowserSlides",
+    for (const char *view : {"ImageBrowser", "BrowserCollages", "BrowserTitles", "BrowserSlides",
                              "BrowserEffects", "BrowserTransitions1", "BrowserTransitions2",
                              "BrowserTransitions3", "BrowserTransitions4", "BrowserTransitions5"})
         steps.push_back({K::Thumbnails, view, "", ""});
-    for (const char *panel :
-         {"ShellTreeView", "PanelBrowserImages2", "PanelCollagesClient", "PanelTitlesClient",
-          "PanelClipsClient", "PanelEffectsBg", "PanelTransitions1", "PanelTransitions2",
-          "PanelTransitions3", "PanelTransitions4", "PanelTransitions5", "PanelBoxMusic",
-          "PanelBoxRecords"})
-        steps.push_back({K::Section, panel, "PANEL_LOW", "EDIT"});
+    steps.push_back({K::Section, "ShellTreeView", "PANEL_LOW", "EDIT"});
+    // The panels around the views and lists; the five transition sheets share one.
+    for (const char *held :
+         {"ImageBrowser", "BrowserCollages", "BrowserTitles", "BrowserSlides", "BrowserEffects",
+          "BrowserTransitions1", "ListBoxMusic", "ListBoxRecords"})
+        steps.push_back({K::HolderSection, held, "PANEL_LOW", "EDIT"});
     for (const char *list : {"ListBoxMusic", "ListBoxRecords"})
         steps.push_back({K::ListColours, list, "#4B4B4B #FFFFFF", "#FFFFFF #000000"});
     steps.push_back({K::Section, "PanelPlayerTop", "BARPANEL", "WEBBUTTON"});
     steps.push_back({K::Section, "PanelPlayerBottom", "BARPANEL", "GAUGE"});
     steps.push_back({K::PanelColour, "PanelRight", "#808080", "#C0C0C0"});
-    for (const char *label :
-         {"LabelMusicTime", "LabelSlideShowTime1", "LabelRecordsTime", "LabelSlideShowTime2"})
+    for (const char *label : {"LabelMusicTime", "LabelRecordsTime"})
         steps.push_back({K::TextColour, label, "#BBBBBB", "#626262"});
     steps.push_back({K::BarFore, "TrackBar", "#FFB51C", "#1CB5FF"});
     return steps;
@@ -72,18 +71,19 @@ std::vector<TRecolourStep> slideEditorSteps() {
         {K::PanelColour, "PanelEditorClient", "#808080", nullptr},
         {K::Section, "PanelPlayerBottom", "BARPANEL", nullptr},
         {K::Section, "PanelPlayerTop", "BARPANEL", nullptr},
-        {K::PanelColour, "PanelHistory", "#4B4B4B", nullptr},
+        {K::Properties, "KeyFrameBrowser",
+         "ColorLines=#EEEEEE BgColor=#6B6B6B BgBorderColor=#888888 BgColorGradient=#222222",
+         nullptr},
         {K::BarFore, "TrackBar", "#FFB51C", nullptr},
-        {K::Title, "PanelKeyFramesTitle", "LabelEditKeyFrames", nullptr},
-        {K::Title, "PanelTitleTimes", "LabelTitleTimes", nullptr},
-        {K::Title, "PanelTitleLayers", "LabelTitleLayers", nullptr},
-        {K::Title, "PanelTitleBackground", "LabelTitleBackground", nullptr},
-        {K::Title, "", "LabelTime1", nullptr},
-        {K::Title, "", "LabelTime2", nullptr},
-        {K::Title, "", "LabelDash", nullptr},
     };
-    for (const char *image : {"Image32Photo", "Image32Clipart", "Image32Video", "ImageMask32Photo",
-                              "ImageMask32Text", "ImageMask32Clipart", "ImageMask32Video"})
+    // The headings of the editor and of its layer pages.
+    for (const char *title :
+         {"LabelKeyFrames", "LabelTitlePhoto", "LabelTitlePhotoEffect", "LabelTitleClipart",
+          "LabelTitleVideo", "PanelTitleBackground", "LabelTitleShape", "PanelTitleShapeParams",
+          "LabelTime1", "LabelTime2"})
+        steps.push_back({K::Title, "", title, nullptr});
+    for (const char *image : {"Image32Photo", "Image32Clipart", "Image32Video", "Image32MaskPhoto",
+                              "Image32MaskText", "Image32MaskClipart", "Image32MaskVideo"})
         steps.push_back({K::PanelColour, image, "#808080", nullptr});
     return steps;
 }
@@ -104,6 +104,10 @@ void runStep(QWidget *form, const TRecolourStep &step, bool dark) {
         break;
     case K::Section:
         SetSkinSection(child<QWidget>(form, step.Control), value);
+        break;
+    case K::HolderSection:
+        if (QWidget *held = child<QWidget>(form, step.Control))
+            SetSkinSection(held->parentWidget(), value);
         break;
     case K::ListColours: {
         const QStringList colours = QString::fromLatin1(value).split(' ');
@@ -131,6 +135,20 @@ void runStep(QWidget *form, const TRecolourStep &step, bool dark) {
     case K::Shown:
         if (QWidget *control = child<QWidget>(form, step.Control))
             control->setVisible(std::strcmp(value, "1") == 0);
+        break;
+    case K::CutBar:
+        if (auto *bar = child<TCutBar>(form, step.Control))
+            bar->SetColors(colourOf(value), colourOf(value));
+        break;
+    case K::Properties:
+        if (QWidget *control = child<QWidget>(form, step.Control)) {
+            for (const QString &pair : QString::fromLatin1(value).split(' ')) {
+                const QStringList parts = pair.split('=');
+                if (parts.size() == 2)
+                    control->setProperty(parts[0].toLatin1().constData(), QColor(parts[1]));
+            }
+            control->update();
+        }
         break;
     case K::Knob:
         if (auto *knob = child<TZelKnob>(form, step.Control)) {
@@ -172,34 +190,37 @@ const std::vector<TRecolourRow> &RecolourTable() {
           {K::Section, "PanelPhotos", "PANEL_LOW", "EDIT"}}},
         {"TFormEditor", slideEditorSteps()},
         {"TFormParticles",
-         {{K::Knob, "KnobAngle", "#535353", nullptr},
-          {K::PanelColour, "ImageMask", "#535353", nullptr}}},
+         {{K::PanelColour, "KnobAngle", "#535353", nullptr},
+          {K::PanelColour, "ImageMask", "#535353", nullptr},
+          {K::Title, "", "LabelTitleLayerType", nullptr},
+          {K::Title, "", "LabelTitleMotion", nullptr}}},
         {"TFrameSnow", {{K::Knob, "Knob", "#535353", nullptr}}},
         {"TFormEffects",
          {{K::PanelColour, "Image32", "#808080", nullptr},
-          {K::Title, "PanelTitleEffects", "LabelTitleEffects", nullptr},
-          {K::Title, "PanelTitleParams", "LabelTitleParams", nullptr}}},
+          {K::Title, "", "LabelTitleEffects", nullptr},
+          {K::Title, "", "LabelTitleParams", nullptr}}},
         {"TFormFireColors",
-         {{K::PanelColour, "CutBarRed", "#535353", nullptr},
-          {K::PanelColour, "CutBarBlue", "#535353", nullptr},
-          {K::PanelColour, "CutBarGreen", "#535353", nullptr}}},
+         {{K::CutBar, "CutBarRed", "#535353", nullptr},
+          {K::CutBar, "CutBarBlue", "#535353", nullptr},
+          {K::CutBar, "CutBarGreen", "#535353", nullptr},
+          {K::Title, "", "LabelTitleColors", nullptr}}},
         {"TFormFireParams",
          {{K::PanelColour, "ImageTexture1", "#535353", nullptr},
           {K::PanelColour, "ImageTexture2", "#535353", nullptr},
-          {K::PanelColour, "ImageTexture3", "#535353", nullptr}}},
-        {"TFormGalleryFire", darkBrowsers({"BrowserPresets"}, {"PanelBrowser", "ListBoxFolders"})},
-        {"TFormGallerySnow", darkBrowsers({"BrowserGallery"}, {"PanelClient"})},
-        {"TFormParticlesText", {{K::PanelColour, "Image32Preview", "#4B4B4B", nullptr}}},
+          {K::PanelColour, "ImageTexture3", "#535353", nullptr},
+          {K::Title, "", "LabelTitleMotion", nullptr}}},
+        {"TFormGalleryFire", darkBrowsers({"Thumbnails"}, {"ListFolders"})},
+        {"TFormGallerySnow", darkBrowsers({"View"}, {})},
+        {"TFormParticlesText", {{K::PanelColour, "ImagePreview", "#4B4B4B", nullptr}}},
         {"TFormSnowParams",
-         {{K::PanelColour, "ImageTexture1", "#4B4B4B", nullptr},
-          {K::PanelColour, "ImageTexture2", "#4B4B4B", nullptr},
-          {K::PanelColour, "ImageTexture3", "#4B4B4B", nullptr}}},
+         {{K::PanelColour, "ImageChance1", "#4B4B4B", nullptr},
+          {K::PanelColour, "ImageChance2", "#4B4B4B", nullptr},
+          {K::PanelColour, "ImageChance3", "#4B4B4B", nullptr}}},
         {"TFormWizard",
          [] {
              std::vector<TRecolourStep> steps =
                  darkBrowsers({"BrowserTemplates", "BrowserPhotos"},
-                              {"PanelBrowser", "ListBoxFolders", "PanelPhotos", "PanelRecommended",
-                               "PanelBoxMusic"});
+                              {"PageTemplates", "ListBoxFolders", "PageImages", "PageMusic"});
              steps.push_back({K::TextColour, "LabelRecommended", "#AAAAAA", nullptr});
              steps.push_back({K::TextColour, "LabelMusicTime1", "#BBBBBB", nullptr});
              steps.push_back({K::TextColour, "LabelMusicTime2", "#BBBBBB", nullptr});
@@ -208,12 +229,13 @@ const std::vector<TRecolourRow> &RecolourTable() {
          }()},
         {"TFormAnimText", {{K::TextColour, "LabelEditPreset", "#FFFFFF", nullptr}}},
         {"TFormAnimTextWizard",
-         darkBrowsers({"BrowserAnimations", "BrowserStyles"}, {"PanelAnimations", "PanelStyles"})},
-        {"TFormPresetAnimText", darkBrowsers({}, {"ListBoxAnim1", "ListBoxAnim2"})},
-        {"TFormLayerSlide", {{K::PanelColour, "Image32LayerSlide", "#808080", "#808080"}}},
+         darkBrowsers({"ThumbAnimations", "ThumbStyles"}, {"PageAnimations", "PageStyles"})},
+        {"TFormPresetAnimText", darkBrowsers({}, {"ListBoxAnimBegin", "ListBoxAnimEnd"})},
+        {"TFormLayerSlide", {{K::Title, "", "LabelTitleLayerSlide", nullptr}}},
         {"TFormLayerSunlight",
-         {{K::PanelColour, "Image32Texture", "#808080", nullptr},
-          {K::PanelColour, "Image32Mask", "#808080", nullptr}}},
+         {{K::Title, "", "LabelTitleSunlight", nullptr},
+          {K::PanelColour, "Image32Texture", "#808080", nullptr},
+          {K::PanelColour, "Image32MaskSunlight", "#808080", nullptr}}},
         // The video maker's pages, skinned when they are made.
         {"TFrameDvdTemplates", {{K::Thumbnails, "BrowserDvdTemplates", "", nullptr}}},
         {"TFrameQuality",

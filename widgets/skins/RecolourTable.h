@@ -9,15 +9,18 @@
 class QWidget;
 
 enum class TRecolourKind {
-    Thumbnails,  // thumbnail view styling; the values are not read
-    Section,     // skin section
-    ListColours, // "#back #text" of a list box
-    PanelColour, // background colour
-    TextColour,  // text colour
-    BarFore,     // fore colour of a position bar
-    Title,       // title styling of Control (a panel, or "" for none) and the label in Dark
-    Shown,       // "1" shows the control, "0" hides it
-    Knob,        // a knob's colour, with the dark knob picture in the dark look
+    Thumbnails,    // thumbnail view styling; the values are not read
+    Section,       // skin section
+    HolderSection, // skin section of the panel that holds Control
+    ListColours,   // "#back #text" of a list box
+    PanelColour,   // background colour
+    TextColour,    // text colour
+    BarFore,       // fore colour of a position bar
+    Title,         // title styling of Control (a panel, or "" for none) and the label in Dark
+    Shown,         // "1" shows the control, "0" hides it
+    Knob,          // a knob's colour, with the dark knob picture in the dark look
+    CutBar,        // background and border of a range bar
+    Properties,    // "Name=#colour ..." written to the control's colour properties
 };
 
 struct TRecolourStep {

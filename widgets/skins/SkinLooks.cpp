@@ -90,13 +90,18 @@ QString SkinStyleSheet(TSkinLook look) {
                           look == TSkinLook::Dark ? row.Dark : row.Light);
     // A section's gradient becomes its buttons' own brush, which paints them black: they keep
     // plain colours of the look instead.
-    sheet += QStringLiteral("*[%1] QToolButton { background-color: palette(base); color: "
-                            "palette(text); border: 1px solid palette(mid); border-radius: 3px; "
-                            "padding: 3px 6px; }\n"
+    // The look's own colours, not palette(): a sheet reads the palette when a button is polished,
+    // so after a change of look the buttons kept the colours of the last one.
+    const QPalette p = SkinPalette(look);
+    const QString mid =
+        look == TSkinLook::Dark ? QStringLiteral("#8A8A8A") : QStringLiteral("#A0A0A0");
+    sheet += QStringLiteral("*[%1] QToolButton { background-color: %2; color: %3; border: 1px "
+                            "solid %4; border-radius: 3px; padding: 3px 6px; }\n"
                             "*[%1] QToolButton:checked, *[%1] QToolButton:pressed { "
-                            "background-color: palette(highlight); }\n"
-                            "*[%1] QToolButton:disabled { color: palette(mid); }\n")
-                 .arg(SkinSectionProperty);
+                            "background-color: %5; }\n"
+                            "*[%1] QToolButton:disabled { color: %4; }\n")
+                 .arg(SkinSectionProperty, p.color(QPalette::Base).name(),
+                      p.color(QPalette::Text).name(), mid, p.color(QPalette::Highlight).name());
     return sheet;
 }
 

@@ -43,9 +43,13 @@ inline QString CheckRecolourStep(QWidget *form, const TRecolourStep &step, bool 
                               : back;
     }
     case TRecolourKind::Section:
-        return SkinSection(control) == QLatin1String(value)
+    case TRecolourKind::HolderSection: {
+        const QWidget *panel =
+            step.Kind == TRecolourKind::Section ? control : control->parentWidget();
+        return SkinSection(panel) == QLatin1String(value)
                    ? QString()
-                   : QStringLiteral("section '%1'").arg(SkinSection(control));
+                   : QStringLiteral("section '%1'").arg(SkinSection(panel));
+    }
     case TRecolourKind::ListColours: {
         const QStringList c = QString::fromLatin1(value).split(' ');
         const QString back =
@@ -71,6 +75,25 @@ inline QString CheckRecolourStep(QWidget *form, const TRecolourStep &step, bool 
             return QStringLiteral("no 626262 shadow");
         return SkinCheckColour(control->palette().color(QPalette::WindowText), "#FFFFFF");
     }
+    case TRecolourKind::CutBar: {
+        auto *bar = qobject_cast<TCutBar *>(control);
+        if (bar == nullptr)
+            return QStringLiteral("not a range bar");
+        const QString back = SkinCheckColour(bar->BackColor(), value);
+        return back.isEmpty() ? SkinCheckColour(bar->BorderColor(), value) : back;
+    }
+    case TRecolourKind::Properties:
+        for (const QString &pair : QString::fromLatin1(value).split(' ')) {
+            const QStringList parts = pair.split('=');
+            const QString wrong =
+                SkinCheckColour(control->property(parts[0].toLatin1().constData()).value<QColor>(),
+                                parts[1].toLatin1().constData());
+            if (!wrong.isEmpty())
+                return parts[0] + ": " + wrong;
+        }
+        return QString();
+    case TRecolourKind::Knob:
+        return QString(); // the picture is checked by eye in the gallery
     case TRecolourKind::Shown:
         return control->isVisibleTo(form) == (QLatin1String(value) == "1")
                    ? QString()
