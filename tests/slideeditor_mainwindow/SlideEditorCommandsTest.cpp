@@ -54,7 +54,7 @@ int classesAfterReadBack(TSlide &source, const std::string &className) {
     return count;
 }
 
-TEST_F(SlideEditorCommandsTest, DISABLED_EveryAddMenuKindIsAddedAndTheSavedSlideReadsItBack) {
+TEST_F(SlideEditorCommandsTest, EveryAddMenuKindIsAddedAndTheSavedSlideReadsItBack) {
     const std::string clip = path("clip.mp4");
     test_clips::makeClip(clip, {.width = 64, .height = 48, .frames = 10, .fps = 10});
     const std::string gif = path("moving.gif");
@@ -242,6 +242,10 @@ TEST_F(SlideEditorCommandsTest, DeletingTheSlideEffectLeavesTheEffectsMode) {
 }
 
 TEST_F(SlideEditorCommandsTest, AnUndoneSlideLengthStaysUndoneAtTheNextLengthEdit) {
+    {
+        auto lock = LockShow(SlideContainer.get());
+        slide()->mAnimation = saEmpty; // a new slide draws a random transition
+    }
     editWith([&](TFormEditor &editor) {
         EXPECT_FALSE(editor.EditDurationTransition->isEnabled()) << "the slide has no transition";
         editor.ButtonCancel->click();
@@ -284,7 +288,7 @@ TEST_F(SlideEditorCommandsTest, RefreshingTheListNeverRenamesALayer) {
     });
 }
 
-TEST_F(SlideEditorCommandsTest, DISABLED_KeyFrameButtonsStayReachableWithTheListHidden) {
+TEST_F(SlideEditorCommandsTest, KeyFrameButtonsStayReachableWithTheListHidden) {
     editWith([&](TFormEditor &editor) {
         editor.AddShape(4);
         TLayer *layer = selected();

@@ -80,6 +80,9 @@ protected:
         form->resize(1104, 700);
         form->showNormal();
         ASSERT_TRUE(QTest::qWaitFor([&] { return form->PanelMain->isEnabled(); }, 10000));
+        // A new show holds only the placeholder, which has no editor: the user adds a slide.
+        form->Action("ItemInsertEmpty1")->trigger();
+        ASSERT_FALSE(form->FirstSlideEmpty());
     }
     void TearDown() override {
         delete unexpected;
@@ -100,13 +103,18 @@ protected:
 
     // Runs Work inside the modal editor once it is shown; Work closes it.
     void editWith(std::function<void(TFormEditor &)> work) {
-        QTimer::singleShot(0, [work] {
+        bool opened = false;
+        // Context: a shot left over when the editor never opened dies with this guard.
+        QObject guard;
+        QTimer::singleShot(0, &guard, [work, &opened] {
             ASSERT_TRUE(QTest::qWaitFor([] { return FormEditor && FormEditor->isVisible(); }));
+            opened = true;
             work(*FormEditor);
             if (FormEditor && FormEditor->isVisible())
                 FormEditor->ButtonCancel->click(); // a failed check still closes the editor
         });
         form->Action("ItemEditSlide1")->trigger();
+        EXPECT_TRUE(opened) << "the editor opened on the slide";
         EXPECT_EQ(FormEditor, nullptr) << "the editor is freed after it closed";
     }
 
