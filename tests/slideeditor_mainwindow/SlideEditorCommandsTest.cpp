@@ -36,21 +36,18 @@ namespace {
 
 using SlideEditorCommandsTest = SlideEditorFixture;
 
-// How many layer elements of a class the slide's document holds, read back from its text.
+// How many layers of a class the slide holds after a write and a read into a fresh slide.
 int classesAfterReadBack(TSlide &source, const std::string &className) {
     TProjectFile out;
-    {
-        auto lock = LockShow(SlideContainer.get());
-        SaveSlideToXML(&source, &out, out.SimploXML().CreateRoot("S"), {});
-    }
+    auto lock = LockShow(SlideContainer.get());
+    SaveSlideToXML(&source, &out, out.SimploXML().CreateRoot("S"), {});
     TProjectFile in;
     EXPECT_TRUE(in.SimploXML().LoadFromString(out.SimploXML().AsString()));
-    TElementDocXML *root = in.GetRoot();
-    const int64_t layers = in.ReadInteger(root, "LayerCount", 0);
+    TSlide copy;
+    LoadSlideFromXML(SlideContainer.get(), &copy, in.GetRoot(), &in, {});
     int count = 0;
-    for (int64_t j = 0; j < layers; ++j)
-        if (TElementDocXML *layer = in.GetElementXML("Layer" + std::to_string(j), root))
-            count += in.ReadString(layer, "Class", "") == className ? 1 : 0;
+    for (int i = 0; i < copy.Count(); ++i)
+        count += LayerClassName(*copy.GetItems(i)) == className ? 1 : 0;
     return count;
 }
 
