@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -194,6 +195,47 @@ TEST_F(SlideEditorCommandsTest, TypedTextSurvivesAClickOnAnotherLayer) {
         EXPECT_EQ(selected(), rectangle);
     });
     EXPECT_TRUE(questions.empty());
+}
+
+TEST_F(SlideEditorCommandsTest, TypingKeepsTheTextSizeShown) {
+    editWith([&](TFormEditor &editor) {
+        editor.AddItems.at("ItemAddText")->trigger();
+        auto *text = dynamic_cast<TZelLayerText *>(selected());
+        ASSERT_NE(text, nullptr);
+        ASSERT_TRUE(settled(editor));
+        auto *box = editor.findChild<QPlainTextEdit *>("EditText");
+        auto *size = editor.findChild<QComboBox *>("ComboBoxTextSize");
+        ASSERT_TRUE(box && size);
+        // The page stored the box's text and the preview gave the layer its new box.
+        const auto storedAndPlaced = [&] {
+            return QTest::qWaitFor([&] {
+                auto lock = LockShow(SlideContainer.get());
+                for (int k = 0; k < text->mKeyFrames.Count(); ++k)
+                    if (text->mKeyFrames.GetItems(k)->IsFoundNewPosition)
+                        return false;
+                return text->TextData.Text() == box->toPlainText().toStdString();
+            });
+        };
+        const QString shown = size->currentText();
+        ASSERT_FALSE(shown.isEmpty());
+        std::vector<QString> seen;
+        QObject::connect(size, &QComboBox::editTextChanged, size,
+                         [&](const QString &typed) { seen.push_back(typed); });
+        box->setFocus();
+        box->selectAll();
+        // Key by key, each stored before the next, then a line break and a second line.
+        for (const char key : std::string("Hi there\nline two")) {
+            if (key == '\n')
+                QTest::keyClick(box, Qt::Key_Return);
+            else
+                QTest::keyClick(box, key);
+            ASSERT_TRUE(storedAndPlaced()) << key;
+        }
+        EXPECT_EQ(size->currentText().toStdString(), shown.toStdString());
+        for (const QString &passing : seen)
+            EXPECT_EQ(passing.toStdString(), shown.toStdString())
+                << "the size box never shows a passing value";
+    });
 }
 
 TEST_F(SlideEditorCommandsTest, BendingA3DTextSurvivesAnEditOnTheKeyFramePage) {

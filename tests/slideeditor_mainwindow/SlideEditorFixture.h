@@ -33,6 +33,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -65,12 +66,18 @@ protected:
             gallery.ButtonOKClick();
             return gallery.result();
         };
-        // A question nobody expected is answered "No" and noted, so it cannot block the test.
+        // A dialog the test answers gets its answer; a question nobody expected is answered
+        // "No" and noted, so it cannot block the test.
         unexpected = new QTimer;
         QObject::connect(unexpected, &QTimer::timeout, [this] {
             auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget());
             if (!box || box == FormEditor)
                 return;
+            if (auto answer = dialogAnswers.find(box->metaObject()->className());
+                answer != dialogAnswers.end()) {
+                answer->second(box);
+                return;
+            }
             questions.push_back(box->windowTitle().toStdString());
             box->done(7);
         });
@@ -169,4 +176,6 @@ protected:
     int after3dTextShown = 0, stylesShown = 0;
     QTimer *unexpected = nullptr;
     std::vector<std::string> questions;
+    // Answers by the dialog's class name, given each time the dialog is found showing.
+    std::map<std::string, std::function<void(QDialog *)>> dialogAnswers;
 };
