@@ -311,6 +311,48 @@ TEST_F(SlideEditorCommandsTest, AnUndoneSlideLengthStaysUndoneAtTheNextLengthEdi
     });
 }
 
+TEST_F(SlideEditorCommandsTest, LengthBoxesKeepTheirBoundsAndStepByHalfASecond) {
+    {
+        auto lock = LockShow(SlideContainer.get());
+        slide()->mAnimation = TSlideAnimation(1);
+        slide()->mTimeLength = 5;
+        slide()->mAnimationLength = 2;
+    }
+    struct TRow {
+        const char *Name;
+        bool SlideBox;
+        std::optional<const char *> Typed; // else the Up key
+        double Slide, Transition;
+    };
+    const TRow rows[] = {
+        {"a zero slide length", true, "0", 0.5, 2},
+        {"a zero transition", false, "0", 5, 0.3},
+        {"a slide length beyond the largest", true, "999999", 99999, 2},
+        {"a transition beyond the largest", false, "5000", 5, 999},
+        {"the Up key on the slide length", true, {}, 5.5, 2},
+        {"the Up key on the transition", false, {}, 5, 2.5},
+    };
+    for (const TRow &row : rows) {
+        SCOPED_TRACE(row.Name);
+        editWith([&](TFormEditor &editor) {
+            QLineEdit *box = row.SlideBox ? static_cast<QLineEdit *>(editor.EditDurationSlide)
+                                          : editor.EditDurationTransition;
+            box->setFocus();
+            if (row.Typed) {
+                QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(box, *row.Typed);
+            } else {
+                QTest::keyClick(box, Qt::Key_Up);
+            }
+            EXPECT_TRUE(QTest::qWaitFor([&] {
+                return slide()->mTimeLength == row.Slide &&
+                       slide()->mAnimationLength == row.Transition;
+            }, 2000)) << slide()->mTimeLength << " " << slide()->mAnimationLength;
+            editor.ButtonCancel->click(); // the next row starts from the same lengths
+        });
+    }
+}
+
 TEST_F(SlideEditorCommandsTest, RefreshingTheListNeverRenamesALayer) {
     editWith([&](TFormEditor &editor) {
         editor.AddItems.at("ItemAddText")->trigger();
