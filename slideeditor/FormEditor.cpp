@@ -39,6 +39,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <filesystem>
 
 TFormEditor *FormEditor = nullptr;
@@ -51,6 +52,22 @@ const char *const kLayerPages[] = {
     "Page3dText",     "PageAnimText",  "PageShape",      "PageVideo",
     "PageSnow",       "PageParticles", "PageLayerSlide", "PageLayerSunlight",
 };
+
+struct TLengthRange {
+    double Min, Max;
+    double Clamp(double Value) const { return std::clamp(Value, Min, Max); }
+};
+// Seconds; both boxes step by half a second.
+constexpr TLengthRange kSlideLengthRange{0.5, 99999}, kTransitionLengthRange{0.3, 999};
+
+TsWzDecimalSpinEdit *lengthBox(const char *Name, const TLengthRange &Range) {
+    auto *box = new TsWzDecimalSpinEdit;
+    box->setObjectName(Name);
+    box->SetMinValue(Range.Min);
+    box->SetMaxValue(Range.Max);
+    box->Increment = 0.5;
+    return box;
+}
 
 } // namespace
 
@@ -126,10 +143,8 @@ QWidget *TFormEditor::buildLeftPanel() {
     PageSlide->setObjectName("PageSlide");
     auto *slideLayout = new QVBoxLayout(PageSlide);
     auto *lengths = new QHBoxLayout;
-    EditDurationSlide = new QLineEdit;
-    EditDurationSlide->setObjectName("EditDurationSlide");
-    EditDurationTransition = new QLineEdit;
-    EditDurationTransition->setObjectName("EditDurationTransition");
+    EditDurationSlide = lengthBox("EditDurationSlide", kSlideLengthRange);
+    EditDurationTransition = lengthBox("EditDurationTransition", kTransitionLengthRange);
     lengths->addWidget(new QLabel(QString::fromUtf8("Длительность:")));
     lengths->addWidget(EditDurationSlide);
     lengths->addWidget(new QLabel(QString::fromUtf8("Переход:")));
@@ -415,8 +430,9 @@ void TFormEditor::connectCommands() {
             TimerHelper->start();
         }
     };
-    connect(EditDurationSlide, &QLineEdit::textEdited, this, durationEdited);
-    connect(EditDurationTransition, &QLineEdit::textEdited, this, durationEdited);
+    // Typed or stepped with the arrows: both change the text.
+    connect(EditDurationSlide, &QLineEdit::textChanged, this, durationEdited);
+    connect(EditDurationTransition, &QLineEdit::textChanged, this, durationEdited);
 }
 
 void TFormEditor::recordStep() { HistoryManager->AddRecord(); }
@@ -429,16 +445,14 @@ void TFormEditor::storeDurations() {
     if (!slide)
         return;
     recordStep();
-    const double length =
-        GetDecimalBox(EditDurationSlide->text().toStdString(), slide->mTimeLength);
-    const double transition =
-        GetDecimalBox(EditDurationTransition->text().toStdString(), slide->mAnimationLength);
+    const double length = kSlideLengthRange.Clamp(
+        GetDecimalBox(EditDurationSlide->text().toStdString(), slide->mTimeLength));
+    const double transition = kTransitionLengthRange.Clamp(
+        GetDecimalBox(EditDurationTransition->text().toStdString(), slide->mAnimationLength));
     {
         auto lock = LockShow(SlideContainer.get());
-        if (length > 0)
-            SlideContainer->setTimeLength(length);
-        if (transition >= 0)
-            slide->mAnimationLength = transition;
+        SlideContainer->setTimeLength(length);
+        slide->mAnimationLength = transition;
     }
     UpdateKeyFrameBrowser();
     IsModified = true;

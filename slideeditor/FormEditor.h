@@ -13,6 +13,7 @@
 #include "slideeditor/PropertyPages.h"
 #include "slideeditor/SlideEditing.h"
 #include "slideeditor/SlideHistory.h"
+#include "widgets/WzSpinEdit.h" // the length boxes
 
 #include <QDialog>
 #include <QPointer>
@@ -181,7 +182,7 @@ public:
             *PageAudio = nullptr;
     QStackedWidget *PageControlLayers = nullptr;
     QListWidget *ListBoxLayers = nullptr;
-    QLineEdit *EditDurationSlide = nullptr, *EditDurationTransition = nullptr;
+    TsWzDecimalSpinEdit *EditDurationSlide = nullptr, *EditDurationTransition = nullptr;
     TPanelEngine3D *PanelPlayer = nullptr;
     QWidget *PanelPlayerTop = nullptr, *PanelPlayerBottom = nullptr, *PanelHintCamera = nullptr,
             *PanelVideo = nullptr, *PanelKeyFramesCamera = nullptr, *PanelKeyFramesLayer = nullptr;

@@ -89,15 +89,14 @@ TFormAnimText::~TFormAnimText() {
         FormAnimText = nullptr;
 }
 
-void TFormAnimText::buildControls() {
-    auto *layout = new QVBoxLayout(this);
+void TFormAnimText::buildTextGroup(QVBoxLayout *Layout) {
     auto *text = new QGroupBox(QString::fromUtf8("Текст:"), this);
-    auto *textLayout = new QGridLayout(text);
+    auto *textLayout = new QVBoxLayout(text);
     MemoText = new QPlainTextEdit(text);
     MemoText->setObjectName("MemoText");
     MemoText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     MemoText->setMaximumHeight(70);
-    textLayout->addWidget(MemoText, 0, 0, 1, 6);
+    textLayout->addWidget(MemoText);
     auto toggle = [text](const char *caption, const char *name) {
         auto *b = new QToolButton(text);
         b->setText(QString::fromUtf8(caption));
@@ -105,19 +104,20 @@ void TFormAnimText::buildControls() {
         b->setCheckable(true);
         return b;
     };
+    auto *buttons = new QHBoxLayout;
     ButtonBold = toggle("Ж", "ButtonBold");
     ButtonItalic = toggle("К", "ButtonItalic");
-    textLayout->addWidget(ButtonBold, 1, 0);
-    textLayout->addWidget(ButtonItalic, 1, 1);
+    buttons->addWidget(ButtonBold);
+    buttons->addWidget(ButtonItalic);
+    buttons->addSpacing(8);
     GroupAlign = new QButtonGroup(this);
     const char *const aligns[] = {"⇤", "≡", "⇥"};
     for (int i = 0; i < 3; ++i) {
         QToolButton *b = toggle(aligns[i], "ButtonAlign");
         GroupAlign->addButton(b, i);
-        textLayout->addWidget(b, 1, 2 + i);
+        buttons->addWidget(b);
     }
-    ButtonStyle = new QPushButton(QString::fromUtf8("Выбрать стиль"), text);
-    textLayout->addWidget(ButtonStyle, 1, 5);
+    buttons->addStretch();
     // The editor's zoom of the selected layer, one undo step per press.
     const std::pair<const char *, const char *> zooms[] = {
         {"ButtonZoomIn", "Увеличить размер текста"}, {"ButtonZoomOut", "Уменьшить размер текста"}};
@@ -126,13 +126,18 @@ void TFormAnimText::buildControls() {
         zoom->setObjectName(zooms[i].first);
         zoom->setText(i == 0 ? "+" : "−");
         zoom->setToolTip(QString::fromUtf8(zooms[i].second));
-        textLayout->addWidget(zoom, 1, 6 + i);
+        buttons->addWidget(zoom);
         connect(zoom, &QToolButton::clicked, this,
                 [this, in = i == 0] { TLayerCommands(mEditor).Zoom(in); });
     }
+    textLayout->addLayout(buttons);
+    auto *fontRow = new QHBoxLayout;
     ComboBoxFont = new TFontsBox(text);
     ComboBoxFont->UpdateFonts();
-    textLayout->addWidget(ComboBoxFont, 2, 0, 1, 5);
+    // Long family names must not push the size box out of the page.
+    ComboBoxFont->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ComboBoxFont->setMinimumContentsLength(8);
+    fontRow->addWidget(ComboBoxFont, 1);
     ComboBoxSize = new QComboBox(text);
     ComboBoxSize->setObjectName("ComboBoxSize");
     ComboBoxSize->setEditable(true);
@@ -140,17 +145,24 @@ void TFormAnimText::buildControls() {
     for (const char *size :
          {"6", "8", "10", "11", "12", "14", "18", "20", "22", "24", "28", "32", "48", "72"})
         ComboBoxSize->addItem(size);
-    textLayout->addWidget(ComboBoxSize, 2, 5);
-    layout->addWidget(text);
+    ComboBoxSize->setMinimumContentsLength(3);
+    fontRow->addWidget(ComboBoxSize);
+    textLayout->addLayout(fontRow);
+    ButtonStyle = new QPushButton(QString::fromUtf8("Выбрать стиль"), text);
+    textLayout->addWidget(ButtonStyle);
+    Layout->addWidget(text);
+}
 
+// One row per fill kind: the radio button, then the controls of that kind.
+void TFormAnimText::buildFillGroup(QVBoxLayout *Layout) {
     auto *fill = new QGroupBox(QString::fromUtf8("Заливка текста:"), this);
     auto *fillLayout = new QGridLayout(fill);
     RadioColor = new QRadioButton(QString::fromUtf8("Заливка цветом"), fill);
     RadioGradient = new QRadioButton(QString::fromUtf8("Градиент"), fill);
     RadioTexture = new QRadioButton(QString::fromUtf8("Текстура"), fill);
     fillLayout->addWidget(RadioColor, 0, 0);
-    fillLayout->addWidget(RadioGradient, 0, 1);
-    fillLayout->addWidget(RadioTexture, 0, 2);
+    fillLayout->addWidget(RadioGradient, 1, 0);
+    fillLayout->addWidget(RadioTexture, 3, 0);
     auto square = [fill](const char *name) {
         auto *b = new QPushButton(fill);
         b->setObjectName(name);
@@ -161,37 +173,54 @@ void TFormAnimText::buildControls() {
     ShapeGradient1 = square("ShapeGradient1");
     ShapeGradient2 = square("ShapeGradient2");
     ComboBoxGradient = new QComboBox(fill);
+    ComboBoxGradient->setObjectName("ComboBoxGradient");
     for (const std::string &name : animtext::GradientNames())
         ComboBoxGradient->addItem(QString::fromStdString(name));
     ButtonTexture = new QPushButton(QString::fromUtf8("Выбрать..."), fill);
-    fillLayout->addWidget(ShapeColor, 1, 0);
-    fillLayout->addWidget(ShapeGradient1, 1, 0);
-    fillLayout->addWidget(ShapeGradient2, 1, 1);
-    fillLayout->addWidget(ComboBoxGradient, 2, 0, 1, 3);
-    fillLayout->addWidget(ButtonTexture, 1, 0);
-    layout->addWidget(fill);
+    auto *gradientSquares = new QHBoxLayout;
+    gradientSquares->addWidget(ShapeGradient1);
+    gradientSquares->addWidget(ShapeGradient2);
+    gradientSquares->addStretch();
+    fillLayout->addWidget(ShapeColor, 0, 1, Qt::AlignLeft);
+    fillLayout->addLayout(gradientSquares, 1, 1);
+    fillLayout->addWidget(ComboBoxGradient, 2, 0, 1, 2);
+    fillLayout->addWidget(ButtonTexture, 3, 1, Qt::AlignLeft);
+    fillLayout->setColumnStretch(1, 1);
+    Layout->addWidget(fill);
+}
 
+// Each list above its row, with the seconds box beside the list when it is shown.
+void TFormAnimText::buildTimeGroup(QVBoxLayout *Layout) {
     auto *time = new QGroupBox(QString::fromUtf8("Время показа:"), this);
     auto *timeLayout = new QGridLayout(time);
-    timeLayout->addWidget(new QLabel(QString::fromUtf8("Старт анимации:"), time), 0, 0);
+    timeLayout->addWidget(new QLabel(QString::fromUtf8("Старт анимации:"), time), 0, 0, 1, 2);
     ComboBoxStart = new QComboBox(time);
     ComboBoxStart->setObjectName("ComboBoxStart");
     for (const char *item : {"Сразу", "После перехода", "Задать время"})
         ComboBoxStart->addItem(QString::fromUtf8(item));
     EditStart = secondsEdit(time);
-    timeLayout->addWidget(ComboBoxStart, 0, 1);
-    timeLayout->addWidget(EditStart, 0, 2);
-    timeLayout->addWidget(new QLabel(QString::fromUtf8("Длительность:"), time), 1, 0);
+    EditStart->setObjectName("EditStart");
+    timeLayout->addWidget(ComboBoxStart, 1, 0);
+    timeLayout->addWidget(EditStart, 1, 1);
+    timeLayout->addWidget(new QLabel(QString::fromUtf8("Длительность:"), time), 2, 0, 1, 2);
     ComboBoxDuration = new QComboBox(time);
     ComboBoxDuration->setObjectName("ComboBoxDuration");
     for (const char *item : {"До конца слайда", "До начала перехода", "Задать время"})
         ComboBoxDuration->addItem(QString::fromUtf8(item));
     EditDuration = secondsEdit(time);
     EditDuration->setObjectName("EditDuration");
-    timeLayout->addWidget(ComboBoxDuration, 1, 1);
-    timeLayout->addWidget(EditDuration, 1, 2);
-    layout->addWidget(time);
+    timeLayout->addWidget(ComboBoxDuration, 3, 0);
+    timeLayout->addWidget(EditDuration, 3, 1);
+    timeLayout->setColumnStretch(0, 1);
+    Layout->addWidget(time);
+}
 
+void TFormAnimText::buildControls() {
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0); // the tab page keeps its own margins
+    buildTextGroup(layout);
+    buildFillGroup(layout);
+    buildTimeGroup(layout);
     auto *animation = new QGroupBox(QString::fromUtf8("Анимация:"), this);
     auto *animationLayout = new QVBoxLayout(animation);
     ImagePreset = new QLabel(animation);
@@ -206,7 +235,7 @@ void TFormAnimText::buildControls() {
     ImageHover->setAlignment(Qt::AlignCenter);
     ImageHover->setStyleSheet("background: black");
     ImageHover->hide();
-    animationLayout->addWidget(ImagePreset);
+    animationLayout->addWidget(ImagePreset, 0, Qt::AlignHCenter);
     LabelUserParams =
         new QLabel(QString::fromUtf8("Пользовательские параметры анимации"), animation);
     animationLayout->addWidget(LabelUserParams);

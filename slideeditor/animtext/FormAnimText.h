@@ -23,6 +23,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
 class QTimer;
+class QVBoxLayout;
 class QToolButton;
 class TFontsBox;
 class TFormEditor;
@@ -70,6 +71,9 @@ protected:
 
 private:
     void buildControls();
+    void buildTextGroup(QVBoxLayout *Layout);
+    void buildFillGroup(QVBoxLayout *Layout);
+    void buildTimeGroup(QVBoxLayout *Layout);
     void fillKindChanged();
     void timeListsChanged();
     void showPresetPreview(const std::string &File);

@@ -378,9 +378,12 @@ void TTextPage::build() {
     contour->addWidget(new QLabel(QString::fromUtf8("Цвет контура:"), Page));
     ShapeContureColor = swatch("ShapeContureColor", Page);
     contour->addWidget(ShapeContureColor);
-    contour->addWidget(new QLabel(QString::fromUtf8("Толщина линии:"), Page));
+    contour->addStretch();
+    // The thickness bar gets a row of its own: beside the colour it was squeezed to a sliver.
+    auto *thickness = row(layout);
+    thickness->addWidget(new QLabel(QString::fromUtf8("Толщина линии:"), Page));
     TrackBarContureSize = bar("TrackBarContureSize", 0, 10, Page);
-    contour->addWidget(TrackBarContureSize);
+    thickness->addWidget(TrackBarContureSize, 1);
 
     CheckBoxReflectionText = new QCheckBox(QString::fromUtf8("Отражение"), Page);
     CheckBoxReflectionText->setObjectName("CheckBoxReflectionText");
@@ -456,9 +459,14 @@ std::optional<double> TTextPage::ScreenSize(TZelLayerText &Layer) const {
     auto lock = LockShow(SlideContainer.get());
     const TAABB2 box = ShowScreenBox(SlideContainer.get(), kSlideEditorContext);
     const int selected = Layer.mKeyFrames.getSelection();
-    const TFloatRect rect = selected >= 0 && selected < Layer.mKeyFrames.Count()
-                                ? Layer.GetPosition(selected, box)
-                                : Layer.GetCurrentPosition(box);
+    const TKeyFrame *frame = selected >= 0 && selected < Layer.mKeyFrames.Count()
+                                 ? Layer.mKeyFrames.GetItems(selected)
+                                 : nullptr;
+    // A text change resizes the box at the next drawn frame, but the texture at once: the box
+    // about to be taken goes with the new texture, or the size shown jumps while typing.
+    const TFloatRect rect = frame && frame->IsFoundNewPosition ? frame->NewPosition
+                            : frame                            ? Layer.GetPosition(selected, box)
+                                                               : Layer.GetCurrentPosition(box);
     TTextData probe; // measuring changes the font height; the layer's stays
     probe.Assign(Layer.TextData);
     return FlatTextScreenSize(double(rect.Bottom) - rect.Top, probe.GetFontHeigthSize(),

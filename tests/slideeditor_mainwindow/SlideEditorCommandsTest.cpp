@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -36,25 +37,22 @@ namespace {
 
 using SlideEditorCommandsTest = SlideEditorFixture;
 
-// How many layer elements of a class the slide's document holds, read back from its text.
+// How many layers of a class the slide holds after a write and a read into a fresh slide.
 int classesAfterReadBack(TSlide &source, const std::string &className) {
     TProjectFile out;
-    {
-        auto lock = LockShow(SlideContainer.get());
-        SaveSlideToXML(&source, &out, out.SimploXML().CreateRoot("S"), {});
-    }
+    auto lock = LockShow(SlideContainer.get());
+    SaveSlideToXML(&source, &out, out.SimploXML().CreateRoot("S"), {});
     TProjectFile in;
     EXPECT_TRUE(in.SimploXML().LoadFromString(out.SimploXML().AsString()));
-    TElementDocXML *root = in.GetRoot();
-    const int64_t layers = in.ReadInteger(root, "LayerCount", 0);
+    TSlide copy;
+    LoadSlideFromXML(SlideContainer.get(), &copy, in.GetRoot(), &in, {});
     int count = 0;
-    for (int64_t j = 0; j < layers; ++j)
-        if (TElementDocXML *layer = in.GetElementXML("Layer" + std::to_string(j), root))
-            count += in.ReadString(layer, "Class", "") == className ? 1 : 0;
+    for (int i = 0; i < copy.Count(); ++i)
+        count += LayerClassName(*copy.GetItems(i)) == className ? 1 : 0;
     return count;
 }
 
-TEST_F(SlideEditorCommandsTest, DISABLED_EveryAddMenuKindIsAddedAndTheSavedSlideReadsItBack) {
+TEST_F(SlideEditorCommandsTest, EveryAddMenuKindIsAddedAndTheSavedSlideReadsItBack) {
     const std::string clip = path("clip.mp4");
     test_clips::makeClip(clip, {.width = 64, .height = 48, .frames = 10, .fps = 10});
     const std::string gif = path("moving.gif");
@@ -199,6 +197,47 @@ TEST_F(SlideEditorCommandsTest, TypedTextSurvivesAClickOnAnotherLayer) {
     EXPECT_TRUE(questions.empty());
 }
 
+TEST_F(SlideEditorCommandsTest, TypingKeepsTheTextSizeShown) {
+    editWith([&](TFormEditor &editor) {
+        editor.AddItems.at("ItemAddText")->trigger();
+        auto *text = dynamic_cast<TZelLayerText *>(selected());
+        ASSERT_NE(text, nullptr);
+        ASSERT_TRUE(settled(editor));
+        auto *box = editor.findChild<QPlainTextEdit *>("EditText");
+        auto *size = editor.findChild<QComboBox *>("ComboBoxTextSize");
+        ASSERT_TRUE(box && size);
+        // The page stored the box's text and the preview gave the layer its new box.
+        const auto storedAndPlaced = [&] {
+            return QTest::qWaitFor([&] {
+                auto lock = LockShow(SlideContainer.get());
+                for (int k = 0; k < text->mKeyFrames.Count(); ++k)
+                    if (text->mKeyFrames.GetItems(k)->IsFoundNewPosition)
+                        return false;
+                return text->TextData.Text() == box->toPlainText().toStdString();
+            });
+        };
+        const QString shown = size->currentText();
+        ASSERT_FALSE(shown.isEmpty());
+        std::vector<QString> seen;
+        QObject::connect(size, &QComboBox::editTextChanged, size,
+                         [&](const QString &typed) { seen.push_back(typed); });
+        box->setFocus();
+        box->selectAll();
+        // Key by key, each stored before the next, then a line break and a second line.
+        for (const char key : std::string("Hi there\nline two")) {
+            if (key == '\n')
+                QTest::keyClick(box, Qt::Key_Return);
+            else
+                QTest::keyClick(box, key);
+            ASSERT_TRUE(storedAndPlaced()) << key;
+        }
+        EXPECT_EQ(size->currentText().toStdString(), shown.toStdString());
+        for (const QString &passing : seen)
+            EXPECT_EQ(passing.toStdString(), shown.toStdString())
+                << "the size box never shows a passing value";
+    });
+}
+
 TEST_F(SlideEditorCommandsTest, BendingA3DTextSurvivesAnEditOnTheKeyFramePage) {
     editWith([&](TFormEditor &editor) {
         editor.AddItems.at("ItemAdd3DText")->trigger();
@@ -242,6 +281,10 @@ TEST_F(SlideEditorCommandsTest, DeletingTheSlideEffectLeavesTheEffectsMode) {
 }
 
 TEST_F(SlideEditorCommandsTest, AnUndoneSlideLengthStaysUndoneAtTheNextLengthEdit) {
+    {
+        auto lock = LockShow(SlideContainer.get());
+        slide()->mAnimation = saEmpty; // a new slide draws a random transition
+    }
     editWith([&](TFormEditor &editor) {
         EXPECT_FALSE(editor.EditDurationTransition->isEnabled()) << "the slide has no transition";
         editor.ButtonCancel->click();
@@ -268,6 +311,48 @@ TEST_F(SlideEditorCommandsTest, AnUndoneSlideLengthStaysUndoneAtTheNextLengthEdi
     });
 }
 
+TEST_F(SlideEditorCommandsTest, LengthBoxesKeepTheirBoundsAndStepByHalfASecond) {
+    {
+        auto lock = LockShow(SlideContainer.get());
+        slide()->mAnimation = TSlideAnimation(1);
+        slide()->mTimeLength = 5;
+        slide()->mAnimationLength = 2;
+    }
+    struct TRow {
+        const char *Name;
+        bool SlideBox;
+        std::optional<const char *> Typed; // else the Up key
+        double Slide, Transition;
+    };
+    const TRow rows[] = {
+        {"a zero slide length", true, "0", 0.5, 2},
+        {"a zero transition", false, "0", 5, 0.3},
+        {"a slide length beyond the largest", true, "999999", 99999, 2},
+        {"a transition beyond the largest", false, "5000", 5, 999},
+        {"the Up key on the slide length", true, {}, 5.5, 2},
+        {"the Up key on the transition", false, {}, 5, 2.5},
+    };
+    for (const TRow &row : rows) {
+        SCOPED_TRACE(row.Name);
+        editWith([&](TFormEditor &editor) {
+            QLineEdit *box = row.SlideBox ? static_cast<QLineEdit *>(editor.EditDurationSlide)
+                                          : editor.EditDurationTransition;
+            box->setFocus();
+            if (row.Typed) {
+                QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(box, *row.Typed);
+            } else {
+                QTest::keyClick(box, Qt::Key_Up);
+            }
+            EXPECT_TRUE(QTest::qWaitFor([&] {
+                return slide()->mTimeLength == row.Slide &&
+                       slide()->mAnimationLength == row.Transition;
+            }, 2000)) << slide()->mTimeLength << " " << slide()->mAnimationLength;
+            editor.ButtonCancel->click(); // the next row starts from the same lengths
+        });
+    }
+}
+
 TEST_F(SlideEditorCommandsTest, RefreshingTheListNeverRenamesALayer) {
     editWith([&](TFormEditor &editor) {
         editor.AddItems.at("ItemAddText")->trigger();
@@ -284,7 +369,7 @@ TEST_F(SlideEditorCommandsTest, RefreshingTheListNeverRenamesALayer) {
     });
 }
 
-TEST_F(SlideEditorCommandsTest, DISABLED_KeyFrameButtonsStayReachableWithTheListHidden) {
+TEST_F(SlideEditorCommandsTest, KeyFrameButtonsStayReachableWithTheListHidden) {
     editWith([&](TFormEditor &editor) {
         editor.AddShape(4);
         TLayer *layer = selected();

@@ -34,6 +34,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -66,12 +67,18 @@ protected:
             gallery.ButtonOKClick();
             return gallery.result();
         };
-        // A question nobody expected is answered "No" and noted, so it cannot block the test.
+        // A dialog the test answers gets its answer; a question nobody expected is answered
+        // "No" and noted, so it cannot block the test.
         unexpected = new QTimer;
         QObject::connect(unexpected, &QTimer::timeout, [this] {
             auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget());
             if (!box || box == FormEditor)
                 return;
+            if (auto answer = dialogAnswers.find(box->metaObject()->className());
+                answer != dialogAnswers.end()) {
+                answer->second(box);
+                return;
+            }
             questions.push_back(box->windowTitle().toStdString());
             box->done(7);
         });
@@ -81,6 +88,9 @@ protected:
         form->resize(1104, 700);
         form->showNormal();
         ASSERT_TRUE(QTest::qWaitFor([&] { return form->PanelMain->isEnabled(); }, 10000));
+        // A new show holds only the placeholder, which has no editor: the user adds a slide.
+        form->Action("ItemInsertEmpty1")->trigger();
+        ASSERT_FALSE(form->FirstSlideEmpty());
     }
     void TearDown() override {
         delete unexpected;
@@ -101,13 +111,18 @@ protected:
 
     // Runs Work inside the modal editor once it is shown; Work closes it.
     void editWith(std::function<void(TFormEditor &)> work) {
-        QTimer::singleShot(0, [work] {
+        bool opened = false;
+        // Context: a shot left over when the editor never opened dies with this guard.
+        QObject guard;
+        QTimer::singleShot(0, &guard, [work, &opened] {
             ASSERT_TRUE(QTest::qWaitFor([] { return FormEditor && FormEditor->isVisible(); }));
+            opened = true;
             work(*FormEditor);
             if (FormEditor && FormEditor->isVisible())
                 FormEditor->ButtonCancel->click(); // a failed check still closes the editor
         });
         form->Action("ItemEditSlide1")->trigger();
+        EXPECT_TRUE(opened) << "the editor opened on the slide";
         EXPECT_EQ(FormEditor, nullptr) << "the editor is freed after it closed";
     }
 
@@ -148,4 +163,6 @@ protected:
     int after3dTextShown = 0, stylesShown = 0;
     QTimer *unexpected = nullptr;
     std::vector<std::string> questions;
+    // Answers by the dialog's class name, given each time the dialog is found showing.
+    std::map<std::string, std::function<void(QDialog *)>> dialogAnswers;
 };

@@ -1,0 +1,104 @@
+// The slide editor's text and effect pages as a user meets them: each layer kind added through the
+// add menu of the real editor, its page shown and saved as a gallery picture, and the page's
+// controls checked for what a user would notice first (cut captions, squeezed boxes).
+
+#include "SlideEditorFixture.h"
+
+#include "slideeditor/animtext/AnimTextDialogs.h"
+#include "widgets/ThumbnailView.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QTabWidget>
+
+namespace {
+
+using EditorPagesGalleryTest = SlideEditorFixture;
+
+// Picks the first animation, then the first style, as a user who only presses "Далее".
+void answerAnimTextWizard(QDialog *dialog) {
+    auto *wizard = qobject_cast<TFormAnimTextWizard *>(dialog);
+    if (!wizard || !wizard->isVisible())
+        return;
+    TThumbnailView *thumbs = wizard->PageControl->currentWidget() == wizard->PageStyles
+                                 ? wizard->ThumbStyles
+                                 : wizard->ThumbAnimations;
+    if (thumbs->Count() > 0 && thumbs->SelectedIndex() < 0)
+        thumbs->SetSelectedIndex(0);
+    wizard->ButtonNext->click();
+}
+
+// A caption that its control shows only in part: the text is wider than the room it has.
+std::vector<std::string> cutCaptions(QWidget &page) {
+    std::vector<std::string> cut;
+    const auto check = [&](QWidget *w, const QString &text, int room) {
+        if (!w->isVisible() || text.isEmpty())
+            return;
+        if (w->fontMetrics().horizontalAdvance(text) > room)
+            cut.push_back(text.toStdString());
+    };
+    for (QLabel *label : page.findChildren<QLabel *>())
+        if (!label->wordWrap() && label->pixmap().isNull() && !label->movie())
+            check(label, label->text(), label->contentsRect().width());
+    for (QAbstractButton *button : page.findChildren<QAbstractButton *>()) {
+        // Radio and check boxes keep room for their indicator.
+        const int indicator = button->inherits("QRadioButton") || button->inherits("QCheckBox")
+                                  ? button->style()->pixelMetric(QStyle::PM_IndicatorWidth) + 4
+                                  : 8;
+        check(button, button->text().remove('&'), button->width() - indicator);
+    }
+    for (QGroupBox *group : page.findChildren<QGroupBox *>())
+        check(group, group->title(), group->width() - 8);
+    return cut;
+}
+
+// An input squeezed below what a user can read or drag: a list, box or bar a sliver wide.
+std::vector<std::string> squeezedInputs(QWidget &page) {
+    constexpr int kNarrowest = 40;
+    std::vector<std::string> squeezed;
+    for (QWidget *w : page.findChildren<QWidget *>()) {
+        const bool input = w->inherits("QComboBox") || w->inherits("QAbstractSlider") ||
+                           w->inherits("QAbstractSpinBox") || w->inherits("QLineEdit");
+        if (!input || !w->isVisible() || w->inherits("QScrollBar") ||
+            (w->parentWidget() && w->parentWidget()->inherits("QComboBox")))
+            continue;
+        if (w->width() < kNarrowest)
+            squeezed.push_back(w->metaObject()->className() + (" " + w->objectName().toStdString()));
+    }
+    return squeezed;
+}
+
+TEST_F(EditorPagesGalleryTest, EachTextAndEffectPageShowsWholeCaptionsAndRoomyInputs) {
+    dialogAnswers["TFormAnimTextWizard"] = answerAnimTextWizard;
+    struct TRow {
+        const char *Item, *Page, *Picture;
+    };
+    const TRow rows[] = {
+        {"ItemAnimText", "PageAnimText", "page-animated-text"},
+        {"ItemAddText", "PageText", "page-text"},
+        {"ItemAdd3DText", "Page3dText", "page-3d-text"},
+        {"ItemAddParticlesText", "PageParticles", "page-glowing-text"},
+    };
+    for (const TRow &row : rows) {
+        SCOPED_TRACE(row.Item);
+        editWith([&](TFormEditor &editor) {
+            editor.AddItems.at(row.Item)->trigger();
+            ASSERT_NE(selected(), nullptr);
+            ASSERT_TRUE(settled(editor));
+            QWidget *page = editor.LayerPage(row.Page);
+            ASSERT_NE(page, nullptr);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return page->isVisible(); }, 3000));
+            saveEditorPicture(editor, row.Picture);
+            for (const std::string &caption : cutCaptions(*page))
+                ADD_FAILURE() << "cut: " << caption;
+            for (const std::string &input : squeezedInputs(*page))
+                ADD_FAILURE() << "squeezed: " << input;
+        });
+    }
+    EXPECT_TRUE(questions.empty());
+}
+
+} // namespace
