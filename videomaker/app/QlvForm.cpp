@@ -512,12 +512,7 @@ void TQlvForm::ShowPageQuality() {
 
 TVideoOutputOptions TQlvForm::GetPresetsVideoParams() const {
     const TPreset *preset = FrameQuality ? FrameQuality->CurrentPreset() : nullptr;
-    TVideoOutputOptions params = preset ? PresetVideoParams(preset->OO) : TVideoOutputOptions{};
-    // HD video promises the best quality: H.264's High profile, which every HD player plays,
-    // not the phones' Baseline.
-    if (VideoType == kVideoTypeHD && params.OO.VideoCodec == "libx264")
-        params.OO.VideoPreset = "libx264-default";
-    return params;
+    return preset ? PresetVideoParams(preset->OO) : TVideoOutputOptions{};
 }
 
 void TQlvForm::AviCommand() {
