@@ -83,11 +83,6 @@ protected:
         form->show();
         form->ApplyMode(Mode);
     }
-    void Click(QPushButton *Button) {
-        ASSERT_TRUE(Button->isVisible()) << Button->text().toStdString();
-        ASSERT_TRUE(Button->isEnabled()) << Button->text().toStdString();
-        QTest::mouseClick(Button, Qt::LeftButton);
-    }
     // The smallest AVI through the quality page into Folder + "made".
     void ConvertSmallAvi(const std::string &Output) {
         Click(form->AviButton);

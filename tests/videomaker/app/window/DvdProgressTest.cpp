@@ -9,7 +9,6 @@
 #include "widgets/ThumbnailView.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -25,11 +24,6 @@ namespace {
 
 class DvdProgress : public QlvFormFixture {
 protected:
-    void Click(QPushButton *Button) {
-        ASSERT_TRUE(Button->isVisible()) << Button->text().toStdString();
-        ASSERT_TRUE(Button->isEnabled()) << Button->text().toStdString();
-        QTest::mouseClick(Button, Qt::LeftButton);
-    }
     // One gauge change as the user saw it, with the work done at that moment.
     struct TSeen {
         int Gauge, Value;
@@ -62,11 +56,7 @@ TEST_F(DvdProgress, MenuFramesTakeGaugeThreeToItsEndAndCountInTheTimeLeft) {
         });
     Click(form->NextButton);
     ASSERT_EQ(form->Gauges[2]->maximum(), 120);
-    QElapsedTimer clock;
-    clock.start();
-    while (form->Page() == TQlvPage::PageConvert && clock.elapsed() < 180000)
-        QTest::qWait(20);
-    ASSERT_EQ(form->Page(), TQlvPage::PageFinish);
+    WaitForConversion();
     ASSERT_EQ(dialogs.Messages.back(), "Создание DVD завершено.");
     EXPECT_EQ(form->AviConverter->MaxFrameCount(), 50);
     EXPECT_EQ(form->AviConverter->MaxFrameCountMenu(), 50);
