@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
@@ -62,7 +63,13 @@ TEST_F(EncoderSettings, HdVideoUsesTheHighProfile) {
     for (int button = 0; button < 2; ++button) {
         SCOPED_TRACE(sizes[button]);
         QTest::mouseClick(form->FrameQuality->ButtonCodec[button], Qt::LeftButton);
+        // An edit under "Дополнительно" writes the codec's options again: the profile stays.
+        QLineEdit *rate = form->FrameQuality->ComboBoxFPS->lineEdit();
+        rate->clear();
+        QTest::keyClicks(rate, "25");
+        QTest::keyClick(rate, Qt::Key_Return);
         TVideoOutputOptions chosen = form->GetPresetsVideoParams();
+        EXPECT_EQ(chosen.OO.FrameRate, "25");
         ASSERT_EQ(chosen.OO.VideoCodec, "libx264");
         EXPECT_EQ(chosen.OO.FrameSize, sizes[button]);
         // The profile is the preset's; a small frame keeps the encode quick.
