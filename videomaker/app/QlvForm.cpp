@@ -321,7 +321,8 @@ QWidget *TQlvForm::MakePageConvert() {
     for (int i = 0; i < 4; ++i) {
         LineLabels[i] = new QLabel(QString::fromUtf8(kLineCaptions[i]));
         Gauges[i] = new QProgressBar;
-        Gauges[i]->setFormat(QStringLiteral("%p%"));
+        // The position itself: the video line runs on to 120 % while a DVD's menu is made.
+        Gauges[i]->setFormat(QStringLiteral("%v%"));
         layout->addWidget(LineLabels[i]);
         layout->addWidget(Gauges[i]);
     }
@@ -512,12 +513,7 @@ void TQlvForm::ShowPageQuality() {
 
 TVideoOutputOptions TQlvForm::GetPresetsVideoParams() const {
     const TPreset *preset = FrameQuality ? FrameQuality->CurrentPreset() : nullptr;
-    TVideoOutputOptions params = preset ? PresetVideoParams(preset->OO) : TVideoOutputOptions{};
-    // HD video promises the best quality: H.264's High profile, which every HD player plays,
-    // not the phones' Baseline.
-    if (VideoType == kVideoTypeHD && params.OO.VideoCodec == "libx264")
-        params.OO.VideoPreset = "libx264-default";
-    return params;
+    return preset ? PresetVideoParams(preset->OO) : TVideoOutputOptions{};
 }
 
 void TQlvForm::AviCommand() {
@@ -962,28 +958,40 @@ void TQlvForm::LineChanged(int Line, TLineState State) {
 }
 
 void TQlvForm::UpdateProgress() {
-    for (int line = 1; line <= 4; ++line)
-        Gauges[line - 1]->setValue(AviConverter->Gauge(line));
+    // The DVD stage moves gauges 3 and 4 itself once the chain has ended.
+    if (!FDvdStage)
+        for (int line = 1; line <= 4; ++line)
+            Gauges[line - 1]->setValue(AviConverter->Gauge(line));
     if (FBeginTime == 0)
         return;
     TimeLabel->setText(
         QString::fromStdString("Прошло времени: " + ElapsedText(TickCount() - FBeginTime)));
-    const int64_t left = AviConverter->GetTimeLeft();
+    const int64_t left = AviConverter->GetTimeLeft(WorkPercent());
     TimeLeftLabel->setText(QString::fromStdString(
         "Осталось времени: " +
         (left > 0 || Gauges[2]->value() >= 100 ? ElapsedText(left) : std::string("..."))));
 }
 
+double TQlvForm::WorkPercent() const {
+    const int64_t title = AviConverter->MaxFrameCount();
+    if (VideoType != kVideoTypeDVD)
+        return AviConverter->FramePercent();
+    const int64_t done = FDvdStage && ActionsDVD ? title + ActionsDVD->MenuFramesDone
+                                                 : Image2Avi.EncodeFrameNumber();
+    return DvdPercent(done, title, AviConverter->MaxFrameCountMenu(), Gauges[3]->value(),
+                      Gauges[3]->maximum());
+}
+
 void TQlvForm::ConvertFinished(const TConvertResult &Result) {
-    FProgressTimer->stop();
     UpdateProgress();
     if (ConvertType == TConvertType::ctDvd && Result.Outcome == TConvertOutcome::Succeeded) {
         // The finishing stage waits in loops of its own: it runs from the event loop, not from
-        // inside the chain's last step.
+        // inside the chain's last step. The progress goes on through the menu and the disc.
         FDvdStage = true;
         QTimer::singleShot(0, this, [this] { DvdFinishStage(); });
         return;
     }
+    FProgressTimer->stop();
     if (ConvertType == TConvertType::ctDvd)
         FDvdStopped = true; // no DVD follows a title that was not made
     std::string pageError;
@@ -1194,6 +1202,7 @@ void TQlvForm::ConvertDVD() {
     job.Type = ConvertType;
     job.OutputFile = VideoFileName;
     job.Params = dvd.Params;
+    job.MenuDurationS = dvd.EnabledMenu ? dvd.MenuDurationS() : 0;
     if (!FDrawWatermark)
         job.WatermarkData.clear();
     StartChain(std::move(job));
@@ -1201,6 +1210,8 @@ void TQlvForm::ConvertDVD() {
 
 void TQlvForm::DvdFinishStage() {
     const bool made = ActionsDVD->DVDFinishStage();
+    UpdateProgress();
+    FProgressTimer->stop();
     FDvdStage = false;
     SetPage(TQlvPage::PageFinish);
     OpenFolderButton->setEnabled(made);

@@ -98,6 +98,9 @@ public:
     bool ContinueWithMissingFiles(const std::string &ListText);
     void LineChanged(int Line, TLineState State);
     void ConvertFinished(const TConvertResult &Result);
+    // The conversion's work done, in percent, as the time left is reckoned: the title's frames,
+    // and for a DVD its menu's frames and the authoring and burning after them.
+    double WorkPercent() const;
 
     // The presets and quality pages' side.
     TFrameSizePoint ShowFrameSize() const;

@@ -248,6 +248,16 @@ double FramePercent(int64_t FramesDone, int64_t FrameCount) {
     return std::min(100.0, double(FramesDone) * 100.0 / double(FrameCount));
 }
 
+double DvdPercent(int64_t FramesDone, int64_t TitleFrames, int64_t MenuFrames, int AuthorGauge,
+                  int AuthorMax) {
+    const int64_t frames = std::max<int64_t>(0, TitleFrames) + std::max<int64_t>(0, MenuFrames);
+    const double encoded =
+        frames > 0 ? std::clamp(double(FramesDone) / double(frames), 0.0, 1.0) : 0.0;
+    const double authored =
+        AuthorMax > 0 ? std::clamp(double(AuthorGauge) / double(AuthorMax), 0.0, 1.0) : 0.0;
+    return encoded * 90 + authored * 10;
+}
+
 int GaugePosition(int Index, int Count, int Range) {
     if (Count <= 1)
         return Range;

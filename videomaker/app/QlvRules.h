@@ -91,6 +91,10 @@ int64_t MaxFrameCount(int64_t DurationMs, TFrameRateRational Rate);
 int64_t TimeLeftMs(double Percent, int64_t ElapsedMs);
 // Percent of the frames encoded; 0 for an empty show.
 double FramePercent(int64_t FramesDone, int64_t FrameCount);
+// Percent of a DVD's work: the title's and the menu's frames (MenuFrames 0 without a menu) make
+// 90, the authoring and burning (gauge 4 at AuthorGauge of AuthorMax) the other 10.
+double DvdPercent(int64_t FramesDone, int64_t TitleFrames, int64_t MenuFrames, int AuthorGauge,
+                  int AuthorMax);
 // A gauge position 0..Range for Index of Count steps; a single step is at its end.
 int GaugePosition(int Index, int Count, int Range);
 // "h:mm:ss".

@@ -173,7 +173,7 @@ void TZelAviConverter::StartPictures() {
     const TFrameRateRational rate = OutputFrameRate(FJob.Params);
     const double fps = double(rate.Num) / double(rate.Den);
     FMaxFrameCount = ::MaxFrameCount(FDurationMs, rate);
-    FMaxFrameCountMenu = 0;
+    FMaxFrameCountMenu = ::MaxFrameCount(int64_t(FJob.MenuDurationS) * 1000, rate);
 
     TFrameSizePoint frame = ParseFrameSize(FJob.Params.OO.FrameSize);
     if (frame.X <= 0 || frame.Y <= 0)
@@ -255,13 +255,16 @@ int TZelAviConverter::Gauge(int Line) const {
     if (Line == 2 && FGauges[1] < 100 && FAudio)
         return Round(FAudio->BassPlaylistsConverter().EncodeProgress());
     if (Line == 3 && FGauges[2] < 100)
-        return Round(FramePercent(FEncoder.EncodeFrameNumber(), FMaxFrameCount));
+        return Round(FramePercent());
     return FGauges[Line - 1];
 }
 
-int64_t TZelAviConverter::GetTimeLeft() const {
+double TZelAviConverter::FramePercent() const {
+    return ::FramePercent(FEncoder.EncodeFrameNumber(), FMaxFrameCount);
+}
+
+int64_t TZelAviConverter::GetTimeLeft(double Percent) const {
     if (FBeginVideoTime == 0)
         return 0;
-    return TimeLeftMs(FramePercent(FEncoder.EncodeFrameNumber(), FMaxFrameCount),
-                      TickCount() - FBeginVideoTime);
+    return TimeLeftMs(Percent, TickCount() - FBeginVideoTime);
 }

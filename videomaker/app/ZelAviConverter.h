@@ -59,6 +59,7 @@ struct TConvertJob {
     TSoundtrackLane Voice;
     std::string WatermarkData; // the logo; empty for none
     int64_t PreviewFrame = -1; // kept for the web page; -1: MaxFrameCount div 2
+    int MenuDurationS = 0;     // the DVD menu made after the title; 0 for none
 };
 
 class TZelAviConverter : public QObject {
@@ -77,8 +78,11 @@ public:
     int Gauge(int Line) const;
     int64_t MaxFrameCount() const { return FMaxFrameCount; }
     int64_t MaxFrameCountMenu() const { return FMaxFrameCountMenu; }
-    // Milliseconds left for the picture step; 0 before any frame.
-    int64_t GetTimeLeft() const;
+    // The title's frames encoded, in percent.
+    double FramePercent() const;
+    // Milliseconds left when Percent of the work is done, reckoned from the start of the
+    // pictures; 0 before them.
+    int64_t GetTimeLeft(double Percent) const;
     const TConvertJob &Job() const { return FJob; }
     // The temporary audio file of the running conversion; empty when none.
     std::string AudioFile() const;

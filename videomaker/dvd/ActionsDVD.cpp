@@ -58,6 +58,12 @@ int64_t musicLengthMs(const std::string &file, std::string &error) {
 
 } // namespace
 
+int MenuGauge(int64_t MenuFramesDone, int64_t MenuFrames) {
+    if (MenuFrames <= 0)
+        return 120;
+    return 100 + std::clamp(Round(double(MenuFramesDone) * 20 / double(MenuFrames)), 0, 20);
+}
+
 std::string DvdErrorText(const std::string &detail) {
     return "Ошибка при создании DVD.\n" + detail;
 }
@@ -161,8 +167,13 @@ bool TActionsDVD::MakeDvd() {
     return burnt;
 }
 
+int TActionsDVD::MenuDurationS() const {
+    return DvdOptions ? std::clamp(DvdOptions->FDurationMenu, 1, DvdMenuMaxSeconds) : 10;
+}
+
 bool TActionsDVD::CreateDvdMenu() {
     MenuFile.clear();
+    MenuFramesDone = 0;
     if (!EnabledMenu)
         return true;
     MenuFile = firstFreeName(DVDPath + "DVD_MENU", ".vob", 0);
@@ -198,8 +209,7 @@ bool TActionsDVD::CreateDvdMenu() {
         ButtonRect = {50, 50, 200, 100};
     }
     TSoundParamsDynArray sound;
-    const int durationS =
-        DvdOptions ? std::clamp(DvdOptions->FDurationMenu, 1, DvdMenuMaxSeconds) : 10;
+    const int durationS = MenuDurationS();
     if (DvdOptions && fileExists(DvdOptions->FMusicFileName))
         sound.push_back({DvdOptions->FMusicFileName, DvdOptions->FMusicFileDuration, 0,
                          DvdOptions->FMusicFileDuration, 0});
@@ -212,6 +222,8 @@ bool TActionsDVD::CreateDvdMenu() {
     for (int i = 0; i < frames && !FHost.ChainStopped(); ++i) {
         if (!encoder.AddImage(frame))
             break;
+        MenuFramesDone = i + 1;
+        FHost.SetGauge(DvdMenuLine, MenuGauge(MenuFramesDone, frames));
         FHost.ProcessMessages();
     }
     if (FHost.ChainStopped()) {

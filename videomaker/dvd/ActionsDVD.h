@@ -99,6 +99,10 @@ public:
     bool DVDFinishStage();
     bool MakeDvd();
     bool CreateDvdMenu();
+    // The menu video's length in seconds, as the template asks (10 without its options).
+    int MenuDurationS() const;
+    // Menu frames handed to the encoder so far.
+    int64_t MenuFramesDone = 0;
     bool CreateDvdPaths();
     std::unique_ptr<TDvdButton> CreateDvdButtons();
     bool BurnDVD();
@@ -182,6 +186,9 @@ double DvdPixelAspect(const TVideoOutputOptions &Options);
 // The largest picture of a show of Aspect (width over height) in the DVD frame of the choice's
 // norm, in the frame's own pixels, even sizes: 720 x 432 for 16:9 on PAL, 720 x 360 on NTSC.
 TFrameSizePoint DvdPictureSize(const TVideoOutputOptions &Options, double Aspect);
+
+// Gauge 3 while the DVD menu is encoded: the title's 100, then up to 20 more for the menu.
+int MenuGauge(int64_t MenuFramesDone, int64_t MenuFrames);
 
 // "Ошибка при создании DVD." and a line break before the failure's text.
 std::string DvdErrorText(const std::string &detail);

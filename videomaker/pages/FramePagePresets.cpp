@@ -499,7 +499,9 @@ TDevicePresets *TFramePagePresets::GetHDPresets() {
         p->OO = TOutputOptions();
         p->OO.FileExt = "mp4";
         p->OO.VideoCodec = "libx264";
-        p->OO.VideoPreset = "mobile.ffpreset";
+        // HD video promises the best quality: H.264's High profile, which every HD player
+        // plays, not the phones' Baseline.
+        p->OO.VideoPreset = "libx264-default";
         p->OO.FrameRate = "30";
         p->OO.FrameSize = sizes[i];
         p->OO.FrameAspectRatio = "16:9";

@@ -3,6 +3,7 @@
 
 #include "videomaker/app/QlvRules.h"
 #include "videomaker/PresetDatabase.h"
+#include "videomaker/dvd/ActionsDVD.h"
 
 #include "tests/support/ScratchFolder.h"
 
@@ -250,6 +251,24 @@ TEST(QlvFrames, FrameCountRateAndTimeLeft) {
     EXPECT_DOUBLE_EQ(FramePercent(5, 0), 0);
     EXPECT_DOUBLE_EQ(FramePercent(-1, 10), 0);
     EXPECT_DOUBLE_EQ(FramePercent(5, 10), 50);
+
+    // A DVD: 100 title frames and 50 menu frames make 90 %, the authoring and burning 10 %.
+    struct Dvd {
+        int64_t Done, Title, Menu;
+        int Author, AuthorMax;
+        double Percent;
+    } dvds[] = {{50, 100, 50, 0, 100, 30},     {100, 100, 50, 0, 100, 60},
+                {150, 100, 50, 0, 100, 90},    {150, 100, 50, 20, 100, 92},
+                {150, 100, 50, 100, 100, 100}, {100, 100, 0, 0, 100, 90}, // no menu
+                {0, 0, 0, 50, 100, 5},         {200, 100, 50, 0, 0, 90}};
+    for (const Dvd &d : dvds)
+        EXPECT_DOUBLE_EQ(DvdPercent(d.Done, d.Title, d.Menu, d.Author, d.AuthorMax), d.Percent)
+            << d.Done << " of " << d.Title << " + " << d.Menu;
+    EXPECT_EQ(MenuGauge(0, 50), 100);
+    EXPECT_EQ(MenuGauge(25, 50), 110);
+    EXPECT_EQ(MenuGauge(50, 50), 120);
+    EXPECT_EQ(MenuGauge(60, 50), 120); // the menu's frames are counted from its whole seconds
+    EXPECT_EQ(MenuGauge(0, 0), 120);
 
     // A list of one entry is at its end, not a division by zero.
     EXPECT_EQ(GaugePosition(0, 1, 80), 80);

@@ -4,6 +4,8 @@
 // no DVD), and the conversion page shows the frames as they are made.
 
 #include "QlvFormFixture.h"
+#include "core/ProjectFile.h"
+#include "core/SimploXML.h"
 #include "project/ProjectDocument.h"
 #include "project/SlideShowSettings.h"
 #include "project/TrackList.h"
@@ -28,6 +30,10 @@
 
 #include <filesystem>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -82,11 +88,6 @@ protected:
         form->SetShow(loaded.ProjectName, loaded.ShowPart, loaded.AspectType);
         form->show();
         form->ApplyMode(Mode);
-    }
-    void Click(QPushButton *Button) {
-        ASSERT_TRUE(Button->isVisible()) << Button->text().toStdString();
-        ASSERT_TRUE(Button->isEnabled()) << Button->text().toStdString();
-        QTest::mouseClick(Button, Qt::LeftButton);
     }
     // The smallest AVI through the quality page into Folder + "made".
     void ConvertSmallAvi(const std::string &Output) {
@@ -223,6 +224,54 @@ TEST_F(ConversionOutcomes, DvdStoppedInItsTitleOffersNoDvd) {
     WaitForConversion();
     EXPECT_EQ(Heading(), "Создание видео было остановлено");
     EXPECT_FALSE(form->OpenFolderButton->isEnabled());
+}
+
+// A project naming endless devices, a FIFO and a clip at a network address: the video maker
+// makes the video with placeholders in their place, and never reads a device, waits on the FIFO
+// or connects to the address.
+TEST_F(ConversionOutcomes, DevicesFifosAndAddressesInAProjectAreNeverOpened) {
+    ASSERT_EQ(::mkfifo(path("pipe.jpg").c_str(), 0600), 0);
+    const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    ASSERT_EQ(::bind(server, reinterpret_cast<sockaddr *>(&address), size), 0);
+    ASSERT_EQ(::listen(server, 8), 0);
+    ASSERT_EQ(::getsockname(server, reinterpret_cast<sockaddr *>(&address), &size), 0);
+    const std::string url =
+        "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/clip.mp4";
+    std::string layers;
+    int n = 0;
+    for (const auto &[kind, source] : {std::pair{"TZelLayerImage", std::string("/dev/zero")},
+                                       std::pair{"TZelLayerImage", path("pipe.jpg")},
+                                       std::pair{"TZelLayerImage", std::string("/dev/urandom")},
+                                       std::pair{"TZelLayerVideo", url}}) {
+        const std::string tag = "Layer" + std::to_string(n++);
+        layers += "<" + tag + "><Class>" + kind + "</Class><Texture>" + source + "</Texture></" +
+                  tag + ">";
+    }
+    TProjectFile out;
+    out.SimploXML().LoadFromString(
+        std::string(TSimploXML::Declaration) +
+        "<MontaryPRO><Settings><SlideCount>1</SlideCount></Settings><Slide0><LayerCount>" +
+        std::to_string(n) + "</LayerCount>" + layers + "</Slide0></MontaryPRO>");
+    out.SetFileName(path("hostile.qlvp"));
+    out.OpenFile(false);
+    out.FlushXML();
+    out.CloseFile();
+
+    Open(path("hostile.qlvp"), TQlvMode::Choice);
+    ASSERT_EQ(SlideContainer->GetItems(0)->Count(), n); // every layer is in the show
+    ConvertSmallAvi(path("made.avi"));
+    WaitForConversion();
+    EXPECT_EQ(dialogs.Messages.back(), "Создание видео успешно завершено.");
+    EXPECT_GT(Probe(path("made.avi")).frames, 0);
+    const int peer = ::accept(server, nullptr, nullptr);
+    EXPECT_LT(peer, 0) << "the video maker connected to " << url;
+    if (peer >= 0)
+        ::close(peer);
+    ::close(server);
 }
 
 } // namespace

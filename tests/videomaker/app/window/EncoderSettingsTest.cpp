@@ -9,9 +9,11 @@
 
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -57,21 +59,34 @@ TEST_F(EncoderSettings, HdVideoUsesTheHighProfile) {
     ShowPhotoSlides({Qt::red}, TQlvMode::Choice);
     QTest::mouseClick(form->HdButton, Qt::LeftButton);
     ASSERT_EQ(form->Page(), TQlvPage::PageQuality);
-    TVideoOutputOptions chosen = form->GetPresetsVideoParams();
-    ASSERT_EQ(chosen.OO.VideoCodec, "libx264");
-    // The profile is the preset's; a small frame keeps the encode quick.
-    chosen.FrameW = 96;
-    chosen.FrameH = 54;
-    chosen.OO.FrameSize = "96x54";
-    chosen.OO.DisableAudio = true;
-    TImage2Avi encoder;
-    ASSERT_TRUE(encoder.StartConvert(path("hd.mp4"), {}, 200, chosen)) << encoder.LastError();
-    TBitmap32 frame(96, 54);
-    frame.Clear(0xFF2040C0);
-    for (int i = 0; i < 5; ++i)
-        ASSERT_TRUE(encoder.AddImage(frame));
-    ASSERT_TRUE(encoder.Stop()) << encoder.LastError();
-    EXPECT_EQ(VideoStreamOf(path("hd.mp4")).Profile, FF_PROFILE_H264_HIGH);
+    const char *sizes[] = {"1280x720", "1920x1080"}; // "HD Ready 720p", "Full HD 1080p"
+    for (int button = 0; button < 2; ++button) {
+        SCOPED_TRACE(sizes[button]);
+        QTest::mouseClick(form->FrameQuality->ButtonCodec[button], Qt::LeftButton);
+        // An edit under "Дополнительно" writes the codec's options again: the profile stays.
+        QLineEdit *rate = form->FrameQuality->ComboBoxFPS->lineEdit();
+        rate->clear();
+        QTest::keyClicks(rate, "25");
+        QTest::keyClick(rate, Qt::Key_Return);
+        TVideoOutputOptions chosen = form->GetPresetsVideoParams();
+        EXPECT_EQ(chosen.OO.FrameRate, "25");
+        ASSERT_EQ(chosen.OO.VideoCodec, "libx264");
+        EXPECT_EQ(chosen.OO.FrameSize, sizes[button]);
+        // The profile is the preset's; a small frame keeps the encode quick.
+        chosen.FrameW = 96;
+        chosen.FrameH = 54;
+        chosen.OO.FrameSize = "96x54";
+        chosen.OO.DisableAudio = true;
+        const std::string file = path("hd" + std::to_string(button) + ".mp4");
+        TImage2Avi encoder;
+        ASSERT_TRUE(encoder.StartConvert(file, {}, 200, chosen)) << encoder.LastError();
+        TBitmap32 frame(96, 54);
+        frame.Clear(0xFF2040C0);
+        for (int i = 0; i < 5; ++i)
+            ASSERT_TRUE(encoder.AddImage(frame));
+        ASSERT_TRUE(encoder.Stop()) << encoder.LastError();
+        EXPECT_EQ(VideoStreamOf(file).Profile, FF_PROFILE_H264_HIGH);
+    }
 }
 
 TEST_F(EncoderSettings, WebRouteNamesTheMp4ItWrites) {

@@ -61,14 +61,7 @@ double MeanDifference(const QImage &A, const QRect &InA, const QImage &B) {
     return n ? sum / n : 255;
 }
 
-class QlvFormDvdPictureTest : public QlvFormFixture {
-protected:
-    void Click(QPushButton *Button) {
-        ASSERT_TRUE(Button->isVisible()) << Button->text().toStdString();
-        ASSERT_TRUE(Button->isEnabled()) << Button->text().toStdString();
-        QTest::mouseClick(Button, Qt::LeftButton);
-    }
-};
+class QlvFormDvdPictureTest : public QlvFormFixture {};
 
 TEST_F(QlvFormDvdPictureTest, WideShowOnPalAndNtscDiscsWithALongMenuTitle) {
     if (!fs::exists("/usr/bin/dvdauthor") || !fs::exists("/usr/bin/spumux") ||

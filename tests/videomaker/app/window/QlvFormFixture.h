@@ -15,6 +15,7 @@
 #include "tests/support/WidgetTestApp.h"
 #include "tests/videomaker/app/SmallShow.h"
 
+#include <QAbstractButton>
 #include <QElapsedTimer>
 #include <QTest>
 
@@ -72,6 +73,12 @@ protected:
         clock.start();
         while (busy() && clock.elapsed() < 60000)
             QTest::qWait(10);
+    }
+    // A click on a button the user can see and reach.
+    void Click(QAbstractButton *Button) {
+        ASSERT_TRUE(Button->isVisible()) << Button->text().toStdString();
+        ASSERT_TRUE(Button->isEnabled()) << Button->text().toStdString();
+        QTest::mouseClick(Button, Qt::LeftButton);
     }
     void WaitForConversion() {
         WaitWhile([&] { return form->Page() == TQlvPage::PageConvert; });

@@ -1,7 +1,8 @@
 // The presets page in the video maker's window, driven with the mouse: the group under the
 // resting mouse opens, the cell under the mouse is the selected one, a press never moves it and
 // the release chooses, the wheel moves one row, the selected and the last chosen cells have their
-// colours and frame; the TV names are whole, the phone presets are named and found; without
+// colours and frame; the TV names are whole, the phone presets are named, found by what the user
+// types into the search field and chosen from the results; without
 // formats the page is not made at all.
 
 #include "QlvFormFixture.h"
@@ -9,8 +10,10 @@
 
 #include <QDir>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
@@ -41,6 +44,15 @@ protected:
         QWheelEvent wheel(At, viewport->mapToGlobal(At), {}, {0, Delta}, Qt::NoButton, {},
                           Qt::NoScrollPhase, false);
         QApplication::sendEvent(viewport, &wheel);
+    }
+    // Typed key by key; Qt Test's own typing knows no Cyrillic keys.
+    static void Type(QWidget *Field, const QString &Text) {
+        for (const QChar c : Text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(Field, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(Field, &release);
+        }
     }
     static bool Near(QColor A, QColor B, int Tolerance) {
         return std::abs(A.red() - B.red()) <= Tolerance &&
@@ -159,23 +171,57 @@ TEST_F(QlvFormPresetsPageTest, TvNamesWholeAndPhonesNamedAndFound) {
         EXPECT_LE(needed.width(), cell.width() - 4);
     }
 
-    form->DevicesCommand();
+    QDir().mkpath("gallery");
+    EXPECT_TRUE(form->grab().save("gallery/videomaker-gallery-tv-presets.png"));
+    QTest::mouseClick(form->NextButton, Qt::LeftButton);
+    ASSERT_EQ(form->Page(), TQlvPage::PageQuality);
+    QApplication::processEvents();
+    EXPECT_TRUE(form->grab().save("gallery/videomaker-gallery-tv-quality.png"));
+
+    // Back to the choice, then the devices: the TV page hid the groups and the search field, the
+    // devices page shows them again and the user types into it.
+    QTest::mouseClick(form->BackButton, Qt::LeftButton);
+    QTest::mouseClick(form->BackButton, Qt::LeftButton);
+    ASSERT_EQ(form->Page(), TQlvPage::PageMain);
+    QTest::mouseClick(form->DevicesButton, Qt::LeftButton);
+    ASSERT_EQ(form->Page(), TQlvPage::PagePresets);
+    ASSERT_TRUE(page.FindEdit->isVisible());
+    EXPECT_TRUE(page.GroupsList->isVisible());
+    EXPECT_EQ(page.FindEdit->placeholderText(), QStringLiteral("Введите модель телефона..."));
     struct Search {
         const char *Text;
         int Found;
-    } searches[] = {{"смартфон", 3}, {"480x320", 1}, {"Full HD экран", 1}};
+        const char *Shown; // in every name found
+    } searches[] = {{"смартфон", 3, "Смартфон"},
+                    {"480x320", 1, "Смартфон"},
+                    {"Full HD экран", 1, "Смартфон"}, // a short name
+                    {"тв sd", 1, "Телевизор SD"},
+                    {"телефон", 1, "Кнопочный"}};
     for (const Search &s : searches) {
         SCOPED_TRACE(s.Text);
-        page.FindEdit->setText(QString::fromUtf8(s.Text));
+        page.FindEdit->clear();
+        Type(page.FindEdit, QString::fromUtf8(s.Text));
         ASSERT_EQ(page.SelectGroupIndex, 0);
+        EXPECT_EQ(page.GroupsList->currentRow(), 0);
         EXPECT_EQ(page.Database().GroupForFind->CountDevices(), s.Found);
         for (int i = 0; i < s.Found; ++i) {
             const QTableWidgetItem *item = page.DevicesList->item(i / 3, i % 3);
             ASSERT_NE(item, nullptr);
-            EXPECT_TRUE(item->text().contains(QStringLiteral("Смартфон")))
+            EXPECT_TRUE(item->text().contains(QString::fromUtf8(s.Shown)))
                 << item->text().toStdString();
         }
     }
+    // A found device is chosen like any other, under its own group.
+    page.FindEdit->clear();
+    Type(page.FindEdit, QStringLiteral("Full HD экран"));
+    QTest::mouseMove(page.DevicesList->viewport(), CellCentre(0, 0));
+    QTRY_COMPARE(page.DevicesList->currentRow(), 0);
+    QTest::mouseClick(page.DevicesList->viewport(), Qt::LeftButton, {}, CellCentre(0, 0));
+    EXPECT_EQ(page.LastDevice, "Смартфон с экраном Full HD (1920x1080)");
+    EXPECT_EQ(page.LastGroup, "Смартфоны");
+    QTest::mouseClick(form->NextButton, Qt::LeftButton);
+    ASSERT_EQ(form->Page(), TQlvPage::PageQuality);
+    EXPECT_EQ(form->GetPresetsVideoParams().OO.FrameSize, "1920x1080");
 }
 
 TEST_F(QlvFormPresetsPageTest, WithoutFormatsThePageIsNotMade) {

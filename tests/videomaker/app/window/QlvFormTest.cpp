@@ -66,11 +66,6 @@ protected:
         form->show();
         form->ApplyMode(Mode);
     }
-    void Click(QPushButton *Button) {
-        ASSERT_TRUE(Button->isVisible()) << Button->text().toStdString();
-        ASSERT_TRUE(Button->isEnabled()) << Button->text().toStdString();
-        QTest::mouseClick(Button, Qt::LeftButton);
-    }
     void WaitForFinish() {
         QElapsedTimer clock;
         clock.start();
