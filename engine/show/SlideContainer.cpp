@@ -334,6 +334,10 @@ TRenderResult TSlideContainer::renderLocked(int aGpuNum, double aTime) {
     }
     if (aGpuNum != kSlideEditorContext && clock != 0) {
         r.WasLoad = renderer.wasLoadTextures(current, next, Count(), aGpuNum, aTime);
+        // The export draws a frame again once its pictures are in place and throws away any
+        // drawn before: the passes of a frame still waiting would be wasted.
+        if (!r.WasLoad && TextureContainerGroups[aGpuNum].isVideoMode())
+            return r;
         // The slide after the next is decoded while this one shows, so that the change to the
         // next one does not wait for it.
         if (TSlide *after = GetItems(d + 2); r.WasLoad && after)

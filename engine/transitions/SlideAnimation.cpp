@@ -314,15 +314,19 @@ bool TSlidesAnimation::anyUseClipPlanes(TAnimatableSlide *a, TAnimatableSlide *b
     return (b && b->useClipPlanes()) || (a && a->useClipPlanes());
 }
 
+TSlideDrawArgs TSlidesAnimation::outgoingArgs(const Frame &f, TAnimatableSlide *slide) const {
+    return {.prevSlide = f.prev,
+            .nextSlide = f.next,
+            .useClipPlanes = anyUseClipPlanes(f.prev, f.current),
+            .gpuNum = f.gpuNum,
+            .time = f.time,
+            .endTime = slide->GetTimeLength(),
+            .screenBox = mBox,
+            .ramkaBox = mRamkaBox};
+}
+
 bool TSlidesAnimation::drawOutgoing(const Frame &f, TAnimatableSlide *slide) {
-    return slide->renderSlide({.prevSlide = f.prev,
-                               .nextSlide = f.next,
-                               .useClipPlanes = anyUseClipPlanes(f.prev, f.current),
-                               .gpuNum = f.gpuNum,
-                               .time = f.time,
-                               .endTime = slide->GetTimeLength(),
-                               .screenBox = mBox,
-                               .ramkaBox = mRamkaBox});
+    return slide->renderSlide(outgoingArgs(f, slide));
 }
 
 TSlideDrawArgs TSlidesAnimation::nextSlideArgs(const Frame &f, TAnimatableSlide *next) const {
@@ -501,6 +505,13 @@ bool TSlidesAnimation::drawFadeCombine(const Frame &f, const TTransitionKindInfo
             const bool result = drawOutgoing(f, s.outgoing);
             incoming.fadeWeight = p;
             return s.incoming->renderSlide(incoming) && result;
+        }
+        // The same the other way round: the incoming slide whole, the outgoing photo over it.
+        TSlideDrawArgs outgoing = outgoingArgs(f, s.outgoing);
+        if (s.outgoing->coveredByOneLayer(outgoing)) {
+            const bool result = s.incoming->renderSlide(incoming);
+            outgoing.fadeWeight = 1 - p;
+            return s.outgoing->renderSlide(outgoing) && result;
         }
     }
     const int w = mScreenWidth, h = mScreenHeight;

@@ -118,6 +118,7 @@ private:
     void handOverParameters(TTransitionEffect effect, TAnimatableSlide *outgoing);
 
     bool drawOutgoing(const Frame &f, TAnimatableSlide *slide);
+    TSlideDrawArgs outgoingArgs(const Frame &f, TAnimatableSlide *slide) const;
     // The incoming slide at its own time; nothing for none.
     bool renderNextSlide(const Frame &f, TAnimatableSlide *next);
     TSlideDrawArgs nextSlideArgs(const Frame &f, TAnimatableSlide *next) const;

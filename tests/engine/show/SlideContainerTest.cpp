@@ -2,6 +2,7 @@
 
 #include "engine/show/LayerKinds.h"
 #include "engine/base/MyTimer.h"
+#include "engine/transitions/TransitionKinds.h"
 #include "tests/support/GLTest.h"
 
 #include <gtest/gtest.h>
@@ -22,11 +23,12 @@ public:
     }
     std::unique_ptr<TLayer> Allocate() const override { return std::make_unique<CountingLayer>(); }
     bool wasLoad(double, int) override { return loaded; }
-    void render(int) override {}
+    void render(int) override { ++renders; }
     void renderShadow(int) override {}
     void AddRef(int g) override { ++refs[g]; }
     void Release(int g) override { --refs[g]; }
     bool loaded = true;
+    int renders = 0;
     std::map<int, int> refs;
 };
 
@@ -239,6 +241,45 @@ TEST_F(RenderRefsGL, EachContextMovesItsOwnReferences) {
     show->render(kPlayerContext, 0); // the player still stands on the first slide: nothing moves
     EXPECT_EQ(refs(kPlayerContext), (std::vector<int>{1, 1, 0}));
     EXPECT_EQ(show->getCurrentRenderSlide(), 0);
+}
+
+// In the middle of a cross-fade whose incoming picture is still loading, the player shows the
+// outgoing slide, while the export, which draws the frame again once it is complete, draws
+// nothing.
+class WaitingFrameGL : public GLTest {
+protected:
+    void TearDown() override {
+        if (context)
+            TextureContainerGroups[kPlayerContext].Init(false);
+        GLTest::TearDown();
+    }
+};
+
+TEST_F(WaitingFrameGL, OnlyThePlayerDrawsAFrameStillLoading) {
+    if (IsSkipped() || HasFailure())
+        return;
+    for (const bool exporting : {false, true}) {
+        SCOPED_TRACE(exporting ? "export" : "player");
+        TextureContainerGroups[kPlayerContext].Init(exporting);
+        auto show = makeShow({{5, 1}, {5, 1}});
+        show->GetItems(0)->mAnimation = saAlphaNew;
+        std::vector<CountingLayer *> layers;
+        for (int i = 0; i < show->Count(); ++i) {
+            auto layer = std::make_unique<CountingLayer>();
+            layers.push_back(layer.get());
+            show->GetItems(i)->Add(std::move(layer));
+        }
+        layers[1]->loaded = false;
+        MyTimers[kPlayerContext].Stop();
+        MyTimers[kPlayerContext].SetTime(4.5);
+        EXPECT_FALSE(show->render(kPlayerContext, 4.5).WasLoad);
+        EXPECT_EQ(layers[0]->renders, exporting ? 0 : 1);
+        EXPECT_EQ(layers[1]->renders, 0);
+        layers[1]->loaded = true; // in place: both sides are drawn
+        EXPECT_TRUE(show->render(kPlayerContext, 4.5).WasLoad);
+        EXPECT_GE(layers[1]->renders, 1);
+        MyTimers[kPlayerContext].SetTime(0);
+    }
 }
 
 TEST(SlideContainer, ClipPlanesFollowTheTransitionKinds) {

@@ -1,6 +1,6 @@
 // An exported frame in the middle of a cross-fade is the mean of the two slides, whether the
-// renderer draws each side into a picture first or lays the incoming photo straight over the
-// outgoing one.
+// renderer draws each side into a picture first, lays the incoming photo straight over the
+// outgoing slide, or the outgoing photo over the incoming slide.
 
 #include "engine/RenderThread.h"
 #include "engine/gpu/GeometryContainer.h"
@@ -26,6 +26,7 @@
 namespace {
 
 constexpr int kWidth = 192, kHeight = 108;
+constexpr TFloatRect kFills{-0.02f, -0.02f, 1.02f, 1.02f}, kBorder{0.2f, 0.2f, 0.8f, 0.8f};
 
 // A JPEG (opaque) with shades that run differently per photo, so that a mix of the wrong
 // pixels shows.
@@ -42,7 +43,7 @@ std::string WriteShades(const std::string &File, int Seed) {
 
 struct TFadeCase {
     const char *name;
-    TFloatRect incoming; // where the incoming photo lies, fractions of the frame
+    TFloatRect outgoing, incoming; // where each photo lies, fractions of the frame
 };
 
 class CrossFadeFrame : public ScratchFolderTest, public testing::WithParamInterface<TFadeCase> {
@@ -112,7 +113,7 @@ protected:
 };
 
 TEST_P(CrossFadeFrame, MiddleFrameIsTheMeanOfBothSlides) {
-    AddSlide(WriteShades(path("a.jpg"), 0), {-0.02f, -0.02f, 1.02f, 1.02f}, true);
+    AddSlide(WriteShades(path("a.jpg"), 0), GetParam().outgoing, true);
     AddSlide(WriteShades(path("b.jpg"), 1), GetParam().incoming, false);
     ASSERT_DOUBLE_EQ(SlideContainer->mAllTime, 3);
     const std::vector<TBitmap32> frames = ExportFrames();
@@ -133,10 +134,13 @@ TEST_P(CrossFadeFrame, MiddleFrameIsTheMeanOfBothSlides) {
     RecordProperty("worst", worst);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Sides, CrossFadeFrame,
-    testing::Values(TFadeCase{"BothPhotosFillTheFrame", {-0.02f, -0.02f, 1.02f, 1.02f}},
-                    TFadeCase{"IncomingPhotoLeavesABorder", {0.2f, 0.2f, 0.8f, 0.8f}}),
-    [](const testing::TestParamInfo<TFadeCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Sides, CrossFadeFrame,
+                         testing::Values(TFadeCase{"BothPhotosFillTheFrame", kFills, kFills},
+                                         TFadeCase{"IncomingPhotoLeavesABorder", kFills, kBorder},
+                                         TFadeCase{"OutgoingPhotoLeavesABorder", kBorder, kFills},
+                                         TFadeCase{"BothPhotosLeaveABorder", kBorder, kBorder}),
+                         [](const testing::TestParamInfo<TFadeCase> &info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
