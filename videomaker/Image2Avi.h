@@ -57,7 +57,7 @@ public:
     // read-back gives it: the copy made here turns it over.
     bool AddImage(const TBitmap32 &Bitmap, bool BottomUp = false);
     // The same without a copy: takes Bitmap's pixels and leaves it a picture to draw the next
-    // frame into (of any size, or empty). Bitmap is left as it was when the frame is not taken.
+    // frame into (of any size, or empty), whether or not the frame is taken.
     bool TakeImage(TBitmap32 &Bitmap, bool BottomUp = false);
     // The end: no more frames; waits until the last one is encoded, the encoders flushed and
     // the file finished. True when the file is complete. A second call does nothing.
