@@ -5,9 +5,11 @@
 // read-back, resize, and in video mode the export of numbered frames.
 //
 // Contract: OnVideoFrameEvent runs on the render thread, outside the show lock, and must copy the
-// frame before it returns. OnFinishEvent is handed to the host's dispatcher, which runs it on the
-// user-interface thread later; the render thread never waits for it. Every wait of the steering
-// side is bounded. Never call Close or the waiting operations while holding the show lock.
+// frame before it returns, or take its pixels by swapping in a picture of its own (of any size):
+// the next frame is read back into whatever Frame then holds. OnFinishEvent is handed to the host's
+// dispatcher, which runs it on the user-interface thread later; the render thread never waits for
+// it. Every wait of the steering side is bounded. Never call Close or the waiting operations while
+// holding the show lock.
 //
 // Errors: whatever a frame throws (a layer, the show, the driver) is caught on the render thread
 // and logged. It ends a running export with that message (exportError, then the finish event as
@@ -47,7 +49,7 @@ public:
     virtual void post(std::function<void()> call) = 0;
 };
 
-using TOnVideoFrameEvent = std::function<void(const TBitmap32 &Frame)>;
+using TOnVideoFrameEvent = std::function<void(TBitmap32 &Frame)>;
 using TNotifyEvent = std::function<void()>;
 
 class TRenderThread {

@@ -70,38 +70,53 @@ media::EncoderOptions ToEncoderOptions(const TOutputOptions &OO) {
     return o;
 }
 
-// The encoder's pull side of the frame queue. The pixels of a frame the encoder has converted
-// come back for the next frame: a fresh 8 MB buffer a frame costs the render thread thousands of
-// page faults.
+// The encoder's pull side of the frame queue, on the picture conversion thread. The frame being
+// converted is lent to the encoder as it is, or laid on the overlay first; once converted, its
+// pixels go back to the renderer for a later frame: a fresh 8 MB picture a frame costs the render
+// thread thousands of page faults.
 class TImage2Avi::TQueueSource : public media::FrameSource {
 public:
-    explicit TQueueSource(media::FrameQueue<media::VideoFrame> &Queue) : FQueue(Queue) {}
+    explicit TQueueSource(TImage2Avi &Owner) : FOwner(Owner) {}
     bool pullFrame(media::VideoFrame &Frame) override {
-        auto next = FQueue.pop();
+        auto next = FOwner.FFrames.pop();
+        GiveBack(std::move(FHeld));
         if (!next)
             return false;
-        if (Frame.pixels.capacity() > 0) {
-            std::lock_guard lock(FSpareLock);
-            if (FSpare.size() < kQueuedFrames + 1)
-                FSpare.push_back(std::move(Frame.pixels));
+        FHeld = std::move(next->Bitmap);
+        if (FOwner.FWatermarkImage.Width() > 0) {
+            FOwner.Compose(FHeld, next->BottomUp, Frame);
+            Frame.borrowed = nullptr;
+            Frame.bottomUp = false;
+        } else {
+            Frame.width = FHeld.Width();
+            Frame.height = FHeld.Height();
+            Frame.borrowed = reinterpret_cast<const uint32_t *>(FHeld.Bits());
+            Frame.bottomUp = next->BottomUp;
         }
-        Frame = std::move(*next);
+        FOwner.KeepPreview(Frame);
         return true;
     }
-    void cancel() override { FQueue.close(); }
-    std::vector<uint32_t> TakeSpare() {
+    void cancel() override { FOwner.FFrames.close(); }
+    TBitmap32 TakeSpare() {
         std::lock_guard lock(FSpareLock);
         if (FSpare.empty())
             return {};
-        std::vector<uint32_t> pixels = std::move(FSpare.back());
+        TBitmap32 spare = std::move(FSpare.back());
         FSpare.pop_back();
-        return pixels;
+        return spare;
     }
 
 private:
-    media::FrameQueue<media::VideoFrame> &FQueue;
+    void GiveBack(TBitmap32 Bitmap) {
+        std::lock_guard lock(FSpareLock);
+        if (!Bitmap.Empty() && FSpare.size() < kQueuedFrames + 1)
+            FSpare.push_back(std::move(Bitmap));
+    }
+
+    TImage2Avi &FOwner;
+    TBitmap32 FHeld; // the frame being converted
     std::mutex FSpareLock;
-    std::vector<std::vector<uint32_t>> FSpare;
+    std::vector<TBitmap32> FSpare;
 };
 
 // Several sound inputs: their cut windows one after another, each faded in and out, the
@@ -224,7 +239,7 @@ bool TImage2Avi::StartConvert(const std::string &OutVideoFile,
     job.abort = &FAbort;
     job.fastStart = FastStart;
     FFrames.reset();
-    FSource = std::make_unique<TQueueSource>(FFrames);
+    FSource = std::make_unique<TQueueSource>(*this);
     job.video = FSource.get();
     FSound.reset();
     if (AudioFiles.size() == 1) {
@@ -260,14 +275,25 @@ void TImage2Avi::Fail(const std::string &Error) {
 }
 
 bool TImage2Avi::AddImage(const TBitmap32 &Bitmap, bool BottomUp) {
-    if (FState.load() != TState::Running || Bitmap.Width() <= 0 || Bitmap.Height() <= 0)
+    if (FState.load() != TState::Running || Bitmap.Empty())
         return false;
-    media::VideoFrame frame;
-    if (FSource)
-        frame.pixels = FSource->TakeSpare();
-    Compose(Bitmap, BottomUp, frame);
-    KeepPreview(frame);
-    if (!FFrames.push(std::move(frame)))
+    TQueuedImage image{FSource ? FSource->TakeSpare() : TBitmap32(), BottomUp};
+    image.Bitmap.SetSize(Bitmap.Width(), Bitmap.Height());
+    std::copy(Bitmap.Bits(), Bitmap.Bits() + size_t(Bitmap.Width()) * Bitmap.Height(),
+              image.Bitmap.Bits());
+    return Queue(std::move(image));
+}
+
+bool TImage2Avi::TakeImage(TBitmap32 &Bitmap, bool BottomUp) {
+    if (FState.load() != TState::Running || Bitmap.Empty())
+        return false;
+    TQueuedImage image{FSource ? FSource->TakeSpare() : TBitmap32(), BottomUp};
+    std::swap(image.Bitmap, Bitmap);
+    return Queue(std::move(image));
+}
+
+bool TImage2Avi::Queue(TQueuedImage Image) {
+    if (!FFrames.push(std::move(Image)))
         return false;
     ++CountFrames;
     return true;
@@ -281,8 +307,10 @@ void TImage2Avi::KeepPreview(const media::VideoFrame &Frame) {
         return;
     LastTimePreview = now;
     FLastPreview.SetSize(Frame.width, Frame.height);
-    std::copy(Frame.pixels.begin(), Frame.pixels.end(),
-              reinterpret_cast<uint32_t *>(FLastPreview.Bits()));
+    const int h = Frame.height;
+    for (int y = 0; y < h; ++y)
+        std::copy_n(Frame.bits() + size_t(Frame.bottomUp ? h - 1 - y : y) * Frame.width,
+                    Frame.width, reinterpret_cast<uint32_t *>(FLastPreview.ScanLine(y)));
 }
 
 TBitmap32 TImage2Avi::LastPreview() const {
@@ -296,14 +324,6 @@ void TImage2Avi::Compose(const TBitmap32 &Bitmap, bool BottomUp, media::VideoFra
     const auto *bits = reinterpret_cast<const uint32_t *>(Bitmap.Bits());
     const int w = Bitmap.Width(), h = Bitmap.Height();
     const auto row = [&](int y) { return bits + size_t(BottomUp ? h - 1 - y : y) * w; };
-    if (FWatermarkImage.Width() <= 0) {
-        Frame.width = w;
-        Frame.height = h;
-        Frame.pixels.resize(size_t(w) * h);
-        for (int y = 0; y < h; ++y)
-            std::copy_n(row(y), w, Frame.pixels.begin() + ptrdiff_t(y) * w);
-        return;
-    }
     Frame.width = std::max(FrameW, w);
     Frame.height = std::max(FrameH, h);
     Frame.pixels.assign(size_t(Frame.width) * Frame.height, 0xFF000000u);

@@ -1,11 +1,13 @@
 #pragma once
 // The frame encoder: takes the show's rendered frames one by one and its sound, and writes the
-// output file through the media layer. Frames wait in a queue of a few; AddImage blocks while
-// it is full, so the renderer runs at most that far ahead and memory stays bounded.
+// output file through the media layer. Frames wait in a queue of a few; AddImage and TakeImage
+// block while it is full, so the renderer runs at most that far ahead and memory stays bounded.
+// The picture conversion thread lays the overlay on, keeps the preview and turns a bottom-up
+// frame over while converting it, so the renderer hands a frame on without copying it.
 //
 // Threads: StartConvert, Stop, Cancel and the overlay run on the user-interface thread; AddImage
-// on the render thread (or the user-interface thread for the DVD menu); the encode runs on a
-// thread of its own; the progress getters may run on any thread.
+// and TakeImage on the render thread (or the user-interface thread for the DVD menu); the encode
+// runs on threads of its own; the progress getters may run on any thread.
 
 #include "platform/bitmap32/Bitmap32.h"
 #include "platform/media/FrameQueue.h"
@@ -54,6 +56,9 @@ public:
     // or failed (the frame is not taken). A BottomUp frame holds its bottom row first, as a
     // read-back gives it: the copy made here turns it over.
     bool AddImage(const TBitmap32 &Bitmap, bool BottomUp = false);
+    // The same without a copy: takes Bitmap's pixels and leaves it a picture to draw the next
+    // frame into (of any size, or empty), whether or not the frame is taken.
+    bool TakeImage(TBitmap32 &Bitmap, bool BottomUp = false);
     // The end: no more frames; waits until the last one is encoded, the encoders flushed and
     // the file finished. True when the file is complete. A second call does nothing.
     bool Stop();
@@ -83,9 +88,15 @@ public:
     int FaderDown = 0;
 
 private:
+    // A frame as the renderer handed it in.
+    struct TQueuedImage {
+        TBitmap32 Bitmap;
+        bool BottomUp = false;
+    };
     class TQueueSource;
     class TSoundJoin;
     void Run(platform::media::EncodeJob Job);
+    bool Queue(TQueuedImage Image);
     void Compose(const TBitmap32 &Bitmap, bool BottomUp, platform::media::VideoFrame &Frame) const;
     void Fail(const std::string &Error);
     void KeepPreview(const platform::media::VideoFrame &Frame);
@@ -100,7 +111,7 @@ private:
     std::string FOutFileName;
     std::string FWatermarkFile;
     TBitmap32 FWatermarkImage;
-    platform::media::FrameQueue<platform::media::VideoFrame> FFrames;
+    platform::media::FrameQueue<TQueuedImage> FFrames;
     platform::media::EncodeProgress FProgress;
     std::unique_ptr<TQueueSource> FSource;
     std::unique_ptr<TSoundJoin> FSound;

@@ -350,7 +350,10 @@ std::unique_ptr<StreamEncoder> openVideo(const EncodeJob &job, Muxer &muxer,
     c.time_base = AVRational{s.rate.den, s.rate.num};
     c.framerate = AVRational{s.rate.num, s.rate.den};
     c.pix_fmt = pickPixelFormat(*choice.codec);
-    c.thread_count = 0;
+    // x264 alone would start one and a half threads a core, each holding frames of its own
+    // (about 20 MB a thread at 1080p); the show's renderer shares the cores, so one a core
+    // keeps up with it. Other encoders take one a core themselves.
+    c.thread_count = std::string_view(choice.codec->name) == "libx264" ? encoderThreadCount() : 0;
     applyRates(c, job.options);
     if (isDvd(job.options))
         c.gop_size = effectiveNorm(job.options) == NormType::NTSC ? 18 : 15;
@@ -617,8 +620,9 @@ private:
         frame->format = mFormat;
         if (av_frame_get_buffer(frame.get(), 0) < 0)
             throw std::bad_alloc();
-        if (picture.width <= 0 || picture.height <= 0 ||
-            picture.pixels.size() < static_cast<size_t>(picture.width) * picture.height)
+        const size_t count = static_cast<size_t>(std::max(picture.width, 0)) *
+                             static_cast<size_t>(std::max(picture.height, 0));
+        if (count == 0 || (!picture.borrowed && picture.pixels.size() < count))
             throwMediaError(kWhat, "reading a picture of the show", {});
         // Pictures larger than the output are fitted into it; smaller ones keep their size.
         int w = picture.width, h = picture.height;
@@ -644,14 +648,15 @@ private:
         target->width = w;
         target->height = h;
         Frame source = makeFrame();
-        auto *pixels =
-            const_cast<uint8_t *>(reinterpret_cast<const uint8_t *>(picture.pixels.data()));
-        source->buf[0] = av_buffer_create(pixels, picture.pixels.size() * 4, keepPixels, nullptr,
-                                          AV_BUFFER_FLAG_READONLY);
+        auto *pixels = const_cast<uint8_t *>(reinterpret_cast<const uint8_t *>(picture.bits()));
+        source->buf[0] =
+            av_buffer_create(pixels, count * 4, keepPixels, nullptr, AV_BUFFER_FLAG_READONLY);
         if (!source->buf[0])
             throw std::bad_alloc();
-        source->data[0] = pixels;
-        source->linesize[0] = picture.width * 4;
+        // A picture held bottom row first is read upwards, so no one turns it over in a copy.
+        const ptrdiff_t row = ptrdiff_t(picture.width) * 4;
+        source->data[0] = picture.bottomUp ? pixels + row * (picture.height - 1) : pixels;
+        source->linesize[0] = static_cast<int>(picture.bottomUp ? -row : row);
         source->width = picture.width;
         source->height = picture.height;
         source->format = AV_PIX_FMT_BGRA;

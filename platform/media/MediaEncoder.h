@@ -49,6 +49,13 @@ struct VideoFrame {
     std::vector<uint32_t> pixels;
     int width = 0;
     int height = 0;
+    // Pixels lent by the source in place of `pixels`, width x height of them; they stay valid
+    // until the source's next pullFrame.
+    const uint32_t *borrowed = nullptr;
+    // The bottom row comes first, as a read-back gives it.
+    bool bottomUp = false;
+
+    const uint32_t *bits() const { return borrowed ? borrowed : pixels.data(); }
 };
 
 class FrameSource {

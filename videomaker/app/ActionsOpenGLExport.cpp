@@ -132,7 +132,7 @@ void TActionsOpenGLExport::StartVideoConvert(TImage2Avi *Encoder, int64_t Previe
         std::lock_guard lock(FPreviewLock);
         FPreviewForFLV = TBitmap32();
     }
-    FVideoThread->OnVideoFrameEvent = [this](const TBitmap32 &Frame) { OnNewVideoFrame(Frame); };
+    FVideoThread->OnVideoFrameEvent = [this](TBitmap32 &Frame) { OnNewVideoFrame(Frame); };
     FVideoThread->OnFinishEvent = [this] {
         if (OnFinishConvert)
             OnFinishConvert();
@@ -140,10 +140,18 @@ void TActionsOpenGLExport::StartVideoConvert(TImage2Avi *Encoder, int64_t Previe
     FVideoThread->Start(); // throws when no context can be made
 }
 
-void TActionsOpenGLExport::OnNewVideoFrame(const TBitmap32 &Frame) {
+void TActionsOpenGLExport::OnNewVideoFrame(TBitmap32 &Frame) {
     if (StopConverting.load() || !FEncoder || Frame.Width() <= 0)
         return;
-    if (!FEncoder->AddImage(Frame, true)) {
+    // Kept before the encoder takes the frame's pixels.
+    if (FEncoder->FrameAdded() + 1 == FPreviewFrame) {
+        std::lock_guard lock(FPreviewLock);
+        if (FPreviewForFLV.Width() <= 0) {
+            FPreviewForFLV = Frame;
+            FPreviewForFLV.FlipVert();
+        }
+    }
+    if (!FEncoder->TakeImage(Frame, true)) {
         // The encoder has ended (failed or cancelled): rendering further frames is wasted.
         StopConverting = true;
         if (FVideoThread)
@@ -151,13 +159,6 @@ void TActionsOpenGLExport::OnNewVideoFrame(const TBitmap32 &Frame) {
         return;
     }
     ++FFramesRendered;
-    if (FEncoder->FrameAdded() == FPreviewFrame) {
-        std::lock_guard lock(FPreviewLock);
-        if (FPreviewForFLV.Width() <= 0) {
-            FPreviewForFLV = Frame;
-            FPreviewForFLV.FlipVert();
-        }
-    }
 }
 
 void TActionsOpenGLExport::StopVideoConvert() {

@@ -70,7 +70,7 @@ public:
     std::atomic<bool> StopConverting{false};
 
 private:
-    void OnNewVideoFrame(const TBitmap32 &Frame);
+    void OnNewVideoFrame(TBitmap32 &Frame);
 
     std::unique_ptr<TLoadThread> FLoadThread;
     std::unique_ptr<TRenderDispatcher> FDispatcher;

@@ -154,6 +154,41 @@ TEST_F(FrameEncoder, BothRowOrdersGiveTheSameVideo) {
         }
 }
 
+// The renderer hands its frames over without a copy and at once draws the next one into the
+// picture it gets back: every frame of the video still shows its own picture, in order.
+TEST_F(FrameEncoder, TakenFramesKeepTheirPicturesWhileTheRendererDrawsOn) {
+    const TColor32 colours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF};
+    constexpr int Frames = 12;
+    TVideoOutputOptions params;
+    params.FrameW = 96;
+    params.FrameH = 54;
+    params.FPS = params.OO.FrameRate = "10";
+    params.OO.FrameSize = "96x54";
+    params.OO.VideoCodec = "libx264";
+    params.OO.DisableAudio = true;
+    const std::string video = path("taken.mp4");
+    TImage2Avi encoder;
+    ASSERT_TRUE(encoder.StartConvert(video, {}, Frames * 100, params)) << encoder.LastError();
+    TBitmap32 canvas(96, 54);
+    for (int i = 0; i < Frames; ++i) {
+        canvas.SetSize(96, 54); // what a read-back does with whatever picture it was left
+        canvas.Clear(colours[i % 4]);
+        ASSERT_TRUE(encoder.TakeImage(canvas, true));
+    }
+    canvas.Clear(0xFF000000); // a frame drawn after the last: must reach no frame of the video
+    ASSERT_TRUE(encoder.Stop()) << encoder.LastError();
+    for (int i = 0; i < Frames; ++i) {
+        SCOPED_TRACE(i);
+        const QImage frame = FrameOfVideo(video, i);
+        ASSERT_FALSE(frame.isNull());
+        const QColor got = frame.pixelColor(48, 27);
+        const TColor32 want = colours[i % 4];
+        EXPECT_NEAR(got.red(), RedComponent(want), 24);
+        EXPECT_NEAR(got.green(), GreenComponent(want), 24);
+        EXPECT_NEAR(got.blue(), BlueComponent(want), 24);
+    }
+}
+
 TEST_F(ConversionChain, MissingPhotoAnsweredNoStopsWithoutOutput) {
     AddSlide(Photo("red.png", Qt::red));
     host.Answer = false;
