@@ -120,6 +120,9 @@ std::unique_ptr<TSlide> makeSlide(const std::string &placeholderFile, int groups
     auto slide = std::make_unique<TSlide>();
     slide->mTimeLength = 5;
     slide->mAnimationLength = 1.5;
+    // The slide's own background, as on a slide the user adds: the slide editor shows it.
+    AddBackgroundLayer(slide.get(), TSlideShowSettings().DefaultBackgroundData,
+                       SlideContainer.get());
     for (int g = 1; g <= groups; ++g)
         placeholder(slide.get(), placeholderFile, g);
     if (!text.empty())

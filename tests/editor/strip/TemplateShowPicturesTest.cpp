@@ -11,6 +11,7 @@
 #include "editor/templates/AfterPasteDialogs.h"
 #include "editor/templates/TemplateDialogs.h"
 #include "engine/show/Slide.h"
+#include "project/LayerRoutines.h"
 #include "widgets/PositionControls.h"
 #include "widgets/ThumbnailView.h"
 
@@ -63,6 +64,9 @@ TEST_F(StripWindowTest, WizardShowDrawsThePhotosInThePlayerAndInEveryCell) {
     ASSERT_GT(SlideContainer->Count(), 2);
     ASSERT_EQ(window.TimeLine->FrameList().Count(), SlideContainer->Count());
     EXPECT_EQ(window.TimeLine->TrackList().Count(), 1) << "the music came along";
+    for (int i = 0; i < SlideContainer->Count(); ++i)
+        EXPECT_NE(FindBackgroundLayer(SlideContainer->GetItems(i)), nullptr)
+            << "slide " << i << " has its own background, as a slide the user adds";
 
     // The first template slide is a title; the next one holds photos.
     const TBitmap32 frame = frameOfSlide(window, 1);
