@@ -6,11 +6,15 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 
+#include <algorithm>
+#include <set>
+
 #include "editor/templates/ActionsShowTemplates.h"
 #include "editor/templates/ActionsTitles.h"
 #include "editor/templates/AfterPasteDialogs.h"
 #include "editor/templates/TemplateDialogs.h"
 #include "engine/show/Slide.h"
+#include "layers/ZelOpenGLLayers.h"
 #include "project/LayerRoutines.h"
 #include "widgets/PositionControls.h"
 #include "widgets/ThumbnailView.h"
@@ -32,6 +36,32 @@ int photoPixels(const TBitmap32 &picture) {
                 }
         }
     return count;
+}
+
+// How many of the photos each cover at least a hundredth of a picture.
+int photosSeen(const TBitmap32 &picture) {
+    std::vector<int> counts(std::size(PhotoColours));
+    for (int y = 0; y < picture.Height(); y += 2)
+        for (int x = 0; x < picture.Width(); x += 2) {
+            const TColor32 c = picture.Pixel(x, y);
+            const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+            for (size_t i = 0; i < counts.size(); ++i)
+                if (std::abs(r - PhotoColours[i].red()) < 40 &&
+                    std::abs(g - PhotoColours[i].green()) < 40 &&
+                    std::abs(b - PhotoColours[i].blue()) < 40)
+                    ++counts[i];
+        }
+    const int enough = ((picture.Width() + 1) / 2) * ((picture.Height() + 1) / 2) / 100;
+    return int(std::count_if(counts.begin(), counts.end(), [&](int n) { return n > enough; }));
+}
+
+// The photo files a slide's picture layers show.
+std::set<std::string> photoFilesOf(const TSlide &slide) {
+    std::set<std::string> files;
+    for (int i = 0; i < slide.Count(); ++i)
+        if (auto *image = dynamic_cast<TZelLayerImage *>(slide.GetItems(i)))
+            files.insert(image->EffectsAndCropData.FileName);
+    return files;
 }
 
 int sampledPixels(const TBitmap32 &picture) {
@@ -73,6 +103,8 @@ TEST_F(StripWindowTest, WizardShowDrawsThePhotosInThePlayerAndInEveryCell) {
     ASSERT_GT(frame.Width(), 0);
     EXPECT_GT(photoPixels(frame), sampledPixels(frame) / 20)
         << "the photo slide shows the user's photos, not the grey placeholder";
+    EXPECT_EQ(photosSeen(frame), int(photoFilesOf(*SlideContainer->GetItems(1)).size()))
+        << "every photo of the slide is seen, none hidden under another";
     for (int i = 0; i < window.TimeLine->FrameList().Count(); ++i) {
         const TBitmap32 *cell = window.TimeLine->FrameList().GetItem(i)->PreviewData;
         ASSERT_NE(cell, nullptr) << "cell " << i << " has a picture";
@@ -105,6 +137,7 @@ TEST_F(StripWindowTest, PastedCollageDrawsItsPhotos) {
     const TBitmap32 frame = frameOfSlide(window, SlideContainer->Count() - 1);
     ASSERT_GT(frame.Width(), 0);
     EXPECT_GT(photoPixels(frame), sampledPixels(frame) / 20);
+    EXPECT_EQ(photosSeen(frame), 4) << "the collage shows its four photos side by side";
     const TBitmap32 *cell = window.TimeLine->FrameList().GetItem(0)->PreviewData;
     ASSERT_NE(cell, nullptr);
     EXPECT_GT(photoPixels(*cell), sampledPixels(*cell) / 20);
