@@ -73,6 +73,8 @@ TBitmap32 frameOfSlide(TMainForm &form, int Index) {
     TSlide *slide = SlideContainer->GetItems(Index);
     const double middle = slide->mBeginTime + slide->mTimeLength / 2;
     TActionsOpenGL &gl = *form.ActionsOpenGL;
+    // The player takes the show's length on its next tick, as after opening a project.
+    QTest::qWaitFor([&] { return std::abs(gl.mAllTime - SlideContainer->mAllTime) < 1e-6; });
     form.TrackBar->SetPosition(
         static_cast<int64_t>(middle / std::max(gl.mAllTime, 0.001) * TActionsOpenGL::BarMax));
     gl.ChangeTrackBar(false);
@@ -82,7 +84,7 @@ TBitmap32 frameOfSlide(TMainForm &form, int Index) {
         [&] {
             gl.RenderThread->renderOneFrameAndWait();
             frame = gl.GrabFrame();
-            return frame.Width() > 0 && photoPixels(frame) > sampledPixels(frame) / 20;
+            return frame.Width() > 0 && photosSeen(frame) >= int(photoFilesOf(*slide).size());
         },
         10000);
     return frame;
@@ -112,6 +114,22 @@ TEST_F(StripWindowTest, WizardShowDrawsThePhotosInThePlayerAndInEveryCell) {
     }
     const TBitmap32 *photoCell = window.TimeLine->FrameList().GetItem(1)->PreviewData;
     EXPECT_GT(photoPixels(*photoCell), sampledPixels(*photoCell) / 20);
+}
+
+// The wizard's show saved and opened again still draws its photos.
+TEST_F(StripWindowTest, WizardShowDrawsItsPhotosAfterSaveAndReopen) {
+    TMainForm &window = started();
+    makeWizardShow();
+    ASSERT_GT(SlideContainer->Count(), 2);
+    const std::string project = (root / "wizard.qlvp").string();
+    dialogs.SaveAnswers.push_back(project);
+    ASSERT_TRUE(window.ActionsProject->SaveProject(true, false));
+    ASSERT_TRUE(window.ActionsProject->LoadProject(project, false, false));
+    ASSERT_GT(SlideContainer->Count(), 2);
+    const TBitmap32 frame = frameOfSlide(window, 1);
+    ASSERT_GT(frame.Width(), 0);
+    EXPECT_EQ(photosSeen(frame), int(photoFilesOf(*SlideContainer->GetItems(1)).size()));
+    EXPECT_GT(photoPixels(frame), sampledPixels(frame) / 20);
 }
 
 TEST_F(StripWindowTest, PastedCollageDrawsItsPhotos) {
