@@ -23,6 +23,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -106,11 +107,25 @@ struct TemplateColours {
     QColor top, bottom;
 };
 
-TZelLayerImage *placeholder(TSlide *slide, const std::string &file, int group) {
+// Placeholder Group of Groups: alone it sits in the middle; several share the screen in a grid
+// of equal cells, so that every photo of the slide is seen.
+TZelLayerImage *placeholder(TSlide *slide, const std::string &file, int group, int groups) {
     auto *layer =
         static_cast<TZelLayerImage *>(AddImageLayer(0, slide, file, fpmFit, nullptr, 0.6));
-    if (layer)
-        layer->GroupID = group;
+    if (!layer)
+        return nullptr;
+    layer->GroupID = group;
+    TKeyFrame &frame = *layer->mKeyFrames.GetItems(0);
+    if (groups < 2 || !frame.IsFoundNewPosition)
+        return layer;
+    const int columns = int(std::ceil(std::sqrt(double(groups))));
+    const int rows = (groups + columns - 1) / columns;
+    const TFloatRect fitted = frame.NewPosition; // fractions of the screen
+    const float w = fitted.Right - fitted.Left, h = fitted.Bottom - fitted.Top;
+    const float k = std::min(0.9f / columns / w, 0.9f / rows / h);
+    const int cell = group - 1;
+    const float cx = (cell % columns + 0.5f) / columns, cy = (cell / columns + 0.5f) / rows;
+    frame.NewPosition = {cx - w * k / 2, cy - h * k / 2, cx + w * k / 2, cy + h * k / 2};
     return layer;
 }
 
@@ -120,8 +135,11 @@ std::unique_ptr<TSlide> makeSlide(const std::string &placeholderFile, int groups
     auto slide = std::make_unique<TSlide>();
     slide->mTimeLength = 5;
     slide->mAnimationLength = 1.5;
+    // The slide's own background, as on a slide the user adds: the slide editor shows it.
+    AddBackgroundLayer(slide.get(), TSlideShowSettings().DefaultBackgroundData,
+                       SlideContainer.get());
     for (int g = 1; g <= groups; ++g)
-        placeholder(slide.get(), placeholderFile, g);
+        placeholder(slide.get(), placeholderFile, g, groups);
     if (!text.empty())
         AddTextLayer(0, slide.get(), text, nullptr);
     return slide;

@@ -17,8 +17,17 @@ namespace {
 
 // The window as the user sees it: the player's frame where its panel is, an open pop-up on top.
 void saveWindowPicture(TMainForm &form, const QString &name, QWidget *popup = nullptr) {
-    QImage picture = form.grab().toImage();
+    const QImage window = form.grab().toImage();
+    // A pop-up may reach past the window's edge, as it does on the screen: the picture grows.
+    QRect area(QPoint(0, 0), window.size());
+    const QPoint popupAt = popup ? form.mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))) : QPoint();
+    if (popup)
+        area = area.united(QRect(popupAt, popup->size()));
+    QImage picture(area.size(), QImage::Format_RGB32);
+    picture.fill(QColor(40, 40, 40));
     QPainter painter(&picture);
+    painter.translate(-area.topLeft());
+    painter.drawImage(QPoint(0, 0), window);
     if (form.PanelPlayer->isVisible()) {
         const TBitmap32 frame = form.ActionsOpenGL->GrabFrame();
         if (frame.Width() > 0)
@@ -27,8 +36,7 @@ void saveWindowPicture(TMainForm &form, const QString &name, QWidget *popup = nu
                 frame.ToQImage());
     }
     if (popup)
-        painter.drawImage(form.mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))),
-                          popup->grab().toImage());
+        painter.drawImage(popupAt, popup->grab().toImage());
     painter.end();
     QDir().mkpath("gallery");
     EXPECT_TRUE(picture.save("gallery/strip-gallery-" + name + ".png"));

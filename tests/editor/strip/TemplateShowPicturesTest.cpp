@@ -6,11 +6,16 @@
 #include <QAbstractButton>
 #include <QLineEdit>
 
+#include <algorithm>
+#include <set>
+
 #include "editor/templates/ActionsShowTemplates.h"
 #include "editor/templates/ActionsTitles.h"
 #include "editor/templates/AfterPasteDialogs.h"
 #include "editor/templates/TemplateDialogs.h"
 #include "engine/show/Slide.h"
+#include "layers/ZelOpenGLLayers.h"
+#include "project/LayerRoutines.h"
 #include "widgets/PositionControls.h"
 #include "widgets/ThumbnailView.h"
 
@@ -33,6 +38,32 @@ int photoPixels(const TBitmap32 &picture) {
     return count;
 }
 
+// How many of the photos each cover at least a hundredth of a picture.
+int photosSeen(const TBitmap32 &picture) {
+    std::vector<int> counts(std::size(PhotoColours));
+    for (int y = 0; y < picture.Height(); y += 2)
+        for (int x = 0; x < picture.Width(); x += 2) {
+            const TColor32 c = picture.Pixel(x, y);
+            const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+            for (size_t i = 0; i < counts.size(); ++i)
+                if (std::abs(r - PhotoColours[i].red()) < 40 &&
+                    std::abs(g - PhotoColours[i].green()) < 40 &&
+                    std::abs(b - PhotoColours[i].blue()) < 40)
+                    ++counts[i];
+        }
+    const int enough = ((picture.Width() + 1) / 2) * ((picture.Height() + 1) / 2) / 100;
+    return int(std::count_if(counts.begin(), counts.end(), [&](int n) { return n > enough; }));
+}
+
+// The photo files a slide's picture layers show.
+std::set<std::string> photoFilesOf(const TSlide &slide) {
+    std::set<std::string> files;
+    for (int i = 0; i < slide.Count(); ++i)
+        if (auto *image = dynamic_cast<TZelLayerImage *>(slide.GetItems(i)))
+            files.insert(image->EffectsAndCropData.FileName);
+    return files;
+}
+
 int sampledPixels(const TBitmap32 &picture) {
     return ((picture.Width() + 1) / 2) * ((picture.Height() + 1) / 2);
 }
@@ -42,6 +73,8 @@ TBitmap32 frameOfSlide(TMainForm &form, int Index) {
     TSlide *slide = SlideContainer->GetItems(Index);
     const double middle = slide->mBeginTime + slide->mTimeLength / 2;
     TActionsOpenGL &gl = *form.ActionsOpenGL;
+    // The player takes the show's length on its next tick, as after opening a project.
+    QTest::qWaitFor([&] { return std::abs(gl.mAllTime - SlideContainer->mAllTime) < 1e-6; });
     form.TrackBar->SetPosition(
         static_cast<int64_t>(middle / std::max(gl.mAllTime, 0.001) * TActionsOpenGL::BarMax));
     gl.ChangeTrackBar(false);
@@ -51,7 +84,7 @@ TBitmap32 frameOfSlide(TMainForm &form, int Index) {
         [&] {
             gl.RenderThread->renderOneFrameAndWait();
             frame = gl.GrabFrame();
-            return frame.Width() > 0 && photoPixels(frame) > sampledPixels(frame) / 20;
+            return frame.Width() > 0 && photosSeen(frame) >= int(photoFilesOf(*slide).size());
         },
         10000);
     return frame;
@@ -63,12 +96,17 @@ TEST_F(StripWindowTest, WizardShowDrawsThePhotosInThePlayerAndInEveryCell) {
     ASSERT_GT(SlideContainer->Count(), 2);
     ASSERT_EQ(window.TimeLine->FrameList().Count(), SlideContainer->Count());
     EXPECT_EQ(window.TimeLine->TrackList().Count(), 1) << "the music came along";
+    for (int i = 0; i < SlideContainer->Count(); ++i)
+        EXPECT_NE(FindBackgroundLayer(SlideContainer->GetItems(i)), nullptr)
+            << "slide " << i << " has its own background, as a slide the user adds";
 
     // The first template slide is a title; the next one holds photos.
     const TBitmap32 frame = frameOfSlide(window, 1);
     ASSERT_GT(frame.Width(), 0);
     EXPECT_GT(photoPixels(frame), sampledPixels(frame) / 20)
         << "the photo slide shows the user's photos, not the grey placeholder";
+    EXPECT_EQ(photosSeen(frame), int(photoFilesOf(*SlideContainer->GetItems(1)).size()))
+        << "every photo of the slide is seen, none hidden under another";
     for (int i = 0; i < window.TimeLine->FrameList().Count(); ++i) {
         const TBitmap32 *cell = window.TimeLine->FrameList().GetItem(i)->PreviewData;
         ASSERT_NE(cell, nullptr) << "cell " << i << " has a picture";
@@ -76,6 +114,22 @@ TEST_F(StripWindowTest, WizardShowDrawsThePhotosInThePlayerAndInEveryCell) {
     }
     const TBitmap32 *photoCell = window.TimeLine->FrameList().GetItem(1)->PreviewData;
     EXPECT_GT(photoPixels(*photoCell), sampledPixels(*photoCell) / 20);
+}
+
+// The wizard's show saved and opened again still draws its photos.
+TEST_F(StripWindowTest, WizardShowDrawsItsPhotosAfterSaveAndReopen) {
+    TMainForm &window = started();
+    makeWizardShow();
+    ASSERT_GT(SlideContainer->Count(), 2);
+    const std::string project = (root / "wizard.qlvp").string();
+    dialogs.SaveAnswers.push_back(project);
+    ASSERT_TRUE(window.ActionsProject->SaveProject(true, false));
+    ASSERT_TRUE(window.ActionsProject->LoadProject(project, false, false));
+    ASSERT_GT(SlideContainer->Count(), 2);
+    const TBitmap32 frame = frameOfSlide(window, 1);
+    ASSERT_GT(frame.Width(), 0);
+    EXPECT_EQ(photosSeen(frame), int(photoFilesOf(*SlideContainer->GetItems(1)).size()));
+    EXPECT_GT(photoPixels(frame), sampledPixels(frame) / 20);
 }
 
 TEST_F(StripWindowTest, PastedCollageDrawsItsPhotos) {
@@ -101,6 +155,7 @@ TEST_F(StripWindowTest, PastedCollageDrawsItsPhotos) {
     const TBitmap32 frame = frameOfSlide(window, SlideContainer->Count() - 1);
     ASSERT_GT(frame.Width(), 0);
     EXPECT_GT(photoPixels(frame), sampledPixels(frame) / 20);
+    EXPECT_EQ(photosSeen(frame), 4) << "the collage shows its four photos side by side";
     const TBitmap32 *cell = window.TimeLine->FrameList().GetItem(0)->PreviewData;
     ASSERT_NE(cell, nullptr);
     EXPECT_GT(photoPixels(*cell), sampledPixels(*cell) / 20);
