@@ -835,6 +835,39 @@ TEST_F(CommandsTest, WizardPhotoMenuActsOnThePhotosAndTheMusicPreviewStopsOnLeav
     EXPECT_TRUE(checked);
 }
 
+TEST_F(CommandsTest, APhotoPickedInTheBrowserCoversThePlayerToItsEdges) {
+    startWithShow();
+    if (HasFatalFailure())
+        return;
+    form->PageControl->setCurrentIndex(0);
+    TActionsBrowser &browser = *form->ActionsBrowser;
+    browser.OpenBrowserFolder(folder.string() + "/", false);
+    TThumbnailView *view = browser.ImageBrowser;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->Count() >= 6; }, 10000));
+    int photo = -1;
+    for (int i = 0; i < view->Count(); ++i)
+        if (view->Caption(i) == "photo1.png")
+            photo = i;
+    ASSERT_GE(photo, 0);
+    const QRect cell = view->ThumbnailRect(photo).translated(0, -view->ViewTop());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->Image32Preview->isVisible(); }, 10000));
+    QTest::qWait(300);
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(form->winId()).toImage();
+    QDir().mkpath("gallery");
+    shot.save("gallery/commands-gallery-browser-preview.png");
+    // The margins beside the letterboxed photo are the preview's own background.
+    const QColor background = form->Image32Preview->palette().color(QPalette::Window);
+    const QRect preview(form->Image32Preview->mapTo(form.get(), QPoint(0, 0)),
+                        form->Image32Preview->size());
+    for (const QPoint at : {preview.topLeft() + QPoint(3, 3), preview.topRight() + QPoint(-3, 3),
+                            preview.bottomLeft() + QPoint(3, -3)}) {
+        SCOPED_TRACE(at.x());
+        SCOPED_TRACE(at.y());
+        EXPECT_EQ(shot.pixelColor(at).rgb(), background.rgb());
+    }
+}
+
 TEST(QtTranslations, StandardDialogsSpeakRussian) {
     WidgetTestApp(Platform::XServer);
     EXPECT_FALSE(LoadQtTranslations("/no/such/folder"));
