@@ -43,6 +43,7 @@
 #include "editor/FrameStart.h"
 #include "editor/MainFormCommands.h"
 #include "editor/TransitionEditorLauncher.h"
+#include "editor/music/MusicPage.h"
 #include "editor/online/OnlineRules.h"
 #include "editor/templates/ActionsTitles.h"
 #include "editor/templates/FormWizard.h"
@@ -865,6 +866,37 @@ TEST_F(CommandsTest, APhotoPickedInTheBrowserCoversThePlayerToItsEdges) {
         SCOPED_TRACE(at.x());
         SCOPED_TRACE(at.y());
         EXPECT_EQ(shot.pixelColor(at).rgb(), background.rgb());
+    }
+}
+
+TEST_F(CommandsTest, MusicPageHeadersShareTheWidthAndAClickShowsTheirList) {
+    start();
+    form->FrameStart->HideFrame();
+    form->PageControl->setCurrentIndex(3);
+    TMusicPage &page = *form->MusicPage;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.LabelRecordsPage));
+    EXPECT_EQ(page.LabelMusicPage->text().toStdString(), "МУЗЫКА СЛАЙД-ШОУ");
+    EXPECT_EQ(page.LabelRecordsPage->text().toStdString(), "ГОЛОСОВЫЕ КОММЕНТАРИИ");
+    for (const int pageWidth : {760, 500}) {
+        SCOPED_TRACE(pageWidth);
+        form->SplitterLeft->setSizes({pageWidth, form->width() - pageWidth});
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        const int both = page.LabelMusicPage->width() + page.LabelRecordsPage->width();
+        EXPECT_GT(both, form->PageControl->width() - 30) << "the two fill the header";
+        EXPECT_LE(both, form->PageControl->width());
+        EXPECT_EQ(page.LabelMusicPage->width(), page.LabelRecordsPage->width());
+    }
+    struct Case {
+        QLabel *label;
+        QWidget *list;
+    };
+    for (const Case c : {Case{page.LabelRecordsPage, page.ListBoxRecords},
+                         Case{page.LabelMusicPage, page.ListBoxMusic}}) {
+        SCOPED_TRACE(c.label->text().toStdString());
+        QTest::mouseClick(c.label, Qt::LeftButton);
+        EXPECT_TRUE(c.list->isVisible());
+        EXPECT_TRUE(c.label->styleSheet().contains("#E8E8E8")) << "the active header is lit";
     }
 }
 
