@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -244,6 +245,30 @@ QWidget *TFormWizard::buildImagesPage() {
     });
     connect(BrowserPhotos->verticalScrollBar(), &QScrollBar::valueChanged, this,
             [this] { UpdateCropButtonPos(); });
+    // The view's own menu: the list commands of the buttons above it, as they are enabled.
+    PopupBrowserPhotos = new QMenu(BrowserPhotos);
+    PopupBrowserPhotos->setObjectName("PopupBrowserPhotos");
+    const std::pair<const char *, QPushButton *> items[] = {
+        {"Добавить фото...", ButtonAddPhotos1},
+        {"Добавить папку с фото...", ButtonAddPhotos2},
+        {nullptr, nullptr},
+        {"Удалить", ButtonDelPhotos},
+        {"Очистить...", ButtonClearPhotos}};
+    for (const auto &[caption, button] : items) {
+        if (!caption) {
+            PopupBrowserPhotos->addSeparator();
+            continue;
+        }
+        QAction *item = PopupBrowserPhotos->addAction(QString::fromUtf8(caption));
+        connect(item, &QAction::triggered, button, &QPushButton::click);
+        connect(PopupBrowserPhotos, &QMenu::aboutToShow, item,
+                [item, button = button] { item->setEnabled(button->isEnabled()); });
+    }
+    BrowserPhotos->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(BrowserPhotos, &QWidget::customContextMenuRequested, PopupBrowserPhotos,
+            [this](QPoint at) {
+                PopupBrowserPhotos->popup(BrowserPhotos->viewport()->mapToGlobal(at));
+            });
     return page;
 }
 
@@ -312,7 +337,18 @@ QWidget *TFormWizard::buildMusicPage() {
         const int x = ListBoxMusic->viewport()->mapFromGlobal(QCursor::pos()).x();
         MusicRowClick(ListBoxMusic->row(item), x);
     });
+    // The preview plays only while the mouse is over the list.
+    ListBoxMusic->viewport()->installEventFilter(this);
     return page;
+}
+
+bool TFormWizard::eventFilter(QObject *Watched, QEvent *Event) {
+    if (Event->type() == QEvent::Leave && ListBoxMusic && Watched == ListBoxMusic->viewport() &&
+        FPlayer) {
+        FPlayer->ClearParams();
+        ListBoxMusic->viewport()->update(); // the play and stop marks
+    }
+    return QDialog::eventFilter(Watched, Event);
 }
 
 void TFormWizard::MusicRowClick(int Row, int X) {

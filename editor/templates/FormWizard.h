@@ -76,6 +76,7 @@ public:
     QListWidget *ListBoxMusic = nullptr;
     QPushButton *ButtonAddMusic1 = nullptr, *ButtonAddMusic = nullptr;
     QMenu *PopupMusic = nullptr;
+    QMenu *PopupBrowserPhotos = nullptr;
     QPushButton *ButtonDeleteMusic = nullptr, *ButtonGoTop = nullptr, *ButtonGoBottom = nullptr,
                 *ButtonClearMusic = nullptr, *ButtonMusicFaders = nullptr,
                 *ButtonMusicSync = nullptr;
@@ -124,10 +125,13 @@ public:
     void UpdateMoveButtons();
     void UpdateCropButtonPos();
     std::string SelectedTemplateFolder() const;
+    // The player of the music list's preview.
+    const TBassPlayer *PreviewPlayer() const { return FPlayer; }
 
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
     QWidget *buildTemplatesPage();

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -42,8 +43,10 @@
 #include "editor/FrameStart.h"
 #include "editor/MainFormCommands.h"
 #include "editor/TransitionEditorLauncher.h"
+#include "editor/music/MusicPage.h"
 #include "editor/online/OnlineRules.h"
 #include "editor/templates/ActionsTitles.h"
+#include "editor/templates/FormWizard.h"
 #include "engine/base/MyTimer.h"
 #include "engine/base/Numbers.h"
 #include "engine/show/Slide.h"
@@ -55,6 +58,7 @@
 #include "project/HistorySlideShow.h"
 #include "project/LayerRoutines.h"
 #include "project/TemplateFolders.h"
+#include "sound/BassPlayer.h"
 #include "testkit/TestClips.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/ScratchFolder.h"
@@ -749,6 +753,150 @@ TEST_F(CommandsTest, EveryBuiltInTransitionThumbnailShowsAPicture) {
             EXPECT_GT(lit, thumbnail.width() * thumbnail.height() * 35 / 100)
                 << "thumbnail " << i + 1 << " is mostly black";
         }
+    }
+}
+
+TEST_F(CommandsTest, WizardPhotoMenuActsOnThePhotosAndTheMusicPreviewStopsOnLeavingTheList) {
+    // The shipped show templates, where the wizard lists them.
+    const std::string shows = EnsureAppDataManager().AppDirectory + "Templates/Shows";
+    std::filesystem::create_directories(shows);
+    std::filesystem::copy(std::string(KALVARIS_BIN_DIR) + "/resources/Templates/Shows", shows,
+                          std::filesystem::copy_options::recursive |
+                              std::filesystem::copy_options::skip_existing);
+    std::vector<std::string> photos;
+    for (int i = 0; i < 3; ++i) {
+        photos.push_back(path("photo" + std::to_string(i) + ".png"));
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(QColor::fromHsv(i * 90, 200, 200));
+        ASSERT_TRUE(image.save(QString::fromStdString(photos.back())));
+    }
+    test_clips::makeClip(path("song.mp4"),
+                         {.width = 32, .height = 24, .frames = 40, .fps = 10, .sound = true});
+    start();
+
+    // The window's wizard, checked while it is up.
+    bool checked = false;
+    const auto check = [&](TFormWizard *wizard) {
+        wizard->show();
+        for (int row = 0; row < wizard->ListBoxFolders->count(); ++row)
+            if (wizard->ListBoxFolders->item(row)->text() == "Универсальные")
+                wizard->ListBoxFolders->setCurrentRow(row);
+        wizard->Next();
+        wizard->AddPhotoFiles(photos);
+
+        QMenu *menu = wizard->PopupBrowserPhotos;
+        ASSERT_NE(menu, nullptr);
+        std::vector<std::string> captions;
+        for (QAction *item : menu->actions())
+            captions.push_back(item->text().toStdString());
+        const std::vector<std::string> expected = {"Добавить фото...", "Добавить папку с фото...",
+                                                   "", "Удалить", "Очистить..."};
+        EXPECT_EQ(captions, expected);
+        const auto item = [menu](const char *caption) {
+            for (QAction *action : menu->actions())
+                if (action->text() == QString::fromUtf8(caption))
+                    return action;
+            return static_cast<QAction *>(nullptr);
+        };
+        wizard->BrowserPhotos->DeselectAll();
+        wizard->UpdateComponents();
+        emit menu->aboutToShow();
+        EXPECT_FALSE(item("Удалить")->isEnabled()) << "nothing selected";
+        wizard->BrowserPhotos->SetSelectedIndex(1);
+        wizard->UpdateComponents();
+        emit menu->aboutToShow();
+        ASSERT_TRUE(item("Удалить")->isEnabled());
+        item("Удалить")->trigger();
+        ASSERT_EQ(wizard->BrowserPhotos->Count(), 2);
+        EXPECT_EQ(wizard->BrowserPhotos->FileName(1).toStdString(), photos[2]);
+        dialogs.OpenAnswers.push_back({photos[1]});
+        item("Добавить фото...")->trigger();
+        EXPECT_EQ(wizard->BrowserPhotos->Count(), 3);
+
+        wizard->Next();
+        wizard->AddMusicFiles({path("song.mp4")});
+        const int row = wizard->ListBoxMusic->count() - 1;
+        ASSERT_GE(row, 0);
+        wizard->MusicRowClick(row, 10);
+        ASSERT_EQ(wizard->PreviewPlayer()->Mode(), bsmPlay) << "the play mark starts the preview";
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(wizard->ListBoxMusic->viewport(), &leave);
+        EXPECT_NE(wizard->PreviewPlayer()->Mode(), bsmPlay) << "leaving the list stops it";
+        checked = true;
+    };
+    const auto exec = dialogs.OnExec;
+    dialogs.OnExec = [&](QDialog &dialog) {
+        if (auto *wizard = dynamic_cast<TFormWizard *>(&dialog)) {
+            check(wizard);
+            return int(QDialog::Rejected);
+        }
+        return exec(dialog);
+    };
+    form->Action("ItemWizard")->trigger();
+    EXPECT_TRUE(checked);
+}
+
+TEST_F(CommandsTest, APhotoPickedInTheBrowserCoversThePlayerToItsEdges) {
+    startWithShow();
+    if (HasFatalFailure())
+        return;
+    form->PageControl->setCurrentIndex(0);
+    TActionsBrowser &browser = *form->ActionsBrowser;
+    browser.OpenBrowserFolder(folder.string() + "/", false);
+    TThumbnailView *view = browser.ImageBrowser;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view->Count() >= 6; }, 10000));
+    int photo = -1;
+    for (int i = 0; i < view->Count(); ++i)
+        if (view->Caption(i) == "photo1.png")
+            photo = i;
+    ASSERT_GE(photo, 0);
+    const QRect cell = view->ThumbnailRect(photo).translated(0, -view->ViewTop());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->Image32Preview->isVisible(); }, 10000));
+    QTest::qWait(300);
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(form->winId()).toImage();
+    QDir().mkpath("gallery");
+    shot.save("gallery/commands-gallery-browser-preview.png");
+    // The margins beside the letterboxed photo are the preview's own background.
+    const QColor background = form->Image32Preview->palette().color(QPalette::Window);
+    const QRect preview(form->Image32Preview->mapTo(form.get(), QPoint(0, 0)),
+                        form->Image32Preview->size());
+    for (const QPoint at : {preview.topLeft() + QPoint(3, 3), preview.topRight() + QPoint(-3, 3),
+                            preview.bottomLeft() + QPoint(3, -3)}) {
+        SCOPED_TRACE(at.x());
+        SCOPED_TRACE(at.y());
+        EXPECT_EQ(shot.pixelColor(at).rgb(), background.rgb());
+    }
+}
+
+TEST_F(CommandsTest, MusicPageHeadersShareTheWidthAndAClickShowsTheirList) {
+    start();
+    form->FrameStart->HideFrame();
+    form->PageControl->setCurrentIndex(3);
+    TMusicPage &page = *form->MusicPage;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.LabelRecordsPage));
+    EXPECT_EQ(page.LabelMusicPage->text().toStdString(), "МУЗЫКА СЛАЙД-ШОУ");
+    EXPECT_EQ(page.LabelRecordsPage->text().toStdString(), "ГОЛОСОВЫЕ КОММЕНТАРИИ");
+    for (const int pageWidth : {760, 500}) {
+        SCOPED_TRACE(pageWidth);
+        form->SplitterLeft->setSizes({pageWidth, form->width() - pageWidth});
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        const int both = page.LabelMusicPage->width() + page.LabelRecordsPage->width();
+        EXPECT_GT(both, form->PageControl->width() - 30) << "the two fill the header";
+        EXPECT_LE(both, form->PageControl->width());
+        EXPECT_EQ(page.LabelMusicPage->width(), page.LabelRecordsPage->width());
+    }
+    struct Case {
+        QLabel *label;
+        QWidget *list;
+    };
+    for (const Case c : {Case{page.LabelRecordsPage, page.ListBoxRecords},
+                         Case{page.LabelMusicPage, page.ListBoxMusic}}) {
+        SCOPED_TRACE(c.label->text().toStdString());
+        QTest::mouseClick(c.label, Qt::LeftButton);
+        EXPECT_TRUE(c.list->isVisible());
+        EXPECT_TRUE(c.label->styleSheet().contains("#E8E8E8")) << "the active header is lit";
     }
 }
 
