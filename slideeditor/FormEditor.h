@@ -219,6 +219,8 @@ public:
     QLineEdit *EditCameraScaleZ = nullptr, *EditCameraRotate = nullptr, *EditPosCameraX = nullptr,
               *EditPosCameraY = nullptr;
     QSlider *TrackBarCameraScaleZ = nullptr, *TrackBarCameraRotate = nullptr;
+    // Beside the shadow opacity and softness boxes, 1..100.
+    QSlider *TrackBarAlphaShadow = nullptr, *TrackBarSoftShadow = nullptr;
     QCheckBox *CheckBoxCameraWithBg = nullptr;
     QLineEdit *EditCameraRotateY = nullptr, *EditCameraRotateZ = nullptr;
     QComboBox *ComboBoxAnimation6 = nullptr;

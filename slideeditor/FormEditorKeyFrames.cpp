@@ -25,11 +25,14 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <string_view>
 
 namespace {
 
@@ -195,6 +198,18 @@ QLineEdit *box(QFormLayout *form, const char *name, const char *label) {
     return edit;
 }
 
+// A bar in the row under Box: moving it writes "n%" into the box, which stores it as typed.
+QSlider *barUnder(QFormLayout *form, QLineEdit *box, const char *name) {
+    int row = -1;
+    QFormLayout::ItemRole role{};
+    form->getWidgetPosition(box, &row, &role);
+    auto *bar = new QSlider(Qt::Horizontal);
+    bar->setObjectName(name);
+    bar->setRange(1, 100);
+    form->insertRow(row + 1, QString(), bar);
+    return bar;
+}
+
 void setText(QLineEdit *edit, const std::string &text) {
     if (!edit->hasFocus())
         edit->setText(QString::fromStdString(text));
@@ -238,23 +253,43 @@ QWidget *TFormEditor::buildAnimationPage() {
     button(ButtonClearKeyFrame, "ButtonClearKeyFrame", "Сбросить");
     listLayout->addLayout(buttons);
     layout->addWidget(listPanel);
-    buildTextFormPanel(page);
+    // The values scroll under the list: on a low screen their rows are never squeezed.
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName("ScrollBoxKeyFrames");
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto *body = new QWidget;
+    auto *bodyLayout = new QVBoxLayout(body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    scroll->setWidget(body);
+    layout->addWidget(scroll, 1);
+    buildTextFormPanel(body);
 
     PanelKeyFramesLayer = new QWidget;
     auto *form = new QFormLayout(PanelKeyFramesLayer);
+    form->setContentsMargins(0, 0, 0, 0); // the page has margins; the scroll bar needs the room
     EditPosLayerX = box(form, "EditPosLayerX", "Положение X:");
     EditPosLayerY = box(form, "EditPosLayerY", "Положение Y:");
     form->addRow(positionButtons("ButtonLayer", EditPosLayerX, EditPosLayerY));
     describeBox(EditPosLayerX, kPositionBox, true);
     describeBox(EditPosLayerY, kPositionBox, true);
-    for (const TValueBox &row : ValueBoxes()) {
+    // The shadow's softness joins the shadow's rows further down.
+    const auto softness = std::string_view("EditSoftShadow");
+    const auto addValueBox = [&](const TValueBox &row) {
         KeyFrameBoxes[row.Name] = box(form, row.Name, row.Label);
         describeBox(KeyFrameBoxes[row.Name], row.Range, false);
-    }
+    };
+    for (const TValueBox &row : ValueBoxes())
+        if (row.Name != softness)
+            addValueBox(row);
     static const char *const turns[5] = {"ButtonRotate1", "ButtonRotate2", "ButtonRotate3",
                                          "ButtonRotate4", "ButtonRotate5"};
     // Under the three rotation boxes.
-    form->insertRow(form->rowCount() - 10,
+    int lastTurn = -1;
+    QFormLayout::ItemRole turnRole{};
+    form->getWidgetPosition(KeyFrameBoxes["EditRotateZ"], &lastTurn, &turnRole);
+    form->insertRow(lastTurn + 1,
                     rotationButtons(turns, [this](int tag) { ButtonRotate5Click(tag); }));
     LabelMaskHint = new QLabel(QString::fromUtf8("Выберите маску\nдля слоя"));
     LabelMaskHint->setObjectName("LabelMaskHint");
@@ -272,13 +307,21 @@ QWidget *TFormEditor::buildAnimationPage() {
     form->addRow(CheckBoxShadow);
     KeyFrameBoxes["EditAlphaShadow"] = box(form, "EditAlphaShadow", "Прозрачность тени:");
     describeBox(KeyFrameBoxes["EditAlphaShadow"], kShadowBox, false);
+    TrackBarAlphaShadow = barUnder(form, KeyFrameBoxes["EditAlphaShadow"], "TrackBarAlphaShadow");
+    for (const TValueBox &row : ValueBoxes())
+        if (row.Name == softness)
+            addValueBox(row);
+    TrackBarSoftShadow = barUnder(form, KeyFrameBoxes["EditSoftShadow"], "TrackBarSoftShadow");
     ComboBoxAnimation1 = new QComboBox;
     ComboBoxAnimation1->setObjectName("ComboBoxAnimation1");
+    // The longest easing name must not widen the page past its scroll bar.
+    ComboBoxAnimation1->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    ComboBoxAnimation1->setMinimumContentsLength(8);
     for (const TEasingChoice &choice : EasingChoices())
         ComboBoxAnimation1->addItem(QString::fromUtf8(choice.Caption));
     form->addRow(QString::fromUtf8("Тип анимации:"), ComboBoxAnimation1);
-    layout->addWidget(PanelKeyFramesLayer);
-    buildParticlesPanel(page);
+    bodyLayout->addWidget(PanelKeyFramesLayer);
+    buildParticlesPanel(body);
 
     PanelKeyFramesCamera = new QWidget;
     PanelKeyFramesCamera->setObjectName("PanelKeyFramesCamera");
@@ -301,8 +344,8 @@ QWidget *TFormEditor::buildAnimationPage() {
     CheckBoxCameraWithBg = new QCheckBox(QString::fromUtf8("Применять камеру к фону"));
     camera->addRow(CheckBoxCameraWithBg);
     PanelKeyFramesCamera->hide();
-    layout->addWidget(PanelKeyFramesCamera);
-    layout->addStretch(1);
+    bodyLayout->addWidget(PanelKeyFramesCamera);
+    bodyLayout->addStretch(1);
 
     auto debounce = [this] {
         if (UpdatingKeyFrame)
@@ -326,6 +369,12 @@ QWidget *TFormEditor::buildAnimationPage() {
         if (!UpdatingKeyFrame)
             KeyFrameBoxes["EditAlphaShadow"]->setText(on ? "80%" : "0%");
     });
+    for (auto [bar, name] : {std::pair{TrackBarAlphaShadow, "EditAlphaShadow"},
+                             std::pair{TrackBarSoftShadow, "EditSoftShadow"}})
+        connect(bar, &QSlider::valueChanged, this, [this, name](int value) {
+            if (!UpdatingKeyFrame)
+                KeyFrameBoxes[name]->setText(QString::number(value) + "%");
+        });
     connect(TrackBarCameraScaleZ, &QSlider::valueChanged, this, [this](int value) {
         if (!UpdatingKeyFrame)
             EditCameraScaleZ->setText(QString::number(value) + "%");
@@ -567,7 +616,8 @@ void TFormEditor::KeyFrameToComponents() {
              EditPosLayerX, EditPosLayerY, CheckBoxShadow, EditCameraScaleZ, EditCameraRotate,
              EditPosCameraX, EditPosCameraY, TrackBarCameraScaleZ, TrackBarCameraRotate,
              EditCameraRotateY, EditCameraRotateZ, ComboBoxAnimation6, Panel3dTextForm,
-             PanelKeyFramesParticles})
+             PanelKeyFramesParticles, KeyFrameBoxes["EditAlphaShadow"], TrackBarAlphaShadow,
+             TrackBarSoftShadow})
         w->setEnabled(d);
     applyKeyFramePanels(layer);
     LabelMaskHint->hide();
@@ -585,6 +635,10 @@ void TFormEditor::KeyFrameToComponents() {
         setText(KeyFrameBoxes["EditAlphaShadow"], BoxText(shadow * 100, "%"));
         KeyFrameBoxes["EditAlphaShadow"]->setEnabled(shadow > 0);
         KeyFrameBoxes["EditSoftShadow"]->setEnabled(shadow > 0);
+        TrackBarAlphaShadow->setValue(Round(shadow * 100));
+        TrackBarSoftShadow->setValue(Round((v[KeyFrameValueShadowContur] - 1) * 100));
+        TrackBarAlphaShadow->setEnabled(shadow > 0);
+        TrackBarSoftShadow->setEnabled(shadow > 0);
         applyMaskState(*layer);
         const double zoom = CameraZoomToBox(v[KeyFrameValueTranslateZ]);
         setText(EditCameraScaleZ, BoxText(zoom, "%"));
@@ -606,7 +660,8 @@ void TFormEditor::applyMaskState(const TLayer &Layer) {
     const bool masked = picture && !picture->mMaskId.empty();
     if (masked)
         for (QWidget *w : std::initializer_list<QWidget *>{
-                 CheckBoxShadow, KeyFrameBoxes["EditAlphaShadow"], KeyFrameBoxes["EditSoftShadow"]})
+                 CheckBoxShadow, KeyFrameBoxes["EditAlphaShadow"], KeyFrameBoxes["EditSoftShadow"],
+                 TrackBarAlphaShadow, TrackBarSoftShadow})
             w->setEnabled(false);
     LabelMaskHint->setVisible(maskable && !masked);
 }

@@ -10,6 +10,7 @@
 #include "slideeditor/pages/PageDialogs.h"
 
 #include <QFormLayout>
+#include <QLabel>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
@@ -71,8 +72,11 @@ TShadowBorderControls::TShadowBorderControls(TFormEditor &Editor) : mEditor(Edit
     ButtonShadow3 = arrow("ButtonShadow3", Qt::LeftArrow, 3);
     ButtonShadow4 = arrow("ButtonShadow4", Qt::RightArrow, 4);
     layout->addStretch(1);
-    if (auto *form = qobject_cast<QFormLayout *>(Editor.PanelKeyFramesLayer->layout()))
-        form->addRow(QString::fromUtf8("Цвет тени и контура:"), this);
+    // The caption over the row: beside the swatches and arrows it was cut.
+    if (auto *form = qobject_cast<QFormLayout *>(Editor.PanelKeyFramesLayer->layout())) {
+        form->addRow(new QLabel(QString::fromUtf8("Цвет тени и контура:")));
+        form->addRow(this);
+    }
     // After the editor's own key-frame store, which recorded the undo step.
     connect(Editor.TimerUpdateKeyFrame, &QTimer::timeout, this, [this] { Store(); });
     connect(

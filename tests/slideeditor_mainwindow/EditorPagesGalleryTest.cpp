@@ -9,9 +9,13 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
 #include <QTabWidget>
 
 namespace {
@@ -37,12 +41,21 @@ std::vector<std::string> cutCaptions(QWidget &page) {
     const auto check = [&](QWidget *w, const QString &text, int room) {
         if (!w->isVisible() || text.isEmpty())
             return;
-        if (w->fontMetrics().horizontalAdvance(text) > room)
-            cut.push_back(text.toStdString());
+        for (const QString &line : text.split('\n'))
+            if (w->fontMetrics().horizontalAdvance(line) > room) {
+                cut.push_back(text.toStdString());
+                return;
+            }
     };
-    for (QLabel *label : page.findChildren<QLabel *>())
-        if (!label->wordWrap() && label->pixmap().isNull() && !label->movie())
-            check(label, label->text(), label->contentsRect().width());
+    for (QLabel *label : page.findChildren<QLabel *>()) {
+        if (label->wordWrap() || !label->pixmap().isNull() || label->movie())
+            continue;
+        check(label, label->text(), label->contentsRect().width());
+        const int lines = int(label->text().count('\n')) + 1;
+        if (label->isVisible() && !label->text().isEmpty() &&
+            label->contentsRect().height() < lines * label->fontMetrics().height())
+            cut.push_back(label->text().toStdString() + " (lower half)");
+    }
     for (QAbstractButton *button : page.findChildren<QAbstractButton *>()) {
         // Radio and check boxes keep room for their indicator.
         const int indicator = button->inherits("QRadioButton") || button->inherits("QCheckBox")
@@ -65,6 +78,18 @@ std::vector<std::string> squeezedInputs(QWidget &page) {
         if (!input || !w->isVisible() || w->inherits("QScrollBar") ||
             (w->parentWidget() && w->parentWidget()->inherits("QComboBox")))
             continue;
+        // Past the right edge of what the page shows (a scroll area's view clips it).
+        QWidget *clip = &page;
+        for (QWidget *p = w->parentWidget(); p && p != &page; p = p->parentWidget())
+            if (p->objectName() == "qt_scrollarea_viewport") {
+                clip = p;
+                break;
+            }
+        const int right = w->mapTo(clip->window(), QPoint(w->width(), 0)).x();
+        const int edge = clip->mapTo(clip->window(), QPoint(clip->width(), 0)).x();
+        if (right > edge + 1)
+            squeezed.push_back(w->metaObject()->className() +
+                               (" " + w->objectName().toStdString()) + " (cut at the right)");
         if (w->width() < kNarrowest)
             squeezed.push_back(w->metaObject()->className() + (" " + w->objectName().toStdString()));
     }
@@ -99,6 +124,26 @@ TEST_F(EditorPagesGalleryTest, EachTextAndEffectPageShowsWholeCaptionsAndRoomyIn
         });
     }
     EXPECT_TRUE(questions.empty());
+}
+
+TEST_F(EditorPagesGalleryTest, TheKeyFramePageShowsWholeCaptionsAndRoomyInputs) {
+    editWith([&](TFormEditor &editor) {
+        editor.AddPhotos({picture("photo.png", 100)});
+        ASSERT_TRUE(settled(editor));
+        editor.PageControl->setCurrentWidget(editor.PageAnimation);
+        if (!editor.CheckBoxShadow->isChecked())
+            editor.CheckBoxShadow->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor.TrackBarAlphaShadow->isEnabled(); }));
+        saveEditorPicture(editor, "page-key-frames");
+        auto *scroll = editor.PageAnimation->findChild<QScrollArea *>("ScrollBoxKeyFrames");
+        ASSERT_NE(scroll, nullptr);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        saveEditorPicture(editor, "page-key-frames-shadow");
+        for (const std::string &caption : cutCaptions(*editor.PageAnimation))
+            ADD_FAILURE() << "cut: " << caption;
+        for (const std::string &input : squeezedInputs(*editor.PageAnimation))
+            ADD_FAILURE() << "squeezed: " << input;
+    });
 }
 
 } // namespace

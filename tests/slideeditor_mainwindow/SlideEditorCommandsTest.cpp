@@ -404,6 +404,50 @@ TEST_F(SlideEditorCommandsTest, AMaskedPhotoCastsNoShadowAndAnUnmaskedOneIsToldO
         editor.KeyFrameToComponents();
         EXPECT_FALSE(editor.LabelMaskHint->isVisible());
         EXPECT_FALSE(editor.CheckBoxShadow->isEnabled());
+        EXPECT_FALSE(editor.TrackBarAlphaShadow->isEnabled());
+        EXPECT_FALSE(editor.TrackBarSoftShadow->isEnabled());
+    });
+}
+
+TEST_F(SlideEditorCommandsTest, ShadowBarsSetTheShadowsOpacityAndSoftness) {
+    editWith([&](TFormEditor &editor) {
+        editor.AddPhotos({picture("photo.png", 100)});
+        TLayer *photo = selected();
+        ASSERT_NE(photo, nullptr);
+        ASSERT_TRUE(settled(editor));
+        editor.PageControl->setCurrentWidget(editor.PageAnimation);
+        const auto value = [&](TKeyFrameValues id) {
+            auto lock = LockShow(SlideContainer.get());
+            return photo->mKeyFrames.GetCurrent()->KeyFrameValue[id];
+        };
+        if (editor.CheckBoxShadow->isChecked())
+            editor.CheckBoxShadow->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return value(KeyFrameValueShadowColorW) == 0; }));
+        EXPECT_FALSE(editor.TrackBarAlphaShadow->isEnabled()) << "no shadow, nothing to tune";
+        editor.CheckBoxShadow->click();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return std::abs(value(KeyFrameValueShadowColorW) - 0.8) < 1e-6; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor.TrackBarAlphaShadow->isEnabled(); }));
+        EXPECT_EQ(editor.TrackBarAlphaShadow->value(), 80) << "the bar shows the shadow's opacity";
+        struct TRow {
+            QSlider *Bar;
+            int Position;
+            TKeyFrameValues Value;
+            double Expected;
+        };
+        const TRow rows[] = {
+            {editor.TrackBarAlphaShadow, 40, KeyFrameValueShadowColorW, 0.4},
+            {editor.TrackBarSoftShadow, 50, KeyFrameValueShadowContur, 1.5},
+        };
+        for (const TRow &row : rows) {
+            SCOPED_TRACE(row.Bar->objectName().toStdString());
+            row.Bar->setFocus();
+            row.Bar->setValue(row.Position); // as a drag ends there
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] { return std::abs(value(row.Value) - row.Expected) < 1e-6; }, 2000))
+                << value(row.Value);
+            EXPECT_EQ(row.Bar->value(), row.Position);
+        }
     });
 }
 
