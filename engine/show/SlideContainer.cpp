@@ -1,7 +1,6 @@
 #include "engine/show/SlideContainer.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include <GL/gl.h>
 
@@ -381,9 +380,7 @@ std::vector<std::string> TSlideContainer::UpdatePathList() const {
         for (int i = 0; i < slide->Count(); ++i) {
             std::string path = sourceFile(*slide->GetItems(i));
             if (path.empty())
-                continue;
-            std::transform(path.begin(), path.end(), path.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+                continue; // kept in its own case: Linux file names differ by case
             if (std::find(paths.begin(), paths.end(), path) == paths.end())
                 paths.push_back(std::move(path));
         }

@@ -45,6 +45,8 @@ TID TTextureContainerGroup::loadVideoTexture(const std::string &aPath,
     TID result;
     if (aPath.empty() || mMaxTextureSize == 0)
         return result;
+    // Noted before the probe: a clip that cannot be opened is still asked about as missing.
+    notePath(aPath);
     const bool gif = IsAnimatedFile(aPath);
     if (ioSize.width == 0 && ioSize.height == 0) {
         TVideoSize probe;
@@ -75,7 +77,6 @@ TID TTextureContainerGroup::loadVideoTexture(const std::string &aPath,
         std::lock_guard sizes(mVideoFailedCS);
         mVideoSizes.push_back({result.ID, result.group, ioSize.width, ioSize.height});
     }
-    notePath(aPath);
     return result;
 }
 

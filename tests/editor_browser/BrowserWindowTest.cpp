@@ -20,8 +20,11 @@
 
 #include <fstream>
 
+#include <unistd.h>
+
 #include "WaitForEvents.h"
 #include "editor/FrameStart.h"
+#include "editor/storyboard/CommandGuards.h"
 #include "engine/show/SlideContainer.h"
 #include "layers/LayerImage.h"
 #include "layers/ZelOpenGLLayers.h"
@@ -145,6 +148,35 @@ TEST_F(BrowserWindowTest, BrowsesAndAddsByDoubleClick) {
     EXPECT_FALSE(view->CaptionBold(item("s0.png")));
     QTest::mouseClick(browser->ButtonBack, Qt::LeftButton);
     EXPECT_EQ(browser->CurrentFolder, root);
+}
+
+// Two files whose names differ only in case are two files: after a slide is deleted the show's
+// file list is rebuilt, and only the photo the show uses is marked used.
+TEST_F(BrowserWindowTest, UsedMarksTellApartNamesThatDifferOnlyInCase) {
+    // A folder without capitals, so that a lower-cased list would name the other file.
+    const std::filesystem::path tmp = std::filesystem::temp_directory_path();
+    const std::string dir = (tmp / ("kalvaris-case-" + std::to_string(::getpid()))).string() + "/";
+    ASSERT_EQ(QString::fromStdString(dir).toLower().toStdString(), dir);
+    std::filesystem::create_directories(dir);
+    const TScopeExit removeDir([&] { std::filesystem::remove_all(dir); });
+    writePhoto(dir + "Sea.jpg", QColor(40, 120, 200));
+    writePhoto(dir + "sea.jpg", QColor(200, 60, 40));
+    writePhoto(dir + "other.jpg", QColor(60, 160, 80));
+    leaveStartPage();
+    form->ActionsStoryBoard->AddImage(dir + "Sea.jpg");
+    form->ActionsStoryBoard->AddImage(dir + "other.jpg");
+    ASSERT_EQ(form->TimeLine->FrameList().Count(), 2);
+    form->TimeLine->DeselectAll(-1);
+    form->TimeLine->FrameList().GetItem(1)->SetSelectRaw(true);
+    form->TimeLine->SetFrameIndex(1);
+    ASSERT_TRUE(form->ActionsStoryBoard->DeleteSelected(false));
+    ASSERT_EQ(slidePhotos(), std::vector<std::string>{dir + "Sea.jpg"});
+
+    browser->SetTreePath(dir);
+    ASSERT_TRUE(thumbnailsDone());
+    EXPECT_TRUE(WaitForEvents([&] { return view->CaptionBold(item("Sea.jpg")); }));
+    EXPECT_FALSE(view->CaptionBold(item("sea.jpg"))) << "a file the show does not use is marked";
+    EXPECT_FALSE(view->CaptionBold(item("other.jpg"))) << "the deleted slide's file is marked";
 }
 
 TEST_F(BrowserWindowTest, DragsThreeThumbnailsOntoTheStripAtIndexOne) {

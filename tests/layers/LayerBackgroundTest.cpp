@@ -92,7 +92,7 @@ TEST(LayerKinds, PathListTakesPhotoDescriptionsOnly) {
         layer->mTextureId.Path = key;
         show.AddLayer(std::move(layer));
     }
-    EXPECT_EQ(show.UpdatePathList(), std::vector<std::string>{"/photos/sea.jpg"});
+    EXPECT_EQ(show.UpdatePathList(), std::vector<std::string>{"/Photos/Sea.JPG"});
 }
 
 class LayerKindsGL : public GLTest {};

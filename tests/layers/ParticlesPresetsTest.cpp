@@ -130,6 +130,46 @@ TEST_F(ParticlePresets, BrokenOrShortFilesGiveErrorsOrClearedItemsNeverACrash) {
     EXPECT_EQ(list.GetParams(2)->ParticlesNum, 300);
 }
 
+// A long list read in one pass over the file: each item is the preset of its own number wherever
+// it stands in the file, a missing number gives a cleared item, and names that only look alike
+// ("Preset007") are not taken for it.
+TEST_F(ParticlePresets, LongListReadsEachPresetByItsNumberWhateverTheOrder) {
+    constexpr int Count = 30000, Gap = 7;
+    const fs::path file = folder / "app/Resources/Particles/Textures/Params.data";
+    fs::create_directories(file.parent_path());
+    TProjectFile out;
+    out.SetFileName(file.string());
+    out.OpenFile(false);
+    TElementDocXML *root = out.AddElementXML("ParticlesPresets", nullptr);
+    out.WriteString(out.AddElementXML("Preset007", root), "Name", "decoy");
+    for (int i = Count - 1; i >= 0; --i) {
+        if (i == Gap)
+            continue;
+        TElementDocXML *preset = out.AddElementXML("Preset" + std::to_string(i), root);
+        out.WriteString(preset, "Name", "p" + std::to_string(i));
+        out.WriteInteger(preset, "Num", 1 + i % 100);
+    }
+    out.WriteInteger(root, "Count", Count); // after the presets: the count is looked up by name
+    out.FlushXML();
+    out.CloseFile();
+
+    TGroupPresets list;
+    pointAt(list, "app", "program");
+    ASSERT_EQ(list.LoadParams(), "");
+    ASSERT_EQ(list.GetCount(), Count);
+    int wrong = 0;
+    for (int i = 0; i < Count; ++i) {
+        const TFireLayerParams *item = list.GetParams(i);
+        const bool ok =
+            i == Gap ? item->Name.empty() && item->ParticlesNum == 300
+                     : item->Name == "p" + std::to_string(i) && item->ParticlesNum == 1 + i % 100;
+        if (!ok && ++wrong <= 3)
+            ADD_FAILURE() << "item " << i << " reads \"" << item->Name << "\", "
+                          << item->ParticlesNum << " particles";
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(ParticlePresetApply, DispersionsShapeTheLayerRangesAndReadBack) {
     const struct {
         int speedDisp, sizeDisp;

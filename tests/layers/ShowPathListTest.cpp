@@ -26,7 +26,7 @@ TEST(ShowPathList, TheCacheListFollowsTheSlidesPhotosAndClips) {
     clip->mTextureId.Path = "/Clips/Surf.mp4";
     show.AddLayer(std::move(clip));
 
-    const std::vector<std::string> used{"/photos/sea.jpg", "/clips/surf.mp4"};
+    const std::vector<std::string> used{"/Photos/Sea.JPG", "/Clips/Surf.mp4"};
     EXPECT_EQ(show.UpdatePathList(), used);
     EXPECT_EQ(cache.GetPathList(), used);
 

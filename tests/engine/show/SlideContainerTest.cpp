@@ -317,7 +317,8 @@ TEST(SlideContainer, SnowLayerAlsoAtIndexZero) {
     EXPECT_EQ(show.getCurrentSlide()->IndexOf(snow), 0);
 }
 
-TEST(SlideContainer, PathListNamesEachFileOnce) {
+// Two names that differ only in case are two files on Linux.
+TEST(SlideContainer, PathListNamesEachFileOnceInItsOwnCase) {
     TLayerKindHooks saved = LayerKindHooks();
     LayerKindHooks().sourceFile = [](const TLayer &layer) { return layer.UserName; };
     auto show = makeShow({{5, 1}, {5, 1}});
@@ -327,7 +328,8 @@ TEST(SlideContainer, PathListNamesEachFileOnce) {
         layer->UserName = names[i];
         show->GetItems(i % 2)->Add(std::move(layer));
     }
-    EXPECT_EQ(show->UpdatePathList(), (std::vector<std::string>{"/p/a.jpg", "/p/b.png"}));
+    EXPECT_EQ(show->UpdatePathList(),
+              (std::vector<std::string>{"/p/A.jpg", "/p/a.jpg", "/p/b.png"}));
     LayerKindHooks() = saved;
 }
 

@@ -97,6 +97,27 @@ protected:
         dialogs.SaveAnswers.push_back(Output);
         Click(form->NextButton);
     }
+    // One slide whose layers of the given classes show the given sources; returns their count.
+    int WriteOneSlideProject(const std::string &File,
+                             const std::vector<std::pair<std::string, std::string>> &Layers) {
+        std::string layers;
+        int n = 0;
+        for (const auto &[kind, source] : Layers) {
+            const std::string tag = "Layer" + std::to_string(n++);
+            layers += "<" + tag + "><Class>" + kind + "</Class><Texture>" + source +
+                      "</Texture></" + tag + ">";
+        }
+        TProjectFile out;
+        out.SimploXML().LoadFromString(
+            std::string(TSimploXML::Declaration) +
+            "<MontaryPRO><Settings><SlideCount>1</SlideCount></Settings><Slide0><LayerCount>" +
+            std::to_string(n) + "</LayerCount>" + layers + "</Slide0></MontaryPRO>");
+        out.SetFileName(File);
+        out.OpenFile(false);
+        out.FlushXML();
+        out.CloseFile();
+        return n;
+    }
     std::string Heading() const { return form->TitleLabel->text().toStdString(); }
     std::string FinishText() const { return form->FinishTitle->text().toStdString(); }
     void SaveGallery(const std::string &Name) {
@@ -129,6 +150,27 @@ TEST_F(ConversionOutcomes, LostSoundsAreAskedAboutThenSilenceNamedOnTheFinishPag
     EXPECT_LT(RmsBetween(sound, rate, 0, 2.5), 0.001);
     EXPECT_NE(FinishText().find(path("music.wav")), std::string::npos) << FinishText();
     SaveGallery("finish-lost-sounds");
+}
+
+// Clips that cannot be opened, a file that is gone and an address, are asked about like lost
+// photos and sounds; going on makes the video with the placeholder in their place.
+TEST_F(ConversionOutcomes, ClipsThatCannotBeOpenedAreAskedAboutAsMissing) {
+    const std::string address = "http://127.0.0.1:9/clip.mp4";
+    WritePhoto(path("photo.png"), Qt::red);
+    WriteOneSlideProject(path("clips.qlvp"), {{"TZelLayerVideo", path("gone.mp4")},
+                                              {"TZelLayerVideo", address},
+                                              {"TZelLayerImage", path("photo.png")}});
+    Open(path("clips.qlvp"), TQlvMode::Choice);
+    ConvertSmallAvi(path("made.avi"));
+    WaitForConversion();
+    const std::string question = dialogs.Messages.empty() ? "" : dialogs.Messages.front();
+    EXPECT_EQ(question.rfind("Некоторые файлы слайд-шоу не были найдены. Продолжить?\n", 0), 0u)
+        << question;
+    for (const std::string &lost : {path("gone.mp4"), address})
+        EXPECT_NE(question.find(lost), std::string::npos) << lost;
+    EXPECT_EQ(question.find(path("photo.png")), std::string::npos) << question;
+    EXPECT_EQ(dialogs.Messages.back(), "Создание видео успешно завершено.");
+    EXPECT_GT(Probe(path("made.avi")).frames, 0);
 }
 
 TEST_F(ConversionOutcomes, WebPageThatCannotBeWrittenKeepsItsVideo) {
@@ -241,26 +283,10 @@ TEST_F(ConversionOutcomes, DevicesFifosAndAddressesInAProjectAreNeverOpened) {
     ASSERT_EQ(::getsockname(server, reinterpret_cast<sockaddr *>(&address), &size), 0);
     const std::string url =
         "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/clip.mp4";
-    std::string layers;
-    int n = 0;
-    for (const auto &[kind, source] : {std::pair{"TZelLayerImage", std::string("/dev/zero")},
-                                       std::pair{"TZelLayerImage", path("pipe.jpg")},
-                                       std::pair{"TZelLayerImage", std::string("/dev/urandom")},
-                                       std::pair{"TZelLayerVideo", url}}) {
-        const std::string tag = "Layer" + std::to_string(n++);
-        layers += "<" + tag + "><Class>" + kind + "</Class><Texture>" + source + "</Texture></" +
-                  tag + ">";
-    }
-    TProjectFile out;
-    out.SimploXML().LoadFromString(
-        std::string(TSimploXML::Declaration) +
-        "<MontaryPRO><Settings><SlideCount>1</SlideCount></Settings><Slide0><LayerCount>" +
-        std::to_string(n) + "</LayerCount>" + layers + "</Slide0></MontaryPRO>");
-    out.SetFileName(path("hostile.qlvp"));
-    out.OpenFile(false);
-    out.FlushXML();
-    out.CloseFile();
-
+    const int n = WriteOneSlideProject(path("hostile.qlvp"), {{"TZelLayerImage", "/dev/zero"},
+                                                              {"TZelLayerImage", path("pipe.jpg")},
+                                                              {"TZelLayerImage", "/dev/urandom"},
+                                                              {"TZelLayerVideo", url}});
     Open(path("hostile.qlvp"), TQlvMode::Choice);
     ASSERT_EQ(SlideContainer->GetItems(0)->Count(), n); // every layer is in the show
     ConvertSmallAvi(path("made.avi"));
