@@ -463,9 +463,23 @@ QWidget *TMainForm::buildPlayer() {
     bottom->addWidget(ButtonSaveFrame);
     bottom->addWidget(ButtonFullscreen);
 
+    // The bars are laid out by the panel's layout, which runs before any event filter sees the
+    // panel's new size: the player and the preview are then placed between up-to-date bars.
+    auto *bars = new QVBoxLayout(PanelRight);
+    bars->setSizeConstraint(QLayout::SetNoConstraint);
+    bars->setContentsMargins(0, 0, 0, 0);
+    bars->setSpacing(0);
+    bars->addWidget(PanelPlayerTop);
+    bars->addStretch(1);
+    bars->addWidget(PanelPlayerBottom);
+    // A new look changes the bars' heights without resizing the panel.
+    PanelPlayerTop->installEventFilter(this);
+    PanelPlayerBottom->installEventFilter(this);
+
     Image32Preview = new QLabel(PanelRight);
     Image32Preview->setAlignment(Qt::AlignCenter);
     Image32Preview->hide();
+    Image32Preview->installEventFilter(this);
     PanelButtonEdit = new QWidget(PanelRight);
     ButtonEdit = new QToolButton(PanelButtonEdit);
     ButtonEdit->setText("Редактировать слайд");
@@ -870,15 +884,21 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
     // A hidden native window keeps its old size until it is shown: the player learns it then,
     // once Qt has mapped the window.
     if (watched == PanelRight && event->type() == QEvent::Resize) {
-        // The top bar along the top edge, the controls along the bottom edge, the player between.
-        const int width = PanelRight->width();
-        fitPlayerButtons(width);
-        const int top = PanelPlayerTop->sizeHint().height();
-        const int bottom = PanelPlayerBottom->sizeHint().height();
-        PanelPlayerTop->setGeometry(0, 0, width, top);
-        PanelPlayerBottom->setGeometry(0, std::max(top, PanelRight->height() - bottom), width,
-                                       bottom);
+        fitPlayerButtons(PanelRight->width());
         if (ActionsOpenGL)
+            ActionsOpenGL->FormOnResize();
+    }
+    if (watched == Image32Preview && event->type() == QEvent::ZOrderChange) {
+        // The picture preview may stand over the player's place but never over its bars.
+        PanelPlayerTop->raise();
+        PanelPlayerBottom->raise();
+    }
+    if ((watched == PanelPlayerTop || watched == PanelPlayerBottom) &&
+        (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+        // The picture preview is placed on the panel's resize only: the bars stay above it.
+        PanelPlayerTop->raise();
+        PanelPlayerBottom->raise();
+        if (ActionsOpenGL && !ActionsOpenGL->mFullscrean)
             ActionsOpenGL->FormOnResize();
     }
     if (watched == PanelPlayer &&
