@@ -414,6 +414,8 @@ QWidget *TMainForm::buildPlayer() {
     top->setContentsMargins(4, 4, 4, 4);
     ButtonProjectSettings = new QToolButton(PanelPlayerTop);
     ButtonProjectSettings->setText("Настройки проекта");
+    ButtonProjectSettings->setToolTip(ButtonProjectSettings->text());
+    ButtonProjectSettings->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     ButtonProportions = new QToolButton(PanelPlayerTop);
     ButtonProportions->setText("16:9");
     ButtonPhotoPlacement = new QToolButton(PanelPlayerTop);
@@ -462,19 +464,6 @@ QWidget *TMainForm::buildPlayer() {
     bottom->addWidget(LabelTime2);
     bottom->addWidget(ButtonSaveFrame);
     bottom->addWidget(ButtonFullscreen);
-
-    // The bars are laid out by the panel's layout, which runs before any event filter sees the
-    // panel's new size: the player and the preview are then placed between up-to-date bars.
-    auto *bars = new QVBoxLayout(PanelRight);
-    bars->setSizeConstraint(QLayout::SetNoConstraint);
-    bars->setContentsMargins(0, 0, 0, 0);
-    bars->setSpacing(0);
-    bars->addWidget(PanelPlayerTop);
-    bars->addStretch(1);
-    bars->addWidget(PanelPlayerBottom);
-    // A new look changes the bars' heights without resizing the panel.
-    PanelPlayerTop->installEventFilter(this);
-    PanelPlayerBottom->installEventFilter(this);
 
     Image32Preview = new QLabel(PanelRight);
     Image32Preview->setAlignment(Qt::AlignCenter);
@@ -884,7 +873,14 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
     // A hidden native window keeps its old size until it is shown: the player learns it then,
     // once Qt has mapped the window.
     if (watched == PanelRight && event->type() == QEvent::Resize) {
-        fitPlayerButtons(PanelRight->width());
+        // The top bar along the top edge, the controls along the bottom edge, the player between.
+        const int width = PanelRight->width();
+        fitPlayerButtons(width);
+        const int top = PanelPlayerTop->sizeHint().height();
+        const int bottom = PanelPlayerBottom->sizeHint().height();
+        PanelPlayerTop->setGeometry(0, 0, width, top);
+        PanelPlayerBottom->setGeometry(0, std::max(top, PanelRight->height() - bottom), width,
+                                       bottom);
         if (ActionsOpenGL)
             ActionsOpenGL->FormOnResize();
     }
@@ -892,14 +888,6 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
         // The picture preview may stand over the player's place but never over its bars.
         PanelPlayerTop->raise();
         PanelPlayerBottom->raise();
-    }
-    if ((watched == PanelPlayerTop || watched == PanelPlayerBottom) &&
-        (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
-        // The picture preview is placed on the panel's resize only: the bars stay above it.
-        PanelPlayerTop->raise();
-        PanelPlayerBottom->raise();
-        if (ActionsOpenGL && !ActionsOpenGL->mFullscrean)
-            ActionsOpenGL->FormOnResize();
     }
     if (watched == PanelPlayer &&
         (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease)) {
@@ -924,6 +912,9 @@ void TMainForm::fitPlayerButtons(int width) {
     const std::initializer_list<QToolButton *> captioned = {ButtonSaveFrame, ButtonFullscreen};
     for (QToolButton *button : captioned)
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    ButtonProjectSettings->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    if (PanelPlayerTop->layout()->minimumSize().width() > width)
+        ButtonProjectSettings->setToolButtonStyle(Qt::ToolButtonIconOnly);
     if (PanelPlayerBottom->layout()->minimumSize().width() <= width)
         return;
     for (QToolButton *button : captioned)

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,12 @@ QString barFaults(TMainForm &form) {
         if (above && w->geometry().intersects(barRect))
             faults += w->metaObject()->className() + QStringLiteral(" ") + w->objectName() + " " +
                       rectText(w->geometry()) + " covers bar " + rectText(barRect) + "; ";
+    }
+    // A caption wider than its button is cut: the captions give way to pictures instead.
+    for (auto *button : form.PanelRight->findChildren<QToolButton *>()) {
+        if (button->isVisible() && button->toolButtonStyle() != Qt::ToolButtonIconOnly &&
+            button->width() < button->fontMetrics().horizontalAdvance(button->text()))
+            faults += "cut caption " + button->text() + "; ";
     }
     for (QWidget *w : bar->findChildren<QWidget *>()) {
         if (w->isVisible() && !bar->rect().contains(w->geometry()))
