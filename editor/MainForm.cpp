@@ -414,6 +414,8 @@ QWidget *TMainForm::buildPlayer() {
     top->setContentsMargins(4, 4, 4, 4);
     ButtonProjectSettings = new QToolButton(PanelPlayerTop);
     ButtonProjectSettings->setText("Настройки проекта");
+    ButtonProjectSettings->setToolTip(ButtonProjectSettings->text());
+    ButtonProjectSettings->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
     ButtonProportions = new QToolButton(PanelPlayerTop);
     ButtonProportions->setText("16:9");
     ButtonPhotoPlacement = new QToolButton(PanelPlayerTop);
@@ -466,6 +468,7 @@ QWidget *TMainForm::buildPlayer() {
     Image32Preview = new QLabel(PanelRight);
     Image32Preview->setAlignment(Qt::AlignCenter);
     Image32Preview->hide();
+    Image32Preview->installEventFilter(this);
     PanelButtonEdit = new QWidget(PanelRight);
     ButtonEdit = new QToolButton(PanelButtonEdit);
     ButtonEdit->setText("Редактировать слайд");
@@ -881,6 +884,11 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
         if (ActionsOpenGL)
             ActionsOpenGL->FormOnResize();
     }
+    if (watched == Image32Preview && event->type() == QEvent::ZOrderChange) {
+        // The picture preview may stand over the player's place but never over its bars.
+        PanelPlayerTop->raise();
+        PanelPlayerBottom->raise();
+    }
     if (watched == PanelPlayer &&
         (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonRelease)) {
         const QPoint at = static_cast<QMouseEvent *>(event)->position().toPoint();
@@ -904,6 +912,9 @@ void TMainForm::fitPlayerButtons(int width) {
     const std::initializer_list<QToolButton *> captioned = {ButtonSaveFrame, ButtonFullscreen};
     for (QToolButton *button : captioned)
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    ButtonProjectSettings->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    if (PanelPlayerTop->layout()->minimumSize().width() > width)
+        ButtonProjectSettings->setToolButtonStyle(Qt::ToolButtonIconOnly);
     if (PanelPlayerBottom->layout()->minimumSize().width() <= width)
         return;
     for (QToolButton *button : captioned)
