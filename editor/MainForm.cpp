@@ -853,6 +853,9 @@ void TMainForm::closeEvent(QCloseEvent *event) {
     }
     if (ActionsProject)
         ActionsProject->DeleteBackupProject();
+    // The player's window goes with the main window's.
+    if (ActionsOpenGL && ActionsOpenGL->RenderThread)
+        ActionsOpenGL->RenderThread->WindowGoing();
     event->accept();
 }
 

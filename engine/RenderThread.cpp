@@ -310,6 +310,9 @@ void TRenderThread::renderFrame() {
     mLoopOutsideExport.store(true);
     if (!SlideContainer)
         return;
+    std::lock_guard windowLock(mWindowLock);
+    if (mWindowGone && mContext && !mContext->offscreen())
+        return;
     mLastTime.store(RenderContext(mGpuNum).playClock().Get());
     // Taken once per frame: a resize that arrives meanwhile is the next frame's.
     const bool resized = mResized.exchange(false);
@@ -515,6 +518,11 @@ void TRenderThread::Resize(int aWidth, int aHeight) {
     mResized.store(true);
     if (isStopped())
         renderOneFrameAndStop();
+}
+
+void TRenderThread::WindowGoing() {
+    std::lock_guard lock(mWindowLock);
+    mWindowGone = true;
 }
 
 void TRenderThread::RefreshWindow() {

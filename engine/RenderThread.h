@@ -70,6 +70,10 @@ public:
     int gpuNum() const { return mGpuNum; }
     // Before Start: an X11 window to draw into; 0 (the default) draws into an off-screen pbuffer.
     void SetHwnd(unsigned long aWindow) { mHwnd = aWindow; }
+    // User-interface thread, before the window drawn into is destroyed: returns once no frame is
+    // being drawn, and none is drawn into the window afterwards (the driver crashes on a surface
+    // made for a window that is gone).
+    void WindowGoing();
     // Before Start: the size of the off-screen pbuffer.
     void setOffscreenSize(int aWidth, int aHeight);
     // Any thread: the colour behind the show in playback.
@@ -220,6 +224,8 @@ private:
     const bool FVideoMode;
     int mGpuNum = kPlayerContext;
     unsigned long mHwnd = 0;
+    std::mutex mWindowLock;
+    bool mWindowGone = false; // under mWindowLock
     int mOffscreenWidth = 64, mOffscreenHeight = 64;
     std::mutex mColorLock;
     TVector3 mClearColor{0, 0, 0};

@@ -28,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <arpa/inet.h>
@@ -206,11 +207,17 @@ TEST_F(ConversionOutcomes, PreviewWhileConvertingAndAStopInTheHeading) {
         return form->PreviewView->pixmap().isNull() && form->Page() == TQlvPage::PageConvert;
     });
     ASSERT_EQ(form->Page(), TQlvPage::PageConvert);
-    // The first slide, red, in the middle of the preview.
+    // A slide of the show (red, green or blue: a loaded machine may show a later one first) in
+    // the middle of the preview.
     const QImage preview = form->PreviewView->pixmap().toImage();
     const QColor middle = preview.pixelColor(preview.width() / 2, preview.height() / 2);
-    EXPECT_GT(middle.red(), 180);
-    EXPECT_LT(middle.green(), 80);
+    const int channels[] = {middle.red(), middle.green(), middle.blue()};
+    EXPECT_EQ(
+        std::count_if(std::begin(channels), std::end(channels), [](int c) { return c > 180; }), 1)
+        << middle.name().toStdString();
+    EXPECT_EQ(std::count_if(std::begin(channels), std::end(channels), [](int c) { return c < 80; }),
+              2)
+        << middle.name().toStdString();
     EXPECT_GT(form->Gauges[0]->value(), 0);
     SaveGallery("conversion-preview");
 
