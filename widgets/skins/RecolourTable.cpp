@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPixmap>
 #include <QStringList>
 #include <QWidget>
 
@@ -37,6 +38,8 @@ std::vector<TRecolourStep> mainWindowSteps() {
     for (const char *label : {"LabelMusicTime", "LabelRecordsTime"})
         steps.push_back({K::TextColour, label, "#BBBBBB", "#626262"});
     steps.push_back({K::BarFore, "TrackBar", "#FFB51C", "#1CB5FF"});
+    for (const char *bar : {"ImageSelectPage", "ImageSelectPageAudio"})
+        steps.push_back({K::Picture, bar, "ImageSelectPage2", "ImageSelectPage1"});
     return steps;
 }
 
@@ -148,6 +151,12 @@ void runStep(QWidget *form, const TRecolourStep &step, bool dark) {
                     control->setProperty(parts[0].toLatin1().constData(), QColor(parts[1]));
             }
             control->update();
+        }
+        break;
+    case K::Picture:
+        if (auto *label = child<QLabel>(form, step.Control)) {
+            label->setScaledContents(true);
+            label->setPixmap(QPixmap::fromImage(SkinDataPicture(value)));
         }
         break;
     case K::Knob:
