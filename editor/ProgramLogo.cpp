@@ -45,9 +45,9 @@ void paintFrames(QPainter &painter, const QRectF &area) {
             painter.setBrush(QColor(0x9A, 0xD6, 0xF5));
             painter.drawRect(inner);
             painter.setBrush(QColor(0xFF, 0xC9, 0x4A));
-            painter.drawEllipse(QPointF(inner.right() - inner.width() * 0.25,
-                                        inner.top() + inner.height() * 0.3),
-                                inner.height() * 0.14, inner.height() * 0.14);
+            painter.drawEllipse(
+                QPointF(inner.right() - inner.width() * 0.25, inner.top() + inner.height() * 0.3),
+                inner.height() * 0.14, inner.height() * 0.14);
             QPainterPath hills;
             hills.moveTo(inner.bottomLeft());
             hills.lineTo(inner.left() + inner.width() * 0.35, inner.top() + inner.height() * 0.45);

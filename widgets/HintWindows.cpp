@@ -225,7 +225,8 @@ TFormAfterAddMusic::TFormAfterAddMusic(QWidget *parent)
                 parent) {
     // One picture per look; the window is designed in the light one.
     auto *pictures = new QHBoxLayout;
-    for (const auto &[name, dark] : {std::pair{"ImageInfo", false}, std::pair{"ImageInfoBlack", true}}) {
+    for (const auto &[name, dark] :
+         {std::pair{"ImageInfo", false}, std::pair{"ImageInfoBlack", true}}) {
         auto *picture = new QLabel(this);
         picture->setObjectName(QString::fromLatin1(name));
         picture->setPixmap(QPixmap::fromImage(drawInfoPicture(dark)));

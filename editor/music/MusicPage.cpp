@@ -158,14 +158,13 @@ TMusicPage::TMusicPage(QWidget *parent) : QWidget(parent) {
     layout->addLayout(tabs);
     layout->addSpacing(TPageSelectBar::BarHeight); // room for the selection bar
     layout->addWidget(stack, 1);
-    ImageSelectPageAudio = new TPageSelectBar(
-        "ImageSelectPageAudio", this,
-        [this] {
-            const QRect label = (FRecordsShown ? LabelRecordsPage : LabelMusicPage)->geometry();
-            return QRect(label.left() - 1, label.bottom() + 1, label.width() + 3,
-                         TPageSelectBar::BarHeight);
-        },
-        {LabelMusicPage, LabelRecordsPage});
+    auto underShownHeader = [this] {
+        const QRect label = (FRecordsShown ? LabelRecordsPage : LabelMusicPage)->geometry();
+        return QRect(label.left() - 1, label.bottom() + 1, label.width() + 3,
+                     TPageSelectBar::BarHeight);
+    };
+    ImageSelectPageAudio = new TPageSelectBar("ImageSelectPageAudio", this, underShownHeader,
+                                              {LabelMusicPage, LabelRecordsPage});
 
     PopupTracksMenu = new QMenu(this);
     ItemAddMusic = PopupTracksMenu->addAction(QStringLiteral("Добавить музыку..."));

@@ -15,9 +15,9 @@
 #include <set>
 #include <string>
 
+#include "core/ZelFormUtils.h"
 #include "editor/FrameStart.h"
 #include "editor/WebLinks.h"
-#include "core/ZelFormUtils.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/ScriptedUserDialogs.h"
 #include "tests/support/WidgetTestApp.h"
@@ -65,8 +65,8 @@ TEST(StartupPicturesTest, StartPageShowsItsPicturesAndTheSitePictureOpensTheSite
         EXPECT_FALSE(picture->pixmap().isNull());
         EXPECT_GT(picture->width(), 0);
         EXPECT_GT(picture->height(), 0);
-        EXPECT_TRUE(start.rect().contains(QRect(picture->mapTo(&start, QPoint(0, 0)),
-                                                picture->size())));
+        EXPECT_TRUE(
+            start.rect().contains(QRect(picture->mapTo(&start, QPoint(0, 0)), picture->size())));
     }
     // The named band and the site's picture are drawings, not flat boxes.
     EXPECT_GT(coloursSeen(*start.findChild<QLabel *>("ImageTop")), 20u);
