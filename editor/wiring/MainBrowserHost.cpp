@@ -27,6 +27,7 @@ constexpr int kMusicPage = 3;
 // another part of the window put there since is left alone.
 constexpr char PreviewSource[] = "previewSource";
 constexpr char PreviewKey[] = "previewKey";
+constexpr char PreviewFitted[] = "previewFitted";
 
 // The browser's picture within the preview's size, never enlarged.
 void fitPreview(QLabel *preview) {
@@ -46,8 +47,9 @@ public:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
-        auto *preview = static_cast<QLabel *>(watched);
-        if (event->type() == QEvent::Resize &&
+        // Not a label any more while it is being taken down.
+        auto *preview = qobject_cast<QLabel *>(watched);
+        if (preview && event->type() == QEvent::Resize &&
             preview->property(PreviewKey).toLongLong() == preview->pixmap().cacheKey())
             fitPreview(preview);
         return false;
@@ -138,8 +140,10 @@ void TMainBrowserHost::ShowPreview(const QImage &picture, bool videoButton) {
     // Nothing to preview: the window's logo instead of an empty box.
     preview->setProperty(PreviewSource,
                          picture.isNull() ? FForm.Image32Logo->pixmap().toImage() : picture);
-    if (!preview->findChild<TPreviewFitter *>())
+    if (!preview->property(PreviewFitted).toBool()) {
+        preview->setProperty(PreviewFitted, true);
         preview->installEventFilter(new TPreviewFitter(preview));
+    }
     fitPreview(preview);
     if (auto *play = preview->findChild<QToolButton *>("ButtonPlayVideo"))
         play->setVisible(videoButton);
