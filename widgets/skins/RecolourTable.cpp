@@ -35,7 +35,8 @@ std::vector<TRecolourStep> mainWindowSteps() {
     steps.push_back({K::Section, "PanelPlayerTop", "BARPANEL", "WEBBUTTON"});
     steps.push_back({K::Section, "PanelPlayerBottom", "BARPANEL", "GAUGE"});
     steps.push_back({K::PanelColour, "PanelRight", "#808080", "#C0C0C0"});
-    for (const char *label : {"LabelMusicTime", "LabelRecordsTime"})
+    for (const char *label :
+         {"LabelMusicTime", "LabelSlideShowTime1", "LabelRecordsTime", "LabelSlideShowTime2"})
         steps.push_back({K::TextColour, label, "#BBBBBB", "#626262"});
     steps.push_back({K::BarFore, "TrackBar", "#FFB51C", "#1CB5FF"});
     for (const char *bar : {"ImageSelectPage", "ImageSelectPageAudio"})
