@@ -6,9 +6,10 @@
 #include <QImage>
 #include <QSize>
 
-// A 16:9-friendly picture of the given size: a deep blue field, three stacked photo frames and
+// A picture of the given size (drawn for 16:9): a deep blue field, three stacked photo frames and
 // the program's name under them.
 QImage DrawProgramLogo(QSize size);
 
-// A band of the start page: the logo's field with a soft highlight, and the name when Named.
+// A band of the start page: the logo's field with a soft highlight; with named, the frames and
+// the name as well.
 QImage DrawStartBand(QSize size, bool named);
