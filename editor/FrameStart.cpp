@@ -3,14 +3,19 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "editor/MainForm.h"
+#include "editor/ProgramLogo.h"
+#include "editor/WebLinks.h"
 #include "core/ZelFormUtils.h"
+#include "core/ZelUtils.h"
 
 namespace {
 
@@ -21,6 +26,26 @@ QPushButton *commandButton(QWidget *parent, const char *caption, const char *hin
     return button;
 }
 
+// A picture band of the frame, stretched to its place.
+QLabel *band(QWidget *parent, const char *name, QSize size, bool named) {
+    auto *picture = new QLabel(parent);
+    picture->setObjectName(name);
+    picture->setPixmap(QPixmap::fromImage(DrawStartBand(size, named)));
+    picture->setScaledContents(true);
+    if (size.width() > size.height())
+        picture->setFixedHeight(size.height());
+    else
+        picture->setFixedWidth(size.width());
+    return picture;
+}
+
+// The project file's picture beside each recent project.
+QPixmap smallProjectPicture() {
+    const QImage picture(QString::fromStdString(GetResourcesPath() + "Project.png"));
+    const QImage shown = picture.isNull() ? DrawProgramLogo({32, 18}) : picture;
+    return QPixmap::fromImage(shown.scaled(20, 20, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
 } // namespace
 
 TFrameStart::TFrameStart(TMainForm *owner) : QFrame(owner), mOwner(owner) {
@@ -28,7 +53,23 @@ TFrameStart::TFrameStart(TMainForm *owner) : QFrame(owner), mOwner(owner) {
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
     resize(646, 540);
-    auto *layout = new QVBoxLayout(this);
+    // The picture bands around the client panel: the named band on top, plain ones elsewhere.
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(band(this, "ImageTop", {646, 64}, true));
+    auto *middle = new QHBoxLayout;
+    middle->setSpacing(0);
+    outer->addLayout(middle, 1);
+    outer->addWidget(band(this, "ImageBottom", {646, 10}, false));
+    middle->addWidget(band(this, "ImageLeft", {10, 460}, false));
+    PanelClient = new QWidget(this);
+    PanelClient->setObjectName("PanelClient");
+    middle->addWidget(PanelClient, 1);
+    middle->addWidget(band(this, "ImageRight", {10, 460}, false));
+
+    auto *layout = new QVBoxLayout(PanelClient);
+    layout->setContentsMargins(16, 12, 16, 16); // ImageStart 16 from the right and the bottom
     ButtonNewProject = commandButton(this, "Новый проект", "Создание нового слайд-шоу");
     ButtonWizard = commandButton(this, "Слайд-шоу за 5 минут",
                                  "Создание тематических слайд-шоу на основе готовых шаблонов");
@@ -37,18 +78,32 @@ TFrameStart::TFrameStart(TMainForm *owner) : QFrame(owner), mOwner(owner) {
         layout->addWidget(b);
     auto *recent = new QLabel("<b>Недавние проекты:</b>", this);
     layout->addWidget(recent);
+    const QPixmap projectPicture = smallProjectPicture();
     for (int k = 0; k < 4; ++k) {
+        auto *row = new QHBoxLayout;
+        auto *picture = new QLabel(this);
+        picture->setPixmap(projectPicture);
+        row->addWidget(picture);
         auto *label = new QLabel("Пусто", this);
         label->setProperty("tag", k);
         label->setCursor(Qt::PointingHandCursor);
         label->installEventFilter(this);
         LabelProject[k] = label;
-        layout->addWidget(label);
+        row->addWidget(label, 1);
+        layout->addLayout(row);
     }
     layout->addStretch();
+    auto *bottom = new QHBoxLayout;
     CheckBoxStart = new QCheckBox("Показывать этот диалог при запуске программы", this);
     CheckBoxStart->setChecked(true);
-    layout->addWidget(CheckBoxStart);
+    bottom->addWidget(CheckBoxStart, 0, Qt::AlignBottom);
+    bottom->addStretch();
+    ImageStart = new QLabel(this);
+    ImageStart->setObjectName("ImageStart");
+    ImageStart->setPixmap(QPixmap::fromImage(DrawProgramLogo({176, 99})));
+    ImageStart->installEventFilter(this);
+    bottom->addWidget(ImageStart);
+    layout->addLayout(bottom);
 
     auto click = [owner](const char *name) {
         return [owner, name] {
@@ -91,6 +146,12 @@ void TFrameStart::UpdateRecentFiles() {
 }
 
 bool TFrameStart::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == ImageStart) {
+        if (event->type() == QEvent::MouseButtonRelease)
+            if (const std::string site = WebLinkAddress("Site"); !site.empty())
+                OpenInShell(site);
+        return QFrame::eventFilter(watched, event);
+    }
     auto *label = qobject_cast<QLabel *>(watched);
     if (!label)
         return QFrame::eventFilter(watched, event);

@@ -1,6 +1,7 @@
 #pragma once
 // The start page laid over the empty main window: new project, wizard, open, the four recent
-// projects and "Показывать этот диалог при запуске программы" (kept as "FormStart").
+// projects, the site's picture and "Показывать этот диалог при запуске программы" (kept as
+// "FormStart"), framed by picture bands.
 //
 // User-interface thread only.
 
@@ -23,6 +24,8 @@ public:
     QPushButton *ButtonNewProject = nullptr, *ButtonWizard = nullptr, *ButtonOpenProject = nullptr;
     std::array<QLabel *, 4> LabelProject{};
     QCheckBox *CheckBoxStart = nullptr;
+    QWidget *PanelClient = nullptr;
+    QLabel *ImageStart = nullptr; // opens the maker's web site when it has an address
 
     void UpdateRecentFiles();
     // "FormStart" in the settings takes the check box.

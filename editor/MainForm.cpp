@@ -29,6 +29,7 @@
 #include "editor/MainFormStartup.h"
 #include "editor/MouseDownFilter.h"
 #include "editor/OpenFileDialogs.h"
+#include "editor/ProgramLogo.h"
 #include "editor/TransitionEditorLauncher.h"
 #include "editor/WebLinks.h"
 #include "editor/wiring/MainMusicHost.h"
@@ -469,6 +470,10 @@ QWidget *TMainForm::buildPlayer() {
     Image32Preview->setAlignment(Qt::AlignCenter);
     Image32Preview->hide();
     Image32Preview->installEventFilter(this);
+    Image32Logo = new QLabel(PanelRight);
+    Image32Logo->setObjectName("Image32Logo");
+    Image32Logo->setPixmap(QPixmap::fromImage(DrawProgramLogo({960, 540})));
+    Image32Logo->hide();
     PanelButtonEdit = new QWidget(PanelRight);
     ButtonEdit = new QToolButton(PanelButtonEdit);
     ButtonEdit->setText("Редактировать слайд");

@@ -111,6 +111,7 @@ public:
     TPanelEngine3D *PanelPlayer = nullptr;
     QWidget *PanelPlayerTop = nullptr, *PanelPlayerBottom = nullptr, *PanelButtonEdit = nullptr;
     QLabel *Image32Preview = nullptr;
+    QLabel *Image32Logo = nullptr; // hidden; what a cleared preview shows
     QLabel *LabelTime1 = nullptr, *LabelTime2 = nullptr;
     QLabel *LabelMusicLength = nullptr, *LabelRecordsLength = nullptr;
     TPosbar *TrackBar = nullptr;

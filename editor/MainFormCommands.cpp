@@ -182,6 +182,13 @@ void buildSavePage(TMainForm &f) {
     grid->addStretch();
 }
 
+// The row of a button that changed its width is laid out at once: left to the next pass of the
+// event loop, a wider button stood over its neighbour until then (and in a picture taken then).
+void relayOutRow(QWidget *button) {
+    if (QWidget *row = button->parentWidget(); row && row->layout())
+        row->layout()->activate();
+}
+
 void applyFit(QToolButton *button, const TCaptionFit &fit, int fullWidth) {
     if (!button)
         return;
@@ -190,6 +197,7 @@ void applyFit(QToolButton *button, const TCaptionFit &fit, int fullWidth) {
     button->setText(text);
     button->setToolButtonStyle(fit.ShowCaption ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly);
     button->setFixedWidth(fit.ShowCaption ? fullWidth : fit.Width);
+    relayOutRow(button);
 }
 
 // A push button of the slide-template page: its caption, or its picture alone with the caption
@@ -203,6 +211,7 @@ void applyFit(QAbstractButton *button, const TCaptionFit &fit, int fullWidth) {
     button->setToolTip(caption);
     button->setText(fit.ShowCaption ? caption : QString());
     button->setFixedWidth(fit.ShowCaption ? fullWidth : fit.Width);
+    relayOutRow(button);
 }
 
 // Calls Fit on every resize of the watched widgets.

@@ -49,6 +49,8 @@ void TMainForm::createMusic() {
     // Each lane shows the show's length under its own.
     LabelMusicLength = new QLabel(MusicPage);
     LabelRecordsLength = new QLabel(MusicPage);
+    LabelMusicLength->setObjectName("LabelSlideShowTime1");
+    LabelRecordsLength->setObjectName("LabelSlideShowTime2");
     placeUnder(MusicPage->LabelMusicTime, LabelMusicLength);
     placeUnder(MusicPage->LabelRecordsTime, LabelRecordsLength);
     MusicHost = std::make_unique<TMainMusicHost>(*this);

@@ -11,6 +11,7 @@
 #include <QLayout>
 #include <QPushButton>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -25,6 +26,7 @@
 #include "engine/base/MyTimer.h"
 #include "engine/show/SlideContainer.h"
 #include "widgets/ThumbnailView.h"
+#include "widgets/skins/PageSelectBar.h"
 #include "slideeditor/FormEditor.h"
 #include "timeline/TimeLine.h"
 
@@ -52,6 +54,19 @@ void placeTemplatePages(QWidget *Page, QTabWidget *Templates) {
         tabs->addTab(Templates->widget(0), caption);
     }
     Templates->deleteLater();
+    // The look's selection bar along the bottom of the shown sheet's header.
+    auto *select = new TPageSelectBar(
+        "ImageSelectPage", tabs,
+        [tabs] {
+            const QTabBar *bar = tabs->tabBar();
+            if (bar->isHidden() || tabs->currentIndex() < 0)
+                return QRect();
+            const QRect tab = bar->tabRect(tabs->currentIndex()).translated(bar->pos());
+            return QRect(tab.left(), tab.bottom() - TPageSelectBar::BarHeight + 1, tab.width(),
+                         TPageSelectBar::BarHeight);
+        },
+        {tabs->tabBar()});
+    QObject::connect(tabs, &QTabWidget::currentChanged, select, &TPageSelectBar::Place);
 }
 
 // The slide editor's template store is the template pages': names are checked and templates

@@ -11,6 +11,8 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -194,13 +196,47 @@ TFormAfterSlideTime::TFormAfterSlideTime(QWidget *parent)
                  {}},
                 parent) {}
 
+namespace {
+
+// The information sign: a disc with an "i", blue on the light look and amber on the dark one.
+QImage drawInfoPicture(bool dark) {
+    QImage picture(40, 40, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(dark ? QColor(0xFF, 0xE0, 0xA0) : QColor(0x0E, 0x7A, 0xB8), 2));
+    painter.setBrush(dark ? QColor(0xFF, 0xB5, 0x1C) : QColor(0x1C, 0xB5, 0xFF));
+    painter.drawEllipse(QRectF(2, 2, 36, 36));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(dark ? QColor(0x2E, 0x2E, 0x2E) : QColor(Qt::white));
+    painter.drawEllipse(QRectF(17, 8, 6, 6));
+    painter.drawRoundedRect(QRectF(17, 16, 6, 16), 2, 2);
+    return picture;
+}
+
+} // namespace
+
 TFormAfterAddMusic::TFormAfterAddMusic(QWidget *parent)
     : THintForm({sHintMusic_Muzyka,
                  {sHintMusic_ObrezkaMuzyki, sHintMusic_ChtobyObrezat},
                  {{sHint_Zakryt, 1, true}},
                  {},
                  {}},
-                parent) {}
+                parent) {
+    // One picture per look; the window is designed in the light one.
+    auto *pictures = new QHBoxLayout;
+    for (const auto &[name, dark] :
+         {std::pair{"ImageInfo", false}, std::pair{"ImageInfoBlack", true}}) {
+        auto *picture = new QLabel(this);
+        picture->setObjectName(QString::fromLatin1(name));
+        picture->setPixmap(QPixmap::fromImage(drawInfoPicture(dark)));
+        picture->setVisible(!dark);
+        pictures->addWidget(picture);
+    }
+    pictures->addStretch();
+    if (auto *column = qobject_cast<QVBoxLayout *>(layout()))
+        column->insertLayout(0, pictures);
+}
 
 TFormHelpRenderMode::TFormHelpRenderMode(QWidget *parent)
     : THintForm({sHintGlow_RezhimSvecheniya,

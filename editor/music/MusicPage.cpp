@@ -13,6 +13,8 @@
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
+#include "widgets/skins/PageSelectBar.h"
+
 namespace {
 
 constexpr int kRowHeight = 26;
@@ -154,7 +156,15 @@ TMusicPage::TMusicPage(QWidget *parent) : QWidget(parent) {
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(tabs);
+    layout->addSpacing(TPageSelectBar::BarHeight); // room for the selection bar
     layout->addWidget(stack, 1);
+    auto underShownHeader = [this] {
+        const QRect label = (FRecordsShown ? LabelRecordsPage : LabelMusicPage)->geometry();
+        return QRect(label.left() - 1, label.bottom() + 1, label.width() + 3,
+                     TPageSelectBar::BarHeight);
+    };
+    ImageSelectPageAudio = new TPageSelectBar("ImageSelectPageAudio", this, underShownHeader,
+                                              {LabelMusicPage, LabelRecordsPage});
 
     PopupTracksMenu = new QMenu(this);
     ItemAddMusic = PopupTracksMenu->addAction(QStringLiteral("Добавить музыку..."));
@@ -261,4 +271,5 @@ void TMusicPage::LabelMusicPageClick(QLabel *Label) {
     FRecordsShown = Label == LabelRecordsPage;
     if (auto *stack = findChild<QStackedWidget *>("MusicPageStack"))
         stack->setCurrentIndex(FRecordsShown ? 1 : 0);
+    ImageSelectPageAudio->Place();
 }

@@ -15,6 +15,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QPushButton;
+class TPageSelectBar;
 
 // A track list drawn by its owner: one row per track, the owner paints each row.
 class TAudioListBox : public QListWidget {
@@ -50,6 +51,8 @@ public:
 
     TAudioListBox *ListBoxMusic, *ListBoxRecords;
     QLabel *LabelMusicTime, *LabelRecordsTime, *LabelMusicPage, *LabelRecordsPage;
+    // The selection bar under the header of the shown sub-page.
+    TPageSelectBar *ImageSelectPageAudio;
     QPushButton *ButtonAddMusicBig, *ButtonAddRecordBig, *ButtonDelMusic, *ButtonDelRecord,
         *ButtonClearMusic, *ButtonClearRecords, *ButtonMoveMusic1, *ButtonMoveMusic2,
         *ButtonMoveRecord1, *ButtonMoveRecord2, *ButtonMusicSync, *ButtonMusicFaders;

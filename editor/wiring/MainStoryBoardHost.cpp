@@ -45,7 +45,7 @@ void TMainStoryBoardHost::RepaintPlayer() { FForm.PanelPlayer->update(); }
 
 void TMainStoryBoardHost::HideImagePreview() { FForm.Image32Preview->hide(); }
 
-void TMainStoryBoardHost::ClearImagePreview() { FForm.Image32Preview->clear(); }
+void TMainStoryBoardHost::ClearImagePreview() { FForm.ActionsBrowser->ClearImagePreview(); }
 
 void TMainStoryBoardHost::UpdateBrowser() {
     FForm.ActionsBrowser->UpdateButtons();

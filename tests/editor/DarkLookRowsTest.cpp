@@ -19,6 +19,7 @@
 #include "tests/services/skins/SkinCheck.h"
 #include "tests/support/ScriptedUserDialogs.h"
 #include "tests/support/WidgetTestApp.h"
+#include "widgets/HintWindows.h"
 #include "widgets/skins/ActionsSkins.h"
 
 namespace {
@@ -48,6 +49,7 @@ TEST(DarkLookRowsTest, EveryStepOfADialogsRowReachesItsControl) {
         {"TFormPresetAnimText", [] { return std::make_unique<TFormPresetAnimText>(); }},
         {"TFormEffects", [] { return std::make_unique<TFormEffects>(); }},
         {"TFormWizard", [&] { return std::make_unique<TFormWizard>(answers); }},
+        {"TFormAfterAddMusic", [] { return std::make_unique<TFormAfterAddMusic>(); }},
     };
     for (const Dialog &d : dialogs) {
         SCOPED_TRACE(d.ClassName);

@@ -64,7 +64,10 @@ TEST_F(MainWindowSkinTest, TableHoldsTheColoursSectionsAndBarColourOfBothLooks) 
         {"PanelPlayerBottom", K::Section, "BARPANEL", "GAUGE"},
         {"PanelRight", K::PanelColour, "#808080", "#C0C0C0"},
         {"LabelRecordsTime", K::TextColour, "#BBBBBB", "#626262"},
+        {"LabelSlideShowTime2", K::TextColour, "#BBBBBB", "#626262"},
         {"TrackBar", K::BarFore, "#FFB51C", "#1CB5FF"},
+        {"ImageSelectPage", K::Picture, "ImageSelectPage2", "ImageSelectPage1"},
+        {"ImageSelectPageAudio", K::Picture, "ImageSelectPage2", "ImageSelectPage1"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.Control);
@@ -75,9 +78,9 @@ TEST_F(MainWindowSkinTest, TableHoldsTheColoursSectionsAndBarColourOfBothLooks) 
         EXPECT_STREQ(step->Light, c.Light);
     }
     // Ten thumbnail views, the folder tree, the eight panels that hold views and lists, two
-    // lists, two player panels, the right panel, two time labels and the position bar; every step
-    // has both looks.
-    EXPECT_EQ(mainRow().Steps.size(), 27u);
+    // lists, two player panels, the right panel, four time labels, the position bar and the two
+    // page selector bars; every step has both looks.
+    EXPECT_EQ(mainRow().Steps.size(), 31u);
     for (const TRecolourStep &step : mainRow().Steps)
         EXPECT_NE(step.Light, nullptr) << step.Control;
 }

@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPixmap>
 #include <QStringList>
 #include <QWidget>
 
@@ -34,9 +35,12 @@ std::vector<TRecolourStep> mainWindowSteps() {
     steps.push_back({K::Section, "PanelPlayerTop", "BARPANEL", "WEBBUTTON"});
     steps.push_back({K::Section, "PanelPlayerBottom", "BARPANEL", "GAUGE"});
     steps.push_back({K::PanelColour, "PanelRight", "#808080", "#C0C0C0"});
-    for (const char *label : {"LabelMusicTime", "LabelRecordsTime"})
+    for (const char *label :
+         {"LabelMusicTime", "LabelSlideShowTime1", "LabelRecordsTime", "LabelSlideShowTime2"})
         steps.push_back({K::TextColour, label, "#BBBBBB", "#626262"});
     steps.push_back({K::BarFore, "TrackBar", "#FFB51C", "#1CB5FF"});
+    for (const char *bar : {"ImageSelectPage", "ImageSelectPageAudio"})
+        steps.push_back({K::Picture, bar, "ImageSelectPage2", "ImageSelectPage1"});
     return steps;
 }
 
@@ -148,6 +152,12 @@ void runStep(QWidget *form, const TRecolourStep &step, bool dark) {
                     control->setProperty(parts[0].toLatin1().constData(), QColor(parts[1]));
             }
             control->update();
+        }
+        break;
+    case K::Picture:
+        if (auto *label = child<QLabel>(form, step.Control)) {
+            label->setScaledContents(true);
+            label->setPixmap(QPixmap::fromImage(SkinDataPicture(value)));
         }
         break;
     case K::Knob:

@@ -21,6 +21,7 @@ enum class TRecolourKind {
     Knob,          // a knob's colour, with the dark knob picture in the dark look
     CutBar,        // background and border of a range bar
     Properties,    // "Name=#colour ..." written to the control's colour properties
+    Picture,       // the named picture of the look (SkinDataPicture) shown by a picture label
 };
 
 struct TRecolourStep {

@@ -2,10 +2,14 @@
 
 #include <QGraphicsDropShadowEffect>
 #include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QStyle>
 #include <QWidget>
 
 #include "widgets/ThumbnailView.h"
+
+#include <cstring>
 
 namespace {
 
@@ -64,6 +68,17 @@ constexpr TPaletteColours PaletteColours[] = {
     {QPalette::Disabled, QPalette::WindowText, 0x9A9A9A, 0x8A8A8A},
     {QPalette::Disabled, QPalette::Text, 0x9A9A9A, 0x8A8A8A},
     {QPalette::Disabled, QPalette::ButtonText, 0x9A9A9A, 0x8A8A8A},
+};
+
+// The page selector's bar: the look's highlight, lighter at the top.
+struct TSelectBarPicture {
+    const char *Name;
+    QRgb Top, Bottom;
+};
+
+constexpr TSelectBarPicture SelectBarPictures[] = {
+    {"ImageSelectPage1", 0x6FD0FF, 0x1CA0E6},
+    {"ImageSelectPage2", 0xFFD36B, 0xE8960C},
 };
 
 void repolish(QWidget *control) {
@@ -167,4 +182,19 @@ void StyleTitle(QWidget *panel, QLabel *label) {
     label->setGraphicsEffect(shadow);
     const QMargins m = label->contentsMargins();
     label->setContentsMargins(m.left(), 2, m.right(), 1);
+}
+
+QImage SkinDataPicture(const char *name) {
+    for (const TSelectBarPicture &row : SelectBarPictures) {
+        if (std::strcmp(row.Name, name) != 0)
+            continue;
+        QImage picture(64, 4, QImage::Format_RGB32);
+        QPainter painter(&picture);
+        QLinearGradient fill(0, 0, 0, picture.height());
+        fill.setColorAt(0, QColor::fromRgb(row.Top));
+        fill.setColorAt(1, QColor::fromRgb(row.Bottom));
+        painter.fillRect(picture.rect(), fill);
+        return picture;
+    }
+    return {};
 }

@@ -5,6 +5,7 @@
 // User-interface thread only.
 
 #include <QColor>
+#include <QImage>
 #include <QPalette>
 #include <QString>
 
@@ -36,3 +37,8 @@ void StyleThumbnails(TThumbnailView *view, bool dark);
 // The dark title: the panel (when given) in "UPDOWNBTN", the label's text white with a 626262
 // shadow one pixel away, blurred by 2, and margins 2 above and 1 below.
 void StyleTitle(QWidget *panel, QLabel *label);
+
+// The pictures the looks give controls that show a picture of their own: "ImageSelectPage1" and
+// "ImageSelectPage2", the page selector's bar in the light and the dark look. Null for any other
+// name.
+QImage SkinDataPicture(const char *name);

@@ -92,6 +92,15 @@ inline QString CheckRecolourStep(QWidget *form, const TRecolourStep &step, bool 
                 return parts[0] + ": " + wrong;
         }
         return QString();
+    case TRecolourKind::Picture: {
+        auto *label = qobject_cast<QLabel *>(control);
+        if (label == nullptr)
+            return QStringLiteral("not a picture label");
+        return label->pixmap().toImage().convertToFormat(QImage::Format_RGB32) ==
+                       SkinDataPicture(value)
+                   ? QString()
+                   : QStringLiteral("not the picture %1").arg(value);
+    }
     case TRecolourKind::Knob:
         return QString(); // the picture is checked by eye in the gallery
     case TRecolourKind::Shown:
