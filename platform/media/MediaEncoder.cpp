@@ -1,5 +1,6 @@
 #include "platform/media/MediaEncoder.h"
 
+#include "platform/media/BgraToYuv.h"
 #include "platform/media/FrameQueue.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/MediaInternal.h"
@@ -632,6 +633,18 @@ private:
             h = std::max(2, static_cast<int>(h * scale));
         }
         const bool covers = w == mWidth && h == mHeight;
+        const auto *bits = reinterpret_cast<const uint8_t *>(picture.bits());
+        // A picture held bottom row first is read upwards, so no one turns it over in a copy.
+        const ptrdiff_t row = ptrdiff_t(picture.width) * 4;
+        const uint8_t *top = picture.bottomUp ? bits + row * (picture.height - 1) : bits;
+        const ptrdiff_t stride = picture.bottomUp ? -row : row;
+        // The show's own size in the usual format needs no scaler.
+        if (covers && w == picture.width && h == picture.height && w % 2 == 0 && h % 2 == 0 &&
+            mFormat == AV_PIX_FMT_YUV420P) {
+            ConvertBgraToYuv420(top, stride, w, h, frame->data, frame->linesize,
+                                mHd ? YuvMatrix::Bt709 : YuvMatrix::Bt601);
+            return frame;
+        }
         if (!covers) {
             ptrdiff_t lines[4] = {frame->linesize[0], frame->linesize[1], frame->linesize[2],
                                   frame->linesize[3]};
@@ -648,15 +661,13 @@ private:
         target->width = w;
         target->height = h;
         Frame source = makeFrame();
-        auto *pixels = const_cast<uint8_t *>(reinterpret_cast<const uint8_t *>(picture.bits()));
+        auto *pixels = const_cast<uint8_t *>(bits);
         source->buf[0] =
             av_buffer_create(pixels, count * 4, keepPixels, nullptr, AV_BUFFER_FLAG_READONLY);
         if (!source->buf[0])
             throw std::bad_alloc();
-        // A picture held bottom row first is read upwards, so no one turns it over in a copy.
-        const ptrdiff_t row = ptrdiff_t(picture.width) * 4;
-        source->data[0] = picture.bottomUp ? pixels + row * (picture.height - 1) : pixels;
-        source->linesize[0] = static_cast<int>(picture.bottomUp ? -row : row);
+        source->data[0] = const_cast<uint8_t *>(top);
+        source->linesize[0] = static_cast<int>(stride);
         source->width = picture.width;
         source->height = picture.height;
         source->format = AV_PIX_FMT_BGRA;

@@ -1,3 +1,4 @@
+#include "platform/media/FrameGrabber.h"
 #include "platform/media/MediaEncoder.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/SoundDecoder.h"
@@ -112,6 +113,47 @@ TEST_F(MediaTest, EncodesPicturesAndSoundOfEqualLength) {
     EXPECT_EQ(r.audio[0].codec, "aac");
     EXPECT_NEAR(r.video[0].seconds, 1.0, 0.001);
     EXPECT_NEAR(r.audio[0].seconds, r.video[0].seconds, 0.04);
+}
+
+// Pictures of the output's own size skip the scaler; their colours still come back through a
+// reader, with the HD matrix from 720 lines up and the SD one below.
+TEST_F(MediaTest, PicturesOfTheOutputSizeKeepTheirColours) {
+    class FlatFrames : public FrameSource {
+    public:
+        FlatFrames(int w, int h, uint32_t colour) : mW(w), mH(h), mColour(colour) {}
+        bool pullFrame(VideoFrame &frame) override {
+            if (mGiven++ == 3)
+                return false;
+            frame.width = mW;
+            frame.height = mH;
+            frame.pixels.assign(size_t(mW) * mH, mColour);
+            return true;
+        }
+
+    private:
+        int mW, mH, mGiven = 0;
+        uint32_t mColour;
+    };
+    for (auto [w, h] : {std::pair{1280, 720}, std::pair{640, 360}})
+        for (uint32_t colour : {0xFFBF00BFu, 0xFF00BFBFu, 0xFF2060A0u}) {
+            SCOPED_TRACE(std::to_string(h) + " lines, colour " + std::to_string(colour));
+            FlatFrames frames(w, h, colour);
+            EncodeJob job;
+            job.outputFile = path("flat.mp4");
+            job.options.videoCodec = "libx264";
+            job.options.videoBitrate = 4000000;
+            job.video = &frames;
+            job.width = w;
+            job.height = h;
+            job.frameRate = {10, 1};
+            encodeMedia(job);
+            FrameGrabber grabber;
+            TBitmap32 picture;
+            ASSERT_TRUE(grabber.grab(job.outputFile, 0, picture).ok);
+            const uint32_t got = picture.Pixel(picture.Width() / 2, picture.Height() / 2);
+            for (const int shift : {16, 8, 0})
+                EXPECT_NEAR(int(got >> shift & 0xFF), int(colour >> shift & 0xFF), 6);
+        }
 }
 
 TEST_F(MediaTest, SmallerPicturesAreCentredOnBlackAndDvdSetsItsOwnSizeAndRate) {
