@@ -253,12 +253,9 @@ void TActionsOpenGL::FormOnResize() {
     if (Controls.PanelPlayer->geometry() != target)
         Controls.PanelPlayer->setGeometry(target);
     if (RenderThread) {
-        const QSize screen =
-            Controls.PanelPlayer->screen() ? Controls.PanelPlayer->screen()->size() : target.size();
-        if (mFullscrean)
-            RenderThread->Resize(screen.width(), screen.height());
-        else
-            RenderThread->Resize(target.width(), target.height());
+        // Full screen too: a view of the screen's size in a smaller panel would draw the picture
+        // off-centre and cut.
+        RenderThread->Resize(target.width(), target.height());
         // A paused player shows the new size at once, at its current time.
         FormOnPaint();
     }

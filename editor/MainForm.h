@@ -26,6 +26,7 @@
 #include "editor/music/ActionsMusic.h"
 
 class QAction;
+class QBoxLayout;
 class QLabel;
 class QMenu;
 class QSplitter;
@@ -262,6 +263,9 @@ private:
     void buildLengthMenus();
     std::vector<QAction *> mStripSlideSeparators, mStripTransitionSeparators;
 
+    // The player's bottom bar: its row of buttons and the times with the position bar.
+    QBoxLayout *mPlayerButtonRow = nullptr;
+    QWidget *mPositionGroup = nullptr;
     bool mShown = false;
     std::vector<QAction *> mActions;
 };

@@ -29,6 +29,7 @@
 #include "editor/ActionsLocalization.h"
 #include "editor/EditorRules.h"
 #include "editor/FrameStart.h"
+#include "editor/MainFormHeaders.h"
 #include "editor/MainForm.h"
 #include "editor/TransitionEditorLauncher.h"
 #include "editor/music/MusicPage.h"
@@ -240,52 +241,6 @@ void prepareSlideTemplateButtons(TMainForm &f) {
         v.ButtonSlideAdd->parentWidget()->setMinimumWidth(1);
 }
 
-// The music page's two header labels: each half the page wide, the active one on a dark bar.
-void fitMusicHeaders(TMainForm &f) {
-    if (!f.MusicPage)
-        return;
-    TMusicPage &page = *f.MusicPage;
-    const THeaderLayout h = HeaderLayout(f.PageControl->width());
-    for (QLabel *label : {page.LabelMusicPage, page.LabelRecordsPage}) {
-        const bool active = (label == page.LabelRecordsPage) == page.RecordsPageShown();
-        label->setFixedWidth(std::max(0, h.AudioLabel - 8));
-        label->setAlignment(Qt::AlignCenter);
-        label->setStyleSheet(active
-                                 ? "QLabel { color: #E8E8E8; background: #3C3C3C; padding: 6px; }"
-                                 : "QLabel { color: #212121; padding: 6px; }");
-    }
-}
-
-// A click on a music header label shows its list; the preview pauses first.
-class THeaderClicks : public QObject {
-public:
-    explicit THeaderClicks(TMainForm &f) : QObject(f.MusicPage), Form(f) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() != QEvent::MouseButtonPress)
-            return false;
-        Form.ActionsMusic->PlayPauseMusic(true, true);
-        Form.MusicPage->LabelMusicPageClick(static_cast<QLabel *>(watched));
-        fitMusicHeaders(Form);
-        return true;
-    }
-
-private:
-    TMainForm &Form;
-};
-
-void bindMusicHeaders(TMainForm &f) {
-    TMusicPage &page = *f.MusicPage;
-    page.LabelMusicPage->setText(QStringLiteral("МУЗЫКА СЛАЙД-ШОУ"));
-    page.LabelRecordsPage->setText(QStringLiteral("ГОЛОСОВЫЕ КОММЕНТАРИИ"));
-    auto *clicks = new THeaderClicks(f);
-    for (QLabel *label : {page.LabelMusicPage, page.LabelRecordsPage}) {
-        label->installEventFilter(clicks);
-        label->setCursor(Qt::PointingHandCursor);
-    }
-}
-
 // The picture preview covers the player's whole area between its two bars, opaque, whenever
 // the right panel changes or the preview shows.
 class TPreviewPlacer : public QObject {
@@ -387,7 +342,7 @@ void BindMainFormCommands(TMainForm &f) {
             button->setIcon(f.style()->standardIcon(picture));
     stylePositionBar(*f.TrackBar);
     prepareSlideTemplateButtons(f);
-    bindMusicHeaders(f);
+    BindMusicHeaders(f);
     // The captions follow the width of every page, not only the page changes.
     auto *fit = new TResizeFit(&f, [&f] { FitPageButtonCaptions(f); });
     f.PageControl->installEventFilter(fit);
@@ -482,7 +437,7 @@ void FitPageButtonCaptions(TMainForm &f) {
         applyFit(random, b.RandomTransitions, 180);
     }
     FitSlideTemplateButtons(f);
-    fitMusicHeaders(f);
+    UpdateSubPageControl(f);
 }
 
 void FitSlideTemplateButtons(TMainForm &f) {

@@ -17,6 +17,7 @@
 #include <QVBoxLayout>
 
 #include "editor/FrameStart.h"
+#include "editor/MainFormHeaders.h"
 #include "editor/slideeditorhost/SlideEditorLauncher.h"
 #include "editor/templates/TemplateDialogs.h"
 #include "editor/wiring/MainAfterPasteHost.h"
@@ -200,6 +201,7 @@ void TMainForm::createTemplates() {
     // Placed once every page of the add page is built (the browser comes after this object).
     QTimer::singleShot(0, this, [this, pages, views] {
         placeTemplatePages(PageControl->widget(0), pages);
+        BindAddPageHeaders(*this);
         ActionsTitles->ShowCollages(views.ButtonAllCollages);
         ActionsTitles->RestoreCategories(Settings.TitlesIdx, Settings.TmpIdx);
         bindTemplatePreviews(); // the effects and the browser are made by now
