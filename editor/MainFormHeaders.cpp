@@ -38,6 +38,9 @@ public:
     TAddPageHeaders(TMainForm &f, QWidget *parent) : QWidget(parent), Form(f) {
         setObjectName("PanelSubPageControl");
         setFixedHeight(HeaderHeight);
+        // The page's width decides the labels', never the other way round.
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        setMinimumWidth(0);
         Hover = makeBar(this, "ImageMovePage", "#CFCFCF");
         Hover->hide();
         Selection = makeBar(this, "ImageSelectPage", "#3C3C3C");
@@ -54,7 +57,7 @@ public:
 
     void LayOut(int pageControlWidth, int activeSheet) {
         const THeaderLayout h = HeaderLayout(pageControlWidth);
-        setFixedWidth(std::max(0, h.Width));
+        setMaximumWidth(std::max(0, h.Width));
         const std::array<int, 4> widths = {h.WideLabel, h.NarrowLabel, h.NarrowLabel, h.WideLabel};
         int x = 0;
         for (size_t i = 0; i < Labels.size(); ++i) {
@@ -103,6 +106,10 @@ private:
     std::array<QLabel *, 4> Labels{};
 };
 
+TAddPageHeaders *addHeaders(TMainForm &f) {
+    return dynamic_cast<TAddPageHeaders *>(f.PageControl->findChild<QWidget *>("PanelSubPageControl"));
+}
+
 // The music page's two header labels: each half the page wide, the active one on a dark bar.
 void layOutMusicHeaders(TMainForm &f) {
     if (!f.MusicPage)
@@ -144,7 +151,7 @@ void BindAddPageHeaders(TMainForm &f) {
     QTabWidget *pages = addPages(f);
     QWidget *page = f.PageControl->widget(0);
     auto *column = page ? qobject_cast<QVBoxLayout *>(page->layout()) : nullptr;
-    if (!pages || !column || page->findChild<TAddPageHeaders *>())
+    if (!pages || !column || addHeaders(f))
         return;
     pages->tabBar()->hide();
     column->insertWidget(0, new TAddPageHeaders(f, page));
@@ -168,7 +175,7 @@ void BindMusicHeaders(TMainForm &f) {
 }
 
 void UpdateSubPageControl(TMainForm &f) {
-    if (auto *headers = f.PageControl->findChild<TAddPageHeaders *>())
+    if (TAddPageHeaders *headers = addHeaders(f))
         if (QTabWidget *pages = addPages(f))
             headers->LayOut(f.PageControl->width(), pages->currentIndex());
     layOutMusicHeaders(f);

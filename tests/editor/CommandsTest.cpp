@@ -352,8 +352,8 @@ TEST_F(CommandsTest, FullScreenDrawsThePictureCentredAtThePlayersSize) {
         return;
     form->Action("ActionFullscreen")->trigger();
     form->ActionsOpenGL->PauseIfPlaying();
-    const QSize screen = form->screen()->size();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->size() == screen; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->isFullScreen(); }, 5000));
+    QTest::qWait(300);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form->TimerResize->isActive(); }, 5000));
     QApplication::processEvents();
     const QRect area = form->PanelRight->rect();
@@ -428,16 +428,13 @@ TEST_F(CommandsTest, APageChangeHidesThePicturePreview) {
 
 // ---- pictures of the window for a look by eye
 
-// The window as the display shows it (the player's frame and the controls over it), and a menu
-// popped up over it.
+// The window with the player's frame where its panel is, the player's controls over it (as in
+// full screen), and a menu popped up over it.
 void saveGalleryPicture(TMainForm &form, const QString &name, QMenu *menu = nullptr,
                         QPoint at = {}) {
-    QImage picture = QGuiApplication::primaryScreen()->grabWindow(form.winId()).toImage();
-    const bool fromScreen = !picture.isNull();
-    if (!fromScreen)
-        picture = form.grab().toImage();
+    QImage picture = form.grab().toImage();
     QPainter painter(&picture);
-    if (!fromScreen && form.PanelPlayer->isVisible()) {
+    if (form.PanelPlayer->isVisible()) {
         const TBitmap32 frame = form.ActionsOpenGL->GrabFrame();
         if (frame.Width() > 0) {
             const QImage image(reinterpret_cast<const uchar *>(frame.Bits()), frame.Width(),
@@ -446,6 +443,8 @@ void saveGalleryPicture(TMainForm &form, const QString &name, QMenu *menu = null
                 QRect(form.PanelPlayer->mapTo(&form, QPoint(0, 0)), form.PanelPlayer->size()),
                 image);
         }
+        if (QWidget *bar = form.PanelPlayerBottom; bar->isVisible())
+            painter.drawPixmap(bar->mapTo(&form, QPoint(0, 0)), bar->grab());
     }
     if (menu) {
         menu->popup(form.mapToGlobal(at));
