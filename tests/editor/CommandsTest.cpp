@@ -4,6 +4,7 @@
 
 #include "editor/MainForm.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -1008,6 +1009,64 @@ TEST_F(CommandsTest, AddPageHeadersShareTheWidthAndAClickShowsTheirSheet) {
 
     form->PageControl->setCurrentIndex(2);
     EXPECT_FALSE(panel->isVisible()) << "the headers belong to the add page";
+}
+
+// What of a button lies outside one of its parents up to root, or a caption wider than the button;
+// empty when the button shows whole.
+std::string cutOf(QAbstractButton *button, QWidget *root) {
+    // A tool button without a picture shows its caption whatever its style.
+    const auto *tool = qobject_cast<QToolButton *>(button);
+    const bool pictureOnly = tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly &&
+                             !button->icon().isNull();
+    int caption = 0;
+    for (const QString &line : button->text().split('\n'))
+        caption = std::max(caption, button->fontMetrics().horizontalAdvance(line));
+    if (!pictureOnly && button->width() < caption)
+        return "caption wider than the button";
+    for (QWidget *w = button; w != root && w->parentWidget(); w = w->parentWidget()) {
+        const QRect inParent(button->mapTo(w->parentWidget(), QPoint(0, 0)), button->size());
+        if (!w->parentWidget()->rect().contains(inParent))
+            return "runs off " + w->parentWidget()->objectName().toStdString();
+    }
+    return "";
+}
+
+// At the smallest window every button of the pages and of the player shows whole: its caption
+// where it fits, else its picture.
+TEST_F(CommandsTest, NoButtonIsCutAtTheSmallestWindow) {
+    start();
+    form->FrameStart->HideFrame();
+    form->resize(form->minimumSize());
+    auto *sheets = form->PageControl->findChild<QTabWidget *>("PageControlAdd");
+    ASSERT_NE(sheets, nullptr);
+    const auto settle = [&] {
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !form->TimerResize->isActive(); }, 5000));
+    };
+    const auto expectWhole = [&](QWidget *root, const std::string &where) {
+        for (QAbstractButton *button : root->findChildren<QAbstractButton *>()) {
+            if (!button->isVisible())
+                continue;
+            const std::string name = button->text().isEmpty() ? button->toolTip().toStdString()
+                                                               : button->text().toStdString();
+            EXPECT_EQ(cutOf(button, root), "") << where << ": " << name;
+        }
+    };
+    settle();
+    SCOPED_TRACE(std::to_string(form->width()) + "x" + std::to_string(form->height()));
+    for (int sheet = 0; sheet < sheets->count(); ++sheet) {
+        form->PageControl->setCurrentIndex(0);
+        sheets->setCurrentIndex(sheet);
+        settle();
+        expectWhole(form->PageControl, "add sheet " + std::to_string(sheet));
+    }
+    for (int page = 1; page < form->PageControl->count(); ++page) {
+        form->PageControl->setCurrentIndex(page);
+        settle();
+        expectWhole(form->PageControl, "page " + std::to_string(page));
+    }
+    expectWhole(form->PanelRight, "player");
 }
 
 TEST(QtTranslations, StandardDialogsSpeakRussian) {
