@@ -173,6 +173,8 @@ void buildSavePage(TMainForm &f) {
     for (const TSaveButton &b : buttons) {
         auto *button =
             new QPushButton(QString::fromUtf8(b.Caption) + "\n" + QString::fromUtf8(b.Hint), panel);
+        button->setProperty("caption", QString::fromUtf8(b.Caption));
+        button->setProperty("hint", QString::fromUtf8(b.Hint));
         button->setObjectName(b.Name);
         button->setMinimumHeight(72);
         QObject::connect(button, &QPushButton::clicked, f.Action(b.Item), &QAction::trigger);
@@ -181,6 +183,36 @@ void buildSavePage(TMainForm &f) {
     grid->addStretch();
     grid->addWidget(panel, 0, Qt::AlignHCenter);
     grid->addStretch();
+}
+
+// The words of text in lines no wider than width where a word allows.
+QString wrapped(const QFontMetrics &metrics, const QString &text, int width) {
+    QStringList lines;
+    for (const QString &word : text.split(' ', Qt::SkipEmptyParts)) {
+        if (!lines.isEmpty() && metrics.horizontalAdvance(lines.back() + ' ' + word) <= width)
+            lines.back() += ' ' + word;
+        else
+            lines.push_back(word);
+    }
+    return lines.join('\n');
+}
+
+// The big buttons of the "Создать" page: caption and hint wrapped to the room the page gives.
+void wrapSaveButtons(TMainForm &f) {
+    QWidget *page = f.PageControl->widget(4);
+    auto *panel = page ? page->findChild<QWidget *>("PanelSaveButtons") : nullptr;
+    if (!panel || !page->layout() || !panel->layout())
+        return;
+    const QMargins outer = page->layout()->contentsMargins();
+    const QMargins inner = panel->layout()->contentsMargins();
+    const int panelWidth = std::min(panel->maximumWidth(), page->width() - outer.left() - outer.right());
+    constexpr int ButtonPadding = 24;
+    const int room = panelWidth - inner.left() - inner.right() - ButtonPadding;
+    for (QPushButton *button : panel->findChildren<QPushButton *>()) {
+        const QFontMetrics metrics = button->fontMetrics();
+        button->setText(wrapped(metrics, button->property("caption").toString(), room) + '\n' +
+                        wrapped(metrics, button->property("hint").toString(), room));
+    }
 }
 
 void applyFit(QToolButton *button, const TCaptionFit &fit, int fullWidth) {
@@ -438,6 +470,7 @@ void FitPageButtonCaptions(TMainForm &f) {
     }
     FitSlideTemplateButtons(f);
     UpdateSubPageControl(f);
+    wrapSaveButtons(f);
 }
 
 void FitSlideTemplateButtons(TMainForm &f) {
@@ -449,6 +482,26 @@ void FitSlideTemplateButtons(TMainForm &f) {
     applyFit(v.ButtonSlideEdit, b.Edit, 98);
     applyFit(v.ButtonSlideCreate, b.Create, 98);
     applyFit(v.ButtonSlideAdd, b.AddToShow, 190);
+    // The widths above leave no room for the row's spacing near their limits: the captions
+    // give way in the same order until the row fits.
+    QWidget *panel = v.ButtonSlideAdd->parentWidget();
+    QLayout *row = nullptr;
+    for (QLayout *l : panel->findChildren<QLayout *>())
+        if (l->indexOf(v.ButtonSlideAdd) >= 0)
+            row = l;
+    if (!row)
+        return;
+    const QMargins margins = panel->layout() ? panel->layout()->contentsMargins() : QMargins();
+    const auto overflows = [&] {
+        row->invalidate();
+        return row->minimumSize().width() + margins.left() + margins.right() > panel->width();
+    };
+    const std::pair<QAbstractButton *, int> order[] = {
+        {v.ButtonSlideDelete, 98}, {v.ButtonSlideEdit, 98}, {v.ButtonSlideCreate, 98},
+        {v.ButtonSlideAdd, 190}};
+    for (const auto &[button, width] : order)
+        if (overflows())
+            applyFit(button, TCaptionFit{false, IconButtonWidth}, width);
 }
 
 void PageChanged(TMainForm &f) {

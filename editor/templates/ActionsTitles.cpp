@@ -134,6 +134,8 @@ QTabWidget *BuildTemplatePages(QWidget *Parent, TTemplateViews &Views) {
     Views.ButtonSlideDelete = pageButton("Удалить", "ButtonSlideDelete", slides);
     Views.ButtonSlideCreate = pageButton("Создать", "ButtonSlideCreate", slides);
     auto *slideButtons = new QHBoxLayout;
+    // The caption widths of the narrow page leave little room between the buttons.
+    slideButtons->setSpacing(2);
     slideButtons->addWidget(Views.ButtonSlideCreate);
     slideButtons->addStretch();
     for (QAbstractButton *b :
