@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <set>
 
+#include "core/TempManager.h"
 #include "editor/EditorRules.h"
 #include "editor/LayerAccess.h"
 #include "engine/RenderContext.h"
@@ -23,10 +24,9 @@
 #include "engine/texturecache/LoadThread.h"
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "layers/PictureRoutines.h"
-#include "core/TempManager.h"
-#include "widgets/PositionControls.h"
 #include "timeline/TimeLine.h"
 #include "timeline/TimeLineBlock.h"
+#include "widgets/PositionControls.h"
 
 namespace {
 

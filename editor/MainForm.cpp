@@ -6,10 +6,10 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/ZelUtils.h"
 #include "editor/EditorRules.h"
 #include "editor/EditorStartup.h"
 #include "editor/FrameStart.h"
@@ -31,29 +32,28 @@
 #include "editor/OpenFileDialogs.h"
 #include "editor/TransitionEditorLauncher.h"
 #include "editor/WebLinks.h"
-#include "editor/wiring/MainMusicHost.h"
 #include "editor/settings/ProjectSettingsCommand.h"
 #include "editor/slideeditorhost/SlideEditorLauncher.h"
 #include "editor/storyboard/CommandGuards.h"
+#include "editor/wiring/MainAfterPasteHost.h"
+#include "editor/wiring/MainBrowserHost.h"
 #include "editor/wiring/MainEffectsHost.h"
+#include "editor/wiring/MainMusicHost.h"
 #include "editor/wiring/MainPlayerHost.h"
 #include "editor/wiring/MainProjectHost.h"
+#include "editor/wiring/MainShowTemplatesHost.h"
 #include "editor/wiring/MainStoryBoardHost.h"
+#include "editor/wiring/MainStripOwner.h"
+#include "editor/wiring/MainTitlesHost.h"
 #include "editor/wiring/MainTransitionsHost.h"
 #include "engine/base/MyTimer.h"
 #include "engine/show/SlideContainer.h"
-#include "core/ZelUtils.h"
+#include "timeline/TimeLine.h"
+#include "timeline/TimeLineBlock.h"
 #include "widgets/CommonDialogs.h"
 #include "widgets/PanelEngine3D.h"
 #include "widgets/PositionControls.h"
 #include "widgets/ZelMessageDialog.h"
-#include "timeline/TimeLine.h"
-#include "timeline/TimeLineBlock.h"
-#include "editor/wiring/MainAfterPasteHost.h"
-#include "editor/wiring/MainBrowserHost.h"
-#include "editor/wiring/MainShowTemplatesHost.h"
-#include "editor/wiring/MainTitlesHost.h"
-#include "editor/wiring/MainStripOwner.h"
 
 TMainForm *MainForm = nullptr;
 
@@ -942,7 +942,8 @@ void TMainForm::fitPlayerButtons(int width) {
             rows->insertWidget(0, mPositionGroup);
         else
             mPlayerButtonRow->insertWidget(3, mPositionGroup, 1);
-        for (const Qt::ToolButtonStyle style : {Qt::ToolButtonTextBesideIcon, Qt::ToolButtonIconOnly}) {
+        for (const Qt::ToolButtonStyle style :
+             {Qt::ToolButtonTextBesideIcon, Qt::ToolButtonIconOnly}) {
             for (QToolButton *button : {ButtonSaveFrame, ButtonFullscreen})
                 button->setToolButtonStyle(style);
             mPlayerButtonRow->invalidate();

@@ -19,11 +19,11 @@
 #include "editor/ActionsStoryBoard.h"
 #include "editor/MainFormSettings.h"
 #include "editor/browser/ActionsBrowser.h"
+#include "editor/music/ActionsMusic.h"
 #include "editor/storyboard/ActionsEffects.h"
 #include "editor/storyboard/ActionsTransitions.h"
 #include "widgets/UserDialogs.h"
 #include "widgets/skins/ActionsSkins.h"
-#include "editor/music/ActionsMusic.h"
 
 class QAction;
 class QBoxLayout;

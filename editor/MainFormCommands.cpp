@@ -29,8 +29,8 @@
 #include "editor/ActionsLocalization.h"
 #include "editor/EditorRules.h"
 #include "editor/FrameStart.h"
-#include "editor/MainFormHeaders.h"
 #include "editor/MainForm.h"
+#include "editor/MainFormHeaders.h"
 #include "editor/TransitionEditorLauncher.h"
 #include "editor/music/MusicPage.h"
 #include "editor/online/OnlineRules.h"
@@ -205,7 +205,8 @@ void wrapSaveButtons(TMainForm &f) {
         return;
     const QMargins outer = page->layout()->contentsMargins();
     const QMargins inner = panel->layout()->contentsMargins();
-    const int panelWidth = std::min(panel->maximumWidth(), page->width() - outer.left() - outer.right());
+    const int panelWidth =
+        std::min(panel->maximumWidth(), page->width() - outer.left() - outer.right());
     constexpr int ButtonPadding = 24;
     const int room = panelWidth - inner.left() - inner.right() - ButtonPadding;
     for (QPushButton *button : panel->findChildren<QPushButton *>()) {
@@ -430,8 +431,8 @@ std::string FrameFileWithExtension(const std::string &chosen) {
 }
 
 std::string AskFrameFileName(TMainForm &f, const std::string &proposed) {
-    const std::string chosen =
-        f.Dialogs.SaveFileName("Сохранить стоп-кадр", f.ActionsLocalization->SaveImageDialogFilter, proposed);
+    const std::string chosen = f.Dialogs.SaveFileName(
+        "Сохранить стоп-кадр", f.ActionsLocalization->SaveImageDialogFilter, proposed);
     return chosen.empty() ? chosen : FrameFileWithExtension(chosen);
 }
 
@@ -496,9 +497,10 @@ void FitSlideTemplateButtons(TMainForm &f) {
         row->invalidate();
         return row->minimumSize().width() + margins.left() + margins.right() > panel->width();
     };
-    const std::pair<QAbstractButton *, int> order[] = {
-        {v.ButtonSlideDelete, 98}, {v.ButtonSlideEdit, 98}, {v.ButtonSlideCreate, 98},
-        {v.ButtonSlideAdd, 190}};
+    const std::pair<QAbstractButton *, int> order[] = {{v.ButtonSlideDelete, 98},
+                                                       {v.ButtonSlideEdit, 98},
+                                                       {v.ButtonSlideCreate, 98},
+                                                       {v.ButtonSlideAdd, 190}};
     for (const auto &[button, width] : order)
         if (overflows())
             applyFit(button, TCaptionFit{false, IconButtonWidth}, width);

@@ -20,7 +20,9 @@ constexpr int HeaderHeight = 30;
 const char *const ActiveLabelStyle = "QLabel { color: #E8E8E8; background: transparent; }";
 const char *const IdleLabelStyle = "QLabel { color: #212121; background: transparent; }";
 
-QTabWidget *addPages(TMainForm &f) { return f.PageControl->findChild<QTabWidget *>("PageControlAdd"); }
+QTabWidget *addPages(TMainForm &f) {
+    return f.PageControl->findChild<QTabWidget *>("PageControlAdd");
+}
 
 // A plain coloured strip behind the labels.
 QWidget *makeBar(QWidget *parent, const char *name, const char *colour) {
@@ -107,7 +109,8 @@ private:
 };
 
 TAddPageHeaders *addHeaders(TMainForm &f) {
-    return dynamic_cast<TAddPageHeaders *>(f.PageControl->findChild<QWidget *>("PanelSubPageControl"));
+    return dynamic_cast<TAddPageHeaders *>(
+        f.PageControl->findChild<QWidget *>("PanelSubPageControl"));
 }
 
 // The music page's two header labels: each half the page wide, the active one on a dark bar.

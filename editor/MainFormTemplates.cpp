@@ -25,9 +25,9 @@
 #include "editor/wiring/MainTitlesHost.h"
 #include "engine/base/MyTimer.h"
 #include "engine/show/SlideContainer.h"
-#include "widgets/ThumbnailView.h"
 #include "slideeditor/FormEditor.h"
 #include "timeline/TimeLine.h"
+#include "widgets/ThumbnailView.h"
 
 namespace {
 

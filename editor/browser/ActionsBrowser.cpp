@@ -28,20 +28,20 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "core/AppLog.h"
+#include "core/ZelFilesUtils.h"
+#include "core/ZelUtils.h"
 #include "editor/browser/BrowserPictures.h"
 #include "editor/browser/FolderView.h"
 #include "editor/browser/ThreadPreview.h"
-#include "platform/imaging/Imaging.h"
-#include "platform/shell/Shell.h"
 #include "layers/PictureRoutines.h"
-#include "core/AppLog.h"
+#include "platform/imaging/Imaging.h"
 #include "platform/media/GrabVideoFrame.h"
-#include "core/ZelFilesUtils.h"
-#include "core/ZelUtils.h"
-#include "widgets/ThumbnailView.h"
-#include "widgets/ZelMessageDialog.h"
+#include "platform/shell/Shell.h"
 #include "timeline/StretchDrawer.h"
 #include "timeline/TimeLine.h"
+#include "widgets/ThumbnailView.h"
+#include "widgets/ZelMessageDialog.h"
 
 namespace {
 

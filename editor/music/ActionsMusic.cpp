@@ -1,7 +1,5 @@
 #include "editor/music/ActionsMusic.h"
 
-#include "engine/base/Numbers.h"
-#include "engine/show/Slide.h"
 #include "core/AppLog.h"
 #include "core/ZelUtils.h"
 #include "editor/music/DlgAudioRecord.h"
@@ -9,6 +7,8 @@
 #include "editor/music/DlgFaders.h"
 #include "editor/music/MusicPage.h"
 #include "editor/music/MusicPageRules.h"
+#include "engine/base/Numbers.h"
+#include "engine/show/Slide.h"
 #include "timeline/TimeLine.h"
 
 #include <QAction>

@@ -217,9 +217,7 @@ TEST_F(CommandsTest, EachCommandChangesTheShowAsItSays) {
          }},
         {"Уместить по центру of the placement menu fits every photo",
          [&] { popup("PopupPhotoPlacement")->actions().at(1)->trigger(); },
-         [&] {
-             everyPhotoPlacedAs(FitLayerToScreen);
-         }},
+         [&] { everyPhotoPlacedAs(FitLayerToScreen); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -359,8 +357,8 @@ TEST_F(CommandsTest, FullScreenDrawsThePictureCentredAtThePlayersSize) {
     QApplication::processEvents();
     const QRect area = form->PanelRight->rect();
     const QRect player = form->PanelPlayer->geometry();
-    SCOPED_TRACE(testing::PrintToString(std::vector{player.x(), player.y(), player.width(),
-                                                    player.height()}));
+    SCOPED_TRACE(testing::PrintToString(
+        std::vector{player.x(), player.y(), player.width(), player.height()}));
     EXPECT_NEAR(player.center().x(), area.center().x(), 2);
     EXPECT_NEAR(player.center().y(), area.center().y(), 2);
     EXPECT_TRUE(player.width() >= area.width() - 4 || player.height() >= area.height() - 4)
@@ -1016,8 +1014,8 @@ TEST_F(CommandsTest, AddPageHeadersShareTheWidthAndAClickShowsTheirSheet) {
 std::string cutOf(QAbstractButton *button, QWidget *root) {
     // A tool button without a picture shows its caption whatever its style.
     const auto *tool = qobject_cast<QToolButton *>(button);
-    const bool pictureOnly = tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly &&
-                             !button->icon().isNull();
+    const bool pictureOnly =
+        tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly && !button->icon().isNull();
     int caption = 0;
     for (const QString &line : button->text().split('\n'))
         caption = std::max(caption, button->fontMetrics().horizontalAdvance(line));
@@ -1049,7 +1047,7 @@ TEST_F(CommandsTest, NoButtonIsCutAtTheSmallestWindow) {
             if (!button->isVisible())
                 continue;
             const std::string name = button->text().isEmpty() ? button->toolTip().toStdString()
-                                                               : button->text().toStdString();
+                                                              : button->text().toStdString();
             EXPECT_EQ(cutOf(button, root), "") << where << ": " << name;
         }
     };
