@@ -201,7 +201,8 @@ QString wrapped(const QFontMetrics &metrics, const QString &text, int width) {
 void wrapSaveButtons(TMainForm &f) {
     QWidget *page = f.PageControl->widget(4);
     auto *panel = page ? page->findChild<QWidget *>("PanelSaveButtons") : nullptr;
-    if (!panel || !page->layout() || !panel->layout())
+    // A hidden page keeps a stale size: it is wrapped when it shows and gets its own.
+    if (!panel || !page->isVisible() || !page->layout() || !panel->layout())
         return;
     const QMargins outer = page->layout()->contentsMargins();
     const QMargins inner = panel->layout()->contentsMargins();
@@ -379,6 +380,7 @@ void BindMainFormCommands(TMainForm &f) {
     // The captions follow the width of every page, not only the page changes.
     auto *fit = new TResizeFit(&f, [&f] { FitPageButtonCaptions(f); });
     f.PageControl->installEventFilter(fit);
+    f.PageControl->widget(4)->installEventFilter(fit);
     if (QAbstractButton *add = f.ActionsTitles->Views().ButtonSlideAdd; add && add->parentWidget())
         add->parentWidget()->installEventFilter(fit);
 }

@@ -1021,6 +1021,9 @@ std::string cutOf(QAbstractButton *button, QWidget *root) {
         caption = std::max(caption, button->fontMetrics().horizontalAdvance(line));
     if (!pictureOnly && button->width() < caption)
         return "caption wider than the button";
+    const int lines = int(button->text().count('\n')) + 1;
+    if (!pictureOnly && button->height() < lines * button->fontMetrics().height())
+        return "caption taller than the button";
     for (QWidget *w = button; w != root && w->parentWidget(); w = w->parentWidget()) {
         const QRect inParent(button->mapTo(w->parentWidget(), QPoint(0, 0)), button->size());
         if (!w->parentWidget()->rect().contains(inParent))
