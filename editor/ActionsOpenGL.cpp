@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <set>
 
+#include "core/TempManager.h"
 #include "editor/EditorRules.h"
 #include "editor/LayerAccess.h"
 #include "engine/RenderContext.h"
@@ -23,10 +24,9 @@
 #include "engine/texturecache/LoadThread.h"
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "layers/PictureRoutines.h"
-#include "core/TempManager.h"
-#include "widgets/PositionControls.h"
 #include "timeline/TimeLine.h"
 #include "timeline/TimeLineBlock.h"
+#include "widgets/PositionControls.h"
 
 namespace {
 
@@ -253,12 +253,9 @@ void TActionsOpenGL::FormOnResize() {
     if (Controls.PanelPlayer->geometry() != target)
         Controls.PanelPlayer->setGeometry(target);
     if (RenderThread) {
-        const QSize screen =
-            Controls.PanelPlayer->screen() ? Controls.PanelPlayer->screen()->size() : target.size();
-        if (mFullscrean)
-            RenderThread->Resize(screen.width(), screen.height());
-        else
-            RenderThread->Resize(target.width(), target.height());
+        // Full screen too: a view of the screen's size in a smaller panel would draw the picture
+        // off-centre and cut.
+        RenderThread->Resize(target.width(), target.height());
         // A paused player shows the new size at once, at its current time.
         FormOnPaint();
     }

@@ -48,6 +48,8 @@ TRightPanelButtons RightPanelButtons(int rightPanelWidth, bool linkPanelVisible,
 
 // The right panel never gets narrower than this; the page control gives way.
 constexpr int MinRightPanelWidth = 320;
+// The position bar keeps this much room to seek with; the buttons give way first.
+constexpr int MinPositionBarWidth = 120;
 // The page control width that leaves the right panel its minimum, or -1 when it has it already.
 int PageControlWidthForRightPanel(int rightPanelWidth, int clientWidth, int splitterWidth);
 

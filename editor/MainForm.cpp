@@ -6,10 +6,10 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/ZelUtils.h"
 #include "editor/EditorRules.h"
 #include "editor/EditorStartup.h"
 #include "editor/FrameStart.h"
@@ -32,29 +33,28 @@
 #include "editor/ProgramLogo.h"
 #include "editor/TransitionEditorLauncher.h"
 #include "editor/WebLinks.h"
-#include "editor/wiring/MainMusicHost.h"
 #include "editor/settings/ProjectSettingsCommand.h"
 #include "editor/slideeditorhost/SlideEditorLauncher.h"
 #include "editor/storyboard/CommandGuards.h"
+#include "editor/wiring/MainAfterPasteHost.h"
+#include "editor/wiring/MainBrowserHost.h"
 #include "editor/wiring/MainEffectsHost.h"
+#include "editor/wiring/MainMusicHost.h"
 #include "editor/wiring/MainPlayerHost.h"
 #include "editor/wiring/MainProjectHost.h"
+#include "editor/wiring/MainShowTemplatesHost.h"
 #include "editor/wiring/MainStoryBoardHost.h"
+#include "editor/wiring/MainStripOwner.h"
+#include "editor/wiring/MainTitlesHost.h"
 #include "editor/wiring/MainTransitionsHost.h"
 #include "engine/base/MyTimer.h"
 #include "engine/show/SlideContainer.h"
-#include "core/ZelUtils.h"
+#include "timeline/TimeLine.h"
+#include "timeline/TimeLineBlock.h"
 #include "widgets/CommonDialogs.h"
 #include "widgets/PanelEngine3D.h"
 #include "widgets/PositionControls.h"
 #include "widgets/ZelMessageDialog.h"
-#include "timeline/TimeLine.h"
-#include "timeline/TimeLineBlock.h"
-#include "editor/wiring/MainAfterPasteHost.h"
-#include "editor/wiring/MainBrowserHost.h"
-#include "editor/wiring/MainShowTemplatesHost.h"
-#include "editor/wiring/MainTitlesHost.h"
-#include "editor/wiring/MainStripOwner.h"
 
 TMainForm *MainForm = nullptr;
 
@@ -435,8 +435,18 @@ QWidget *TMainForm::buildPlayer() {
 
     PanelPlayerBottom = new QWidget(PanelRight);
     PanelPlayerBottom->setObjectName("PanelPlayerBottom");
-    auto *bottom = new QHBoxLayout(PanelPlayerBottom);
-    bottom->setContentsMargins(4, 2, 4, 2);
+    // In full screen the controls stand over the picture, which only a window of its own does
+    // over the player's window.
+    if (UseNativePlayerWindow) {
+        PanelPlayerBottom->setAttribute(Qt::WA_DontCreateNativeAncestors);
+        PanelPlayerBottom->setAttribute(Qt::WA_NativeWindow);
+    }
+    auto *rows = new QVBoxLayout(PanelPlayerBottom);
+    rows->setContentsMargins(4, 2, 4, 2);
+    rows->setSpacing(2);
+    auto *bottom = new QHBoxLayout;
+    rows->addLayout(bottom);
+    mPlayerButtonRow = bottom;
     auto tool = [this](const char *text, bool checkable) {
         auto *b = new QToolButton(PanelPlayerBottom);
         b->setText(QString::fromUtf8(text));
@@ -453,16 +463,25 @@ QWidget *TMainForm::buildPlayer() {
     ButtonSaveFrame->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     ButtonPlay->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
     ButtonStop->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
-    LabelTime1 = new QLabel("00:00.000", PanelPlayerBottom);
-    LabelTime2 = new QLabel("00:00.000", PanelPlayerBottom);
-    TrackBar = new TPosbar(PanelPlayerBottom);
+    // The position bar between the two times; it takes a row of its own above the buttons when
+    // the bar is too narrow for all of them in one.
+    mPositionGroup = new QWidget(PanelPlayerBottom);
+    mPositionGroup->setObjectName("PanelPosition");
+    auto *position = new QHBoxLayout(mPositionGroup);
+    position->setContentsMargins(0, 0, 0, 0);
+    LabelTime1 = new QLabel("00:00.000", mPositionGroup);
+    LabelTime2 = new QLabel("00:00.000", mPositionGroup);
+    TrackBar = new TPosbar(mPositionGroup);
     TrackBar->setObjectName("TrackBar");
     TrackBar->Style = pbsTrackBar;
+    TrackBar->setMinimumWidth(MinPositionBarWidth);
+    position->addWidget(LabelTime1);
+    position->addWidget(TrackBar, 1);
+    position->addWidget(LabelTime2);
     bottom->addWidget(ButtonPlay);
     bottom->addWidget(ButtonStop);
-    bottom->addWidget(LabelTime1);
-    bottom->addWidget(TrackBar, 1);
-    bottom->addWidget(LabelTime2);
+    bottom->addStretch();
+    bottom->addWidget(mPositionGroup, 1);
     bottom->addWidget(ButtonSaveFrame);
     bottom->addWidget(ButtonFullscreen);
 
@@ -917,16 +936,30 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void TMainForm::fitPlayerButtons(int width) {
-    const std::initializer_list<QToolButton *> captioned = {ButtonSaveFrame, ButtonFullscreen};
-    for (QToolButton *button : captioned)
-        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     ButtonProjectSettings->setToolButtonStyle(Qt::ToolButtonTextOnly);
     if (PanelPlayerTop->layout()->minimumSize().width() > width)
         ButtonProjectSettings->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    if (PanelPlayerBottom->layout()->minimumSize().width() <= width)
-        return;
-    for (QToolButton *button : captioned)
-        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // In order of preference: one row with captions, one row with pictures, the position bar on
+    // a row of its own with captions, then with pictures.
+    auto *rows = static_cast<QBoxLayout *>(PanelPlayerBottom->layout());
+    const QMargins margins = rows->contentsMargins();
+    for (const bool ownRow : {false, true}) {
+        rows->removeWidget(mPositionGroup);
+        mPlayerButtonRow->removeWidget(mPositionGroup);
+        if (ownRow)
+            rows->insertWidget(0, mPositionGroup);
+        else
+            mPlayerButtonRow->insertWidget(3, mPositionGroup, 1);
+        for (const Qt::ToolButtonStyle style :
+             {Qt::ToolButtonTextBesideIcon, Qt::ToolButtonIconOnly}) {
+            for (QToolButton *button : {ButtonSaveFrame, ButtonFullscreen})
+                button->setToolButtonStyle(style);
+            mPlayerButtonRow->invalidate();
+            rows->invalidate();
+            if (mPlayerButtonRow->minimumSize().width() + margins.left() + margins.right() <= width)
+                return;
+        }
+    }
 }
 
 void TMainForm::CenterStartPage() {

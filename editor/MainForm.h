@@ -19,13 +19,14 @@
 #include "editor/ActionsStoryBoard.h"
 #include "editor/MainFormSettings.h"
 #include "editor/browser/ActionsBrowser.h"
+#include "editor/music/ActionsMusic.h"
 #include "editor/storyboard/ActionsEffects.h"
 #include "editor/storyboard/ActionsTransitions.h"
 #include "widgets/UserDialogs.h"
 #include "widgets/skins/ActionsSkins.h"
-#include "editor/music/ActionsMusic.h"
 
 class QAction;
+class QBoxLayout;
 class QLabel;
 class QMenu;
 class QSplitter;
@@ -263,6 +264,9 @@ private:
     void buildLengthMenus();
     std::vector<QAction *> mStripSlideSeparators, mStripTransitionSeparators;
 
+    // The player's bottom bar: its row of buttons and the times with the position bar.
+    QBoxLayout *mPlayerButtonRow = nullptr;
+    QWidget *mPositionGroup = nullptr;
     bool mShown = false;
     std::vector<QAction *> mActions;
 };

@@ -30,6 +30,7 @@
 #include "editor/EditorRules.h"
 #include "editor/FrameStart.h"
 #include "editor/MainForm.h"
+#include "editor/MainFormHeaders.h"
 #include "editor/TransitionEditorLauncher.h"
 #include "editor/music/MusicPage.h"
 #include "editor/online/OnlineRules.h"
@@ -172,6 +173,8 @@ void buildSavePage(TMainForm &f) {
     for (const TSaveButton &b : buttons) {
         auto *button =
             new QPushButton(QString::fromUtf8(b.Caption) + "\n" + QString::fromUtf8(b.Hint), panel);
+        button->setProperty("caption", QString::fromUtf8(b.Caption));
+        button->setProperty("hint", QString::fromUtf8(b.Hint));
         button->setObjectName(b.Name);
         button->setMinimumHeight(72);
         QObject::connect(button, &QPushButton::clicked, f.Action(b.Item), &QAction::trigger);
@@ -187,6 +190,38 @@ void buildSavePage(TMainForm &f) {
 void relayOutRow(QWidget *button) {
     if (QWidget *row = button->parentWidget(); row && row->layout())
         row->layout()->activate();
+}
+
+// The words of text in lines no wider than width where a word allows.
+QString wrapped(const QFontMetrics &metrics, const QString &text, int width) {
+    QStringList lines;
+    for (const QString &word : text.split(' ', Qt::SkipEmptyParts)) {
+        if (!lines.isEmpty() && metrics.horizontalAdvance(lines.back() + ' ' + word) <= width)
+            lines.back() += ' ' + word;
+        else
+            lines.push_back(word);
+    }
+    return lines.join('\n');
+}
+
+// The big buttons of the "Создать" page: caption and hint wrapped to the room the page gives.
+void wrapSaveButtons(TMainForm &f) {
+    QWidget *page = f.PageControl->widget(4);
+    auto *panel = page ? page->findChild<QWidget *>("PanelSaveButtons") : nullptr;
+    // A hidden page keeps a stale size: it is wrapped when it shows and gets its own.
+    if (!panel || !page->isVisible() || !page->layout() || !panel->layout())
+        return;
+    const QMargins outer = page->layout()->contentsMargins();
+    const QMargins inner = panel->layout()->contentsMargins();
+    const int panelWidth =
+        std::min(panel->maximumWidth(), page->width() - outer.left() - outer.right());
+    constexpr int ButtonPadding = 24;
+    const int room = panelWidth - inner.left() - inner.right() - ButtonPadding;
+    for (QPushButton *button : panel->findChildren<QPushButton *>()) {
+        const QFontMetrics metrics = button->fontMetrics();
+        button->setText(wrapped(metrics, button->property("caption").toString(), room) + '\n' +
+                        wrapped(metrics, button->property("hint").toString(), room));
+    }
 }
 
 void applyFit(QToolButton *button, const TCaptionFit &fit, int fullWidth) {
@@ -247,52 +282,6 @@ void prepareSlideTemplateButtons(TMainForm &f) {
     // The captions give way to the page's width, so they must not hold the page wide.
     if (v.ButtonSlideAdd && v.ButtonSlideAdd->parentWidget())
         v.ButtonSlideAdd->parentWidget()->setMinimumWidth(1);
-}
-
-// The music page's two header labels: each half the page wide, the active one on a dark bar.
-void fitMusicHeaders(TMainForm &f) {
-    if (!f.MusicPage)
-        return;
-    TMusicPage &page = *f.MusicPage;
-    const THeaderLayout h = HeaderLayout(f.PageControl->width());
-    for (QLabel *label : {page.LabelMusicPage, page.LabelRecordsPage}) {
-        const bool active = (label == page.LabelRecordsPage) == page.RecordsPageShown();
-        label->setFixedWidth(std::max(0, h.AudioLabel - 8));
-        label->setAlignment(Qt::AlignCenter);
-        label->setStyleSheet(active
-                                 ? "QLabel { color: #E8E8E8; background: #3C3C3C; padding: 6px; }"
-                                 : "QLabel { color: #212121; padding: 6px; }");
-    }
-}
-
-// A click on a music header label shows its list; the preview pauses first.
-class THeaderClicks : public QObject {
-public:
-    explicit THeaderClicks(TMainForm &f) : QObject(f.MusicPage), Form(f) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() != QEvent::MouseButtonPress)
-            return false;
-        Form.ActionsMusic->PlayPauseMusic(true, true);
-        Form.MusicPage->LabelMusicPageClick(static_cast<QLabel *>(watched));
-        fitMusicHeaders(Form);
-        return true;
-    }
-
-private:
-    TMainForm &Form;
-};
-
-void bindMusicHeaders(TMainForm &f) {
-    TMusicPage &page = *f.MusicPage;
-    page.LabelMusicPage->setText(QStringLiteral("МУЗЫКА СЛАЙД-ШОУ"));
-    page.LabelRecordsPage->setText(QStringLiteral("ГОЛОСОВЫЕ КОММЕНТАРИИ"));
-    auto *clicks = new THeaderClicks(f);
-    for (QLabel *label : {page.LabelMusicPage, page.LabelRecordsPage}) {
-        label->installEventFilter(clicks);
-        label->setCursor(Qt::PointingHandCursor);
-    }
 }
 
 // The picture preview covers the player's whole area between its two bars, opaque, whenever
@@ -396,10 +385,11 @@ void BindMainFormCommands(TMainForm &f) {
             button->setIcon(f.style()->standardIcon(picture));
     stylePositionBar(*f.TrackBar);
     prepareSlideTemplateButtons(f);
-    bindMusicHeaders(f);
+    BindMusicHeaders(f);
     // The captions follow the width of every page, not only the page changes.
     auto *fit = new TResizeFit(&f, [&f] { FitPageButtonCaptions(f); });
     f.PageControl->installEventFilter(fit);
+    f.PageControl->widget(4)->installEventFilter(fit);
     if (QAbstractButton *add = f.ActionsTitles->Views().ButtonSlideAdd; add && add->parentWidget())
         add->parentWidget()->installEventFilter(fit);
 }
@@ -452,8 +442,8 @@ std::string FrameFileWithExtension(const std::string &chosen) {
 }
 
 std::string AskFrameFileName(TMainForm &f, const std::string &proposed) {
-    const std::string chosen =
-        f.Dialogs.SaveFileName("Сохранить стоп-кадр", f.ActionsLocalization->SaveImageDialogFilter, proposed);
+    const std::string chosen = f.Dialogs.SaveFileName(
+        "Сохранить стоп-кадр", f.ActionsLocalization->SaveImageDialogFilter, proposed);
     return chosen.empty() ? chosen : FrameFileWithExtension(chosen);
 }
 
@@ -491,7 +481,8 @@ void FitPageButtonCaptions(TMainForm &f) {
         applyFit(random, b.RandomTransitions, 180);
     }
     FitSlideTemplateButtons(f);
-    fitMusicHeaders(f);
+    UpdateSubPageControl(f);
+    wrapSaveButtons(f);
 }
 
 void FitSlideTemplateButtons(TMainForm &f) {
@@ -503,6 +494,27 @@ void FitSlideTemplateButtons(TMainForm &f) {
     applyFit(v.ButtonSlideEdit, b.Edit, 98);
     applyFit(v.ButtonSlideCreate, b.Create, 98);
     applyFit(v.ButtonSlideAdd, b.AddToShow, 190);
+    // The widths above leave no room for the row's spacing near their limits: the captions
+    // give way in the same order until the row fits.
+    QWidget *panel = v.ButtonSlideAdd->parentWidget();
+    QLayout *row = nullptr;
+    for (QLayout *l : panel->findChildren<QLayout *>())
+        if (l->indexOf(v.ButtonSlideAdd) >= 0)
+            row = l;
+    if (!row)
+        return;
+    const QMargins margins = panel->layout() ? panel->layout()->contentsMargins() : QMargins();
+    const auto overflows = [&] {
+        row->invalidate();
+        return row->minimumSize().width() + margins.left() + margins.right() > panel->width();
+    };
+    const std::pair<QAbstractButton *, int> order[] = {{v.ButtonSlideDelete, 98},
+                                                       {v.ButtonSlideEdit, 98},
+                                                       {v.ButtonSlideCreate, 98},
+                                                       {v.ButtonSlideAdd, 190}};
+    for (const auto &[button, width] : order)
+        if (overflows())
+            applyFit(button, TCaptionFit{false, IconButtonWidth}, width);
 }
 
 void PageChanged(TMainForm &f) {

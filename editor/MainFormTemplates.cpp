@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "editor/FrameStart.h"
+#include "editor/MainFormHeaders.h"
 #include "editor/slideeditorhost/SlideEditorLauncher.h"
 #include "editor/templates/TemplateDialogs.h"
 #include "editor/wiring/MainAfterPasteHost.h"
@@ -25,10 +26,9 @@
 #include "editor/wiring/MainTitlesHost.h"
 #include "engine/base/MyTimer.h"
 #include "engine/show/SlideContainer.h"
-#include "widgets/ThumbnailView.h"
-#include "widgets/skins/PageSelectBar.h"
 #include "slideeditor/FormEditor.h"
 #include "timeline/TimeLine.h"
+#include "widgets/ThumbnailView.h"
 
 namespace {
 
@@ -54,19 +54,6 @@ void placeTemplatePages(QWidget *Page, QTabWidget *Templates) {
         tabs->addTab(Templates->widget(0), caption);
     }
     Templates->deleteLater();
-    // The look's selection bar along the bottom of the shown sheet's header.
-    auto *select = new TPageSelectBar(
-        "ImageSelectPage", tabs,
-        [tabs] {
-            const QTabBar *bar = tabs->tabBar();
-            if (bar->isHidden() || tabs->currentIndex() < 0)
-                return QRect();
-            const QRect tab = bar->tabRect(tabs->currentIndex()).translated(bar->pos());
-            return QRect(tab.left(), tab.bottom() - TPageSelectBar::BarHeight + 1, tab.width(),
-                         TPageSelectBar::BarHeight);
-        },
-        {tabs->tabBar()});
-    QObject::connect(tabs, &QTabWidget::currentChanged, select, &TPageSelectBar::Place);
 }
 
 // The slide editor's template store is the template pages': names are checked and templates
@@ -215,6 +202,7 @@ void TMainForm::createTemplates() {
     // Placed once every page of the add page is built (the browser comes after this object).
     QTimer::singleShot(0, this, [this, pages, views] {
         placeTemplatePages(PageControl->widget(0), pages);
+        BindAddPageHeaders(*this);
         ActionsTitles->ShowCollages(views.ButtonAllCollages);
         ActionsTitles->RestoreCategories(Settings.TitlesIdx, Settings.TmpIdx);
         bindTemplatePreviews(); // the effects and the browser are made by now

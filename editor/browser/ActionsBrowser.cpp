@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QSplitter>
+#include <QStyle>
 #include <QToolButton>
 #include <QTreeView>
 #include <QUrl>
@@ -27,20 +28,20 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "core/AppLog.h"
+#include "core/ZelFilesUtils.h"
+#include "core/ZelUtils.h"
 #include "editor/browser/BrowserPictures.h"
 #include "editor/browser/FolderView.h"
 #include "editor/browser/ThreadPreview.h"
-#include "platform/imaging/Imaging.h"
-#include "platform/shell/Shell.h"
 #include "layers/PictureRoutines.h"
-#include "core/AppLog.h"
+#include "platform/imaging/Imaging.h"
 #include "platform/media/GrabVideoFrame.h"
-#include "core/ZelFilesUtils.h"
-#include "core/ZelUtils.h"
-#include "widgets/ThumbnailView.h"
-#include "widgets/ZelMessageDialog.h"
+#include "platform/shell/Shell.h"
 #include "timeline/StretchDrawer.h"
 #include "timeline/TimeLine.h"
+#include "widgets/ThumbnailView.h"
+#include "widgets/ZelMessageDialog.h"
 
 namespace {
 
@@ -157,10 +158,27 @@ TActionsBrowser::~TActionsBrowser() {
     Thread.reset();
     if (FPage) {
         FViewport->removeEventFilter(this);
+        FButtonPanel->removeEventFilter(this);
         ImageBrowser->OnDrawItem = nullptr;
     }
     delete FPage.data();
 }
+
+namespace {
+
+// "Добавить все": the add button's arrow twice, side by side.
+QIcon addAllIcon(const QIcon &arrow) {
+    const QPixmap one = arrow.pixmap(16, 16);
+    QPixmap both(24, 16);
+    both.fill(Qt::transparent);
+    QPainter painter(&both);
+    painter.drawPixmap(0, 0, one);
+    painter.drawPixmap(8, 0, one);
+    painter.end();
+    return QIcon(both);
+}
+
+} // namespace
 
 void TActionsBrowser::buildPage(QWidget *parent) {
     Page = new QSplitter(Qt::Horizontal, parent);
@@ -202,6 +220,13 @@ void TActionsBrowser::buildPage(QWidget *parent) {
     tool(ButtonAdd, "ButtonAdd", "Добавить");
     tool(ButtonAddAll, "ButtonAddAll", "Добавить все");
     rightLayout->addLayout(buttons);
+    ButtonBack->setIcon(right->style()->standardIcon(QStyle::SP_ArrowBack));
+    ButtonNext->setIcon(right->style()->standardIcon(QStyle::SP_ArrowForward));
+    ButtonAdd->setIcon(right->style()->standardIcon(QStyle::SP_ArrowDown));
+    ButtonAddAll->setIcon(addAllIcon(right->style()->standardIcon(QStyle::SP_ArrowDown)));
+    FButtonPanel = right;
+    FButtonRow = buttons;
+    right->installEventFilter(this);
     ImageBrowser = new TThumbnailView(right);
     ImageBrowser->setObjectName("ImageBrowser");
     ImageBrowser->SetThumbnailSize(120, 100);
@@ -736,7 +761,20 @@ void TActionsBrowser::hideDragWindow() {
     window->ClearPicture();
 }
 
+void TActionsBrowser::fitButtonCaptions() {
+    QToolButton *const buttons[] = {ButtonBack, ButtonNext, ButtonAdd, ButtonAddAll};
+    for (const Qt::ToolButtonStyle style : {Qt::ToolButtonTextOnly, Qt::ToolButtonIconOnly}) {
+        for (QToolButton *button : buttons)
+            button->setToolButtonStyle(style);
+        FButtonRow->invalidate();
+        if (FButtonRow->minimumSize().width() <= FButtonPanel->width())
+            return;
+    }
+}
+
 bool TActionsBrowser::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == FButtonPanel && event->type() == QEvent::Resize)
+        fitButtonCaptions();
     if (watched == FViewport) {
         if (event->type() == QEvent::MouseMove) {
             auto *mouse = static_cast<QMouseEvent *>(event);

@@ -23,6 +23,7 @@
 
 class QAction;
 class QFileSystemModel;
+class QBoxLayout;
 class QMenu;
 class QMimeData;
 class QToolButton;
@@ -217,6 +218,10 @@ private:
     void hideDragWindow();
     void removeVanishedItem();
     void followSelectionOrder();
+    // The buttons over the thumbnails show their pictures alone when their captions do not fit.
+    void fitButtonCaptions();
     QPointer<QWidget> FPage; // the page goes with the browser
     QWidget *FViewport = nullptr;
+    QWidget *FButtonPanel = nullptr;
+    QBoxLayout *FButtonRow = nullptr;
 };

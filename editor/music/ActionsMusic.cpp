@@ -1,7 +1,5 @@
 #include "editor/music/ActionsMusic.h"
 
-#include "engine/base/Numbers.h"
-#include "engine/show/Slide.h"
 #include "core/AppLog.h"
 #include "core/ZelUtils.h"
 #include "editor/music/DlgAudioRecord.h"
@@ -9,10 +7,13 @@
 #include "editor/music/DlgFaders.h"
 #include "editor/music/MusicPage.h"
 #include "editor/music/MusicPageRules.h"
+#include "engine/base/Numbers.h"
+#include "engine/show/Slide.h"
 #include "timeline/TimeLine.h"
 
 #include <QAction>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -603,6 +604,15 @@ void TActionsMusic::DrawItemAudioListBox(TAudioListBox *Control, QPainter &Paint
 }
 
 void TActionsMusic::OnResizeAudioPage() {
-    FPage.PanelMoveMusic->setVisible(FPage.PanelMusic->height() > 198);
-    FPage.PanelMoveRecords->setVisible(FPage.PanelRecords->height() > 198);
+    const std::pair<QWidget *, QWidget *> lanes[] = {{FPage.PanelMusic, FPage.PanelMoveMusic},
+                                                     {FPage.PanelRecords, FPage.PanelMoveRecords}};
+    for (const auto &[panel, move] : lanes) {
+        const bool shown = panel->height() > 198;
+        if (move->isVisibleTo(panel) == shown)
+            continue;
+        move->setVisible(shown);
+        // Placed at once: a panel shown later by the layout would first stand over the list.
+        if (panel->layout())
+            panel->layout()->activate();
+    }
 }

@@ -238,8 +238,12 @@ QWidget *TMusicPage::BuildLane(bool IsMusic) {
     if (IsMusic) {
         ButtonMusicSync = new QPushButton(QStringLiteral("Синхронизировать"), lane);
         ButtonMusicFaders = new QPushButton(QStringLiteral("Громкость и эффекты"), lane);
-        buttons->addWidget(ButtonMusicSync);
-        buttons->addWidget(ButtonMusicFaders);
+        // A row of their own: with the other two in one row their captions get cut on a
+        // narrow page.
+        auto *sound = new QHBoxLayout;
+        sound->addWidget(ButtonMusicSync);
+        sound->addWidget(ButtonMusicFaders);
+        layout->addLayout(sound);
         ListBoxMusic = list;
         ButtonAddMusicBig = big;
         ButtonDelMusic = del;

@@ -14,22 +14,22 @@
 #include <fstream>
 #include <typeinfo>
 
+#include "core/AppDataManager.h"
+#include "core/ProjectFile.h"
+#include "core/ZelUtils.h"
 #include "editor/templates/AfterPasteDialogs.h"
 #include "editor/templates/TemplateDialogs.h"
 #include "editor/templates/TemplateRules.h"
 #include "editor/templates/ThumbnailDrag.h"
 #include "engine/show/SlideContainer.h"
-#include "core/ProjectFile.h"
 #include "project/ShowTemplates.h"
 #include "project/SlideXML.h"
 #include "project/TemplateFolders.h"
-#include "core/AppDataManager.h"
-#include "core/ZelUtils.h"
+#include "timeline/TimeLine.h"
 #include "widgets/CommonDialogs.h"
 #include "widgets/ThumbnailView.h"
 #include "widgets/UserDialogs.h"
 #include "widgets/ZelMessageDialog.h"
-#include "timeline/TimeLine.h"
 
 namespace {
 
@@ -134,6 +134,8 @@ QTabWidget *BuildTemplatePages(QWidget *Parent, TTemplateViews &Views) {
     Views.ButtonSlideDelete = pageButton("Удалить", "ButtonSlideDelete", slides);
     Views.ButtonSlideCreate = pageButton("Создать", "ButtonSlideCreate", slides);
     auto *slideButtons = new QHBoxLayout;
+    // The caption widths of the narrow page leave little room between the buttons.
+    slideButtons->setSpacing(2);
     slideButtons->addWidget(Views.ButtonSlideCreate);
     slideButtons->addStretch();
     for (QAbstractButton *b :

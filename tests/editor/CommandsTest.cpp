@@ -4,6 +4,7 @@
 
 #include "editor/MainForm.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -20,6 +21,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -47,6 +49,7 @@
 #include "editor/online/OnlineRules.h"
 #include "editor/templates/ActionsTitles.h"
 #include "editor/templates/FormWizard.h"
+#include "engine/RenderThread.h"
 #include "engine/base/MyTimer.h"
 #include "engine/base/Numbers.h"
 #include "engine/show/Slide.h"
@@ -214,9 +217,7 @@ TEST_F(CommandsTest, EachCommandChangesTheShowAsItSays) {
          }},
         {"Уместить по центру of the placement menu fits every photo",
          [&] { popup("PopupPhotoPlacement")->actions().at(1)->trigger(); },
-         [&] {
-             everyPhotoPlacedAs(FitLayerToScreen);
-         }},
+         [&] { everyPhotoPlacedAs(FitLayerToScreen); }},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -341,6 +342,42 @@ TEST_F(CommandsTest, FullScreenBringsTheControlsBackOnAMove) {
     EXPECT_TRUE(form->PanelPlayerBottom->isVisible());
 }
 
+// In full screen the player fills the screen's panel, centred, and draws at its own size (a view
+// of another size would put the picture off-centre and cut it); the controls come back along the
+// bottom edge.
+TEST_F(CommandsTest, FullScreenDrawsThePictureCentredAtThePlayersSize) {
+    startWithShow();
+    if (HasFatalFailure())
+        return;
+    form->Action("ActionFullscreen")->trigger();
+    form->ActionsOpenGL->PauseIfPlaying();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->isFullScreen(); }, 5000));
+    QTest::qWait(300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->TimerResize->isActive(); }, 5000));
+    QApplication::processEvents();
+    const QRect area = form->PanelRight->rect();
+    const QRect player = form->PanelPlayer->geometry();
+    SCOPED_TRACE(testing::PrintToString(
+        std::vector{player.x(), player.y(), player.width(), player.height()}));
+    EXPECT_NEAR(player.center().x(), area.center().x(), 2);
+    EXPECT_NEAR(player.center().y(), area.center().y(), 2);
+    EXPECT_TRUE(player.width() >= area.width() - 4 || player.height() >= area.height() - 4)
+        << "the picture fills the screen one way";
+    const TRenderThread &render = *form->ActionsOpenGL->RenderThread;
+    EXPECT_NEAR(render.windowWidth(), player.width(), 1);
+    EXPECT_NEAR(render.windowHeight(), player.height(), 1);
+
+    QMouseEvent move(QEvent::MouseMove, QPointF(40, 30), QPointF(40, 30), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(form->PanelPlayer, &move);
+    ASSERT_TRUE(form->PanelPlayerBottom->isVisible());
+    const QRect bar = form->PanelPlayerBottom->geometry();
+    EXPECT_EQ(bar.bottom(), area.bottom());
+    EXPECT_EQ(bar.width(), area.width());
+    EXPECT_EQ(form->PanelPlayer->geometry(), player) << "the picture stays where it was";
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+}
+
 TEST_F(CommandsTest, SavedFrameGetsTheExtensionOfItsTypeAndAFailedWriteIsReported) {
     startWithShow();
     if (HasFatalFailure())
@@ -390,7 +427,8 @@ TEST_F(CommandsTest, APageChangeHidesThePicturePreview) {
 
 // ---- pictures of the window for a look by eye
 
-// The window with the player's frame where its panel is, and a menu popped up over it.
+// The window with the player's frame where its panel is, the player's controls over it (as in
+// full screen), and a menu popped up over it.
 void saveGalleryPicture(TMainForm &form, const QString &name, QMenu *menu = nullptr,
                         QPoint at = {}) {
     QImage picture = form.grab().toImage();
@@ -404,6 +442,8 @@ void saveGalleryPicture(TMainForm &form, const QString &name, QMenu *menu = null
                 QRect(form.PanelPlayer->mapTo(&form, QPoint(0, 0)), form.PanelPlayer->size()),
                 image);
         }
+        if (QWidget *bar = form.PanelPlayerBottom; bar->isVisible())
+            painter.drawPixmap(bar->mapTo(&form, QPoint(0, 0)), bar->grab());
     }
     if (menu) {
         menu->popup(form.mapToGlobal(at));
@@ -898,6 +938,136 @@ TEST_F(CommandsTest, MusicPageHeadersShareTheWidthAndAClickShowsTheirList) {
         EXPECT_TRUE(c.list->isVisible());
         EXPECT_TRUE(c.label->styleSheet().contains("#E8E8E8")) << "the active header is lit";
     }
+}
+
+// The add page's sheets are chosen by four header labels instead of tabs: they share the page's
+// width as the page narrows, keep their captions whole, and a click brings their sheet forward.
+TEST_F(CommandsTest, AddPageHeadersShareTheWidthAndAClickShowsTheirSheet) {
+    start();
+    form->FrameStart->HideFrame();
+    form->PageControl->setCurrentIndex(0);
+    auto *sheets = form->PageControl->findChild<QTabWidget *>("PageControlAdd");
+    auto *panel = form->PageControl->findChild<QWidget *>("PanelSubPageControl");
+    ASSERT_NE(sheets, nullptr);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    EXPECT_FALSE(sheets->tabBar()->isVisible()) << "the labels stand in for the tabs";
+    QList<QLabel *> labels;
+    for (const char *caption : {"ФОТО И ВИДЕО", "КОЛЛАЖИ", "ТИТРЫ", "ЗАСТАВКИ"})
+        for (QLabel *label : panel->findChildren<QLabel *>())
+            if (label->text() == QString::fromUtf8(caption))
+                labels.push_back(label);
+    ASSERT_EQ(labels.size(), 4);
+    auto *selection = panel->findChild<QWidget *>("ImageSelectPage");
+    auto *hover = panel->findChild<QWidget *>("ImageMovePage");
+    ASSERT_NE(selection, nullptr);
+    ASSERT_NE(hover, nullptr);
+
+    // As wide as the window allows and as narrow as the other pages let the page control get.
+    for (const int pageWidth : {760, 200}) {
+        SCOPED_TRACE(pageWidth);
+        form->SplitterLeft->setSizes({pageWidth, form->width() - pageWidth});
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        const int w = form->PageControl->width() - 4;
+        SCOPED_TRACE(w);
+        EXPECT_EQ(panel->width(), w);
+        const int widths[] = {w / 4, w / 4 - 1, w / 4 - 1, w / 4};
+        for (int i = 0; i < 4; ++i) {
+            SCOPED_TRACE(labels[i]->text().toStdString());
+            EXPECT_EQ(labels[i]->width(), widths[i]);
+            EXPECT_LE(labels[i]->fontMetrics().horizontalAdvance(labels[i]->text()),
+                      labels[i]->width())
+                << "the caption is cut";
+            QWidget *page = form->PageControl->widget(0);
+            const QPoint right = labels[i]->mapTo(page, labels[i]->rect().topRight());
+            EXPECT_LT(right.x(), page->width()) << "the label runs off the page";
+        }
+    }
+
+    for (const int sheet : {2, 3, 1, 0}) {
+        SCOPED_TRACE(sheet);
+        QTest::mouseClick(labels[sheet], Qt::LeftButton);
+        EXPECT_EQ(sheets->currentIndex(), sheet);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(labels[i]->styleSheet().contains("#E8E8E8"), i == sheet) << i;
+        EXPECT_EQ(selection->x(), labels[sheet]->x() - 1) << "the bar stands under the label";
+        EXPECT_EQ(selection->width(), (form->PageControl->width() - 4) / 4 + 3);
+    }
+    // A sheet brought forward by the program lights its label too.
+    sheets->setCurrentIndex(3);
+    EXPECT_TRUE(labels[3]->styleSheet().contains("#E8E8E8"));
+
+    QEvent enter(QEvent::Enter), leave(QEvent::Leave);
+    QApplication::sendEvent(labels[1], &enter);
+    EXPECT_TRUE(hover->isVisible());
+    EXPECT_EQ(hover->geometry(), labels[1]->geometry());
+    QApplication::sendEvent(labels[1], &leave);
+    EXPECT_FALSE(hover->isVisible());
+
+    form->PageControl->setCurrentIndex(2);
+    EXPECT_FALSE(panel->isVisible()) << "the headers belong to the add page";
+}
+
+// What of a button lies outside one of its parents up to root, or a caption wider than the button;
+// empty when the button shows whole.
+std::string cutOf(QAbstractButton *button, QWidget *root) {
+    // A tool button without a picture shows its caption whatever its style.
+    const auto *tool = qobject_cast<QToolButton *>(button);
+    const bool pictureOnly =
+        tool && tool->toolButtonStyle() == Qt::ToolButtonIconOnly && !button->icon().isNull();
+    int caption = 0;
+    for (const QString &line : button->text().split('\n'))
+        caption = std::max(caption, button->fontMetrics().horizontalAdvance(line));
+    if (!pictureOnly && button->width() < caption)
+        return "caption wider than the button";
+    const int lines = int(button->text().count('\n')) + 1;
+    if (!pictureOnly && button->height() < lines * button->fontMetrics().height())
+        return "caption taller than the button";
+    for (QWidget *w = button; w != root && w->parentWidget(); w = w->parentWidget()) {
+        const QRect inParent(button->mapTo(w->parentWidget(), QPoint(0, 0)), button->size());
+        if (!w->parentWidget()->rect().contains(inParent))
+            return "runs off " + w->parentWidget()->objectName().toStdString();
+    }
+    return "";
+}
+
+// At the smallest window every button of the pages and of the player shows whole: its caption
+// where it fits, else its picture.
+TEST_F(CommandsTest, NoButtonIsCutAtTheSmallestWindow) {
+    start();
+    form->FrameStart->HideFrame();
+    form->resize(form->minimumSize());
+    auto *sheets = form->PageControl->findChild<QTabWidget *>("PageControlAdd");
+    ASSERT_NE(sheets, nullptr);
+    const auto settle = [&] {
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !form->TimerResize->isActive(); }, 5000));
+    };
+    const auto expectWhole = [&](QWidget *root, const std::string &where) {
+        for (QAbstractButton *button : root->findChildren<QAbstractButton *>()) {
+            if (!button->isVisible())
+                continue;
+            const std::string name = button->text().isEmpty() ? button->toolTip().toStdString()
+                                                              : button->text().toStdString();
+            EXPECT_EQ(cutOf(button, root), "") << where << ": " << name;
+        }
+    };
+    settle();
+    SCOPED_TRACE(std::to_string(form->width()) + "x" + std::to_string(form->height()));
+    for (int sheet = 0; sheet < sheets->count(); ++sheet) {
+        form->PageControl->setCurrentIndex(0);
+        sheets->setCurrentIndex(sheet);
+        settle();
+        expectWhole(form->PageControl, "add sheet " + std::to_string(sheet));
+    }
+    for (int page = 1; page < form->PageControl->count(); ++page) {
+        form->PageControl->setCurrentIndex(page);
+        settle();
+        expectWhole(form->PageControl, "page " + std::to_string(page));
+    }
+    expectWhole(form->PanelRight, "player");
 }
 
 TEST(QtTranslations, StandardDialogsSpeakRussian) {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -69,9 +70,18 @@ void expectLookPicture(QWidget &window, QLabel &bar, bool dark) {
 
 TEST_F(DarkLookPageBarsTest, AddPageBarFollowsTheShownSheetInEachLook) {
     auto *sheets = form->PageControl->findChild<QTabWidget *>("PageControlAdd");
+    auto *headers = form->PageControl->findChild<QWidget *>("PanelSubPageControl");
     ASSERT_NE(sheets, nullptr);
-    auto *bar = sheets->findChild<QLabel *>("ImageSelectPage");
+    ASSERT_NE(headers, nullptr);
+    auto *bar = headers->findChild<QLabel *>("ImageSelectPage");
     ASSERT_NE(bar, nullptr);
+    QList<QLabel *> labels;
+    for (QLabel *label : headers->findChildren<QLabel *>())
+        if (label != bar && label->objectName().isEmpty())
+            labels.push_back(label);
+    ASSERT_EQ(labels.size(), 4);
+    std::sort(labels.begin(), labels.end(),
+              [](const QLabel *a, const QLabel *b) { return a->x() < b->x(); });
     form->PageControl->setCurrentIndex(0);
     for (bool dark : {true, false}) {
         SCOPED_TRACE(dark ? "dark" : "light");
@@ -79,12 +89,19 @@ TEST_F(DarkLookPageBarsTest, AddPageBarFollowsTheShownSheetInEachLook) {
         for (int sheet : {0, 2, 1}) {
             sheets->setCurrentIndex(sheet);
             QCoreApplication::processEvents();
-            const QTabBar *tabs = sheets->tabBar();
-            const QRect tab = tabs->tabRect(sheet).translated(tabs->pos());
-            EXPECT_EQ(bar->geometry().left(), tab.left()) << sheet;
-            EXPECT_EQ(bar->geometry().bottom(), tab.bottom()) << sheet;
-            EXPECT_EQ(bar->width(), tab.width()) << sheet;
-            expectLookPicture(*form, *bar, dark);
+            // Behind the shown sheet's label, from its left edge.
+            EXPECT_EQ(bar->geometry().left(), labels[sheet]->x() - 1) << sheet;
+            EXPECT_GE(bar->geometry().right(), labels[sheet]->geometry().right()) << sheet;
+            ASSERT_TRUE(bar->isVisible());
+            EXPECT_EQ(bar->pixmap().toImage().convertToFormat(QImage::Format_RGB32),
+                      SkinDataPicture(dark ? "ImageSelectPage2" : "ImageSelectPage1"));
+            // Left of the caption, where the picture is seen.
+            const QColor seen = form->grab().toImage().pixelColor(
+                bar->mapTo(form.get(), QPoint(3, bar->height() / 2)));
+            if (dark)
+                EXPECT_GT(seen.red(), seen.blue() + 80) << seen.name().toStdString();
+            else
+                EXPECT_GT(seen.blue(), seen.red() + 80) << seen.name().toStdString();
         }
     }
 }

@@ -25,24 +25,26 @@
 #include <fstream>
 #include <memory>
 
+#include "core/ZelUtils.h"
 #include "editor/EditorRules.h"
 #include "editor/FrameStart.h"
 #include "editor/projectcommands/ProjectDialogs.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
+#include "engine/texturecache/TextureContainerGroup.h"
 #include "layers/LayerBackground.h"
+#include "layers/LayerImage.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "project/LayerRoutines.h"
 #include "project/ProjectDocument.h"
-#include "core/ZelUtils.h"
+#include "tests/platform/settings/TempSettingsFile.h"
+#include "tests/support/FakeProjectHost.h"
+#include "tests/support/ScriptedUserDialogs.h"
+#include "tests/support/WidgetTestApp.h"
+#include "timeline/TimeLine.h"
 #include "widgets/CommonDialogs.h"
 #include "widgets/PanelEngine3D.h"
 #include "widgets/ZelMessageDialog.h"
-#include "tests/platform/settings/TempSettingsFile.h"
-#include "tests/support/WidgetTestApp.h"
-#include "timeline/TimeLine.h"
-#include "tests/support/FakeProjectHost.h"
-#include "tests/support/ScriptedUserDialogs.h"
 
 namespace {
 
@@ -592,20 +594,23 @@ void saveWindowPicture(TMainForm &form, const QString &name) {
 TEST_F(MainFormTest, GalleryOfTheWindow) {
     auto form = started();
     saveWindowPicture(*form, "start-page");
-    {
-        SlideContainer->beginLock();
-        auto background = std::make_unique<TLayerBackground>();
-        background->setColor({0.2f, 0.4f, 0.8f});
-        background->createGeometry(true);
-        SlideContainer->GetItems(0)->Add(std::move(background));
-        SlideContainer->endLock();
-    }
-    form->TimeLine->AddEmptyFrame();
-    form->TimeLine->AddEmptyFrame();
-    form->ActionsStoryBoard->FirstSlideEmpty = false;
-    form->ActionsOpenGL->mUpdateSlides.store(1);
+    // Two photos added as the user adds them, so that their cells show them; the layer kinds
+    // draw their pictures as in the program.
+    RegisterEngineLayerKinds();
     form->FrameStart->HideFrame();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return TextureContainerGroups[0].GetMaxTextureSize() > 0; }, 10000));
+    std::vector<std::string> photos;
+    for (const QColor colour : {QColor(51, 102, 204), QColor(230, 140, 40)}) {
+        photos.push_back(
+            settings.Folder.filePath(QString("photo%1.png").arg(photos.size())).toStdString());
+        QImage photo(64, 48, QImage::Format_RGB32);
+        photo.fill(colour);
+        ASSERT_TRUE(photo.save(QString::fromStdString(photos.back())));
+    }
+    form->ActionsStoryBoard->AddImages(photos);
+    ASSERT_EQ(form->TimeLine->FrameList().Count(), 2);
+    QTest::qWait(300); // the cells' pictures come from the load thread
     form->ActionsOpenGL->FormOnResize();
     ASSERT_TRUE(form->ActionsOpenGL->RenderThread->renderOneFrameAndWait());
 

@@ -16,11 +16,13 @@
 #include <memory>
 
 #include "editor/ActionsProject.h"
+#include "editor/EditorRules.h"
 #include "editor/EditorStartup.h"
 #include "editor/FrameStart.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/WidgetTestApp.h"
 #include "widgets/PanelEngine3D.h"
+#include "widgets/PositionControls.h"
 #include "widgets/skins/SkinLooks.h"
 
 namespace {
@@ -63,10 +65,15 @@ QString barFaults(TMainForm &form) {
             button->width() < button->fontMetrics().horizontalAdvance(button->text()))
             faults += "cut caption " + button->text() + "; ";
     }
+    if (form.TrackBar->width() < MinPositionBarWidth)
+        faults += "position bar squeezed to " + QString::number(form.TrackBar->width()) + "; ";
+    for (QLabel *time : {form.LabelTime1, form.LabelTime2})
+        if (time->width() < time->fontMetrics().horizontalAdvance(time->text()))
+            faults += "cut time " + time->text() + "; ";
     for (QWidget *w : bar->findChildren<QWidget *>()) {
-        if (w->isVisible() && !bar->rect().contains(w->geometry()))
-            faults +=
-                "cut " + w->objectName() + w->toolTip() + " " + rectText(w->geometry()) + "; ";
+        const QRect inBar(w->mapTo(bar, QPoint(0, 0)), w->size());
+        if (w->isVisible() && !bar->rect().contains(inBar))
+            faults += "cut " + w->objectName() + w->toolTip() + " " + rectText(inBar) + "; ";
     }
     return faults;
 }
