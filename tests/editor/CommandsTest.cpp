@@ -29,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -499,22 +500,43 @@ TEST_F(CommandsTest, GalleryOfTheCommands) {
 } // namespace
 namespace {
 
+// The window as the display server shows it. The tests share one display, so another test's
+// window may stand over this one for a moment: the window is raised and taken again, a few times at
+// most, until the picture shows what the check looks for.
+QImage grabShown(QWidget &window, const std::function<bool(const QImage &)> &shows) {
+    QImage shot;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        window.raise();
+        QTest::qWait(attempt == 0 ? 300 : 200);
+        shot = QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
+        if (shows(shot))
+            break;
+    }
+    return shot;
+}
+
 // The player's bars as the display server shows them: each button paints its light face, and the
 // position bar its groove. The picture preview covers the player's area, never a corner of it.
 TEST_F(CommandsTest, PlayerBarsPaintTheirControlsInTheLightLook) {
     start();
     form->FrameStart->HideFrame();
-    QTest::qWait(300);
-    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(form->winId()).toImage();
     const QToolButton *buttons[] = {form->ButtonPhotoPlacement, form->ButtonProportions,
                                     form->ButtonProjectSettings, form->ButtonStop};
+    const QPoint groove = form->TrackBar->mapTo(
+        form.get(), QPoint(form->TrackBar->width() / 2, form->TrackBar->height() / 2));
+    const QImage shot = grabShown(*form, [&](const QImage &seen) {
+        for (const QToolButton *button : buttons)
+            if (qGray(seen.pixel(button->mapTo(form.get(), QPoint(3, button->height() / 2)))) <=
+                128)
+                return false;
+        return seen.pixel(groove) !=
+               seen.pixel(groove + QPoint(0, form->TrackBar->height() / 2 - 1));
+    });
     for (const QToolButton *button : buttons) {
         SCOPED_TRACE(button->text().toStdString());
         const QPoint at = button->mapTo(form.get(), QPoint(3, button->height() / 2));
         EXPECT_GT(qGray(shot.pixel(at)), 128) << "a light face, not a black box";
     }
-    const QPoint groove = form->TrackBar->mapTo(
-        form.get(), QPoint(form->TrackBar->width() / 2, form->TrackBar->height() / 2));
     EXPECT_NE(shot.pixel(groove), shot.pixel(groove + QPoint(0, form->TrackBar->height() / 2 - 1)))
         << "the groove is drawn across the bar";
     if (form->Image32Preview->isVisible()) {
@@ -893,16 +915,20 @@ TEST_F(CommandsTest, APhotoPickedInTheBrowserCoversThePlayerToItsEdges) {
     const QRect cell = view->ThumbnailRect(photo).translated(0, -view->ViewTop());
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->Image32Preview->isVisible(); }, 10000));
-    QTest::qWait(300);
-    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(form->winId()).toImage();
-    QDir().mkpath("gallery");
-    shot.save("gallery/commands-gallery-browser-preview.png");
     // The margins beside the letterboxed photo are the preview's own background.
     const QColor background = form->Image32Preview->palette().color(QPalette::Window);
     const QRect preview(form->Image32Preview->mapTo(form.get(), QPoint(0, 0)),
                         form->Image32Preview->size());
-    for (const QPoint at : {preview.topLeft() + QPoint(3, 3), preview.topRight() + QPoint(-3, 3),
-                            preview.bottomLeft() + QPoint(3, -3)}) {
+    const QPoint corners[] = {preview.topLeft() + QPoint(3, 3), preview.topRight() + QPoint(-3, 3),
+                              preview.bottomLeft() + QPoint(3, -3)};
+    const QImage shot = grabShown(*form, [&](const QImage &seen) {
+        return std::all_of(std::begin(corners), std::end(corners), [&](QPoint at) {
+            return seen.pixelColor(at).rgb() == background.rgb();
+        });
+    });
+    QDir().mkpath("gallery");
+    shot.save("gallery/commands-gallery-browser-preview.png");
+    for (const QPoint at : corners) {
         SCOPED_TRACE(at.x());
         SCOPED_TRACE(at.y());
         EXPECT_EQ(shot.pixelColor(at).rgb(), background.rgb());
