@@ -173,6 +173,8 @@ public:
     bool IsEditTemplateMode = false, IsTransitionTemplate = false;
     std::string TemplateName, TemplateAppVer, TemplateAppDate;
     int TickCounter = 0;
+    // The key-frame boxes were loaded from a key frame the preview has not placed yet.
+    bool mPlacementPending = false;
     // The cursor the preview shows (the preview's own widget cursor follows it).
     Qt::CursorShape PreviewCursor = Qt::ArrowCursor;
 
@@ -297,6 +299,8 @@ private:
     void stopLayerThumbnails();
     void refreshLayerThumbnails();
     TLayer *selectedLayer() const;
+    // The selected layer's key frame waits for the preview to turn its placement into values.
+    bool placementPending() const;
 
     bool mShown = false;
     std::vector<QPointer<QTimer>> mEditTimers;

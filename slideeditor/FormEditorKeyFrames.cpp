@@ -650,7 +650,15 @@ void TFormEditor::KeyFrameToComponents() {
         CheckBoxCameraWithBg->setChecked(slide && slide->mLayerCameraWithBackground);
         loadKeyFramePanels(*layer, *frame);
     }
+    mPlacementPending = placementPending();
     UpdatingKeyFrame = false;
+}
+
+bool TFormEditor::placementPending() const {
+    auto lock = LockShow(SlideContainer.get());
+    TLayer *layer = selectedLayer();
+    const TKeyFrame *frame = layer ? layer->mKeyFrames.GetCurrent() : nullptr;
+    return frame && (frame->IsFoundNewPosition || frame->IsFoundNewScale);
 }
 
 void TFormEditor::applyMaskState(const TLayer &Layer) {
