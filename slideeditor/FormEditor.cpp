@@ -1,5 +1,8 @@
 #include "slideeditor/FormEditor.h"
 
+#include "core/AppLog.h"
+#include "core/ProjectFile.h"
+#include "core/ZelUtils.h"
 #include "engine/RenderThread.h"
 #include "engine/base/MyTimer.h"
 #include "engine/base/Numbers.h"
@@ -7,14 +10,9 @@
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
 #include "engine/texturecache/TextureContainerGroup.h"
-#include "layers/ShowAccess.h"
 #include "layers/PictureRoutines.h"
-#include "core/ProjectFile.h"
+#include "layers/ShowAccess.h"
 #include "project/SlideXML.h"
-#include "core/AppLog.h"
-#include "core/ZelUtils.h"
-#include "widgets/PanelEngine3D.h"
-#include "widgets/PositionControls.h"
 #include "slideeditor/EditorPictures.h"
 #include "slideeditor/KeyFrameBrowser.h"
 #include "slideeditor/KeyFrameRules.h"
@@ -23,6 +21,8 @@
 #include "slideeditor/SlideEditorRules.h"
 #include "slideeditor/VideoLessons.h"
 #include "slideeditor/textpages/AudioPage.h"
+#include "widgets/PanelEngine3D.h"
+#include "widgets/PositionControls.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -11,10 +11,10 @@
 #include "layers/ShowAccess.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "project/SlideShowSettings.h"
-#include "widgets/PositionControls.h"
 #include "slideeditor/KeyFrameBrowser.h"
 #include "slideeditor/KeyFrameRules.h"
 #include "slideeditor/SlideEditorHost.h"
+#include "widgets/PositionControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>

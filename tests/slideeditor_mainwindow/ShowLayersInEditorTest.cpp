@@ -9,6 +9,7 @@
 #include "slideeditor/PreviewLayersThread.h"
 #include "timeline/TimeLine.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -53,8 +54,8 @@ bool near(const QColor &a, const QColor &b) {
 
 TEST_F(ShowLayersInEditorTest, AShowPhotoOpensWhereTheShowPlacedItEachTime) {
     // Pictures load once the player has its OpenGL context.
-    ASSERT_TRUE(QTest::qWaitFor([] { return TextureContainerGroups[0].GetMaxTextureSize() > 0; },
-                                10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([] { return TextureContainerGroups[0].GetMaxTextureSize() > 0; }, 10000));
     const QColor colour(128, 64, 127);
     form->ActionsStoryBoard->AddImages({picture("photo.png", 128, 64, 48)});
     ASSERT_EQ(SlideContainer->Count(), 2);
@@ -92,7 +93,12 @@ TEST_F(ShowLayersInEditorTest, AShowPhotoOpensWhereTheShowPlacedItEachTime) {
         EXPECT_EQ(text, shown.front()) << "every opening shows the same scale";
 }
 
-TEST_F(ShowLayersInEditorTest, AClipRowShowsAFrameOfTheClip) {
+// The clip's first frames are red, then green: either is a frame of the clip.
+bool clipColour(const QColor &c) {
+    return near(c, QColor(220, 30, 30)) || near(c, QColor(30, 200, 40));
+}
+
+TEST_F(ShowLayersInEditorTest, AClipShowsAFrameInItsRowAndOnItsPage) {
     const std::string clip = path("clip.mp4");
     test_clips::makeClip(clip, {.width = 64, .height = 48, .frames = 10, .fps = 10});
     fileAnswers = {clip};
@@ -101,22 +107,27 @@ TEST_F(ShowLayersInEditorTest, AClipRowShowsAFrameOfTheClip) {
         auto *video = dynamic_cast<TZelLayerVideo *>(selected());
         ASSERT_NE(video, nullptr);
         ASSERT_TRUE(settled(editor));
+        auto *page = editor.findChild<QLabel *>("Image32Video");
+        ASSERT_NE(page, nullptr);
+        ASSERT_TRUE(page->isVisible());
+        const QImage shown = page->pixmap().toImage();
+        ASSERT_FALSE(shown.isNull()) << "the video page shows the clip";
+        EXPECT_TRUE(clipColour(shown.pixelColor(shown.width() / 2, shown.height() / 2)));
+        EXPECT_GE(shown.width(), page->width() / 2) << "fitted into the picture box";
         editor.ButtonListLayersView->click();
         ASSERT_NE(editor.PreviewLayersThread, nullptr);
         QListWidgetItem *row = nullptr;
         for (int i = 0; i < editor.ListBoxLayers->count(); ++i)
-            if (editor.ListBoxLayers->item(i)->data(Qt::UserRole).value<quintptr>() == quintptr(video))
+            if (editor.ListBoxLayers->item(i)->data(Qt::UserRole).value<quintptr>() ==
+                quintptr(video))
                 row = editor.ListBoxLayers->item(i);
         ASSERT_NE(row, nullptr);
         const auto centre = [&] { return row->icon().pixmap(48, 48).toImage().pixelColor(24, 24); };
-        // The clip's first frames are red, then green: either is a frame of the clip.
-        const auto clipColour = [&] {
-            const QColor c = centre();
-            return near(c, QColor(220, 30, 30)) || near(c, QColor(30, 200, 40));
-        };
-        EXPECT_TRUE(QTest::qWaitFor(clipColour, 10000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return clipColour(centre()); }, 10000))
             << "thumbnail centre " << centre().name().toStdString();
-        saveEditorPicture(editor, "clip-thumbnail");
+        saveEditorPicture(editor, "clip-page");
+        editor.PageControl->setCurrentWidget(editor.PageSlide);
+        saveEditorPicture(editor, "clip-row");
     });
 }
 
@@ -138,8 +149,8 @@ TEST_F(ShowLayersInEditorTest, AnAddedPhotoShowsItsPlacedScaleAndAnEditKeepsIt) 
                 auto lock = LockShow(SlideContainer.get());
                 return !frame.IsFoundNewPosition &&
                        editor.KeyFrameBoxes.at("EditScaleX")->text().toStdString() ==
-                           std::to_string(std::lround(frame.KeyFrameValue[KeyFrameValueScaleX] *
-                                                      100)) +
+                           std::to_string(
+                               std::lround(frame.KeyFrameValue[KeyFrameValueScaleX] * 100)) +
                                "%";
             };
             EXPECT_TRUE(QTest::qWaitFor(scaleShown, 3000))
