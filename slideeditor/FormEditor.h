@@ -188,6 +188,8 @@ public:
     TPanelEngine3D *PanelPlayer = nullptr;
     QWidget *PanelPlayerTop = nullptr, *PanelPlayerBottom = nullptr, *PanelHintCamera = nullptr,
             *PanelVideo = nullptr, *PanelKeyFramesCamera = nullptr, *PanelKeyFramesLayer = nullptr;
+    // The texts of the two hint panels, beside their buttons.
+    QLabel *LabelHintCamera = nullptr, *LabelVideo = nullptr;
     QToolButton *ButtonPlay = nullptr, *ButtonStop = nullptr;
     TPosbar *TrackBar = nullptr;
     TKeyFrameBrowser *KeyFrameBrowser = nullptr;
