@@ -147,6 +147,23 @@ TEST_F(EditorPagesGalleryTest, TheKeyFramePageShowsWholeCaptionsAndRoomyInputs) 
     });
 }
 
+TEST_F(EditorPagesGalleryTest, TheSoundsPageShowsWholeCaptionsAndPicturedMuteButtons) {
+    editWith([&](TFormEditor &editor) {
+        editor.PageControl->setCurrentWidget(editor.PageAudio);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor.PageAudio->isVisible(); }));
+        QTest::qWait(100); // the layouts settle
+        saveEditorPicture(editor, "page-sounds");
+        for (const std::string &caption : cutCaptions(*editor.PageAudio))
+            ADD_FAILURE() << "cut: " << caption;
+        for (int i = 1; i <= 3; ++i) {
+            auto *mute =
+                editor.PageAudio->findChild<QAbstractButton *>(QString("ButtonAudioMute%1").arg(i));
+            ASSERT_NE(mute, nullptr);
+            EXPECT_FALSE(mute->icon().isNull()) << "a picture, not a sign the fonts lack";
+        }
+    });
+}
+
 // The two hints over the preview keep their whole text beside their buttons in the smallest
 // window: the text wraps rather than running under the lesson button.
 TEST_F(EditorPagesGalleryTest, TheHintsStayWholeBesideTheirButtonsInTheSmallestWindow) {
