@@ -724,10 +724,10 @@ void TFormEditor::TimerOpenGLTimer() {
             mSelectedUpdate = 0;
             showSelectedLayer(selected);
         }
-        // A new layer is placed by the preview's next frame: the boxes follow once it is placed,
+        // A new layer is placed by the preview's next frame: its boxes follow once it is placed,
         // or they show the default scale and the next store would put it back.
         if (mPlacementPending && !placementPending())
-            KeyFrameToComponents();
+            PlacementToBoxes();
         const double t = MyTimers[kSlideEditorContext].Get() - slide->mBeginTime;
         const bool hours = slide->mTimeLength > 3600;
         LabelTime1->setText(

@@ -303,6 +303,8 @@ private:
     TLayer *selectedLayer() const;
     // The selected layer's key frame waits for the preview to turn its placement into values.
     bool placementPending() const;
+    // Loads the position and scale boxes from the placed key frame.
+    void PlacementToBoxes();
 
     bool mShown = false;
     std::vector<QPointer<QTimer>> mEditTimers;

@@ -654,6 +654,27 @@ void TFormEditor::KeyFrameToComponents() {
     UpdatingKeyFrame = false;
 }
 
+void TFormEditor::PlacementToBoxes() {
+    if (UpdatingKeyFrame)
+        return; // the next tick tries again
+    mPlacementPending = false;
+    TLayer *layer = selectedLayer();
+    const TKeyFrame *frame = layer ? layer->mKeyFrames.GetCurrent() : nullptr;
+    if (!frame)
+        return;
+    // Only the boxes the placement sets: an edit of another box waiting to be stored stays.
+    UpdatingKeyFrame = true;
+    const auto &v = frame->KeyFrameValue;
+    setText(EditPosLayerX, BoxText(PositionXToBox(v[KeyFrameValueTranslateX]), ""));
+    setText(EditPosLayerY, BoxText(PositionYToBox(v[KeyFrameValueTranslateY]), ""));
+    for (const TValueBox &value : ValueBoxes())
+        if (std::string_view(value.Name) == "EditScaleX" ||
+            std::string_view(value.Name) == "EditScaleY")
+            setText(KeyFrameBoxes[value.Name],
+                    BoxText(value.Load(*frame, *layer), value.Range.Unit));
+    UpdatingKeyFrame = false;
+}
+
 bool TFormEditor::placementPending() const {
     auto lock = LockShow(SlideContainer.get());
     TLayer *layer = selectedLayer();

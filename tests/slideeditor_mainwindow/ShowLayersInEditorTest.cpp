@@ -132,7 +132,7 @@ TEST_F(ShowLayersInEditorTest, AClipShowsAFrameInItsRowAndOnItsPage) {
 }
 
 // The photo command places the photo through the preview's next frame; the boxes show that scale
-// and an edit of another box keeps it, in every opening of the editor.
+// and an edit made meanwhile is neither lost nor puts the default scale back, in every opening.
 TEST_F(ShowLayersInEditorTest, AnAddedPhotoShowsItsPlacedScaleAndAnEditKeepsIt) {
     const QColor colour(100, 50, 155); // as the fixture paints grey 100
     const std::string file = picture("photo.png", 100);
@@ -143,28 +143,27 @@ TEST_F(ShowLayersInEditorTest, AnAddedPhotoShowsItsPlacedScaleAndAnEditKeepsIt) 
             editor.AddPhotos({file});
             TLayer *photo = selected();
             ASSERT_NE(photo, nullptr);
-            ASSERT_TRUE(settled(editor));
+            editor.PageControl->setCurrentWidget(editor.PageAnimation);
+            editor.KeyFrameBoxes.at("EditAlpha")->setText("50%"); // at once, as a quick user
             TKeyFrame &frame = *photo->mKeyFrames.GetItems(0);
-            const auto scaleShown = [&] {
+            const auto value = [&](TKeyFrameValues id) {
                 auto lock = LockShow(SlideContainer.get());
-                return !frame.IsFoundNewPosition &&
+                return frame.IsFoundNewPosition ? -1.0 : frame.KeyFrameValue[id];
+            };
+            const auto scaleShown = [&] {
+                return value(KeyFrameValueScaleX) > 0 &&
                        editor.KeyFrameBoxes.at("EditScaleX")->text().toStdString() ==
-                           std::to_string(
-                               std::lround(frame.KeyFrameValue[KeyFrameValueScaleX] * 100)) +
-                               "%";
+                           std::to_string(std::lround(value(KeyFrameValueScaleX) * 100)) + "%";
             };
             EXPECT_TRUE(QTest::qWaitFor(scaleShown, 3000))
                 << "box " << editor.KeyFrameBoxes.at("EditScaleX")->text().toStdString()
-                << ", layer " << frame.KeyFrameValue[KeyFrameValueScaleX];
-            const double placed = frame.KeyFrameValue[KeyFrameValueScaleX];
-            scales.push_back(placed);
-            editor.PageControl->setCurrentWidget(editor.PageAnimation);
-            editor.KeyFrameBoxes.at("EditAlpha")->setText("50%");
+                << ", layer " << value(KeyFrameValueScaleX);
             ASSERT_TRUE(QTest::qWaitFor(
-                [&] { return std::abs(frame.KeyFrameValue[KeyFrameValueAlpha] - 0.5) < 1e-6; },
-                2000));
-            // The box holds whole percents.
-            EXPECT_NEAR(frame.KeyFrameValue[KeyFrameValueScaleX], placed, 0.005);
+                [&] { return std::abs(value(KeyFrameValueAlpha) - 0.5) < 1e-6; }, 2000))
+                << "the edit is stored";
+            EXPECT_EQ(editor.KeyFrameBoxes.at("EditAlpha")->text().toStdString(), "50%");
+            EXPECT_TRUE(scaleShown()) << "the store kept the placed scale";
+            scales.push_back(value(KeyFrameValueScaleX));
             // Fitted at 0.4 of the view, half opaque: the photo shows beside the selection's
             // centre, above it only the background.
             QTest::qWait(300);
@@ -174,8 +173,10 @@ TEST_F(ShowLayersInEditorTest, AnAddedPhotoShowsItsPlacedScaleAndAnEditKeepsIt) 
             EXPECT_FALSE(near(edge, colour)) << edge.name().toStdString();
         });
     }
+    ASSERT_FALSE(scales.empty());
+    EXPECT_GT(scales.front(), 1.5) << "fitted to the view, not the default 100%";
     for (double scale : scales)
-        EXPECT_DOUBLE_EQ(scale, scales.front()) << "every opening places the photo alike";
+        EXPECT_NEAR(scale, scales.front(), 0.005) << "every opening places the photo alike";
 }
 
 } // namespace
