@@ -1,5 +1,8 @@
 #include "slideeditor/FormEditor.h"
 
+#include "core/AppLog.h"
+#include "core/ProjectFile.h"
+#include "core/ZelUtils.h"
 #include "engine/RenderThread.h"
 #include "engine/base/MyTimer.h"
 #include "engine/base/Numbers.h"
@@ -7,14 +10,9 @@
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
 #include "engine/texturecache/TextureContainerGroup.h"
-#include "layers/ShowAccess.h"
 #include "layers/PictureRoutines.h"
-#include "core/ProjectFile.h"
+#include "layers/ShowAccess.h"
 #include "project/SlideXML.h"
-#include "core/AppLog.h"
-#include "core/ZelUtils.h"
-#include "widgets/PanelEngine3D.h"
-#include "widgets/PositionControls.h"
 #include "slideeditor/EditorPictures.h"
 #include "slideeditor/KeyFrameBrowser.h"
 #include "slideeditor/KeyFrameRules.h"
@@ -23,6 +21,8 @@
 #include "slideeditor/SlideEditorRules.h"
 #include "slideeditor/VideoLessons.h"
 #include "slideeditor/textpages/AudioPage.h"
+#include "widgets/PanelEngine3D.h"
+#include "widgets/PositionControls.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -239,44 +239,51 @@ QWidget *TFormEditor::buildPlayer() {
     top->addStretch(1);
     layout->addWidget(PanelPlayerTop);
 
-    PanelHintCamera = new QLabel(
-        QString::fromUtf8("Управление камерой служит для анимации всего слайда со слоями."));
-    PanelHintCamera->setObjectName("PanelHintCamera");
-    PanelHintCamera->hide();
-    layout->addWidget(PanelHintCamera);
-    PanelVideo = new QLabel(
-        QString::fromUtf8("Посмотрите обучающее видео по созданию анимации для своих фото..."));
-    PanelVideo->setObjectName("PanelVideo");
-    layout->addWidget(PanelVideo);
-    // Each hint has its close box; a closed hint stays closed in later editors.
-    auto closeBox = [this](QWidget *hint, const char *name, std::function<void()> closed) {
+    // A hint's text wraps beside its buttons instead of running under them in a narrow window.
+    auto hintPanel = [&layout](const char *name, QLabel *&text, const char *label,
+                               const char *caption) {
+        auto *hint = new QWidget;
+        hint->setObjectName(name);
         auto *row = new QHBoxLayout(hint);
         row->setContentsMargins(0, 0, 0, 0);
-        row->addStretch(1);
+        text = new QLabel(QString::fromUtf8(caption));
+        text->setObjectName(label);
+        text->setWordWrap(true);
+        row->addWidget(text, 1);
+        layout->addWidget(hint);
+        return hint;
+    };
+    PanelHintCamera = hintPanel("PanelHintCamera", LabelHintCamera, "LabelHintCamera",
+                                "Управление камерой служит для анимации всего слайда со слоями.");
+    PanelHintCamera->hide();
+    PanelVideo = hintPanel("PanelVideo", LabelVideo, "LabelVideo",
+                           "Посмотрите обучающее видео по созданию анимации для своих фото...");
+    // Each hint leads to its video lesson and has its close box; a closed hint stays closed in
+    // later editors.
+    auto buttons = [this](QWidget *hint, const char *lesson, void (TFormEditor::*open)(),
+                          const char *close, std::function<void()> closed) {
+        auto *row = static_cast<QHBoxLayout *>(hint->layout());
+        auto *watch = new QPushButton(QString::fromUtf8("Посмотреть видеоурок"));
+        watch->setObjectName(lesson);
+        row->addWidget(watch, 0, Qt::AlignVCenter);
+        connect(watch, &QPushButton::clicked, this, open);
         auto *button = new QToolButton;
-        button->setObjectName(name);
+        button->setObjectName(close);
         button->setText(QString::fromUtf8("✕"));
         button->setToolTip(QString::fromUtf8("Закрыть"));
         button->setAutoRaise(true);
-        row->addWidget(button);
+        row->addWidget(button, 0, Qt::AlignVCenter);
         connect(button, &QToolButton::clicked, this, [hint, closed] {
             closed();
             hint->hide();
         });
     };
-    closeBox(PanelHintCamera, "ButtonHintCameraClose", [this] { mCameraHintTag = 1; });
-    closeBox(PanelVideo, "ButtonVideoClose", [this] { mVideoHintHidden = true; });
-    // Each hint also leads to its video lesson.
-    auto lessonButton = [this](QWidget *hint, const char *name, void (TFormEditor::*open)()) {
-        auto *button = new QPushButton(QString::fromUtf8("Посмотреть видеоурок"));
-        button->setObjectName(name);
-        auto *row = static_cast<QHBoxLayout *>(hint->layout());
-        row->insertWidget(row->count() - 1, button);
-        connect(button, &QPushButton::clicked, this, open);
-    };
-    lessonButton(PanelVideo, "ButtonVideo", &TFormEditor::ButtonVideoClick);
-    lessonButton(PanelHintCamera, "ButtonVideoCamera", &TFormEditor::ButtonVideoCameraClick);
+    buttons(PanelHintCamera, "ButtonVideoCamera", &TFormEditor::ButtonVideoCameraClick,
+            "ButtonHintCameraClose", [this] { mCameraHintTag = 1; });
+    buttons(PanelVideo, "ButtonVideo", &TFormEditor::ButtonVideoClick, "ButtonVideoClose",
+            [this] { mVideoHintHidden = true; });
     PanelVideo->installEventFilter(this);
+    LabelVideo->installEventFilter(this);
 
     PanelPlayer = new TPanelEngine3D;
     PanelPlayer->setObjectName("PanelPlayer");
@@ -479,10 +486,9 @@ void TFormEditor::SetTemplateMode(const std::string &Name, bool Transition) {
             AppLog().LogW(std::string("Template version not read: ") + error.what());
         }
     }
-    static_cast<QLabel *>(PanelVideo)
-        ->setText(QString::fromUtf8(
-            Transition ? "Посмотрите обучающее видео по созданию своих переходов для слайд-шоу..."
-                       : "Посмотрите обучающее видео по созданию анимации для своих фото..."));
+    LabelVideo->setText(QString::fromUtf8(
+        Transition ? "Посмотрите обучающее видео по созданию своих переходов для слайд-шоу..."
+                   : "Посмотрите обучающее видео по созданию анимации для своих фото..."));
 }
 
 void TFormEditor::SetOnlyPreviewMode(bool PreviewMode) {
@@ -718,6 +724,10 @@ void TFormEditor::TimerOpenGLTimer() {
             mSelectedUpdate = 0;
             showSelectedLayer(selected);
         }
+        // A new layer is placed by the preview's next frame: its boxes follow once it is placed,
+        // or they show the default scale and the next store would put it back.
+        if (mPlacementPending && !placementPending())
+            PlacementToBoxes();
         const double t = MyTimers[kSlideEditorContext].Get() - slide->mBeginTime;
         const bool hours = slide->mTimeLength > 3600;
         LabelTime1->setText(

@@ -173,6 +173,8 @@ public:
     bool IsEditTemplateMode = false, IsTransitionTemplate = false;
     std::string TemplateName, TemplateAppVer, TemplateAppDate;
     int TickCounter = 0;
+    // The key-frame boxes were loaded from a key frame the preview has not placed yet.
+    bool mPlacementPending = false;
     // The cursor the preview shows (the preview's own widget cursor follows it).
     Qt::CursorShape PreviewCursor = Qt::ArrowCursor;
 
@@ -186,6 +188,8 @@ public:
     TPanelEngine3D *PanelPlayer = nullptr;
     QWidget *PanelPlayerTop = nullptr, *PanelPlayerBottom = nullptr, *PanelHintCamera = nullptr,
             *PanelVideo = nullptr, *PanelKeyFramesCamera = nullptr, *PanelKeyFramesLayer = nullptr;
+    // The texts of the two hint panels, beside their buttons.
+    QLabel *LabelHintCamera = nullptr, *LabelVideo = nullptr;
     QToolButton *ButtonPlay = nullptr, *ButtonStop = nullptr;
     TPosbar *TrackBar = nullptr;
     TKeyFrameBrowser *KeyFrameBrowser = nullptr;
@@ -297,6 +301,10 @@ private:
     void stopLayerThumbnails();
     void refreshLayerThumbnails();
     TLayer *selectedLayer() const;
+    // The selected layer's key frame waits for the preview to turn its placement into values.
+    bool placementPending() const;
+    // Loads the position and scale boxes from the placed key frame.
+    void PlacementToBoxes();
 
     bool mShown = false;
     std::vector<QPointer<QTimer>> mEditTimers;

@@ -11,10 +11,10 @@
 #include "layers/ShowAccess.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "project/SlideShowSettings.h"
-#include "widgets/PositionControls.h"
 #include "slideeditor/KeyFrameBrowser.h"
 #include "slideeditor/KeyFrameRules.h"
 #include "slideeditor/SlideEditorHost.h"
+#include "widgets/PositionControls.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -650,7 +650,36 @@ void TFormEditor::KeyFrameToComponents() {
         CheckBoxCameraWithBg->setChecked(slide && slide->mLayerCameraWithBackground);
         loadKeyFramePanels(*layer, *frame);
     }
+    mPlacementPending = placementPending();
     UpdatingKeyFrame = false;
+}
+
+void TFormEditor::PlacementToBoxes() {
+    if (UpdatingKeyFrame)
+        return; // the next tick tries again
+    mPlacementPending = false;
+    TLayer *layer = selectedLayer();
+    const TKeyFrame *frame = layer ? layer->mKeyFrames.GetCurrent() : nullptr;
+    if (!frame)
+        return;
+    // Only the boxes the placement sets: an edit of another box waiting to be stored stays.
+    UpdatingKeyFrame = true;
+    const auto &v = frame->KeyFrameValue;
+    setText(EditPosLayerX, BoxText(PositionXToBox(v[KeyFrameValueTranslateX]), ""));
+    setText(EditPosLayerY, BoxText(PositionYToBox(v[KeyFrameValueTranslateY]), ""));
+    for (const TValueBox &value : ValueBoxes())
+        if (std::string_view(value.Name) == "EditScaleX" ||
+            std::string_view(value.Name) == "EditScaleY")
+            setText(KeyFrameBoxes[value.Name],
+                    BoxText(value.Load(*frame, *layer), value.Range.Unit));
+    UpdatingKeyFrame = false;
+}
+
+bool TFormEditor::placementPending() const {
+    auto lock = LockShow(SlideContainer.get());
+    TLayer *layer = selectedLayer();
+    const TKeyFrame *frame = layer ? layer->mKeyFrames.GetCurrent() : nullptr;
+    return frame && (frame->IsFoundNewPosition || frame->IsFoundNewScale);
 }
 
 void TFormEditor::applyMaskState(const TLayer &Layer) {

@@ -9,12 +9,12 @@
 #include "layers/ZelOpenGLLayers.h"
 #include "project/SlideShowSettings.h"
 #include "project/SlideXML.h"
-#include "widgets/PanelEngine3D.h"
-#include "widgets/PositionControls.h"
 #include "slideeditor/KeyFrameBrowser.h"
 #include "slideeditor/SlideEditorHost.h"
 #include "slideeditor/SlideEditorRules.h"
 #include "slideeditor/pages/LayerCommands.h"
+#include "widgets/PanelEngine3D.h"
+#include "widgets/PositionControls.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -75,7 +75,8 @@ bool TFormEditor::eventFilter(QObject *Watched, QEvent *Event) {
         ButtonAddKeyFrameClick(false);
         return false;
     }
-    if (Watched == PanelVideo && Event->type() == QEvent::MouseButtonDblClick) {
+    if ((Watched == PanelVideo || Watched == LabelVideo) &&
+        Event->type() == QEvent::MouseButtonDblClick) {
         ButtonVideoClick();
         return true;
     }

@@ -1,5 +1,6 @@
 #include "slideeditor/pages/LayerMaskControls.h"
 
+#include "platform/media/GrabVideoFrame.h"
 #include "slideeditor/FormEditor.h"
 #include "slideeditor/pages/LayerCommands.h"
 
@@ -12,6 +13,8 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 constexpr int kPictureSize = 64;
@@ -32,6 +35,23 @@ bool ShowPagePicture(QLabel *Label, const std::string &File) {
     Label->setPixmap(image.isNull() ? QPixmap() : QPixmap::fromImage(image));
     Label->setToolTip(image.isNull() ? QString() : QString::fromStdString(File));
     return !image.isNull();
+}
+
+bool ShowPageClipFrame(QLabel *Label, const std::string &File) {
+    const QString clip = QString::fromStdString(File);
+    if (Label->property("clip").toString() == clip && !Label->pixmap().isNull())
+        return true;
+    Label->setProperty("clip", clip);
+    QImage frame;
+    int64_t duration = 0;
+    const int box = std::max(Label->width(), Label->height());
+    if (File.empty() || !GrabVideoFrame(true, File, box, &frame, duration) || frame.isNull()) {
+        Label->setPixmap(QPixmap());
+        return false;
+    }
+    Label->setPixmap(QPixmap::fromImage(
+        frame.scaled(Label->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    return true;
 }
 
 TLayerMaskControls::TLayerMaskControls(TFormEditor &Editor, const QString &Suffix, QWidget *Parent)

@@ -43,3 +43,6 @@ private:
 // Shows the picture file in Label scaled into its size (a hint with the path); an empty or
 // unreadable file empties it. True when a picture is shown.
 bool ShowPagePicture(QLabel *Label, const std::string &File);
+// A frame of the clip File fitted into the label, decoded only when the clip changed; false and
+// an empty label when it cannot be read. User-interface thread.
+bool ShowPageClipFrame(QLabel *Label, const std::string &File);

@@ -138,6 +138,7 @@ void TPageVideo::VideoToComponents() {
     ComboBoxVideoGroup->setCurrentIndex(std::clamp(video->GroupID, 0, kPhotoGroupCount - 1));
     const QString clip = QString::fromStdString(TLayerCommands::PicturePath(*video));
     Image32Video->setToolTip(clip);
+    ShowPageClipFrame(Image32Video, clip.toStdString());
     LabelVideoFilename->setText(QFileInfo(clip).fileName());
     LabelVideoDuration->setText(QString::fromStdString(ClipDurationText(video->mMaxLength)));
     LabelVideoFilename->setFixedWidth(

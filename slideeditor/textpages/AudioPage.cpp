@@ -1,16 +1,16 @@
 #include "slideeditor/textpages/AudioPage.h"
 
+#include "editor/music/DlgAudioRecord.h"
+#include "editor/music/DlgCutMusic.h"
+#include "editor/music/DlgMusicCollection.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideAudio.h"
 #include "engine/show/SlideContainer.h"
 #include "platform/audio/AudioMixer.h"
-#include "sound/BassPlayer.h"
-#include "editor/music/DlgAudioRecord.h"
-#include "editor/music/DlgCutMusic.h"
-#include "editor/music/DlgMusicCollection.h"
 #include "slideeditor/FormEditor.h"
 #include "slideeditor/SlideEditorHost.h"
 #include "slideeditor/textpages/TextPageRules.h"
+#include "sound/BassPlayer.h"
 
 #include <QComboBox>
 #include <QFileDialog>
@@ -18,11 +18,13 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -52,6 +54,24 @@ QToolButton *toggle(const char *name, const char *text, QWidget *parent) {
     b->setText(QString::fromUtf8(text));
     b->setCheckable(true);
     return b;
+}
+
+// Three buttons do not fit side by side on the narrow page: the first alone, the other two
+// under it.
+QGridLayout *buttonRows(QPushButton *first, QPushButton *second, QPushButton *third) {
+    auto *rows = new QGridLayout;
+    rows->addWidget(first, 0, 0, 1, 2);
+    rows->addWidget(second, 1, 0);
+    rows->addWidget(third, 1, 1);
+    return rows;
+}
+
+// A loudspeaker, struck through while the button is down (muted); the fonts have no such sign.
+QIcon muteIcon(const QStyle &style) {
+    QIcon icon;
+    icon.addPixmap(style.standardPixmap(QStyle::SP_MediaVolume), QIcon::Normal, QIcon::Off);
+    icon.addPixmap(style.standardPixmap(QStyle::SP_MediaVolumeMuted), QIcon::Normal, QIcon::On);
+    return icon;
 }
 
 QComboBox *startCombo(QWidget *parent) {
@@ -153,13 +173,10 @@ void TAudioPage::build() {
           static_cast<QWidget *>(LabelAudioTime1), static_cast<QWidget *>(ButtonCutAudio1)})
         line1->addWidget(w);
     layout->addLayout(line1);
-    auto *buttons1 = new QHBoxLayout;
     ButtonRecAudio = button("ButtonRecAudio", "Запись с микрофона", Page);
     ButtonOpenAudio1 = button("ButtonOpenAudio1", "Выбрать звук", Page);
     ButtonAudioClear1 = button("ButtonAudioClear1", "Убрать звук", Page);
-    for (QPushButton *b : {ButtonRecAudio, ButtonOpenAudio1, ButtonAudioClear1})
-        buttons1->addWidget(b);
-    layout->addLayout(buttons1);
+    layout->addLayout(buttonRows(ButtonRecAudio, ButtonOpenAudio1, ButtonAudioClear1));
     PopupMenuAudioSlide = new QMenu(Page);
     PopupMenuAudioSlide->setObjectName("PopupMenuAudioSlide");
     QAction *collection = PopupMenuAudioSlide->addAction(QString::fromUtf8("Коллекция звуков"));
@@ -196,13 +213,10 @@ void TAudioPage::build() {
           static_cast<QWidget *>(LabelAudioTime2), static_cast<QWidget *>(ButtonCutAudio2)})
         line2->addWidget(w);
     layout->addLayout(line2);
-    auto *buttons2 = new QHBoxLayout;
     ButtonAudioCollection = button("ButtonAudioCollection", "Коллекция звуков", Page);
     ButtonOpenAudio2 = button("ButtonOpenAudio2", "Выбрать файл", Page);
     ButtonAudioClear2 = button("ButtonAudioClear2", "Убрать звук", Page);
-    for (QPushButton *b : {ButtonAudioCollection, ButtonOpenAudio2, ButtonAudioClear2})
-        buttons2->addWidget(b);
-    layout->addLayout(buttons2);
+    layout->addLayout(buttonRows(ButtonAudioCollection, ButtonOpenAudio2, ButtonAudioClear2));
 
     auto *volumes = new QGroupBox(QString::fromUtf8("Громкость:"), Page);
     auto *grid = new QGridLayout(volumes);
@@ -218,7 +232,8 @@ void TAudioPage::build() {
         slider->setTickPosition(QSlider::TicksBothSides);
         *bars[i] = slider;
         *mutes[i] =
-            toggle(QString("ButtonAudioMute%1").arg(i + 1).toLatin1().constData(), "🔇", volumes);
+            toggle(QString("ButtonAudioMute%1").arg(i + 1).toLatin1().constData(), "", volumes);
+        (*mutes[i])->setIcon(muteIcon(*volumes->style()));
         grid->addWidget(new QLabel(QString::fromUtf8(captions[i]), volumes), 0, i);
         grid->addWidget(slider, 1, i);
         grid->addWidget(*mutes[i], 2, i);

@@ -2,9 +2,10 @@
 
 #include "engine/RenderThread.h"
 #include "layers/ZelOpenGLLayers.h"
-#include "widgets/PanelEngine3D.h"
 #include "slideeditor/VideoLessons.h"
 #include "testkit/TestClips.h"
+#include "tests/support/EditorPicture.h"
+#include "widgets/PanelEngine3D.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -144,21 +145,6 @@ TEST_F(FormEditorTest, TemplateSaveNeedsANameAndAWrittenTemplate) {
     EXPECT_FALSE(host.lastRestore);
 }
 
-// The preview is a native window the render thread draws into: the gallery pictures lay the
-// read-back frame over the window's own picture.
-QImage editorPicture(TFormEditor &editor) {
-    QImage window = editor.grab().toImage();
-    TBitmap32 frame;
-    if (editor.RenderThread && editor.RenderThread->saveFrame(frame) && !frame.Empty()) {
-        const QImage preview(reinterpret_cast<const uchar *>(frame.Bits()), frame.Width(),
-                             frame.Height(), frame.Width() * 4, QImage::Format_RGB32);
-        QPainter painter(&window);
-        const QPoint at = editor.PanelPlayer->mapTo(&editor, QPoint(0, 0));
-        painter.drawImage(QRect(at, editor.PanelPlayer->size()), preview);
-    }
-    return window;
-}
-
 TEST_F(FormEditorTest, GalleryPictures) {
     open();
     editor->AddPhotos(host.pictures);
@@ -166,12 +152,12 @@ TEST_F(FormEditorTest, GalleryPictures) {
     ASSERT_TRUE(editor->RenderThread->renderOneFrameAndWait());
     QTest::qWait(100);
     const std::string folder = KALVARIS_BUILD_DIR;
-    EXPECT_TRUE(editorPicture(*editor).save(
+    EXPECT_TRUE(EditorPicture(*editor).save(
         QString::fromStdString(folder + "/slideeditor-gallery-layers.png")));
     editor->ButtonCameraMode->click();
     ASSERT_TRUE(editor->RenderThread->renderOneFrameAndWait());
     QTest::qWait(100);
-    EXPECT_TRUE(editorPicture(*editor).save(
+    EXPECT_TRUE(EditorPicture(*editor).save(
         QString::fromStdString(folder + "/slideeditor-gallery-camera.png")));
     editor->ButtonCancel->click();
 
@@ -183,7 +169,7 @@ TEST_F(FormEditorTest, GalleryPictures) {
     EXPECT_FALSE(editor->PageControl->isVisible());
     EXPECT_TRUE(editor->ButtonAddToShow->isVisible());
     EXPECT_TRUE(waitFor([&] { return editor->IsPlaying(); })) << "preview plays by itself";
-    EXPECT_TRUE(editorPicture(*editor).save(
+    EXPECT_TRUE(EditorPicture(*editor).save(
         QString::fromStdString(folder + "/slideeditor-gallery-preview.png")));
     editor->ButtonCancel->click();
     EXPECT_FALSE(host.lastRestore) << "a preview never restores";

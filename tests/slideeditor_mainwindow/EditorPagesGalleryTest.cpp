@@ -91,7 +91,8 @@ std::vector<std::string> squeezedInputs(QWidget &page) {
             squeezed.push_back(w->metaObject()->className() +
                                (" " + w->objectName().toStdString()) + " (cut at the right)");
         if (w->width() < kNarrowest)
-            squeezed.push_back(w->metaObject()->className() + (" " + w->objectName().toStdString()));
+            squeezed.push_back(w->metaObject()->className() +
+                               (" " + w->objectName().toStdString()));
     }
     return squeezed;
 }
@@ -143,6 +144,55 @@ TEST_F(EditorPagesGalleryTest, TheKeyFramePageShowsWholeCaptionsAndRoomyInputs) 
             ADD_FAILURE() << "cut: " << caption;
         for (const std::string &input : squeezedInputs(*editor.PageAnimation))
             ADD_FAILURE() << "squeezed: " << input;
+    });
+}
+
+TEST_F(EditorPagesGalleryTest, TheSoundsPageShowsWholeCaptionsAndPicturedMuteButtons) {
+    editWith([&](TFormEditor &editor) {
+        editor.PageControl->setCurrentWidget(editor.PageAudio);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return editor.PageAudio->isVisible(); }));
+        QTest::qWait(100); // the layouts settle
+        saveEditorPicture(editor, "page-sounds");
+        for (const std::string &caption : cutCaptions(*editor.PageAudio))
+            ADD_FAILURE() << "cut: " << caption;
+        for (int i = 1; i <= 3; ++i) {
+            auto *mute =
+                editor.PageAudio->findChild<QAbstractButton *>(QString("ButtonAudioMute%1").arg(i));
+            ASSERT_NE(mute, nullptr);
+            EXPECT_FALSE(mute->icon().isNull()) << "a picture, not a sign the fonts lack";
+        }
+    });
+}
+
+// The two hints over the preview keep their whole text beside their buttons in the smallest
+// window: the text wraps rather than running under the lesson button.
+TEST_F(EditorPagesGalleryTest, TheHintsStayWholeBesideTheirButtonsInTheSmallestWindow) {
+    editWith([&](TFormEditor &editor) {
+        editor.showNormal();
+        editor.resize(editor.minimumSize());
+        editor.AddShape(4);
+        editor.ButtonCameraModeClick();
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            return editor.PanelHintCamera->isVisible() && editor.PanelVideo->isVisible() &&
+                   editor.width() == editor.minimumWidth();
+        }));
+        QTest::qWait(100); // the layouts settle
+        const struct {
+            QLabel *Text;
+            const char *Button;
+        } hints[] = {{editor.LabelHintCamera, "ButtonVideoCamera"},
+                     {editor.LabelVideo, "ButtonVideo"}};
+        for (const auto &hint : hints) {
+            SCOPED_TRACE(hint.Button);
+            auto *button = editor.findChild<QWidget *>(hint.Button);
+            ASSERT_NE(button, nullptr);
+            const QRect text(hint.Text->mapTo(&editor, QPoint(0, 0)), hint.Text->size());
+            const QRect lesson(button->mapTo(&editor, QPoint(0, 0)), button->size());
+            EXPECT_FALSE(text.intersects(lesson)) << "the text runs under the button";
+            EXPECT_GE(hint.Text->height(), hint.Text->heightForWidth(hint.Text->width()))
+                << "every line of the text is shown";
+        }
+        saveEditorPicture(editor, "hints-smallest-window");
     });
 }
 
