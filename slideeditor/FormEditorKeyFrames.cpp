@@ -215,6 +215,11 @@ void setText(QLineEdit *edit, const std::string &text) {
         edit->setText(QString::fromStdString(text));
 }
 
+// The scale boxes, which the preview's placement of a new frame sets with the position.
+bool isScaleBox(const TValueBox &row) {
+    return std::string_view(row.Name) == "EditScaleX" || std::string_view(row.Name) == "EditScaleY";
+}
+
 } // namespace
 
 QWidget *TFormEditor::buildAnimationPage() {
@@ -668,8 +673,7 @@ void TFormEditor::PlacementToBoxes() {
     setText(EditPosLayerX, BoxText(PositionXToBox(v[KeyFrameValueTranslateX]), ""));
     setText(EditPosLayerY, BoxText(PositionYToBox(v[KeyFrameValueTranslateY]), ""));
     for (const TValueBox &value : ValueBoxes())
-        if (std::string_view(value.Name) == "EditScaleX" ||
-            std::string_view(value.Name) == "EditScaleY")
+        if (isScaleBox(value))
             setText(KeyFrameBoxes[value.Name],
                     BoxText(value.Load(*frame, *layer), value.Range.Unit));
     UpdatingKeyFrame = false;
@@ -720,10 +724,15 @@ void TFormEditor::ComponentsToKeyFrame() {
             v[KeyFrameValueTranslateY] = BoxToPositionY(GetDecimalBox(text(EditPosCameraY), 0));
             slide->mLayerCameraWithBackground = CheckBoxCameraWithBg->isChecked();
         } else {
-            v[KeyFrameValueTranslateX] = BoxToPositionX(GetDecimalBox(text(EditPosLayerX), 0));
-            v[KeyFrameValueTranslateY] = BoxToPositionY(GetDecimalBox(text(EditPosLayerY), 0));
+            // Boxes loaded before the preview placed the frame hold the default position and
+            // scale: the frame keeps what the preview placed or is about to place.
+            const bool placed = !mPlacementPending;
+            if (placed) {
+                v[KeyFrameValueTranslateX] = BoxToPositionX(GetDecimalBox(text(EditPosLayerX), 0));
+                v[KeyFrameValueTranslateY] = BoxToPositionY(GetDecimalBox(text(EditPosLayerY), 0));
+            }
             for (const TValueBox &row : ValueBoxes())
-                if (row.Enabled(*layer))
+                if (row.Enabled(*layer) && (placed || !isScaleBox(row)))
                     row.Store(
                         *frame, *layer,
                         GetSpinEditInt(text(KeyFrameBoxes[row.Name]), row.Range, row.Default));
@@ -733,6 +742,8 @@ void TFormEditor::ComponentsToKeyFrame() {
                     : 0;
         }
     }
+    if (mPlacementPending && !placementPending())
+        PlacementToBoxes();
     if (auto *glow = dynamic_cast<TLayerParticles *>(layer))
         glow->EffectUpdate.store(1); // the render thread rebuilds the emitter
     if (RenderThread && RenderThread->isStopped())

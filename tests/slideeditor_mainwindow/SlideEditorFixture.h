@@ -116,6 +116,11 @@ protected:
         QObject guard;
         QTimer::singleShot(0, &guard, [work, &opened] {
             ASSERT_TRUE(QTest::qWaitFor([] { return FormEditor && FormEditor->isVisible(); }));
+            // As a user sees it: the preview has drawn at its size, which places new layers.
+            EXPECT_TRUE(QTest::qWaitFor([] {
+                const TPoint size = ShowScreenSize(SlideContainer.get(), kSlideEditorContext);
+                return size.X > 0 && size.Y > 0;
+            }));
             opened = true;
             work(*FormEditor);
             if (FormEditor && FormEditor->isVisible())
