@@ -234,16 +234,17 @@ void TLayer::updateScreen(const TAABB2 &screenBox) {
         TKeyFrame &frame = *mKeyFrames.GetItems(k);
         TKeyFrameValueArray &v = frame.KeyFrameValue;
         if (frame.IsFoundNewPosition) {
+            // A layer whose picture is still loading has no body to scale yet: the placement
+            // waits for it, or the layer would keep the default scale.
+            if (bw == 0 || bh == 0)
+                continue;
             frame.IsFoundNewPosition = false;
             frame.IsFoundNewScale = false;
             const TFloatRect &r = frame.NewPosition;
             v[KeyFrameValueTranslateX] = sw * ((r.Left + r.Right) / 2.0 - 0.5);
             v[KeyFrameValueTranslateY] = sh * ((r.Top + r.Bottom) / 2.0 - 0.5);
-            // A layer without a body has no size to scale to.
-            if (bw != 0)
-                v[KeyFrameValueScaleX] = sw * (static_cast<double>(r.Right) - r.Left) / bw;
-            if (bh != 0)
-                v[KeyFrameValueScaleY] = sh * (static_cast<double>(r.Bottom) - r.Top) / bh;
+            v[KeyFrameValueScaleX] = sw * (static_cast<double>(r.Right) - r.Left) / bw;
+            v[KeyFrameValueScaleY] = sh * (static_cast<double>(r.Bottom) - r.Top) / bh;
         } else if (frame.IsFoundNewScale) {
             frame.IsFoundNewPosition = false;
             frame.IsFoundNewScale = false;

@@ -208,6 +208,24 @@ TEST_F(LayerOnScreen, PendingPositionBecomesTranslateAndScale) {
     expectRect(layer.GetPosition(-1, screen), 0, 0, 0, 0);
 }
 
+// A picture still loading has no body: its placement waits for one instead of leaving the
+// default scale behind.
+TEST_F(LayerOnScreen, PendingPositionWaitsForTheLayersBody) {
+    TKeyFrame &first = *layer.mKeyFrames.GetItems(0);
+    first.IsFoundNewPosition = true;
+    first.NewPosition = {0.5f, 0.5f, 1.0f, 0.75f};
+    layer.aabb = box(0, 0, 0, 0);
+    layer.updateScreen(screen);
+    EXPECT_TRUE(first.IsFoundNewPosition);
+    EXPECT_DOUBLE_EQ(first.KeyFrameValue[KeyFrameValueScaleX], 1);
+
+    layer.aabb = box(-1, -1, 1, 1);
+    layer.updateScreen(screen);
+    EXPECT_FALSE(first.IsFoundNewPosition);
+    EXPECT_DOUBLE_EQ(first.KeyFrameValue[KeyFrameValueScaleX], 2);
+    EXPECT_DOUBLE_EQ(first.KeyFrameValue[KeyFrameValueScaleY], 0.75);
+}
+
 TEST_F(LayerOnScreen, CurrentPositionFollowsTheSelectedKeyFrame) {
     TKeyFrame &first = *layer.mKeyFrames.GetItems(0);
     first.KeyFrameValue[KeyFrameValueScaleX] = 2;
