@@ -311,7 +311,7 @@ void TRenderThread::renderFrame() {
     if (!SlideContainer)
         return;
     std::lock_guard windowLock(mWindowLock);
-    if (mWindowGone && mContext && !mContext->offscreen())
+    if (mWindowGone.load() && mContext && !mContext->offscreen())
         return;
     mLastTime.store(RenderContext(mGpuNum).playClock().Get());
     // Taken once per frame: a resize that arrives meanwhile is the next frame's.
@@ -521,8 +521,11 @@ void TRenderThread::Resize(int aWidth, int aHeight) {
 }
 
 void TRenderThread::WindowGoing() {
-    std::lock_guard lock(mWindowLock);
-    mWindowGone = true;
+    // Waits for the frame being drawn, but never for long: a frame that cannot end must not hang
+    // the window's close.
+    std::unique_lock lock(mWindowLock, std::defer_lock);
+    (void)lock.try_lock_for(std::chrono::seconds(2));
+    mWindowGone.store(true);
 }
 
 void TRenderThread::RefreshWindow() {

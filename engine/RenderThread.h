@@ -224,8 +224,8 @@ private:
     const bool FVideoMode;
     int mGpuNum = kPlayerContext;
     unsigned long mHwnd = 0;
-    std::mutex mWindowLock;
-    bool mWindowGone = false; // under mWindowLock
+    std::timed_mutex mWindowLock; // held while a frame is drawn outside an export
+    std::atomic<bool> mWindowGone{false};
     int mOffscreenWidth = 64, mOffscreenHeight = 64;
     std::mutex mColorLock;
     TVector3 mClearColor{0, 0, 0};
