@@ -262,6 +262,96 @@ void TBitmap32::FillRectTS(const TRect32 &rect, TColor32 c) {
     }
 }
 
+namespace {
+
+// Draws src (inside source) stretched over dstRect with the given mode and resampler.
+void stretch(const TBitmap32 &source, TBitmap32 &dst, const TRect32 &dstRect, const TRect32 &src,
+             TDrawMode mode, TResampler resampler) {
+    const TRect32 visible = intersect(dstRect, dst.BoundsRect());
+    if (visible.IsEmpty())
+        return;
+    // Output positions relative to dstRect.
+    const int ox0 = visible.Left - dstRect.Left, ox1 = visible.Right - dstRect.Left;
+    const int oy0 = visible.Top - dstRect.Top, oy1 = visible.Bottom - dstRect.Top;
+
+    if (resampler == rsNearest) {
+        const auto xs = nearestIndices(src.Left, src.Width(), dstRect.Width(), ox0, ox1);
+        const auto ys = nearestIndices(src.Top, src.Height(), dstRect.Height(), oy0, oy1);
+        for (int j = 0; j < oy1 - oy0; ++j) {
+            const TColor32 *from = source.ScanLine(ys[static_cast<size_t>(j)]);
+            TColor32 *to = dst.ScanLine(visible.Top + j) + visible.Left;
+            for (size_t i = 0; i < xs.size(); ++i)
+                putPixel(to[i], from[xs[i]], mode, source.MasterAlpha);
+        }
+        return;
+    }
+
+    const AxisTaps tx = buildTaps(src.Left, src.Width(), dstRect.Width(), ox0, ox1, resampler);
+    const AxisTaps ty = buildTaps(src.Top, src.Height(), dstRect.Height(), oy0, oy1, resampler);
+    const size_t outW = static_cast<size_t>(ox1 - ox0);
+    const size_t outH = static_cast<size_t>(oy1 - oy0);
+    auto rowTaps = [&](size_t j) {
+        return std::pair{ty.index.begin() + ty.first[j], ty.index.begin() + ty.first[j + 1]};
+    };
+    // Source rows are filtered across as output rows need them, into a ring as deep as one
+    // output row's taps reach: a photo then takes a few rows of working memory, not four
+    // floats a pixel of the whole picture.
+    size_t depth = 1;
+    for (size_t j = 0; j < outH; ++j) {
+        const auto [from, to] = rowTaps(j);
+        if (from != to) {
+            const auto [lo, hi] = std::minmax_element(from, to);
+            depth = std::max(depth, static_cast<size_t>(*hi - *lo + 1));
+        }
+    }
+    std::vector<Premul> ring(depth * outW);
+    std::vector<int> held(depth, -1);
+    std::vector<Premul> line(static_cast<size_t>(source.Width()));
+    auto filtered = [&](int sy) -> const Premul * {
+        const size_t slot = static_cast<size_t>(sy) % depth;
+        Premul *out = ring.data() + slot * outW;
+        if (held[slot] == sy)
+            return out;
+        held[slot] = sy;
+        const TColor32 *from = source.ScanLine(sy);
+        for (int sx = src.Left; sx < src.Right; ++sx)
+            line[static_cast<size_t>(sx)] = premultiply(from[sx]);
+        for (size_t i = 0; i < outW; ++i) {
+            Premul acc;
+            for (int k = tx.first[i]; k < tx.first[i + 1]; ++k) {
+                const Premul &p = line[static_cast<size_t>(tx.index[static_cast<size_t>(k)])];
+                const float w = tx.weight[static_cast<size_t>(k)];
+                acc.a += p.a * w;
+                acc.r += p.r * w;
+                acc.g += p.g * w;
+                acc.b += p.b * w;
+            }
+            out[i] = acc;
+        }
+        return out;
+    };
+    // Vertical pass straight into the destination.
+    std::vector<Premul> sum(outW);
+    for (size_t j = 0; j < outH; ++j) {
+        std::fill(sum.begin(), sum.end(), Premul{});
+        for (int k = ty.first[j]; k < ty.first[j + 1]; ++k) {
+            const Premul *row = filtered(ty.index[static_cast<size_t>(k)]);
+            const float w = ty.weight[static_cast<size_t>(k)];
+            for (size_t i = 0; i < outW; ++i) {
+                sum[i].a += row[i].a * w;
+                sum[i].r += row[i].r * w;
+                sum[i].g += row[i].g * w;
+                sum[i].b += row[i].b * w;
+            }
+        }
+        TColor32 *to = dst.ScanLine(visible.Top + static_cast<int>(j)) + visible.Left;
+        for (size_t i = 0; i < outW; ++i)
+            putPixel(to[i], unpremultiply(sum[i]), mode, source.MasterAlpha);
+    }
+}
+
+} // namespace
+
 void TBitmap32::DrawTo(TBitmap32 &dst, int x, int y) const { DrawTo(dst, x, y, BoundsRect()); }
 
 void TBitmap32::DrawTo(TBitmap32 &dst, int x, int y, const TRect32 &srcRect) const {
@@ -297,92 +387,7 @@ void TBitmap32::DrawTo(TBitmap32 &dst, const TRect32 &dstRect, const TRect32 &sr
         DrawTo(dst, dstRect.Left, dstRect.Top, src);
         return;
     }
-    stretchTo(dst, dstRect, src, DrawMode, Resampler);
-}
-
-void TBitmap32::stretchTo(TBitmap32 &dst, const TRect32 &dstRect, const TRect32 &src,
-                          TDrawMode mode, TResampler resampler) const {
-    const TRect32 visible = intersect(dstRect, dst.BoundsRect());
-    if (visible.IsEmpty())
-        return;
-    // Output positions relative to dstRect.
-    const int ox0 = visible.Left - dstRect.Left, ox1 = visible.Right - dstRect.Left;
-    const int oy0 = visible.Top - dstRect.Top, oy1 = visible.Bottom - dstRect.Top;
-
-    if (resampler == rsNearest) {
-        const auto xs = nearestIndices(src.Left, src.Width(), dstRect.Width(), ox0, ox1);
-        const auto ys = nearestIndices(src.Top, src.Height(), dstRect.Height(), oy0, oy1);
-        for (int j = 0; j < oy1 - oy0; ++j) {
-            const TColor32 *from = ScanLine(ys[static_cast<size_t>(j)]);
-            TColor32 *to = dst.ScanLine(visible.Top + j) + visible.Left;
-            for (size_t i = 0; i < xs.size(); ++i)
-                putPixel(to[i], from[xs[i]], mode, MasterAlpha);
-        }
-        return;
-    }
-
-    const AxisTaps tx = buildTaps(src.Left, src.Width(), dstRect.Width(), ox0, ox1, resampler);
-    const AxisTaps ty = buildTaps(src.Top, src.Height(), dstRect.Height(), oy0, oy1, resampler);
-    const size_t outW = static_cast<size_t>(ox1 - ox0);
-    const size_t outH = static_cast<size_t>(oy1 - oy0);
-    auto rowTaps = [&](size_t j) {
-        return std::pair{ty.index.begin() + ty.first[j], ty.index.begin() + ty.first[j + 1]};
-    };
-    // Source rows are filtered across as output rows need them, into a ring as deep as one
-    // output row's taps reach: a photo then takes a few rows of working memory, not four
-    // floats a pixel of the whole picture.
-    size_t depth = 1;
-    for (size_t j = 0; j < outH; ++j) {
-        const auto [from, to] = rowTaps(j);
-        if (from != to) {
-            const auto [lo, hi] = std::minmax_element(from, to);
-            depth = std::max(depth, static_cast<size_t>(*hi - *lo + 1));
-        }
-    }
-    std::vector<Premul> ring(depth * outW);
-    std::vector<int> held(depth, -1);
-    std::vector<Premul> line(static_cast<size_t>(mWidth));
-    auto filtered = [&](int sy) -> const Premul * {
-        const size_t slot = static_cast<size_t>(sy) % depth;
-        Premul *out = ring.data() + slot * outW;
-        if (held[slot] == sy)
-            return out;
-        held[slot] = sy;
-        const TColor32 *from = ScanLine(sy);
-        for (int sx = src.Left; sx < src.Right; ++sx)
-            line[static_cast<size_t>(sx)] = premultiply(from[sx]);
-        for (size_t i = 0; i < outW; ++i) {
-            Premul acc;
-            for (int k = tx.first[i]; k < tx.first[i + 1]; ++k) {
-                const Premul &p = line[static_cast<size_t>(tx.index[static_cast<size_t>(k)])];
-                const float w = tx.weight[static_cast<size_t>(k)];
-                acc.a += p.a * w;
-                acc.r += p.r * w;
-                acc.g += p.g * w;
-                acc.b += p.b * w;
-            }
-            out[i] = acc;
-        }
-        return out;
-    };
-    // Vertical pass straight into the destination.
-    std::vector<Premul> sum(outW);
-    for (size_t j = 0; j < outH; ++j) {
-        std::fill(sum.begin(), sum.end(), Premul{});
-        for (int k = ty.first[j]; k < ty.first[j + 1]; ++k) {
-            const Premul *row = filtered(ty.index[static_cast<size_t>(k)]);
-            const float w = ty.weight[static_cast<size_t>(k)];
-            for (size_t i = 0; i < outW; ++i) {
-                sum[i].a += row[i].a * w;
-                sum[i].r += row[i].r * w;
-                sum[i].g += row[i].g * w;
-                sum[i].b += row[i].b * w;
-            }
-        }
-        TColor32 *to = dst.ScanLine(visible.Top + static_cast<int>(j)) + visible.Left;
-        for (size_t i = 0; i < outW; ++i)
-            putPixel(to[i], unpremultiply(sum[i]), mode, MasterAlpha);
-    }
+    stretch(*this, dst, dstRect, src, DrawMode, Resampler);
 }
 
 TBitmap32 TBitmap32::Resampled(int width, int height, TResampler resampler) const {
@@ -393,7 +398,7 @@ TBitmap32 TBitmap32::Resampled(int width, int height, TResampler resampler) cons
     if (width == mWidth && height == mHeight)
         result.mPixels = mPixels;
     else
-        stretchTo(result, result.BoundsRect(), BoundsRect(), dmOpaque, resampler);
+        stretch(*this, result, result.BoundsRect(), BoundsRect(), dmOpaque, resampler);
     result.DrawMode = DrawMode;
     result.MasterAlpha = MasterAlpha;
     result.Resampler = Resampler;

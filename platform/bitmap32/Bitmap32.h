@@ -178,10 +178,6 @@ public:
     }
 
 private:
-    // Draws src (inside this bitmap) stretched over dstRect with the given mode and resampler.
-    void stretchTo(TBitmap32 &dst, const TRect32 &dstRect, const TRect32 &src, TDrawMode mode,
-                   TResampler resampler) const;
-
     int mWidth = 0;
     int mHeight = 0;
     TPixelBuffer mPixels;
