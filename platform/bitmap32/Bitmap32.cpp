@@ -262,6 +262,96 @@ void TBitmap32::FillRectTS(const TRect32 &rect, TColor32 c) {
     }
 }
 
+namespace {
+
+// Draws src (inside source) stretched over dstRect with the given mode and resampler.
+void stretch(const TBitmap32 &source, TBitmap32 &dst, const TRect32 &dstRect, const TRect32 &src,
+             TDrawMode mode, TResampler resampler) {
+    const TRect32 visible = intersect(dstRect, dst.BoundsRect());
+    if (visible.IsEmpty())
+        return;
+    // Output positions relative to dstRect.
+    const int ox0 = visible.Left - dstRect.Left, ox1 = visible.Right - dstRect.Left;
+    const int oy0 = visible.Top - dstRect.Top, oy1 = visible.Bottom - dstRect.Top;
+
+    if (resampler == rsNearest) {
+        const auto xs = nearestIndices(src.Left, src.Width(), dstRect.Width(), ox0, ox1);
+        const auto ys = nearestIndices(src.Top, src.Height(), dstRect.Height(), oy0, oy1);
+        for (int j = 0; j < oy1 - oy0; ++j) {
+            const TColor32 *from = source.ScanLine(ys[static_cast<size_t>(j)]);
+            TColor32 *to = dst.ScanLine(visible.Top + j) + visible.Left;
+            for (size_t i = 0; i < xs.size(); ++i)
+                putPixel(to[i], from[xs[i]], mode, source.MasterAlpha);
+        }
+        return;
+    }
+
+    const AxisTaps tx = buildTaps(src.Left, src.Width(), dstRect.Width(), ox0, ox1, resampler);
+    const AxisTaps ty = buildTaps(src.Top, src.Height(), dstRect.Height(), oy0, oy1, resampler);
+    const size_t outW = static_cast<size_t>(ox1 - ox0);
+    const size_t outH = static_cast<size_t>(oy1 - oy0);
+    auto rowTaps = [&](size_t j) {
+        return std::pair{ty.index.begin() + ty.first[j], ty.index.begin() + ty.first[j + 1]};
+    };
+    // Source rows are filtered across as output rows need them, into a ring as deep as one
+    // output row's taps reach: a photo then takes a few rows of working memory, not four
+    // floats a pixel of the whole picture.
+    size_t depth = 1;
+    for (size_t j = 0; j < outH; ++j) {
+        const auto [from, to] = rowTaps(j);
+        if (from != to) {
+            const auto [lo, hi] = std::minmax_element(from, to);
+            depth = std::max(depth, static_cast<size_t>(*hi - *lo + 1));
+        }
+    }
+    std::vector<Premul> ring(depth * outW);
+    std::vector<int> held(depth, -1);
+    std::vector<Premul> line(static_cast<size_t>(source.Width()));
+    auto filtered = [&](int sy) -> const Premul * {
+        const size_t slot = static_cast<size_t>(sy) % depth;
+        Premul *out = ring.data() + slot * outW;
+        if (held[slot] == sy)
+            return out;
+        held[slot] = sy;
+        const TColor32 *from = source.ScanLine(sy);
+        for (int sx = src.Left; sx < src.Right; ++sx)
+            line[static_cast<size_t>(sx)] = premultiply(from[sx]);
+        for (size_t i = 0; i < outW; ++i) {
+            Premul acc;
+            for (int k = tx.first[i]; k < tx.first[i + 1]; ++k) {
+                const Premul &p = line[static_cast<size_t>(tx.index[static_cast<size_t>(k)])];
+                const float w = tx.weight[static_cast<size_t>(k)];
+                acc.a += p.a * w;
+                acc.r += p.r * w;
+                acc.g += p.g * w;
+                acc.b += p.b * w;
+            }
+            out[i] = acc;
+        }
+        return out;
+    };
+    // Vertical pass straight into the destination.
+    std::vector<Premul> sum(outW);
+    for (size_t j = 0; j < outH; ++j) {
+        std::fill(sum.begin(), sum.end(), Premul{});
+        for (int k = ty.first[j]; k < ty.first[j + 1]; ++k) {
+            const Premul *row = filtered(ty.index[static_cast<size_t>(k)]);
+            const float w = ty.weight[static_cast<size_t>(k)];
+            for (size_t i = 0; i < outW; ++i) {
+                sum[i].a += row[i].a * w;
+                sum[i].r += row[i].r * w;
+                sum[i].g += row[i].g * w;
+                sum[i].b += row[i].b * w;
+            }
+        }
+        TColor32 *to = dst.ScanLine(visible.Top + static_cast<int>(j)) + visible.Left;
+        for (size_t i = 0; i < outW; ++i)
+            putPixel(to[i], unpremultiply(sum[i]), mode, source.MasterAlpha);
+    }
+}
+
+} // namespace
+
 void TBitmap32::DrawTo(TBitmap32 &dst, int x, int y) const { DrawTo(dst, x, y, BoundsRect()); }
 
 void TBitmap32::DrawTo(TBitmap32 &dst, int x, int y, const TRect32 &srcRect) const {
@@ -297,70 +387,7 @@ void TBitmap32::DrawTo(TBitmap32 &dst, const TRect32 &dstRect, const TRect32 &sr
         DrawTo(dst, dstRect.Left, dstRect.Top, src);
         return;
     }
-    const TRect32 visible = intersect(dstRect, dst.BoundsRect());
-    if (visible.IsEmpty())
-        return;
-    // Output positions relative to dstRect.
-    const int ox0 = visible.Left - dstRect.Left, ox1 = visible.Right - dstRect.Left;
-    const int oy0 = visible.Top - dstRect.Top, oy1 = visible.Bottom - dstRect.Top;
-
-    if (Resampler == rsNearest) {
-        const auto xs = nearestIndices(src.Left, src.Width(), dstRect.Width(), ox0, ox1);
-        const auto ys = nearestIndices(src.Top, src.Height(), dstRect.Height(), oy0, oy1);
-        for (int j = 0; j < oy1 - oy0; ++j) {
-            const TColor32 *from = ScanLine(ys[static_cast<size_t>(j)]);
-            TColor32 *to = dst.ScanLine(visible.Top + j) + visible.Left;
-            for (size_t i = 0; i < xs.size(); ++i)
-                putPixel(to[i], from[xs[i]], DrawMode, MasterAlpha);
-        }
-        return;
-    }
-
-    const AxisTaps tx = buildTaps(src.Left, src.Width(), dstRect.Width(), ox0, ox1, Resampler);
-    const AxisTaps ty = buildTaps(src.Top, src.Height(), dstRect.Height(), oy0, oy1, Resampler);
-    const int rowMin = *std::min_element(ty.index.begin(), ty.index.end());
-    const int rowMax = *std::max_element(ty.index.begin(), ty.index.end());
-    const size_t outW = static_cast<size_t>(ox1 - ox0);
-
-    // Horizontal pass over the source rows that the vertical taps need.
-    std::vector<Premul> rows(static_cast<size_t>(rowMax - rowMin + 1) * outW);
-    std::vector<Premul> line(static_cast<size_t>(mWidth));
-    for (int sy = rowMin; sy <= rowMax; ++sy) {
-        const TColor32 *from = ScanLine(sy);
-        for (int sx = src.Left; sx < src.Right; ++sx)
-            line[static_cast<size_t>(sx)] = premultiply(from[sx]);
-        Premul *out = rows.data() + static_cast<size_t>(sy - rowMin) * outW;
-        for (size_t i = 0; i < outW; ++i) {
-            Premul acc;
-            for (int k = tx.first[i]; k < tx.first[i + 1]; ++k) {
-                const Premul &p = line[static_cast<size_t>(tx.index[static_cast<size_t>(k)])];
-                const float w = tx.weight[static_cast<size_t>(k)];
-                acc.a += p.a * w;
-                acc.r += p.r * w;
-                acc.g += p.g * w;
-                acc.b += p.b * w;
-            }
-            out[i] = acc;
-        }
-    }
-    // Vertical pass straight into the destination.
-    for (int j = 0; j < oy1 - oy0; ++j) {
-        TColor32 *to = dst.ScanLine(visible.Top + j) + visible.Left;
-        const size_t jj = static_cast<size_t>(j);
-        for (size_t i = 0; i < outW; ++i) {
-            Premul acc;
-            for (int k = ty.first[jj]; k < ty.first[jj + 1]; ++k) {
-                const Premul &p =
-                    rows[static_cast<size_t>(ty.index[static_cast<size_t>(k)] - rowMin) * outW + i];
-                const float w = ty.weight[static_cast<size_t>(k)];
-                acc.a += p.a * w;
-                acc.r += p.r * w;
-                acc.g += p.g * w;
-                acc.b += p.b * w;
-            }
-            putPixel(to[i], unpremultiply(acc), DrawMode, MasterAlpha);
-        }
-    }
+    stretch(*this, dst, dstRect, src, DrawMode, Resampler);
 }
 
 TBitmap32 TBitmap32::Resampled(int width, int height, TResampler resampler) const {
@@ -368,10 +395,10 @@ TBitmap32 TBitmap32::Resampled(int width, int height, TResampler resampler) cons
     result.SetSize(width, height);
     if (result.Empty() || Empty())
         return result;
-    TBitmap32 source(*this);
-    source.DrawMode = dmOpaque;
-    source.Resampler = resampler;
-    source.DrawTo(result, result.BoundsRect());
+    if (width == mWidth && height == mHeight)
+        result.mPixels = mPixels;
+    else
+        stretch(*this, result, result.BoundsRect(), BoundsRect(), dmOpaque, resampler);
     result.DrawMode = DrawMode;
     result.MasterAlpha = MasterAlpha;
     result.Resampler = Resampler;

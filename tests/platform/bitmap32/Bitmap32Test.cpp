@@ -229,6 +229,33 @@ TEST(Bitmap32, TransparentPixelsDoNotBleedTheirColour) {
     }
 }
 
+// Source rows are filtered into a ring a few rows deep, columns are not: a picture and its
+// transpose must resample alike, shrinking and enlarging, however deep the ring.
+TEST(Bitmap32, RowsResampleLikeColumns) {
+    const auto transposed = [](const TBitmap32 &b) {
+        TBitmap32 t(b.Height(), b.Width());
+        for (int y = 0; y < b.Height(); ++y)
+            for (int x = 0; x < b.Width(); ++x)
+                t.SetPixel(y, x, b.Pixel(x, y));
+        return t;
+    };
+    TBitmap32 tall(3, 97);
+    for (int y = 0; y < tall.Height(); ++y)
+        for (int x = 0; x < tall.Width(); ++x)
+            tall.SetPixel(x, y, Color32((x * 37 + y * 11) % 256, (y * 53) % 256, (x + y * 7) % 256));
+    const TBitmap32 wide = transposed(tall);
+    for (TResampler r : {rsDraft, rsLinear}) {
+        for (int h : {5, 13, 40, 96, 250}) {
+            SCOPED_TRACE(testing::Message() << r << " to " << h << " rows");
+            const TBitmap32 down = tall.Resampled(3, h, r);
+            const TBitmap32 across = transposed(wide.Resampled(h, 3, r));
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < 3; ++x)
+                    ASSERT_TRUE(colorNear(down.Pixel(x, y), across.Pixel(x, y))) << x << "," << y;
+        }
+    }
+}
+
 TEST(Bitmap32, StretchIntoARectReachingOutsideMatchesTheFullPicture) {
     TBitmap32 src = numbered(6, 6);
     src.Resampler = rsLinear;
