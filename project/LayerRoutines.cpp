@@ -12,18 +12,18 @@
 #include <fstream>
 #include <memory>
 
+#include "core/ProjectFile.h"
+#include "core/ZelUtils.h"
 #include "engine/show/ShowRenderer.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
 #include "layers/LayerBackground.h"
 #include "layers/ParticlesPresets.h"
+#include "layers/PictureRoutines.h"
 #include "layers/ShowAccess.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "platform/imaging/Imaging.h"
-#include "layers/PictureRoutines.h"
-#include "core/ProjectFile.h"
 #include "project/SlideShowSettings.h"
-#include "core/ZelUtils.h"
 
 void ApplyDefaultEasing(TLayer &Layer, const TSlideShowSettings *Settings) {
     if (!Settings)
@@ -118,13 +118,22 @@ TShowRenderer *renderer(const TSlideContainer *show, int gpu) {
 }
 
 // The fit and fill share everything but the rectangle of the picture's aspect.
+bool sized(const TShowRenderer *screen) {
+    return screen && screen->screenWidth() > 0 && screen->screenHeight() > 0;
+}
+
 void placeOnScreen(int gpu, TLayer *layer, double scale, bool fill) {
     if (!layer || layer->mWidth == 0 || layer->mHeight == 0)
         return;
     const TShowRenderer *screen = renderer(GlobalShow(), gpu);
-    // A screen not sized yet has no rectangle to fit into: a zero one would shrink the layer to
+    // A view that has not drawn yet borrows the size of another that has: both show the same show
+    // at its aspect, and the placement is kept relative to the screen.
+    if (!sized(screen))
+        for (int other = 0; other < kRenderContextCount && !sized(screen); ++other)
+            screen = renderer(GlobalShow(), other);
+    // No screen sized yet has no rectangle to fit into: a zero one would shrink the layer to
     // nothing once it is drawn.
-    if (!screen || screen->screenWidth() <= 0 || screen->screenHeight() <= 0)
+    if (!sized(screen))
         return;
     const TFloatRect bounds{0, 0, float(screen->screenWidth()), float(screen->screenHeight())};
     const int pw = int(layer->mWidth), ph = int(layer->mHeight);
@@ -134,7 +143,9 @@ void placeOnScreen(int gpu, TLayer *layer, double scale, bool fill) {
     const double dx = 2 * w / std::max(pw / 2, 1) + w * (scale - 1) / 2;
     const double dy = 2 * h / std::max(ph / 2, 1) + h * (scale - 1) / 2;
     r = {float(r.Left - dx), float(r.Top - dy), float(r.Right + dx), float(r.Bottom + dy)};
-    SetKeyFrameNewPosition(gpu, layer, r, currentKeyFrame(*layer));
+    const float sw = bounds.Right, sh = bounds.Bottom;
+    SetKeyFrameNewPositionRel(layer, {r.Left / sw, r.Top / sh, r.Right / sw, r.Bottom / sh},
+                              currentKeyFrame(*layer));
 }
 
 // The percent listed for the texture's file name in "Params.dat" beside it; 100 when none.
