@@ -18,6 +18,7 @@
 #include "editor/FrameStart.h"
 #include "editor/music/MusicPage.h"
 #include "tests/platform/settings/TempSettingsFile.h"
+#include "tests/support/MainWindowStart.h"
 #include "tests/support/ScriptedUserDialogs.h"
 #include "tests/support/WidgetTestApp.h"
 #include "widgets/skins/PageSelectBar.h"
@@ -31,11 +32,8 @@ protected:
         WidgetTestApp(Platform::XServer);
         TMainForm::UseNativePlayerWindow = QGuiApplication::platformName() == "xcb";
         setenv("XDG_DATA_HOME", settings.Folder.filePath("data").toStdString().c_str(), 1);
-        form = std::make_unique<TMainForm>(QStringList{}, nullptr, &dialogs);
-        form->ActionsProject->DeleteBackupProject();
-        form->resize(1104, 700);
-        form->showNormal();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return form->PanelMain->isEnabled(); }, 10000));
+        form = ShowMainForm(&dialogs);
+        ASSERT_TRUE(MainFormReady(*form));
         form->FrameStart->HideFrame();
         QCoreApplication::processEvents();
     }

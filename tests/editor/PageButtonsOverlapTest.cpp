@@ -16,6 +16,7 @@
 #include "editor/storyboard/ActionsEffects.h"
 #include "editor/storyboard/ActionsTransitions.h"
 #include "tests/platform/settings/TempSettingsFile.h"
+#include "tests/support/MainWindowStart.h"
 #include "tests/support/ScriptedUserDialogs.h"
 #include "tests/support/WidgetTestApp.h"
 
@@ -41,11 +42,8 @@ TEST(PageButtonsOverlapTest, EffectAndTransitionButtonsNeverLieOverEachOther) {
     TempSettingsFile settings;
     setenv("XDG_DATA_HOME", settings.Folder.filePath("data").toStdString().c_str(), 1);
     TScriptedUserDialogs dialogs;
-    auto form = std::make_unique<TMainForm>(QStringList{}, nullptr, &dialogs);
-    form->ActionsProject->DeleteBackupProject();
-    form->resize(1104, 700);
-    form->showNormal();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->PanelMain->isEnabled(); }, 10000));
+    auto form = ShowMainForm(&dialogs);
+    ASSERT_TRUE(MainFormReady(*form));
     form->FrameStart->HideFrame();
     QWidget *rows[] = {form->ActionsEffects->ButtonResetAnimation->parentWidget(),
                        form->ActionsTransitions->ButtonRandomTransitions->parentWidget()};

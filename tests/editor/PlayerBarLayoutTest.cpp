@@ -20,6 +20,7 @@
 #include "editor/EditorStartup.h"
 #include "editor/FrameStart.h"
 #include "tests/platform/settings/TempSettingsFile.h"
+#include "tests/support/MainWindowStart.h"
 #include "tests/support/WidgetTestApp.h"
 #include "widgets/PanelEngine3D.h"
 #include "widgets/PositionControls.h"
@@ -91,11 +92,8 @@ TEST(PlayerBarLayoutTest, BottomBarStaysWholeAtEachSizeAndLook) {
     (void)started;
     TempSettingsFile settings;
     setenv("XDG_DATA_HOME", settings.Folder.filePath("data").toStdString().c_str(), 1);
-    auto form = std::make_unique<TMainForm>();
-    form->ActionsProject->DeleteBackupProject();
-    form->resize(1104, 700);
-    form->showNormal();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->PanelMain->isEnabled(); }, 10000));
+    auto form = ShowMainForm();
+    ASSERT_TRUE(MainFormReady(*form));
     form->FrameStart->HideFrame();
     QApplication::processEvents();
 

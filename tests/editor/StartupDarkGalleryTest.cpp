@@ -27,6 +27,7 @@
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/services/skins/SkinCheck.h"
 #include "tests/support/EditorPicture.h"
+#include "tests/support/MainWindowStart.h"
 #include "tests/support/WidgetTestApp.h"
 #include "widgets/ThumbnailView.h"
 #include "widgets/skins/SkinLooks.h"
@@ -88,11 +89,8 @@ TEST(StartupDarkGalleryTest, EditorAndGlowPanelInTheDarkLook) {
     (void)started;
     TempSettingsFile settings;
     setenv("XDG_DATA_HOME", settings.Folder.filePath("data").toStdString().c_str(), 1);
-    auto form = std::make_unique<TMainForm>();
-    form->ActionsProject->DeleteBackupProject();
-    form->resize(1104, 700);
-    form->showNormal();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->PanelMain->isEnabled(); }, 10000));
+    auto form = ShowMainForm();
+    ASSERT_TRUE(MainFormReady(*form));
     form->Action("ItemSkinBlack")->trigger();
     ASSERT_TRUE(form->ActionsSkins->IsBlackSkin());
     form->FrameStart->HideFrame(); // the main panel rather than the start page

@@ -23,6 +23,7 @@
 #include "engine/show/SlideContainer.h"
 #include "layers/LayerBackground.h"
 #include "tests/platform/settings/TempSettingsFile.h"
+#include "tests/support/MainWindowStart.h"
 #include "tests/support/ScriptedUserDialogs.h"
 #include "tests/support/WidgetTestApp.h"
 #include "timeline/TimeLine.h"
@@ -39,11 +40,8 @@ TEST(StartupLogoDesignerTest, AddsAPictureOnThePlayersFrameInTheRealSettingsDial
     ASSERT_TRUE(blue.save(logo));
 
     TScriptedUserDialogs dialogs;
-    auto form = std::make_unique<TMainForm>(QStringList{}, nullptr, &dialogs);
-    form->ActionsProject->DeleteBackupProject();
-    form->resize(1104, 700);
-    form->showNormal();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->PanelMain->isEnabled(); }, 10000));
+    auto form = ShowMainForm(&dialogs);
+    ASSERT_TRUE(MainFormReady(*form));
     // A red slide in the player.
     {
         SlideContainer->beginLock();

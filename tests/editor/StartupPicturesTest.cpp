@@ -19,6 +19,7 @@
 #include "editor/FrameStart.h"
 #include "editor/WebLinks.h"
 #include "tests/platform/settings/TempSettingsFile.h"
+#include "tests/support/MainWindowStart.h"
 #include "tests/support/ScriptedUserDialogs.h"
 #include "tests/support/WidgetTestApp.h"
 
@@ -48,11 +49,8 @@ TEST(StartupPicturesTest, StartPageShowsItsPicturesAndTheSitePictureOpensTheSite
         opened = address;
         return true;
     };
-    auto form = std::make_unique<TMainForm>(QStringList{}, nullptr, &dialogs);
-    form->ActionsProject->DeleteBackupProject();
-    form->resize(1104, 700);
-    form->showNormal();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return form->PanelMain->isEnabled(); }, 10000));
+    auto form = ShowMainForm(&dialogs);
+    ASSERT_TRUE(MainFormReady(*form));
     TFrameStart &start = *form->FrameStart;
     ASSERT_TRUE(QTest::qWaitFor([&] { return start.isVisible(); }, 3000));
     QTest::qWait(900); // the fade ends
