@@ -74,18 +74,12 @@ TFormProgress::TFormProgress(QWidget *parent) : QDialog(parent) {
 
 void TFormProgress::showEvent(QShowEvent *event) {
     Stop = false;
-    FirstActivate = true;
     ProgressBar->setValue(0);
     ButtonCancel->setEnabled(true);
     QDialog::showEvent(event);
-}
-
-bool TFormProgress::event(QEvent *event) {
-    if (event->type() == QEvent::WindowActivate && FirstActivate) {
-        FirstActivate = false;
-        TimerEvent.start();
-    }
-    return QDialog::event(event);
+    // The work starts once the window is shown, whether or not it gets the focus: a window
+    // manager that leaves it inactive (or none at all) must not hold the work for ever.
+    TimerEvent.start();
 }
 
 void TFormProgress::AskToStop() {

@@ -32,7 +32,6 @@ public:
     QProgressBar *ProgressBar = nullptr;
     QPushButton *ButtonCancel = nullptr;
     QTimer TimerEvent;
-    bool FirstActivate = false;
     bool Stop = false; // the user asked to stop
     std::any Data;     // free for the job's caller
     int DataInt = -1;  // free for the job's caller
@@ -40,7 +39,6 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void reject() override;
 

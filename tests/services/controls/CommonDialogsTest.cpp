@@ -36,7 +36,7 @@ template <typename Script> void OnNextModal(Script script) {
     });
 }
 
-TEST_F(CommonDialogsTest, ProgressRunsTheJobAfterActivationAndCancelAsksItToStop) {
+TEST_F(CommonDialogsTest, ProgressRunsTheJobOnceShownAndCancelAsksItToStop) {
     TFormProgress form;
     EXPECT_FALSE(form.Data.has_value());
     EXPECT_EQ(form.DataInt, -1);
@@ -44,7 +44,6 @@ TEST_F(CommonDialogsTest, ProgressRunsTheJobAfterActivationAndCancelAsksItToStop
     bool sawStop = false;
     form.OnProgressEvent = [&](TFormProgress *sender) {
         ++calls;
-        EXPECT_FALSE(sender->FirstActivate);
         for (int step = 0; step <= 100 && !sender->Stop; ++step) {
             sender->ProgressBar->setValue(step);
             if (step == 10)
