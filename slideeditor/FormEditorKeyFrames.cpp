@@ -32,6 +32,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -218,6 +219,19 @@ void setText(QLineEdit *edit, const std::string &text) {
 // The scale boxes, which the preview's placement of a new frame sets with the position.
 bool isScaleBox(const TValueBox &row) {
     return std::string_view(row.Name) == "EditScaleX" || std::string_view(row.Name) == "EditScaleY";
+}
+
+// The preview has yet to turn the frame's asked placement into its position and scale values.
+bool placing(const TKeyFrame &frame) { return frame.IsFoundNewPosition || frame.IsFoundNewScale; }
+
+// The layer's selected key frame as one copy taken under the show lock: the render thread places
+// a new frame under it, and its values must be read together with the flags that say so.
+std::optional<TKeyFrame> currentFrame(TLayer *layer) {
+    if (!layer)
+        return std::nullopt;
+    auto lock = LockShow(SlideContainer.get());
+    const TKeyFrame *frame = layer->mKeyFrames.GetCurrent();
+    return frame ? std::optional<TKeyFrame>(*frame) : std::nullopt;
 }
 
 } // namespace
@@ -605,8 +619,8 @@ void TFormEditor::KeyFrameToComponents() {
     UpdatingKeyFrame = true;
     TSlide *slide = GetCurrentSlide();
     TLayer *layer = selectedLayer();
-    TKeyFrame *frame = layer ? layer->mKeyFrames.GetCurrent() : nullptr;
-    const bool d = frame != nullptr;
+    const std::optional<TKeyFrame> frame = currentFrame(layer);
+    const bool d = frame.has_value();
     const int row = ListBoxKeyFrames->currentRow();
     ButtonAddKeyFrame->setEnabled(!(slide && slide->UseSnow));
     ButtonDelKeyFrame->setEnabled(row >= 1 && d && ListBoxKeyFrames->count() > 1);
@@ -655,17 +669,18 @@ void TFormEditor::KeyFrameToComponents() {
         CheckBoxCameraWithBg->setChecked(slide && slide->mLayerCameraWithBackground);
         loadKeyFramePanels(*layer, *frame);
     }
-    mPlacementPending = placementPending();
+    // From the copy the boxes were loaded from: a placement made meanwhile is still to be shown.
+    mPlacementPending = frame && placing(*frame);
     UpdatingKeyFrame = false;
 }
 
 void TFormEditor::PlacementToBoxes() {
     if (UpdatingKeyFrame)
         return; // the next tick tries again
-    mPlacementPending = false;
     TLayer *layer = selectedLayer();
-    const TKeyFrame *frame = layer ? layer->mKeyFrames.GetCurrent() : nullptr;
-    if (!frame)
+    const std::optional<TKeyFrame> frame = currentFrame(layer);
+    mPlacementPending = frame && placing(*frame);
+    if (!frame || mPlacementPending)
         return;
     // Only the boxes the placement sets: an edit of another box waiting to be stored stays.
     UpdatingKeyFrame = true;
@@ -683,7 +698,7 @@ bool TFormEditor::placementPending() const {
     auto lock = LockShow(SlideContainer.get());
     TLayer *layer = selectedLayer();
     const TKeyFrame *frame = layer ? layer->mKeyFrames.GetCurrent() : nullptr;
-    return frame && (frame->IsFoundNewPosition || frame->IsFoundNewScale);
+    return frame && placing(*frame);
 }
 
 void TFormEditor::applyMaskState(const TLayer &Layer) {

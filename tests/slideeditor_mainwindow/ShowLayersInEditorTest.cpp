@@ -13,10 +13,13 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -91,6 +94,99 @@ TEST_F(ShowLayersInEditorTest, AShowPhotoOpensWhereTheShowPlacedItEachTime) {
     }
     for (const std::string &text : shown)
         EXPECT_EQ(text, shown.front()) << "every opening shows the same scale";
+}
+
+// Types an opacity into the new photo's key-frame page at once, as a quick user, and checks that
+// the scale box shows the scale the preview placed, before the edit is stored and after. Returns
+// that scale.
+double typeOpacityAndCheckScale(TFormEditor &editor, TLayer &photo) {
+    editor.PageControl->setCurrentWidget(editor.PageAnimation);
+    editor.KeyFrameBoxes.at("EditAlpha")->setText("50%");
+    TKeyFrame &frame = *photo.mKeyFrames.GetItems(0);
+    const auto value = [&](TKeyFrameValues id) {
+        auto lock = LockShow(SlideContainer.get());
+        return frame.IsFoundNewPosition ? -1.0 : frame.KeyFrameValue[id];
+    };
+    const auto scaleShown = [&] {
+        return value(KeyFrameValueScaleX) > 0 &&
+               editor.KeyFrameBoxes.at("EditScaleX")->text().toStdString() ==
+                   std::to_string(std::lround(value(KeyFrameValueScaleX) * 100)) + "%";
+    };
+    EXPECT_TRUE(QTest::qWaitFor(scaleShown, 3000))
+        << "box " << editor.KeyFrameBoxes.at("EditScaleX")->text().toStdString() << ", layer "
+        << value(KeyFrameValueScaleX);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return std::abs(value(KeyFrameValueAlpha) - 0.5) < 1e-6; }, 2000))
+        << "the edit is stored";
+    EXPECT_EQ(editor.KeyFrameBoxes.at("EditAlpha")->text().toStdString(), "50%");
+    EXPECT_TRUE(scaleShown()) << "the store kept the placed scale";
+    return value(KeyFrameValueScaleX);
+}
+
+// The photo command places the photo through the preview's next frame; the boxes show that scale
+// and an edit made meanwhile is neither lost nor puts the default scale back, in every opening.
+TEST_F(ShowLayersInEditorTest, AnAddedPhotoShowsItsPlacedScaleAndAnEditKeepsIt) {
+    const QColor colour(100, 50, 155); // as the fixture paints grey 100
+    const std::string file = picture("photo.png", 100);
+    std::vector<double> scales;
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(run);
+        editWith([&](TFormEditor &editor) {
+            editor.AddPhotos({file});
+            TLayer *photo = selected();
+            ASSERT_NE(photo, nullptr);
+            scales.push_back(typeOpacityAndCheckScale(editor, *photo));
+            // Fitted at 0.4 of the view, half opaque: the photo shows beside the selection's
+            // centre, above it only the background.
+            QTest::qWait(300);
+            const QColor middle = previewColour(editor, 0.4, 0.45);
+            const QColor edge = previewColour(editor, 0.4, 0.1);
+            EXPECT_FALSE(near(middle, edge)) << middle.name().toStdString();
+            EXPECT_FALSE(near(edge, colour)) << edge.name().toStdString();
+        });
+    }
+    ASSERT_FALSE(scales.empty());
+    EXPECT_GT(scales.front(), 1.5) << "fitted to the view, not the default 100%";
+    for (double scale : scales)
+        EXPECT_NEAR(scale, scales.front(), 0.005) << "every opening places the photo alike";
+}
+
+// The preview's render thread places a new photo while the key-frame page is loading its boxes
+// (a busy machine): the page shows the placement, and the next edit keeps it.
+TEST_F(ShowLayersInEditorTest, APlacementMadeWhileThePageLoadsIsShownAndKept) {
+    const std::string file = picture("photo.png", 100);
+    editWith([&](TFormEditor &editor) {
+        // The show lock keeps the preview from placing the photo until the page has read the
+        // photo's scale: the camera's rotation box is loaded after the scale boxes.
+        auto show = LockShow(SlideContainer.get());
+        QLineEdit *late = editor.EditCameraRotate;
+        {
+            const QSignalBlocker quiet(late);
+            late->setText("7°"); // so the load changes it
+        }
+        bool placedMeanwhile = false;
+        const auto hook = QObject::connect(late, &QLineEdit::textChanged, late, [&] {
+            TLayer *photo = selected();
+            if (!show.owns_lock() || !dynamic_cast<TZelLayerImage *>(photo))
+                return;
+            const TKeyFrame &frame = *photo->mKeyFrames.GetItems(0);
+            show.unlock();
+            editor.RenderThread->renderOneFrameAndStop();
+            for (int wait = 0; wait < 2500 && !placedMeanwhile; ++wait) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                auto lock = LockShow(SlideContainer.get());
+                placedMeanwhile = !frame.IsFoundNewPosition;
+            }
+        });
+        editor.AddPhotos({file});
+        QObject::disconnect(hook);
+        if (show.owns_lock())
+            show.unlock();
+        TLayer *photo = selected();
+        ASSERT_NE(photo, nullptr);
+        ASSERT_TRUE(placedMeanwhile) << "the preview placed the photo while the page loaded it";
+        EXPECT_GT(typeOpacityAndCheckScale(editor, *photo), 1.5) << "not the default 100%";
+    });
 }
 
 // The clip's first frames are red, then green: either is a frame of the clip.
