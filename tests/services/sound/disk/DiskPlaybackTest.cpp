@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -50,14 +51,20 @@ public:
         unlink(mFile.c_str());
     }
 
-    // Drops what the device wrote before: silence from before a test's Play.
+    // Drops what the device mixed before this point, every channel being stopped. The device
+    // runs at most two blocks ahead of the reader, one in the pipe and one it is writing, and
+    // mixes only silence once nothing plays: after two silent blocks in a row nothing from
+    // before is left. Reading only what the pipe holds would leave the block being written,
+    // which then passed for the first sound of the next Play.
     void Drain() {
-        std::vector<char> scrap(65536);
-        const int flags = fcntl(mFd, F_GETFL);
-        fcntl(mFd, F_SETFL, flags | O_NONBLOCK);
-        while (read(mFd, scrap.data(), scrap.size()) > 0) {
+        for (int silent = 0; silent < 2;) {
+            const std::vector<int16_t> block = Block();
+            if (block.empty())
+                return;
+            const bool quiet =
+                std::all_of(block.begin(), block.end(), [](int16_t s) { return s == 0; });
+            silent = quiet ? silent + 1 : 0;
         }
-        fcntl(mFd, F_SETFL, flags);
     }
     // The next block of interleaved stereo samples; empty when the device wrote nothing for
     // long (a safety bound, not a measure of speed).
@@ -90,7 +97,7 @@ private:
         if (mFd < 0)
             return;
         // The driver opens it by name when the first player starts the device.
-        fcntl(mFd, F_SETPIPE_SZ, 4096); // the device runs at most a page ahead of the reader
+        fcntl(mFd, F_SETPIPE_SZ, 4096); // one device block: the pipe holds no more
         fcntl(mFd, F_SETFL, fcntl(mFd, F_GETFL) & ~O_NONBLOCK);
         setenv("SDL_AUDIODRIVER", "disk", 1);
         setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
