@@ -10,6 +10,7 @@
 #include "engine/RenderContext.h"
 #include "engine/base/Numbers.h"
 #include "engine/gpu/FrameBufferObject.h"
+#include "engine/gpu/ViewportFill.h"
 #include "engine/gpu/GLExtensions.h"
 #include "engine/gpu/SceneCamera.h"
 #include "engine/gpu/Texture.h"
@@ -407,6 +408,7 @@ void TRenderThread::exportStep() {
     if (frame == 0 && !prepareExportTarget())
         return;
     if (mStopExportRequested.exchange(false) || frame >= mNumFramesInVideo.load()) {
+        ReleaseViewportFillCopies();
         mExportRunning.store(false);
     } else {
         RenderVideo(frame);

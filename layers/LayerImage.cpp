@@ -12,6 +12,7 @@
 #include "engine/gpu/GLExtensions.h"
 #include "engine/gpu/GeometryContainer.h"
 #include "engine/gpu/SceneCamera.h"
+#include "engine/gpu/ViewportFill.h"
 #include "engine/show/LayerKinds.h"
 #include "engine/show/SlideContainer.h"
 #include "engine/texturecache/TextureContainerGroup.h"
@@ -482,6 +483,45 @@ bool TLayerImage::coversViewport(int g) {
     const bool projected = projectCorners(local, window);
     afterRender();
     return projected && quadCoversViewport(window);
+}
+
+// A picture seen face-on, untinted and sampled from one level maps viewport pixels to its
+// texels along each axis alone: the CPU resamples it for a fraction of drawing it.
+bool TLayerImage::fillViewport(int g) {
+    // Only while exporting: nothing edits a picture then, so its copy stays true.
+    if (!ViewportFillEnabled() || !TextureContainerGroups[g].isVideoMode() || mColor.x != 1 ||
+        mColor.y != 1 || mColor.z != 1)
+        return false;
+    const TTexture *picture = TextureContainerGroups[g].getTexture(mTextureId);
+    if (!picture || picture->mMagFilter != GL_LINEAR)
+        return false;
+    const double local[4][3] = {{-pw, -ph, z}, {pw, -ph, z}, {pw, ph, z}, {-pw, ph, z}};
+    double window[4][2];
+    beforeRender();
+    const double ratio = texelsPerPixel(g);
+    const bool projected = projectCorners(local, window);
+    afterRender();
+    const bool oneLevel = isMipmapFilter(picture->mMinFilter) ? ratio > 0 && ratio < 1.2
+                                                              : picture->mMinFilter == GL_LINEAR;
+    // Corners 0-1 and 2-3 share a row, 1-2 and 3-0 a column: no turn, tilt or perspective.
+    constexpr double eps = 1e-3;
+    auto near = [](double a, double b) { return std::abs(a - b) < eps; };
+    if (!oneLevel || !projected || !near(window[0][1], window[1][1]) ||
+        !near(window[2][1], window[3][1]) || !near(window[1][0], window[2][0]) ||
+        !near(window[3][0], window[0][0]))
+        return false;
+    const double x0 = window[0][0], x1 = window[1][0], y0 = window[0][1], y1 = window[3][1];
+    if (std::abs(x1 - x0) < 1 || std::abs(y1 - y0) < 1)
+        return false;
+    const TVector2 t0 = mGeomDirka.texCoordAt(-pw, -ph), t1 = mGeomDirka.texCoordAt(pw, ph);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    auto axis = [](double from, double to, double at, double tFrom, double tTo) {
+        const double step = (tTo - tFrom) / (to - from);
+        return TTextureAxis{tFrom + (at + 0.5 - from) * step, step};
+    };
+    return FillViewportFromPicture(*picture, axis(x0, x1, viewport[0], t0.x, t1.x),
+                                   axis(y0, y1, viewport[1], t0.y, t1.y));
 }
 
 // Texels of the picture a pixel spans along its sides, under the current matrices; 0 when

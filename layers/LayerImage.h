@@ -29,6 +29,7 @@ public:
     void Release(int aGpuNum) override;
     bool isTransparent() override;
     bool coversViewport(int aGpuNum) override;
+    bool fillViewport(int aGpuNum) override;
     void renderTrajectory() override;
 
     // Registers the picture file with both contexts' texture caches; False when the cache gives

@@ -69,6 +69,11 @@ const float *TGeometry::getRealPtr() const {
     return vertices.empty() ? nullptr : &vertices.front().position.x;
 }
 
+TVector2 TGeometry::texCoordAt(double x, double y) const {
+    return {mapAxis(tc.min.x, tc.max.x, x, pos.min.x, width),
+            mapAxis(tc.min.y, tc.max.y, y, pos.min.y, height)};
+}
+
 void TGeometry::mapTexCoord(TCustomVertex &v, double x, double y) const {
     v.texCoord.x = mapAxis(tc.min.x, tc.max.x, x, pos.min.x, width);
     v.texCoord.y = mapAxis(tc.min.y, tc.max.y, y, pos.min.y, height);

@@ -78,6 +78,9 @@ public:
     void add(std::span<const TCustomVertex> aVertices, std::span<const int32_t> aIndices,
              int aIndexBegin, int aIndexEnd);
 
+    // The first texture's coordinates at a point of the outline's plane, as the rings map them.
+    TVector2 texCoordAt(double x, double y) const;
+
     TCustomVertexArray vertices;
     std::vector<int32_t> indices;
     uint32_t indicesSize = 0;

@@ -50,6 +50,9 @@ public:
     // matrices, fills the whole viewport with opaque pixels of its own (no shadow, border,
     // reflection or blend mode of its own showing), so nothing under it needs drawing.
     virtual bool coversViewport(int /*aGpuNum*/) { return false; }
+    // Instead of render, for a layer coversViewport said fills the viewport and that is drawn
+    // unblended: fills it without drawing, where the kind can. False: render it.
+    virtual bool fillViewport(int /*aGpuNum*/) { return false; }
     virtual void resize(int /*aX*/, int /*aY*/, int /*aWidth*/, int /*aHeight*/,
                         int /*aWindowWidth*/, int /*aWindowHeight*/) {}
     virtual void deleteKeyFrame(int /*aNum*/) {}

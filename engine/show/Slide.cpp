@@ -161,7 +161,8 @@ void TSlide::renderCoveringLayer(TLayer &layer, int aGpuNum, double fadeWeight) 
         glDisable(GL_BLEND);
     }
     glDisable(GL_ALPHA_TEST);
-    layer.render(aGpuNum);
+    if (faded || !layer.fillViewport(aGpuNum))
+        layer.render(aGpuNum);
     glEnable(GL_ALPHA_TEST);
     glEnable(GL_BLEND);
     setNormalBlend();

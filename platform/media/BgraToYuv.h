@@ -15,5 +15,9 @@ enum class YuvMatrix { Bt601, Bt709 };
 // sourceStride reads the picture bottom row first. Alpha is ignored.
 void ConvertBgraToYuv420(const uint8_t *source, ptrdiff_t sourceStride, int width, int height,
                          uint8_t *const planes[3], const int strides[3], YuvMatrix matrix);
+// The same without the processor's vector instructions; the results are identical.
+void ConvertBgraToYuv420Scalar(const uint8_t *source, ptrdiff_t sourceStride, int width,
+                               int height, uint8_t *const planes[3], const int strides[3],
+                               YuvMatrix matrix);
 
 } // namespace platform::media

@@ -46,19 +46,22 @@ std::vector<uint8_t> Paint(int w, int h, const Painter &paint) {
     return bgra;
 }
 
-Planes Ours(const std::vector<uint8_t> &bgra, int w, int h, YuvMatrix matrix, bool bottomUp) {
+using Converter = decltype(&ConvertBgraToYuv420);
+
+Planes Ours(const std::vector<uint8_t> &bgra, int w, int h, YuvMatrix matrix, bool bottomUp,
+            Converter convert = ConvertBgraToYuv420) {
     Planes out(w, h);
     out.point();
     const ptrdiff_t row = ptrdiff_t(w) * 4;
     if (!bottomUp) {
-        ConvertBgraToYuv420(bgra.data(), row, w, h, out.data, out.strides, matrix);
+        convert(bgra.data(), row, w, h, out.data, out.strides, matrix);
         return out;
     }
     // The same picture stored bottom row first, read upwards.
     std::vector<uint8_t> flipped(bgra.size());
     for (int y = 0; y < h; ++y)
         std::copy_n(&bgra[size_t(y) * row], row, &flipped[size_t(h - 1 - y) * row]);
-    ConvertBgraToYuv420(flipped.data() + row * (h - 1), -row, w, h, out.data, out.strides, matrix);
+    convert(flipped.data() + row * (h - 1), -row, w, h, out.data, out.strides, matrix);
     return out;
 }
 
@@ -134,4 +137,29 @@ TEST(BgraToYuvTest, WhiteAndBlackSpanTheLimitedRangeAtAnySize) {
             EXPECT_TRUE(all(out.y, luma)) << w << " x " << h;
             EXPECT_TRUE(all(out.u, 128) && all(out.v, 128)) << w << " x " << h;
         }
+}
+
+// The vector rows give exactly what the plain ones give: on noise, where every channel and
+// every column of a block counts, at widths that leave each kind of remainder after the
+// vector steps, with odd heights and either way up.
+TEST(BgraToYuvTest, VectorRowsEqualThePlainOnesAtEveryRemainder) {
+    uint32_t seed = 12345;
+    const Painter noise = [&seed](int, int) {
+        seed = seed * 1664525u + 1013904223u;
+        return 0xFF000000u | (seed >> 8);
+    };
+    for (auto [w, h] : {std::pair{1920, 8}, std::pair{16, 2}, std::pair{17, 3}, std::pair{31, 5},
+                        std::pair{33, 4}, std::pair{47, 1}, std::pair{7, 7}})
+        for (YuvMatrix matrix : {YuvMatrix::Bt601, YuvMatrix::Bt709})
+            for (bool bottomUp : {false, true}) {
+                SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h) +
+                             (matrix == YuvMatrix::Bt709 ? " 709" : " 601") +
+                             (bottomUp ? " bottom up" : ""));
+                const std::vector<uint8_t> bgra = Paint(w, h, noise);
+                const Planes fast = Ours(bgra, w, h, matrix, bottomUp);
+                const Planes plain = Ours(bgra, w, h, matrix, bottomUp, ConvertBgraToYuv420Scalar);
+                EXPECT_EQ(fast.y, plain.y);
+                EXPECT_EQ(fast.u, plain.u);
+                EXPECT_EQ(fast.v, plain.v);
+            }
 }

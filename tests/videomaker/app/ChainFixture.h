@@ -9,6 +9,7 @@
 
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/WidgetTestApp.h"
+#include "tests/videomaker/app/ExportFramesFixture.h"
 #include "tests/videomaker/app/SmallShow.h"
 
 #include <QCoreApplication>
@@ -39,25 +40,11 @@ public:
     TConvertResult Result;
 };
 
-class ConversionChain : public ScratchFolderTest {
+class ConversionChain : public ShowRendererTest {
 protected:
-    void SetUp() override {
-        ScratchFolderTest::SetUp();
-        WidgetTestApp(); // texts are drawn with Qt's fonts
-        try {
-            renderer.CreateOpenGL();
-        } catch (const std::exception &e) {
-            GTEST_SKIP() << e.what();
-        }
-        SlideContainer = std::make_unique<TSlideContainer>();
-        SlideContainer->Clear();
-        SlideContainer->SetAspect(2);
-    }
     void TearDown() override {
         converter.reset();
-        renderer.DestroyOpenGL();
-        SlideContainer.reset();
-        ScratchFolderTest::TearDown();
+        ShowRendererTest::TearDown();
     }
 
     std::string Photo(const std::string &Name, QColor Color) {
@@ -97,7 +84,6 @@ protected:
 
     std::string SaveProject() { return SaveSmallProject(folder.string() + "/"); }
 
-    TActionsOpenGLExport renderer;
     TImage2Avi encoder;
     TRecordingHost host;
     std::unique_ptr<TZelAviConverter> converter;
