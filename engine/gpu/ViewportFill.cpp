@@ -230,14 +230,21 @@ bool FillViewportFromPicture(const TTexture &picture, const TTextureAxis &x,
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
     const int columns = viewport[2], rows = viewport[3];
-    GLint bound = 0, width = 0, height = 0;
+    GLint bound = 0, width = 0, height = 0, targetWidth = 0, targetHeight = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, target);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &targetWidth);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &targetHeight);
     glBindTexture(GL_TEXTURE_2D, picture.getId());
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
     const std::vector<TTap> across = tapsOf(x, columns, width);
     const std::vector<TTap> down = tapsOf(y, rows, height);
-    if (columns <= 0 || rows <= 0 || across.empty() || down.empty() || width < 2 || height < 2) {
+    // A viewport reaching past the target is clipped when drawn; the fill would write nothing.
+    const bool inside = viewport[0] >= 0 && viewport[1] >= 0 &&
+                        viewport[0] + columns <= targetWidth && viewport[1] + rows <= targetHeight;
+    if (!inside || columns <= 0 || rows <= 0 || across.empty() || down.empty() || width < 2 ||
+        height < 2) {
         glBindTexture(GL_TEXTURE_2D, GLuint(bound));
         return false;
     }
