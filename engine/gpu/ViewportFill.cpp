@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -127,7 +128,7 @@ inline uint32_t gather(uint64_t v) {
 
 // Each output pixel from its two neighbouring pixels of the mixed row. A channel times a weight
 // of at most 256 stays within its 16-bit quarter, so one multiply serves all four.
-void mixColumns(const uint32_t *row, const std::vector<TTap> &columns, uint32_t *out) {
+void mixColumns(const uint32_t *row, std::span<const TTap> columns, uint32_t *out) {
     constexpr uint64_t half = 0x0080008000800080ull, low = 0x00FF00FF00FF00FFull;
     for (size_t i = 0; i < columns.size(); ++i) {
         const TTap tap = columns[i];
@@ -188,8 +189,7 @@ __attribute__((target("avx2"))) void mixColumnsAvx2(const uint32_t *row,
         _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + 8 * k), _mm256_packus_epi16(lo, hi));
     }
     const size_t done = 8 * weights.size();
-    const std::vector<TTap> rest(columns.begin() + std::ptrdiff_t(done), columns.end());
-    mixColumns(row, rest, out + done);
+    mixColumns(row, std::span(columns).subspan(done), out + done);
 }
 
 bool hasAvx2() {
