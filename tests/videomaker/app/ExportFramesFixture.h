@@ -89,7 +89,8 @@ protected:
     }
 
     // The export's frames at FramesPerSecond: 0, 1/FramesPerSecond, ... s.
-    std::vector<TBitmap32> ExportFrames(int FramesPerSecond = 2) {
+    std::vector<TBitmap32> ExportFrames(int FramesPerSecond = 2, int Width = kExportWidth,
+                                        int Height = kExportHeight) {
         std::vector<TBitmap32> frames;
         std::mutex lock;
         {
@@ -99,8 +100,7 @@ protected:
                 std::lock_guard guard(lock);
                 frames.push_back(Frame);
             };
-            thread.saveVideo(kExportWidth, kExportHeight, kExportWidth, kExportHeight,
-                             FramesPerSecond);
+            thread.saveVideo(Width, Height, Width, Height, FramesPerSecond);
             thread.Start();
             for (int i = 0; i < 3000 && thread.exportRunning(); ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -14,6 +14,7 @@ struct TPlaceCase {
     const char *name;
     TFloatRect from, to;   // where the photo lies at the slide's start and end
     uint64_t filledFrames; // at least
+    int width = kExportWidth, height = kExportHeight; // of the video
 };
 
 class PhotoFillFrame : public ExportFramesTest, public testing::WithParamInterface<TPlaceCase> {
@@ -28,7 +29,7 @@ protected:
         SetViewportFillEnabled(Fill);
         SlideContainer->Clear();
         AddSlide(WriteShades(path("a.jpg"), 0, 200, 112), GetParam().from, false, &GetParam().to);
-        return ExportFrames(4);
+        return ExportFrames(4, GetParam().width, GetParam().height);
     }
 };
 
@@ -41,8 +42,8 @@ TEST_P(PhotoFillFrame, FramesMatchOpenGLsDrawing) {
     ASSERT_EQ(filled.size(), drawn.size());
     int worst = 0;
     for (size_t f = 0; f < drawn.size(); ++f)
-        for (int y = 0; y < kExportHeight; ++y)
-            for (int x = 0; x < kExportWidth; ++x)
+        for (int y = 0; y < drawn[f].Height(); ++y)
+            for (int x = 0; x < drawn[f].Width(); ++x)
                 for (int shift : {0, 8, 16}) {
                     const int a = int(drawn[f].Pixel(x, y) >> shift & 255);
                     const int b = int(filled[f].Pixel(x, y) >> shift & 255);
@@ -59,6 +60,13 @@ INSTANTIATE_TEST_SUITE_P(
         TPlaceCase{"Still", {-0.02f, -0.02f, 1.02f, 1.02f}, {-0.02f, -0.02f, 1.02f, 1.02f}, 8},
         TPlaceCase{"ZoomsIn", {0, 0, 1, 1}, {-0.1f, -0.1f, 1.1f, 1.1f}, 7},
         TPlaceCase{"DriftsOffCentre", {-0.3f, -0.1f, 1.1f, 1.2f}, {-0.1f, -0.3f, 1.3f, 1.1f}, 8},
+        // Rows that end between the vector steps.
+        TPlaceCase{"ZoomsInAnOddSizedVideo",
+                   {-0.02f, -0.02f, 1.02f, 1.02f},
+                   {-0.1f, -0.1f, 1.1f, 1.1f},
+                   8,
+                   197,
+                   111},
         TPlaceCase{
             "ShrinksIntoABorder", {-0.05f, -0.05f, 1.05f, 1.05f}, {0.2f, 0.2f, 0.8f, 0.8f}, 1}),
     [](const testing::TestParamInfo<TPlaceCase> &info) { return std::string(info.param.name); });
