@@ -238,7 +238,7 @@ bool FillViewportFromPicture(const TTexture &picture, const TTextureAxis &x,
     glBindTexture(GL_TEXTURE_2D, picture.getId());
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
-    const std::vector<TTap> across = tapsOf(x, columns, width);
+    std::vector<TTap> across = tapsOf(x, columns, width);
     const std::vector<TTap> down = tapsOf(y, rows, height);
     // A viewport reaching past the target is clipped when drawn; the fill would write nothing.
     const bool inside = viewport[0] >= 0 && viewport[1] >= 0 &&
@@ -251,9 +251,8 @@ bool FillViewportFromPicture(const TTexture &picture, const TTextureAxis &x,
     std::lock_guard lock(gLock);
     const TSourceCopy &source = sourceOf(picture, width, height);
     // The right neighbour of the last column is read even at weight 0: keep it inside.
-    std::vector<TTap> safe = across;
     int from = width, to = 0;
-    for (TTap &tap : safe) {
+    for (TTap &tap : across) {
         if (tap.first == width - 1)
             tap = {width - 2, 256};
         from = std::min(from, tap.first);
@@ -265,8 +264,8 @@ bool FillViewportFromPicture(const TTexture &picture, const TTextureAxis &x,
     std::vector<TBlockWeights> weights;
     std::vector<int32_t> firsts;
     if (vector) {
-        weights = blockWeights(safe);
-        for (const TTap &tap : safe)
+        weights = blockWeights(across);
+        for (const TTap &tap : across)
             firsts.push_back(tap.first);
     }
     auto resample = [&](int rowFrom, int rowTo) {
@@ -281,9 +280,9 @@ bool FillViewportFromPicture(const TTexture &picture, const TTextureAxis &x,
             }
             uint32_t *out = frame.data() + size_t(row) * columns;
             if (vector)
-                mixColumnsAvx2(line, safe, firsts, weights, out);
+                mixColumnsAvx2(line, across, firsts, weights, out);
             else
-                mixColumns(line, safe, out);
+                mixColumns(line, across, out);
         }
     };
     // Bands of rows on helper threads: the render thread waits for the frame either way.
