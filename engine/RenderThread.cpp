@@ -297,6 +297,7 @@ void TRenderThread::readViewport(int x, int y, int width, int height, TBitmap32 
     out.SetSize(width, height);
     if (width <= 0 || height <= 0)
         return;
+    FlushFillBeforeReading();
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(x, y, width, height, GL_BGRA, GL_UNSIGNED_BYTE, out.Bits());
     if (topDown)
@@ -328,6 +329,7 @@ void TRenderThread::renderFrame() {
         color = mClearColor;
     }
     glClearColor(color.x, color.y, color.z, 1);
+    FlushFillBeforeClearing();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const int x = mX.load(), y = mY.load(), width = mWidth.load();
     const int height = mHeight.load() > 0 ? mHeight.load() : 1;
@@ -466,6 +468,7 @@ TRenderThread::TExportFrame TRenderThread::drawExportFrame(double t) {
     const int64_t start = nowNanoseconds();
     auto clear = [] {
         glClearColor(0, 0, 0, 1);
+        FlushFillBeforeClearing();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     };
     clear();
@@ -483,7 +486,11 @@ TRenderThread::TExportFrame TRenderThread::drawExportFrame(double t) {
         complete = SlideContainer->render(mGpuNum, t).WasLoad;
     }
     AppLog().LogI("SlideShow End (" + std::to_string(incomplete) + ")");
-    readViewport(0, 0, width, height, Frame, !mBottomUpVideoFrames);
+    // Read once and drawn anew next frame: a fill still in memory is taken from there.
+    Frame.SetSize(width, height);
+    TakeFramebufferPixels(0, 0, width, height, Frame.Bits());
+    if (!mBottomUpVideoFrames)
+        Frame.FlipVert();
     return TExportFrame::Drawn;
 }
 

@@ -463,7 +463,10 @@ void TLayerImage::beforeRender() {
 
 void TLayerImage::afterRender() { glPopMatrix(); }
 
-bool TLayerImage::coversViewport(int g) {
+// Inside the soft edge the picture is opaque: the inner ring of the body mesh, in window
+// positions. False when some of the layer's own drawing there is not the picture's opaque
+// pixels.
+bool TLayerImage::opaqueQuad(int g, double (&window)[4][2]) {
     if (name != "image" || !mWasCreate || mReflection || mTextureId.empty() || !mMaskId.empty() ||
         !mBackgroundId.empty() || mAlphaMirror < 1)
         return false;
@@ -474,27 +477,30 @@ bool TLayerImage::coversViewport(int g) {
         lastUsed(KeyFrameValueAlpha, g) * mGlobalAlpha * lastUsed(KeyFrameValueAlphaImage, g);
     if (alpha < 1 || lastUsed(KeyFrameValueBorder, g) > 1)
         return false;
-    // Inside the soft edge the picture is opaque: the inner ring of the body mesh.
     const double inner = safeInverse(lastUsed(KeyFrameValueContur, g));
     const double x = pw * inner, y = ph * inner;
     const double local[4][3] = {{-x, -y, z}, {x, -y, z}, {x, y, z}, {-x, y, z}};
-    double window[4][2];
     beforeRender();
     const bool projected = projectCorners(local, window);
     afterRender();
-    return projected && quadCoversViewport(window);
+    return projected;
 }
 
-// A picture seen face-on, untinted and sampled from one level maps viewport pixels to its
-// texels along each axis alone: the CPU resamples it for a fraction of drawing it.
-bool TLayerImage::fillViewport(int g) {
+bool TLayerImage::coversViewport(int g) {
+    double window[4][2];
+    return opaqueQuad(g, window) && quadCoversViewport(window);
+}
+
+// A picture seen face-on, untinted and sampled from one level maps window pixels to its texels
+// along each axis alone: the CPU resamples it for a fraction of drawing it.
+const TTexture *TLayerImage::fillMapping(int g, TTextureAxis &x, TTextureAxis &y) {
     // Only while exporting: nothing edits a picture then, so its copy stays true.
     if (!ViewportFillEnabled() || !TextureContainerGroups[g].isVideoMode() || mColor.x != 1 ||
         mColor.y != 1 || mColor.z != 1)
-        return false;
+        return nullptr;
     const TTexture *picture = TextureContainerGroups[g].getTexture(mTextureId);
     if (!picture || picture->mMagFilter != GL_LINEAR)
-        return false;
+        return nullptr;
     const double local[4][3] = {{-pw, -ph, z}, {pw, -ph, z}, {pw, ph, z}, {-pw, ph, z}};
     double window[4][2];
     beforeRender();
@@ -509,19 +515,47 @@ bool TLayerImage::fillViewport(int g) {
     if (!oneLevel || !projected || !near(window[0][1], window[1][1]) ||
         !near(window[2][1], window[3][1]) || !near(window[1][0], window[2][0]) ||
         !near(window[3][0], window[0][0]))
-        return false;
+        return nullptr;
     const double x0 = window[0][0], x1 = window[1][0], y0 = window[0][1], y1 = window[3][1];
     if (std::abs(x1 - x0) < 1 || std::abs(y1 - y0) < 1)
-        return false;
+        return nullptr;
     const TVector2 t0 = mGeomDirka.texCoordAt(-pw, -ph), t1 = mGeomDirka.texCoordAt(pw, ph);
-    GLint viewport[4];
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    auto axis = [](double from, double to, double at, double tFrom, double tTo) {
+    auto axis = [](double from, double to, double tFrom, double tTo) {
         const double step = (tTo - tFrom) / (to - from);
-        return TTextureAxis{tFrom + (at + 0.5 - from) * step, step};
+        return TTextureAxis{tFrom + (0.5 - from) * step, step};
     };
-    return FillViewportFromPicture(*picture, axis(x0, x1, viewport[0], t0.x, t1.x),
-                                   axis(y0, y1, viewport[1], t0.y, t1.y));
+    x = axis(x0, x1, t0.x, t1.x);
+    y = axis(y0, y1, t0.y, t1.y);
+    return picture;
+}
+
+TPixelRect TLayerImage::fillableRect(int g) {
+    double window[4][2];
+    TTextureAxis x, y;
+    if (!opaqueQuad(g, window) || !fillMapping(g, x, y))
+        return {};
+    // The pixels wholly inside the opaque part; face-on, so its corners bound it.
+    double left = window[0][0], right = window[0][0], bottom = window[0][1], top = window[0][1];
+    for (const auto &corner : window) {
+        left = std::min(left, corner[0]), right = std::max(right, corner[0]);
+        bottom = std::min(bottom, corner[1]), top = std::max(top, corner[1]);
+    }
+    const TPixelRect viewport = CurrentViewport();
+    // Kept near the viewport so that a huge picture stays within int.
+    auto near = [](double v, int from, int size) {
+        return std::clamp(v, from - 1.0, from + size + 1.0);
+    };
+    const int x0 = int(std::ceil(near(left, viewport.x, viewport.width)));
+    const int x1 = int(std::floor(near(right, viewport.x, viewport.width)));
+    const int y0 = int(std::ceil(near(bottom, viewport.y, viewport.height)));
+    const int y1 = int(std::floor(near(top, viewport.y, viewport.height)));
+    return Intersection({x0, y0, x1 - x0, y1 - y0}, viewport);
+}
+
+TPixelRect TLayerImage::fillArea(int g, const TPixelRect &Area, double weight) {
+    TTextureAxis x, y;
+    const TTexture *picture = fillMapping(g, x, y);
+    return picture ? FillFromPicture(*picture, x, y, Area, weight) : TPixelRect{};
 }
 
 // Texels of the picture a pixel spans along its sides, under the current matrices; 0 when

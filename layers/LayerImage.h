@@ -29,7 +29,8 @@ public:
     void Release(int aGpuNum) override;
     bool isTransparent() override;
     bool coversViewport(int aGpuNum) override;
-    bool fillViewport(int aGpuNum) override;
+    TPixelRect fillableRect(int aGpuNum) override;
+    TPixelRect fillArea(int aGpuNum, const TPixelRect &Area, double weight) override;
     void renderTrajectory() override;
 
     // Registers the picture file with both contexts' texture caches; False when the cache gives
@@ -82,6 +83,8 @@ protected:
 private:
     bool needsRebuild(int aGpuNum, double c, double s);
     double texelsPerPixel(int aGpuNum);
+    bool opaqueQuad(int aGpuNum, double (&window)[4][2]);
+    const TTexture *fillMapping(int aGpuNum, TTextureAxis &x, TTextureAxis &y);
     void renderReflection(int aGpuNum);
 };
 

@@ -266,6 +266,14 @@ int main(int argc, char *argv[]) {
     const bool renderOnly = option("--render-only");
     const bool player = option("--player");
     const int slides = number("--slides", 20);
+    for (const std::string &arg : args)
+        if (arg.starts_with("-")) {
+            std::fprintf(stderr, "unknown option %s\nUsage: bench_qlvtovideo [--whole-only | "
+                                 "--render-only | --player] [--slides N] [show.qlvp] "
+                                 "[output.mp4]\n",
+                         arg.c_str());
+            return 2;
+        }
     const bool fromProject = !args.empty() && args[0].ends_with(".qlvp");
     const size_t outputArg = fromProject ? 1 : 0;
     const std::string output =

@@ -3,6 +3,7 @@
 #include <GL/glext.h>
 
 #include "engine/gpu/GLExtensions.h"
+#include "engine/gpu/ViewportFill.h"
 
 namespace {
 
@@ -148,6 +149,7 @@ void TTexture::bindEmpty() {
 }
 
 void TTexture::read(std::vector<uint8_t> &data) {
+    FlushFillOf(mId);
     glBindTexture(GL_TEXTURE_2D, mId);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     data.resize(size_t(levelWidth(0)) * levelHeight(0) * mColorNum * bytesPerComponent(mBytesType));
@@ -165,6 +167,7 @@ void TTexture::deallocate() {
     if (!isValid())
         return;
     GLuint name = mId;
+    ForgetFillOf(name);
     glDeleteTextures(1, &name);
     mWidth = 0;
     mHeight = 0;

@@ -35,7 +35,15 @@ struct TSourceCopy {
 // The outgoing and the incoming photo of a cross-fade.
 std::array<TSourceCopy, 2> gCopies;
 uint64_t gUses = 0;
-std::vector<uint32_t> gFrame;
+// The fill kept in memory: its texture, where, and on which thread's context (texture names
+// are a context's own). Target 0: none.
+struct TKept {
+    GLuint target = 0;
+    TPixelRect rect;
+    std::thread::id owner;
+};
+TKept gKept;
+std::vector<uint32_t> gFrame; // the kept fill's pixels, bottom row first
 std::mutex gLock; // the above
 
 const TSourceCopy &sourceOf(const TTexture &picture, int width, int height) {
@@ -220,16 +228,83 @@ GLuint targetTexture() {
 
 } // namespace
 
-bool FillViewportFromPicture(const TTexture &picture, const TTextureAxis &x,
-                             const TTextureAxis &y) {
-    if (!gEnabled.load() || !picture.isValid() || picture.mBytesType != GL_UNSIGNED_BYTE)
-        return false;
-    const GLuint target = targetTexture();
-    if (target == 0)
-        return false;
+TPixelRect Intersection(const TPixelRect &a, const TPixelRect &b) {
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.width, b.x + b.width);
+    const int y1 = std::min(a.y + a.height, b.y + b.height);
+    if (x1 <= x0 || y1 <= y0)
+        return {};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+std::vector<TPixelRect> PartsOutside(const TPixelRect &Outer, const TPixelRect &Inner) {
+    const TPixelRect in = Intersection(Outer, Inner);
+    if (in.empty())
+        return Outer.empty() ? std::vector<TPixelRect>{} : std::vector<TPixelRect>{Outer};
+    std::vector<TPixelRect> parts = {
+        {Outer.x, Outer.y, Outer.width, in.y - Outer.y},
+        {Outer.x, in.y + in.height, Outer.width, Outer.y + Outer.height - in.y - in.height},
+        {Outer.x, in.y, in.x - Outer.x, in.height},
+        {in.x + in.width, in.y, Outer.x + Outer.width - in.x - in.width, in.height}};
+    std::erase_if(parts, [](const TPixelRect &r) { return r.empty(); });
+    return parts;
+}
+
+TPixelRect CurrentViewport() {
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);
-    const int columns = viewport[2], rows = viewport[3];
+    return {viewport[0], viewport[1], viewport[2], viewport[3]};
+}
+
+namespace {
+
+bool keptHere() { return gKept.target != 0 && gKept.owner == std::this_thread::get_id(); }
+
+// Writes the kept fill into its texture. Under gLock.
+void flushKept() {
+    if (!keptHere())
+        return;
+    GLint bound = 0, alignment = 4, rowLength = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glGetIntegerv(GL_UNPACK_ROW_LENGTH, &rowLength);
+    glBindTexture(GL_TEXTURE_2D, gKept.target);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    const TPixelRect &r = gKept.rect;
+    glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.width, r.height, GL_BGRA, GL_UNSIGNED_BYTE,
+                    gFrame.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
+    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+    gKept = {};
+}
+
+// The scissor's rectangle while the test is on, else none (the draw reaches everywhere).
+bool scissorBox(TPixelRect &box) {
+    if (!glIsEnabled(GL_SCISSOR_TEST))
+        return false;
+    GLint b[4];
+    glGetIntegerv(GL_SCISSOR_BOX, b);
+    box = {b[0], b[1], b[2], b[3]};
+    return true;
+}
+
+} // namespace
+
+TPixelRect FillFromPicture(const TTexture &picture, const TTextureAxis &x, const TTextureAxis &y,
+                           const TPixelRect &Area, double weight) {
+    if (!gEnabled.load() || !picture.isValid() || picture.mBytesType != GL_UNSIGNED_BYTE ||
+        Area.empty())
+        return {};
+    const GLuint target = targetTexture();
+    if (target == 0)
+        return {};
+    const bool over = weight < 1;
+    std::lock_guard lock(gLock);
+    // Laid over: only where the fill kept for this texture is.
+    if (over && !(keptHere() && gKept.target == target))
+        return {};
     GLint bound = 0, width = 0, height = 0, targetWidth = 0, targetHeight = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     glBindTexture(GL_TEXTURE_2D, target);
@@ -238,17 +313,18 @@ bool FillViewportFromPicture(const TTexture &picture, const TTextureAxis &x,
     glBindTexture(GL_TEXTURE_2D, picture.getId());
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
-    std::vector<TTap> across = tapsOf(x, columns, width);
-    const std::vector<TTap> down = tapsOf(y, rows, height);
-    // A viewport reaching past the target is clipped when drawn; the fill would write nothing.
-    const bool inside = viewport[0] >= 0 && viewport[1] >= 0 &&
-                        viewport[0] + columns <= targetWidth && viewport[1] + rows <= targetHeight;
-    if (!inside || columns <= 0 || rows <= 0 || across.empty() || down.empty() || width < 2 ||
-        height < 2) {
-        glBindTexture(GL_TEXTURE_2D, GLuint(bound));
-        return false;
-    }
-    std::lock_guard lock(gLock);
+    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+    // Past the target a draw is clipped; the fill would write nothing there.
+    TPixelRect area = Intersection(Area, {0, 0, targetWidth, targetHeight});
+    if (over)
+        area = Intersection(area, gKept.rect);
+    if (area.empty() || width < 2 || height < 2)
+        return {};
+    const int columns = area.width, rows = area.height;
+    std::vector<TTap> across = tapsOf({x.origin + x.step * area.x, x.step}, columns, width);
+    const std::vector<TTap> down = tapsOf({y.origin + y.step * area.y, y.step}, rows, height);
+    if (across.empty() || down.empty())
+        return {};
     const TSourceCopy &source = sourceOf(picture, width, height);
     // The right neighbour of the last column is read even at weight 0: keep it inside.
     int from = width, to = 0;
@@ -258,8 +334,14 @@ bool FillViewportFromPicture(const TTexture &picture, const TTextureAxis &x,
         from = std::min(from, tap.first);
         to = std::max(to, tap.first + 2);
     }
-    std::vector<uint32_t> &frame = gFrame;
-    frame.resize(size_t(columns) * rows);
+    if (!over) {
+        // A fill kept elsewhere is written out first; one kept just here is overdrawn.
+        if (keptHere() && !(gKept.target == target && gKept.rect == area))
+            flushKept();
+        gFrame.resize(size_t(columns) * rows);
+    }
+    const int mix = static_cast<int>(std::lround(std::clamp(weight, 0.0, 1.0) * 256));
+    const TPixelRect kept = gKept.rect;
     const bool vector = hasAvx2();
     std::vector<TBlockWeights> weights;
     std::vector<int32_t> firsts;
@@ -270,19 +352,26 @@ bool FillViewportFromPicture(const TTexture &picture, const TTextureAxis &x,
     }
     auto resample = [&](int rowFrom, int rowTo) {
         std::vector<uint32_t> mixed(static_cast<size_t>(width));
+        std::vector<uint32_t> line(over ? static_cast<size_t>(columns) : 0);
         for (int row = rowFrom; row < rowTo; ++row) {
             const TTap tap = down[size_t(row)];
             const uint32_t *top = source.pixels.data() + size_t(tap.first) * width;
-            const uint32_t *line = top;
+            const uint32_t *picked = top;
             if (tap.weight > 0) {
                 mixRows(top, top + width, tap.weight, from, to, mixed.data());
-                line = mixed.data();
+                picked = mixed.data();
             }
-            uint32_t *out = frame.data() + size_t(row) * columns;
+            uint32_t *out = over ? line.data()
+                                 : gFrame.data() + size_t(row) * columns;
             if (vector)
-                mixColumnsAvx2(line, across, firsts, weights, out);
+                mixColumnsAvx2(picked, across, firsts, weights, out);
             else
-                mixColumns(line, across, out);
+                mixColumns(picked, across, out);
+            if (over) {
+                uint32_t *under = gFrame.data() + size_t(area.y + row - kept.y) * kept.width +
+                                  (area.x - kept.x);
+                mixRows(under, out, mix, 0, columns, under);
+            }
         }
     };
     // Bands of rows on helper threads: the render thread waits for the frame either way.
@@ -293,26 +382,87 @@ bool FillViewportFromPicture(const TTexture &picture, const TTextureAxis &x,
     resample(0, rows / kBands);
     for (std::thread &helper : helpers)
         helper.join();
-    GLint alignment = 4, rowLength = 0;
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
-    glGetIntegerv(GL_UNPACK_ROW_LENGTH, &rowLength);
-    glBindTexture(GL_TEXTURE_2D, target);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, viewport[0], viewport[1], columns, rows, GL_BGRA,
-                    GL_UNSIGNED_BYTE, frame.data());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
-    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+    if (!over)
+        gKept = {target, area, std::this_thread::get_id()};
     gFills.fetch_add(1);
-    return true;
+    return area;
+}
+
+void FlushFillBeforeDrawing() {
+    std::lock_guard lock(gLock);
+    if (!keptHere() || targetTexture() != gKept.target)
+        return;
+    TPixelRect box;
+    if (scissorBox(box) && Intersection(box, gKept.rect).empty())
+        return;
+    flushKept();
+}
+
+void FlushFillBeforeClearing() {
+    std::lock_guard lock(gLock);
+    if (!keptHere() || targetTexture() != gKept.target)
+        return;
+    TPixelRect box;
+    if (!scissorBox(box) || Intersection(box, gKept.rect) == gKept.rect)
+        gKept = {};
+    else if (!Intersection(box, gKept.rect).empty())
+        flushKept();
+}
+
+void FlushFillBeforeReading() {
+    std::lock_guard lock(gLock);
+    if (keptHere() && targetTexture() == gKept.target)
+        flushKept();
+}
+
+void FlushFillOf(unsigned Texture) {
+    std::lock_guard lock(gLock);
+    if (keptHere() && gKept.target == Texture)
+        flushKept();
+}
+
+void ForgetFillOf(unsigned Texture) {
+    std::lock_guard lock(gLock);
+    if (keptHere() && gKept.target == Texture)
+        gKept = {};
+}
+
+void TakeFramebufferPixels(int X, int Y, int Width, int Height, uint32_t *Out) {
+    std::lock_guard lock(gLock);
+    const TPixelRect whole{X, Y, Width, Height};
+    const bool take = keptHere() && targetTexture() == gKept.target &&
+                      Intersection(whole, gKept.rect) == gKept.rect;
+    if (!take)
+        flushKept();
+    GLint alignment = 4, rowLength = 0;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    glGetIntegerv(GL_PACK_ROW_LENGTH, &rowLength);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, Width);
+    const std::vector<TPixelRect> parts =
+        take ? PartsOutside(whole, gKept.rect) : std::vector<TPixelRect>{whole};
+    for (const TPixelRect &r : parts)
+        glReadPixels(r.x, r.y, r.width, r.height, GL_BGRA, GL_UNSIGNED_BYTE,
+                     Out + size_t(r.y - Y) * Width + (r.x - X));
+    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+    glPixelStorei(GL_PACK_ROW_LENGTH, rowLength);
+    if (!take)
+        return;
+    const TPixelRect &r = gKept.rect;
+    for (int row = 0; row < r.height; ++row)
+        std::copy_n(gFrame.data() + size_t(row) * r.width, r.width,
+                    Out + size_t(r.y - Y + row) * Width + (r.x - X));
+    gKept = {};
 }
 
 void ReleaseViewportFillCopies() {
     std::lock_guard lock(gLock);
     for (TSourceCopy &copy : gCopies)
         copy = TSourceCopy();
-    gFrame = {};
+    if (keptHere())
+        gKept = {};
+    if (gKept.target == 0)
+        gFrame = {};
 }
 
 void SetViewportFillEnabled(bool enabled) { gEnabled.store(enabled); }

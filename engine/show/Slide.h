@@ -42,6 +42,7 @@ public:
 private:
     void renderLayer(TLayer &layer, int aGpuNum);
     void renderCoveringLayer(TLayer &layer, int aGpuNum, double fadeWeight);
+    void renderFilledLayer(const TSlideDrawArgs &args);
 };
 
 // The blend state of a layer's blend mode 1..11; False for a mode outside the table, which draws

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "engine/gpu/GLExtensions.h"
+#include "engine/gpu/ViewportFill.h"
 #include "engine/transitions/GeometryAnimationRulon.h"
 #include "engine/show/Layer.h"
 #include "engine/base/Numbers.h"
@@ -378,6 +379,7 @@ void TSlidesAnimation::renderBackground(int aGpuNum) {
     } else {
         const TVector3 &c = mSlideAnimationBackgroundColor;
         glColor4f(c.x, c.y, c.z, 1);
+        FlushFillBeforeDrawing();
         glBegin(GL_QUADS);
         glVertex3f(mBox.min.x, mBox.min.y, -5);
         glVertex3f(mBox.max.x, mBox.min.y, -5);
