@@ -488,7 +488,7 @@ TRenderThread::TExportFrame TRenderThread::drawExportFrame(double t) {
     AppLog().LogI("SlideShow End (" + std::to_string(incomplete) + ")");
     // Read once and drawn anew next frame: a fill still in memory is taken from there.
     Frame.SetSize(width, height);
-    TakeFramebufferPixels(0, 0, width, height, Frame.Bits());
+    TakeFramebufferPixels(0, 0, Frame);
     if (!mBottomUpVideoFrames)
         Frame.FlipVert();
     return TExportFrame::Drawn;

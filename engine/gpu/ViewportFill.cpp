@@ -17,6 +17,7 @@
 
 #include "engine/gpu/GLExtensions.h"
 #include "engine/gpu/Texture.h"
+#include "platform/bitmap32/Bitmap32.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ struct TKept {
     std::thread::id owner;
 };
 TKept gKept;
-std::vector<uint32_t> gFrame; // the kept fill's pixels, bottom row first
+TBitmap32 gFrame; // the kept fill's pixels, bottom row first
 std::mutex gLock; // the above
 
 const TSourceCopy &sourceOf(const TTexture &picture, int width, int height) {
@@ -97,6 +98,38 @@ std::vector<TTap> tapsOf(const TTextureAxis &axis, int count, int size) {
     return taps;
 }
 
+bool hasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// (a * up + b * down + 128) / 256 in each 16-bit lane.
+__attribute__((target("avx2"))) inline __m256i mixLanes(__m256i a, __m256i b, __m256i up,
+                                                        __m256i down) {
+    const __m256i sum = _mm256_add_epi16(_mm256_mullo_epi16(a, up), _mm256_mullo_epi16(b, down));
+    return _mm256_srli_epi16(_mm256_add_epi16(sum, _mm256_set1_epi16(128)), 8);
+}
+
+// Eight pixels a step of mixRows; returns where it stopped.
+__attribute__((target("avx2"))) int mixRowsAvx2(const uint32_t *top, const uint32_t *bottom,
+                                                int weight, int from, int to, uint32_t *out) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i down = _mm256_set1_epi16(static_cast<short>(weight));
+    const __m256i up = _mm256_set1_epi16(static_cast<short>(256 - weight));
+    int x = from;
+    for (; x + 8 <= to; x += 8) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(top + x));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bottom + x));
+        // Unpacking and packing both work within 128-bit lanes: the pixels keep their places.
+        const __m256i lo =
+            mixLanes(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero), up, down);
+        const __m256i hi =
+            mixLanes(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero), up, down);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x), _mm256_packus_epi16(lo, hi));
+    }
+    return x;
+}
+
 // Each channel of the two rows mixed, row weight in 256ths, rounded: pixels from..to.
 void mixRows(const uint32_t *top, const uint32_t *bottom, int weight, int from, int to,
              uint32_t *out) {
@@ -107,7 +140,7 @@ void mixRows(const uint32_t *top, const uint32_t *bottom, int weight, int from, 
         const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(a, up), _mm_mullo_epi16(b, down));
         return _mm_srli_epi16(_mm_add_epi16(sum, half), 8);
     };
-    int x = from;
+    int x = hasAvx2() ? mixRowsAvx2(top, bottom, weight, from, to, out) : from;
     for (; x + 4 <= to; x += 4) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(top + x));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bottom + x));
@@ -200,11 +233,6 @@ __attribute__((target("avx2"))) void mixColumnsAvx2(const uint32_t *row,
     mixColumns(row, std::span(columns).subspan(done), out + done);
 }
 
-bool hasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-
 // The texture a framebuffer object draws into at level 0, or 0.
 GLuint targetTexture() {
     GLint framebuffer = 0;
@@ -273,7 +301,7 @@ void flushKept() {
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     const TPixelRect &r = gKept.rect;
     glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.width, r.height, GL_BGRA, GL_UNSIGNED_BYTE,
-                    gFrame.data());
+                    gFrame.Bits());
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
     glBindTexture(GL_TEXTURE_2D, GLuint(bound));
@@ -338,7 +366,7 @@ TPixelRect FillFromPicture(const TTexture &picture, const TTextureAxis &x, const
         // A fill kept elsewhere is written out first; one kept just here is overdrawn.
         if (keptHere() && !(gKept.target == target && gKept.rect == area))
             flushKept();
-        gFrame.resize(size_t(columns) * rows);
+        gFrame.SetSize(columns, rows);
     }
     const int mix = static_cast<int>(std::lround(std::clamp(weight, 0.0, 1.0) * 256));
     const TPixelRect kept = gKept.rect;
@@ -362,14 +390,13 @@ TPixelRect FillFromPicture(const TTexture &picture, const TTextureAxis &x, const
                 picked = mixed.data();
             }
             uint32_t *out = over ? line.data()
-                                 : gFrame.data() + size_t(row) * columns;
+                                 : gFrame.ScanLine(row);
             if (vector)
                 mixColumnsAvx2(picked, across, firsts, weights, out);
             else
                 mixColumns(picked, across, out);
             if (over) {
-                uint32_t *under = gFrame.data() + size_t(area.y + row - kept.y) * kept.width +
-                                  (area.x - kept.x);
+                uint32_t *under = gFrame.ScanLine(area.y + row - kept.y) + (area.x - kept.x);
                 mixRows(under, out, mix, 0, columns, under);
             }
         }
@@ -427,13 +454,20 @@ void ForgetFillOf(unsigned Texture) {
         gKept = {};
 }
 
-void TakeFramebufferPixels(int X, int Y, int Width, int Height, uint32_t *Out) {
+void TakeFramebufferPixels(int X, int Y, TBitmap32 &Out) {
     std::lock_guard lock(gLock);
-    const TPixelRect whole{X, Y, Width, Height};
+    const int Width = Out.Width();
+    const TPixelRect whole{X, Y, Width, Out.Height()};
     const bool take = keptHere() && targetTexture() == gKept.target &&
                       Intersection(whole, gKept.rect) == gKept.rect;
     if (!take)
         flushKept();
+    if (take && gKept.rect == whole) {
+        // The whole frame was filled: its pixels change hands rather than being copied.
+        std::swap(Out, gFrame);
+        gKept = {};
+        return;
+    }
     GLint alignment = 4, rowLength = 0;
     glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
     glGetIntegerv(GL_PACK_ROW_LENGTH, &rowLength);
@@ -443,15 +477,14 @@ void TakeFramebufferPixels(int X, int Y, int Width, int Height, uint32_t *Out) {
         take ? PartsOutside(whole, gKept.rect) : std::vector<TPixelRect>{whole};
     for (const TPixelRect &r : parts)
         glReadPixels(r.x, r.y, r.width, r.height, GL_BGRA, GL_UNSIGNED_BYTE,
-                     Out + size_t(r.y - Y) * Width + (r.x - X));
+                     Out.ScanLine(r.y - Y) + (r.x - X));
     glPixelStorei(GL_PACK_ALIGNMENT, alignment);
     glPixelStorei(GL_PACK_ROW_LENGTH, rowLength);
     if (!take)
         return;
     const TPixelRect &r = gKept.rect;
     for (int row = 0; row < r.height; ++row)
-        std::copy_n(gFrame.data() + size_t(row) * r.width, r.width,
-                    Out + size_t(r.y - Y + row) * Width + (r.x - X));
+        std::copy_n(gFrame.ScanLine(row), r.width, Out.ScanLine(r.y - Y + row) + (r.x - X));
     gKept = {};
 }
 
@@ -462,7 +495,7 @@ void ReleaseViewportFillCopies() {
     if (keptHere())
         gKept = {};
     if (gKept.target == 0)
-        gFrame = {};
+        gFrame = TBitmap32();
 }
 
 void SetViewportFillEnabled(bool enabled) { gEnabled.store(enabled); }

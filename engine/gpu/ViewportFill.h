@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+class TBitmap32;
 class TTexture;
 
 // Where the centre of window column (or row) i samples, in texture coordinates (0..1 across
@@ -52,10 +53,10 @@ void FlushFillOf(unsigned Texture);
 // Texture goes: a fill kept for it is dropped.
 void ForgetFillOf(unsigned Texture);
 
-// Reads a rectangle of the bound framebuffer, bottom row first, into Out (Width pixels a row),
+// Reads the rectangle of the bound framebuffer at X, Y as large as Out, bottom row first,
 // taking a fill kept for it from memory. Where that fill was, the framebuffer's texture is left
 // undefined: for a frame that is read once and then drawn anew.
-void TakeFramebufferPixels(int X, int Y, int Width, int Height, uint32_t *Out);
+void TakeFramebufferPixels(int X, int Y, TBitmap32 &Out);
 
 // The copies of pictures kept for the frames to come go; the next fill reads its picture again.
 void ReleaseViewportFillCopies();
