@@ -501,6 +501,7 @@ void TRenderThread::releaseShowResources() {
 }
 
 void TRenderThread::releaseContext() {
+    ReleaseViewportFillCopies(); // a fill this thread keeps would hold off every other one
     if (mVideoTexture)
         mVideoTexture->deallocate();
     mVideoTexture.reset();

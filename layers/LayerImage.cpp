@@ -532,7 +532,7 @@ const TTexture *TLayerImage::fillMapping(int g, TTextureAxis &x, TTextureAxis &y
 TPixelRect TLayerImage::fillableRect(int g) {
     double window[4][2];
     TTextureAxis x, y;
-    if (!opaqueQuad(g, window) || !fillMapping(g, x, y))
+    if (!fillMapping(g, x, y) || !opaqueQuad(g, window))
         return {};
     // The pixels wholly inside the opaque part; face-on, so its corners bound it.
     double left = window[0][0], right = window[0][0], bottom = window[0][1], top = window[0][1];

@@ -44,6 +44,8 @@ struct TKept {
     std::thread::id owner;
 };
 TKept gKept;
+// Whether this thread keeps a fill: the drawing of every other thread passes by without the lock.
+thread_local bool tKeeps = false;
 TBitmap32 gFrame; // the kept fill's pixels, bottom row first
 std::mutex gLock; // the above
 
@@ -288,6 +290,12 @@ namespace {
 
 bool keptHere() { return gKept.target != 0 && gKept.owner == std::this_thread::get_id(); }
 
+// Under gLock, by the thread that keeps it (or is to).
+void setKept(const TKept &kept) {
+    gKept = kept;
+    tKeeps = kept.target != 0;
+}
+
 // Writes the kept fill into its texture. Under gLock.
 void flushKept() {
     if (!keptHere())
@@ -305,7 +313,7 @@ void flushKept() {
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
     glBindTexture(GL_TEXTURE_2D, GLuint(bound));
-    gKept = {};
+    setKept({});
 }
 
 // The scissor's rectangle while the test is on, else none (the draw reaches everywhere).
@@ -330,8 +338,9 @@ TPixelRect FillFromPicture(const TTexture &picture, const TTextureAxis &x, const
         return {};
     const bool over = weight < 1;
     std::lock_guard lock(gLock);
-    // Laid over: only where the fill kept for this texture is.
-    if (over && !(keptHere() && gKept.target == target))
+    // Another thread's fill is kept until it draws: one at a time. Laid over: only where the
+    // fill kept for this texture is.
+    if ((gKept.target != 0 && !keptHere()) || (over && gKept.target != target))
         return {};
     GLint bound = 0, width = 0, height = 0, targetWidth = 0, targetHeight = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
@@ -410,12 +419,14 @@ TPixelRect FillFromPicture(const TTexture &picture, const TTextureAxis &x, const
     for (std::thread &helper : helpers)
         helper.join();
     if (!over)
-        gKept = {target, area, std::this_thread::get_id()};
+        setKept({target, area, std::this_thread::get_id()});
     gFills.fetch_add(1);
     return area;
 }
 
 void FlushFillBeforeDrawing() {
+    if (!tKeeps)
+        return;
     std::lock_guard lock(gLock);
     if (!keptHere() || targetTexture() != gKept.target)
         return;
@@ -426,32 +437,40 @@ void FlushFillBeforeDrawing() {
 }
 
 void FlushFillBeforeClearing() {
+    if (!tKeeps)
+        return;
     std::lock_guard lock(gLock);
     if (!keptHere() || targetTexture() != gKept.target)
         return;
     TPixelRect box;
     if (!scissorBox(box) || Intersection(box, gKept.rect) == gKept.rect)
-        gKept = {};
+        setKept({});
     else if (!Intersection(box, gKept.rect).empty())
         flushKept();
 }
 
 void FlushFillBeforeReading() {
+    if (!tKeeps)
+        return;
     std::lock_guard lock(gLock);
     if (keptHere() && targetTexture() == gKept.target)
         flushKept();
 }
 
 void FlushFillOf(unsigned Texture) {
+    if (!tKeeps)
+        return;
     std::lock_guard lock(gLock);
     if (keptHere() && gKept.target == Texture)
         flushKept();
 }
 
 void ForgetFillOf(unsigned Texture) {
+    if (!tKeeps)
+        return;
     std::lock_guard lock(gLock);
     if (keptHere() && gKept.target == Texture)
-        gKept = {};
+        setKept({});
 }
 
 void TakeFramebufferPixels(int X, int Y, TBitmap32 &Out) {
@@ -465,7 +484,7 @@ void TakeFramebufferPixels(int X, int Y, TBitmap32 &Out) {
     if (take && gKept.rect == whole) {
         // The whole frame was filled: its pixels change hands rather than being copied.
         std::swap(Out, gFrame);
-        gKept = {};
+        setKept({});
         return;
     }
     GLint alignment = 4, rowLength = 0;
@@ -485,7 +504,7 @@ void TakeFramebufferPixels(int X, int Y, TBitmap32 &Out) {
     const TPixelRect &r = gKept.rect;
     for (int row = 0; row < r.height; ++row)
         std::copy_n(gFrame.ScanLine(row), r.width, Out.ScanLine(r.y - Y + row) + (r.x - X));
-    gKept = {};
+    setKept({});
 }
 
 void ReleaseViewportFillCopies() {
@@ -493,7 +512,7 @@ void ReleaseViewportFillCopies() {
     for (TSourceCopy &copy : gCopies)
         copy = TSourceCopy();
     if (keptHere())
-        gKept = {};
+        setKept({});
     if (gKept.target == 0)
         gFrame = TBitmap32();
 }
