@@ -449,20 +449,17 @@ void FlushFillBeforeClearing() {
         flushKept();
 }
 
-void FlushFillBeforeReading() {
-    if (!tKeeps)
-        return;
-    std::lock_guard lock(gLock);
-    if (keptHere() && targetTexture() == gKept.target)
-        flushKept();
-}
-
 void FlushFillOf(unsigned Texture) {
     if (!tKeeps)
         return;
     std::lock_guard lock(gLock);
     if (keptHere() && gKept.target == Texture)
         flushKept();
+}
+
+void FlushFillBeforeReading() {
+    if (tKeeps)
+        FlushFillOf(targetTexture());
 }
 
 void ForgetFillOf(unsigned Texture) {
