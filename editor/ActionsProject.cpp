@@ -18,6 +18,8 @@
 #include <cmath>
 #include <filesystem>
 
+#include "core/ZelFormUtils.h"
+#include "core/ZelUtils.h"
 #include "editor/ActionsStoryBoard.h"
 #include "editor/projectcommands/ProjectDialogs.h"
 #include "engine/RenderThread.h"
@@ -26,18 +28,16 @@
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
 #include "engine/texturecache/TextureContainerGroup.h"
+#include "layers/PictureRoutines.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "platform/settings/SettingsKey.h"
 #include "platform/shell/Shell.h"
-#include "layers/PictureRoutines.h"
 #include "project/ProjectDocument.h"
-#include "widgets/DialogFilters.h"
-#include "core/ZelFormUtils.h"
-#include "core/ZelUtils.h"
+#include "timeline/TimeLine.h"
 #include "widgets/CommonDialogs.h"
+#include "widgets/DialogFilters.h"
 #include "widgets/UserDialogs.h"
 #include "widgets/ZelMessageDialog.h"
-#include "timeline/TimeLine.h"
 
 namespace {
 
@@ -50,10 +50,26 @@ const char *const SaveFailed = "Не удалось сохранить файл 
 const char *const SaveFailedDiskFull =
     "Не удалось сохранить файл проекта: на диске недостаточно свободного места. Освободите место "
     "на диске или сохраните проект на другой диск.";
+const char *const SaveFailedReadOnly =
+    "Не удалось сохранить файл проекта: файл доступен только для чтения. Снимите с него защиту от "
+    "записи или сохраните проект под другим именем.";
+const char *const SaveFailedUnwritable =
+    "Не удалось сохранить файл проекта: в проекте есть данные, "
+    "которые невозможно записать.";
 const char *const ProjectFilter = "Файлы проектов (*.qlvp)|*.qlvp|Все файлы (*.*)|*.*";
 
-const char *saveFailedText(const std::string &Error) {
-    return IsDiskFullError(Error) ? SaveFailedDiskFull : SaveFailed;
+std::string saveFailedText(const std::string &Error) {
+    switch (SaveFailureOf(Error)) {
+    case TSaveFailure::DiskFull:
+        return SaveFailedDiskFull;
+    case TSaveFailure::ReadOnly:
+        return SaveFailedReadOnly;
+    case TSaveFailure::UnwritableShow:
+        // The cause is the writer's own text: the user learns what to change.
+        return std::string(SaveFailedUnwritable) + "\n" + Error;
+    default:
+        return SaveFailed;
+    }
 }
 
 // One command = one undo step: nested commands record nothing until it ends, also on failure.

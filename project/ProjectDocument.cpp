@@ -1,22 +1,24 @@
 #include "project/ProjectDocument.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
+#include <utility>
+#include <vector>
 
+#include "core/ProjectFile.h"
+#include "core/SimploXML.h"
+#include "core/ZelUtils.h"
 #include "engine/RenderThread.h"
 #include "engine/gpu/GeometryContainer.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
 #include "engine/texturecache/TextureContainerGroup.h"
-#include "core/ProjectFile.h"
+#include "project/FileReplacement.h"
 #include "project/SlideShowSettings.h"
 #include "project/SlideXML.h"
 #include "project/TrackList.h"
-#include "core/SimploXML.h"
-#include "core/ZelUtils.h"
 
 namespace fs = std::filesystem;
 
@@ -34,15 +36,10 @@ void letCachesBindAgain() {
         pool.CanBind();
 }
 
+// The first words of a save's error say which kind of failure it was.
 const std::string kDiskFull = "The disk is full. ";
-
-// The system's own texts of a full disk and a used-up quota, as the file layer passes them on.
-bool writtenOnAFullDisk(const std::string &what) {
-    for (const int code : {ENOSPC, EDQUOT})
-        if (what.find(std::generic_category().message(code)) != std::string::npos)
-            return true;
-    return false;
-}
+const std::string kReadOnly = "The file is read-only. ";
+const std::string kUnwritableShow = "The show holds something that cannot be written: ";
 
 void endWithOneSlide(TSlideContainer *Container) {
     if (Container->Count() == 0)
@@ -204,13 +201,57 @@ bool SaveSlideShowToXML(TProjectFile *ProjectFile, const TShowWriteOptions &Opti
     return true;
 }
 
+namespace {
+
+// The leftovers of saves of Target: its temporary name and the numbered ones.
+std::vector<std::string> temporariesOf(const std::string &Target) {
+    const fs::path target(Target);
+    const std::string stem = target.stem().string();
+    const std::string suffix = ".qlvp.tmp";
+    std::vector<std::string> found;
+    std::error_code error;
+    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() < stem.size() + suffix.size() || name.compare(0, stem.size(), stem) != 0 ||
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        const std::string middle =
+            name.substr(stem.size(), name.size() - stem.size() - suffix.size());
+        const bool numbered = middle.size() > 1 && middle[0] == '_' &&
+                              middle.find_first_not_of("0123456789", 1) == std::string::npos;
+        if (middle.empty() || numbered)
+            found.push_back((target.parent_path() / name).string());
+    }
+    return found;
+}
+
+TDocumentResult failedReplacement(const TReplacementFile &File) {
+    switch (File.failure()) {
+    case TReplaceFailure::ReadOnly:
+        return {false, kReadOnly + File.error()};
+    case TReplaceFailure::DiskFull:
+        return {false, kDiskFull + File.error()};
+    default:
+        return {false, File.error()};
+    }
+}
+
+} // namespace
+
 std::string ProjectTempFileName(const std::string &FileName) {
     const fs::path target(FileName);
     const std::string base = (target.parent_path() / target.stem()).string();
     std::string name = base + ".qlvp.tmp";
-    for (int n = 0; fs::exists(name); ++n)
+    std::error_code error;
+    for (int n = 0; fs::exists(fs::symlink_status(name, error)); ++n)
         name = base + "_" + std::to_string(n) + ".qlvp.tmp";
     return name;
+}
+
+void RemoveStaleProjectTemporaries(const std::string &FileName) {
+    for (const std::string &temp : temporariesOf(ReplacedFileOf(FileName)))
+        RemoveUnheldTemporary(temp);
 }
 
 TDocumentResult SaveSlideShowToFile(const std::string &FileName, const TShowWriteOptions &Options) {
@@ -221,29 +262,38 @@ TDocumentResult SaveSlideShowToFile(const std::string &FileName, const TShowWrit
     if (Options.SourcePaths)
         Options.SourcePaths->clear();
     std::lock_guard lock(*SlideContainer);
-    const std::string temp = ProjectTempFileName(FileName);
+    // A link stays a link: the file it leads to gets the new version.
+    const std::string target = ReplacedFileOf(FileName);
+    RemoveStaleProjectTemporaries(target);
+    TReplacementFile out;
+    if (!out.create(ProjectTempFileName(target), target))
+        return failedReplacement(out);
     try {
         TProjectFile file;
-        file.SetFileName(temp);
-        file.OpenFile(false);
+        file.AttachStream(&out, false);
         SaveSlideShowToXML(&file, Options);
         file.FlushXML();
         file.CloseFile();
     } catch (const std::exception &e) {
-        const std::string error =
-            "The project could not be written to \"" + temp + "\": " + e.what();
-        return {false, writtenOnAFullDisk(e.what()) ? kDiskFull + error : error};
+        if (out.failure() != TReplaceFailure::None)
+            return failedReplacement(out);
+        return {false, kUnwritableShow + e.what()};
     }
     // One rename replaces the old project, so that it is never lost half-way.
-    std::error_code error;
-    fs::rename(temp, FileName, error);
-    if (error)
-        return {false, "The project was written to \"" + temp + "\" but could not replace \"" +
-                           FileName + "\": " + error.message()};
+    if (!out.commit())
+        return failedReplacement(out);
     return {true, {}};
 }
 
-bool IsDiskFullError(const std::string &Error) { return Error.rfind(kDiskFull, 0) == 0; }
+TSaveFailure SaveFailureOf(const std::string &Error) {
+    for (const auto &[prefix, failure] :
+         {std::pair{&kDiskFull, TSaveFailure::DiskFull},
+          std::pair{&kReadOnly, TSaveFailure::ReadOnly},
+          std::pair{&kUnwritableShow, TSaveFailure::UnwritableShow}})
+        if (Error.rfind(*prefix, 0) == 0)
+            return failure;
+    return TSaveFailure::Other;
+}
 
 // ---- reader
 
@@ -253,6 +303,8 @@ TDocumentResult LoadSlideShowFromFile(const std::string &FileName, TSlideContain
         return {false, "No project was given to open."};
     std::lock_guard lock(*Container);
     const std::string baseFolder = folderOf(FileName);
+    // What an interrupted save left beside the project goes when it is next opened.
+    RemoveStaleProjectTemporaries(FileName);
     TProjectFile file;
     TDocumentResult result;
     try {

@@ -45,14 +45,20 @@ struct TDocumentResult {
     explicit operator bool() const { return Ok; }
 };
 
-// An Error text of a save that failed because the disk (or the user's quota) is full.
-bool IsDiskFullError(const std::string &Error);
+// What kind of failure a save's Error text tells of: a full disk (or used-up quota), a target
+// the user may not write, a show the writer cannot put into the format, or anything else.
+enum class TSaveFailure { Other, DiskFull, ReadOnly, UnwritableShow };
+TSaveFailure SaveFailureOf(const std::string &Error);
 
 // The temporary name beside FileName that a save writes first: name + ".qlvp.tmp", or with
 // "_" and the first free number before ".qlvp.tmp".
 std::string ProjectTempFileName(const std::string &FileName);
-// Writes the temporary file, flushes it and renames it over FileName in one step. On failure
-// the old file stays as it was and the temporary file is kept for the user.
+// Removes the temporary files of FileName that interrupted saves left and no save holds now.
+void RemoveStaleProjectTemporaries(const std::string &FileName);
+// Writes the temporary file beside the file FileName leads to (through its links), syncs it and
+// renames it over that file in one step, keeping its mode and owner; a read-only file is refused.
+// On failure the old file stays as it was; a complete temporary file is kept for the user until
+// the next save or open.
 TDocumentResult SaveSlideShowToFile(const std::string &FileName, const TShowWriteOptions &Options);
 
 // Progress of a load: called once per slide with the done fraction; the flag stops the load.

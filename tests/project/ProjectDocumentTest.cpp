@@ -7,15 +7,23 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/ProjectFile.h"
 #include "engine/transitions/TransitionKinds.h"
 #include "layers/ZelOpenGLLayers.h"
-#include "core/ProjectFile.h"
 #include "project/SlideShowSettings.h"
 #include "project/SlideXML.h"
 #include "project/TrackList.h"
 #include "tests/project/ShowFixture.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/FullDisk.h"
+#include "tests/support/Unprivileged.h"
 
 namespace {
 
@@ -391,23 +399,137 @@ TEST_F(ProjectDocumentTest, FailedSaveKeepsTheOldProject) {
 }
 
 TEST_F(ProjectDocumentTest, SaveIntoAReadOnlyFolderKeepsTheOldProject) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "running as root: folder permissions do not stop root from writing";
     buildShow();
     const std::filesystem::path locked = folder / "locked";
     std::filesystem::create_directories(locked);
     const std::string target = (locked / "show.qlvp").string();
     std::ofstream(target, std::ios::binary) << "the old project";
+    HandToUnprivileged(folder);
     using std::filesystem::perms;
     std::filesystem::permissions(locked, perms::owner_read | perms::owner_exec);
     struct Unlock {
         std::filesystem::path path;
         ~Unlock() { std::filesystem::permissions(path, perms::owner_all); }
     } unlock{locked};
+    // Root writes into any folder: the save runs as a user the permissions hold.
+    const std::optional<int> refused = RunUnprivileged([&] {
+        const TDocumentResult result = SaveSlideShowToFile(target, writeOptions());
+        return !result.Ok && result.Error.find("show.qlvp") != std::string::npos ? 1 : 0;
+    });
+    ASSERT_TRUE(refused.has_value()) << "cannot run as a user without privileges";
+    EXPECT_EQ(*refused, 1);
+    EXPECT_EQ(fileBytes(target), "the old project");
+}
+
+TEST_F(ProjectDocumentTest, WriteProtectedProjectIsRefusedAsReadOnly) {
+    buildShow();
+    const std::string target = path("show.qlvp");
+    std::ofstream(target, std::ios::binary) << "the old project";
+    HandToUnprivileged(folder);
+    using std::filesystem::perms;
+    std::filesystem::permissions(target, perms::owner_read | perms::group_read);
+    // The folder is writable: only the file's protection stops the rename.
+    const std::optional<int> failure = RunUnprivileged([&] {
+        const TDocumentResult result = SaveSlideShowToFile(target, writeOptions());
+        return result.Ok ? 99 : int(SaveFailureOf(result.Error));
+    });
+    ASSERT_TRUE(failure.has_value()) << "cannot run as a user without privileges";
+    EXPECT_EQ(*failure, int(TSaveFailure::ReadOnly));
+    EXPECT_EQ(fileBytes(target), "the old project");
+    EXPECT_EQ(std::filesystem::status(target).permissions(), perms::owner_read | perms::group_read);
+    EXPECT_FALSE(std::filesystem::exists(path("show.qlvp.tmp")));
+}
+
+TEST_F(ProjectDocumentTest, SaveKeepsTheModeOfTheProject) {
+    buildShow();
+    using std::filesystem::perms;
+    for (const perms mode : {perms::owner_read | perms::owner_write,
+                             perms::owner_read | perms::owner_write | perms::group_read,
+                             perms::owner_read | perms::owner_write | perms::group_read |
+                                 perms::group_write | perms::others_read}) {
+        SCOPED_TRACE(int(mode));
+        const std::string target = path("show.qlvp");
+        std::ofstream(target, std::ios::binary | std::ios::trunc) << "the old project";
+        std::filesystem::permissions(target, mode);
+        const TDocumentResult result = SaveSlideShowToFile(target, writeOptions());
+        ASSERT_TRUE(result.Ok) << result.Error;
+        EXPECT_NE(fileBytes(target), "the old project");
+        EXPECT_EQ(std::filesystem::status(target).permissions(), mode);
+    }
+}
+
+TEST_F(ProjectDocumentTest, SaveKeepsTheOwnerOfTheProject) {
+    const auto user = UnprivilegedUser();
+    if (::geteuid() != 0 || !user)
+        GTEST_SKIP() << "only root may save a file that another user owns";
+    buildShow();
+    const std::string target = path("show.qlvp");
+    std::ofstream(target, std::ios::binary) << "the old project";
+    ASSERT_EQ(::chown(target.c_str(), user->first, user->second), 0);
+    ASSERT_TRUE(SaveSlideShowToFile(target, writeOptions()));
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, user->first);
+    EXPECT_EQ(st.st_gid, user->second);
+}
+
+TEST_F(ProjectDocumentTest, SavingThroughALinkWritesTheFileItLeadsTo) {
+    buildShow();
+    const std::filesystem::path real = folder / "real";
+    std::filesystem::create_directories(real);
+    const std::string target = (real / "show.qlvp").string();
+    std::ofstream(target, std::ios::binary) << "the old project";
+    // A link to a link: both are followed.
+    std::filesystem::create_symlink(target, path("middle.qlvp"));
+    std::filesystem::create_symlink("middle.qlvp", path("link.qlvp"));
+    const TDocumentResult result = SaveSlideShowToFile(path("link.qlvp"), writeOptions());
+    ASSERT_TRUE(result.Ok) << result.Error;
+    EXPECT_TRUE(std::filesystem::is_symlink(path("link.qlvp")));
+    EXPECT_TRUE(std::filesystem::is_symlink(path("middle.qlvp")));
+    EXPECT_NE(fileBytes(target), "the old project");
+    EXPECT_TRUE(load(path("link.qlvp")));
+    EXPECT_EQ(show->Count(), 2);
+    for (const std::filesystem::path &place : {folder, real})
+        for (const auto &entry : std::filesystem::directory_iterator(place))
+            EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+TEST_F(ProjectDocumentTest, SaveAndOpenRemoveWhatInterruptedSavesLeft) {
+    buildShow();
+    const std::string target = path("show.qlvp");
+    const auto leave = [&](const std::vector<std::string> &names) {
+        for (const std::string &name : names)
+            std::ofstream(path(name), std::ios::binary) << "a whole project of an earlier save";
+    };
+    const std::vector<std::string> stale = {"show.qlvp.tmp", "show_0.qlvp.tmp", "show_12.qlvp.tmp"};
+    const std::vector<std::string> others = {"other.qlvp.tmp", "show_x.qlvp.tmp", "show.qlvp.tmp.1",
+                                             "shows.qlvp.tmp"};
+    leave(stale);
+    leave(others);
+    ASSERT_TRUE(SaveSlideShowToFile(target, writeOptions()));
+    for (const std::string &name : stale)
+        EXPECT_FALSE(std::filesystem::exists(path(name))) << name;
+    for (const std::string &name : others)
+        EXPECT_TRUE(std::filesystem::exists(path(name))) << name;
+
+    leave(stale);
+    EXPECT_TRUE(load(target));
+    for (const std::string &name : stale)
+        EXPECT_FALSE(std::filesystem::exists(path(name))) << name;
+}
+
+TEST_F(ProjectDocumentTest, ShortWriteOnAFullDiskIsToldAsAFullDisk) {
+    // Room for part of the project: the system writes what fits, then refuses the rest.
+    const FullDisk disk(folder / "full", 4096);
+    if (!disk.Ready())
+        GTEST_SKIP() << "no right to mount a small file system here";
+    buildShow();
+    const std::string target = disk.Path("show.qlvp");
     const TDocumentResult result = SaveSlideShowToFile(target, writeOptions());
     EXPECT_FALSE(result.Ok);
-    EXPECT_NE(result.Error.find("show.qlvp"), std::string::npos) << result.Error;
-    EXPECT_EQ(fileBytes(target), "the old project");
+    EXPECT_EQ(SaveFailureOf(result.Error), TSaveFailure::DiskFull) << result.Error;
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_FALSE(std::filesystem::exists(disk.Path("show.qlvp.tmp")));
 }
 
 TEST_F(ProjectDocumentTest, TemporaryNamesAvoidExistingFiles) {
@@ -415,7 +537,12 @@ TEST_F(ProjectDocumentTest, TemporaryNamesAvoidExistingFiles) {
     EXPECT_EQ(ProjectTempFileName(target), path("show.qlvp.tmp"));
     std::ofstream(path("show.qlvp.tmp")) << "older";
     EXPECT_EQ(ProjectTempFileName(target), path("show_0.qlvp.tmp"));
+    // A temporary file another save still writes (and holds) is left alone.
+    const int held = ::open(path("show.qlvp.tmp").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
     ASSERT_TRUE(SaveSlideShowToFile(target, writeOptions()));
+    ::close(held);
     EXPECT_EQ(fileBytes(path("show.qlvp.tmp")), "older");
     EXPECT_FALSE(std::filesystem::exists(path("show_0.qlvp.tmp")));
 }

@@ -1,10 +1,12 @@
 #pragma once
-// A folder on a small file system of its own that is already full, for the messages of a
-// full disk. Mounting needs the right to mount; without it the folder is not made.
+// A folder on a small file system of its own that is already full (or has Room bytes left, for a
+// write that is cut short), for the messages of a full disk. Mounting needs the right to mount;
+// without it the folder is not made.
 
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,7 +14,8 @@
 
 class FullDisk {
 public:
-    explicit FullDisk(const std::filesystem::path &folder) : mFolder(folder) {
+    explicit FullDisk(const std::filesystem::path &folder, std::uintmax_t Room = 0)
+        : mFolder(folder) {
         std::filesystem::create_directories(folder);
         if (::mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0)
             return;
@@ -22,6 +25,11 @@ public:
         const std::vector<char> block(4096, 'x');
         while (filler.write(block.data(), std::streamsize(block.size())))
             filler.flush();
+        filler.close();
+        std::error_code error;
+        const std::uintmax_t filled = std::filesystem::file_size(folder / "filler", error);
+        if (Room > 0 && !error)
+            std::filesystem::resize_file(folder / "filler", filled > Room ? filled - Room : 0);
     }
     ~FullDisk() {
         if (mMounted)
