@@ -29,6 +29,12 @@
 
 namespace {
 
+// A length the editor could not have set (1E308, negative, NaN) comes into its range: the show's
+// total, the video's frame count and the clock's text are all built from it.
+double withinEditorRange(double value, double fallback, double low, double high) {
+    return std::isfinite(value) ? std::clamp(value, low, high) : fallback;
+}
+
 // ---- colour packing
 
 uint32_t channel(double value) {
@@ -835,8 +841,9 @@ int readSlideValues(TProjectFile &file, TElementDocXML *e, TSlide &slide,
                     const TSlideReadOptions &o) {
     const int version = readInt32(file, e, "Ver", 1);
     slide.EngineVersion = version;
-    slide.mTimeLength = file.ReadDouble(e, "TimeLength", 5);
-    slide.mAnimationLength = file.ReadDouble(e, "TransitionTime", 2);
+    slide.mTimeLength = withinEditorRange(file.ReadDouble(e, "TimeLength", 5), 5, 0.5, 99999);
+    slide.mAnimationLength =
+        withinEditorRange(file.ReadDouble(e, "TransitionTime", 2), 2, 0.3, 999);
     slide.mIsEffectApply = file.ReadBoolean(e, "IsEffectApply", false);
     slide.mMode = easingMode(file.ReadInteger(e, "EasingMode", em_Linear), em_Linear);
     slide.mLayerCameraWithBackground = file.ReadBoolean(e, "CameraWithBg", false);

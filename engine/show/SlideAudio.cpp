@@ -181,6 +181,17 @@ void TSlideAudio::LoadFromString(const std::string &Str) {
     const auto fields = fieldsOf(*this);
     for (size_t i = 0; i < count; ++i)
         std::visit([&](auto *value) { readValue(lines[i], value); }, fields[i]);
+    // What is read must be writable again: a name that ended in "*" before a line break loses
+    // the stray stars (no file name the setters accept ends with one).
+    for (TBassTrack *track : {&SlideTrack, &TransitionTrack}) {
+        std::string &name = track->FileName;
+        name.erase(name.find_last_not_of('*') + 1);
+        try {
+            CheckSoundFileName(name);
+        } catch (const std::invalid_argument &) {
+            name.clear();
+        }
+    }
 }
 
 void TSlideAudio::Assign(const TSlideAudio *SlideAudio) {

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
@@ -41,6 +42,7 @@
 #include "tests/support/FullDisk.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ScriptedUserDialogs.h"
+#include "tests/support/Unprivileged.h"
 #include "tests/support/WidgetTestApp.h"
 #include "timeline/TimeLine.h"
 #include "widgets/CommonDialogs.h"
@@ -247,6 +249,81 @@ TEST_F(ActionsProjectTest, FailedSaveKeepsTheFileAndTheFlags) {
     EXPECT_EQ(project.ProjectFile, target);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].rfind("Не удалось сохранить файл проекта.", 0), 0u);
+}
+
+// The crafted projects open in the editor with what the editor itself could have set, and each
+// is saved again as it was read: nothing the reader takes is refused by the writer.
+TEST_F(ActionsProjectTest, CraftedProjectsOpenWithinTheEditorsRangesAndSaveAgain) {
+    struct Case {
+        const char *file;
+        std::vector<double> lengths, transitions;
+        const char *sound; // the first slide's, beside the project
+    };
+    const std::vector<Case> cases = {
+        // 1E308, negative, not a number, zero
+        {"slide-lengths.qlvp", {99999, 0.5, 5, 0.5}, {999, 0.3, 2, 0.3}, ""},
+        {"negative-lengths.qlvp", {0.5, 0.5}, {0.3, 0.3}, ""},
+        // a name ending in "*" before a line break inside the stored value
+        {"sound-name-star.qlvp", {5}, {2}, "song.mp3"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string file = path(c.file);
+        std::filesystem::copy_file(std::string(KALVARIS_TEST_DATA_DIR) + "/" + c.file, file,
+                                   std::filesystem::copy_options::overwrite_existing);
+        ASSERT_TRUE(project.LoadProject(file, false, false)) << project.LastError;
+        EXPECT_EQ(lengths(), c.lengths);
+        for (int i = 0; i < SlideContainer->Count(); ++i) {
+            EXPECT_EQ(SlideContainer->GetItems(i)->mAnimationLength, c.transitions[size_t(i)]);
+            EXPECT_EQ(timeLine->FrameList().GetItem(i)->Duration(),
+                      int(c.lengths[size_t(i)] * 1000));
+        }
+        const std::string sound = SlideContainer->GetItems(0)->AudioParams.SlideTrack.FileName;
+        EXPECT_EQ(sound, *c.sound ? path(c.sound) : std::string());
+        // Saved as read, and read back the same.
+        project.IsModified = true;
+        ASSERT_TRUE(project.SaveProject(false, false)) << project.LastError;
+        EXPECT_TRUE(messages.empty()) << messages.back();
+        ASSERT_TRUE(project.LoadProject(file, false, false)) << project.LastError;
+        EXPECT_EQ(lengths(), c.lengths);
+        EXPECT_EQ(SlideContainer->GetItems(0)->AudioParams.SlideTrack.FileName, sound);
+    }
+}
+
+TEST_F(ActionsProjectTest, ShowTheWriterRefusesIsToldWithItsCause) {
+    addSlides(1);
+    // A name no setter accepts, as the reader once let one in.
+    SlideContainer->GetItems(0)->AudioParams.SlideTrack.FileName = path("song.mp3*");
+    const std::string file = path("show.qlvp");
+    dialogs.OnSaveFileName = [&](const std::string &) { return file; };
+    EXPECT_FALSE(project.SaveProject(true, false));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].find("невозможно записать"), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find("song.mp3*"), std::string::npos) << messages[0];
+    EXPECT_EQ(messages[0].find("права"), std::string::npos) << messages[0];
+    EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+TEST_F(ActionsProjectTest, WriteProtectedProjectIsToldReadOnly) {
+    addSlides(1);
+    const std::string target = path("show.qlvp");
+    std::ofstream(target, std::ios::binary) << "the old project";
+    HandToUnprivileged(folder);
+    std::filesystem::permissions(target, std::filesystem::perms::owner_read);
+    project.ProjectFile = target;
+    project.IsModified = true;
+    // Root may write any file: the save runs as a user the protection holds.
+    const std::optional<int> told = RunUnprivileged([&] {
+        const bool saved = project.SaveProject(false, false);
+        return !saved && messages.size() == 1 &&
+                       messages[0].find("только для чтения") != std::string::npos &&
+                       messages[0].find("права") == std::string::npos
+                   ? 1
+                   : 0;
+    });
+    ASSERT_TRUE(told.has_value()) << "cannot run as a user without privileges";
+    EXPECT_EQ(*told, 1);
+    EXPECT_EQ(fileBytes(target), "the old project");
 }
 
 TEST_F(ActionsProjectTest, ProportionsChangeOnlyBetweenWideAndOld) {

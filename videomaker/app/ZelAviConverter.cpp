@@ -128,11 +128,17 @@ void TZelAviConverter::ConvertStep2() {
     if (SlideContainer) {
         SlideContainer->beginLock();
         SlideContainer->updateSlideTime();
-        FDurationMs = Round(SlideContainer->mAllTime * 1000);
+        FDurationMs = Round64(SlideContainer->mAllTime * 1000);
         SlideContainer->endLock();
     }
     if (FDurationMs <= 0)
-        FDurationMs = Round(FJob.SoundShow.TotalTime * 1000);
+        FDurationMs = Round64(FJob.SoundShow.TotalTime * 1000);
+    // An empty video is not a video made.
+    if (FDurationMs <= 0) {
+        Fail("В слайд-шоу нечего показывать: его длительность равна нулю.");
+        ConvertStep3();
+        return;
+    }
     FAudio->FillPlayLists(FJob.SoundShow, FJob.Music, FJob.Voice);
     FAudio->OnFinishConvert = [this](TAudioConverter *) {
         // The mixer's thread: step 3 runs on ours.

@@ -278,6 +278,24 @@ TEST_F(ConversionOutcomes, DvdStoppedInItsTitleOffersNoDvd) {
 // A project naming endless devices, a FIFO and a clip at a network address: the video maker
 // makes the video with placeholders in their place, and never reads a device, waits on the FIFO
 // or connects to the address.
+// Lengths the editor could not have set come into its ranges when the project is opened, so the
+// video is as long as the editor would show the show: negative lengths no longer make an empty
+// video called a success, nor does 1E308 start one of hundreds of hours.
+TEST_F(ConversionOutcomes, SlideLengthsOutsideTheEditorsRangesMakeAVideoOfBoundedLength) {
+    for (const char *name : {"slide-lengths.qlvp", "negative-lengths.qlvp"})
+        fs::copy_file(std::string(KALVARIS_TEST_DATA_DIR) + "/" + name, path(name));
+    Open(path("slide-lengths.qlvp"), TQlvMode::Choice);
+    SlideContainer->updateSlideTime();
+    EXPECT_GT(SlideContainer->mAllTime, 99999.0);
+    EXPECT_LE(SlideContainer->mAllTime, 99999.0 + 5 + 0.5 + 0.5);
+
+    Open(path("negative-lengths.qlvp"), TQlvMode::Choice);
+    ConvertSmallAvi(path("made.avi"));
+    WaitForConversion();
+    EXPECT_EQ(dialogs.Messages.back(), "Создание видео успешно завершено.");
+    EXPECT_GT(Probe(path("made.avi")).frames, 0);
+}
+
 TEST_F(ConversionOutcomes, DevicesFifosAndAddressesInAProjectAreNeverOpened) {
     ASSERT_EQ(::mkfifo(path("pipe.jpg").c_str(), 0600), 0);
     const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
