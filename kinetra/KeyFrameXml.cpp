@@ -56,28 +56,49 @@ size_t tagEnd(std::string_view text, size_t at) {
     return std::string_view::npos;
 }
 
+// Where a document type declaration that opens at text[at] ends: at the first ">" outside its
+// (nested) square brackets.
+size_t doctypeEnd(std::string_view text, size_t at) {
+    int brackets = 0;
+    for (size_t i = at; i < text.size(); ++i) {
+        if (text[i] == '[')
+            ++brackets;
+        else if (text[i] == ']' && brackets > 0)
+            --brackets;
+        else if (text[i] == '>' && brackets == 0)
+            return i;
+    }
+    return std::string_view::npos;
+}
+
 // True when elements nest deeper than limit; comments, sections and declarations nest nothing.
+// Each kind of markup ends where the parser ends it: quotes count inside an element's tag only,
+// a "<?" ends at the first "?>" and any other "<!" at the first ">", whatever they hold.
 bool nestsDeeperThan(std::string_view text, int limit) {
     int depth = 0;
     for (size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
         const std::string_view rest = text.substr(at);
         size_t end = std::string_view::npos;
         if (rest.starts_with("<!--")) {
-            end = text.find("-->", at);
+            end = text.find("-->", at + 4);
         } else if (rest.starts_with("<![CDATA[")) {
-            end = text.find("]]>", at);
+            end = text.find("]]>", at + 9);
+        } else if (rest.starts_with("<?")) {
+            end = text.find("?>", at + 2);
+        } else if (rest.starts_with("<!DOCTYPE") && rest.size() > 9 &&
+                   std::isspace(static_cast<unsigned char>(rest[9]))) {
+            end = doctypeEnd(text, at + 10);
+        } else if (rest.starts_with("<!") || rest.starts_with("</")) {
+            end = text.find('>', at + 2);
+            if (end != std::string_view::npos && rest[1] == '/')
+                --depth;
         } else {
             end = tagEnd(text, at);
-            if (end == std::string_view::npos)
-                return false; // the parser refuses it without going deeper
-            if (rest.starts_with("</"))
-                --depth;
-            else if (!rest.starts_with("<?") && !rest.starts_with("<!") && text[end - 1] != '/' &&
-                     ++depth > limit)
+            if (end != std::string_view::npos && text[end - 1] != '/' && ++depth > limit)
                 return true;
         }
         if (end == std::string_view::npos)
-            return false;
+            return false; // the parser refuses it without going deeper
         at = end;
     }
     return false;

@@ -1,7 +1,7 @@
 #include "tests/fuzz/FuzzTargets.h"
 
-#include "platform/imaging/Imaging.h"
 #include "core/ProjectFile.h"
+#include "platform/imaging/Imaging.h"
 #include "testkit/ImageFixtures.h"
 
 #include <QBuffer>
@@ -82,6 +82,19 @@ std::vector<Seed> pictureSeeds() {
     return seeds;
 }
 
+// The crafted inputs in tests/data with the given extension, in name order.
+std::vector<Seed> crafted(const std::string &extension) {
+    std::vector<Seed> seeds;
+    const std::filesystem::path data(KALVARIS_TEST_DATA_DIR);
+    for (const auto &entry : std::filesystem::directory_iterator(data))
+        if (entry.path().extension() == extension)
+            seeds.push_back({entry.path().filename().string(),
+                             platform::imaging::readWholeFile(entry.path().string())});
+    std::sort(seeds.begin(), seeds.end(),
+              [](const Seed &a, const Seed &b) { return a.name < b.name; });
+    return seeds;
+}
+
 std::vector<Seed> keyFrameSeeds() {
     const std::string bound = "<Position>0 0 0</Position><Angles>0 0 0</Angles>"
                               "<Color>1 1 1 1</Color><Scale>1</Scale>";
@@ -91,20 +104,17 @@ std::vector<Seed> keyFrameSeeds() {
                     bound + "</MinValue><MaxValue>" + bound + "</MaxValue></N" + std::to_string(i) +
                     ">";
     document += "</KeyFrames>";
-    return {{"document", bytesOf(document)},
-            {"deep", bytesOf("<KeyFrames>" + nested("<N0>", "</N0>", 20000) + "</KeyFrames>")}};
+    std::vector<Seed> seeds = {
+        {"document", bytesOf(document)},
+        {"deep", bytesOf("<KeyFrames>" + nested("<N0>", "</N0>", 20000) + "</KeyFrames>")}};
+    for (Seed &seed : crafted(".xml"))
+        seeds.push_back(std::move(seed));
+    return seeds;
 }
 
 // The crafted projects of the reader's tests, and a transition slide nested past any stack.
 std::vector<Seed> projectSeeds() {
-    std::vector<Seed> seeds;
-    const std::filesystem::path data(KALVARIS_TEST_DATA_DIR);
-    for (const auto &entry : std::filesystem::directory_iterator(data))
-        if (entry.path().extension() == ".qlvp")
-            seeds.push_back({entry.path().filename().string(),
-                             platform::imaging::readWholeFile(entry.path().string())});
-    std::sort(seeds.begin(), seeds.end(),
-              [](const Seed &a, const Seed &b) { return a.name < b.name; });
+    std::vector<Seed> seeds = crafted(".qlvp");
     QBuffer out;
     out.open(QIODevice::ReadWrite);
     TProjectFile doc;
@@ -123,11 +133,8 @@ std::vector<Seed> projectSeeds() {
 
 std::vector<Seed> seedsOf(const std::string &target) {
     static const std::map<std::string, std::function<std::vector<Seed>()>> makers = {
-        {"container", containerSeeds},
-        {"xml", xmlSeeds},
-        {"picture", pictureSeeds},
-        {"keyframes", keyFrameSeeds},
-        {"project", projectSeeds}};
+        {"container", containerSeeds}, {"xml", xmlSeeds},         {"picture", pictureSeeds},
+        {"keyframes", keyFrameSeeds},  {"project", projectSeeds}, {"roundtrip", projectSeeds}};
     const auto maker = makers.find(target);
     return maker == makers.end() ? std::vector<Seed>{} : maker->second();
 }

@@ -1,9 +1,9 @@
 #include "tests/fuzz/FuzzTargets.h"
 
-#include "kinetra/KeyFrameXml.h"
-#include "platform/imaging/Imaging.h"
 #include "core/ProjectFile.h"
 #include "core/SimploXML.h"
+#include "kinetra/KeyFrameXml.h"
+#include "platform/imaging/Imaging.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -86,9 +86,11 @@ void readPicture(std::span<const uint8_t> data) {
     }
 }
 
-void readProject(std::span<const uint8_t> data) {
-    // The layer kinds draw text and measure pictures: a window system without a screen, and
-    // caches that take requests, made once for every input.
+namespace {
+
+// The layer kinds draw text and measure pictures: a window system without a screen, and caches
+// that take requests, made once for every input.
+void prepareForProjects() {
     static const bool ready = [] {
         if (!QCoreApplication::instance()) {
             qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -103,14 +105,26 @@ void readProject(std::span<const uint8_t> data) {
         return true;
     }();
     (void)ready;
+}
+
+// Data as a project file; empty when it cannot be written.
+std::string projectFileOf(std::span<const uint8_t> data) {
     static QTemporaryDir folder;
     const QString file = folder.filePath("fuzz.qlvp");
-    {
-        QFile out(file);
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return;
-        out.write(reinterpret_cast<const char *>(data.data()), static_cast<qint64>(data.size()));
-    }
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return {};
+    out.write(reinterpret_cast<const char *>(data.data()), static_cast<qint64>(data.size()));
+    return file.toStdString();
+}
+
+} // namespace
+
+void readProject(std::span<const uint8_t> data) {
+    prepareForProjects();
+    const std::string file = projectFileOf(data);
+    if (file.empty())
+        return;
     TSlideContainer show;
     TTrackList music, voices;
     TSlideShowSettings settings;
@@ -118,7 +132,35 @@ void readProject(std::span<const uint8_t> data) {
     options.MusicTracks = &music;
     options.VoiceTracks = &voices;
     options.Settings = &settings;
-    LoadSlideShowFromFile(file.toStdString(), &show, options);
+    LoadSlideShowFromFile(file, &show, options);
+}
+
+void roundTripProject(std::span<const uint8_t> data) {
+    prepareForProjects();
+    const std::string file = projectFileOf(data);
+    if (file.empty())
+        return;
+    // The writer reads the program's one show.
+    SlideContainer = std::make_unique<TSlideContainer>();
+    TTrackList music, voices;
+    TSlideShowSettings settings;
+    TShowReadOptions read;
+    read.MusicTracks = &music;
+    read.VoiceTracks = &voices;
+    read.Settings = &settings;
+    if (LoadSlideShowFromFile(file, SlideContainer.get(), read)) {
+        TShowWriteOptions write;
+        write.MusicTracks = &music;
+        write.VoiceTracks = &voices;
+        write.Settings = &settings;
+        QBuffer out;
+        out.open(QIODevice::ReadWrite);
+        TProjectFile doc;
+        doc.AttachStream(&out, false);
+        SaveSlideShowToXML(&doc, write);
+        doc.FlushXML();
+    }
+    SlideContainer.reset();
 }
 
 void readKeyFrames(std::span<const uint8_t> data) {

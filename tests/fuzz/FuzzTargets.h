@@ -17,6 +17,9 @@ void readXml(std::span<const uint8_t> data);       // the XML dialect, read and 
 void readPicture(std::span<const uint8_t> data);   // every picture format, probed and decoded
 void readKeyFrames(std::span<const uint8_t> data); // the text animation's key-frame document
 void readProject(std::span<const uint8_t> data);   // a whole ".qlvp" project into a show
+// A project loaded, then saved to memory: what the reader takes the writer writes, so a save
+// that throws is a finding (it escapes to the fuzzer or fails the replay test).
+void roundTripProject(std::span<const uint8_t> data);
 
 // Pictures claiming more pixels are probed but not decoded. The fuzzers lower it: freeing a bitmap
 // of a gigabyte costs an address-checked build seconds, and such claims have tests of their own.
@@ -28,7 +31,7 @@ struct Target {
 };
 inline constexpr Target targets[] = {
     {"container", readContainer}, {"xml", readXml},         {"picture", readPicture},
-    {"keyframes", readKeyFrames}, {"project", readProject},
+    {"keyframes", readKeyFrames}, {"project", readProject}, {"roundtrip", roundTripProject},
 };
 
 // The longest input scripts/fuzz lets the fuzzers make; larger seeds stay with the replay test.

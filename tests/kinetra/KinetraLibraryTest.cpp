@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 namespace {
@@ -172,6 +173,11 @@ protected:
         return t;
     }
 };
+
+std::string wholeFile(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
 
 std::string symbolXml(const char *position, const char *angles, const char *color,
                       const char *scale) {
@@ -502,6 +508,11 @@ TEST_F(KinetraLibrary, ReadFailuresChangeNothing) {
         // Nesting that would overflow the stack of a recursive parser.
         deep,
         closed,
+        // ... hidden behind quotes that the parser does not take as quotes there: it ends "<?"
+        // at the first "?>" and any other "<!" at the first ">".
+        wholeFile(std::string(KALVARIS_TEST_DATA_DIR) + "/keyframes-quoted-declaration.xml"),
+        "<!x \"'>" + deep.substr(11) + "'\">",
+        "<!DOCTYPE x [\"]>" + deep + "\"]>",
     };
     for (const std::string &document : documents) {
         EXPECT_FALSE(k.readFromString(id, document.c_str())) << document.substr(0, 80);
