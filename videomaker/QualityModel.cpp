@@ -89,13 +89,14 @@ void TQualityModel::FromFileSize(double MB) {
     const int kbit =
         seconds > 0 ? Round(MB * 1024 * 1024 * 8 / seconds / 1000) - AudioKbit : kVideoKbitMin;
     FromBitrate(kbit);
-    FileSizeMB = Round(MB);
+    FileSizeMB = Round64(MB);
 }
 
 void TQualityModel::Finish(double Bitrate, double C) {
     VideoKbit = std::clamp(Round(Bitrate), kVideoKbitMin, kVideoKbitMax);
     QualityPos = Round(C * 10000 - 1111);
-    FileSizeMB = Round((VideoKbit + AudioKbit) * 1000.0 * (DurationMs / 1000.0) / 8 / 1024 / 1024);
+    FileSizeMB =
+        Round64((VideoKbit + AudioKbit) * 1000.0 * (double(DurationMs) / 1000.0) / 8 / 1024 / 1024);
 }
 
 int ParseBitrateField(const std::string &Text, int AudioKbit) {

@@ -39,7 +39,7 @@ struct TQualityModel {
 
     int VideoKbit = 0; // limited to 32..50000
     int QualityPos = 0;
-    int FileSizeMB = 0;
+    int64_t FileSizeMB = 0; // a long show at a high bitrate passes 2^31 MB's worth of bits
 
     void FromQuality(int Position);
     void FromBitrate(int Kbit);

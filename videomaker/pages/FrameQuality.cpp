@@ -1,11 +1,11 @@
 #include "videomaker/pages/FrameQuality.h"
 
-#include "engine/base/Numbers.h"
 #include "core/ZelLocalization.h"
 #include "core/ZelUtils.h"
-#include "widgets/ZelMessageDialog.h"
+#include "engine/base/Numbers.h"
 #include "videomaker/QualityModel.h"
 #include "videomaker/pages/VideoMakerHost.h"
+#include "widgets/ZelMessageDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -134,8 +134,10 @@ TFrameQuality::TFrameQuality(TVideoMakerHost &Host, QWidget *Parent)
     EditBitrate = new QLineEdit(PanelMain);
     LabelFileSize = new QLabel("Размер файла:", PanelMain);
     EditFileSize = new QLineEdit(PanelMain);
-    EditFileSize->setMaxLength(4);
-    EditFileSize->setFixedWidth(60);
+    // Wide enough for the size of a show of many hours, shown whole.
+    EditFileSize->setMaxLength(12);
+    EditFileSize->setFixedWidth(std::max(
+        60, EditFileSize->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")) + 12));
     LabelMB = new QLabel("МБ", PanelMain);
     CheckBoxSmooth = new QCheckBox("Высокая плавность", PanelMain);
     CheckBoxSmooth->hide();

@@ -1,9 +1,9 @@
 // The quality page over small hand-made devices, driven as a user would.
 #include "core/ZelUtils.h"
-#include "widgets/ZelMessageDialog.h"
 #include "tests/support/FakeVideoMakerHost.h"
 #include "tests/support/WidgetTestApp.h"
 #include "videomaker/pages/FrameQuality.h"
+#include "widgets/ZelMessageDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -148,6 +148,29 @@ TEST_F(QualityPageTest, QualityBitrateAndFileSizeFollowEachOther) {
     EXPECT_EQ(mPage.EditFileSize->text(), "100");
     EXPECT_EQ(mPage.EditBitrate->text(), "13853 Кбит");
     EXPECT_EQ(Preset().OO.VideoBitrate, 13853000);
+}
+
+TEST_F(QualityPageTest, SizeOfALongShowIsShownWhole) {
+    TDevicePresets device;
+    AddPreset(device, {"mp4", "libx264", "1280x720", "libfaac", 48000}, true);
+    struct Case {
+        int64_t DurationMs;
+        const char *Size;
+    } cases[] = {
+        {int64_t(6) * 3600 * 1000, "10629"}, // six hours at (4000 + 128) kbit/s
+        {int64_t(4) * 99999 * 1000, "196836"},
+        // A show of 20000 slides of the longest length: past 2^31 ms and 2^31 kbit.
+        {int64_t(20000) * 99999 * 1000, "984182053"},
+    };
+    for (const Case &c : cases) {
+        mPage.LoadPresets(&device, {1280, 720}, c.DurationMs, nullptr, 0);
+        mPage.show();
+        ASSERT_EQ(mPage.EditBitrate->text(), "4000 Кбит");
+        EXPECT_EQ(mPage.EditFileSize->text(), c.Size) << c.DurationMs;
+        // All of it is in view.
+        EXPECT_GE(mPage.EditFileSize->contentsRect().width(),
+                  mPage.EditFileSize->fontMetrics().horizontalAdvance(c.Size));
+    }
 }
 
 TEST_F(QualityPageTest, TypedFieldsFilterTheirKeys) {
