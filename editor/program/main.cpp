@@ -3,6 +3,7 @@
 #include "core/QtTranslations.h"
 #include "editor/EditorStartup.h"
 #include "editor/MainForm.h"
+#include "editor/TerminationWatch.h"
 #include "widgets/CommonDialogs.h"
 
 int main(int argc, char **argv) {
@@ -16,5 +17,7 @@ int main(int argc, char **argv) {
     TMainForm form(arguments);
     TDragDropForm dragDrop(&form);
     form.show();
+    // SIGTERM closes the window as the user would: unsaved changes are asked about.
+    const TTerminationWatch termination([&form] { form.close(); });
     return app.exec();
 }

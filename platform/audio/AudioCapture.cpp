@@ -130,6 +130,8 @@ CaptureFailure AudioRecorder::start(const CaptureOptions &options, std::string *
     state->pause = options.pause;
     mState = std::move(state);
     State &s = *mState;
+    // SDL's own SIGINT/SIGTERM handlers only queue an event nothing reads: the program decides.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
         return fail(CaptureFailure::NoInput,
                     std::string("Recording: starting SDL audio failed: ") + SDL_GetError());

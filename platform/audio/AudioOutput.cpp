@@ -29,6 +29,8 @@ void closeDeviceAtExit() { SDL_CloseAudioDevice(openedId); }
 Device openDevice() {
     Mixer::device();
     Device device;
+    // SDL's own SIGINT/SIGTERM handlers only queue an event nothing reads: the program decides.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         device.error = std::string("Sound output: starting SDL audio failed: ") + SDL_GetError();
         return device;

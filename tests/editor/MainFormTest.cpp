@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +29,7 @@
 #include "core/ZelUtils.h"
 #include "editor/EditorRules.h"
 #include "editor/FrameStart.h"
+#include "editor/TerminationWatch.h"
 #include "editor/projectcommands/ProjectDialogs.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
@@ -35,6 +37,7 @@
 #include "layers/LayerBackground.h"
 #include "layers/LayerImage.h"
 #include "layers/ZelOpenGLLayers.h"
+#include "platform/audio/AudioOutput.h"
 #include "project/LayerRoutines.h"
 #include "project/ProjectDocument.h"
 #include "tests/platform/settings/TempSettingsFile.h"
@@ -221,6 +224,36 @@ TEST_F(MainFormTest, CloseQuestionDecidesAboutTheBackup) {
         project.IsModified = false;
         project.DeleteBackupProject();
     }
+}
+
+// SIGTERM (kill, logout, shutdown) closes the window as the user would, also after the sound
+// output started (its library once caught the signal for a queue nothing read): the unsaved
+// changes are asked about, and a refused close keeps the program and its crash backup.
+TEST_F(MainFormTest, TerminationSignalClosesThroughTheSaveQuestion) {
+    auto form = started();
+    std::string soundError;
+    platform::audio::startDeviceOutput(&soundError);
+    TActionsProject &project = *form->ActionsProject;
+    const TTerminationWatch watch([&] { form->close(); });
+    project.ProjectFile = settings.Folder.filePath("a.qlvp").toStdString();
+    const std::string backup = project.BackupFileName();
+    std::filesystem::create_directories(std::filesystem::path(backup).parent_path());
+    std::ofstream(backup) << "x";
+    project.BackupFile = backup;
+    project.IsModified = true;
+    std::vector<int> answers = {idCancel, idNo};
+    size_t asked = 0;
+    form->AskSaveChanges = [&] { return answers[std::min(asked++, answers.size() - 1)]; };
+
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked == 1; }, 10000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(std::filesystem::exists(backup));
+
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 10000));
+    EXPECT_EQ(asked, 2u);
 }
 
 // The window's show becomes slides of these lengths, each with its cell.
