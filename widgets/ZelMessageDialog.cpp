@@ -124,8 +124,36 @@ TZelMessageDialog::TZelMessageDialog(const QString &text, unsigned flags, const 
     BuildBox(text);
 }
 
-void TZelMessageDialog::BuildBox(const QString &text) {
+namespace {
+
+// A word wider than the box may grow (a long path) is cut in its middle, where the ends that
+// tell the file apart stay readable; the copy to the clipboard keeps it whole.
+QString elideLongWords(const QString &text, const QFontMetrics &fm, int maxWidth) {
+    QString result;
+    QString word;
+    const auto flush = [&] {
+        result += fm.horizontalAdvance(word) > maxWidth
+                      ? fm.elidedText(word, Qt::ElideMiddle, maxWidth)
+                      : word;
+        word.clear();
+    };
+    for (const QChar c : text) {
+        if (c.isSpace()) {
+            flush();
+            result += c;
+        } else {
+            word += c;
+        }
+    }
+    flush();
+    return result;
+}
+
+} // namespace
+
+void TZelMessageDialog::BuildBox(const QString &fullText) {
     const QFontMetrics fm(font());
+    const QString text = elideLongWords(fullText, fm, 600);
     const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     const int cx = fm.horizontalAdvance(letters) / 52;
     const int cy = fm.height();

@@ -141,6 +141,26 @@ TEST_F(ZelMessageDialogTest, CtrlCCopiesTheWholeBox) {
     EXPECT_TRUE(box.isVisible());
 }
 
+TEST_F(ZelMessageDialogTest, LongFileNameIsCutInItsMiddleAndTheButtonsStayInTheBox) {
+    // The missing-file question with a name of 5000 characters.
+    const QString name = "/home/user/" + QString(5000, 'a') + "/last-photo.jpg";
+    const QString text = "Некоторые файлы слайд-шоу не были найдены. Продолжить?\n" + name;
+    TZelMessageDialog box(text, 36, QStringLiteral("Вопрос"));
+    box.show();
+    EXPECT_LE(box.width(), 1000);
+    for (const QPushButton *button : {box.Button(B::mbYes), box.Button(B::mbNo)})
+        EXPECT_TRUE(box.rect().contains(button->geometry())) << button->text().toStdString();
+    const auto *message = box.findChild<QLabel *>(QStringLiteral("Message"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(message->text().startsWith("Некоторые файлы слайд-шоу не были найдены."));
+    EXPECT_TRUE(message->text().contains("/home/user/aaa"));
+    EXPECT_TRUE(message->text().endsWith("last-photo.jpg"));
+    EXPECT_TRUE(message->text().contains(QChar(0x2026)));
+    // The copy for the support keeps the name whole.
+    QTest::keyClick(&box, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(QApplication::clipboard()->text().contains(name));
+}
+
 TEST_F(ZelMessageDialogTest, ModalBoxReturnsThePressedButton) {
     QTimer::singleShot(0, [] {
         if (QWidget *box = QApplication::activeModalWidget())
