@@ -8,6 +8,7 @@
 #include "core/ZelFormUtils.h"
 #include "engine/transitions/TransitionKinds.h"
 #include "layers/LayerParticles.h"
+#include "layers/ShowAccess.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "project/SlideXML.h"
 #include "slideeditor/KeyFrameBrowser.h"
@@ -179,7 +180,15 @@ TEST_F(SlideEditorCommandsTest, TypedTextSurvivesAClickOnAnotherLayer) {
         editor.AddShape(4);
         TLayer *rectangle = selected();
         editor.AlignSelected(0); // to the left edge, clear of the text
-        QTest::qWait(300);       // the preview places it
+        const QPoint onRectangle = previewPoint(editor, 0.06, 0.5);
+        // The preview has placed it where the click will land (a busy machine takes its time).
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            const auto view = editor.RenderThread->viewport();
+            auto lock = LockShow(SlideContainer.get());
+            return slide()->GetLayerAtPos(ShowScreenBox(SlideContainer.get(), kSlideEditorContext),
+                                          onRectangle.x() - view.x,
+                                          onRectangle.y() - view.y) == rectangle;
+        }));
         editor.AddItems.at("ItemAddText")->trigger();
         auto *text = dynamic_cast<TZelLayerText *>(selected());
         ASSERT_NE(text, nullptr);
@@ -190,9 +199,10 @@ TEST_F(SlideEditorCommandsTest, TypedTextSurvivesAClickOnAnotherLayer) {
         box->selectAll();
         QTest::keyClicks(box, "Hello there");
         // Well within the page's 400 ms: the press on the rectangle takes the text along.
-        QTest::mouseClick(editor.PanelPlayer, Qt::LeftButton, {}, previewPoint(editor, 0.06, 0.5));
+        QTest::mouseClick(editor.PanelPlayer, Qt::LeftButton, {}, onRectangle);
         EXPECT_EQ(text->TextData.Text(), "Hello there");
-        EXPECT_EQ(selected(), rectangle);
+        // The render thread takes the click's selection over on its next tick.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return selected() == rectangle; }));
     });
     EXPECT_TRUE(questions.empty());
 }
@@ -344,10 +354,13 @@ TEST_F(SlideEditorCommandsTest, LengthBoxesKeepTheirBoundsAndStepByHalfASecond) 
             } else {
                 QTest::keyClick(box, Qt::Key_Up);
             }
-            EXPECT_TRUE(QTest::qWaitFor([&] {
-                return slide()->mTimeLength == row.Slide &&
-                       slide()->mAnimationLength == row.Transition;
-            }, 2000)) << slide()->mTimeLength << " " << slide()->mAnimationLength;
+            EXPECT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return slide()->mTimeLength == row.Slide &&
+                           slide()->mAnimationLength == row.Transition;
+                },
+                2000))
+                << slide()->mTimeLength << " " << slide()->mAnimationLength;
             editor.ButtonCancel->click(); // the next row starts from the same lengths
         });
     }
