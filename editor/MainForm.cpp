@@ -257,11 +257,7 @@ const std::vector<TCommandRow> &MainCommands() {
          }},
         // The transitions page.
         {"ItemNewTransition", "", "Создать свои переходы", 0, "", NewTransitionCommand},
-        {"ItemEditTransition", "", "Редактировать переход", 0, "",
-         [](TMainForm &f, QAction *) {
-             f.TransitionEditor->EditTransition(
-                 f.winId(), QString::fromStdString(f.ActionsTransitions->GetTransitionFileName()));
-         }},
+        {"ItemEditTransition", "", "Редактировать переход", 0, "", EditTransitionCommand},
         {"ItemDelTransition", "", "Удалить", 0, "", DeleteUserTransitionCommand},
         {"ItemRandomTransitionsAll", "", "Все переходы", -1, "", RandomTransitionsCommand},
         {"ItemRandomTransitions1", "", "Только стандартные", 1, "", RandomTransitionsCommand},

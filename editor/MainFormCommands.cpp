@@ -460,10 +460,57 @@ void SaveFrameCommand(TMainForm &f, QAction *) {
         f.Dialogs.Message("Не удалось сохранить стоп-кадр в файл:\r\n" + written, MbError);
 }
 
-void NewTransitionCommand(TMainForm &f, QAction *) {
-    if (f.TransitionEditor->NewTransition(f.winId()) || f.TransitionEditor->Available())
+namespace {
+
+// The template files of the user's own transitions, in catalogue order.
+std::vector<std::string> userTransitionFiles(const TActionsTransitions &tr) {
+    std::vector<std::string> files;
+    const int group = tr.GetUserGroupIndex() + 1;
+    for (int i = 0; group >= 1 && i < tr.TransitionGroups[size_t(group - 1)].Count(); ++i)
+        files.push_back(tr.GetTransitionFileName(group, i));
+    return files;
+}
+
+// A transition of the user's own in the slide editor's transition mode (a new one for an empty
+// file); once saved, the catalogue is read again and its sheet shows it selected.
+void editTransitionInSlideEditor(TMainForm &f, const std::string &file) {
+    TActionsTransitions &tr = *f.ActionsTransitions;
+    tr.RestoreTransition(); // a previewed entry gives the slide its own transition back first
+    const std::vector<std::string> before = userTransitionFiles(tr);
+    if (f.ActionsTitles->EditTransitionTemplate(file) != 1)
         return;
-    f.Dialogs.Message("Редактор переходов не установлен.", MbError);
+    tr.UpdateAfterPelmara();
+    const std::vector<std::string> after = userTransitionFiles(tr);
+    std::string saved = file;
+    for (const std::string &candidate : after)
+        if (saved.empty() && std::find(before.begin(), before.end(), candidate) == before.end())
+            saved = candidate;
+    const auto at = std::find(after.begin(), after.end(), saved);
+    if (at == after.end())
+        return;
+    tr.ShowPage(tr.GetUserGroupIndex() + 1, int(at - after.begin()), nullptr);
+    tr.ReloadSlidesOfTransition(saved);
+}
+
+} // namespace
+
+void NewTransitionCommand(TMainForm &f, QAction *) {
+    if (f.TransitionEditor->Available()) {
+        f.TransitionEditor->NewTransition(f.winId());
+        return;
+    }
+    editTransitionInSlideEditor(f, {});
+}
+
+void EditTransitionCommand(TMainForm &f, QAction *) {
+    const std::string file = f.ActionsTransitions->EditableTransitionFileName();
+    if (file.empty())
+        return;
+    if (f.TransitionEditor->Available()) {
+        f.TransitionEditor->EditTransition(f.winId(), QString::fromStdString(file));
+        return;
+    }
+    editTransitionInSlideEditor(f, file);
 }
 
 void FitPageButtonCaptions(TMainForm &f) {

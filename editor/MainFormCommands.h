@@ -24,8 +24,12 @@ void DeleteSelectedCommand(TMainForm &Form, QAction *Sender);
 // The random items: the question first, then one undo step of new transitions.
 void RandomTransitionsCommand(TMainForm &Form, QAction *Sender);
 void RandomEffectsCommand(TMainForm &Form, QAction *Sender);
-// "Создать свои переходы": the transition editor on a new transition; its absence is reported.
+// "Создать свои переходы": the outside transition editor on a new transition when it is
+// installed, else the slide editor's transition mode on a new one.
 void NewTransitionCommand(TMainForm &Form, QAction *Sender);
+// "Редактировать переход": the selected transition of the user's own (or the selected slide's,
+// when it is one of the user's) in the outside transition editor, else in the slide editor.
+void EditTransitionCommand(TMainForm &Form, QAction *Sender);
 // "Удалить" of a transition view's pop-up: a user transition, after its question.
 void DeleteUserTransitionCommand(TMainForm &Form, QAction *Sender);
 // "Сохранить стоп-кадр": the player's frame into the chosen picture file; a write that fails is

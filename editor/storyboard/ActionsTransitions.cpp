@@ -283,9 +283,59 @@ void TActionsTransitions::UpdateButtons() {
         ButtonApplyTransitions->setEnabled(selected && cells);
     if (ButtonRandomTransitions)
         ButtonRandomTransitions->setEnabled(cells);
-    const bool userSheet = view && view == BrowserTransitions[4] && selected &&
-                           ViewGroups.count(view) && ViewGroups.at(view) - 1 == GetUserGroupIndex();
-    ItemEditTransitionEnabled = ItemDelTransitionEnabled = userSheet;
+    ItemDelTransitionEnabled = !userSheetFileName().empty();
+    ItemEditTransitionEnabled = !EditableTransitionFileName().empty();
+}
+
+std::string TActionsTransitions::userSheetFileName() const {
+    TThumbnailView *view = ActiveBrowser();
+    if (!view || view != BrowserTransitions[4] || view->SelectedIndex() < 0 ||
+        !ViewGroups.count(view) || ViewGroups.at(view) - 1 != GetUserGroupIndex())
+        return {};
+    return GetTransitionFileName(ViewGroups.at(view), view->SelectedIndex());
+}
+
+std::string TActionsTransitions::EditableTransitionFileName() const {
+    const std::string entry = userSheetFileName();
+    return entry.empty() ? SlideTransitionFileName() : entry;
+}
+
+std::string TActionsTransitions::SlideTransitionFileName() const {
+    const std::vector<TSlide *> selected =
+        StoryBoard ? StoryBoard->GetSelectedSlides() : std::vector<TSlide *>();
+    if (selected.size() != 1 || !selected.front())
+        return {};
+    const TSlide *slide = selected.front();
+    // While an entry is previewed on the slide, its own transition is the one kept aside.
+    const bool previewed = slide == PreviosSlide;
+    const int kind = previewed ? PreviosAnimation : int(slide->mAnimation);
+    const std::string path = previewed ? PreviosTransitionSlidePath : slide->mTransitionSlidePath;
+    if (kind != saTransitionSlide || path.empty())
+        return {};
+    std::string folder = ExpandPathMacros(path);
+    if (folder.back() != '/')
+        folder += '/';
+    if (!IsUserTransitionFolder(folder, Folders.AppDirectory))
+        return {};
+    const std::string file = folder + "Template.tmpfs";
+    return FileExists(file) ? file : std::string();
+}
+
+void TActionsTransitions::ReloadSlidesOfTransition(const std::string &TemplateFile) {
+    if (!SlideContainer || TemplateFile.empty())
+        return;
+    TRenderThread *thread = Host.RenderThread();
+    bool changed = false;
+    for (int i = 0; i < SlideContainer->Count(); ++i) {
+        TSlide *slide = SlideContainer->GetItems(i);
+        TCatalogPosition at = FindSlideTransition(TransitionGroups, 0, slide);
+        if (at.Group < 0 || GetTransitionFileName(at.Group, at.Index) != TemplateFile)
+            continue;
+        ApplyCatalogTransition(TransitionGroups, thread, slide, at.Index, at.Group);
+        changed = true;
+    }
+    if (changed)
+        refreshPlayer();
 }
 
 bool TActionsTransitions::DeleteTransitionFromPath(TThumbnailView *Browser) {

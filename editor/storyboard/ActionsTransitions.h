@@ -113,6 +113,13 @@ public:
     std::vector<int> ShowGroupPopups();
     void ShowPage(int Group, int Index, TThumbnailView *Browser);
     void UpdateButtons();
+    // The template of the transition "Редактировать переход" edits: the selected entry of the
+    // user's sheet, else the selected slide's own transition when it is one of the user's;
+    // empty when there is none.
+    std::string EditableTransitionFileName() const;
+    std::string SlideTransitionFileName() const;
+    // The slides of the show whose transition is this template read it again (after an edit).
+    void ReloadSlidesOfTransition(const std::string &TemplateFile);
     // Asks first (Host answers for tests through the story board's message box).
     bool DeleteTransitionFromPath(TThumbnailView *Browser);
     void UpdateAfterPelmara();
@@ -144,6 +151,8 @@ public:
     std::map<TThumbnailView *, int> ViewGroups;
 
 private:
+    // The selected entry of the user's sheet while that sheet is shown.
+    std::string userSheetFileName() const;
     void fillView(int Group, TThumbnailView *View);
     double previewEndTime(TSlide *Slide) const;
     void renderAndWait();

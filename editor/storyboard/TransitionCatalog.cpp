@@ -128,7 +128,7 @@ void readCaption(TTransitionGroup &g, bool keepWhenMissing) {
     g.UserName = ReadIniValue(conf, "Russian", "Name").value_or("Переходы");
 }
 
-TTransitionGroup templateGroup(const std::string &folder) {
+TTransitionGroup templateGroup(const std::string &folder, bool user) {
     TTransitionGroup g;
     g.GroupType = tgtFromPath;
     g.UserIconIndex = 8;
@@ -136,12 +136,17 @@ TTransitionGroup templateGroup(const std::string &folder) {
     g.PathTransitions = folder;
     g.PathPreviewTransitions = folder;
     readCaption(g, false);
+    // The slide editor writes no caption file into the user's folder: its button still needs one.
+    if (user && g.UserName.empty())
+        g.UserName = UserTransitionsCaption;
     readTemplateEntries(g);
     return g;
 }
 
 void appendTemplateGroups(TTransitionGroups &groups, const std::string &appDirectory) {
     const std::string root = appDirectory + TransitionTemplatesFolder;
+    const std::string userCategory =
+        std::string(UserTransitionsFolder).substr(std::string(TransitionTemplatesFolder).size());
     std::vector<std::string> categories;
     ListSubFolders(root, categories);
     auto first = std::find(categories.begin(), categories.end(), FirstCategory);
@@ -154,7 +159,7 @@ void appendTemplateGroups(TTransitionGroups &groups, const std::string &appDirec
         ListSubFolders(folder, entries);
         if (entries.empty() && name != FirstCategory)
             continue;
-        groups.push_back(templateGroup(folder));
+        groups.push_back(templateGroup(folder, name + "/" == userCategory));
     }
     if (hasFirst && groups.size() > 4) {
         groups[4].UserIconIndex = 10;

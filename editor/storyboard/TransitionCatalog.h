@@ -46,6 +46,8 @@ struct TCatalogFolders {
 // The template categories of the user's folder.
 inline constexpr const char *TransitionTemplatesFolder = "Templates/Transitions/";
 inline constexpr const char *UserTransitionsFolder = "Templates/Transitions/User/";
+// The caption of the user's group when its folder names none.
+inline constexpr const char *UserTransitionsCaption = "Мои переходы";
 
 // The four built-in groups, then one group per category folder (the "Category001" category takes
 // the place of group 4). A folder that cannot be read ends the build there.

@@ -41,6 +41,8 @@ const char *const kTitleFolders[] = {"Templates/Titles/Category 1/", "Templates/
 const char *const kSlideFolders[] = {"Templates/Slides/Static/", "Templates/Slides/Animation/",
                                      "Templates/Slides/User/", "Templates/Slides/Glow/"};
 constexpr const char *kCollagesFolder = "Templates/Collages/";
+// Under the program folder: the transition a new one of the user's starts from.
+constexpr const char *kNewTransitionTemplate = "Templates/Transitions/Default/Template.tmpfs";
 
 std::string folderOf(const std::string &File) { return File.substr(0, File.rfind('/') + 1); }
 
@@ -61,6 +63,15 @@ QPushButton *pageButton(const QString &Caption, const char *Name, QWidget *Paren
     auto *button = new QPushButton(Caption, Parent);
     button->setObjectName(Name);
     return button;
+}
+
+// The page's command buttons at its right end.
+QHBoxLayout *buttonRow(std::initializer_list<QAbstractButton *> Buttons) {
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    for (QAbstractButton *button : Buttons)
+        row->addWidget(button);
+    return row;
 }
 
 // A row of checkable category buttons, tags 0 to 3.
@@ -109,22 +120,24 @@ QTabWidget *BuildTemplatePages(QWidget *Parent, TTemplateViews &Views) {
     Views.PopupCollages = new QMenu(collages);
     Views.BrowserCollages = makeView(collages, "BrowserCollages");
     Views.ButtonCollageAdd = pageButton("Добавить", "ButtonCollageAdd", collages);
+    Views.ButtonCollageEdit = pageButton("Изменить коллаж", "ButtonCollageEdit", collages);
     auto *collageLayout = new QVBoxLayout(collages);
     collageLayout->addWidget(Views.PanelCollageCategories);
     collageLayout->addWidget(Views.BrowserCollages, 1);
-    collageLayout->addWidget(Views.ButtonCollageAdd, 0, Qt::AlignRight);
+    collageLayout->addLayout(buttonRow({Views.ButtonCollageEdit, Views.ButtonCollageAdd}));
     tabs->addTab(collages, "Коллажи");
 
     auto *titles = new QWidget;
     Views.BrowserTitles = makeView(titles, "BrowserTitles");
     Views.ButtonTitleAdd = pageButton("Добавить", "ButtonTitleAdd", titles);
+    Views.ButtonTitleEdit = pageButton("Изменить титры", "ButtonTitleEdit", titles);
     static const char *const titleCategories[4] = {"Все титры", "Универсальные", "Тематические",
                                                    "Простые"};
     auto *titleLayout = new QVBoxLayout(titles);
     titleLayout->addWidget(
         categoryButtons(titles, titleCategories, "ButtonTitleCategory", Views.ButtonTitleCategory));
     titleLayout->addWidget(Views.BrowserTitles, 1);
-    titleLayout->addWidget(Views.ButtonTitleAdd, 0, Qt::AlignRight);
+    titleLayout->addLayout(buttonRow({Views.ButtonTitleEdit, Views.ButtonTitleAdd}));
     tabs->addTab(titles, "Титры");
 
     auto *slides = new QWidget;
@@ -186,6 +199,8 @@ TActionsTitles::TActionsTitles(TTemplateViews Views, TTitlesHost &Host, TAfterPa
     connectClick(FViews.ButtonSlideAdd,
                  [this] { PasteTemplate(FViews.BrowserSlides, -1, false, false); });
     connectClick(FViews.ButtonSlideEdit, [this] { EditTemplate(FViews.BrowserSlides, false); });
+    connectClick(FViews.ButtonCollageEdit, [this] { EditTemplate(FViews.BrowserCollages, false); });
+    connectClick(FViews.ButtonTitleEdit, [this] { EditTemplate(FViews.BrowserTitles, false); });
     connectClick(FViews.ButtonSlideCreate, [this] { EditTemplate(this, false); });
     connectClick(FViews.ButtonSlideDelete, [this] { DeleteTemplate(FViews.BrowserSlides); });
     for (int tag = 0; tag < 4; ++tag) {
@@ -437,7 +452,11 @@ std::string TActionsTitles::GetTemplateName(QObject *Sender) const {
 }
 
 bool TActionsTitles::PasteTemplate(QObject *Sender, int Index, bool ForEdit, bool ForPreviewOnly) {
-    const std::string name = GetTemplateName(Sender);
+    return pasteTemplateFile(Sender, GetTemplateName(Sender), Index, ForEdit, ForPreviewOnly);
+}
+
+bool TActionsTitles::pasteTemplateFile(QObject *Sender, const std::string &name, int Index,
+                                       bool ForEdit, bool ForPreviewOnly) {
     if (name.empty() || !FileExists(name))
         return false;
     if (!CheckTemplateVersion(name, [this] { FHost.ShowUpdateNotice(); }))
@@ -541,15 +560,31 @@ void TActionsTitles::afterPasteDialogs(QObject *Sender, TSlide *Slide,
 }
 
 int TActionsTitles::EditTemplate(QObject *Sender, bool OnlyPreview) {
+    const std::string name = GetTemplateName(Sender);
+    // "Создать" starts from the blank slide and names the new template when it is saved.
+    return editTemplateFile(Sender, name, Sender == this ? std::string() : name, false,
+                            OnlyPreview);
+}
+
+int TActionsTitles::EditTransitionTemplate(const std::string &TemplateFile) {
+    // A new transition starts from the shipped one of the two slides and is named when saved.
+    const std::string start =
+        TemplateFile.empty() ? programFolder() + kNewTransitionTemplate : TemplateFile;
+    return editTemplateFile(nullptr, start, TemplateFile, true, false);
+}
+
+int TActionsTitles::editTemplateFile(QObject *Sender, const std::string &PastedName,
+                                     const std::string &EditorName, bool Transition,
+                                     bool OnlyPreview) {
     const bool modified = FHost.GetModified();
     TSlideContainer *slides = show();
     const int before = slides->Count();
     int result = 2;
-    PasteTemplate(Sender, -1, true, OnlyPreview);
+    pasteTemplateFile(Sender, PastedName, -1, true, OnlyPreview);
     if (slides->Count() != before) {
         try {
             if (FHost.HasSlideEditor())
-                result = FHost.RunSlideEditor(Sender, GetTemplateName(Sender), OnlyPreview);
+                result = FHost.RunSlideEditor(EditorName, Transition, OnlyPreview);
             if (FSlidesCategory >= 0 && FViews.BrowserSlides) {
                 const int selected = FViews.BrowserSlides->SelectedIndex();
                 ShowSlides(FSlidesCategory); // a user template may have been saved
@@ -634,10 +669,13 @@ void TActionsTitles::UpdateButtons() {
     enable(FViews.ButtonSlideEdit, selected(FViews.BrowserSlides));
     enable(FViews.ButtonSlideDelete, selected(FViews.BrowserSlides) && FSlidesCategory == 2);
     enable(FViews.ButtonCollageAdd, selected(FViews.BrowserCollages));
+    enable(FViews.ButtonCollageEdit, selected(FViews.BrowserCollages));
     enable(FViews.ButtonTitleAdd, selected(FViews.BrowserTitles));
+    enable(FViews.ButtonTitleEdit, selected(FViews.BrowserTitles));
     // Editing needs the slide editor.
     for (QAbstractButton *b :
-         {FViews.ButtonSlideEdit, FViews.ButtonSlideCreate, FViews.ButtonPlayPreview})
+         {FViews.ButtonSlideEdit, FViews.ButtonSlideCreate, FViews.ButtonCollageEdit,
+          FViews.ButtonTitleEdit, FViews.ButtonPlayPreview})
         if (b && !FHost.HasSlideEditor())
             b->hide();
 }

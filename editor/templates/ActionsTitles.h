@@ -35,6 +35,7 @@ struct TTemplateViews {
     QAbstractButton *ButtonCollage[3] = {};
     QMenu *PopupCollages = nullptr;
     QAbstractButton *ButtonCollageAdd = nullptr, *ButtonTitleAdd = nullptr;
+    QAbstractButton *ButtonCollageEdit = nullptr, *ButtonTitleEdit = nullptr;
     QAbstractButton *ButtonSlideAdd = nullptr, *ButtonSlideEdit = nullptr,
                     *ButtonSlideDelete = nullptr, *ButtonSlideCreate = nullptr;
     QLabel *PreviewImage = nullptr;               // the main preview
@@ -68,9 +69,11 @@ public:
     virtual bool GetModified() = 0;
     virtual void SetModified(bool Modified) = 0;
     virtual void ShowUpdateNotice() = 0;
-    // The slide editor; without one the edit buttons hide and EditTemplate gives 2.
+    // The slide editor; without one the edit buttons hide and EditTemplate gives 2. An empty
+    // TemplateName makes the editor ask for a name when saving; Transition puts it into its
+    // transition-template mode.
     virtual bool HasSlideEditor() = 0;
-    virtual int RunSlideEditor(QObject *Sender, const std::string &TemplateName,
+    virtual int RunSlideEditor(const std::string &TemplateName, bool Transition,
                                bool OnlyPreview) = 0;
     // The main window's "show the dialog after a paste" flags.
     virtual bool &ShowDlgAfterCollage() = 0;
@@ -109,6 +112,9 @@ public:
     std::string GetTemplateName(QObject *Sender) const;
     bool PasteTemplate(QObject *Sender, int Index, bool ForEdit, bool ForPreviewOnly);
     int EditTemplate(QObject *Sender, bool OnlyPreview);
+    // A transition of the user's own in the slide editor's transition mode: the given template
+    // file, or with an empty one a new transition (named when it is saved).
+    int EditTransitionTemplate(const std::string &TemplateFile);
     void DeleteTemplate(QObject *Sender);
     bool IsFoundTemplate(const std::string &Name, const std::string &Folder) const;
     bool SaveAsTemplate(int GpuNum, TSlide *Slide, const std::string &Name,
@@ -141,6 +147,10 @@ protected:
 private:
     TSlideContainer *show() const;
     std::string programFolder() const;
+    bool pasteTemplateFile(QObject *Sender, const std::string &Name, int Index, bool ForEdit,
+                           bool ForPreviewOnly);
+    int editTemplateFile(QObject *Sender, const std::string &PastedName,
+                         const std::string &EditorName, bool Transition, bool OnlyPreview);
     void afterPasteDialogs(QObject *Sender, TSlide *Slide, const std::vector<std::string> &Nums,
                            bool ForEdit, bool ForPreviewOnly, int CellsBefore);
 

@@ -81,12 +81,10 @@ void TMainTitlesHost::SetModified(bool Modified) { FForm.ActionsProject->IsModif
 
 void TMainTitlesHost::ShowUpdateNotice() { ShowTemplateNeedsUpdate(&FForm); }
 
-int TMainTitlesHost::RunSlideEditor(QObject *Sender, const std::string &TemplateName,
+int TMainTitlesHost::RunSlideEditor(const std::string &TemplateName, bool Transition,
                                     bool OnlyPreview) {
     FPlayTimeBeforeEditor = CellCount() > 0 ? FForm.ActionsOpenGL->Clock->Get() : 0;
-    // "Создать" makes a new slide template: the editor asks for its name when saving.
-    return FForm.runTemplateEditor(
-        Sender == FForm.ActionsTitles.get() ? std::string() : TemplateName, false, OnlyPreview, {});
+    return FForm.runTemplateEditor(TemplateName, Transition, OnlyPreview, {});
 }
 
 bool &TMainTitlesHost::ShowDlgAfterCollage() { return FForm.ShowDlgAfterCollage; }

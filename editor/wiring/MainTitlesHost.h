@@ -40,7 +40,7 @@ public:
     void SetModified(bool Modified) override;
     void ShowUpdateNotice() override;
     bool HasSlideEditor() override { return true; }
-    int RunSlideEditor(QObject *Sender, const std::string &TemplateName, bool OnlyPreview) override;
+    int RunSlideEditor(const std::string &TemplateName, bool Transition, bool OnlyPreview) override;
     bool &ShowDlgAfterCollage() override;
     bool &ShowDlgAfterTitles() override;
     TTimeLine *TimeLine() override;

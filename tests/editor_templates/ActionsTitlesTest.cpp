@@ -238,7 +238,7 @@ TEST_F(ActionsTitlesTest, AnimatedTemplatesShowThePlayButtonAndTheHintUntilItWas
     views.PreviewImage = &preview;
     views.ButtonPlayPreview = &play;
     views.PanelHintAnimation = &hint;
-    h.OnRunSlideEditor = [](QObject *, const std::string &, bool) { return 2; };
+    h.OnRunSlideEditor = [](const std::string &, bool, bool) { return 2; };
     TActionsTitles titles(views, h, pasteHost, dialogs);
     titles.ShowSlides(0);
     const struct {

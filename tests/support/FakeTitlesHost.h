@@ -25,7 +25,7 @@ public:
 
     std::function<int()> OnCellCount;
     std::function<void(TSlide *)> OnSlidePasted;
-    std::function<int(QObject *, const std::string &, bool)> OnRunSlideEditor;
+    std::function<int(const std::string &, bool, bool)> OnRunSlideEditor;
     std::function<void(QObject *)> OnPreviewRequested;
 
     TSlideContainer *Show() override { return ShowTarget ? ShowTarget : SlideContainer.get(); }
@@ -60,9 +60,9 @@ public:
     void SetModified(bool Value) override { Modified = Value; }
     void ShowUpdateNotice() override { ++Notices; }
     bool HasSlideEditor() override { return bool(OnRunSlideEditor); }
-    int RunSlideEditor(QObject *Sender, const std::string &TemplateName,
+    int RunSlideEditor(const std::string &TemplateName, bool Transition,
                        bool OnlyPreview) override {
-        return OnRunSlideEditor ? OnRunSlideEditor(Sender, TemplateName, OnlyPreview) : 2;
+        return OnRunSlideEditor ? OnRunSlideEditor(TemplateName, Transition, OnlyPreview) : 2;
     }
     bool &ShowDlgAfterCollage() override { return AfterCollage; }
     bool &ShowDlgAfterTitles() override { return AfterTitles; }

@@ -4,7 +4,8 @@
 //     group's previews from the numbered masks where those exist ("Gradient/<m + 1>.png");
 //   - the sample photo of opened effect templates ("Resources/Effects.jpg");
 //   - a few effect templates ("Templates/Effects/Category 1/...") and transition templates
-//     ("Templates/Transitions/Category001/...") written by the slide writer.
+//     ("Templates/Transitions/Category001/...") written by the slide writer, and the transition
+//     a new one of the user's starts from ("Templates/Transitions/Default/Template.tmpfs").
 // usage: make_storyboard_resources <repo>/resources
 
 #include <GL/gl.h>
@@ -295,7 +296,25 @@ bool writeEffectTemplates(const fs::path &resources, const std::string &sample) 
     return bool(names);
 }
 
+// What a transition of the user's own starts from in the slide editor: slide 2 comes in from the
+// right over slide 1. Its folder holds no sub-folder, so the catalogue lists no group for it.
+void writeNewTransitionTemplate(const fs::path &resources) {
+    const fs::path folder = resources / "Templates/Transitions/Default";
+    fs::create_directories(folder);
+    TSlide slide;
+    auto outgoing = std::make_unique<TZelLayerSlide>();
+    outgoing->mCurrentSlide = true;
+    slide.Add(std::move(outgoing));
+    auto incoming = std::make_unique<TZelLayerSlide>();
+    incoming->mCurrentSlide = false;
+    incoming->mKeyFrames.GetItems(0)->KeyFrameValue[KeyFrameValueTranslateX] = 1.2;
+    addEndKeyFrame(*incoming, {{KeyFrameValueTranslateX, 0}});
+    slide.Add(std::move(incoming));
+    WriteSlideTemplate(slide, (folder / "Template.tmpfs").string());
+}
+
 bool writeTransitionTemplates(const fs::path &resources) {
+    writeNewTransitionTemplate(resources);
     const fs::path category = resources / "Templates/Transitions/Category001";
     fs::create_directories(category);
     std::ofstream(category / "Transitions.conf", std::ios::binary)

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +29,7 @@
 #include "editor/EditorStartup.h"
 #include "editor/FrameStart.h"
 #include "editor/templates/FormWizard.h"
+#include "engine/RenderThread.h"
 #include "engine/show/SlideContainer.h"
 #include "platform/bitmap32/Bitmap32.h"
 #include "tests/platform/settings/TempSettingsFile.h"
@@ -35,11 +37,33 @@
 #include "tests/support/WidgetTestApp.h"
 #include "timeline/TimeLine.h"
 #include "widgets/CommonDialogs.h"
+#include "widgets/PositionControls.h"
 
 // The photos' colours: far from grey and from each other, so a frame tells which one it shows.
 inline const QColor PhotoColours[] = {QColor(220, 30, 30),  QColor(30, 200, 40),
                                       QColor(30, 60, 220),  QColor(230, 210, 20),
                                       QColor(200, 30, 200), QColor(20, 200, 210)};
+
+// The player's frame at Time (seconds of the show), once Ready accepts it: pictures decode on
+// the load thread, so the frame is drawn again until they are in.
+inline TBitmap32 PlayerFrameAt(TMainForm &Form, double Time,
+                               const std::function<bool(const TBitmap32 &)> &Ready) {
+    TActionsOpenGL &gl = *Form.ActionsOpenGL;
+    // The player takes the show's length on its next tick, as after opening a project.
+    QTest::qWaitFor([&] { return std::abs(gl.mAllTime - SlideContainer->mAllTime) < 1e-6; });
+    Form.TrackBar->SetPosition(
+        static_cast<int64_t>(Time / std::max(gl.mAllTime, 0.001) * TActionsOpenGL::BarMax));
+    gl.ChangeTrackBar(false);
+    TBitmap32 frame;
+    QTest::qWaitFor(
+        [&] {
+            gl.RenderThread->renderOneFrameAndWait();
+            frame = gl.GrabFrame();
+            return frame.Width() > 0 && Ready(frame);
+        },
+        10000);
+    return frame;
+}
 
 class StripWindowTest : public testing::Test {
 protected:

@@ -71,23 +71,9 @@ int sampledPixels(const TBitmap32 &picture) {
 // The player's frame at the middle of slide Index, once its pictures have loaded.
 TBitmap32 frameOfSlide(TMainForm &form, int Index) {
     TSlide *slide = SlideContainer->GetItems(Index);
-    const double middle = slide->mBeginTime + slide->mTimeLength / 2;
-    TActionsOpenGL &gl = *form.ActionsOpenGL;
-    // The player takes the show's length on its next tick, as after opening a project.
-    QTest::qWaitFor([&] { return std::abs(gl.mAllTime - SlideContainer->mAllTime) < 1e-6; });
-    form.TrackBar->SetPosition(
-        static_cast<int64_t>(middle / std::max(gl.mAllTime, 0.001) * TActionsOpenGL::BarMax));
-    gl.ChangeTrackBar(false);
-    TBitmap32 frame;
-    // Pictures decode on the load thread: the frame is drawn once they are in.
-    QTest::qWaitFor(
-        [&] {
-            gl.RenderThread->renderOneFrameAndWait();
-            frame = gl.GrabFrame();
-            return frame.Width() > 0 && photosSeen(frame) >= int(photoFilesOf(*slide).size());
-        },
-        10000);
-    return frame;
+    const int photos = int(photoFilesOf(*slide).size());
+    return PlayerFrameAt(form, slide->mBeginTime + slide->mTimeLength / 2,
+                         [photos](const TBitmap32 &frame) { return photosSeen(frame) >= photos; });
 }
 
 TEST_F(StripWindowTest, WizardShowDrawsThePhotosInThePlayerAndInEveryCell) {
