@@ -18,6 +18,8 @@
 #include <cmath>
 #include <filesystem>
 
+#include "core/ZelFormUtils.h"
+#include "core/ZelUtils.h"
 #include "editor/ActionsStoryBoard.h"
 #include "editor/projectcommands/ProjectDialogs.h"
 #include "engine/RenderThread.h"
@@ -26,18 +28,16 @@
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
 #include "engine/texturecache/TextureContainerGroup.h"
+#include "layers/PictureRoutines.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "platform/settings/SettingsKey.h"
 #include "platform/shell/Shell.h"
-#include "layers/PictureRoutines.h"
 #include "project/ProjectDocument.h"
-#include "widgets/DialogFilters.h"
-#include "core/ZelFormUtils.h"
-#include "core/ZelUtils.h"
+#include "timeline/TimeLine.h"
 #include "widgets/CommonDialogs.h"
+#include "widgets/DialogFilters.h"
 #include "widgets/UserDialogs.h"
 #include "widgets/ZelMessageDialog.h"
-#include "timeline/TimeLine.h"
 
 namespace {
 
@@ -93,6 +93,14 @@ bool isPlaceholderPicture(const std::string &lowerName) {
     return lowerName == ToLower(GetResourcesPath() + "DoubleClick.jpg");
 }
 
+// The music and voice files a project names that are gone: the reader left their tracks out.
+std::string MissingTracksText(const std::vector<std::string> &Files) {
+    std::string text = "Эти файлы музыки не найдены, они убраны из проекта:";
+    for (const std::string &file : Files)
+        text += "\n" + file;
+    return text;
+}
+
 } // namespace
 
 void SyncCellsWithShow(TTimeLine &TimeLine, bool FirstSlideEmpty) {
@@ -144,6 +152,8 @@ void TActionsProject::Initialize() {
             options.VoiceTracks = mDocument.VoiceTracks;
             options.Settings = &Settings;
             options.Progress = progress;
+            LastMissingTracks.clear();
+            options.MissingTracks = &LastMissingTracks;
             const TDocumentResult result =
                 LoadSlideShowFromFile(path, SlideContainer.get(), options);
             LastError = result.Error;
@@ -236,9 +246,12 @@ bool TActionsProject::LoadProject(const std::string &FileName, bool IsAppDataBac
     } else {
         LastFileName = path;
         LastIsAppDataBackup = IsAppDataBackup;
+        LastMissingTracks.clear();
         TFormProgress progress(Window ? Window->window() : nullptr);
         progress.OnProgressEvent = [this](TFormProgress *sender) { LoadProjectEvent(sender); };
         result = Dialogs.Exec(progress) == 1;
+        if (result && !LastMissingTracks.empty())
+            Dialogs.Message(MissingTracksText(LastMissingTracks), MbIconInformation);
         if (result) {
             if (IsAppDataBackup && ToLower(ExtractFileExt(path)) != ".qlvp")
                 ProjectFile.clear(); // a backup without its project opens untitled

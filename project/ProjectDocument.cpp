@@ -6,17 +6,17 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/ProjectFile.h"
+#include "core/SimploXML.h"
+#include "core/ZelUtils.h"
 #include "engine/RenderThread.h"
 #include "engine/gpu/GeometryContainer.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
 #include "engine/texturecache/TextureContainerGroup.h"
-#include "core/ProjectFile.h"
 #include "project/SlideShowSettings.h"
 #include "project/SlideXML.h"
 #include "project/TrackList.h"
-#include "core/SimploXML.h"
-#include "core/ZelUtils.h"
 
 namespace fs = std::filesystem;
 
@@ -67,7 +67,7 @@ void readSlides(TProjectFile &file, TSlideContainer *Container, const TShowReadO
         }
         TElementDocXML *element = file.GetElementXML("Slide" + std::to_string(i), root);
         if (!element)
-            continue;
+            throw std::runtime_error("slide " + std::to_string(i + 1) + " is missing");
         auto slide = std::make_unique<TSlide>();
         TSlide *added = slide.get();
         TSlideReadOptions options;
@@ -99,6 +99,11 @@ bool readShow(TProjectFile &file, TSlideContainer *Container, const TShowReadOpt
     TElementDocXML *root = file.GetRoot();
     if (!root)
         throw std::runtime_error("the document is empty");
+    // The reader takes any tree; a show read from a broken one would come out empty or half.
+    if (!file.SimploXML().WellFormed())
+        throw std::runtime_error("its XML is not well formed");
+    if (root->Name != "MontaryPRO")
+        throw std::runtime_error("it holds no show");
     int64_t slideCount = 0;
     if (TElementDocXML *settings = file.GetElementXML("Settings", root)) {
         LoadSlideShowSettings(&file, settings, o.Settings, o.PlaceholderMode, baseFolder);
@@ -108,8 +113,10 @@ bool readShow(TProjectFile &file, TSlideContainer *Container, const TShowReadOpt
     }
     bool cancelled = false;
     readSlides(file, Container, o, baseFolder, slideCount, cancelled);
-    LoadTrackList(&file, file.GetElementXML("Tracks", root), o.MusicTracks, baseFolder);
-    LoadTrackList(&file, file.GetElementXML("Records", root), o.VoiceTracks, baseFolder);
+    LoadTrackList(&file, file.GetElementXML("Tracks", root), o.MusicTracks, baseFolder,
+                  o.MissingTracks);
+    LoadTrackList(&file, file.GetElementXML("Records", root), o.VoiceTracks, baseFolder,
+                  o.MissingTracks);
     ApplyTransitionBackground(Container, o.Settings);
     Container->updateSlideTime();
     SetLastPath(baseFolder);
@@ -144,7 +151,7 @@ void SaveTrackList(TProjectFile *ProjectFile, TElementDocXML *Element, const TTr
 }
 
 void LoadTrackList(TProjectFile *ProjectFile, TElementDocXML *Element, TTrackList *TrackList,
-                   const std::string &BaseFolder) {
+                   const std::string &BaseFolder, std::vector<std::string> *Missing) {
     if (!ProjectFile || !Element || !TrackList)
         return;
     TProjectFile &file = *ProjectFile;
@@ -169,6 +176,8 @@ void LoadTrackList(TProjectFile *ProjectFile, TElementDocXML *Element, TTrackLis
         track->SilenceDuration = file.ReadInteger(e, "SD", 0);
         if (FileExists(track->FileName))
             TrackList->AddTrack(std::move(track));
+        else if (Missing && !track->FileName.empty())
+            Missing->push_back(track->FileName);
     }
 }
 
