@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringConverter>
 
+#include <algorithm>
 #include <exception>
 
 TElementDocXML::TElementDocXML(std::string name) : Name(std::move(name)) {}
@@ -87,14 +88,65 @@ void writeTree(const TElementDocXML &root, std::string &out) {
     }
 }
 
+// An element name as every writer of the dialect writes it: ASCII letters, digits and "_-.:",
+// not starting with a digit, "-" or ".". Anything else in a tag is damage.
+bool isElementName(std::string_view name) {
+    if (name.empty() || (name[0] >= '0' && name[0] <= '9') || name[0] == '-' || name[0] == '.')
+        return false;
+    for (const char c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+              c == '_' || c == '-' || c == '.' || c == ':'))
+            return false;
+    return true;
+}
+
+// "#" and decimal digits, or "#x" and hexadecimal digits.
+bool isCharacterReference(std::string_view name) {
+    const bool hex = name.size() > 2 && (name[1] == 'x' || name[1] == 'X');
+    const std::string_view digits = name.substr(hex ? 2 : 1);
+    return name.size() > 1 && name[0] == '#' && !digits.empty() &&
+           digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") ==
+               std::string_view::npos;
+}
+
+// "&" followed by a name and ";" is a reference, which must be one of XML's own; a lone "&" is
+// a writer's plain text (only "<" and ">" are escaped). "&lt;" and "&gt;" are decoded already.
+bool hasUnknownEntity(std::string_view text) {
+    static constexpr std::string_view known[] = {"amp", "quot", "apos", "lt", "gt"};
+    for (size_t at = text.find('&'); at != std::string_view::npos; at = text.find('&', at + 1)) {
+        const size_t end = text.find(';', at + 1);
+        if (end == std::string_view::npos)
+            return false;
+        const std::string_view name = text.substr(at + 1, end - at - 1);
+        if (!name.empty() && name[0] == '#') {
+            if (!isCharacterReference(name))
+                return true;
+        } else if (isElementName(name) &&
+                   std::find(std::begin(known), std::end(known), name) == std::end(known)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Builds the tree from the kept tokens: the first tag opens the root, a tag "/" + the current
 // element's name closes it, every other tag opens a child, a text replaces the current text.
-void buildTree(const TTagList &tokens, TElementDocXML &doc) {
+// Returns whether the text was well formed: each element closed by its own name, the root
+// closed with nothing after it, valid names and references.
+bool buildTree(const TTagList &tokens, TElementDocXML &doc) {
     std::vector<TElementDocXML *> open;
-    for (const TTagRecord &token : tokens) {
+    bool wellFormed = true;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const TTagRecord &token = tokens[i];
+        if (!token.IsTag && hasUnknownEntity(token.Text))
+            wellFormed = false;
         if (open.empty()) {
-            if (token.IsTag)
+            if (token.IsTag) {
+                wellFormed = wellFormed && isElementName(token.Text);
                 open.push_back(doc.AddElement(token.Text));
+            } else {
+                wellFormed = false; // text outside the root
+            }
             continue;
         }
         TElementDocXML *current = open.back();
@@ -104,11 +156,13 @@ void buildTree(const TTagList &tokens, TElementDocXML &doc) {
                    token.Text.compare(1, std::string::npos, current->Name) == 0) {
             open.pop_back();
             if (open.empty())
-                return; // the root is closed: a document has one root
+                return wellFormed && i + 1 == tokens.size(); // a document has one root
         } else {
+            wellFormed = wellFormed && isElementName(token.Text);
             open.push_back(current->AddElement(token.Text));
         }
     }
+    return false; // the root was never closed
 }
 
 // Splits at CR, LF or CR LF and ends every line with CR LF, as a string list saves it.
@@ -148,7 +202,10 @@ TSimploXML::TSimploXML() = default;
 
 TElementDocXML *TSimploXML::Root() const { return FDoc.Count() > 0 ? FDoc.Element(0) : nullptr; }
 
-void TSimploXML::Clear() { FDoc.Clear(); }
+void TSimploXML::Clear() {
+    FDoc.Clear();
+    FWellFormed = true;
+}
 
 TElementDocXML *TSimploXML::CreateRoot(const std::string &RootName) {
     Clear();
@@ -166,6 +223,7 @@ std::string TSimploXML::AsString() const {
 
 void TSimploXML::failReading() {
     Clear();
+    FWellFormed = false;
     if (OnXMLError)
         OnXMLError(this);
 }
@@ -177,7 +235,7 @@ bool TSimploXML::LoadFromString(std::string_view XMLText) {
     }
     try {
         Clear();
-        buildTree(SplitTags(XMLText), FDoc);
+        FWellFormed = buildTree(SplitTags(XMLText), FDoc);
         return true;
     } catch (const std::exception &) {
         failReading();

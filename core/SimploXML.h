@@ -56,6 +56,10 @@ public:
     // False (with an empty document and one OnXMLError call) for an empty text or an error while
     // reading. Text that is not well-formed is no error: it gives whatever tree it builds.
     bool LoadFromString(std::string_view XMLText);
+    // Whether the text last read was well formed: every element closed by its own name, one
+    // root with nothing after it, names of letters, digits and "_-.:", only XML's own entity
+    // references. A document built in memory counts as well formed.
+    bool WellFormed() const { return FWellFormed; }
 
     // Through a text file: lines ended by CR LF, UTF-8 without a byte-order mark. Written to a
     // temporary file beside it and renamed over it: a failed save keeps the old file.
@@ -72,4 +76,5 @@ private:
     void failReading();
 
     TElementDocXML FDoc;
+    bool FWellFormed = true;
 };

@@ -109,6 +109,14 @@ bool isPlaceholderPicture(const std::string &lowerName) {
     return lowerName == ToLower(GetResourcesPath() + "DoubleClick.jpg");
 }
 
+// The music and voice files a project names that are gone: the reader left their tracks out.
+std::string MissingTracksText(const std::vector<std::string> &Files) {
+    std::string text = "Эти файлы музыки не найдены, они убраны из проекта:";
+    for (const std::string &file : Files)
+        text += "\n" + file;
+    return text;
+}
+
 } // namespace
 
 void SyncCellsWithShow(TTimeLine &TimeLine, bool FirstSlideEmpty) {
@@ -160,6 +168,8 @@ void TActionsProject::Initialize() {
             options.VoiceTracks = mDocument.VoiceTracks;
             options.Settings = &Settings;
             options.Progress = progress;
+            LastMissingTracks.clear();
+            options.MissingTracks = &LastMissingTracks;
             const TDocumentResult result =
                 LoadSlideShowFromFile(path, SlideContainer.get(), options);
             LastError = result.Error;
@@ -252,9 +262,12 @@ bool TActionsProject::LoadProject(const std::string &FileName, bool IsAppDataBac
     } else {
         LastFileName = path;
         LastIsAppDataBackup = IsAppDataBackup;
+        LastMissingTracks.clear();
         TFormProgress progress(Window ? Window->window() : nullptr);
         progress.OnProgressEvent = [this](TFormProgress *sender) { LoadProjectEvent(sender); };
         result = Dialogs.Exec(progress) == 1;
+        if (result && !LastMissingTracks.empty())
+            Dialogs.Message(MissingTracksText(LastMissingTracks), MbIconInformation);
         if (result) {
             if (IsAppDataBackup && ToLower(ExtractFileExt(path)) != ".qlvp")
                 ProjectFile.clear(); // a backup without its project opens untitled

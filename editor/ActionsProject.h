@@ -104,6 +104,8 @@ public:
     std::unique_ptr<THistorySlideShowManager> HistoryManager;
     TVideoMakerLauncher VideoMaker;
     std::string LastError; // why the last read or write failed
+    // Music and voice files the last read project names that were gone: left out of it.
+    std::vector<std::string> LastMissingTracks;
 
     // Binds the history to the show and the window, and installs the document routines where
     // none is set.

@@ -292,8 +292,10 @@ void DrawPreviewCaption(TBitmap32 *Bitmap, const std::string &Text) {
     if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
         return; // fonts exist only inside a GUI application
     const double w = Bitmap->Width(), h = Bitmap->Height();
-    const QRect box(QPoint(Round(w * 0.04), Round(h * 0.78)),
-                    QPoint(Round(w * 0.96) - 1, Round(h * 0.96) - 1));
+    // Inside the band of a 4:3 placeholder that a 16:9 slide filled with it still shows (12.5 %
+    // to 87.5 % of its height): the caption is never cut at the foot of the frame.
+    const QRect box(QPoint(Round(w * 0.04), Round(h * 0.64)),
+                    QPoint(Round(w * 0.96) - 1, Round(h * 0.84) - 1));
     QImage view = Bitmap->View();
     QPainter painter(&view);
     QFont font("Tahoma");

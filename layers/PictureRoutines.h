@@ -47,5 +47,6 @@ std::string RotateImageFile(const std::string &FileName, uint8_t Turn);
 bool IsJpegFile(const std::string &FileName);
 // A ".gif" file with more than one frame.
 bool IsAnimatedGif(const std::string &FileName);
-// Writes Text at the foot of a preview picture (needs a running GUI application for fonts).
+// Writes Text in the lower part of a preview picture, inside what a filled 16:9 slide shows of
+// it (needs a running GUI application for fonts).
 void DrawPreviewCaption(TBitmap32 *Bitmap, const std::string &Text);

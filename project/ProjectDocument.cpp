@@ -64,7 +64,7 @@ void readSlides(TProjectFile &file, TSlideContainer *Container, const TShowReadO
         }
         TElementDocXML *element = file.GetElementXML("Slide" + std::to_string(i), root);
         if (!element)
-            continue;
+            throw std::runtime_error("slide " + std::to_string(i + 1) + " is missing");
         auto slide = std::make_unique<TSlide>();
         TSlide *added = slide.get();
         TSlideReadOptions options;
@@ -96,6 +96,11 @@ bool readShow(TProjectFile &file, TSlideContainer *Container, const TShowReadOpt
     TElementDocXML *root = file.GetRoot();
     if (!root)
         throw std::runtime_error("the document is empty");
+    // The reader takes any tree; a show read from a broken one would come out empty or half.
+    if (!file.SimploXML().WellFormed())
+        throw std::runtime_error("its XML is not well formed");
+    if (root->Name != "MontaryPRO")
+        throw std::runtime_error("it holds no show");
     int64_t slideCount = 0;
     if (TElementDocXML *settings = file.GetElementXML("Settings", root)) {
         LoadSlideShowSettings(&file, settings, o.Settings, o.PlaceholderMode, baseFolder);
@@ -105,8 +110,10 @@ bool readShow(TProjectFile &file, TSlideContainer *Container, const TShowReadOpt
     }
     bool cancelled = false;
     readSlides(file, Container, o, baseFolder, slideCount, cancelled);
-    LoadTrackList(&file, file.GetElementXML("Tracks", root), o.MusicTracks, baseFolder);
-    LoadTrackList(&file, file.GetElementXML("Records", root), o.VoiceTracks, baseFolder);
+    LoadTrackList(&file, file.GetElementXML("Tracks", root), o.MusicTracks, baseFolder,
+                  o.MissingTracks);
+    LoadTrackList(&file, file.GetElementXML("Records", root), o.VoiceTracks, baseFolder,
+                  o.MissingTracks);
     ApplyTransitionBackground(Container, o.Settings);
     Container->updateSlideTime();
     SetLastPath(baseFolder);
@@ -141,7 +148,7 @@ void SaveTrackList(TProjectFile *ProjectFile, TElementDocXML *Element, const TTr
 }
 
 void LoadTrackList(TProjectFile *ProjectFile, TElementDocXML *Element, TTrackList *TrackList,
-                   const std::string &BaseFolder) {
+                   const std::string &BaseFolder, std::vector<std::string> *Missing) {
     if (!ProjectFile || !Element || !TrackList)
         return;
     TProjectFile &file = *ProjectFile;
@@ -166,6 +173,8 @@ void LoadTrackList(TProjectFile *ProjectFile, TElementDocXML *Element, TTrackLis
         track->SilenceDuration = file.ReadInteger(e, "SD", 0);
         if (FileExists(track->FileName))
             TrackList->AddTrack(std::move(track));
+        else if (Missing && !track->FileName.empty())
+            Missing->push_back(track->FileName);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <functional>
 #include <string>
+#include <vector>
 
 class TProjectFile;
 class TElementDocXML;
@@ -77,6 +78,8 @@ struct TShowReadOptions {
     bool WithMedia = true;
     // The slides' "Preview" pictures; the video maker has no use for them and skips them.
     bool ReadPreviews = true;
+    // Given, it gets the music and voice files that were gone, so their tracks were left out.
+    std::vector<std::string> *MissingTracks = nullptr;
 };
 
 // Replaces Container's slides with the project's. A file that cannot be opened leaves the
@@ -95,5 +98,6 @@ bool ClearSlideContainer(TRenderThread *RenderThread);
 
 void SaveTrackList(TProjectFile *ProjectFile, TElementDocXML *Element, const TTrackList *TrackList,
                    TMediaList *CollectedNames, TMediaList *SourcePaths, bool GroupByType);
+// Tracks whose file is gone are left out; their files are added to Missing when it is given.
 void LoadTrackList(TProjectFile *ProjectFile, TElementDocXML *Element, TTrackList *TrackList,
-                   const std::string &BaseFolder);
+                   const std::string &BaseFolder, std::vector<std::string> *Missing = nullptr);

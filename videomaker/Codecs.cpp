@@ -1,6 +1,7 @@
 #include "videomaker/Codecs.h"
 
 #include "engine/base/Numbers.h"
+#include "platform/media/MediaEncoder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +26,9 @@ namespace {
 
 std::string Lookup(const std::vector<std::string> &names, const std::vector<std::string> &values,
                    const std::string &name) {
+    // An audio codec is named as it is written: AMR-NB without its encoder becomes AAC.
+    if (&names == &AudioCodecNames && platform::media::writtenAudioCodec(name) == "aac")
+        return Lookup(names, values, "libfaac");
     const auto it = std::find(names.begin(), names.end(), name);
     return it == names.end() ? name : values[static_cast<size_t>(it - names.begin())];
 }

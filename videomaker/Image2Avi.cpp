@@ -7,9 +7,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <system_error>
 
 namespace media = platform::media;
 
@@ -224,7 +226,8 @@ bool TImage2Avi::StartConvert(const std::string &OutVideoFile,
         FrameH = r.Den == 1001 ? 480 : 576;
     }
     if (FrameW <= 0 || FrameH <= 0) {
-        Fail("WZ: Error create video stream!");
+        Fail("The frame size " + std::to_string(FrameW) + " x " + std::to_string(FrameH) +
+             " is not valid");
         return false;
     }
 
@@ -233,6 +236,8 @@ bool TImage2Avi::StartConvert(const std::string &OutVideoFile,
     job.options = ToEncoderOptions(Params.OO);
     job.width = FrameW;
     job.height = FrameH;
+    job.pixelAspect = OutputPixelAspect(Params);
+    FShownW = std::max(2, static_cast<int>(std::lround(FrameW * job.pixelAspect)));
     const TFrameRateRational rate = OutputFrameRate(Params);
     job.frameRate = {rate.Num, rate.Den};
     job.durationUs = FDurationUs;
@@ -319,12 +324,12 @@ TBitmap32 TImage2Avi::LastPreview() const {
 }
 
 // Without an overlay the encoder centres the frame on black itself; with one, the frame and
-// the overlay are laid on a black canvas of the output size here, both centred.
+// the overlay are laid on a black canvas of the output frame as it is shown, both centred.
 void TImage2Avi::Compose(const TBitmap32 &Bitmap, bool BottomUp, media::VideoFrame &Frame) const {
     const auto *bits = reinterpret_cast<const uint32_t *>(Bitmap.Bits());
     const int w = Bitmap.Width(), h = Bitmap.Height();
     const auto row = [&](int y) { return bits + size_t(BottomUp ? h - 1 - y : y) * w; };
-    Frame.width = std::max(FrameW, w);
+    Frame.width = std::max(FShownW, w);
     Frame.height = std::max(FrameH, h);
     Frame.pixels.assign(size_t(Frame.width) * Frame.height, 0xFF000000u);
     const int dx = (Frame.width - w) / 2;
@@ -387,6 +392,16 @@ void TImage2Avi::SetWatermarkFile(const std::string &Value) {
 std::string TImage2Avi::LastError() const {
     std::lock_guard lock(FErrorMutex);
     return FLastError;
+}
+
+std::string TImage2Avi::UserError() const {
+    if (FrameW <= 0 || FrameH <= 0)
+        return "Неверный размер кадра видео.";
+    const std::string error = LastError();
+    for (const int code : {ENOSPC, EDQUOT})
+        if (error.find(std::generic_category().message(code)) != std::string::npos)
+            return "Недостаточно места на диске для записи видео: " + FOutFileName;
+    return "Не удалось записать видеофайл: " + FOutFileName;
 }
 
 double TImage2Avi::Progress() const {

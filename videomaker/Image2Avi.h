@@ -70,7 +70,10 @@ public:
 
     bool Stoped() const { return FState.load() != TState::Running; }
     TState State() const { return FState.load(); }
+    // The media layer's own text of the failure, for the log.
     std::string LastError() const;
+    // The failure as the user reads it: Russian, naming the file; a full disk says so.
+    std::string UserError() const;
     double Progress() const;
     int64_t EncodeFrameNumber() const { return FProgress.frames.load(); }
     int64_t EncodeCurrentSize() const { return FProgress.bytes.load(); }
@@ -107,6 +110,7 @@ private:
     int FTaskCount = 0;
     int FrameW = 0;
     int FrameH = 0;
+    int FShownW = 0; // the frame's width in square pixels, as it is shown
     int64_t FDurationUs = 0;
     std::string FOutFileName;
     std::string FWatermarkFile;

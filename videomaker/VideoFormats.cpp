@@ -1,7 +1,7 @@
 #include "videomaker/VideoFormats.h"
 
-#include "engine/base/Numbers.h"
 #include "core/ZelUtils.h"
+#include "engine/base/Numbers.h"
 
 #include <cmath>
 #include <strings.h>
@@ -126,10 +126,16 @@ void TVideoOldFormats::SetUserPreset(int VideoType, const TVideoOutputOptions &U
 }
 
 TFrameRateRational FrameRateToRational(const std::string &Text) {
-    if (Text == "29.97")
-        return {30000, 1001};
-    if (Text == "59.94")
-        return {60000, 1001};
+    // The NTSC-family rates a user writes rounded: each is the whole rate slowed by 1000/1001.
+    static const std::pair<const char *, TFrameRateRational> kNtscRates[] = {
+        {"23.97", {24000, 1001}},
+        {"23.976", {24000, 1001}},
+        {"23.98", {24000, 1001}},
+        {"29.97", {30000, 1001}},
+        {"59.94", {60000, 1001}}};
+    for (const auto &[text, rate] : kNtscRates)
+        if (Text == text)
+            return rate;
     const double value = ParseFloatText(Text.substr(0, 2), 30);
     return {std::max(1, Round(value)), 1};
 }
@@ -164,4 +170,13 @@ TFrameRateRational OutputFrameRate(const TVideoOutputOptions &Options) {
         return ntsc ? TFrameRateRational{30000, 1001} : TFrameRateRational{25, 1};
     }
     return FrameRateToRational(Options.FPS.empty() ? Options.OO.FrameRate : Options.FPS);
+}
+
+double DvdPixelAspect(const TVideoOutputOptions &Options) {
+    const bool ntsc = OutputFrameRate(Options).Den == 1001;
+    return (4.0 / 3.0) / (720.0 / (ntsc ? 480 : 576));
+}
+
+double OutputPixelAspect(const TVideoOutputOptions &Options) {
+    return Options.OO.TargetType == ttDVD ? DvdPixelAspect(Options) : 1.0;
 }

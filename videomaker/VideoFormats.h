@@ -41,8 +41,8 @@ struct TFrameRateRational {
 };
 
 // The one frame-rate rule of the whole export (frame count, render and encoder alike):
-// "29.97" is 30000/1001, "59.94" 60000/1001, any other text the whole number nearest to its
-// first two characters (30 when they are no number), over 1.
+// "23.97" is 24000/1001, "29.97" 30000/1001, "59.94" 60000/1001, any other text the whole number
+// nearest to its first two characters (30 when they are no number), over 1.
 TFrameRateRational FrameRateToRational(const std::string &Text);
 // The encoder name of a codec display name ("XviD" -> "libxvid"); empty when unknown.
 std::string CodecNameFromUserName(const std::string &UserName);
@@ -54,3 +54,8 @@ std::string PresetFolder();
 // The rate an output choice is rendered and encoded at: a DVD target takes its norm's rate
 // (NTSC 30000/1001, as DVD-Video requires), anything else FrameRateToRational of its FPS.
 TFrameRateRational OutputFrameRate(const TVideoOutputOptions &Options);
+// Width over height of one pixel of the DVD frame of the choice's norm: the 720-pixel frame
+// shows 4:3 (PAL 16:15, NTSC 8:9).
+double DvdPixelAspect(const TVideoOutputOptions &Options);
+// Width over height of one stored pixel of the output: a DVD's, else square.
+double OutputPixelAspect(const TVideoOutputOptions &Options);

@@ -24,6 +24,7 @@
 #include "videomaker/Image2Avi.h"
 #include "videomaker/app/ActionsOpenGLExport.h"
 #include "videomaker/app/ProjectLoad.h"
+#include "videomaker/app/QlvApplication.h"
 #include "videomaker/app/ZelAviConverter.h"
 
 #include <QCoreApplication>
@@ -245,7 +246,12 @@ TRun PlayerRun(int Slides, double Seconds) {
 }
 
 int main(int argc, char *argv[]) {
-    QCoreApplication app(argc, argv);
+    // The program's own application: the chain draws text (a clip's placeholder caption) with
+    // fonts, which need a GUI application. Without a display it draws off screen.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
+        qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    TQlvApplication app(argc, argv);
     std::vector<std::string> args(argv + 1, argv + argc);
     const auto option = [&args](const std::string &name) {
         const auto it = std::find(args.begin(), args.end(), name);
@@ -268,9 +274,10 @@ int main(int argc, char *argv[]) {
     const int slides = number("--slides", 20);
     for (const std::string &arg : args)
         if (arg.starts_with("-")) {
-            std::fprintf(stderr, "unknown option %s\nUsage: bench_qlvtovideo [--whole-only | "
-                                 "--render-only | --player] [--slides N] [show.qlvp] "
-                                 "[output.mp4]\n",
+            std::fprintf(stderr,
+                         "unknown option %s\nUsage: bench_qlvtovideo [--whole-only | "
+                         "--render-only | --player] [--slides N] [show.qlvp] "
+                         "[output.mp4]\n",
                          arg.c_str());
             return 2;
         }

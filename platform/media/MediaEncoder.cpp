@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -99,8 +100,8 @@ const AVCodec *findAudioEncoder(const EncodeJob &job, const AVOutputFormat &cont
         name = "ac3";
     const AVCodec *codec = name.empty() ? avcodec_find_encoder(container.audio_codec)
                                         : avcodec_find_encoder_by_name(name.c_str());
-    if (!codec && name == "libopencore_amrnb")
-        codec = avcodec_find_encoder_by_name("aac"); // no AMR-NB encoder here
+    if (!codec && !name.empty())
+        codec = avcodec_find_encoder_by_name(writtenAudioCodec(name).c_str());
     if (!codec)
         throwMediaError(kWhat, "finding the audio encoder \"" + name + "\"", job.outputFile);
     return codec;
@@ -215,6 +216,10 @@ public:
             av_dict_set(&options, "muxrate", "10080000", 0);
             av_dict_set(&options, "preload", "500000", 0);
         }
+        // AVI places each picture by its count, not by a time: shifting every stream by the
+        // audio encoder's priming (negative times) would put the second picture a frame late.
+        if (std::string_view(mContext->oformat->name) == "avi")
+            mContext->avoid_negative_ts = AVFMT_AVOID_NEG_TS_DISABLED;
         if (fastStart &&
             std::string_view(mContext->oformat->name).find("mp4") != std::string_view::npos)
             av_dict_set(&options, "movflags", "+faststart", 0);
@@ -581,9 +586,10 @@ private:
 // black), on a thread of its own.
 class PictureConverter {
 public:
-    PictureConverter(FrameSource &source, const AVCodecContext &codec)
+    PictureConverter(FrameSource &source, const AVCodecContext &codec, double pixelAspect)
         : mSource(source), mWidth(codec.width), mHeight(codec.height), mFormat(codec.pix_fmt),
-          mHd(codec.height >= 720), mQueue(kQueuedPictures) {
+          mHd(codec.height >= 720), mPixelAspect(pixelAspect > 0 ? pixelAspect : 1),
+          mQueue(kQueuedPictures) {
         mThread = std::thread([this] { run(); });
     }
     ~PictureConverter() { stop(); }
@@ -625,8 +631,11 @@ private:
                              static_cast<size_t>(std::max(picture.height, 0));
         if (count == 0 || (!picture.borrowed && picture.pixels.size() < count))
             throwMediaError(kWhat, "reading a picture of the show", {});
-        // Pictures larger than the output are fitted into it; smaller ones keep their size.
+        // Pictures are stored in the frame's own pixels; larger ones are fitted into it,
+        // smaller ones keep their size.
         int w = picture.width, h = picture.height;
+        if (mPixelAspect != 1)
+            w = std::max(2, static_cast<int>(std::lround(w / mPixelAspect)) & ~1);
         if (w > mWidth || h > mHeight) {
             const double scale = std::min(double(mWidth) / w, double(mHeight) / h);
             w = std::max(2, static_cast<int>(w * scale));
@@ -726,6 +735,7 @@ private:
     int mWidth, mHeight;
     AVPixelFormat mFormat;
     bool mHd;
+    double mPixelAspect;
     FrameQueue<Frame> mQueue;
     std::exception_ptr mError;
     Scaler mScaler;
@@ -823,7 +833,7 @@ void encodeMedia(const EncodeJob &job, EncodeProgress *progress) {
     }
 
     const AVRational frameTime{settings.rate.den, settings.rate.num};
-    PictureConverter converter(*job.video, *video->codec);
+    PictureConverter converter(*job.video, *video->codec, job.pixelAspect);
     int64_t frames = 0;
     while (auto frame = converter.next()) {
         if (aborted(job))
@@ -844,6 +854,12 @@ void encodeMedia(const EncodeJob &job, EncodeProgress *progress) {
         pump->finish(muxer, av_rescale_q(frames, frameTime, AVRational{1, pump->rate()}), true);
     muxer.finish();
     report(progress, muxer, frames, av_rescale_q(frames, frameTime, AVRational{1, 1000000}));
+}
+
+std::string writtenAudioCodec(const std::string &name) {
+    if (name == "libopencore_amrnb" && !avcodec_find_encoder_by_name(name.c_str()))
+        return "aac";
+    return name;
 }
 
 } // namespace platform::media

@@ -83,6 +83,10 @@ struct EncodeJob {
     FrameSource *video = nullptr;
     int width = 0;
     int height = 0;
+    // Width over height of one stored pixel. Pictures come in square pixels, shaped as the
+    // frame is shown, and are narrowed by this factor as they are stored (a DVD's 720 pixels
+    // show 4:3).
+    double pixelAspect = 1;
     Rational frameRate;
     // Sound: the files one after another, else the PCM source, else none. With pictures the
     // sound is cut or padded with silence to the pictures' length.
@@ -102,6 +106,10 @@ struct EncodeProgress {
     std::atomic<int64_t> positionUs{0}; // output time written
     std::atomic<int64_t> bytes{0};      // bytes written
 };
+
+// The audio encoder of that name as this build writes it: AMR-NB, which has no encoder here,
+// is written as AAC ("aac"); any other name is itself.
+std::string writtenAudioCodec(const std::string &name);
 
 // Runs one encode to its end: every picture the source gives is encoded, the encoders flushed
 // and the trailer written. MediaError names the step and the file on any failure.

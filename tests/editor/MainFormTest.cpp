@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -40,7 +41,10 @@
 #include "platform/audio/AudioOutput.h"
 #include "project/LayerRoutines.h"
 #include "project/ProjectDocument.h"
+#include "project/SlideShowSettings.h"
+#include "project/TrackList.h"
 #include "tests/platform/settings/TempSettingsFile.h"
+#include "tests/support/DamagedProjects.h"
 #include "tests/support/FakeProjectHost.h"
 #include "tests/support/ScriptedUserDialogs.h"
 #include "tests/support/WidgetTestApp.h"
@@ -137,6 +141,88 @@ void leaveCrashedRun(const std::string &stored) {
     project.IsModified = true;
     project.CreateBackupProject();
     ASSERT_FALSE(project.BackupFile.empty());
+}
+
+namespace {
+
+// Two slides with a background each and a music track, saved as the editor saves them.
+void saveTwoSlideProject(const std::string &file, const std::string &music) {
+    if (!SlideContainer)
+        SlideContainer = std::make_unique<TSlideContainer>();
+    SlideContainer->beginLock();
+    SlideContainer->Clear();
+    for (int i = 0; i < 2; ++i) {
+        auto slide = std::make_unique<TSlide>();
+        slide->mTimeLength = 2;
+        slide->Add(std::make_unique<TLayerBackground>());
+        SlideContainer->AddSlide(std::move(slide));
+    }
+    SlideContainer->endLock();
+    std::ofstream(music) << "x"; // only its name is saved
+    TTrackList tracks, voice;
+    auto track = std::make_unique<TMusicTrack>(&tracks);
+    track->FileName = music;
+    track->Duration = track->CutEnd = 4000;
+    tracks.AddTrack(std::move(track));
+    TSlideShowSettings showSettings;
+    TShowWriteOptions options;
+    options.MusicTracks = &tracks;
+    options.VoiceTracks = &voice;
+    options.Settings = &showSettings;
+    options.EmbedFiles = false;
+    const TDocumentResult saved = SaveSlideShowToFile(file, options);
+    ASSERT_TRUE(saved.Ok) << saved.Error;
+    SlideContainer->beginLock();
+    SlideContainer->Clear();
+    SlideContainer->endLock();
+}
+
+std::vector<std::string> folderListing(const std::string &folder) {
+    std::vector<std::string> files;
+    for (const auto &entry : std::filesystem::directory_iterator(folder))
+        files.push_back(entry.path().string() + " " +
+                        std::to_string(entry.is_regular_file() ? entry.file_size() : 0));
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+} // namespace
+
+// One changed byte or a broken element used to open as an empty show; each damaged copy of a
+// good project is refused with the message, and nothing is written beside it.
+TEST_F(MainFormTest, DamagedProjectsAreRefusedWhenOpened) {
+    const std::string folder = settings.Folder.filePath("damaged").toStdString();
+    std::filesystem::create_directories(folder);
+    const std::string good = folder + "/good.qlvp", project = folder + "/show.qlvp";
+    saveTwoSlideProject(good, folder + "/music.wav");
+    for (const TDamagedProject &damaged : DamagedCopiesOf(good)) {
+        SCOPED_TRACE(damaged.Name);
+        std::ofstream(project, std::ios::binary | std::ios::trunc) << damaged.Bytes;
+        const std::vector<std::string> before = folderListing(folder);
+        messages.clear();
+        auto form = started({QString::fromStdString(project)});
+        EXPECT_EQ(messages, std::vector<std::string>{"Не удалось открыть файл как проект, "
+                                                     "возможно он имеет неверный формат или "
+                                                     "поврежден."});
+        EXPECT_EQ(form->ActionsProject->ProjectFile, "");
+        EXPECT_EQ(SlideContainer->Count(), 1);
+        form->close();
+        form.reset();
+        EXPECT_EQ(folderListing(folder), before);
+    }
+}
+
+// The reader leaves out a music track whose file is gone; the editor says which when it opens.
+TEST_F(MainFormTest, MusicGoneFromAProjectIsNamedWhenItOpens) {
+    const std::string project = settings.Folder.filePath("music.qlvp").toStdString();
+    const std::string music = settings.Folder.filePath("song.mp3").toStdString();
+    saveTwoSlideProject(project, music);
+    std::filesystem::remove(music);
+    auto form = started({QString::fromStdString(project)});
+    EXPECT_EQ(messages, std::vector<std::string>{
+                            "Эти файлы музыки не найдены, они убраны из проекта:\n" + music});
+    EXPECT_EQ(form->ActionsProject->ProjectFile, project);
+    EXPECT_EQ(SlideContainer->Count(), 2);
 }
 
 TEST_F(MainFormTest, StartUpChainOpensWhatTheRunBeforeLeft) {

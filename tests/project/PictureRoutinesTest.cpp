@@ -481,7 +481,7 @@ TEST_F(PictureRoutines, PreviewCaptionWritesInsideItsBoxOnly) {
         for (int x = 0; x < 300; ++x) {
             if (preview.Pixel(x, y) == white)
                 continue;
-            const bool inBox = x >= 12 && x < 288 && y >= 156 && y < 192;
+            const bool inBox = x >= 12 && x < 288 && y >= 128 && y < 168;
             (inBox ? changedInBox : changedOutside)++;
         }
     EXPECT_GT(changedInBox, 20);

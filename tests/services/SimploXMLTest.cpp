@@ -101,6 +101,40 @@ const XmlEdgeCase edgeCases[] = {
 INSTANTIATE_TEST_SUITE_P(Table, SimploXMLEdgeCases, testing::ValuesIn(edgeCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// The reader builds a tree from anything; whether the text was well formed is kept for readers
+// that must not take a broken document for a whole one.
+TEST(SimploXML, TellsWhetherTheTextWasWellFormed) {
+    const struct {
+        std::string text;
+        bool wellFormed;
+    } cases[] = {
+        {decl + "\r\n<r><c>1</c><d></d></r>\r\n", true},
+        {"<r>a & b; &amp; &lt;x&gt; &quot;&apos; &#65; &#x41;</r>", true},
+        {"<r><c>1</r>", false},       // a child never closed
+        {"<r>1</r", false},           // the root never closed
+        {"<r><c>1X/c></r>", false},   // a closing tag with a changed byte
+        {"<r>1</r><s>2</s>", false},  // a second root
+        {"x<r>1</r>", false},         // text outside the root
+        {"<r><c/></r>", false},       // no such element name
+        {"<r a=\"1\"></r>", false},   // attributes are no part of the dialect
+        {"<r>&bogus;</r>", false},    // a reference to no entity
+        {"<r>&#x4G;</r>", false},     // a character reference that is no number
+        {"<r><1c>1</1c></r>", false}, // a name starting with a digit
+        {"just text", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        TSimploXML xml;
+        EXPECT_TRUE(xml.LoadFromString(c.text));
+        EXPECT_EQ(xml.WellFormed(), c.wellFormed);
+    }
+    TSimploXML xml;
+    EXPECT_FALSE(xml.LoadFromString(""));
+    EXPECT_FALSE(xml.WellFormed());
+    xml.CreateRoot("r"); // built in memory
+    EXPECT_TRUE(xml.WellFormed());
+}
+
 TEST(SimploXML, ElementsByNameGivesDirectChildrenInOrder) {
     TSimploXML xml;
     ASSERT_TRUE(xml.LoadFromString("<r><c>1</c><d><c>x</c></d><C>y</C><c>2</c></r>"));

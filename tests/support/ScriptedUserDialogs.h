@@ -20,6 +20,8 @@ public:
     int DefaultButton = 1;
     // Runs a modal window in place of the user; by default the window is cancelled (0).
     std::function<int(QDialog &)> OnExec;
+    // Runs while a message is up, before it is answered: what the user sees behind it.
+    std::function<void(const std::string &)> OnMessage;
 
     // What was asked, in order.
     std::vector<std::string> Messages, OpenCaptions, SaveCaptions, FolderCaptions;
@@ -30,6 +32,8 @@ public:
     int Message(const std::string &Text, unsigned Flags) override {
         Messages.push_back(Text);
         MessageFlags.push_back(Flags);
+        if (OnMessage)
+            OnMessage(Text);
         return take(Buttons, DefaultButton);
     }
     std::vector<std::string> OpenFileNames(const std::string &Caption, const std::string &,

@@ -24,6 +24,8 @@ bool LoadQlvProject(const std::string &File, TLoadedProject &Loaded, std::string
     options.Settings = &settings;
     options.Progress = &progress;
     options.ReadPreviews = false;
+    std::vector<std::string> missingTracks;
+    options.MissingTracks = &missingTracks;
     const TDocumentResult read = LoadSlideShowFromFile(File, SlideContainer.get(), options);
     if (Cancel && Cancel->load())
         return false;
@@ -55,5 +57,8 @@ bool LoadQlvProject(const std::string &File, TLoadedProject &Loaded, std::string
     for (const TSoundtrackLane *lane : {&job.Music, &job.Voice})
         for (const TSoundtrackLane::TTrack &t : lane->Tracks)
             add(t.FileName);
+    job.DroppedTracks = missingTracks;
+    for (const std::string &dropped : job.DroppedTracks)
+        add(dropped);
     return true;
 }

@@ -1,13 +1,10 @@
 #include "videomaker/app/QlvForm.h"
 
+#include "core/AppDataManager.h"
+#include "core/ZelUtils.h"
 #include "engine/show/SlideContainer.h"
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "platform/settings/SettingsKey.h"
-#include "core/AppDataManager.h"
-#include "core/ZelUtils.h"
-#include "widgets/UserDialogs.h"
-#include "widgets/ZelMessageDialog.h"
-#include "widgets/skins/ActionsSkins.h"
 #include "videomaker/app/DesktopOpener.h"
 #include "videomaker/dvd/DvdDrives.h"
 #include "videomaker/dvd/FrameDvdDisc.h"
@@ -15,6 +12,9 @@
 #include "videomaker/dvd/FrameDvdTemplates.h"
 #include "videomaker/pages/FramePagePresets.h"
 #include "videomaker/pages/FrameQuality.h"
+#include "widgets/UserDialogs.h"
+#include "widgets/ZelMessageDialog.h"
+#include "widgets/skins/ActionsSkins.h"
 
 #include "dialogs/DlgSettingsWatermark.h"
 #include "layers/logo/WatermarkText.h"
@@ -321,8 +321,8 @@ QWidget *TQlvForm::MakePageConvert() {
     for (int i = 0; i < 4; ++i) {
         LineLabels[i] = new QLabel(QString::fromUtf8(kLineCaptions[i]));
         Gauges[i] = new QProgressBar;
-        // The position itself: the video line runs on to 120 % while a DVD's menu is made.
-        Gauges[i]->setFormat(QStringLiteral("%v%"));
+        // The share of the line's range: a DVD's video line takes its menu in too.
+        Gauges[i]->setFormat(QStringLiteral("%p%"));
         layout->addWidget(LineLabels[i]);
         layout->addWidget(Gauges[i]);
     }
@@ -716,6 +716,11 @@ void TQlvForm::ReadPreset() {
     AudioBitrateEdit->setText(QString::fromStdString(shown.AudioBitrateKbit));
     FrameWidthEdit->setText(QString::fromStdString(shown.FrameWidth));
     FrameHeightEdit->setText(QString::fromStdString(shown.FrameHeight));
+    if (VideoType == kVideoTypeWeb) {
+        // The page's player shows the video at its own size unless the user says otherwise.
+        PlayerWidthEdit->setText(QString::fromStdString(shown.FrameWidth));
+        PlayerHeightEdit->setText(QString::fromStdString(shown.FrameHeight));
+    }
     const int codec = CodecBox->findText(QString::fromStdString(
         VideoType == kVideoTypeDVD ? shown.CodecUserName : std::string("H.264")));
     CodecBox->setCurrentIndex(codec >= 0 ? codec : 0);
@@ -873,6 +878,10 @@ void TQlvForm::ConvertVideo(const TVideoOutputOptions &Params) {
 }
 
 void TQlvForm::StartChain(TConvertJob Job) {
+    // A DVD's video line takes its menu in; every line starts empty.
+    Gauges[2]->setMaximum(Job.MenuDurationS > 0 ? 120 : 100);
+    for (QProgressBar *gauge : Gauges)
+        gauge->setValue(0);
     SetPage(TQlvPage::PageConvert);
     FBeginTime = TickCount();
     FProgressTimer->start();
@@ -966,10 +975,10 @@ void TQlvForm::UpdateProgress() {
         return;
     TimeLabel->setText(
         QString::fromStdString("Прошло времени: " + ElapsedText(TickCount() - FBeginTime)));
-    const int64_t left = AviConverter->GetTimeLeft(WorkPercent());
+    const double work = WorkPercent();
+    const int64_t left = AviConverter->GetTimeLeft(work);
     TimeLeftLabel->setText(QString::fromStdString(
-        "Осталось времени: " +
-        (left > 0 || Gauges[2]->value() >= 100 ? ElapsedText(left) : std::string("..."))));
+        "Осталось времени: " + (left > 0 || work >= 100 ? ElapsedText(left) : std::string("..."))));
 }
 
 double TQlvForm::WorkPercent() const {
@@ -1184,7 +1193,6 @@ void TQlvForm::ConvertDVD() {
         DVDTempFolder = folder;
     LineLabels[3]->setVisible(true);
     Gauges[3]->setVisible(true);
-    Gauges[2]->setMaximum(dvd.EnabledMenu ? 120 : 100);
     VideoFileName = FirstFreeFile(folder, "DVD_VIDEO", ".vob");
     dvd.DVDPath = folder;
     dvd.VideoFileName = VideoFileName;

@@ -1,5 +1,6 @@
 #include "videomaker/app/QlvProgram.h"
 
+#include "core/AppLog.h"
 #include "engine/base/Numbers.h"
 #include "videomaker/app/ProjectLoad.h"
 #include "videomaker/app/QlvApplication.h"
@@ -44,7 +45,8 @@ int RunQlvToVideo(const TQlvCommandLine &Command, TUserDialogs &Dialogs, TDeskto
         form.ActionsOpenGL.CreateOpenGL();
     } catch (const std::exception &e) {
         // Converting without textures would only make a wrong video.
-        Dialogs.Message(std::string("OpenGL: ") + e.what(), kErrorOk);
+        AppLog().LogW(std::string("OpenGL not started: ") + e.what());
+        Dialogs.Message("Не удалось запустить OpenGL, создание видео невозможно.", kErrorOk);
         return 2;
     }
     // The window is not shown while the project loads: no command can reach the show then.

@@ -1,7 +1,7 @@
 #include "videomaker/app/QlvRules.h"
 
-#include "engine/base/Numbers.h"
 #include "core/ZelUtils.h"
+#include "engine/base/Numbers.h"
 
 #include <QString>
 
@@ -240,6 +240,15 @@ int64_t TimeLeftMs(double Percent, int64_t ElapsedMs) {
         return 0;
     const double left = double(ElapsedMs) * 100.0 / Percent - double(ElapsedMs);
     return left > 0 ? static_cast<int64_t>(left) : 0;
+}
+
+int64_t TimeLeftSinceMs(double FromPercent, int64_t FromMs, double Percent, int64_t NowMs,
+                        int64_t MeasureMs) {
+    const double done = Percent - FromPercent;
+    const int64_t elapsed = NowMs - FromMs;
+    if (elapsed < MeasureMs || !(done > 0) || !(Percent < 100))
+        return 0;
+    return static_cast<int64_t>(double(elapsed) * (100.0 - Percent) / done);
 }
 
 double FramePercent(int64_t FramesDone, int64_t FrameCount) {

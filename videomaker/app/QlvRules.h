@@ -89,6 +89,11 @@ std::vector<std::string> MissingMediaFiles(const std::vector<std::string> &Sourc
 int64_t MaxFrameCount(int64_t DurationMs, TFrameRateRational Rate);
 // Milliseconds left when Percent of the work took ElapsedMs; 0 before any progress.
 int64_t TimeLeftMs(double Percent, int64_t ElapsedMs);
+// The same reckoned from the progress measured since a first reading (FromPercent at FromMs),
+// which leaves out the slow start of the pictures; 0 (not known yet) until that measure has run
+// for MeasureMs.
+int64_t TimeLeftSinceMs(double FromPercent, int64_t FromMs, double Percent, int64_t NowMs,
+                        int64_t MeasureMs = 2000);
 // Percent of the frames encoded; 0 for an empty show.
 double FramePercent(int64_t FramesDone, int64_t FrameCount);
 // Percent of a DVD's work: the title's and the menu's frames (MenuFrames 0 without a menu) make

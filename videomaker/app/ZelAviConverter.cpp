@@ -1,5 +1,6 @@
 #include "videomaker/app/ZelAviConverter.h"
 
+#include "core/AppLog.h"
 #include "engine/base/Numbers.h"
 #include "engine/show/SlideContainer.h"
 #include "videomaker/Image2Avi.h"
@@ -65,8 +66,10 @@ void TZelAviConverter::Start(TConvertJob Job) {
     FError.clear();
     FSilencedFiles.clear();
     FMaxFrameCount = FMaxFrameCountMenu = 0;
-    FBeginVideoTime = 0;
+    FBeginVideoTime = FFirstProgressTime = 0;
+    FFirstProgressPercent = 0;
     std::fill(std::begin(FGauges), std::end(FGauges), 0);
+    std::fill(std::begin(FLines), std::end(FLines), TLineState::NotReached);
     Later(0, &TZelAviConverter::ConvertStep1);
 }
 
@@ -85,6 +88,7 @@ void TZelAviConverter::Fail(const std::string &Error) {
 }
 
 void TZelAviConverter::SetLine(int Line, TLineState State) {
+    FLines[Line - 1] = State;
     if (State == TLineState::Done)
         FGauges[Line - 1] = std::max(FGauges[Line - 1], 100);
     FHost.LineChanged(Line, State);
@@ -150,13 +154,19 @@ void TZelAviConverter::ConvertStep2() {
 
 void TZelAviConverter::ConvertStep3() {
     if (!FStop.load() &&
-        FAudio->BassPlaylistsConverter().State() == TBassPlaylistsConverter::TState::Failed)
-        Fail("Soundtrack: " + FAudio->BassPlaylistsConverter().LastError());
+        FAudio->BassPlaylistsConverter().State() == TBassPlaylistsConverter::TState::Failed) {
+        AppLog().LogW("Soundtrack failed: " + FAudio->BassPlaylistsConverter().LastError());
+        Fail("Не удалось подготовить звуковую дорожку видео.");
+    }
     FSilencedFiles = FAudio->BassPlaylistsConverter().SilencedFiles();
     if (FStop.load()) {
         ConvertStep4();
         return;
     }
+    for (const std::string &dropped : FJob.DroppedTracks)
+        if (std::find(FSilencedFiles.begin(), FSilencedFiles.end(), dropped) ==
+            FSilencedFiles.end())
+            FSilencedFiles.push_back(dropped);
     SetLine(2, TLineState::Done);
     SetLine(3, TLineState::Running);
     try {
@@ -184,27 +194,32 @@ void TZelAviConverter::StartPictures() {
     TFrameSizePoint frame = ParseFrameSize(FJob.Params.OO.FrameSize);
     if (frame.X <= 0 || frame.Y <= 0)
         frame = {FJob.Params.FrameW, FJob.Params.FrameH};
+    // The show is drawn in square pixels at the shape the frame is shown with; the encoder
+    // stores it in the frame's own pixels (a DVD's are not square).
+    const double pixel = OutputPixelAspect(FJob.Params);
+    const TFrameSizePoint shown{std::max(2, Round(frame.X * pixel)), frame.Y};
+    // The largest rectangle of the show's proportions that fits the frame; the encoder centres
+    // it on black.
+    const double aspect = SlideContainer ? SlideContainer->GetAspect() : 16.0 / 9.0;
+    int renderW = shown.X, renderH = Round(shown.X / aspect);
+    if (renderH > shown.Y) {
+        renderH = shown.Y;
+        renderW = std::min(shown.X, Round(shown.Y * aspect));
+    }
+    renderW = std::max(2, renderW & ~1);
+    renderH = std::max(2, renderH & ~1);
     // The overlay file always exists for the run; the encoder blends it only when there is a
     // logo, so a show without one pays nothing per frame.
-    const std::string overlay = FRenderer.CreateWatermark(FJob.WatermarkData, frame.X, frame.Y);
+    const std::string overlay = FRenderer.CreateWatermark(FJob.WatermarkData, shown.X, shown.Y);
     if (!FJob.WatermarkData.empty() && !overlay.empty())
         FEncoder.SetWatermarkFile(overlay);
     FEncoder.FastStart = FJob.Type == TConvertType::ctFLV;
-    if (!FEncoder.StartConvert(FJob.OutputFile, sound, FDurationMs, FJob.Params))
-        throw std::runtime_error(FEncoder.LastError());
-    FBeginVideoTime = TickCount();
-
-    // The largest rectangle of the show's proportions that fits the frame; the encoder centres
-    // it on black.
-    double aspect = SlideContainer ? SlideContainer->GetAspect() : 16.0 / 9.0;
-    if (FJob.Params.OO.TargetType == ttDVD)
-        aspect /= DvdPixelAspect(FJob.Params); // a DVD frame's pixels are not square
-    int renderW = frame.X, renderH = Round(frame.X / aspect);
-    if (renderH > frame.Y) {
-        renderH = frame.Y;
-        renderW = std::min(frame.X, Round(frame.Y * aspect));
+    if (!FEncoder.StartConvert(FJob.OutputFile, sound, FDurationMs, FJob.Params)) {
+        AppLog().LogW("Encoder not started: " + FEncoder.LastError());
+        throw std::runtime_error(FEncoder.UserError());
     }
-    FRenderer.PrepareVideoConvert(std::max(2, renderW & ~1), std::max(2, renderH & ~1), fps);
+    FBeginVideoTime = TickCount();
+    FRenderer.PrepareVideoConvert(renderW, renderH, fps);
     FRenderer.OnFinishConvert = [this] {
         if (FStep4Queued)
             return;
@@ -219,8 +234,10 @@ void TZelAviConverter::ConvertStep4() {
     if (!FRunning)
         return;
     const std::string renderError = FRenderer.ExportError();
-    if (!renderError.empty())
-        Fail("Rendering: " + renderError);
+    if (!renderError.empty()) {
+        AppLog().LogW("Rendering failed: " + renderError);
+        Fail("Не удалось нарисовать кадры слайд-шоу.");
+    }
     try {
         FRenderer.OnFinishConvert = nullptr;
         FRenderer.UnprepareVideoConvert();
@@ -231,7 +248,8 @@ void TZelAviConverter::ConvertStep4() {
     if (FStop.load()) {
         FEncoder.Cancel(); // deletes the partial file
     } else if (!FEncoder.Stop()) {
-        Fail("Encoder: " + FEncoder.LastError());
+        AppLog().LogW("Encoder failed: " + FEncoder.LastError());
+        Fail(FEncoder.UserError());
         FEncoder.Cancel();
     }
     if (FStop.load()) {
@@ -258,19 +276,28 @@ std::string TZelAviConverter::AudioFile() const { return FAudio ? FAudio->Output
 int TZelAviConverter::Gauge(int Line) const {
     if (Line < 1 || Line > 4)
         return 0;
+    // A line that is not reached yet shows nothing done, whatever its worker says.
+    if (FLines[Line - 1] == TLineState::NotReached)
+        return 0;
     if (Line == 2 && FGauges[1] < 100 && FAudio)
-        return Round(FAudio->BassPlaylistsConverter().EncodeProgress());
+        return std::clamp(Round(FAudio->BassPlaylistsConverter().EncodeProgress()), 0, 100);
     if (Line == 3 && FGauges[2] < 100)
-        return Round(FramePercent());
-    return FGauges[Line - 1];
+        return std::clamp(Round(FramePercent()), 0, 100);
+    return std::clamp(FGauges[Line - 1], 0, 100);
 }
 
 double TZelAviConverter::FramePercent() const {
     return ::FramePercent(FEncoder.EncodeFrameNumber(), FMaxFrameCount);
 }
 
-int64_t TZelAviConverter::GetTimeLeft(double Percent) const {
-    if (FBeginVideoTime == 0)
+int64_t TZelAviConverter::GetTimeLeft(double Percent) {
+    if (FBeginVideoTime == 0 || !(Percent > 0))
         return 0;
-    return TimeLeftMs(Percent, TickCount() - FBeginVideoTime);
+    const int64_t now = TickCount();
+    if (FFirstProgressTime == 0) {
+        FFirstProgressTime = now;
+        FFirstProgressPercent = Percent;
+        return 0;
+    }
+    return TimeLeftSinceMs(FFirstProgressPercent, FFirstProgressTime, Percent, now);
 }

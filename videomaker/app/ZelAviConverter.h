@@ -57,6 +57,9 @@ struct TConvertJob {
     TSoundtrackShow SoundShow;
     TSoundtrackLane Music;
     TSoundtrackLane Voice;
+    // Music and voice files the project names that were gone when it was read: their tracks
+    // were left out, so they are asked about and named as silence like the other lost sounds.
+    std::vector<std::string> DroppedTracks;
     std::string WatermarkData; // the logo; empty for none
     int64_t PreviewFrame = -1; // kept for the web page; -1: MaxFrameCount div 2
     int MenuDurationS = 0;     // the DVD menu made after the title; 0 for none
@@ -80,9 +83,9 @@ public:
     int64_t MaxFrameCountMenu() const { return FMaxFrameCountMenu; }
     // The title's frames encoded, in percent.
     double FramePercent() const;
-    // Milliseconds left when Percent of the work is done, reckoned from the start of the
-    // pictures; 0 before them.
-    int64_t GetTimeLeft(double Percent) const;
+    // Milliseconds left when Percent of the work is done, reckoned from the progress measured
+    // since the first frames were encoded; 0 while it is not known yet.
+    int64_t GetTimeLeft(double Percent);
     const TConvertJob &Job() const { return FJob; }
     // The temporary audio file of the running conversion; empty when none.
     std::string AudioFile() const;
@@ -114,5 +117,10 @@ private:
     int64_t FMaxFrameCount = 0;
     int64_t FMaxFrameCountMenu = 0;
     int64_t FBeginVideoTime = 0;
+    // The first reading with progress, from which the time left is reckoned.
+    int64_t FFirstProgressTime = 0;
+    double FFirstProgressPercent = 0;
     int FGauges[4] = {0, 0, 0, 0};
+    TLineState FLines[4] = {TLineState::NotReached, TLineState::NotReached, TLineState::NotReached,
+                            TLineState::NotReached};
 };

@@ -1,11 +1,11 @@
 #include "videomaker/dvd/ActionsDVD.h"
 
-#include "engine/base/Numbers.h"
-#include "platform/burner/Burner.h"
-#include "platform/media/SoundDecoder.h"
-#include "layers/PictureRoutines.h"
 #include "core/ZelFilesUtils.h"
 #include "core/ZelUtils.h"
+#include "engine/base/Numbers.h"
+#include "layers/PictureRoutines.h"
+#include "platform/burner/Burner.h"
+#include "platform/media/SoundDecoder.h"
 #include "videomaker/CollageRender.h"
 #include "videomaker/Image2Avi.h"
 #include "videomaker/dvd/FormDVDOptions.h"
@@ -97,11 +97,6 @@ platform::dvd::VideoNorm TActionsDVD::Norm() const {
                                         : platform::dvd::VideoNorm::Pal;
 }
 
-double DvdPixelAspect(const TVideoOutputOptions &Options) {
-    const bool ntsc = OutputFrameRate(Options).Den == 1001;
-    return (4.0 / 3.0) / (720.0 / (ntsc ? 480 : 576));
-}
-
 TFrameSizePoint DvdPictureSize(const TVideoOutputOptions &Options, double Aspect) {
     const int frameH = OutputFrameRate(Options).Den == 1001 ? 480 : 576;
     if (!(Aspect > 0))
@@ -185,26 +180,28 @@ bool TActionsDVD::CreateDvdMenu() {
         if (background->FFillStyle == fsPicture && !fileExists(background->FPictureName))
             return Fail(DvdErrorText("Не найдена картинка фона меню: " + background->FPictureName));
     }
-    const int frameW = 720; // every DVD frame
+    // The menu is laid out in square pixels on the frame as the player shows it; the encoder
+    // stores it in the DVD's 720 pixels, whose shape it knows.
+    const double pixel = DvdPixelAspect(Params);
+    const int frameW = int(Round(720 * pixel));
     const int frameH = MenuHeight();
     const TBitmap32 view = RenderMenuView();
     if (view.Empty())
         return Fail(DvdErrorText("Меню DVD пусто."));
-    // The largest picture of the view's proportions that fits the frame as the player shows
-    // it (its pixels are not square), centred.
-    const double pixel = DvdPixelAspect(Params);
-    const double scale =
-        std::min(double(frameW) * pixel / view.Width(), double(frameH) / view.Height());
-    const int picW = std::min(frameW, int(Round(view.Width() * scale / pixel)));
-    const int picH = int(Round(view.Height() * scale));
+    // The largest picture of the view's proportions that fits the frame, centred.
+    const double scale = std::min(double(frameW) / view.Width(), double(frameH) / view.Height());
+    const int picW = std::min(frameW, int(Round(view.Width() * scale)));
+    const int picH = std::min(frameH, int(Round(view.Height() * scale)));
     const int offX = (frameW - picW) / 2, offY = (frameH - picH) / 2;
     TBitmap32 frame(frameW, frameH, 0xFF000000);
     view.DrawTo(frame, TRect32{offX, offY, offX + picW, offY + picH});
     if (ChapterLayer) {
+        // The button's place for spumux, in the stored frame's pixels.
         const TRect32 r = LayerDrawRect(ChapterLayer->Location);
-        const double sx = double(picW) / view.Width(), sy = double(picH) / view.Height();
-        ButtonRect = {int(Round(r.Left * sx)) + offX, int(Round(r.Top * sy)) + offY,
-                      int(Round(r.Right * sx)) + offX, int(Round(r.Bottom * sy)) + offY};
+        const double sx = double(picW) / view.Width() / pixel, sy = double(picH) / view.Height();
+        const double stored = offX / pixel;
+        ButtonRect = {int(Round(r.Left * sx + stored)), int(Round(r.Top * sy)) + offY,
+                      int(Round(r.Right * sx + stored)), int(Round(r.Bottom * sy)) + offY};
     } else {
         ButtonRect = {50, 50, 200, 100};
     }
@@ -216,7 +213,7 @@ bool TActionsDVD::CreateDvdMenu() {
     TImage2Avi encoder;
     encoder.FaderUp = encoder.FaderDown = 2000;
     if (!encoder.StartConvert(MenuFile, sound, int64_t(durationS) * 1000, Params))
-        return Fail(DvdErrorText(encoder.LastError()));
+        return Fail(DvdErrorText(encoder.UserError()));
     const TFrameRateRational rate = OutputFrameRate(Params);
     const int frames = int(Round(double(rate.Num) / rate.Den)) * durationS;
     for (int i = 0; i < frames && !FHost.ChainStopped(); ++i) {
@@ -231,7 +228,7 @@ bool TActionsDVD::CreateDvdMenu() {
         return false;
     }
     if (!encoder.Stop())
-        return Fail(DvdErrorText(encoder.LastError()));
+        return Fail(DvdErrorText(encoder.UserError()));
     FHost.SetGauge(DvdMenuLine, 120);
     FHost.LineDone(DvdMenuLine);
     return true;

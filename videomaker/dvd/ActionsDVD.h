@@ -5,9 +5,9 @@
 //
 // Threads: the user-interface thread only; long waits call the host's ProcessMessages.
 
-#include "platform/bitmap32/Bitmap32.h"
 #include "core/AppDataManager.h"
 #include "layers/logo/LogoLayers.h"
+#include "platform/bitmap32/Bitmap32.h"
 #include "videomaker/SimpleCollage.h"
 #include "videomaker/VideoFormats.h"
 #include "videomaker/dvd/DvdCreator.h"
@@ -180,9 +180,6 @@ private:
 // not.
 std::string DvdMountPoint(const std::string &Device, const std::string &Mounts);
 
-// Width over height of one pixel of the DVD frame of the choice's norm: the 720-pixel frame
-// shows 4:3.
-double DvdPixelAspect(const TVideoOutputOptions &Options);
 // The largest picture of a show of Aspect (width over height) in the DVD frame of the choice's
 // norm, in the frame's own pixels, even sizes: 720 x 432 for 16:9 on PAL, 720 x 360 on NTSC.
 TFrameSizePoint DvdPictureSize(const TVideoOutputOptions &Options, double Aspect);

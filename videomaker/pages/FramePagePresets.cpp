@@ -12,11 +12,13 @@
 #include <QPainter>
 #include <QPalette>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -24,6 +26,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kColumns = 3;
+constexpr int kMinimumCellWidth = 150;
+constexpr int kGroupsListWidth = 214;
 const char *const kLastFiles[3] = {"LastFormat.dat", "LastDevice.dat", "LastSite.dat"};
 const char *const kFindHints[3] = {"Введите название формата...", "Введите модель телефона...",
                                    "Введите название сайта..."};
@@ -169,7 +173,7 @@ TFramePagePresets::TFramePagePresets(TVideoMakerHost &Host, QWidget *Parent)
         last = std::make_unique<TDevicePresets>();
     GroupsList = new QListWidget(this);
     GroupsList->setObjectName("GroupsList");
-    GroupsList->setFixedWidth(214);
+    GroupsList->setFixedWidth(kGroupsListWidth);
     GroupsList->setIconSize(QSize(16, 16));
     DevicesList = new QTableWidget(0, kColumns, this);
     DevicesList->setObjectName("DevicesList");
@@ -177,6 +181,8 @@ TFramePagePresets::TFramePagePresets(TVideoMakerHost &Host, QWidget *Parent)
     DevicesList->verticalHeader()->hide();
     DevicesList->verticalHeader()->setDefaultSectionSize(124);
     DevicesList->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Cells wide enough for a device's name on two lines and its longest word.
+    DevicesList->setMinimumWidth(kColumns * kMinimumCellWidth + 2 * DevicesList->frameWidth());
     DevicesList->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DevicesList->setSelectionMode(QAbstractItemView::SingleSelection);
     DevicesList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -287,8 +293,22 @@ void TFramePagePresets::SelectCategory(int CategoryIndex) {
         GroupsList->addItem(
             new QListWidgetItem(IconOf(g->IconImage), QString::fromStdString(g->Name)));
     }
+    FitGroupsListWidth();
     const int item = std::min(Category == 2 ? 1 : 3, GroupsList->count() - 1);
     SelectGroup(item);
+}
+
+void TFramePagePresets::FitGroupsListWidth() {
+    // The names as the item painter draws them: none may lose its end (a resolution, mostly).
+    QFont font = GroupsList->font();
+    font.setPointSize(9);
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (int i = 0; i < GroupsList->count(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(GroupsList->item(i)->text()));
+    const int chrome = 2 + 16 + 4 + 2 * GroupsList->frameWidth() + 8 +
+                       GroupsList->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    GroupsList->setFixedWidth(std::max(kGroupsListWidth, widest + chrome));
 }
 
 TGroupDevices *TFramePagePresets::ShownGroup() const {

@@ -57,6 +57,8 @@ protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
+    // The group list as wide as its longest name needs.
+    void FitGroupsListWidth();
     bool GroupsEvent(QEvent *Event);
     bool DevicesEvent(QEvent *Event);
     void HoverCell(QPoint At);

@@ -7,12 +7,12 @@
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "engine/transitions/TransitionKinds.h"
 #include "layers/ZelOpenGLLayers.h"
+#include "layers/logo/LogoLayers.h"
+#include "layers/logo/WatermarkText.h"
 #include "platform/imaging/Imaging.h"
 #include "project/ProjectDocument.h"
 #include "project/SlideShowSettings.h"
 #include "project/TrackList.h"
-#include "layers/logo/LogoLayers.h"
-#include "layers/logo/WatermarkText.h"
 #include "videomaker/Image2Avi.h"
 #include "videomaker/app/ActionsOpenGLExport.h"
 #include "videomaker/app/ProjectLoad.h"
@@ -186,6 +186,68 @@ TEST_F(FrameEncoder, TakenFramesKeepTheirPicturesWhileTheRendererDrawsOn) {
         EXPECT_NEAR(got.red(), RedComponent(want), 24);
         EXPECT_NEAR(got.green(), GreenComponent(want), 24);
         EXPECT_NEAR(got.blue(), BlueComponent(want), 24);
+    }
+}
+
+// The video stream's packet times, in frames, and its frame rate.
+std::pair<std::vector<int64_t>, AVRational> PacketFrames(const std::string &File) {
+    std::vector<int64_t> frames;
+    AVRational rate{0, 1};
+    AVFormatContext *ctx = nullptr;
+    if (avformat_open_input(&ctx, File.c_str(), nullptr, nullptr) < 0)
+        return {frames, rate};
+    avformat_find_stream_info(ctx, nullptr);
+    const int stream = av_find_best_stream(ctx, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (stream >= 0) {
+        const AVStream *s = ctx->streams[stream];
+        rate = s->r_frame_rate;
+        AVPacket *packet = av_packet_alloc();
+        while (av_read_frame(ctx, packet) >= 0) {
+            if (packet->stream_index == stream && packet->pts != AV_NOPTS_VALUE)
+                frames.push_back(av_rescale_q(packet->pts, s->time_base, av_inv_q(rate)));
+            av_packet_unref(packet);
+        }
+        av_packet_free(&packet);
+    }
+    avformat_close_input(&ctx);
+    return {frames, rate};
+}
+
+// AVIs with MP3 sound used to skip their second frame's time (0, 2, 3 ...), and "23.97" made
+// 23 frames a second: each output's pictures run one frame apart from 0 at the chosen rate.
+TEST_F(ConversionChain, FramesRunOneApartAtTheChosenRate) {
+    AddSlide(Photo("red.png", Qt::red));
+    AddSlide(Photo("green.png", Qt::green));
+    const struct {
+        const char *Name, *File, *Codec, *Tag, *Audio, *Rate;
+        AVRational Expected;
+    } cases[] = {
+        {"XviD", "xvid.avi", "libxvid", "", "libmp3lame", "25", {25, 1}},
+        {"DivX", "divx.avi", "mpeg4", "DIVX", "libmp3lame", "25", {25, 1}},
+        {"TV", "tv.avi", "mpeg4", "", "ac3", "25", {25, 1}},
+        {"23.97", "film.mp4", "libx264", "", "aac", "23.97", {24000, 1001}},
+        {"59.94", "sport.mp4", "libx264", "", "aac", "59.94", {60000, 1001}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TConvertJob job = Job(path(c.File));
+        job.Params.FPS = job.Params.OO.FrameRate = c.Rate;
+        job.Params.OO.FileExt = std::filesystem::path(c.File).extension().string().substr(1);
+        job.Params.OO.VideoCodec = c.Codec;
+        job.Params.OO.VideoTag = c.Tag;
+        job.Params.OO.AudioCodec = c.Audio;
+        host = TRecordingHost();
+        Run(std::move(job));
+        ASSERT_EQ(host.Result.Outcome, TConvertOutcome::Succeeded) << host.Result.Error;
+        const auto [frames, rate] = PacketFrames(path(c.File));
+        EXPECT_EQ(rate.num, c.Expected.num);
+        EXPECT_EQ(rate.den, c.Expected.den);
+        const int64_t count = converter->MaxFrameCount();
+        ASSERT_EQ(int64_t(frames.size()), count);
+        std::vector<int64_t> sorted = frames; // in the order shown
+        std::sort(sorted.begin(), sorted.end());
+        for (int64_t i = 0; i < count; ++i)
+            ASSERT_EQ(sorted[size_t(i)], i);
     }
 }
 

@@ -153,6 +153,24 @@ TEST_F(ConversionOutcomes, LostSoundsAreAskedAboutThenSilenceNamedOnTheFinishPag
     SaveGallery("finish-lost-sounds");
 }
 
+// Music gone before the project is opened: the reader leaves its track out, and the video maker
+// names it all the same, on the question and as silence on the finish page.
+TEST_F(ConversionOutcomes, MusicGoneBeforeOpeningIsNamedOnTheQuestionAndTheFinishPage) {
+    const std::string project = SaveSmallProject(folder.string() + "/");
+    fs::remove(path("music.wav"));
+    Open(project, TQlvMode::Choice);
+    ConvertSmallAvi(path("made.avi"));
+    WaitForConversion();
+    ASSERT_GE(dialogs.Messages.size(), 2u);
+    const std::string question = dialogs.Messages.front();
+    EXPECT_EQ(question,
+              "Некоторые файлы слайд-шоу не были найдены. Продолжить?\n" + path("music.wav"));
+    EXPECT_EQ(dialogs.Messages.back(), "Создание видео успешно завершено.");
+    EXPECT_EQ(FinishText(),
+              "Эти звуковые файлы не найдены, в видео на их месте тишина:\n" + path("music.wav"));
+    EXPECT_NEAR(Probe(path("made.avi")).duration, 3, 0.25);
+}
+
 // Clips that cannot be opened, a file that is gone and an address, are asked about like lost
 // photos and sounds; going on makes the video with the placeholder in their place.
 TEST_F(ConversionOutcomes, ClipsThatCannotBeOpenedAreAskedAboutAsMissing) {

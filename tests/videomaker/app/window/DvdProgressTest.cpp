@@ -1,7 +1,8 @@
 // The conversion page while a DVD is made through the video maker's window: gauge 3 runs past
-// the title's 100 to 120 while the menu is encoded, and the time left is reckoned from the whole
-// disc's work (title and menu frames 90 %, authoring 10 %), not from the title alone, which would
-// read "done" while the menu and the disc are still to come.
+// the title's 100 to 120 while the menu is encoded, shown as a share of its range that never
+// passes 100 %, and the time left is reckoned from the whole disc's work (title and menu frames
+// 90 %, authoring 10 %), not from the title alone, which would read "done" while the menu and the
+// disc are still to come; it is only told once progress has been measured for a while.
 
 #include "QlvFormFixture.h"
 #include "videomaker/dvd/FrameDvdDisc.h"
@@ -9,13 +10,16 @@
 #include "widgets/ThumbnailView.h"
 
 #include <QDir>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -48,9 +52,15 @@ TEST_F(DvdProgress, MenuFramesTakeGaugeThreeToItsEndAndCountInTheTimeLeft) {
 
     QDir().mkpath("gallery");
     std::vector<TSeen> seen;
-    for (int gauge : {2, 3})
+    std::vector<std::string> shown, timesLeft;
+    for (int gauge : {0, 1, 2, 3})
         QObject::connect(form->Gauges[gauge], &QProgressBar::valueChanged, [&, gauge](int v) {
+            shown.push_back(form->Gauges[gauge]->text().toStdString());
+            if (gauge < 2)
+                return;
             seen.push_back({gauge + 1, v, form->WorkPercent()});
+            if (!form->TimeLeftLabel->text().isEmpty())
+                timesLeft.push_back(form->TimeLeftLabel->text().toStdString());
             if (gauge == 2 && v == 110)
                 form->grab().save("gallery/videomaker-gallery-dvd-menu-progress.png");
         });
@@ -83,8 +93,24 @@ TEST_F(DvdProgress, MenuFramesTakeGaugeThreeToItsEndAndCountInTheTimeLeft) {
     ASSERT_FALSE(seen.empty());
     EXPECT_DOUBLE_EQ(seen.back().Percent, 100.0);
     EXPECT_EQ(form->Gauges[2]->value(), 120);
-    EXPECT_EQ(form->Gauges[2]->text(), "120%");
+    EXPECT_EQ(form->Gauges[2]->text(), "100%");
     EXPECT_EQ(form->Gauges[3]->value(), 100);
+    // Gauges read 0 % to 100 %; the time left is "..." until it is measured, and never more
+    // than this short job could take.
+    for (const std::string &text : shown) {
+        const int percent = std::stoi(text);
+        EXPECT_TRUE(percent >= 0 && percent <= 100) << text;
+    }
+    ASSERT_FALSE(timesLeft.empty());
+    EXPECT_EQ(timesLeft.front(), "Осталось времени: ...");
+    for (const std::string &text : timesLeft) {
+        const std::string left = text.substr(text.find(": ") + 2);
+        if (left == "...")
+            continue;
+        int hours = 0, minutes = 0, seconds = 0;
+        ASSERT_EQ(std::sscanf(left.c_str(), "%d:%d:%d", &hours, &minutes, &seconds), 3) << text;
+        EXPECT_LT(hours * 3600 + minutes * 60 + seconds, 300) << text;
+    }
 }
 
 } // namespace

@@ -16,12 +16,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QStyle>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -61,7 +63,72 @@ double MeanDifference(const QImage &A, const QRect &InA, const QImage &B) {
     return n ? sum / n : 255;
 }
 
-class QlvFormDvdPictureTest : public QlvFormFixture {};
+// Width over height of the white label on dark grey (40) in the middle of a frame, as shown with
+// pixels of PixelAspect: the runs through the centre row and column, each pixel counted by how
+// far it is from the ground to white, so that soft edges measure to a fraction of a pixel.
+double LabelProportion(const QImage &Frame, double PixelAspect) {
+    const auto white = [&](int x, int y) {
+        return std::clamp((Frame.pixelColor(x, y).lightness() - 40) / 215.0, 0.0, 1.0);
+    };
+    const int cx = Frame.width() / 2, cy = Frame.height() / 2;
+    double w = 0, h = 0;
+    for (int x = 0; x < Frame.width(); ++x)
+        w += white(x, cy);
+    for (int y = 0; y < Frame.height(); ++y)
+        h += white(cx, y);
+    return h > 0 ? w * PixelAspect / h : 0;
+}
+
+// The sample aspect ratio of the file's video as a number; 1 when it gives none.
+double PixelAspectOf(const std::string &File) {
+    double pixel = 1;
+    DecodeStream(File, AVMEDIA_TYPE_VIDEO, [&](const AVCodecContext &dec, const AVFrame &) {
+        if (dec.sample_aspect_ratio.num > 0)
+            pixel = av_q2d(dec.sample_aspect_ratio);
+        return false;
+    });
+    return pixel;
+}
+
+// Where the menu editor's View lies in a DVD frame of FrameRows rows: as large as the frame shown
+// with the norm's pixel shape takes it, centred, in the frame's own pixels.
+QRect MenuPictureRect(const TBitmap32 &View, int FrameRows) {
+    const double pixel = (4.0 / 3.0) / (720.0 / FrameRows);
+    const double scale = std::min(720.0 * pixel / View.Width(), double(FrameRows) / View.Height());
+    const int picW = std::min(720, int(std::lround(View.Width() * scale / pixel)));
+    const int picH = int(std::lround(View.Height() * scale));
+    return {(720 - picW) / 2, (FrameRows - picH) / 2, picW, picH};
+}
+
+class QlvFormDvdPictureTest : public QlvFormFixture {
+protected:
+    // One slide of a photo of the show's shape: a white label of 7:8 on dark grey.
+    void ShowLabel(int Aspect) {
+        SlideContainer->SetAspect(Aspect);
+        QImage photo(640, Aspect == 0 ? 480 : 360, QImage::Format_RGB32);
+        photo.fill(QColor(40, 40, 40));
+        const int h = photo.height() * 2 / 3, w = h * 7 / 8;
+        QPainter(&photo).fillRect((photo.width() - w) / 2, (photo.height() - h) / 2, w, h,
+                                  Qt::white);
+        ASSERT_TRUE(photo.save(QString::fromStdString(path("label.png"))));
+        AddPhotoSlide(path("label.png"));
+        TConvertJob show;
+        show.SoundShow.TotalTime = SlideContainer->mAllTime;
+        form->SetShow("Show", show, Aspect);
+        form->resize(800, 600);
+        form->show();
+    }
+    // PAL and NTSC discs, with and without a menu, of a show of Aspect (0 4:3, 2 16:9).
+    void ExpectLabelShapeOnEveryDisc(int Aspect);
+    void WaitForDvd() {
+        QElapsedTimer clock;
+        clock.start();
+        while (form->Page() == TQlvPage::PageConvert && clock.elapsed() < 180000)
+            QTest::qWait(20);
+        ASSERT_EQ(form->Page(), TQlvPage::PageFinish);
+        ASSERT_EQ(dialogs.Messages.back(), "Создание DVD завершено.");
+    }
+};
 
 TEST_F(QlvFormDvdPictureTest, WideShowOnPalAndNtscDiscsWithALongMenuTitle) {
     if (!fs::exists("/usr/bin/dvdauthor") || !fs::exists("/usr/bin/spumux") ||
@@ -157,12 +224,8 @@ TEST_F(QlvFormDvdPictureTest, WideShowOnPalAndNtscDiscsWithALongMenuTitle) {
         // The menu on the disc is the editor's picture, the shrunk title included.
         const QImage menu = FrameOfVideo((videoTs / "VTS_01_0.VOB").string(), 5);
         ASSERT_FALSE(menu.isNull());
-        const double pixel = (4.0 / 3.0) / (720.0 / n.FrameRows);
-        const double scale =
-            std::min(720.0 * pixel / view.Width(), double(n.FrameRows) / view.Height());
-        const int picW = std::min(720, int(std::lround(view.Width() * scale / pixel)));
-        const int picH = int(std::lround(view.Height() * scale));
-        const QRect picture((720 - picW) / 2, (n.FrameRows - picH) / 2, picW, picH);
+        const QRect picture = MenuPictureRect(view, n.FrameRows);
+        const int picW = picture.width(), picH = picture.height();
         const QImage expected =
             view.ToQImage().scaled(picW, picH, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         EXPECT_LT(MeanDifference(menu, picture, expected), 20);
@@ -174,6 +237,84 @@ TEST_F(QlvFormDvdPictureTest, WideShowOnPalAndNtscDiscsWithALongMenuTitle) {
         const QRect end(std::max(x0, x1 - 40), y0, std::min(40, x1 - x0), std::max(1, y1 - y0));
         EXPECT_LT(MeanDifference(menu, end, expected.copy(end.translated(-picture.topLeft()))), 30);
     }
+}
+
+// The label of a show keeps its shape on every DVD: PAL and NTSC, 4:3 and 16:9 shows, with and
+// without a menu. Its proportions in the title, shown with the disc's pixel shape, are those of
+// the same show made as HD video.
+void QlvFormDvdPictureTest::ExpectLabelShapeOnEveryDisc(int Aspect) {
+    struct Row {
+        int Aspect; // of the show: 0 4:3, 2 16:9
+        int Norm;   // the format box: 0 PAL, 1 NTSC
+        bool Menu;
+    };
+    std::vector<Row> rows;
+    for (const int norm : {0, 1})
+        for (const bool menu : {false, true})
+            rows.push_back({Aspect, norm, menu});
+    double hd[3] = {};
+    for (const Row &r : rows) {
+        SCOPED_TRACE(std::string(r.Aspect == 0 ? "4:3" : "16:9") + (r.Norm ? " NTSC" : " PAL") +
+                     (r.Menu ? " with menu" : ""));
+        ASSERT_EQ(MakeForm(), "");
+        ShowLabel(r.Aspect);
+        if (hd[r.Aspect] == 0) {
+            form->ApplyMode(TQlvMode::Choice);
+            Click(form->HdButton);
+            dialogs.SaveAnswers.push_back(path("hd.mp4"));
+            Click(form->NextButton);
+            WaitForConversion();
+            hd[r.Aspect] = LabelProportion(FrameOfVideo(path("hd.mp4"), 5), 1);
+            EXPECT_NEAR(hd[r.Aspect], 7.0 / 8, 0.01);
+            ASSERT_EQ(MakeForm(), "");
+            ShowLabel(r.Aspect);
+        }
+        form->ApplyMode(TQlvMode::Dvd);
+        form->FrameDvdTemplates->Browser->SetSelectedIndex(r.Menu ? 1 : 0);
+        Click(form->NextButton);
+        TBitmap32 view;
+        if (r.Menu) {
+            ASSERT_EQ(form->Page(), TQlvPage::PageEditMenu);
+            form->ActionsDVD->DvdOptions->FDurationMenu = 1;
+            view = form->ActionsDVD->RenderMenuView();
+            Click(form->NextButton);
+        }
+        Click(form->FrameDvdDisc->ButtonFolders);
+        ASSERT_EQ(form->Page(), TQlvPage::PageParams);
+        form->PresetBox->setCurrentIndex(r.Norm);
+        const fs::path disc = folder / ("disc" + std::to_string(&r - rows.data()));
+        fs::create_directories(disc);
+        dialogs.FolderAnswers.push_back(disc.string());
+        Click(form->NextButton);
+        WaitForDvd();
+        const std::string title = (disc / "DVD" / "VIDEO_TS" / "VTS_01_1.VOB").string();
+        const double pixel = PixelAspectOf(title);
+        EXPECT_NEAR(pixel, r.Norm ? 8.0 / 9 : 16.0 / 15, 0.001);
+        const QImage frame = FrameOfVideo(title, 5);
+        ASSERT_FALSE(frame.isNull());
+        EXPECT_NEAR(LabelProportion(frame, pixel) / hd[r.Aspect], 1, 0.01);
+        if (!r.Menu)
+            continue;
+        // The menu, shown with the same pixel shape, is the editor's picture.
+        const QImage menu = FrameOfVideo((disc / "DVD" / "VIDEO_TS" / "VTS_01_0.VOB").string(), 5);
+        ASSERT_FALSE(menu.isNull());
+        const QRect picture = MenuPictureRect(view, frame.height());
+        const QImage expected =
+            view.ToQImage().scaled(picture.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        EXPECT_LT(MeanDifference(menu, picture, expected), 20);
+    }
+}
+
+TEST_F(QlvFormDvdPictureTest, LabelOfA4To3ShowKeepsItsShapeOnEveryDisc) {
+    if (!fs::exists("/usr/bin/dvdauthor") || !fs::exists("/usr/bin/spumux"))
+        GTEST_SKIP() << "the DVD tools are not installed";
+    ExpectLabelShapeOnEveryDisc(0);
+}
+
+TEST_F(QlvFormDvdPictureTest, LabelOfA16To9ShowKeepsItsShapeOnEveryDisc) {
+    if (!fs::exists("/usr/bin/dvdauthor") || !fs::exists("/usr/bin/spumux"))
+        GTEST_SKIP() << "the DVD tools are not installed";
+    ExpectLabelShapeOnEveryDisc(2);
 }
 
 TEST_F(QlvFormDvdPictureTest, TemplateListUsesTheWidthOfItsPanel) {

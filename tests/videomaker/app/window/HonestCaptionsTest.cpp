@@ -1,0 +1,200 @@
+// What the video maker's window says matches what it does, driven through the real window: the
+// phone page names the audio codec the file gets, a failure is told once and in Russian, the
+// gauges stay empty until their step runs, the web page's player takes the video's size, and the
+// device and format pages show their names whole at the window's own size.
+
+#include "QlvFormFixture.h"
+#include "platform/media/MediaEncoder.h"
+#include "videomaker/pages/FramePagePresets.h"
+#include "videomaker/pages/FrameQuality.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QTableWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class HonestCaptions : public QlvFormFixture {
+protected:
+    void Start(TQlvMode Mode = TQlvMode::Choice) { ShowPhotoSlides({Qt::red}, Mode); }
+    static void Type(QWidget *Field, const QString &Text) {
+        for (const QChar c : Text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(Field, &press);
+            QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(Field, &release);
+        }
+    }
+    std::string AudioCodecOf(const std::string &File) {
+        std::string name;
+        DecodeStream(File, AVMEDIA_TYPE_AUDIO, [&](const AVCodecContext &dec, const AVFrame &) {
+            name = dec.codec->name;
+            return false;
+        });
+        return name;
+    }
+    void SaveGallery(const std::string &Name) {
+        QApplication::processEvents();
+        QDir().mkpath("gallery");
+        EXPECT_TRUE(form->grab().save(
+            QString::fromStdString("gallery/videomaker-gallery-" + Name + ".png")));
+    }
+};
+
+// The phone with a 3GP file: AMR cannot be written here, so the page says AAC, and AAC it is.
+TEST_F(HonestCaptions, PhonePageNamesTheAudioCodecTheFileGets) {
+    if (platform::media::writtenAudioCodec("libopencore_amrnb") != "aac")
+        GTEST_SKIP() << "this build writes AMR";
+    AddPhotoSlide(WritePhoto(path("red.png"), Qt::red));
+    WriteWav(path("music.wav"), 1);
+    TConvertJob show;
+    show.SoundShow.TotalTime = SlideContainer->mAllTime;
+    show.Music.Tracks = {{path("music.wav"), 0, 1000, 0}};
+    form->SetShow("Show", show, 2);
+    form->show();
+    form->ApplyMode(TQlvMode::Choice);
+    form->DevicesCommand();
+    ASSERT_EQ(form->Page(), TQlvPage::PagePresets);
+    TFramePagePresets &page = *form->FramePresets;
+    Type(page.FindEdit, QStringLiteral("телефон"));
+    ASSERT_EQ(page.Database().GroupForFind->CountDevices(), 1);
+    const QRect cell = page.DevicesList->visualRect(page.DevicesList->model()->index(0, 0));
+    QTest::mouseMove(page.DevicesList->viewport(), cell.center());
+    QTRY_COMPARE(page.DevicesList->currentRow(), 0);
+    QTest::mouseClick(page.DevicesList->viewport(), Qt::LeftButton, {}, cell.center());
+    Click(form->NextButton);
+    ASSERT_EQ(form->Page(), TQlvPage::PageQuality);
+    ASSERT_EQ(form->GetPresetsVideoParams().OO.FileExt, "3gp");
+    TFrameQuality &quality = *form->FrameQuality;
+    for (int i = 0; i < quality.ComboBoxAudio->count(); ++i)
+        EXPECT_NE(quality.ComboBoxAudio->itemText(i), "AMR");
+    EXPECT_EQ(quality.ComboBoxAudio->currentText(), "AAC");
+    SaveGallery("phone-audio-codec");
+    dialogs.SaveAnswers.push_back(path("phone.3gp"));
+    Click(form->NextButton);
+    WaitForConversion();
+    EXPECT_EQ(dialogs.Messages.back(), "Создание видео успешно завершено.");
+    EXPECT_EQ(AudioCodecOf(path("phone.3gp")), "aac");
+}
+
+// A video that cannot be written is told in Russian, once, naming the file.
+TEST_F(HonestCaptions, FailureIsToldOnceInRussian) {
+    Start();
+    Click(form->AviButton);
+    ASSERT_EQ(form->Page(), TQlvPage::PageQuality);
+    form->FrameQuality->PosBarFrameSize->setValue(0);
+    // A folder where the video should go: the file cannot be made.
+    fs::create_directories(folder / "made.avi");
+    dialogs.SaveAnswers.push_back(path("made.avi"));
+    Click(form->NextButton);
+    WaitForConversion();
+    const std::string told = form->FinishTitle->text().toStdString();
+    EXPECT_EQ(told,
+              "Не удалось создать видео.\nНе удалось записать видеофайл: " + path("made.avi"));
+    SaveGallery("finish-failure");
+}
+
+// While step 1 asks about a missing file, no later line shows work done, and no gauge ever reads
+// more than its range.
+TEST_F(HonestCaptions, GaugesStayEmptyWhileTheMissingFilesAreAsked) {
+    AddPhotoSlide(WritePhoto(path("red.png"), Qt::red));
+    TConvertJob show;
+    show.SoundShow.TotalTime = SlideContainer->mAllTime;
+    show.MediaSources = {path("gone.png")};
+    form->SetShow("Show", show, 2);
+    form->show();
+    form->ApplyMode(TQlvMode::Choice);
+    std::vector<std::string> behind;
+    dialogs.OnMessage = [&](const std::string &Text) {
+        if (Text.rfind("Некоторые файлы", 0) != 0)
+            return;
+        for (int line = 1; line < 4; ++line)
+            behind.push_back(form->Gauges[line]->text().toStdString());
+    };
+    Click(form->AviButton);
+    form->FrameQuality->PosBarFrameSize->setValue(0);
+    dialogs.SaveAnswers.push_back(path("made.avi"));
+    Click(form->NextButton);
+    WaitForConversion();
+    EXPECT_EQ(behind, (std::vector<std::string>{"0%", "0%", "0%"}));
+    for (QProgressBar *gauge : form->Gauges)
+        EXPECT_LE(gauge->value(), gauge->maximum());
+}
+
+// The web page's player shows the video at its own size: 640 x 360 for the 360p choice.
+TEST_F(HonestCaptions, WebPlayerTakesTheVideosSize) {
+    Start(TQlvMode::Web);
+    Click(form->WebPageButton);
+    ASSERT_EQ(form->Page(), TQlvPage::PageParams);
+    EXPECT_EQ(form->FrameWidthEdit->text(), "640");
+    EXPECT_EQ(form->FrameHeightEdit->text(), "360");
+    EXPECT_EQ(form->PlayerWidthEdit->text(), "640");
+    EXPECT_EQ(form->PlayerHeightEdit->text(), "360");
+}
+
+// At the window's own size, every device and format name fits its cell (two lines, no word cut)
+// and every group name fits the group list.
+TEST_F(HonestCaptions, DeviceAndFormatNamesAreWhole) {
+    Start();
+    QApplication::processEvents();
+    const struct {
+        const char *Name;
+        void (TQlvForm::*Command)();
+        int Category;
+    } pages[] = {{"devices", &TQlvForm::DevicesCommand, 1},
+                 {"formats", &TQlvForm::OtherFormatsCommand, 0}};
+    for (const auto &p : pages) {
+        SCOPED_TRACE(p.Name);
+        form->ApplyMode(TQlvMode::Choice);
+        (form.get()->*p.Command)();
+        ASSERT_EQ(form->Page(), TQlvPage::PagePresets);
+        QApplication::processEvents();
+        TFramePagePresets &page = *form->FramePresets;
+        const QFontMetrics cellFont([&] {
+            QFont f = page.DevicesList->font();
+            f.setPixelSize(13);
+            return f;
+        }());
+        const QFontMetrics groupFont([&] {
+            QFont f = page.GroupsList->font();
+            f.setPointSize(9);
+            return f;
+        }());
+        const int lines = int(cellFont.height() * 2.5);
+        for (int g = 1; g < page.GroupsList->count(); ++g) {
+            const QString group = page.GroupsList->item(g)->text();
+            EXPECT_LE(groupFont.horizontalAdvance(group) + 22, page.GroupsList->viewport()->width())
+                << group.toStdString();
+            page.SelectGroup(g);
+            const TGroupDevices *shown = page.Database().GetGroup(p.Category, g);
+            for (int i = 0; shown && i < shown->CountDevices(); ++i) {
+                const QString name = QString::fromStdString(shown->GetDevice(i)->FullName);
+                const int width = page.DevicesList->columnWidth(i % 3) - 4;
+                const QRect needed = cellFont.boundingRect(
+                    QRect(0, 0, width, 1000), Qt::AlignHCenter | Qt::TextWordWrap, name);
+                EXPECT_LE(needed.width(), width) << name.toStdString();
+                EXPECT_LE(needed.height(), lines - 2) << name.toStdString();
+            }
+        }
+        page.SelectGroup(1);
+        SaveGallery(std::string("names-") + p.Name);
+    }
+}
+
+} // namespace
