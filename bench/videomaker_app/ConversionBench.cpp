@@ -15,6 +15,7 @@
 
 #include "../support/BenchPhotos.h"
 #include "../support/BenchTone.h"
+#include "engine/gpu/GLExtensions.h"
 #include "engine/gpu/ViewportFill.h"
 #include "engine/show/SlideContainer.h"
 #include "engine/texturecache/TextureContainerGroup.h"
@@ -354,6 +355,9 @@ int main(int argc, char *argv[]) {
                     "%.0f MB\n",
                     static_cast<long long>(whole.Frames), whole.Seconds, whole.CpuMsPerFrame,
                     wholePeak);
+    // The figures hold for this driver: the photo fill runs only on a software rasteriser.
+    std::printf("renderer %s, photo fill %s, vector rows %s\n", GLExt.renderer.c_str(),
+                ViewportFillEnabled() ? "on" : "off", ViewportFillHasVectorRows() ? "on" : "off");
     if (wholeOnly) {
         SlideContainer.reset();
         return Failed ? 1 : 0;
