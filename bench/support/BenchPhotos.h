@@ -1,6 +1,6 @@
 #pragma once
-// The large photos the export benches show: 4000 x 3000 JPEGs of a pattern that differs per
-// photo, made once into the given folder and kept there for later runs.
+// The large photos the export benches show: 4000 x 3000 JPEGs (3000 x 4000 when Portrait) of a
+// pattern that differs per photo, made once into the given folder and kept there for later runs.
 
 #include "platform/imaging/Imaging.h"
 
@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
-inline std::vector<std::string> MakeBenchPhotos(const std::filesystem::path &Folder, int Count) {
+inline std::vector<std::string> MakeBenchPhotos(const std::filesystem::path &Folder, int Count,
+                                                bool Portrait = false) {
     std::filesystem::create_directories(Folder);
     std::vector<std::string> result;
-    TBitmap32 bitmap(4000, 3000);
+    TBitmap32 bitmap(Portrait ? 3000 : 4000, Portrait ? 4000 : 3000);
+    const std::string name = Portrait ? "portrait" : "photo";
     for (int i = 0; i < Count; ++i) {
-        std::string path = (Folder / ("photo" + std::to_string(i) + ".jpg")).string();
+        std::string path = (Folder / (name + std::to_string(i) + ".jpg")).string();
         if (!std::filesystem::exists(path)) {
             for (int y = 0; y < bitmap.Height(); ++y) {
                 TColor32 *row = bitmap.ScanLine(y);

@@ -1,17 +1,22 @@
-// The whole video maker chain without a window, on a show like the ones users make: photos of
-// 4000 x 3000 (made here), 5 s slides with 1 s cross-fades, each photo filling the frame and
+// The whole video maker chain without a window, on shows like the ones users make: photos of
+// 4000 x 3000 (made here), 5 s slides with 1 s transitions, each photo filling the frame and
 // zooming from 1.0 to 1.1 over its slide, music with fades in and out; 1920 x 1080 at 30 fps
 // through the Full HD web choice. Prints the wall time, the processor time a frame and the peak
 // memory of the whole conversion; without --whole-only also frames per second of render and
 // read-back alone and of the encoder alone on the same frames.
+// --show picks the show: "crossfade" (the default), "wipes" (a diagonal wipe, a shift and an
+// opening circle in turn), "3d" (drum, turn and half circle in turn) or "borders" (3000 x 4000
+// photos fitted into the 16:9 frame, cross-faded).
 // With a ".qlvp" project as the first argument, that show is converted instead. --slides N
 // changes the number of slides (20), --player measures the player at 1280 x 720 on the show
 // instead of converting it.
-// Usage: bench_qlvtovideo [--whole-only | --render-only | --player] [--slides N] [show.qlvp]
-//                         [output.mp4]
+// Usage: bench_qlvtovideo [--whole-only | --render-only | --player] [--slides N]
+//                         [--show crossfade|wipes|3d|borders] [show.qlvp] [output.mp4]
 
 #include "../support/BenchPhotos.h"
 #include "../support/BenchTone.h"
+#include "engine/gpu/GLExtensions.h"
+#include "engine/gpu/ViewportFill.h"
 #include "engine/show/SlideContainer.h"
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "engine/transitions/TransitionKinds.h"
@@ -50,43 +55,64 @@ const fs::path &BenchFolder() {
     return folder;
 }
 
-// The rectangle, in fractions of the frame, of a picture of PhotoAspect that fills a frame of
-// FrameAspect, enlarged by Scale about the centre.
-TFloatRect FillRect(double FrameAspect, double PhotoAspect, double Scale) {
+// One show of the bench: the transitions its slides take in turn, and whether its photos are
+// portrait ones fitted into the frame (leaving borders) rather than filling it.
+struct TBenchShow {
+    std::string Name;
+    std::vector<TSlideAnimation> Transitions;
+    bool Portrait = false;
+};
+
+const std::vector<TBenchShow> &BenchShows() {
+    static const std::vector<TBenchShow> shows = {
+        {"crossfade", {saAlphaNew}},
+        {"wipes", {saLine, saSdvigLeft, saCircle}},
+        {"3d", {sa3DBarabanLeft, sa3DOborotLeft, sa3DMoveLeft}},
+        {"borders", {saAlphaNew}, true},
+    };
+    return shows;
+}
+
+// The rectangle, in fractions of the frame, of a picture of PhotoAspect that fills (or, with
+// Fit, fits into) a frame of FrameAspect, enlarged by Scale about the centre.
+TFloatRect PhotoRect(double FrameAspect, double PhotoAspect, double Scale, bool Fit) {
     double w = 1, h = FrameAspect / PhotoAspect;
-    if (h < 1)
+    if ((h < 1) != Fit)
         w = 1 / h, h = 1;
     w *= Scale, h *= Scale;
     return {float(0.5 - w / 2), float(0.5 - h / 2), float(0.5 + w / 2), float(0.5 + h / 2)};
 }
 
 // One slide as the editor makes it from a photo: the background layer, the photo filling the
-// frame, and a second key frame at the slide's end that zooms it in.
-std::unique_ptr<TSlide> PhotoSlide(const std::string &Photo, double FrameAspect) {
+// frame (fitted into it for a portrait one), and a second key frame at the slide's end that
+// zooms it in.
+std::unique_ptr<TSlide> PhotoSlide(const std::string &Photo, double FrameAspect,
+                                   TSlideAnimation Transition, bool Portrait) {
     auto slide = std::make_unique<TSlide>();
     slide->mTimeLength = kSlideSeconds;
     slide->mAnimationLength = kFadeSeconds;
-    slide->mAnimation = saAlphaNew;
+    slide->mAnimation = Transition;
     AddBackgroundLayer(slide.get(), TBackgroundData(), SlideContainer.get());
     TLayer *photo = AddImageLayer(kPlayerContext, slide.get(), Photo, fpmFit, nullptr, 1);
     if (!photo)
         throw std::runtime_error("The bench photo does not load: " + Photo);
-    const double photoAspect = 4000.0 / 3000.0;
-    SetKeyFrameNewPositionRel(photo, FillRect(FrameAspect, photoAspect, 1), 0);
+    const double photoAspect = Portrait ? 3000.0 / 4000.0 : 4000.0 / 3000.0;
+    SetKeyFrameNewPositionRel(photo, PhotoRect(FrameAspect, photoAspect, 1, Portrait), 0);
     auto end = std::make_unique<TKeyFrame>();
     end->time = 1;
     const int last = photo->mKeyFrames.Add(std::move(end));
-    SetKeyFrameNewPositionRel(photo, FillRect(FrameAspect, photoAspect, kZoom), last);
+    SetKeyFrameNewPositionRel(photo, PhotoRect(FrameAspect, photoAspect, kZoom, Portrait), last);
     return slide;
 }
 
-void BuildShow(int Slides, TConvertJob &Job) {
-    const std::vector<std::string> photos = MakeBenchPhotos(BenchFolder(), Slides);
+void BuildShow(int Slides, const TBenchShow &Show, TConvertJob &Job) {
+    const std::vector<std::string> photos = MakeBenchPhotos(BenchFolder(), Slides, Show.Portrait);
     SlideContainer = std::make_unique<TSlideContainer>();
     SlideContainer->Clear();
     SlideContainer->SetAspect(2);
-    for (const std::string &path : photos) {
-        auto slide = PhotoSlide(path, SlideContainer->GetAspect());
+    for (size_t i = 0; i < photos.size(); ++i) {
+        const TSlideAnimation transition = Show.Transitions[i % Show.Transitions.size()];
+        auto slide = PhotoSlide(photos[i], SlideContainer->GetAspect(), transition, Show.Portrait);
         slide->AddRef(0);
         SlideContainer->AddSlide(std::move(slide));
     }
@@ -215,7 +241,7 @@ TRun EncoderAlone(const std::vector<TBitmap32> &Frames, int64_t Count,
 
 // The player on the show at 1280 x 720, as the editor runs it (caches at playback quality), for
 // Seconds of play: frames drawn per second and processor time a frame.
-TRun PlayerRun(int Slides, double Seconds) {
+TRun PlayerRun(int Slides, const TBenchShow &Show, double Seconds) {
     {
         auto probe = platform::gl::GLContext::createOffscreen(16, 16);
         probe->makeCurrent();
@@ -225,7 +251,7 @@ TRun PlayerRun(int Slides, double Seconds) {
     }
     RegisterEngineLayerKinds();
     TConvertJob job;
-    BuildShow(Slides, job);
+    BuildShow(Slides, Show, job);
     TLoadThread loader;
     loader.Start();
     TRenderThread thread(false);
@@ -268,16 +294,33 @@ int main(int argc, char *argv[]) {
         args.erase(it, it + 2);
         return value > 0 ? value : fallback;
     };
+    const auto text = [&args](const std::string &name, const std::string &fallback) {
+        const auto it = std::find(args.begin(), args.end(), name);
+        if (it == args.end() || it + 1 == args.end())
+            return fallback;
+        const std::string value = *(it + 1);
+        args.erase(it, it + 2);
+        return value;
+    };
     const bool wholeOnly = option("--whole-only");
     const bool renderOnly = option("--render-only");
     const bool player = option("--player");
     const int slides = number("--slides", 20);
+    const std::string showName = text("--show", "crossfade");
+    if (option("--no-fill"))
+        SetViewportFillEnabled(false);
+    const auto show = std::find_if(BenchShows().begin(), BenchShows().end(),
+                                   [&](const TBenchShow &s) { return s.Name == showName; });
+    if (show == BenchShows().end()) {
+        std::fprintf(stderr, "unknown show %s\n", showName.c_str());
+        return 2;
+    }
     for (const std::string &arg : args)
         if (arg.starts_with("-")) {
             std::fprintf(stderr,
                          "unknown option %s\nUsage: bench_qlvtovideo [--whole-only | "
-                         "--render-only | --player] [--slides N] [show.qlvp] "
-                         "[output.mp4]\n",
+                         "--render-only | --player] [--slides N] [--show "
+                         "crossfade|wipes|3d|borders] [show.qlvp] [output.mp4]\n",
                          arg.c_str());
             return 2;
         }
@@ -288,7 +331,7 @@ int main(int argc, char *argv[]) {
                                 : (fs::temp_directory_path() / "kalvaris-qlv-bench.mp4").string();
     TLoadedProject loaded;
     if (player) {
-        const TRun run = PlayerRun(slides, 30);
+        const TRun run = PlayerRun(slides, *show, 30);
         std::printf("player 1280x720: %.1f fps, %.1f ms processor time a frame, %lld frames\n",
                     run.Fps, run.CpuMsPerFrame, static_cast<long long>(run.Frames));
         SlideContainer.reset();
@@ -303,7 +346,7 @@ int main(int argc, char *argv[]) {
             return 2;
         }
     } else {
-        BuildShow(slides, loaded.ShowPart);
+        BuildShow(slides, *show, loaded.ShowPart);
     }
     TVideoOldFormats formats(2);
     TVideoOutputOptions params = formats.GetPresets(kVideoTypeWeb, 4);
@@ -318,6 +361,9 @@ int main(int argc, char *argv[]) {
                     "%.0f MB\n",
                     static_cast<long long>(whole.Frames), whole.Seconds, whole.CpuMsPerFrame,
                     wholePeak);
+    // The figures hold for this driver: the photo fill runs only on a software rasteriser.
+    std::printf("renderer %s, photo fill %s, vector rows %s\n", GLExt.renderer.c_str(),
+                ViewportFillEnabled() ? "on" : "off", ViewportFillHasVectorRows() ? "on" : "off");
     if (wholeOnly) {
         SlideContainer.reset();
         return Failed ? 1 : 0;

@@ -1,15 +1,17 @@
 #!/usr/bin/env python3
-"""Our whole conversion beside ffmpeg's filter graph on the same show.
+"""Our whole conversion beside ffmpeg's filter graph on the same shows.
 
-Runs bench_qlvtovideo --whole-only, reads the x264 settings back from the option string x264
-wrote into our file, and has ffmpeg make the same show from the same photos and music: each
-photo cropped to 16:9 and zoomed from 1.0 to 1.1 over its slide (zoompan), 1 s cross-fades
-(xfade), the music faded in and out, encoded with those x264 settings. The two run alternately,
---runs times each (the machine may be shared), and every row is printed with the ratio of the
-means. Processor time a frame is the figure that depends least on the machine's other load.
+Runs bench_qlvtovideo --whole-only --show NAME, reads the x264 settings back from the option
+string x264 wrote into our file, and has ffmpeg make the same show from the same photos and
+music: each photo cropped to 16:9 (or, for the portrait show, scaled to the frame's height and
+padded) and zoomed from 1.0 to 1.1 over its slide (zoompan), 1 s transitions (xfade, the nearest
+kinds to ours), the music faded in and out, encoded with those x264 settings. The two run
+alternately, --runs times each (the machine may be shared), and every row is printed with the
+ratio of the means. Processor time a frame is the figure that depends least on the machine's
+other load.
 
 Usage: side_by_side_ffmpeg.py [--bench build-release/bench/bench_qlvtovideo] [--slides 20]
-                              [--runs 2]
+                              [--runs 2] [--shows crossfade,wipes,3d,borders]
 """
 
 import argparse
@@ -27,6 +29,15 @@ ZOOM = 1.1
 FPS = 30
 MUSIC_FADE_SECONDS = 3
 PHOTO_FOLDER = os.path.join(tempfile.gettempdir(), "kalvaris-qlv-bench")
+# Per show: ffmpeg's xfade kinds nearest to the transitions the bench's show takes in turn
+# (diagonal wipe, shift, opening circle; drum, turn, half circle in depth), and whether its
+# photos are portrait ones fitted into the frame.
+SHOWS = {
+    "crossfade": (["fade"], False),
+    "wipes": (["diagtl", "slideleft", "circleopen"], False),
+    "3d": (["squeezeh", "smoothleft", "zoomin"], False),
+    "borders": (["fade"], True),
+}
 
 # x264's option string names and forms that its parameter parser reads differently; None: a
 # value x264 derives or that is not a setting (threads are left to each program).
@@ -125,31 +136,37 @@ def frame_count(path):
     return int(out.strip())
 
 
-def run_ours(bench, slides, output):
-    wall, cpu, _, stdout = timed([bench, "--whole-only", "--slides", str(slides), output])
+def run_ours(bench, show, slides, output):
+    wall, cpu, _, stdout = timed([bench, "--whole-only", "--show", show, "--slides", str(slides),
+                                  output])
     peak = re.search(r"peak memory (\d+) MB", stdout)
     frames = frame_count(output)
     return {"wall": wall, "cpu_ms": cpu * 1000 / frames,
             "peak": float(peak.group(1)) if peak else float("nan"), "frames": frames}
 
 
-def ffmpeg_command(slides, params, output):
+def ffmpeg_command(show, slides, params, output):
+    kinds, portrait = SHOWS[show]
     length = slides * SLIDE_SECONDS - (slides - 1) * FADE_SECONDS
     frames = SLIDE_SECONDS * FPS
     command = ["ffmpeg", "-v", "error", "-y"]
+    name = "portrait" if portrait else "photo"
     for i in range(slides):
-        command += ["-i", os.path.join(PHOTO_FOLDER, f"photo{i}.jpg")]
+        command += ["-i", os.path.join(PHOTO_FOLDER, f"{name}{i}.jpg")]
     command += ["-i", os.path.join(PHOTO_FOLDER, f"music{slides}.wav")]
     graph = []
     for i in range(slides):
         zoom = f"1+{ZOOM - 1}*on/{frames - 1}"
-        graph.append(f"[{i}:v]crop=iw:iw*9/16,zoompan=z='{zoom}':d={frames}"
-                     f":x='iw/2-iw/zoom/2':y='ih/2-ih/zoom/2':s=1920x1080:fps={FPS}"
-                     f",setsar=1,format=yuv420p[v{i}]")
+        place = ("zoompan=z='{z}':d={d}:x='iw/2-iw/zoom/2':y='ih/2-ih/zoom/2':s=810x1080"
+                 ":fps={f},pad=1920:1080:555:0" if portrait else
+                 "crop=iw:iw*9/16,zoompan=z='{z}':d={d}:x='iw/2-iw/zoom/2':y='ih/2-ih/zoom/2'"
+                 ":s=1920x1080:fps={f}").format(z=zoom, d=frames, f=FPS)
+        graph.append(f"[{i}:v]{place},setsar=1,format=yuv420p[v{i}]")
     last = "v0"
     for i in range(1, slides):
         offset = i * (SLIDE_SECONDS - FADE_SECONDS)
-        graph.append(f"[{last}][v{i}]xfade=transition=fade:duration={FADE_SECONDS}"
+        kind = kinds[(i - 1) % len(kinds)]
+        graph.append(f"[{last}][v{i}]xfade=transition={kind}:duration={FADE_SECONDS}"
                      f":offset={offset}[x{i}]")
         last = f"x{i}"
     graph.append(f"[{slides}:a]atrim=0:{length},afade=t=in:d={MUSIC_FADE_SECONDS}"
@@ -160,8 +177,8 @@ def ffmpeg_command(slides, params, output):
     return command
 
 
-def run_ffmpeg(slides, params, output):
-    wall, cpu, peak, _ = timed(ffmpeg_command(slides, params, output))
+def run_ffmpeg(show, slides, params, output):
+    wall, cpu, peak, _ = timed(ffmpeg_command(show, slides, params, output))
     frames = frame_count(output)
     return {"wall": wall, "cpu_ms": cpu * 1000 / frames, "peak": peak, "frames": frames}
 
@@ -178,27 +195,30 @@ def main():
         here, "..", "..", "build-release", "bench", "bench_qlvtovideo"))
     parser.add_argument("--slides", type=int, default=20)
     parser.add_argument("--runs", type=int, default=2)
+    parser.add_argument("--shows", default=",".join(SHOWS))
     args = parser.parse_args()
     work = tempfile.mkdtemp(prefix="kalvaris-side-by-side-")
     ours_file = os.path.join(work, "ours.mp4")
     theirs_file = os.path.join(work, "ffmpeg.mp4")
-    print(f"{'':<10} {'frames':>7} {'wall s':>8} {'ms cpu/frame':>13} {'peak MB':>8}")
-    ours, theirs = [], []
-    params = None
-    for _ in range(args.runs):
-        ours.append(run_ours(args.bench, args.slides, ours_file))
-        row("ours", ours[-1])
-        if params is None:
-            params, raw = x264_settings(ours_file)
-            print(f"x264 settings of our file: {raw}\nffmpeg -x264-params {params}", flush=True)
-        theirs.append(run_ffmpeg(args.slides, params, theirs_file))
-        row("ffmpeg", theirs[-1])
-    _, theirs_raw = x264_settings(theirs_file)
-    print(f"x264 settings of ffmpeg's file: {theirs_raw}")
-    mean = {k: (statistics.mean(r[k] for r in ours), statistics.mean(r[k] for r in theirs))
-            for k in ("wall", "cpu_ms", "peak")}
-    print("ours / ffmpeg (means): wall {:.2f}, processor time a frame {:.2f}, peak memory {:.2f}"
-          .format(*(a / b for a, b in mean.values())))
+    for show in args.shows.split(","):
+        if show not in SHOWS:
+            sys.exit(f"unknown show {show}; known: {', '.join(SHOWS)}")
+        print(f"\n{show:<10} {'frames':>7} {'wall s':>8} {'ms cpu/frame':>13} {'peak MB':>8}")
+        ours, theirs = [], []
+        params = None
+        for _ in range(args.runs):
+            ours.append(run_ours(args.bench, show, args.slides, ours_file))
+            row("ours", ours[-1])
+            if params is None:
+                params, raw = x264_settings(ours_file)
+                print(f"x264 settings of our file: {raw}\nffmpeg -x264-params {params}",
+                      flush=True)
+            theirs.append(run_ffmpeg(show, args.slides, params, theirs_file))
+            row("ffmpeg", theirs[-1])
+        mean = {k: (statistics.mean(r[k] for r in ours), statistics.mean(r[k] for r in theirs))
+                for k in ("wall", "cpu_ms", "peak")}
+        print("ours / ffmpeg (means): wall {:.2f}, processor time a frame {:.2f}, peak memory "
+              "{:.2f}".format(*(a / b for a, b in mean.values())), flush=True)
 
 
 if __name__ == "__main__":

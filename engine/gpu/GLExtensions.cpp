@@ -20,6 +20,14 @@ void lookUp(const platform::gl::GLContext &context, Fn &slot, const char *name,
 
 } // namespace
 
+bool IsSoftwareRasteriser(std::string_view Renderer) {
+    // Hardware drivers' strings may name LLVM too (radeonsi): only the rasterisers' own names.
+    for (std::string_view name : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"})
+        if (Renderer.find(name) != std::string_view::npos)
+            return true;
+    return false;
+}
+
 void LoadGLExtensions(const platform::gl::GLContext &context) {
     TGLExtensions ext;
     std::string missing;
@@ -58,12 +66,10 @@ void LoadGLExtensions(const platform::gl::GLContext &context) {
     // the driver's maximum costs up to 16 of them a pixel, slows an export by half, and
     // changes nothing on a photo shown face-on.
     const auto *renderer = reinterpret_cast<const char *>(glGetString(GL_RENDERER));
-    const std::string_view name = renderer ? renderer : "";
-    const bool software = name.find("llvmpipe") != std::string_view::npos ||
-                          name.find("softpipe") != std::string_view::npos ||
-                          name.find("swrast") != std::string_view::npos;
+    ext.renderer = renderer ? renderer : "";
+    ext.softwareRasteriser = IsSoftwareRasteriser(ext.renderer);
     ext.hasAnisotropicFilter =
-        !software && context.hasExtension("GL_EXT_texture_filter_anisotropic");
+        !ext.softwareRasteriser && context.hasExtension("GL_EXT_texture_filter_anisotropic");
     ext.hasNonPowerOfTwo = context.hasExtension("GL_ARB_texture_non_power_of_two");
     ext.loaded = true;
     GLExt = ext;

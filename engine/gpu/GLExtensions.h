@@ -5,6 +5,9 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <string>
+#include <string_view>
+
 namespace platform::gl {
 class GLContext;
 }
@@ -41,10 +44,16 @@ struct TGLExtensions {
     bool hasAnisotropicFilter = false;
     // Textures of any size, not only powers of two.
     bool hasNonPowerOfTwo = false;
+    // The driver rasterises on the processor (IsSoftwareRasteriser of its renderer string).
+    bool softwareRasteriser = false;
+    std::string renderer; // GL_RENDERER
     bool loaded = false;
 };
 
 extern TGLExtensions GLExt;
+
+// Whether a GL_RENDERER string names one of Mesa's software rasterisers.
+bool IsSoftwareRasteriser(std::string_view Renderer);
 
 // Fills GLExt from the context, which must be current on the calling thread. Throws
 // std::runtime_error naming the entry points the driver lacks (framebuffer objects are optional).

@@ -13,7 +13,12 @@
 #include <thread>
 #include <vector>
 
+// Vector rows only where the compiler has x86 intrinsics, and not when the build leaves them
+// out; the plain rows serve every other build and processor.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(KALVARIS_NO_VECTOR_CODE)
+#define KALVARIS_FILL_VECTOR 1
 #include <immintrin.h>
+#endif
 
 #include "engine/gpu/GLExtensions.h"
 #include "engine/gpu/Texture.h"
@@ -22,6 +27,7 @@
 namespace {
 
 std::atomic<bool> gEnabled{true};
+std::atomic<bool> gVectorRows{true};
 std::atomic<uint64_t> gFills{0};
 
 // Level 0 of a picture as BGRA, read back once: a slide shows its photo for many frames.
@@ -100,9 +106,20 @@ std::vector<TTap> tapsOf(const TTextureAxis &axis, int count, int size) {
     return taps;
 }
 
-bool hasAvx2() {
+// Each channel of the two pixels mixed, the second's weight in 256ths, rounded.
+inline uint32_t mixPixels(uint32_t a, uint32_t b, int weight) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t ca = a >> shift & 255, cb = b >> shift & 255;
+        out |= ((ca * uint32_t(256 - weight) + cb * uint32_t(weight) + 128) >> 8) << shift;
+    }
+    return out;
+}
+
+#ifdef KALVARIS_FILL_VECTOR
+bool vectorRows() {
     static const bool has = __builtin_cpu_supports("avx2");
-    return has;
+    return has && gVectorRows.load();
 }
 
 // (a * up + b * down + 128) / 256 in each 16-bit lane.
@@ -131,30 +148,20 @@ __attribute__((target("avx2"))) int mixRowsAvx2(const uint32_t *top, const uint3
     }
     return x;
 }
+#else
+bool vectorRows() { return false; }
+#endif
 
 // Each channel of the two rows mixed, row weight in 256ths, rounded: pixels from..to.
 void mixRows(const uint32_t *top, const uint32_t *bottom, int weight, int from, int to,
              uint32_t *out) {
-    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
-    const __m128i down = _mm_set1_epi16(static_cast<short>(weight));
-    const __m128i up = _mm_set1_epi16(static_cast<short>(256 - weight));
-    auto mix = [&](__m128i a, __m128i b) {
-        const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(a, up), _mm_mullo_epi16(b, down));
-        return _mm_srli_epi16(_mm_add_epi16(sum, half), 8);
-    };
-    int x = hasAvx2() ? mixRowsAvx2(top, bottom, weight, from, to, out) : from;
-    for (; x + 4 <= to; x += 4) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(top + x));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bottom + x));
-        const __m128i lo = mix(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero));
-        const __m128i hi = mix(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), _mm_packus_epi16(lo, hi));
-    }
-    for (; x < to; ++x) {
-        const __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(top[x])), zero);
-        const __m128i b = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(bottom[x])), zero);
-        out[x] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(mix(a, b), zero)));
-    }
+    int x = from;
+#ifdef KALVARIS_FILL_VECTOR
+    if (vectorRows())
+        x = mixRowsAvx2(top, bottom, weight, from, to, out);
+#endif
+    for (; x < to; ++x)
+        out[x] = mixPixels(top[x], bottom[x], weight);
 }
 
 // The four channels of a pixel, one in each 16-bit quarter.
@@ -181,6 +188,7 @@ void mixColumns(const uint32_t *row, std::span<const TTap> columns, uint32_t *ou
     }
 }
 
+#ifdef KALVARIS_FILL_VECTOR
 // Weights of eight columns in the order the 16-bit unpacks of eight pixels hold them: pixels
 // 0, 1 | 4, 5 and 2, 3 | 6, 7.
 struct TBlockWeights {
@@ -234,6 +242,7 @@ __attribute__((target("avx2"))) void mixColumnsAvx2(const uint32_t *row,
     const size_t done = 8 * weights.size();
     mixColumns(row, std::span(columns).subspan(done), out + done);
 }
+#endif
 
 // The texture a framebuffer object draws into at level 0, or 0.
 GLuint targetTexture() {
@@ -330,7 +339,7 @@ bool scissorBox(TPixelRect &box) {
 
 TPixelRect FillFromPicture(const TTexture &picture, const TTextureAxis &x, const TTextureAxis &y,
                            const TPixelRect &Area, double weight) {
-    if (!gEnabled.load() || !picture.isValid() || picture.mBytesType != GL_UNSIGNED_BYTE ||
+    if (!ViewportFillEnabled() || !picture.isValid() || picture.mBytesType != GL_UNSIGNED_BYTE ||
         Area.empty())
         return {};
     const GLuint target = targetTexture();
@@ -379,7 +388,8 @@ TPixelRect FillFromPicture(const TTexture &picture, const TTextureAxis &x, const
     }
     const int mix = static_cast<int>(std::lround(std::clamp(weight, 0.0, 1.0) * 256));
     const TPixelRect kept = gKept.rect;
-    const bool vector = hasAvx2();
+#ifdef KALVARIS_FILL_VECTOR
+    const bool vector = vectorRows();
     std::vector<TBlockWeights> weights;
     std::vector<int32_t> firsts;
     if (vector) {
@@ -387,6 +397,7 @@ TPixelRect FillFromPicture(const TTexture &picture, const TTextureAxis &x, const
         for (const TTap &tap : across)
             firsts.push_back(tap.first);
     }
+#endif
     auto resample = [&](int rowFrom, int rowTo) {
         std::vector<uint32_t> mixed(static_cast<size_t>(width));
         std::vector<uint32_t> line(over ? static_cast<size_t>(columns) : 0);
@@ -398,11 +409,12 @@ TPixelRect FillFromPicture(const TTexture &picture, const TTextureAxis &x, const
                 mixRows(top, top + width, tap.weight, from, to, mixed.data());
                 picked = mixed.data();
             }
-            uint32_t *out = over ? line.data()
-                                 : gFrame.ScanLine(row);
+            uint32_t *out = over ? line.data() : gFrame.ScanLine(row);
+#ifdef KALVARIS_FILL_VECTOR
             if (vector)
                 mixColumnsAvx2(picked, across, firsts, weights, out);
             else
+#endif
                 mixColumns(picked, across, out);
             if (over) {
                 uint32_t *under = gFrame.ScanLine(area.y + row - kept.y) + (area.x - kept.x);
@@ -516,6 +528,12 @@ void ReleaseViewportFillCopies() {
 
 void SetViewportFillEnabled(bool enabled) { gEnabled.store(enabled); }
 
-bool ViewportFillEnabled() { return gEnabled.load(); }
+void SetViewportFillVectorRows(bool enabled) { gVectorRows.store(enabled); }
+
+bool ViewportFillHasVectorRows() { return vectorRows(); }
+
+// Only where the driver draws on the processor: a GPU draws a textured quad for less than a
+// read-back and a resample on the CPU.
+bool ViewportFillEnabled() { return gEnabled.load() && GLExt.softwareRasteriser; }
 
 uint64_t ViewportFillCount() { return gFills.load(); }

@@ -61,8 +61,13 @@ void TakeFramebufferPixels(int X, int Y, TBitmap32 &Out);
 // The copies of pictures kept for the frames to come go; the next fill reads its picture again.
 void ReleaseViewportFillCopies();
 
-// On unless turned off; tests compare the fill with OpenGL's drawing of the same layer.
+// On a software rasteriser, unless turned off; tests compare the fill with OpenGL's drawing of
+// the same layer. Never on a hardware driver.
 void SetViewportFillEnabled(bool enabled);
 bool ViewportFillEnabled();
+// The vector rows (AVX2, where built and the processor has it) unless turned off; tests compare
+// them with the plain rows.
+void SetViewportFillVectorRows(bool enabled);
+bool ViewportFillHasVectorRows();
 // Rectangles filled so far.
 uint64_t ViewportFillCount();

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#if defined(__x86_64__)
+#if defined(__x86_64__) && !defined(KALVARIS_NO_VECTOR_CODE)
 #include <immintrin.h>
 #endif
 
@@ -74,7 +74,7 @@ void chromaRow(const uint8_t *top, const uint8_t *bottom, int from, int width, u
            w);
 }
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(KALVARIS_NO_VECTOR_CODE)
 #define KALVARIS_AVX2_ROWS 1
 
 // The same sums as the scalar rows, exactly, sixteen pixels a step: the conversion of every

@@ -19,12 +19,46 @@ struct TPlaceCase {
     int photoWidth = 200, photoHeight = 112; // about one texel a pixel where the photo lies
 };
 
-// Exports with the fill turned on or off; it is on again afterwards.
+// The frames of both exports agree within 2 on every channel.
+void ExpectSameFrames(const std::vector<TBitmap32> &drawn, const std::vector<TBitmap32> &filled) {
+    ASSERT_EQ(filled.size(), drawn.size());
+    for (size_t f = 0; f < drawn.size(); ++f)
+        for (int y = 0; y < drawn[f].Height(); ++y)
+            for (int x = 0; x < drawn[f].Width(); ++x)
+                for (int shift : {0, 8, 16}) {
+                    const int a = int(drawn[f].Pixel(x, y) >> shift & 255);
+                    const int b = int(filled[f].Pixel(x, y) >> shift & 255);
+                    ASSERT_LE(std::abs(a - b), 2)
+                        << "frame " << f << " pixel " << x << ", " << y << " bit " << shift;
+                }
+}
+
+// What a comparison of the fill with OpenGL's drawing saw.
+struct TFillComparison {
+    size_t frames = 0;  // of each export
+    uint64_t fills = 0; // rectangles filled by one filled export
+};
+
+// Exports with the fill turned on or off; it is on again afterwards, with its vector rows.
 class FillExportTest : public ExportFramesTest {
 protected:
     void TearDown() override {
         SetViewportFillEnabled(true);
+        SetViewportFillVectorRows(true);
         ExportFramesTest::TearDown();
+    }
+
+    // The show exported drawn by OpenGL, then filled with the vector rows and with the plain
+    // rows: both filled exports match the drawn one on every pixel of every frame.
+    template <class Export> TFillComparison CompareFillWithDrawing(Export exportShow) {
+        const std::vector<TBitmap32> drawn = exportShow(false);
+        const uint64_t before = ViewportFillCount();
+        for (bool vector : {true, false}) {
+            SCOPED_TRACE(vector ? "vector rows" : "plain rows");
+            SetViewportFillVectorRows(vector);
+            ExpectSameFrames(drawn, exportShow(true));
+        }
+        return {drawn.size(), (ViewportFillCount() - before) / 2};
     }
 };
 
@@ -40,27 +74,10 @@ protected:
     }
 };
 
-// The frames of both exports agree within 2 on every channel.
-void ExpectSameFrames(const std::vector<TBitmap32> &drawn, const std::vector<TBitmap32> &filled) {
-    ASSERT_EQ(filled.size(), drawn.size());
-    for (size_t f = 0; f < drawn.size(); ++f)
-        for (int y = 0; y < drawn[f].Height(); ++y)
-            for (int x = 0; x < drawn[f].Width(); ++x)
-                for (int shift : {0, 8, 16}) {
-                    const int a = int(drawn[f].Pixel(x, y) >> shift & 255);
-                    const int b = int(filled[f].Pixel(x, y) >> shift & 255);
-                    ASSERT_LE(std::abs(a - b), 2)
-                        << "frame " << f << " pixel " << x << ", " << y << " bit " << shift;
-                }
-}
-
 TEST_P(PhotoFillFrame, FramesMatchOpenGLsDrawing) {
-    const std::vector<TBitmap32> drawn = Export(false);
-    const uint64_t fillsBefore = ViewportFillCount();
-    const std::vector<TBitmap32> filled = Export(true);
-    EXPECT_GE(ViewportFillCount() - fillsBefore, GetParam().filledFrames);
-    ASSERT_EQ(drawn.size(), 8u);
-    ExpectSameFrames(drawn, filled);
+    const TFillComparison seen = CompareFillWithDrawing([&](bool Fill) { return Export(Fill); });
+    EXPECT_EQ(seen.frames, 8u);
+    EXPECT_GE(seen.fills, GetParam().filledFrames);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -130,13 +147,10 @@ protected:
 
 // Through the fade one side is filled and the other mixed into it, or drawn around it.
 TEST_P(CrossFadeFill, FramesMatchOpenGLsBlend) {
-    const std::vector<TBitmap32> drawn = Export(false);
-    const uint64_t fillsBefore = ViewportFillCount();
-    const std::vector<TBitmap32> filled = Export(true);
-    ASSERT_EQ(drawn.size(), 12u);
+    const TFillComparison seen = CompareFillWithDrawing([&](bool Fill) { return Export(Fill); });
+    EXPECT_EQ(seen.frames, 12u);
     // Every frame filled, and the fade's frames after its first (weight 0) mixed as well.
-    EXPECT_GE(ViewportFillCount() - fillsBefore, 15u);
-    ExpectSameFrames(drawn, filled);
+    EXPECT_GE(seen.fills, 15u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sides, CrossFadeFill,
@@ -159,12 +173,9 @@ TEST_F(FillExportTest, ShapesOverAFilledPhotoMatchOpenGLsDrawing) {
         EXPECT_NE(AddEllipseLayer(kPlayerContext, slide, nullptr), nullptr);
         return ExportFrames(4);
     };
-    const std::vector<TBitmap32> drawn = exportShow(false);
-    const uint64_t fillsBefore = ViewportFillCount();
-    const std::vector<TBitmap32> filled = exportShow(true);
-    EXPECT_GE(ViewportFillCount() - fillsBefore, 8u);
-    ASSERT_EQ(drawn.size(), 8u);
-    ExpectSameFrames(drawn, filled);
+    const TFillComparison seen = CompareFillWithDrawing(exportShow);
+    EXPECT_EQ(seen.frames, 8u);
+    EXPECT_GE(seen.fills, 8u);
 }
 
 } // namespace
