@@ -5,17 +5,19 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <unordered_map>
 
+#include "core/ChildElementIndex.h"
+#include "core/ProjectFile.h"
+#include "core/SimploXML.h"
 #include "engine/base/MyTimer.h"
 #include "engine/base/RenderContextIds.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "project/ProjectDocument.h"
-#include "core/ProjectFile.h"
 #include "project/SlideShowSettings.h"
 #include "project/SlideXML.h"
-#include "core/SimploXML.h"
 
 namespace {
 
@@ -60,29 +62,28 @@ bool slideDiffers(TSlide *slide, TElementDocXML *stored) {
     }
 }
 
-TSlide *findSlideById(TSlideContainer &show, int64_t id) {
-    for (int i = 0; i < show.Count(); ++i)
-        if (show.GetItems(i)->ID == id)
-            return show.GetItems(i);
-    return nullptr;
-}
-
 // Brings the show's slides to the stored ones, reading again only those that differ.
 void restoreSlides(TProjectFile &file, TElementDocXML *root, TSlideContainer &show,
                    int64_t slideCount, const std::string &baseFolder) {
     std::vector<TSlide *> kept;
     const int count = int(std::clamp<int64_t>(slideCount, 0, root->Count()));
+    const auto children = ChildrenByName(*root);
+    // The first slide of each id, in the show's order.
+    std::unordered_map<int64_t, TSlide *> byId;
+    for (int i = 0; i < show.Count(); ++i)
+        byId.try_emplace(show.GetItems(i)->ID, show.GetItems(i));
     for (int i = 0; i < count; ++i) {
-        TElementDocXML *element = file.GetElementXML("Slide" + std::to_string(i), root);
-        if (!element)
+        const auto child = children.find("Slide" + std::to_string(i));
+        if (child == children.end())
             continue;
+        TElementDocXML *element = child->second;
         const int64_t id = file.ReadInteger(element, "Id", -1);
         if (id == -1)
             continue;
-        TSlide *slide = findSlideById(show, id);
-        const bool found = slide != nullptr;
-        if (!found)
-            slide = show.GetItems(show.Add(std::make_unique<TSlide>(), true));
+        const auto known = byId.find(id);
+        const bool found = known != byId.end();
+        TSlide *slide =
+            found ? known->second : show.GetItems(show.Add(std::make_unique<TSlide>(), true));
         kept.push_back(slide);
         if (found && !slideDiffers(slide, element))
             continue;
@@ -91,14 +92,16 @@ void restoreSlides(TProjectFile &file, TElementDocXML *root, TSlideContainer &sh
         options.BaseFolder = baseFolder;
         options.ReadPreview = true;
         RestoreSlideFromXML(&show, slide, element, &file, options, true);
+        if (!found)
+            byId.try_emplace(slide->ID, slide);
     }
     std::vector<std::unique_ptr<TSlide>> all = show.ClearWithoutFree();
+    std::unordered_map<TSlide *, std::unique_ptr<TSlide> *> owners;
+    for (auto &owned : all)
+        owners.emplace(owned.get(), &owned);
     for (TSlide *slide : kept)
-        for (auto &owned : all)
-            if (owned.get() == slide) {
-                show.Add(std::move(owned), false);
-                break;
-            }
+        if (const auto owner = owners.find(slide); owner != owners.end() && *owner->second)
+            show.Add(std::move(*owner->second), false);
     // Slides no longer stored are freed here, with the vector.
     if (show.Count() == 0)
         show.AddSlide(std::make_unique<TSlide>());

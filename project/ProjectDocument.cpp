@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/ChildElementIndex.h"
 #include "core/ProjectFile.h"
 #include "core/SimploXML.h"
 #include "core/ZelUtils.h"
@@ -53,6 +54,7 @@ void readSlides(TProjectFile &file, TSlideContainer *Container, const TShowReadO
     TElementDocXML *root = file.GetRoot();
     // The stored count comes from outside: the root's children bound the loop.
     const int count = int(std::clamp<int64_t>(slideCount, 0, root->Count()));
+    const auto children = ChildrenByName(*root);
     for (int i = 0; i < count; ++i) {
         if (o.Progress) {
             if (o.Progress->Cancel && o.Progress->Cancel->load()) {
@@ -62,9 +64,10 @@ void readSlides(TProjectFile &file, TSlideContainer *Container, const TShowReadO
             if (o.Progress->OnProgress)
                 o.Progress->OnProgress(double(i + 1) / count);
         }
-        TElementDocXML *element = file.GetElementXML("Slide" + std::to_string(i), root);
-        if (!element)
+        const auto found = children.find("Slide" + std::to_string(i));
+        if (found == children.end())
             throw std::runtime_error("slide " + std::to_string(i + 1) + " is missing");
+        TElementDocXML *element = found->second;
         auto slide = std::make_unique<TSlide>();
         TSlide *added = slide.get();
         TSlideReadOptions options;
@@ -161,10 +164,12 @@ void LoadTrackList(TProjectFile *ProjectFile, TElementDocXML *Element, TTrackLis
         int(std::clamp<int64_t>(file.ReadInteger(Element, "FS", 3000), 0, INT32_MAX));
     TrackList->FadersEnd =
         int(std::clamp<int64_t>(file.ReadInteger(Element, "FE", 3000), 0, INT32_MAX));
+    const auto children = ChildrenByName(*Element);
     for (int i = 0; i < count; ++i) {
-        TElementDocXML *e = file.GetElementXML("Track" + std::to_string(i), Element);
-        if (!e)
+        const auto found = children.find("Track" + std::to_string(i));
+        if (found == children.end())
             continue;
+        TElementDocXML *e = found->second;
         auto track = std::make_unique<TMusicTrack>(TrackList);
         track->FileName = ResolveMediaPath(BaseFolder, file.ReadString(e, "FN", ""), false);
         track->Duration = file.ReadInteger(e, "DR", 0);

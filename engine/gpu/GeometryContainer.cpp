@@ -7,9 +7,9 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include "core/AppLog.h"
 #include "engine/gpu/GLExtensions.h"
 #include "engine/gpu/ViewportFill.h"
-#include "core/AppLog.h"
 
 namespace {
 
@@ -243,6 +243,24 @@ bool TGeometryMemory::FindMemory(uint32_t &aStartVertex, uint32_t &aStartIndex,
     return true;
 }
 
+bool TGeometryMemory::HasRoomFor(uint32_t aVertexSize, uint32_t aIndexSize) const {
+    for (const TMemory &m : freeMemory)
+        if (m.EndIndex - m.BeginIndex >= aIndexSize && m.EndVertex - m.BeginVertex >= aVertexSize)
+            return true;
+    return SizeOfAllocatedIndices() - uint32_t(SizeOfIndices()) >= aIndexSize &&
+           SizeOfAllocatedVertices() - uint32_t(SizeOfVertices()) >= aVertexSize;
+}
+
+TBlockSpaceTree::Spans TGeometryMemory::LargestFreeSpans() const {
+    TBlockSpaceTree::Spans spans{SizeOfAllocatedIndices() - uint32_t(SizeOfIndices()),
+                                 SizeOfAllocatedVertices() - uint32_t(SizeOfVertices())};
+    for (const TMemory &m : freeMemory) {
+        spans.indices = std::max(spans.indices, m.EndIndex - m.BeginIndex);
+        spans.vertices = std::max(spans.vertices, m.EndVertex - m.BeginVertex);
+    }
+    return spans;
+}
+
 void TGeometryMemory::ReleaseMemory(uint32_t aStartVertex, uint32_t aStartIndex,
                                     uint32_t aVertexSize, uint32_t aIndexSize) {
     const TMemory freed{aStartIndex, aStartIndex + aIndexSize, aStartVertex,
@@ -299,6 +317,26 @@ void TGeometryContainer::Init() {
     mAllocatedNumIndices = std::min(65535u, mMaxNumIndices);
 }
 
+void TGeometryContainer::refreshBlock(uint32_t b) {
+    const TGeometryMemory &block = *mItems[b];
+    if (mBlockListedIn.size() <= b)
+        mBlockListedIn.resize(b + 1, nullptr);
+    TBlockSpaceTree *tree = nullptr;
+    TBlockSpaceTree::Spans spans;
+    if (block.isEmpty()) {
+        tree = &mEmptyBlocks;
+        spans = {block.SizeOfAllocatedIndices(), block.SizeOfAllocatedVertices()};
+    } else if (!block.exclusive) {
+        tree = &mBlocksByKind[{block.typeGeometry, block.typeUpdate}];
+        spans = block.LargestFreeSpans();
+    }
+    if (mBlockListedIn[b] && mBlockListedIn[b] != tree)
+        mBlockListedIn[b]->set(b, {});
+    if (tree)
+        tree->set(b, spans);
+    mBlockListedIn[b] = tree;
+}
+
 uint32_t TGeometryContainer::appendBlock(uint32_t vertexCapacity, uint32_t indexCapacity,
                                          uint32_t aTypeUpdate, uint32_t aTypeGeometry) {
     auto block = std::make_unique<TGeometryMemory>();
@@ -307,35 +345,39 @@ uint32_t TGeometryContainer::appendBlock(uint32_t vertexCapacity, uint32_t index
     block->typeGeometry = aTypeGeometry;
     block->typeUpdate = aTypeUpdate;
     mItems.push_back(std::move(block));
-    return uint32_t(mItems.size() - 1);
+    const uint32_t b = uint32_t(mItems.size() - 1);
+    refreshBlock(b);
+    return b;
 }
 
+// The first block with room: an empty one of enough capacity takes any primitive mode, one in
+// use only its own mode and update type.
 uint32_t TGeometryContainer::FindBlock(uint32_t vertexCount, uint32_t indexCount,
                                        uint32_t aTypeUpdate, uint32_t aTypeGeometry,
                                        uint32_t &startVertex, uint32_t &startIndex) {
-    for (uint32_t b = 0; b < mItems.size(); ++b) {
-        TGeometryMemory &block = *mItems[b];
-        if (block.exclusive || block.SizeOfAllocatedIndices() < indexCount ||
-            block.SizeOfAllocatedVertices() < vertexCount)
-            continue;
-        if (block.isEmpty()) {
-            // An empty block takes any primitive mode.
-            block.Empty();
-            block.typeGeometry = aTypeGeometry;
-            block.typeUpdate = aTypeUpdate;
-            startVertex = startIndex = 0;
-            return b;
-        }
-        if (block.typeGeometry != aTypeGeometry || block.typeUpdate != aTypeUpdate)
-            continue;
-        if (block.FindMemory(startVertex, startIndex, vertexCount, indexCount))
-            return b;
-        if (block.SizeOfAllocatedIndices() - uint32_t(block.SizeOfIndices()) >= indexCount &&
-            block.SizeOfAllocatedVertices() - uint32_t(block.SizeOfVertices()) >= vertexCount) {
+    const size_t empty =
+        mEmptyBlocks.first(0, indexCount, vertexCount, [](size_t) { return true; });
+    size_t used = TBlockSpaceTree::None;
+    const auto kind = mBlocksByKind.find({aTypeGeometry, aTypeUpdate});
+    if (kind != mBlocksByKind.end())
+        used = kind->second.first(0, indexCount, vertexCount, [&](size_t b) {
+            return mItems[b]->HasRoomFor(vertexCount, indexCount);
+        });
+    if (empty != TBlockSpaceTree::None && empty < used) {
+        TGeometryMemory &block = *mItems[empty];
+        block.Empty();
+        block.typeGeometry = aTypeGeometry;
+        block.typeUpdate = aTypeUpdate;
+        startVertex = startIndex = 0;
+        return uint32_t(empty);
+    }
+    if (used != TBlockSpaceTree::None) {
+        TGeometryMemory &block = *mItems[used];
+        if (!block.FindMemory(startVertex, startIndex, vertexCount, indexCount)) {
             startVertex = uint32_t(block.SizeOfVertices());
             startIndex = uint32_t(block.SizeOfIndices());
-            return b;
         }
+        return uint32_t(used);
     }
     const bool standard =
         indexCount <= mAllocatedNumIndices && vertexCount <= uint32_t(mMaxNumVertices);
@@ -387,12 +429,37 @@ TGeometryBatch TGeometryContainer::loadWhole(const TGeometry &aGeometry, uint32_
     block.usedMemory.push_back(
         {startIndex, startIndex + indexCount, startVertex, startVertex + vertexCount});
     block.shouldUpdate.exchange(1);
+    refreshBlock(b);
     result.beginbuffer = result.endBuffer = b;
     result.indexBegin = startIndex;
     result.vertexBegin = startVertex;
     result.indexEnd = startIndex + indexCount - 1;
     result.vertexEnd = startVertex + vertexCount - 1;
     return result;
+}
+
+// The pieces of a cut mesh take consecutive blocks: the first run of empty standard blocks long
+// enough, or the empty blocks at the end, to be lengthened by new ones.
+size_t TGeometryContainer::firstCutRun(size_t needed) {
+    auto usable = [this](size_t b) {
+        const TGeometryMemory &block = *mItems[b];
+        return block.isEmpty() && block.SizeOfAllocatedIndices() >= mAllocatedNumIndices &&
+               block.SizeOfAllocatedVertices() >= uint32_t(mMaxNumVertices);
+    };
+    const auto any = [](size_t) { return true; };
+    size_t from = 0;
+    while (true) {
+        const size_t start =
+            mEmptyBlocks.first(from, mAllocatedNumIndices, uint32_t(mMaxNumVertices), any);
+        if (start == TBlockSpaceTree::None || start >= mItems.size())
+            return mItems.size();
+        size_t end = start;
+        while (end < mItems.size() && end - start < needed && usable(end))
+            ++end;
+        if (end - start == needed || end == mItems.size())
+            return start;
+        from = end + 1;
+    }
 }
 
 bool TGeometryContainer::cutIntoPieces(const TGeometry &aGeometry, uint32_t k,
@@ -445,24 +512,8 @@ TGeometryBatch TGeometryContainer::loadCut(const TGeometry &aGeometry, uint32_t 
     if (!cutIntoPieces(aGeometry, k, pieces))
         return result;
 
-    // The pieces take consecutive blocks: the first run of empty standard blocks long enough,
-    // or the empty blocks at the end lengthened by new ones.
     const size_t needed = pieces.size();
-    auto usable = [this](size_t b) {
-        const TGeometryMemory &block = *mItems[b];
-        return block.isEmpty() && block.SizeOfAllocatedIndices() >= mAllocatedNumIndices &&
-               block.SizeOfAllocatedVertices() >= uint32_t(mMaxNumVertices);
-    };
-    size_t first = mItems.size(), run = 0;
-    for (size_t b = 0; b < mItems.size(); ++b) {
-        run = usable(b) ? run + 1 : 0;
-        if (run == needed) {
-            first = b + 1 - needed;
-            break;
-        }
-    }
-    if (first == mItems.size())
-        first = mItems.size() - run;
+    const size_t first = firstCutRun(needed);
     while (mItems.size() < first + needed)
         appendBlock(uint32_t(mMaxNumVertices), mAllocatedNumIndices, aTypeUpdate, aTypeGeometry);
 
@@ -482,6 +533,7 @@ TGeometryBatch TGeometryContainer::loadCut(const TGeometry &aGeometry, uint32_t 
             cpu.indices[i - piece.indexBegin] = uint16_t(uint32_t(aGeometry.indices[i]) - piece.lo);
         block.usedMemory.push_back({0, uint32_t(cpu.indices.size()), 0, piece.span});
         block.shouldUpdate.exchange(1);
+        refreshBlock(uint32_t(first + p));
     }
     result.beginbuffer = uint32_t(first);
     result.vertexBegin = 0;
@@ -504,13 +556,16 @@ void TGeometryContainer::releaseLocked(const TGeometryBatch &aBatch) {
         mItems[aBatch.beginbuffer]->ReleaseMemory(aBatch.vertexBegin, aBatch.indexBegin,
                                                   aBatch.vertexEnd - aBatch.vertexBegin + 1,
                                                   aBatch.indexEnd - aBatch.indexBegin + 1);
+        refreshBlock(aBatch.beginbuffer);
         return;
     }
     for (uint32_t b = aBatch.beginbuffer; b <= aBatch.endBuffer; ++b)
         if (!mItems[b]->exclusive)
             return; // not the blocks of one cut mesh: a stale batch
-    for (uint32_t b = aBatch.beginbuffer; b <= aBatch.endBuffer; ++b)
+    for (uint32_t b = aBatch.beginbuffer; b <= aBatch.endBuffer; ++b) {
         mItems[b]->Empty();
+        refreshBlock(b);
+    }
 }
 
 void TGeometryContainer::ReleaseBatch(const TGeometryBatch &aBatch) {

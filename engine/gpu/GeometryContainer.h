@@ -10,11 +10,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "engine/base/RenderContextIds.h"
+#include "engine/gpu/BlockSpaceTree.h"
 #include "engine/gpu/Geometry.h"
 #include "engine/gpu/GeometryBatch.h"
 
@@ -125,6 +128,10 @@ public:
     // A free range with room for the sizes: its begins, and the range shrinks from the front.
     bool FindMemory(uint32_t &aStartVertex, uint32_t &aStartIndex, uint32_t aVertexSize,
                     uint32_t aIndexSize);
+    // Whether FindMemory or the unused tail can place a mesh of these sizes.
+    bool HasRoomFor(uint32_t aVertexSize, uint32_t aIndexSize) const;
+    // The largest free index span and vertex span, each over the free ranges and the tail.
+    TBlockSpaceTree::Spans LargestFreeSpans() const;
     // Marks a range free, merges it with free neighbours and gives a free tail back.
     void ReleaseMemory(uint32_t aStartVertex, uint32_t aStartIndex, uint32_t aVertexSize,
                        uint32_t aIndexSize);
@@ -175,7 +182,7 @@ public:
     // Read access to a block under the pool lock.
     template <typename Fn> auto WithBlock(uint32_t Index, Fn fn) {
         std::lock_guard lock(mCs);
-        return fn(*mItems.at(Index));
+        return fn(std::as_const(*mItems.at(Index)));
     }
 
     uint32_t mMaxNumIndices = 0;
@@ -198,12 +205,20 @@ private:
     uint32_t appendBlock(uint32_t vertexCapacity, uint32_t indexCapacity, uint32_t aTypeUpdate,
                          uint32_t aTypeGeometry);
     void releaseLocked(const TGeometryBatch &aBatch);
+    // Lists block b again in the tree of its kind after a change.
+    void refreshBlock(uint32_t b);
+    size_t firstCutRun(size_t needed);
     bool validBlocks(const TGeometryBatch &aBatch) const;
     TGeometryBuffer *GetBuffer(uint32_t num);
     void renderIndexLocked(uint32_t num, uint32_t aIndexBegin, uint32_t aIndexEnd);
 
     std::mutex mCs;
     std::vector<std::unique_ptr<TGeometryMemory>> mItems;
+    // The free spans of the empty blocks, and of the others by primitive mode and update type
+    // (exclusive blocks are in none): a mesh goes to the first block in either with room.
+    TBlockSpaceTree mEmptyBlocks;
+    std::map<std::pair<uint32_t, uint32_t>, TBlockSpaceTree> mBlocksByKind;
+    std::vector<TBlockSpaceTree *> mBlockListedIn; // per block, the tree it is listed in
     std::atomic<int32_t> mShouldRelease{0};
     std::atomic<int32_t> mWasRelease{0};
     std::mutex mReleaseCs;

@@ -6,9 +6,10 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
-#include "engine/base/Numbers.h"
 #include "core/AppLog.h"
 #include "core/ZelUtils.h"
+#include "engine/base/Numbers.h"
+#include "platform/imaging/Imaging.h"
 
 std::atomic<int> TextureQuality{1};
 
@@ -157,7 +158,7 @@ TID TTextureContainerGroup::loadTexture(const std::string &aPath, const TTexture
     try {
         probe = ProbeTextureKey(aPath, keyContext());
     } catch (const std::exception &e) {
-        logWarning("Texture source cannot be measured (" + aPath.substr(0, 200) + "): " + e.what());
+        logWarning("Texture source cannot be measured" + KeyInMessage(aPath) + ": " + e.what());
         return result;
     }
     if (!probe || probe->width <= 0 || probe->height <= 0 || probe->bits <= 0)
@@ -465,14 +466,19 @@ void TTextureContainerGroup::fillSlot(const TBitmap32 &source, uint32_t aGroup) 
     mDecoded.fastCalcLods(uint32_t(width), uint32_t(height));
 }
 
-std::optional<TBitmap32> TTextureContainerGroup::decodeSlot(const TID &aID) {
+std::optional<TBitmap32> TTextureContainerGroup::decodeSlot(const TID &aID, bool &lasting) {
     std::string key = mPathContainer.getPath(aID);
-    logInfo("readBitmapFromPath BEGIN " + key.substr(0, 200));
+    logInfo("readBitmapFromPath BEGIN" + KeyInMessage(key));
     std::optional<TBitmap32> bitmap;
+    lasting = false;
     try {
         bitmap = readBitmapFromPath(key);
+    } catch (const platform::imaging::ImageError &e) {
+        // The file's content or size: reading it again gives the same answer.
+        lasting = e.kind() != platform::imaging::ImageError::NotFound;
+        logWarning(std::string("Picture cannot be decoded: ") + e.what());
     } catch (const std::exception &e) {
-        logWarning("Picture cannot be decoded (" + key.substr(0, 200) + "): " + e.what());
+        logWarning("Picture cannot be decoded" + KeyInMessage(key) + ": " + e.what());
         bitmap.reset();
     }
     const bool ok = bitmap && !bitmap->Empty();
@@ -492,12 +498,13 @@ bool TTextureContainerGroup::readImageThread() {
     if (group == 0 || !isImage(group))
         return false;
     const TID id{uint32_t(mDecodeId.load()), group, {}};
-    std::optional<TBitmap32> bitmap = decodeSlot(id);
+    bool lasting = false;
+    std::optional<TBitmap32> bitmap = decodeSlot(id, lasting);
     if (!bitmap) {
-        if (mPathContainer.noteFailure(id) < MaxDecodeAttempts)
+        if (!lasting && mPathContainer.noteFailure(id) < MaxDecodeAttempts)
             return true; // tried again on the next pass
-        logWarning("Picture failed " + std::to_string(MaxDecodeAttempts) +
-                   " times; showing the placeholder: " + mPathContainer.getPath(id).substr(0, 200));
+        logWarning("Picture not decoded; showing the placeholder" +
+                   KeyInMessage(mPathContainer.getPath(id)));
         bitmap = PlaceholderBitmap();
     }
     mPathContainer.clearFailures(id);

@@ -178,8 +178,9 @@ private:
     // texture, then a request for aID.
     Placed placeDecoded(int aGpuNum);
     void requestDecode(const TID &aID);
-    // The load thread's half: the picture into mDecoded, laid out for its group.
-    std::optional<TBitmap32> decodeSlot(const TID &aID);
+    // The load thread's half: the picture into mDecoded, laid out for its group. lasting tells
+    // a failure that another attempt would repeat (the file's content or size).
+    std::optional<TBitmap32> decodeSlot(const TID &aID, bool &lasting);
     void fillSlot(const TBitmap32 &bitmap, uint32_t aGroup);
 
     enum class VideoState : int32_t {

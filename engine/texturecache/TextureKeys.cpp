@@ -5,8 +5,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "engine/texturecache/PictureFiles.h"
 #include "core/AppLog.h"
+#include "engine/texturecache/PictureFiles.h"
 
 namespace {
 
@@ -48,6 +48,10 @@ void RegisterTextureKeyProvider(TTextureKeyProvider provider) {
 void UnregisterTextureKeyProvider(const std::string &prefix) {
     std::lock_guard lock(providersCS);
     std::erase_if(providers, [&](const TTextureKeyProvider &p) { return p.prefix == prefix; });
+}
+
+std::string KeyInMessage(const std::string &key) {
+    return generatedPrefix(key).empty() ? " (" + key + ")" : std::string();
 }
 
 std::optional<TTextureKeyProbe> ProbeTextureKey(const std::string &key,

@@ -49,6 +49,10 @@ void UnregisterTextureKeyProvider(const std::string &prefix);
 // throws what the provider throws.
 std::optional<TTextureKeyProbe> ProbeTextureKey(const std::string &key,
                                                 const TTextureKeyContext &context);
+// How messages name a key's source: " (path)" for a picture file, nothing for a generated key,
+// whose text is the program's own (the error itself names the user's file).
+std::string KeyInMessage(const std::string &key);
+
 // The key's picture: drawn by its provider (again while blank, as the provider allows) or decoded
 // from the file. Throws when no provider draws the prefix, and what the provider or the decoder
 // throws. Runs on the load thread.

@@ -139,7 +139,7 @@ ImageInfo probeBmp(std::span<const uint8_t> data, const std::string &fileName) {
 }
 
 TBitmap32 decodeBmp(std::span<const uint8_t> d, const std::string &fileName,
-                    const DecodeOptions &) {
+                    const DecodeOptions &options) {
     const BmpHeader h = readHeader(d, fileName);
     const bool topDown = h.height < 0;
     const int height = topDown ? -h.height : h.height;
@@ -147,7 +147,7 @@ TBitmap32 decodeBmp(std::span<const uint8_t> d, const std::string &fileName,
     // Divided rather than multiplied: the claimed size is not yet known to be sane.
     if (h.dataOffset > d.size() || stride > (d.size() - h.dataOffset) / static_cast<size_t>(height))
         corrupt(fileName, "Truncated BMP pixel data");
-    TBitmap32 bitmap = makeBitmap(h.width, height, fileName);
+    TBitmap32 bitmap = makeBitmap(h.width, height, fileName, options);
     const std::vector<TColor32> palette =
         h.bits <= 8 ? readPalette(d, h, fileName) : std::vector<TColor32>{};
     // 32 bits without masks: the fourth byte is alpha only when some pixel uses it.

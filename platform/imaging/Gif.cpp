@@ -149,7 +149,7 @@ ImageInfo probeGif(std::span<const uint8_t> data, const std::string &fileName) {
 }
 
 TBitmap32 decodeGif(std::span<const uint8_t> data, const std::string &fileName,
-                    const DecodeOptions &) {
+                    const DecodeOptions &options) {
     GifReader reader(data, fileName);
     int transparent = -1;
     GifRecordType type;
@@ -172,7 +172,7 @@ TBitmap32 decodeGif(std::span<const uint8_t> data, const std::string &fileName,
             corrupt(fileName, "GIF frame without colours or pixels");
         int w = 0, h = 0;
         screenSize(gif, w, h);
-        TBitmap32 bitmap = makeBitmap(w, h, fileName);
+        TBitmap32 bitmap = makeBitmap(w, h, fileName, options);
         std::vector<GifPixelType> line(static_cast<size_t>(frame.Width));
         for (int row : rowOrder(frame.Height, frame.Interlace)) {
             if (DGifGetLine(gif, line.data(), frame.Width) == GIF_ERROR)

@@ -107,10 +107,30 @@ void fail(ImageError::Kind kind, const std::string &fileName, const std::string 
     throw ImageError(kind, fileName, what);
 }
 
-TBitmap32 makeBitmap(int width, int height, const std::string &fileName) {
+namespace {
+
+std::string sizeText(int64_t width, int64_t height) {
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
+} // namespace
+
+void checkClaimedSize(int64_t width, int64_t height, const std::string &fileName) {
+    if (width > 0 && height > 0 && width * height > maxClaimedPixels)
+        fail(ImageError::TooLarge, fileName,
+             "Picture too large: " + sizeText(width, height) + " pixels");
+}
+
+TBitmap32 makeBitmap(int width, int height, const std::string &fileName,
+                     const DecodeOptions &options) {
     if (width < 1 || height < 1)
-        corrupt(fileName, "Picture without pixels (" + std::to_string(width) + " x " +
-                              std::to_string(height) + ")");
+        corrupt(fileName, "Picture without pixels (" + sizeText(width, height) + ")");
+    checkClaimedSize(width, height, fileName);
+    const int64_t budget = std::min(options.maxPixels, maxClaimedPixels);
+    if (int64_t{width} * height > budget)
+        fail(ImageError::TooLarge, fileName,
+             "Picture too large: " + sizeText(width, height) + " pixels, at most " +
+                 std::to_string(budget) + " can be shown");
     TBitmap32 bitmap;
     try {
         bitmap.SetSize(width, height);
@@ -143,6 +163,13 @@ ImageFormat detectFormat(std::span<const uint8_t> head, const std::string &fileN
 }
 
 std::vector<uint8_t> readWholeFile(const std::string &path) {
+    // By its size first: a file of many gigabytes is refused without reading it.
+    std::error_code error;
+    const auto size = std::filesystem::is_regular_file(path, error)
+                          ? std::filesystem::file_size(path, error)
+                          : std::uintmax_t{0};
+    if (!error && size > static_cast<std::uintmax_t>(maxFileBytes))
+        fail(ImageError::TooLarge, path, "File larger than 1 GB");
     std::vector<uint8_t> bytes = readFile(path, static_cast<size_t>(maxFileBytes) + 1);
     if (bytes.size() > static_cast<size_t>(maxFileBytes))
         fail(ImageError::TooLarge, path, "File larger than 1 GB");

@@ -46,6 +46,12 @@ struct ImageInfo {
     int orientedHeight() const { return exifOrientation >= 5 ? width : height; }
 };
 
+// No decoder accepts a picture that claims more pixels than this, whatever the budget: its
+// header is read and refused before anything of its size is allocated.
+inline constexpr std::int64_t maxClaimedPixels = std::int64_t{1} << 27;
+// The budget of a decode that names none: 64 megapixels, 256 MB of bitmap.
+inline constexpr std::int64_t defaultMaxPixels = std::int64_t{1} << 26;
+
 struct DecodeOptions {
     // When both are above 0, a JPEG is decoded at the smallest of the scales 1/8, 1/4, 1/2 and 1
     // that is at least the largest rectangle of its proportions inside wantWidth x wantHeight.
@@ -57,6 +63,9 @@ struct DecodeOptions {
     int maxSide = 0;
     bool applyExifOrientation = true; // JPEG only
     bool forceJpeg = false;           // decode as JPEG whatever the content says
+    // The most pixels the decoded bitmap may have. A JPEG is decoded at a smaller scale to stay
+    // within it; another format above it is refused (ImageError TooLarge) before it is decoded.
+    std::int64_t maxPixels = defaultMaxPixels;
 };
 
 struct DecodedImage {
@@ -116,7 +125,7 @@ std::vector<uint8_t> turnPng(std::span<const uint8_t> png, int turnCode,
                              const std::string &fileName);
 
 // The whole content of a regular file of at most maxFileBytes; devices, FIFOs and folders are
-// refused (ImageError NotFound), larger files too (TooLarge).
+// refused (ImageError NotFound), larger files too (TooLarge, by their size before any read).
 inline constexpr std::int64_t maxFileBytes = std::int64_t{1} << 30;
 std::vector<uint8_t> readWholeFile(const std::string &path);
 

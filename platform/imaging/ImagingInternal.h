@@ -62,8 +62,12 @@ std::vector<uint8_t> turnJpegPixels(std::span<const uint8_t> jpeg, int turnCode,
 // After a turn: the EXIF orientation set to upright and the EXIF thumbnail turned the same way.
 void uprightExif(std::vector<uint8_t> &jpeg, int turnCode, const std::string &fileName);
 
-// A bitmap of the given size, or ImageError TooLarge (also for sizes below 1: Corrupt).
-TBitmap32 makeBitmap(int width, int height, const std::string &fileName);
+// ImageError TooLarge for a picture whose header claims more than maxClaimedPixels.
+void checkClaimedSize(int64_t width, int64_t height, const std::string &fileName);
+// A bitmap of the given size, or ImageError TooLarge when it is above the options' budget or
+// does not fit in memory (Corrupt for sizes below 1).
+TBitmap32 makeBitmap(int width, int height, const std::string &fileName,
+                     const DecodeOptions &options);
 
 [[noreturn]] void fail(ImageError::Kind kind, const std::string &fileName, const std::string &what);
 [[noreturn]] inline void corrupt(const std::string &fileName, const std::string &what) {

@@ -67,6 +67,10 @@ tjscalingfactor chooseScale(int width, int height, const DecodeOptions &options)
         while (chosen > 0 && (TJSCALED(width, scales[chosen]) > options.maxSide ||
                               TJSCALED(height, scales[chosen]) > options.maxSide))
             --chosen;
+    while (chosen > 0 &&
+           int64_t{TJSCALED(width, scales[chosen])} * TJSCALED(height, scales[chosen]) >
+               options.maxPixels)
+        --chosen;
     return scales[chosen];
 }
 
@@ -181,8 +185,10 @@ TBitmap32 decodeJpeg(std::span<const uint8_t> data, const std::string &fileName,
                      const DecodeOptions &options) {
     const TjHandle handle = makeHandle(tjInitDecompress, fileName);
     const JpegHeader h = readHeader(handle.get(), data, fileName);
+    checkClaimedSize(h.width, h.height, fileName);
     const tjscalingfactor scale = chooseScale(h.width, h.height, options);
-    TBitmap32 bitmap = makeBitmap(TJSCALED(h.width, scale), TJSCALED(h.height, scale), fileName);
+    TBitmap32 bitmap =
+        makeBitmap(TJSCALED(h.width, scale), TJSCALED(h.height, scale), fileName, options);
     const int w = bitmap.Width(), ht = bitmap.Height();
     if (isCmyk(h.colorspace)) {
         std::vector<uint8_t> cmyk(static_cast<size_t>(w) * ht * 4);

@@ -166,6 +166,23 @@ public:
         return static_cast<int>(std::min<OPJ_UINT32>(mImage->y1 - mImage->y0, INT32_MAX));
     }
 
+    // The decoder holds every component's samples as 32-bit integers: up to four samples per
+    // pixel of the budget, and nothing claimed above the hard cap.
+    void checkSamples(const DecodeOptions &options) const {
+        int64_t samples = 0;
+        for (OPJ_UINT32 c = 0; c < mImage->numcomps; ++c) {
+            const opj_image_comp_t &comp = mImage->comps[c];
+            const int64_t dx = std::max<OPJ_UINT32>(comp.dx, 1),
+                          dy = std::max<OPJ_UINT32>(comp.dy, 1);
+            samples += (int64_t{width()} + dx - 1) / dx * ((int64_t{height()} + dy - 1) / dy);
+        }
+        if (samples > 4 * std::min(options.maxPixels, maxClaimedPixels))
+            imaging::detail::fail(ImageError::TooLarge, mFileName,
+                                  "Picture too large: " + std::to_string(mImage->numcomps) +
+                                      " components of " + std::to_string(width()) + " x " +
+                                      std::to_string(height()) + " pixels");
+    }
+
     void decode() {
         if (!opj_decode(mCodec.get(), mIo.get(), mImage.get()) ||
             !opj_end_decompress(mCodec.get(), mIo.get()))
@@ -220,11 +237,12 @@ ImageInfo probeJpeg2000(std::span<const uint8_t> data, const std::string &fileNa
 }
 
 DecodedImage decodeJpeg2000(std::span<const uint8_t> data, const std::string &fileName,
-                            const DecodeOptions &) {
+                            const DecodeOptions &options) {
     J2kReader reader(data, fileName);
     DecodedImage result;
     result.info = reader.info();
-    result.bitmap = makeBitmap(reader.width(), reader.height(), fileName);
+    result.bitmap = makeBitmap(reader.width(), reader.height(), fileName, options);
+    reader.checkSamples(options);
     reader.decode();
     TBitmap32 &bitmap = result.bitmap;
     const opj_image_t &image = reader.image();

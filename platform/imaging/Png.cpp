@@ -81,12 +81,12 @@ ImageInfo probePng(std::span<const uint8_t> data, const std::string &fileName) {
 }
 
 TBitmap32 decodePng(std::span<const uint8_t> data, const std::string &fileName,
-                    const DecodeOptions &) {
+                    const DecodeOptions &options) {
     PngImage png;
     beginRead(png, data, fileName);
     const int w = static_cast<int>(std::min<png_uint_32>(png.image.width, INT32_MAX));
     const int h = static_cast<int>(std::min<png_uint_32>(png.image.height, INT32_MAX));
-    TBitmap32 bitmap = makeBitmap(w, h, fileName);
+    TBitmap32 bitmap = makeBitmap(w, h, fileName, options);
     // BGRA bytes are TColor32 in memory, with straight alpha.
     png.image.format = PNG_FORMAT_BGRA;
     if (!png_image_finish_read(&png.image, nullptr, bitmap.Bits(), 0, nullptr))

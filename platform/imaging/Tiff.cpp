@@ -140,12 +140,13 @@ ImageInfo probeTiff(std::span<const uint8_t> data, const std::string &fileName) 
 }
 
 TBitmap32 decodeTiff(std::span<const uint8_t> data, const std::string &fileName,
-                     const DecodeOptions &) {
+                     const DecodeOptions &options) {
     TiffReader reader(data, fileName);
     int w = 0, h = 0;
     readSize(reader, w, h);
+    checkClaimedSize(w, h, fileName);
     checkUncompressedSize(reader, h, data.size());
-    TBitmap32 bitmap = makeBitmap(w, h, fileName);
+    TBitmap32 bitmap = makeBitmap(w, h, fileName, options);
     // The reader fills the bitmap's own pixels (32 bits each), converted in place after.
     auto *raster = reinterpret_cast<uint32_t *>(bitmap.Bits());
     if (!TIFFReadRGBAImageOriented(reader.tiff(), static_cast<uint32_t>(w),

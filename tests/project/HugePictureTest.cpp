@@ -1,11 +1,18 @@
-// A JPEG larger than any texture is decoded at a scale a texture can hold: a few hundred bytes
-// claiming 32768 x 8192 pixels cost a texture's worth of memory, not a gigabyte.
+// A JPEG larger than any texture is decoded at a scale a texture can hold; pictures that claim
+// more pixels than any decode may give, and files too large to be pictures, are refused by every
+// loader before their size is paid for, with messages that name the user's file.
 
 #include "layers/PictureRoutines.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "engine/texturecache/PictureFiles.h"
 
 #include "platform/imaging/Imaging.h"
 #include "testkit/ImageFixtures.h"
@@ -39,6 +46,109 @@ TEST(HugePicture, AJpegClaimingAGigabyteCostsNoMoreThanATexture) {
         const std::string error = LoadPictureToBitmap32(&bitmap, file, 0, 0);
         return error.find("alloc") == std::string::npos ? std::string() : error;
     });
+}
+
+// The loaders a user's picture goes through, each giving its error text ("" when it loaded).
+struct PictureLoader {
+    const char *name;
+    std::function<std::string(const std::string &file)> load;
+};
+
+std::string errorOf(const std::function<void()> &load) {
+    try {
+        load();
+    } catch (const std::exception &e) {
+        return e.what();
+    }
+    return {};
+}
+
+const PictureLoader pictureLoaders[] = {
+    {"decodeFile without options",
+     [](const std::string &file) { return errorOf([&] { imaging::decodeFile(file); }); }},
+    {"layer picture",
+     [](const std::string &file) {
+         TBitmap32 bitmap;
+         return LoadPictureToBitmap32(&bitmap, file, 0, 0);
+     }},
+    {"thumbnail",
+     [](const std::string &file) {
+         TBitmap32 bitmap;
+         return LoadIEBitmap(&bitmap, file, true, 160, 120);
+     }},
+    {"texture", [](const std::string &file) {
+         return errorOf([&] { DecodePictureFile(file, 4096, false); });
+     }}};
+
+// Each loader refuses the file, naming it and no internal key, and the process's resident size
+// grows by less than peakMegabytes while it does.
+void expectRefusedByEveryLoader(const std::string &file, size_t peakMegabytes) {
+    for (const PictureLoader &loader : pictureLoaders) {
+        SCOPED_TRACE(loader.name);
+        expectCleanWithinMemory(peakMegabytes, [&] {
+            std::string error;
+            const size_t grown = residentGrowthDuring([&] { error = loader.load(file); });
+            if (error.find(file) == std::string::npos)
+                return "the message does not name the file: \"" + error + "\"";
+            if (error.find("*IMAGEDATA*") != std::string::npos)
+                return "the message names an internal key: " + error;
+            if (grown > (peakMegabytes << 20))
+                return "resident size grew by " + std::to_string(grown >> 20) + " MiB";
+            return std::string();
+        });
+    }
+}
+
+TEST(HugePicture, PicturesClaimingAGigabyteAreRefusedByEveryLoader) {
+    for (const char *name : {"claim-32768x8192.jpg", "claim-32768x8192.png"}) {
+        SCOPED_TRACE(name);
+        const std::string file = std::string(KALVARIS_TEST_DATA_DIR) + "/" + name;
+        try {
+            imaging::decodeFile(file);
+            ADD_FAILURE() << "decoded";
+        } catch (const imaging::ImageError &e) {
+            EXPECT_EQ(e.kind(), imaging::ImageError::TooLarge) << e.what();
+        }
+        expectRefusedByEveryLoader(file, 200);
+    }
+}
+
+TEST(HugePicture, AFileOfGigabytesIsRefusedByItsSizeUnread) {
+    QTemporaryDir dir;
+    // A JPEG's first bytes, then holes: 8 GiB on paper, nothing on the disk.
+    const std::string file = dir.filePath("holiday.jpg").toStdString();
+    writeBytes(file, imaging::encodeJpeg(quarters(64, 64)));
+    std::filesystem::resize_file(file, std::uintmax_t{8} << 30);
+    try {
+        imaging::decodeFile(file);
+        ADD_FAILURE() << "decoded";
+    } catch (const imaging::ImageError &e) {
+        EXPECT_EQ(e.kind(), imaging::ImageError::TooLarge) << e.what();
+    }
+    // Reading it up to the 1 GiB limit would take that much memory.
+    expectRefusedByEveryLoader(file, 64);
+}
+
+TEST(HugePicture, AJpegOverTheBudgetIsDecodedSmallerAndAnotherFormatRefused) {
+    QTemporaryDir dir;
+    const std::string jpeg = dir.filePath("wide.jpg").toStdString();
+    const std::string png = dir.filePath("wide.png").toStdString();
+    writeBytes(jpeg, imaging::encodeJpeg(quarters(512, 256), 50));
+    writeBytes(png, imaging::encodePng(quarters(512, 256)));
+    imaging::DecodeOptions small;
+    small.maxPixels = 256 * 128;
+    const imaging::DecodedImage decoded = imaging::decodeFile(jpeg, small);
+    EXPECT_EQ(decoded.bitmap.Width(), 256) << "half the size is the largest within the budget";
+    EXPECT_EQ(decoded.bitmap.Height(), 128);
+    const imaging::DecodedSize size = imaging::decodedSize(decoded.info, small);
+    EXPECT_EQ(size.width, 256) << "the size told beforehand is the size decoded";
+    try {
+        imaging::decodeFile(png, small);
+        ADD_FAILURE() << "decoded";
+    } catch (const imaging::ImageError &e) {
+        EXPECT_EQ(e.kind(), imaging::ImageError::TooLarge);
+        EXPECT_NE(std::string(e.what()).find(png), std::string::npos) << e.what();
+    }
 }
 
 } // namespace

@@ -71,7 +71,7 @@ TEST_F(GeometryPoolTest, PlacesWholeOrCutsIntoConsecutiveBlocks) {
         EXPECT_EQ(fresh.SizeOfIndices(batch), int(c.indices));
         EXPECT_EQ(fresh.Count(), c.blocks);
         for (uint32_t b = batch.beginbuffer; b <= batch.endBuffer; ++b)
-            fresh.WithBlock(b, [&](TGeometryMemory &block) {
+            fresh.WithBlock(b, [&](const TGeometryMemory &block) {
                 EXPECT_LE(block.SizeOfIndices(), c.type == Strip ? int(c.indices) : 1200);
                 if (b != batch.endBuffer) { // whole primitives in every piece but the last
                     EXPECT_EQ(block.SizeOfIndices() % (c.type == Lines ? 2 : 3), 0);
@@ -83,7 +83,7 @@ TEST_F(GeometryPoolTest, PlacesWholeOrCutsIntoConsecutiveBlocks) {
 
 TEST_F(GeometryPoolTest, StripLargerThanABlockGetsABlockOfItsOwnSize) {
     TGeometryBatch batch = pool.Load(mesh(1500, 1600), Strip, Dynamic);
-    pool.WithBlock(batch.beginbuffer, [](TGeometryMemory &block) {
+    pool.WithBlock(batch.beginbuffer, [](const TGeometryMemory &block) {
         EXPECT_EQ(block.SizeOfAllocatedVertices(), 1500u);
         EXPECT_EQ(block.SizeOfAllocatedIndices(), 1600u);
         return 0;
@@ -96,7 +96,7 @@ TEST_F(GeometryPoolTest, SmallMeshesShareABlockWithRebasedIndices) {
     EXPECT_EQ(second.beginbuffer, first.beginbuffer);
     EXPECT_EQ(second.indexBegin, 6u);
     EXPECT_EQ(second.vertexBegin, 4u);
-    pool.WithBlock(0, [](TGeometryMemory &block) {
+    pool.WithBlock(0, [](const TGeometryMemory &block) {
         EXPECT_EQ(block.Geometry.indices[6], 4);
         EXPECT_EQ(block.Geometry.indices[8], 6);
         EXPECT_EQ(block.Geometry.vertices[5].position.z, 2);
@@ -154,7 +154,7 @@ TEST_F(GeometryPoolTest, RePlacedAndReleasedSpaceIsReused) {
     pool.ReleaseBatch(a3);
     pool.ReleaseBatch(c);
     pool.ReleaseBatch(c); // a repeated release changes nothing
-    pool.WithBlock(0, [](TGeometryMemory &block) {
+    pool.WithBlock(0, [](const TGeometryMemory &block) {
         EXPECT_TRUE(block.isEmpty());
         EXPECT_TRUE(block.freeMemory.empty());
         return 0;
@@ -168,7 +168,7 @@ TEST_F(GeometryPoolTest, UpdateWritesOnlyInsideTheBatch) {
     TGeometryBatch a = pool.Load(mesh(4, 6, 1), Triangles, Dynamic);
     pool.Load(mesh(4, 6, 2), Triangles, Dynamic);
     pool.Update(a, mesh(10, 0, 9)); // more vertices than placed
-    pool.WithBlock(0, [](TGeometryMemory &block) {
+    pool.WithBlock(0, [](const TGeometryMemory &block) {
         EXPECT_EQ(block.Geometry.vertices[3].position.z, 9);
         EXPECT_EQ(block.Geometry.vertices[4].position.z, 2);
         EXPECT_EQ(block.shouldUpdate.load(), 1);
@@ -185,7 +185,7 @@ TEST_F(GeometryPoolTest, UpdateOfACutMeshFollowsEachPiecesVertices) {
         v.position.y = v.position.x * 2;
     pool.Update(batch, g);
     for (uint32_t b = batch.beginbuffer; b <= batch.endBuffer; ++b)
-        pool.WithBlock(b, [](TGeometryMemory &block) {
+        pool.WithBlock(b, [](const TGeometryMemory &block) {
             for (const TCustomVertex &v : block.Geometry.vertices)
                 EXPECT_EQ(v.position.y, v.position.x * 2);
             return 0;
@@ -251,7 +251,7 @@ TEST(GeometryPoolStressTest, MemoryStaysBoundedAndLiveMeshesKeepTheirData) {
     for (const Live &l : live) {
         if (!l.batch.isValid() || l.batch.beginbuffer != l.batch.endBuffer)
             continue;
-        pool.WithBlock(l.batch.beginbuffer, [&](TGeometryMemory &block) {
+        pool.WithBlock(l.batch.beginbuffer, [&](const TGeometryMemory &block) {
             for (uint32_t v = l.batch.vertexBegin; v <= l.batch.vertexEnd; ++v)
                 EXPECT_EQ(block.Geometry.vertices[v].position.z, l.tag);
             for (uint32_t i = l.batch.indexBegin; i <= l.batch.indexEnd; ++i) {
@@ -261,6 +261,61 @@ TEST(GeometryPoolStressTest, MemoryStaysBoundedAndLiveMeshesKeepTheirData) {
             return 0;
         });
     }
+}
+
+// Whether a whole mesh of these sizes fits in the block as it stands: an empty block takes any
+// kind, one in use its own kind in a free range or after its last mesh.
+bool blockTakes(const TGeometryMemory &block, uint32_t vertices, uint32_t indices, uint32_t type,
+                uint32_t update) {
+    if (block.exclusive || block.SizeOfAllocatedIndices() < indices ||
+        block.SizeOfAllocatedVertices() < vertices)
+        return false;
+    if (block.isEmpty())
+        return true;
+    if (block.typeGeometry != type || block.typeUpdate != update)
+        return false;
+    for (const TMemory &m : block.freeMemory)
+        if (m.EndIndex - m.BeginIndex >= indices && m.EndVertex - m.BeginVertex >= vertices)
+            return true;
+    return block.SizeOfAllocatedIndices() - uint32_t(block.SizeOfIndices()) >= indices &&
+           block.SizeOfAllocatedVertices() - uint32_t(block.SizeOfVertices()) >= vertices;
+}
+
+// Meshes of three primitive modes and two update types, whole and cut, come and go in a pool of
+// many blocks: each whole mesh goes to the first block that can take it, else to a new one.
+TEST(GeometryPoolFirstFitTest, EachMeshGoesToTheFirstBlockWithRoom) {
+    constexpr uint32_t Static = 0x88E4;
+    const uint32_t types[] = {Strip, Triangles, Lines};
+    TGeometryContainer pool;
+    pool.Init();
+    RandSeed(99);
+    std::vector<TGeometryBatch> live;
+    for (int step = 0; step < 6000; ++step) {
+        if (!live.empty() && Random(3) == 0) {
+            const size_t victim = size_t(Random(int(live.size())));
+            pool.ReleaseBatch(live[victim]);
+            live.erase(live.begin() + std::ptrdiff_t(victim));
+            continue;
+        }
+        const uint32_t type = types[Random(3)], update = Random(4) == 0 ? Static : Dynamic;
+        const bool cut = type != Strip && Random(20) == 0;
+        const uint32_t vertices = cut ? 2000 : uint32_t(4 + Random(500));
+        const uint32_t indices = cut ? 3000 : uint32_t(4 + Random(700));
+        size_t expected = pool.Count();
+        for (uint32_t b = 0; !cut && b < pool.Count(); ++b)
+            if (pool.WithBlock(b, [&](const TGeometryMemory &block) {
+                    return blockTakes(block, vertices, indices, type, update);
+                })) {
+                expected = b;
+                break;
+            }
+        const TGeometryBatch batch = pool.Load(mesh(vertices, indices), type, update);
+        ASSERT_TRUE(batch.isValid()) << "step " << step;
+        if (!cut)
+            ASSERT_EQ(batch.beginbuffer, expected) << "step " << step;
+        live.push_back(batch);
+    }
+    EXPECT_GT(pool.Count(), 50u) << "the pool should have grown to many blocks";
 }
 
 // ---- drawing ----
@@ -336,7 +391,7 @@ TEST_F(GeometryPoolDrawTest, ReleasedPoolDrawsNothingUntilCanBind) {
     while (released.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
         pool.Frame();
     EXPECT_TRUE(released.get());
-    pool.WithBlock(0, [](TGeometryMemory &block) {
+    pool.WithBlock(0, [](const TGeometryMemory &block) {
         EXPECT_FALSE(block.buffer);
         EXPECT_EQ(block.SizeOfVertices(), 9) << "the CPU copy stays";
         return 0;

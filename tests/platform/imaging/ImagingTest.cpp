@@ -312,22 +312,25 @@ TEST_F(Imaging, HugeClaimedSizesFailCleanly) {
 // Size claims inside the limit over a few bytes of data: the decoder fails on the missing data
 // having written little, so neither a zero-filled bitmap nor a second full buffer is paid for.
 TEST_F(Imaging, SizeClaimsInsideTheLimitFailInLittleMemory) {
-    std::vector<NamedFile> files = sizeClaims(32768, 8192);
+    std::vector<NamedFile> files = sizeClaims(16384, 8192);
     // libtiff decodes a whole strip at once: one strip of a compressed picture costs its size.
     std::erase_if(files, [](const NamedFile &file) { return file.first == "packed.tif"; });
     files.emplace_back("tiles.j2k", tiledJpeg2000Header());
-    // The bitmap may be allocated (1 GiB), and an address-checked build writes its shadow.
-    const size_t allowed = (64u << 20) + sanitizerShadowOf(size_t{32768} * 8192 * 4);
+    // A budget as large as the hard cap, so that every decoder goes on to the missing data.
+    DecodeOptions atTheCap;
+    atTheCap.maxPixels = maxClaimedPixels;
+    // The bitmap may be allocated (512 MiB), and an address-checked build writes its shadow.
+    const size_t allowed = (64u << 20) + sanitizerShadowOf(size_t{16384} * 8192 * 4);
     for (const auto &[name, bytes] : files) {
         SCOPED_TRACE(name);
-        // The bitmap's 1 GiB may be reserved, not written; a second buffer would pass 1.5 GiB.
-        expectCleanWithinMemory(1536, [&name, &bytes, allowed] {
+        // The bitmap's 512 MiB may be reserved, not written; a second buffer would pass 1 GiB.
+        expectCleanWithinMemory(1024, [&name, &bytes, &atTheCap, allowed] {
             std::string failure = "decoded";
             const size_t grown = residentGrowthDuring([&] {
                 for (int pass = 0; pass < 2; ++pass) {
                     try {
                         if (pass == 0)
-                            decodeMemory(bytes, name);
+                            decodeMemory(bytes, name, atTheCap);
                         else
                             probeMemory(bytes, name);
                         failure = pass == 0 ? "decoded" : "";
