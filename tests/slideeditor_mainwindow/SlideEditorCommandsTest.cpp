@@ -344,13 +344,10 @@ TEST_F(SlideEditorCommandsTest, LengthBoxesKeepTheirBoundsAndStepByHalfASecond) 
             } else {
                 QTest::keyClick(box, Qt::Key_Up);
             }
-            EXPECT_TRUE(QTest::qWaitFor(
-                [&] {
-                    return slide()->mTimeLength == row.Slide &&
-                           slide()->mAnimationLength == row.Transition;
-                },
-                2000))
-                << slide()->mTimeLength << " " << slide()->mAnimationLength;
+            EXPECT_TRUE(QTest::qWaitFor([&] {
+                return slide()->mTimeLength == row.Slide &&
+                       slide()->mAnimationLength == row.Transition;
+            }, 2000)) << slide()->mTimeLength << " " << slide()->mAnimationLength;
             editor.ButtonCancel->click(); // the next row starts from the same lengths
         });
     }
