@@ -454,10 +454,11 @@ void TLayerText::bendAndLight() {
 void TLayerText::buildMeshes(bool aFirstLoad) {
     init(aFirstLoad);
     fFirstLoad = true;
-    if (aFirstLoad)
-        mColor = {static_cast<float>(GetKeyFrameValue(KeyFrameValueColorX)),
-                  static_cast<float>(GetKeyFrameValue(KeyFrameValueColorY)),
-                  static_cast<float>(GetKeyFrameValue(KeyFrameValueColorZ))};
+    // Every build takes the face colour: a build for a new size marks the colour values seen, so
+    // a colour changed in the same frame (a style given to a new text) would never be drawn.
+    mColor = {static_cast<float>(GetKeyFrameValue(KeyFrameValueColorX)),
+              static_cast<float>(GetKeyFrameValue(KeyFrameValueColorY)),
+              static_cast<float>(GetKeyFrameValue(KeyFrameValueColorZ))};
     mGeomBackground.clear();
     VectorFonts.GetFont(fFont, fBold, fItalic, Font);
     const std::u16string text = QString::fromStdString(fText).toStdU16String();

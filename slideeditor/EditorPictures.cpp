@@ -1,11 +1,14 @@
 #include "slideeditor/EditorPictures.h"
 
+#include <QFont>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
 
 #include <cmath>
 #include <functional>
+#include <map>
+#include <vector>
 
 namespace EditorPictures {
 
@@ -106,6 +109,95 @@ QImage KeyFrameMarker() {
     painter.drawPath(path);
     painter.end();
     return marker;
+}
+
+namespace {
+
+constexpr int kKindSize = 16;
+
+// One kind picture: a rounded badge in the kind's colour with a white sign drawn on it.
+QIcon kindBadge(const QColor &colour, const std::function<void(QPainter &)> &sign) {
+    QPixmap picture(kKindSize, kKindSize);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
+    painter.setPen(QPen(Qt::white, 1.4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    sign(painter);
+    painter.end();
+    return QIcon(picture);
+}
+
+void letter(QPainter &p, const char *text) {
+    QFont font = p.font();
+    font.setPixelSize(10);
+    font.setBold(true);
+    p.setFont(font);
+    p.drawText(QRectF(0, 0, kKindSize, kKindSize), Qt::AlignCenter, QString::fromUtf8(text));
+}
+
+void mountains(QPainter &p) {
+    p.drawRect(QRectF(3, 4, 10, 8));
+    p.drawPolyline(QPolygonF({QPointF(3, 11), QPointF(7, 7), QPointF(10, 10), QPointF(13, 8)}));
+}
+
+void filmStrip(QPainter &p) {
+    p.drawRect(QRectF(4, 3, 8, 10));
+    for (double y : {5.0, 8.0, 11.0}) {
+        p.drawPoint(QPointF(2.5, y));
+        p.drawPoint(QPointF(13.5, y));
+    }
+}
+
+void star(QPainter &p) {
+    QPolygonF points;
+    for (int i = 0; i < 10; ++i) {
+        const double a = i * M_PI / 5 - M_PI / 2, r = i % 2 ? 2.5 : 6;
+        points << QPointF(8 + r * std::cos(a), 8.5 + r * std::sin(a));
+    }
+    p.drawPolygon(points);
+}
+
+void sparkle(QPainter &p) {
+    p.drawLine(QPointF(8, 2.5), QPointF(8, 13.5));
+    p.drawLine(QPointF(2.5, 8), QPointF(13.5, 8));
+    p.drawLine(QPointF(4.5, 4.5), QPointF(11.5, 11.5));
+    p.drawLine(QPointF(11.5, 4.5), QPointF(4.5, 11.5));
+}
+
+} // namespace
+
+QIcon LayerKind(int Icon) {
+    struct TKind {
+        int Icon;
+        QColor Colour;
+        std::function<void(QPainter &)> Sign;
+    };
+    static const std::vector<TKind> kinds = {
+        {10, QColor(142, 68, 173), [](QPainter &p) { letter(p, "T"); }},
+        {11, QColor(22, 160, 133), [](QPainter &p) { p.drawEllipse(QRectF(3.5, 3.5, 9, 9)); }},
+        {12, QColor(211, 84, 0), star},
+        {23, QColor(52, 152, 219), sparkle},
+        {24, QColor(243, 156, 18), sparkle},
+        {32, QColor(192, 57, 43), filmStrip},
+        {33, QColor(155, 89, 182), [](QPainter &p) { letter(p, "Aa"); }},
+        {37, QColor(231, 76, 60), [](QPainter &p) { letter(p, "GIF"); }},
+        {38, QColor(44, 62, 80), [](QPainter &p) { p.drawRect(QRectF(3, 4, 10, 8)); }},
+        {39, QColor(44, 62, 80), [](QPainter &p) { p.drawRect(QRectF(5, 6, 6, 4)); }},
+        {40, QColor(241, 196, 15), [](QPainter &p) { p.drawEllipse(QRectF(4, 4, 8, 8)); }},
+    };
+    static std::map<int, QIcon> drawn;
+    if (auto found = drawn.find(Icon); found != drawn.end())
+        return found->second;
+    QIcon icon = kindBadge(kAccent, mountains);
+    for (const TKind &kind : kinds)
+        if (kind.Icon == Icon)
+            icon = kindBadge(kind.Colour, kind.Sign);
+    drawn.emplace(Icon, icon);
+    return icon;
 }
 
 } // namespace EditorPictures

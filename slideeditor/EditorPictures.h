@@ -1,6 +1,6 @@
 #pragma once
 // The pictures of the slide editor's top bar, drawn in code: they stand alone when the bar is too
-// narrow for the captions.
+// narrow for the captions; and the kind pictures of the layer list's rows.
 //
 // User-interface thread only.
 
@@ -15,5 +15,9 @@ QIcon AddLayer();   // a sheet with a plus
 QIcon SnowMode();   // a snowflake: the slide's effects
 // The marker of a key frame on the strip: a tab with a point up to the track, room for its number.
 QImage KeyFrameMarker();
+// The 16-pixel picture of a layer kind by the layer's icon index (9 photo, 10 text, 11 shape,
+// 12 clipart, 23 snow, 24 glow, 32 video, 33 animated text, 37 GIF, 38 and 39 nested slides,
+// 40 light leaks); the photo's for any other index.
+QIcon LayerKind(int Icon);
 
 } // namespace EditorPictures

@@ -750,6 +750,7 @@ void TFormEditor::TimerOpenGLTimer() {
         if (RenderThread->isStopped() && !mWasMouseDown)
             RenderThread->renderOneFrameAndStop();
         UpdateButtons();
+        refreshLayerCaptions();
     }
     TimerOpenGL->setInterval(1);
     TimerOpenGL->start();
@@ -933,10 +934,22 @@ void TFormEditor::SetSnowMode(bool On) {
 }
 
 void TFormEditor::FinishRestore(int TimePos, int PageIndex) {
+    TrackBar->SetPosition(TimePos);
+    applyBarPosition();
+    selectKeyFrameUnderClock();
     mSelectedUpdate = 1;
     mWasCreate = 1;
     TimerOpenGLTimer();
-    TrackBar->SetPosition(TimePos);
-    applyBarPosition();
     PageControl->setCurrentIndex(PageIndex);
+}
+
+void TFormEditor::selectKeyFrameUnderClock() {
+    // As the preview's next frame will: the list and the boxes then show the key frame the
+    // picture shows, not the one the restored slide happened to have selected.
+    TSlide *slide = GetCurrentSlide();
+    TLayer *layer = selectedLayer();
+    if (!slide || !layer || IsPlaying())
+        return;
+    auto lock = LockShow(SlideContainer.get());
+    layer->update(MyTimers[kSlideEditorContext].Get() - slide->mBeginTime, 0, slide->mTimeLength);
 }

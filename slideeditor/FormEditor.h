@@ -274,6 +274,8 @@ private:
     void formHide();
     bool closeQuery(int Result);
     void rebuildLayerList();
+    // The rows' captions from their layers (a text edited on its page names its row at once).
+    void refreshLayerCaptions();
     void showSelectedLayer(int Index);
     void applyBarPosition();
     void commonEnding(TLayer *Layer);
@@ -281,6 +283,7 @@ private:
     void storeDurations();
     void refreshLengthBoxes();
     void applyMaskState(const TLayer &Layer);
+    void selectKeyFrameUnderClock();
     // The video (Video) or GIF command: the open dialog, then the layer of the chosen file.
     void addClip(bool Video);
     void layoutTopBar();

@@ -331,6 +331,14 @@ void TFormEditor::applyKeyFramePanels(const TLayer *Layer) {
          std::initializer_list<QWidget *>{CheckBoxLight, TrackBar3dTextLight1, TrackBar3dTextLight2,
                                           Edit3dTextLight1, Edit3dTextLight2})
         w->setVisible(!anim);
+    const TKeyFramePanels panels = KeyFramePanelsOf(Layer);
+    auto *form = qobject_cast<QFormLayout *>(PanelKeyFramesLayer->layout());
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             CheckBoxShadow, KeyFrameBoxes["EditAlphaShadow"], TrackBarAlphaShadow,
+             KeyFrameBoxes["EditSoftShadow"], TrackBarSoftShadow})
+        form->setRowVisible(w, panels.Shadow);
+    for (const char *mask : {"EditMaskX", "EditMaskY", "EditMaskW", "EditMaskH"})
+        form->setRowVisible(KeyFrameBoxes[mask], panels.Mask);
 }
 
 void TFormEditor::loadKeyFramePanels(const TLayer &Layer, const TKeyFrame &Frame) {

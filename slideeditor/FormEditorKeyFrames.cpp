@@ -704,7 +704,8 @@ bool TFormEditor::placementPending() const {
 void TFormEditor::applyMaskState(const TLayer &Layer) {
     // A masked picture casts no shadow; one without a mask is told where its mask comes from.
     const auto *picture = dynamic_cast<const TLayerImage *>(&Layer);
-    const bool maskable = picture && hasMask(Layer);
+    // Only where the page has the mask boxes: 3D text has a picture but no mask to choose.
+    const bool maskable = picture && hasMask(Layer) && KeyFramePanelsOf(&Layer).Mask;
     const bool masked = picture && !picture->mMaskId.empty();
     if (masked)
         for (QWidget *w : std::initializer_list<QWidget *>{

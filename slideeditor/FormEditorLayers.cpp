@@ -11,7 +11,7 @@
 #include "layers/ZelOpenGLLayers.h"
 #include "project/LayerRoutines.h"
 #include "project/SlideShowSettings.h"
-#include "widgets/PanelEngine3D.h"
+#include "slideeditor/EditorPictures.h"
 #include "slideeditor/KeyFrameRules.h"
 #include "slideeditor/PreviewLayersThread.h"
 #include "slideeditor/SlideEditorHost.h"
@@ -19,6 +19,7 @@
 #include "slideeditor/pages/PageDialogs.h"
 #include "slideeditor/textpages/FormGalleryText.h"
 #include "slideeditor/textpages/TextPages.h"
+#include "widgets/PanelEngine3D.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -92,7 +93,9 @@ const char *pageOfLayer(const TLayer *layer) {
 
 // Rows of the two views; the thumbnail's square sits beside the visibility box.
 constexpr int kThumbnailRowHeight = 52, kPlainRowHeight = 30, kThumbnailSize = 48;
-constexpr int kVisibilityColumnWidth = 24;
+constexpr int kVisibilityColumnWidth = 24, kKindIconSize = 16;
+// Where a row keeps its layer's kind picture index.
+constexpr int kKindIconRole = Qt::UserRole + 1;
 
 } // namespace
 
@@ -133,7 +136,8 @@ void TFormEditor::ApplyLayersView() {
     ButtonListLayersView->setText(
         QString::fromUtf8(thumbnails ? "Скрыть эскизы" : "Показать эскизы"));
     ButtonListLayersView->setProperty("tag", thumbnails ? 0 : 1);
-    ListBoxLayers->setIconSize(thumbnails ? QSize(kThumbnailSize, kThumbnailSize) : QSize(0, 0));
+    ListBoxLayers->setIconSize(thumbnails ? QSize(kThumbnailSize, kThumbnailSize)
+                                          : QSize(kKindIconSize, kKindIconSize));
     UpdatingComponents = true;
     for (int row = 0; row < ListBoxLayers->count(); ++row)
         ListBoxLayers->item(row)->setSizeHint(
@@ -149,8 +153,9 @@ void TFormEditor::refreshLayerThumbnails() {
     const bool thumbnails = ListBoxLayers->property("tag").toInt() == 1;
     for (int row = 0; row < ListBoxLayers->count(); ++row) {
         QListWidgetItem *item = ListBoxLayers->item(row);
+        const QIcon kind = EditorPictures::LayerKind(item->data(kKindIconRole).toInt());
         if (!thumbnails) {
-            item->setIcon(QIcon());
+            item->setIcon(kind);
             continue;
         }
         QPixmap square(kThumbnailSize, kThumbnailSize);
@@ -158,8 +163,12 @@ void TFormEditor::refreshLayerThumbnails() {
         QPainter painter(&square);
         const QRect whole(0, 0, kThumbnailSize, kThumbnailSize);
         if (!PreviewLayersThread ||
-            !PreviewLayersThread->DrawPreview(painter, whole, layerOfItem(item)))
+            !PreviewLayersThread->DrawPreview(painter, whole, layerOfItem(item))) {
+            // No thumbnail yet: the grey box with the kind's picture in its middle.
             painter.fillRect(whole.adjusted(0, 6, 0, -6), QColor(234, 234, 234));
+            const QRect middle(QPoint(0, 0), QSize(kKindIconSize, kKindIconSize));
+            kind.paint(&painter, middle.translated(whole.center() - middle.center()));
+        }
         painter.end();
         item->setIcon(QIcon(square));
     }
@@ -354,6 +363,7 @@ void TFormEditor::rebuildLayerList() {
             const TLayerCaption caption = GetLayerCaption(*layer, sourceOf(*layer));
             auto *item = new QListWidgetItem(QString::fromStdString(caption.Caption));
             item->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(layer)));
+            item->setData(kKindIconRole, caption.Icon);
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsEditable);
             item->setCheckState(layer->Visible ? Qt::Checked : Qt::Unchecked);
             item->setSizeHint(QSize(0, ListBoxLayers->property("tag").toInt() == 1
@@ -365,6 +375,30 @@ void TFormEditor::rebuildLayerList() {
     refreshLayerThumbnails();
     UpdatingComponents = false;
     SelectListLayer(slide ? slide->getSelected() : -1);
+}
+
+void TFormEditor::refreshLayerCaptions() {
+    TSlide *slide = GetCurrentSlide();
+    // A row being renamed keeps what the user types: its editor has the focus inside the list.
+    const QWidget *focus = QApplication::focusWidget();
+    if (!slide || (focus && focus != ListBoxLayers && ListBoxLayers->isAncestorOf(focus)))
+        return;
+    const bool wasUpdating = UpdatingComponents;
+    UpdatingComponents = true;
+    {
+        auto lock = LockShow(SlideContainer.get());
+        for (int row = 0; row < ListBoxLayers->count(); ++row) {
+            QListWidgetItem *item = ListBoxLayers->item(row);
+            const TLayer *layer = layerOfItem(item);
+            if (slide->IndexOf(layer) < 0)
+                continue; // gone: the next rebuild drops the row
+            const QString caption =
+                QString::fromStdString(GetLayerCaption(*layer, sourceOf(*layer)).Caption);
+            if (item->text() != caption)
+                item->setText(caption);
+        }
+    }
+    UpdatingComponents = wasUpdating;
 }
 
 void TFormEditor::SelectListLayer(int LayerIndex) {

@@ -1,10 +1,10 @@
 #include "slideeditor/KeyFrameRules.h"
 
+#include "core/ZelUtils.h"
 #include "engine/base/Numbers.h"
 #include "engine/show/KeyFrames.h"
 #include "engine/show/Layer.h"
 #include "layers/ZelOpenGLLayers.h"
-#include "core/ZelUtils.h"
 
 #include <algorithm>
 #include <cctype>
@@ -260,4 +260,10 @@ bool PasteKeyFrameValues(TLayer &Target, TKeyFrame &P, const TKeyFrame &Clip,
         Target.mCenterPosY = Source.mCenterPosY;
     }
     return rebuild;
+}
+
+TKeyFramePanels KeyFramePanelsOf(const TLayer *Layer) {
+    const bool text = dynamic_cast<const TZelLayer3DText *>(Layer) ||
+                      dynamic_cast<const TZelLayerAnimText *>(Layer);
+    return {!text, !text && !dynamic_cast<const TZelLayerSlide *>(Layer)};
 }

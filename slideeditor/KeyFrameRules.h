@@ -69,3 +69,10 @@ int EasingItemOfMode(TOrvEasingMode Mode);
 // Writes a clipboard key frame into the target's key frame P by the kinds of the two layers.
 // True when the target's texture must be rebuilt.
 bool PasteKeyFrameValues(TLayer &Target, TKeyFrame &P, const TKeyFrame &Clip, const TLayer &Source);
+
+// The key-frame page's panels that belong to a layer: 3D and animated text have neither a shadow
+// nor a mask panel, a nested slide has no mask panel.
+struct TKeyFramePanels {
+    bool Shadow, Mask;
+};
+TKeyFramePanels KeyFramePanelsOf(const TLayer *Layer);

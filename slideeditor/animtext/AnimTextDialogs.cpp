@@ -1,24 +1,24 @@
 #include "slideeditor/animtext/AnimTextDialogs.h"
 
+#include "core/ZelUtils.h"
 #include "engine/RenderThread.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
+#include "layers/PictureRoutines.h"
 #include "layers/ShowAccess.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "platform/imaging/Imaging.h"
 #include "platform/shell/Shell.h"
 #include "project/LayerRoutines.h"
-#include "layers/PictureRoutines.h"
-#include "core/ZelUtils.h"
-#include "widgets/CommonDialogs.h"
-#include "widgets/ThumbnailView.h"
-#include "widgets/WzSpinEdit.h"
 #include "slideeditor/FormEditor.h"
 #include "slideeditor/SlideEditorHost.h"
 #include "slideeditor/SlideHistory.h"
 #include "slideeditor/VideoLessons.h"
 #include "slideeditor/animtext/AnimTextRules.h"
 #include "slideeditor/glow/GlowRules.h"
+#include "widgets/CommonDialogs.h"
+#include "widgets/ThumbnailView.h"
+#include "widgets/WzSpinEdit.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -140,6 +140,8 @@ TFormAnimTextWizard::TFormAnimTextWizard(bool WithAnimations, bool WithStyles, Q
     ThumbStyles->SetEmptyText(QString::fromUtf8("(пусто)"));
     ThumbStyles->NoDrag = true;
     (new QVBoxLayout(PageStyles))->addWidget(ThumbStyles);
+    ThumbAnimations->installEventFilter(this);
+    ThumbStyles->installEventFilter(this);
     PageControl->addTab(PageAnimations, QString::fromUtf8("Анимация"));
     PageControl->addTab(PageStyles, QString::fromUtf8("Стили"));
     PageControl->setTabVisible(0, mWithAnimations);
@@ -268,6 +270,9 @@ void TFormAnimTextWizard::HoverThumbnail(int Index) {
 }
 
 bool TFormAnimTextWizard::eventFilter(QObject *Watched, QEvent *Event) {
+    // A page laid out while hidden had no width yet: its grid is spread again at its real size.
+    if ((Watched == ThumbAnimations || Watched == ThumbStyles) && Event->type() == QEvent::Resize)
+        FitThumbnailGrid(static_cast<TThumbnailView *>(Watched));
     if (Watched == ThumbAnimations->viewport() && Event->type() == QEvent::MouseMove)
         HoverThumbnail(ThumbAnimations->ImageAt(static_cast<QMouseEvent *>(Event)->pos()));
     if (Watched == HoverPanel && mHoverIndex >= 0) {

@@ -1,19 +1,19 @@
 #include "slideeditor/animtext/FormAnimText.h"
 
+#include "core/ZelUtils.h"
+#include "dialogs/FormGallery.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
 #include "layers/ShowAccess.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "project/LayerRoutines.h"
-#include "core/ZelUtils.h"
-#include "widgets/FontsBox.h"
-#include "dialogs/FormGallery.h"
-#include "widgets/ZelColorDialog.h"
 #include "slideeditor/FormEditor.h"
 #include "slideeditor/SlideEditorHost.h"
 #include "slideeditor/animtext/AnimTextDialogs.h"
 #include "slideeditor/animtext/AnimTextRules.h"
 #include "slideeditor/pages/LayerCommands.h"
+#include "widgets/FontsBox.h"
+#include "widgets/ZelColorDialog.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -238,6 +238,7 @@ void TFormAnimText::buildControls() {
     animationLayout->addWidget(ImagePreset, 0, Qt::AlignHCenter);
     LabelUserParams =
         new QLabel(QString::fromUtf8("Пользовательские параметры анимации"), animation);
+    LabelUserParams->setObjectName("LabelEditPreset"); // the name the looks table gives it
     animationLayout->addWidget(LabelUserParams);
     ButtonAnimation = new QPushButton(QString::fromUtf8("Выбрать анимацию для текста"), animation);
     ButtonParams = new QPushButton(QString::fromUtf8("Параметры анимации"), animation);

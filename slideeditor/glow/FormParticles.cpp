@@ -1,5 +1,9 @@
 #include "slideeditor/glow/FormParticles.h"
 
+#include "core/ZelFilesUtils.h"
+#include "core/ZelUtils.h"
+#include "dialogs/FormCrop.h"
+#include "dialogs/FormGallery.h"
 #include "engine/RenderThread.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
@@ -9,24 +13,22 @@
 #include "layers/TextData.h"
 #include "platform/imaging/Imaging.h"
 #include "project/LayerRoutines.h"
-#include "core/ZelFilesUtils.h"
-#include "core/ZelUtils.h"
-#include "widgets/CommonDialogs.h"
-#include "widgets/ControlMath.h"
-#include "dialogs/FormCrop.h"
-#include "dialogs/FormGallery.h"
-#include "widgets/WzSpinEdit.h"
 #include "slideeditor/FormEditor.h"
 #include "slideeditor/SlideEditorHost.h"
 #include "slideeditor/glow/GlowDialogs.h"
 #include "slideeditor/glow/GlowRules.h"
 #include "slideeditor/textpages/FormGalleryText.h"
+#include "widgets/CommonDialogs.h"
+#include "widgets/ControlMath.h"
+#include "widgets/ControlPictures.h"
+#include "widgets/PositionControls.h"
+#include "widgets/WzSpinEdit.h"
 #include <GL/gl.h>
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDial>
+
 #include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -121,11 +123,12 @@ void TFormParticles::buildControls() {
     layout->addLayout(grid);
     grid->addWidget(new QLabel(QString::fromUtf8("Направление:"), this), 0, 0);
     EditDirection = spinEdit(this, -360, 360, QString::fromUtf8("°"), "EditDirection");
-    KnobDirection = new QDial(this);
+    // The knob of the snow panel: its pictures, so that each look can give it its own face.
+    KnobDirection = new TZelKnob(this);
     KnobDirection->setObjectName("KnobAngle");
-    KnobDirection->setRange(-360, 360);
-    KnobDirection->setWrapping(true);
-    KnobDirection->setFixedSize(40, 40);
+    KnobDirection->setFixedSize(62, 62);
+    KnobDirection->BitmapBackground = ControlPictures::KnobBackground();
+    KnobDirection->BitmapKnob = ControlPictures::KnobPointer();
     LabelNoDirection = new QLabel(QString::fromUtf8("Недоступно для текущей обводки"), this);
     LabelNoDirection->setWordWrap(true); // the panel is narrower than the sentence
     LabelNoDirection->hide();
@@ -214,10 +217,10 @@ void TFormParticles::buildControls() {
     connect(ComboBoxTextures, &QComboBox::activated, this, [this](int i) { ChangePicture(i); });
     connect(ButtonMask, &QPushButton::clicked, this, [this] { ChooseMask(); });
     connect(ButtonText, &QPushButton::clicked, this, [this] { EnterText(); });
-    connect(KnobDirection, &QDial::valueChanged, this, [this](int v) {
+    KnobDirection->OnChangeAngle = [this](TZelKnob *knob) {
         if (!UpdatingComponents)
-            EditDirection->SetValue(v);
-    });
+            EditDirection->SetValue(knob->Angle());
+    };
     connect(EditDirection, &QLineEdit::textChanged, this, [this] {
         if (!UpdatingComponents &&
             glow::NormaliseSpinText(EditDirection->text().toStdString(), "°"))
@@ -325,7 +328,7 @@ void TFormParticles::ParticlesToComponents() {
 
     ComboBoxOptions->setCurrentIndex(int(ActiveParams.Options));
     const int angle = RoundHalfEven(ActiveParams.DirectionAngle);
-    KnobDirection->setValue(angle);
+    KnobDirection->SetAngle(angle);
     EditDirection->SetValue(angle);
     refreshDirectionVisibility();
 

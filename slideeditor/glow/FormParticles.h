@@ -16,7 +16,7 @@
 #include <vector>
 
 class QComboBox;
-class QDial;
+class TZelKnob;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -76,7 +76,7 @@ public:
     QLabel *ImageMask = nullptr;
     QPushButton *ButtonMask = nullptr, *ButtonText = nullptr;
     TsWzSpinEdit *EditDirection = nullptr;
-    QDial *KnobDirection = nullptr;
+    TZelKnob *KnobDirection = nullptr;
     QLabel *LabelNoDirection = nullptr;
     QComboBox *ComboBoxOptions = nullptr;
     QSlider *TrackBarSize = nullptr, *TrackBarSpeed = nullptr, *TrackBarNumber = nullptr;

@@ -200,7 +200,7 @@ const std::vector<TRecolourRow> &RecolourTable() {
           {K::Section, "PanelPhotos", "PANEL_LOW", "EDIT"}}},
         {"TFormEditor", slideEditorSteps()},
         {"TFormParticles",
-         {{K::PanelColour, "KnobAngle", "#535353", nullptr},
+         {{K::Knob, "KnobAngle", "#535353", nullptr},
           {K::PanelColour, "ImageMask", "#535353", nullptr},
           {K::Title, "", "LabelTitleLayerType", nullptr},
           {K::Title, "", "LabelTitleMotion", nullptr}}},
