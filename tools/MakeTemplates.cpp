@@ -10,15 +10,17 @@
 
 #include "engine/show/SlideContainer.h"
 #include "engine/texturecache/TextureContainerGroup.h"
+#include "layers/BackgroundData.h"
 #include "layers/LayerImage.h"
+#include "layers/OrvGradient.h"
+#include "layers/PictureRoutines.h"
 #include "layers/ZelOpenGLLayers.h"
+#include "platform/gl/GLContext.h"
 #include "project/LayerRoutines.h"
 #include "project/MediaCollection.h"
-#include "layers/PictureRoutines.h"
 #include "project/SlideShowSettings.h"
 #include "project/TemplateFolders.h"
 #include "project/TrackList.h"
-#include "platform/gl/GLContext.h"
 
 #include <QGuiApplication>
 #include <QPainter>
@@ -129,29 +131,82 @@ TZelLayerImage *placeholder(TSlide *slide, const std::string &file, int group, i
     return layer;
 }
 
-// One slide: a background colour, Groups photo placeholders spread over it and an optional text.
+// The template's colours as the slide's own background, so that the slide looks like its preview.
+TBackgroundData gradientBackground(TemplateColours colours) {
+    const auto tcolor = [](QColor c) { return int32_t(c.red() | c.green() << 8 | c.blue() << 16); };
+    TBackgroundData data;
+    data.BackgroundType = btGradient;
+    data.GradientType = gsLinearV;
+    data.GradientColor1 = tcolor(colours.top);
+    data.GradientColor2 = tcolor(colours.bottom);
+    return data;
+}
+
+// A title's share of the screen's height, as large as a preview card's caption.
+constexpr float TitleHeight = 0.2f;
+
+// The text's place: centred, TitleHeight high, narrowed to fit the screen.
+TFloatRect titleRect(TZelLayerText &text) {
+    const TPoint size = text.TextData.GetTextSizeForFont96();
+    const float screenAspect = 1280.0f / 720.0f;
+    float h = TitleHeight;
+    float w = size.Y > 0 ? h * float(size.X) / float(size.Y) / screenAspect : h;
+    if (w > 0.9f) {
+        h *= 0.9f / w;
+        w = 0.9f;
+    }
+    return {0.5f - w / 2, 0.5f - h / 2, 0.5f + w / 2, 0.5f + h / 2};
+}
+
+// One slide: a background, Groups photo placeholders spread over it and an optional text.
 std::unique_ptr<TSlide> makeSlide(const std::string &placeholderFile, int groups,
-                                  const std::string &text) {
+                                  const std::string &text,
+                                  const TBackgroundData &background = TBackgroundData()) {
     auto slide = std::make_unique<TSlide>();
     slide->mTimeLength = 5;
     slide->mAnimationLength = 1.5;
     // The slide's own background, as on a slide the user adds: the slide editor shows it.
-    AddBackgroundLayer(slide.get(), TSlideShowSettings().DefaultBackgroundData,
-                       SlideContainer.get());
+    AddBackgroundLayer(slide.get(), background, SlideContainer.get());
     for (int g = 1; g <= groups; ++g)
         placeholder(slide.get(), placeholderFile, g, groups);
     if (!text.empty())
-        AddTextLayer(0, slide.get(), text, nullptr);
+        if (auto *layer = static_cast<TZelLayerText *>(AddTextLayer(0, slide.get(), text, nullptr)))
+            SetKeyFrameNewPositionRel(layer, titleRect(*layer), 0);
     return slide;
+}
+
+// The preview of a slide that is its background and its text: drawn as the player draws them.
+TBitmap32 titlePreview(int w, int h, const TBackgroundData &background, TSlide &slide) {
+    TBitmap32 picture(w, h, 0xFF000000);
+    background.DrawToBitmap(&picture);
+    for (int i = 0; i < slide.Count(); ++i) {
+        auto *text = dynamic_cast<TZelLayerText *>(slide.GetItems(i));
+        if (!text)
+            continue;
+        const std::unique_ptr<TKeyBitmap> drawn = text->TextData.CreateBitmap(false, 0, false);
+        if (!drawn)
+            continue;
+        const TFloatRect r = titleRect(*text);
+        QImage view = picture.View();
+        QPainter painter(&view);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(
+            QRectF(r.Left * w, r.Top * h, (r.Right - r.Left) * w, (r.Bottom - r.Top) * h),
+            drawn->Bitmap.ConstView());
+    }
+    return picture;
 }
 
 void slideTemplate(const fs::path &root, const std::string &relative, const std::string &ph,
                    int groups, const std::string &text, TemplateColours colours,
                    const std::string &previewNums = {}) {
-    auto slide = makeSlide(ph, groups, text);
-    TBitmap32 preview = card(
-        320, 180, colours.top, colours.bottom,
-        QString::fromStdString(text.empty() ? relative.substr(relative.rfind('/') + 1) : text));
+    const TBackgroundData background = gradientBackground(colours);
+    auto slide = makeSlide(ph, groups, text, background);
+    TBitmap32 preview =
+        groups == 0 ? titlePreview(320, 180, background, *slide)
+                    : card(320, 180, colours.top, colours.bottom,
+                           QString::fromStdString(
+                               text.empty() ? relative.substr(relative.rfind('/') + 1) : text));
     const fs::path folder = root / relative;
     const TDocumentResult result =
         SaveSlideTemplate(0, slide.get(), folder.string(), &preview, "", "");

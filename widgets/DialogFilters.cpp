@@ -29,7 +29,7 @@ std::string WithoutShownPatterns(std::string_view name) {
     return text;
 }
 
-std::string BlankSeparated(std::string_view patterns) {
+std::string BlankSeparated(std::string_view patterns, bool caseFree) {
     std::vector<std::string> seen;
     size_t start = 0;
     while (start <= patterns.size()) {
@@ -37,7 +37,7 @@ std::string BlankSeparated(std::string_view patterns) {
         const std::string one =
             Trimmed(patterns.substr(start, semi == std::string_view::npos ? semi : semi - start));
         if (!one.empty()) {
-            std::string pattern = CaseFreePattern(one);
+            std::string pattern = caseFree ? CaseFreePattern(one) : one;
             if (std::find(seen.begin(), seen.end(), pattern) == seen.end())
                 seen.push_back(std::move(pattern));
         }
@@ -51,7 +51,8 @@ std::string BlankSeparated(std::string_view patterns) {
     return out.empty() ? std::string("*") : out;
 }
 
-std::vector<std::string> QtFilters(std::string_view filter) {
+// Shown: each name followed by its patterns as written, then the list that matches.
+std::vector<std::string> QtFilters(std::string_view filter, bool shown) {
     std::vector<std::string> out;
     if (Trimmed(filter).empty())
         return out;
@@ -59,7 +60,11 @@ std::vector<std::string> QtFilters(std::string_view filter) {
     for (size_t i = 0; i < parts.size(); i += 2) {
         const std::string_view patterns = i + 1 < parts.size() ? parts[i + 1] : std::string_view();
         const std::string name = WithoutShownPatterns(parts[i]);
-        out.push_back(name + (name.empty() ? "" : " ") + '(' + BlankSeparated(patterns) + ')');
+        std::string text = name;
+        if (shown)
+            text += (text.empty() ? "(" : " (") + BlankSeparated(patterns, false) + ')';
+        out.push_back(text + (text.empty() ? "" : " ") + '(' + BlankSeparated(patterns, true) +
+                      ')');
     }
     return out;
 }
@@ -68,15 +73,22 @@ std::vector<std::string> QtFilters(std::string_view filter) {
 
 QStringList DialogNameFilters(std::string_view filter) {
     QStringList out;
-    for (const std::string &one : QtFilters(filter))
+    for (const std::string &one : QtFilters(filter, false))
         out << QString::fromStdString(one);
     return out;
 }
 
 std::string FilterToQt(std::string_view filter) {
     std::string out;
-    for (const std::string &one : QtFilters(filter))
+    for (const std::string &one : QtFilters(filter, false))
         out += (out.empty() ? "" : ";;") + one;
+    return out;
+}
+
+QStringList DialogShownFilters(std::string_view filter) {
+    QStringList out;
+    for (const std::string &one : QtFilters(filter, true))
+        out << QString::fromStdString(one);
     return out;
 }
 

@@ -12,6 +12,9 @@
 // parentheses, blank-separated, each once and matching in any case. A name without a pattern
 // (odd count, or an empty pattern list) gets "*".
 QStringList DialogNameFilters(std::string_view filter);
+// The filters for a dialog that hides each filter's last parentheses: the name shows its
+// patterns as written ("Файлы проектов (*.qlvp)"), the hidden list after it matches in any case.
+QStringList DialogShownFilters(std::string_view filter);
 // The same filters joined with ";;" as one text.
 std::string FilterToQt(std::string_view filter);
 

@@ -7,10 +7,57 @@
 
 #include <QDialog>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
+
+#include <iterator>
 
 namespace {
+
 QString qs(const std::string &text) { return QString::fromStdString(text); }
+
+// The size and type columns of the file dialogs in Russian: Qt's own texts there ("Folder",
+// "4.88 KiB") have no Russian translation.
+class TFileDialogColumns : public QIdentityProxyModel {
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+    QVariant data(const QModelIndex &index, int role) const override {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (role != Qt::DisplayRole || !files || (index.column() != 1 && index.column() != 2))
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        if (files->isDir(source))
+            return index.column() == 2 ? QVariant(QStringLiteral("Папка")) : QVariant(QString());
+        if (index.column() == 1)
+            return FileSizeText(files->size(source));
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+// The program's own columns and filters on a file dialog drawn by Qt.
+void prepare(QFileDialog &dialog, const std::string &Filter) {
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setProxyModel(new TFileDialogColumns(&dialog));
+    if (!Filter.empty())
+        dialog.setNameFilters(DialogShownFilters(Filter));
+}
+
 } // namespace
+
+QString FileSizeText(int64_t Bytes) {
+    static const char *const units[] = {"байт", "КБ", "МБ", "ГБ", "ТБ"};
+    double value = double(Bytes);
+    size_t unit = 0;
+    while (value >= 1024 && unit + 1 < std::size(units)) {
+        value /= 1024;
+        ++unit;
+    }
+    const QLocale russian(QLocale::Russian, QLocale::Russia);
+    const QString number = unit == 0 ? russian.toString(Bytes) : russian.toString(value, 'f', 1);
+    return number + ' ' + QString::fromUtf8(units[unit]);
+}
 
 int TQtUserDialogs::Message(const std::string &Text, unsigned Flags) {
     return ZelMessageBox(Text, Flags);
@@ -21,8 +68,7 @@ std::vector<std::string> TQtUserDialogs::OpenFileNames(const std::string &Captio
                                                        const std::string &Folder) {
     QFileDialog dialog(Owner, qs(Caption), qs(Folder));
     dialog.setFileMode(Multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
-    dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setNameFilters(DialogNameFilters(Filter));
+    prepare(dialog, Filter);
     std::vector<std::string> files;
     if (dialog.exec() == QDialog::Accepted)
         for (const QString &file : dialog.selectedFiles())
@@ -32,12 +78,23 @@ std::vector<std::string> TQtUserDialogs::OpenFileNames(const std::string &Captio
 
 std::string TQtUserDialogs::SaveFileName(const std::string &Caption, const std::string &Filter,
                                          const std::string &Proposed) {
-    return QFileDialog::getSaveFileName(Owner, qs(Caption), qs(Proposed), qs(FilterToQt(Filter)))
-        .toStdString();
+    QFileDialog dialog(Owner, qs(Caption), qs(Proposed));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    prepare(dialog, Filter);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first().toStdString();
 }
 
 std::string TQtUserDialogs::FolderName(const std::string &Caption, const std::string &Start) {
-    return QFileDialog::getExistingDirectory(Owner, qs(Caption), qs(Start)).toStdString();
+    QFileDialog dialog(Owner, qs(Caption), qs(Start));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    prepare(dialog, {});
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first().toStdString();
 }
 
 int TQtUserDialogs::Exec(QDialog &Dialog) { return Dialog.exec(); }

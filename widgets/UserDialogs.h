@@ -2,11 +2,17 @@
 // Every question, message and file choice the actions put to the user goes through one
 // interface: the program passes the Qt one, tests pass a scripted one. User-interface thread only.
 
+#include <QString>
+
+#include <cstdint>
 #include <string>
 #include <vector>
 
 class QDialog;
 class QWidget;
+
+// A file's size as the file dialogs show it: "512 байт", "4,9 КБ", "1,2 МБ".
+QString FileSizeText(int64_t Bytes);
 
 class TUserDialogs {
 public:

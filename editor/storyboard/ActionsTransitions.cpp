@@ -11,8 +11,12 @@
 
 #include <algorithm>
 
+#include "core/AppDataManager.h"
+#include "core/ZelFilesUtils.h"
+#include "core/ZelUtils.h"
 #include "editor/ActionsProject.h"
 #include "editor/ActionsStoryBoard.h"
+#include "editor/storyboard/ActionsEffects.h"
 #include "editor/storyboard/CommandGuards.h"
 #include "editor/templates/ThumbnailDrag.h"
 #include "engine/base/Numbers.h"
@@ -20,13 +24,10 @@
 #include "engine/show/SlideContainer.h"
 #include "layers/PictureRoutines.h"
 #include "project/SlideXML.h"
-#include "core/AppDataManager.h"
-#include "core/ZelFilesUtils.h"
-#include "core/ZelUtils.h"
+#include "timeline/TimeLine.h"
 #include "widgets/CommonDialogs.h"
 #include "widgets/ThumbnailView.h"
 #include "widgets/ZelMessageDialog.h"
-#include "timeline/TimeLine.h"
 
 namespace {
 
@@ -224,12 +225,12 @@ void TActionsTransitions::fillView(int Group, TThumbnailView *View) {
         View->Clear();
         std::vector<std::string> folders;
         ListSubFolders(g.PathTransitions, folders);
-        const bool captions = Group - 1 == GetUserGroupIndex();
+        // A shipped template is captioned from its group's "Names.dat", a user's by its name.
         for (const std::string &name : folders) {
             const std::string folder = g.PathTransitions + name + "/";
             if (FileExists(folder + "Preview.jpg") && FileExists(folder + "Template.tmpfs"))
                 View->AppendFile(QString::fromStdString(folder + "Preview.jpg"),
-                                 captions ? QString::fromStdString(name) : QString());
+                                 QString::fromStdString(EffectCaption(g.PathTransitions, name)));
         }
     } else if (View->Count() == 0 || ViewGroups[View] != Group) {
         View->Clear();

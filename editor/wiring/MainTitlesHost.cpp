@@ -52,6 +52,8 @@ void TMainTitlesHost::SlidePasted(TSlide *Slide) {
         FForm.TimeLine->DeselectAll(-1);
         FForm.TimeLine->SelectFrame(index, false, true);
     }
+    // The template's picture over the player, shown or about to be, gives way to the new slide.
+    FForm.ActionsBrowser->HideImagePreview();
     FForm.ActionsOpenGL->mUpdateSlides.store(1);
     FForm.ActionsProject->IsModified = true;
 }

@@ -18,6 +18,8 @@ double share(uint32_t size, uint32_t textureSize) {
 double boxWidth(const TAABB2 &box) { return static_cast<double>(box.max.x) - box.min.x; }
 double boxHeight(const TAABB2 &box) { return static_cast<double>(box.max.y) - box.min.y; }
 
+bool hasArea(const TFloatRect &r) { return r.Right > r.Left && r.Bottom > r.Top; }
+
 } // namespace
 
 void TLayer::Copy(const TLayer &el, bool /*ReleaseOldTexture*/) {
@@ -233,6 +235,13 @@ void TLayer::updateScreen(const TAABB2 &screenBox) {
     for (int k = 0; k < mKeyFrames.Count(); ++k) {
         TKeyFrame &frame = *mKeyFrames.GetItems(k);
         TKeyFrameValueArray &v = frame.KeyFrameValue;
+        if (frame.IsFoundNewPosition && !hasArea(frame.NewPosition)) {
+            // An empty rectangle places nothing (a file written before the screen had a size):
+            // scaling to it would make the layer vanish, so its own placement stays.
+            frame.IsFoundNewPosition = false;
+            if (!frame.IsFoundNewScale)
+                continue;
+        }
         if (frame.IsFoundNewPosition) {
             // A layer whose picture is still loading has no body to scale yet: the placement
             // waits for it, or the layer would keep the default scale.

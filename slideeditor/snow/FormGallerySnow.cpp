@@ -2,8 +2,8 @@
 
 #include "core/ZelFilesUtils.h"
 #include "core/ZelUtils.h"
-#include "widgets/ThumbnailView.h"
 #include "slideeditor/snow/SnowParams.h"
+#include "widgets/ThumbnailView.h"
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -96,8 +96,9 @@ void TFormGallerySnow::SelectCategory(int Tag) {
             std::transform(ext.begin(), ext.end(), ext.begin(),
                            [](unsigned char c) { return char(std::tolower(c)); });
             if (ext == ".jpg")
-                View->AppendFile(QString::fromStdString(folder + name),
-                                 QString::fromStdString(ExtractFileNameNoExt(name)));
+                View->AppendFile(
+                    QString::fromStdString(folder + name),
+                    QString::fromStdString(SnowTemplateCaption(ExtractFileNameNoExt(name))));
         }
     }
     if (View->Count() > 0)

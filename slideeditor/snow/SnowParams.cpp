@@ -1,11 +1,11 @@
 #include "slideeditor/snow/SnowParams.h"
 
+#include "core/ProjectFile.h"
+#include "core/ZelUtils.h"
 #include "engine/base/RenderContextIds.h"
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "layers/LayerSnow.h"
-#include "core/ProjectFile.h"
 #include "project/ShowTemplates.h"
-#include "core/ZelUtils.h"
 
 #include <QPainter>
 
@@ -59,6 +59,10 @@ int nearest(double value) {
 }
 
 } // namespace
+
+std::string SnowTemplateCaption(const std::string &PreviewName) {
+    return PreviewName == "Default" ? "Обычный снег" : PreviewName;
+}
 
 std::string SnowCategoryFolderName(int Category) {
     return "Category " + std::to_string(Category + 1);

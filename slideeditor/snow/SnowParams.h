@@ -24,6 +24,9 @@ inline constexpr int kSnowCategoryCount = 4;
 extern const std::array<const char *, kSnowCategoryCount> kSnowCategoryCaptions;
 // "Category 1" .. "Category 4".
 std::string SnowCategoryFolderName(int Category);
+// The caption of a template named after its preview's file: the default template keeps the file
+// name the program looks for ("Default") and is shown by what it is.
+std::string SnowTemplateCaption(const std::string &PreviewName);
 // The shipped "Resources/SnowEffects/" with a trailing "/" (below Resources unless given).
 std::string SnowEffectsFolder(const std::string &ResourcesFolder = {});
 

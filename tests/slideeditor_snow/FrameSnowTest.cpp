@@ -2,12 +2,12 @@
 
 #include "engine/RenderThread.h"
 #include "layers/LayerSnow.h"
-#include "widgets/PanelEngine3D.h"
-#include "widgets/ThumbnailView.h"
-#include "widgets/WzSpinEdit.h"
 #include "slideeditor/snow/FormGallerySnow.h"
 #include "slideeditor/snow/FormSnowParams.h"
 #include "slideeditor/snow/FrameSnow.h"
+#include "widgets/PanelEngine3D.h"
+#include "widgets/ThumbnailView.h"
+#include "widgets/WzSpinEdit.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -265,7 +265,7 @@ TEST_F(FrameSnowTest, GalleryListsPreviewsOfACategory) {
     gallery.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&gallery));
     ASSERT_EQ(gallery.View->Count(), 1);
-    EXPECT_EQ(gallery.View->Caption(0), "Default");
+    EXPECT_EQ(gallery.View->Caption(0), "Обычный снег") << "the default template in Russian";
     EXPECT_EQ(gallery.GetSelectedPreview(), snow + "Category 1/Default.jpg");
     EXPECT_TRUE(gallery.ButtonAdd->isEnabled());
     for (int empty : {2, 3}) {

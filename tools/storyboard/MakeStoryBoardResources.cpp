@@ -16,12 +16,14 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/ZelFilesUtils.h"
 #include "editor/storyboard/SlideTemplateFile.h"
 #include "editor/storyboard/TransitionCatalog.h"
 #include "engine/gpu/GLExtensions.h"
@@ -35,7 +37,6 @@
 #include "layers/ZelOpenGLLayers.h"
 #include "platform/gl/GLContext.h"
 #include "project/LayerRoutines.h"
-#include "core/ZelFilesUtils.h"
 
 namespace fs = std::filesystem;
 
@@ -125,19 +126,30 @@ public:
 
 constexpr double MinCoverage = 0.4;
 
-// The share of the picture that the slides or the background cover (the clear colour is black).
-double coverage(const QImage &image) {
+// The background's colour as read back.
+constexpr QRgb BackgroundPixel = qRgb(38, 38, 46);
+
+// The share of the picture that the slides or the background cover (the clear colour is black);
+// with slidesOnly, the share the slides cover: a dual kind passes through the background, and a
+// moment showing only that tells nothing of the kind.
+double coverage(const QImage &image, bool slidesOnly) {
     int covered = 0;
     for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            covered += qGray(image.pixel(x, y)) > 24;
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            // A slide faded to a third or less counts as background.
+            const bool background = std::abs(qRed(p) - qRed(BackgroundPixel)) < 60 &&
+                                    std::abs(qGreen(p) - qGreen(BackgroundPixel)) < 60 &&
+                                    std::abs(qBlue(p) - qBlue(BackgroundPixel)) < 60;
+            covered += qGray(p) > 24 && !(slidesOnly && background);
+        }
     return double(covered) / (image.width() * image.height());
 }
 
 // The kind half-way, read back as a picture; a kind that shows its slides edge-on or far away
 // there (a turn, a move in depth) is shown at the latest earlier moment where they still cover
 // enough of the picture.
-QImage drawHalfWay(TSlideAnimation kind, const std::string &mask) {
+QImage drawHalfWay(TSlideAnimation kind, const std::string &mask, bool dual) {
     TSlidesAnimation renderer;
     renderer.setScreen(0, 0, W, H);
     renderer.setBackgroundLayer(std::make_unique<PreviewBackground>());
@@ -179,7 +191,7 @@ QImage drawHalfWay(TSlideAnimation kind, const std::string &mask) {
                             .timeGlobal = t});
         glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, image.bits());
         const QImage frame = image.mirrored().convertToFormat(QImage::Format_RGB32);
-        const double covered = coverage(frame);
+        const double covered = coverage(frame, dual);
         // The latest moment that still shows enough of the slides; else the fullest one.
         if (covered >= MinCoverage)
             picture = frame;
@@ -222,7 +234,7 @@ bool writeGroupPreviews(const fs::path &resources) {
             }
             const fs::path file = resources / "Resources/Transitions" / folders[g] /
                                   (std::to_string(number) + ".png");
-            if (!save(drawHalfWay(kind, mask), file))
+            if (!save(drawHalfWay(kind, mask, group.GroupType == tgtDouble), file))
                 return false;
         }
     }
@@ -257,43 +269,154 @@ void addEndKeyFrame(TLayer &layer, std::initializer_list<std::pair<int, double>>
     layer.mKeyFrames.AddWithSort(std::move(key));
 }
 
-bool writeEffectTemplates(const fs::path &resources, const std::string &sample) {
-    struct Effect {
-        const char *folder, *caption;
-        std::initializer_list<std::pair<int, double>> end;
-        bool replaceTime;
-    };
-    const Effect list[] = {
-        {"ZoomIn", "Приближение", {{KeyFrameValueScaleX, 1.3}, {KeyFrameValueScaleY, 1.3}}, false},
-        {"ZoomOut", "Отдаление", {{KeyFrameValueScaleX, 0.75}, {KeyFrameValueScaleY, 0.75}}, false},
-        {"Turn", "Поворот", {{KeyFrameValueAngleOXY, 8}}, true},
-    };
-    const fs::path category = resources / "Templates/Effects/Category 1";
-    fs::create_directories(category);
-    std::ofstream names(category / "Names.dat", std::ios::binary);
-    for (const Effect &e : list) {
-        const fs::path folder = category / e.folder;
-        fs::create_directories(folder);
-        // The placeholder's picture lies beside the template, where a reader finds it.
-        const fs::path placeholder = folder / "Photo.jpg";
-        fs::copy_file(sample, placeholder, fs::copy_options::overwrite_existing);
-        TSlide slide;
-        slide.mTimeLength = 6;
-        auto *photo = dynamic_cast<TZelLayerImage *>(
-            AddImageLayer(0, &slide, placeholder.string(), fpmFit, nullptr, 1));
-        if (!photo)
-            return false;
-        photo->GroupID = 1;
-        addEndKeyFrame(*photo, e.end);
-        WriteSlideTemplate(slide, (folder / "Template.tmpfs").string());
-        if (!save(samplePhoto().scaled(160, 120, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
-                  folder / "Preview.jpg"))
-            return false;
-        if (e.replaceTime)
-            std::ofstream(folder / "Params.dat", std::ios::binary) << "ReplaceTime=True\r\n";
-        names << e.folder << "=" << e.caption << "\r\n";
+struct EffectTemplate {
+    int category; // the page's category button: 1 moves, 2 3D, 3 nature, 4 complex
+    const char *folder, *caption;
+    std::initializer_list<std::pair<int, double>> start, end;
+    bool replaceTime;
+};
+
+// Moves are in the screen's units (about 8 across a wide screen), angles in degrees.
+const EffectTemplate effectTemplates[] = {
+    {1,
+     "ZoomIn",
+     "Приближение",
+     {},
+     {{KeyFrameValueScaleX, 1.3}, {KeyFrameValueScaleY, 1.3}},
+     false},
+    {1,
+     "ZoomOut",
+     "Отдаление",
+     {},
+     {{KeyFrameValueScaleX, 0.75}, {KeyFrameValueScaleY, 0.75}},
+     false},
+    {1, "Turn", "Поворот", {}, {{KeyFrameValueAngleOXY, 8}}, true},
+    {2, "SwingIn", "Разворот", {{KeyFrameValueAngleOXZ, 25}}, {{KeyFrameValueAngleOXZ, 0}}, false},
+    {2, "TiltBack", "Наклон", {}, {{KeyFrameValueAngleOYZ, 20}}, false},
+    {3,
+     "Breeze",
+     "Ветер",
+     {{KeyFrameValueScaleX, 1.15}, {KeyFrameValueScaleY, 1.15}, {KeyFrameValueTranslateX, -0.3}},
+     {{KeyFrameValueScaleX, 1.15}, {KeyFrameValueScaleY, 1.15}, {KeyFrameValueTranslateX, 0.3}},
+     false},
+    {3,
+     "Wave",
+     "Волна",
+     {{KeyFrameValueScaleX, 1.1}, {KeyFrameValueScaleY, 1.1}, {KeyFrameValueAngleOXY, -3}},
+     {{KeyFrameValueScaleX, 1.1}, {KeyFrameValueScaleY, 1.1}, {KeyFrameValueAngleOXY, 3}},
+     false},
+    {4,
+     "ZoomTurn",
+     "Наезд с поворотом",
+     {},
+     {{KeyFrameValueScaleX, 1.3}, {KeyFrameValueScaleY, 1.3}, {KeyFrameValueAngleOXY, -6}},
+     true},
+    {4,
+     "Panorama",
+     "Панорама",
+     {{KeyFrameValueScaleX, 1.25}, {KeyFrameValueScaleY, 1.25}, {KeyFrameValueTranslateX, 0.5}},
+     {{KeyFrameValueScaleX, 1.25}, {KeyFrameValueScaleY, 1.25}, {KeyFrameValueTranslateX, -0.5}},
+     false},
+};
+
+// The key frame's place: the fitted rectangle scaled about its centre and moved (moves in eighths
+// of the screen's width); other values as given.
+void placeKeyFrame(TKeyFrame &key, const TFloatRect &fit,
+                   std::initializer_list<std::pair<int, double>> values) {
+    double scale = 1, dx = 0, dy = 0;
+    for (auto [slot, value] : values) {
+        if (slot == KeyFrameValueScaleX || slot == KeyFrameValueScaleY)
+            scale = value;
+        else if (slot == KeyFrameValueTranslateX)
+            dx = value / 8;
+        else if (slot == KeyFrameValueTranslateY)
+            dy = value / 8;
+        else
+            key.KeyFrameValue[size_t(slot)] = value;
     }
-    return bool(names);
+    const double cx = (fit.Left + fit.Right) / 2.0 + dx, cy = (fit.Top + fit.Bottom) / 2.0 + dy;
+    const double w = (fit.Right - fit.Left) * scale / 2, h = (fit.Bottom - fit.Top) * scale / 2;
+    key.NewPosition = {float(cx - w), float(cy - h), float(cx + w), float(cy + h)};
+    key.IsFoundNewPosition = true;
+    key.IsFoundNewScale = false;
+}
+
+// The sample photo as the effect leaves it at its end, so that each template's picture differs.
+QImage effectPreview(const EffectTemplate &e) {
+    double value[KeyFrameValueSlots] = {};
+    value[KeyFrameValueScaleX] = value[KeyFrameValueScaleY] = 1;
+    for (const auto &keys : {e.start, e.end})
+        for (auto [slot, v] : keys)
+            value[slot] = v;
+    const int w = 160, h = 120;
+    QImage preview(w, h, QImage::Format_RGB32);
+    preview.fill(QColor(40, 40, 48));
+    QPainter painter(&preview);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    QTransform move;
+    move.translate(w / 2.0 + value[KeyFrameValueTranslateX] * w / 8, h / 2.0);
+    move.rotate(value[KeyFrameValueAngleOXZ], Qt::YAxis);
+    move.rotate(value[KeyFrameValueAngleOYZ], Qt::XAxis);
+    move.rotate(-value[KeyFrameValueAngleOXY]);
+    move.scale(value[KeyFrameValueScaleX], value[KeyFrameValueScaleY]);
+    painter.setTransform(move);
+    painter.drawImage(QRectF(-w / 2.0, -h / 2.0, w, h), samplePhoto());
+    return preview;
+}
+
+bool writeEffectTemplate(const fs::path &category, const EffectTemplate &e,
+                         const std::string &sample) {
+    const fs::path folder = category / e.folder;
+    fs::create_directories(folder);
+    // The placeholder's picture lies beside the template, where a reader finds it.
+    const fs::path placeholder = folder / "Photo.jpg";
+    fs::copy_file(sample, placeholder, fs::copy_options::overwrite_existing);
+    TSlide slide;
+    slide.mTimeLength = 6;
+    // The slide's own background, as a slide the user adds has: applying a template replaces
+    // every layer of the slide.
+    AddBackgroundLayer(&slide, TBackgroundData(), SlideContainer.get());
+    auto *photo = dynamic_cast<TZelLayerImage *>(
+        AddImageLayer(0, &slide, placeholder.string(), fpmFit, nullptr, 1));
+    if (!photo)
+        return false;
+    photo->GroupID = 1;
+    // Each key frame places the photo as a share of the screen, so that any photo put in the
+    // placeholder's stead fills the same place whatever its size in pixels.
+    TKeyFrame &first = *photo->mKeyFrames.GetItems(0);
+    if (!first.IsFoundNewPosition)
+        return false;
+    const TFloatRect fit = first.NewPosition;
+    auto end = std::make_unique<TKeyFrame>();
+    end->Assign(&first, false);
+    end->time = 1;
+    placeKeyFrame(first, fit, e.start);
+    placeKeyFrame(*end, fit, e.end);
+    photo->mKeyFrames.AddWithSort(std::move(end));
+    WriteSlideTemplate(slide, (folder / "Template.tmpfs").string());
+    if (!save(effectPreview(e), folder / "Preview.jpg"))
+        return false;
+    if (e.replaceTime)
+        std::ofstream(folder / "Params.dat", std::ios::binary) << "ReplaceTime=True\r\n";
+    return true;
+}
+
+bool writeEffectTemplates(const fs::path &resources, const std::string &sample) {
+    for (int n = 1; n <= 4; ++n) {
+        const fs::path category = resources / ("Templates/Effects/Category " + std::to_string(n));
+        fs::create_directories(category);
+        std::ofstream names(category / "Names.dat", std::ios::binary);
+        for (const EffectTemplate &e : effectTemplates) {
+            if (e.category != n)
+                continue;
+            if (!writeEffectTemplate(category, e, sample))
+                return false;
+            names << e.folder << "=" << e.caption << "\r\n";
+        }
+        if (!names)
+            return false;
+    }
+    return true;
 }
 
 // What a transition of the user's own starts from in the slide editor: slide 2 comes in from the
@@ -320,13 +443,15 @@ bool writeTransitionTemplates(const fs::path &resources) {
     std::ofstream(category / "Transitions.conf", std::ios::binary)
         << "[Russian]\r\nName=Шаблонные\r\n";
     struct Move {
-        const char *folder;
+        const char *folder, *caption;
         int slot;
         double from;
     };
-    const Move moves[] = {{"SlideInLeft", KeyFrameValueTranslateX, -1.2},
-                          {"SlideInTop", KeyFrameValueTranslateY, 1.2}};
+    const Move moves[] = {{"SlideInLeft", "Въезд слева", KeyFrameValueTranslateX, -1.2},
+                          {"SlideInTop", "Въезд сверху", KeyFrameValueTranslateY, 1.2}};
+    std::ofstream names(category / "Names.dat", std::ios::binary);
     for (const Move &m : moves) {
+        names << m.folder << "=" << m.caption << "\r\n";
         const fs::path folder = category / m.folder;
         fs::create_directories(folder);
         TSlide slide;
@@ -348,7 +473,7 @@ bool writeTransitionTemplates(const fs::path &resources) {
         if (!save(preview, folder / "Preview.jpg"))
             return false;
     }
-    return true;
+    return bool(names);
 }
 
 } // namespace
@@ -370,8 +495,11 @@ int main(int argc, char **argv) {
         RegisterLayerTextureKeys();
         SlideContainer = std::make_unique<TSlideContainer>();
         const std::string sample = (resources / "Resources/Effects.jpg").string();
-        if (!save(samplePhoto(), sample) || !writeGroupPreviews(resources) ||
-            !writeEffectTemplates(resources, sample) || !writeTransitionTemplates(resources))
+        if (!save(samplePhoto(), sample) || !writeGroupPreviews(resources))
+            return 1;
+        // The effects' photos are fitted to the screen: it needs a size.
+        SlideContainer->resize(0, 0, 0, 1280, 720, 1280, 720);
+        if (!writeEffectTemplates(resources, sample) || !writeTransitionTemplates(resources))
             return 1;
         SlideContainer.reset();
         for (auto &cache : TextureContainerGroups)

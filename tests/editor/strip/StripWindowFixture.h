@@ -78,7 +78,7 @@ protected:
         setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
         AppDataManager =
             std::make_unique<TAppDataManager>("KalvarisPRO", (root / "app").string() + "/");
-        for (const char *kind : {"Shows", "Collages"}) {
+        for (const char *kind : {"Shows", "Collages", "Titles"}) {
             const std::string target = AppDataManager->AppDirectory + "Templates/" + kind;
             std::filesystem::create_directories(target);
             std::filesystem::copy(std::string(KALVARIS_BIN_DIR) + "/resources/Templates/" + kind,

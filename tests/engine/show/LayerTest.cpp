@@ -226,6 +226,26 @@ TEST_F(LayerOnScreen, PendingPositionWaitsForTheLayersBody) {
     EXPECT_DOUBLE_EQ(first.KeyFrameValue[KeyFrameValueScaleY], 0.75);
 }
 
+// A placement with no area (as in a template written before its screen had a size) leaves the
+// layer as its key frames place it, instead of shrinking it to nothing in a corner.
+TEST_F(LayerOnScreen, PendingPositionWithoutAreaKeepsTheLayersPlacement) {
+    const TFloatRect empty[] = {{0, 0, 0, 0}, {0.5f, 0.2f, 0.5f, 0.8f}, {0.6f, 0.6f, 0.4f, 0.4f}};
+    for (const TFloatRect &r : empty) {
+        SCOPED_TRACE(r.Right - r.Left);
+        TKeyFrame &first = *layer.mKeyFrames.GetItems(0);
+        first.KeyFrameValue[KeyFrameValueScaleX] = 1.3;
+        first.KeyFrameValue[KeyFrameValueScaleY] = 1.3;
+        first.KeyFrameValue[KeyFrameValueTranslateX] = 0.2;
+        first.IsFoundNewPosition = true;
+        first.NewPosition = r;
+        layer.updateScreen(screen);
+        EXPECT_FALSE(first.IsFoundNewPosition);
+        EXPECT_DOUBLE_EQ(first.KeyFrameValue[KeyFrameValueScaleX], 1.3);
+        EXPECT_DOUBLE_EQ(first.KeyFrameValue[KeyFrameValueScaleY], 1.3);
+        EXPECT_DOUBLE_EQ(first.KeyFrameValue[KeyFrameValueTranslateX], 0.2);
+    }
+}
+
 TEST_F(LayerOnScreen, CurrentPositionFollowsTheSelectedKeyFrame) {
     TKeyFrame &first = *layer.mKeyFrames.GetItems(0);
     first.KeyFrameValue[KeyFrameValueScaleX] = 2;
