@@ -18,6 +18,8 @@
 #include <cmath>
 #include <filesystem>
 
+#include "core/ZelFormUtils.h"
+#include "core/ZelUtils.h"
 #include "editor/ActionsStoryBoard.h"
 #include "editor/projectcommands/ProjectDialogs.h"
 #include "engine/RenderThread.h"
@@ -26,18 +28,16 @@
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
 #include "engine/texturecache/TextureContainerGroup.h"
+#include "layers/PictureRoutines.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "platform/settings/SettingsKey.h"
 #include "platform/shell/Shell.h"
-#include "layers/PictureRoutines.h"
 #include "project/ProjectDocument.h"
-#include "widgets/DialogFilters.h"
-#include "core/ZelFormUtils.h"
-#include "core/ZelUtils.h"
+#include "timeline/TimeLine.h"
 #include "widgets/CommonDialogs.h"
+#include "widgets/DialogFilters.h"
 #include "widgets/UserDialogs.h"
 #include "widgets/ZelMessageDialog.h"
-#include "timeline/TimeLine.h"
 
 namespace {
 
@@ -248,11 +248,32 @@ bool TActionsProject::LoadProject(const std::string &FileName, bool IsAppDataBac
     }
     UpdateProjectName();
     Host.OnShowChanged();
-    if (TimeLine && TimeLine->FrameList().Count() > 0)
+    if (TimeLine && TimeLine->FrameList().Count() > 0) {
         TimeLine->SelectFrame(0, false, true);
+        // The player shows the opened show's first slide, not what stood there before.
+        if (result && StoryBoard)
+            StoryBoard->TimeLineOnSelect(false);
+    }
+    if (result)
+        renderMissingPreviews();
     if (result && CheckModified)
         Host.HideStartPage();
     return result;
+}
+
+// A project written by another program may hold no cell pictures: they are drawn now.
+void TActionsProject::renderMissingPreviews() {
+    bool missing = false;
+    {
+        std::lock_guard show(*SlideContainer);
+        for (int i = 0; i < SlideContainer->Count(); ++i)
+            if (TSlide *slide = SlideContainer->GetItems(i); slide->PreviewBitmap32.Empty()) {
+                slide->Modified = true;
+                missing = true;
+            }
+    }
+    if (missing && !firstSlideEmpty())
+        UpdatePreviewSlides(false);
 }
 
 void TActionsProject::LoadProjectEvent(TFormProgress *Sender) {

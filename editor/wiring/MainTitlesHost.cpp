@@ -54,6 +54,9 @@ void TMainTitlesHost::SlidePasted(TSlide *Slide) {
     }
     FForm.ActionsOpenGL->mUpdateSlides.store(1);
     FForm.ActionsProject->IsModified = true;
+    // The template's card gives way to the slide made from it.
+    FForm.TimerUpdatePreview->stop();
+    FForm.ActionsBrowser->HideImagePreview();
 }
 
 void TMainTitlesHost::ApplyDefaultAnimation(TSlide *Slide) {

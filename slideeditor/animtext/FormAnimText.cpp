@@ -1,19 +1,20 @@
 #include "slideeditor/animtext/FormAnimText.h"
 
+#include "core/ZelUtils.h"
+#include "dialogs/FormGallery.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
 #include "layers/ShowAccess.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "project/LayerRoutines.h"
-#include "core/ZelUtils.h"
-#include "widgets/FontsBox.h"
-#include "dialogs/FormGallery.h"
-#include "widgets/ZelColorDialog.h"
 #include "slideeditor/FormEditor.h"
 #include "slideeditor/SlideEditorHost.h"
 #include "slideeditor/animtext/AnimTextDialogs.h"
 #include "slideeditor/animtext/AnimTextRules.h"
 #include "slideeditor/pages/LayerCommands.h"
+#include "widgets/ColorGlyph.h"
+#include "widgets/FontsBox.h"
+#include "widgets/ZelColorDialog.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -424,10 +425,12 @@ void TFormAnimText::SetFillColour(int Square, int Colour) {
 void TFormAnimText::chooseColour(int Square) {
     if (UpdatingComponents)
         return;
-    TFormZelColorDialog dialog(this);
-    dialog.SetCurrentColor(TColor(mColours[size_t(Square)]));
-    if (dialog.exec() == QDialog::Accepted)
-        SetFillColour(Square, int(dialog.CurrentColor()));
+    // The user's own colours come and go with the dialog, as in every other colour dialog.
+    TZelColorDialog dialog;
+    dialog.Parent = this;
+    dialog.Color = TColor(mColours[size_t(Square)]);
+    if (ExecuteWithCustomColors(dialog))
+        SetFillColour(Square, int(dialog.Color));
 }
 
 void TFormAnimText::SetTextureFile(const std::string &File) {

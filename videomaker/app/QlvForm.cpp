@@ -1,13 +1,10 @@
 #include "videomaker/app/QlvForm.h"
 
+#include "core/AppDataManager.h"
+#include "core/ZelUtils.h"
 #include "engine/show/SlideContainer.h"
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "platform/settings/SettingsKey.h"
-#include "core/AppDataManager.h"
-#include "core/ZelUtils.h"
-#include "widgets/UserDialogs.h"
-#include "widgets/ZelMessageDialog.h"
-#include "widgets/skins/ActionsSkins.h"
 #include "videomaker/app/DesktopOpener.h"
 #include "videomaker/dvd/DvdDrives.h"
 #include "videomaker/dvd/FrameDvdDisc.h"
@@ -15,6 +12,9 @@
 #include "videomaker/dvd/FrameDvdTemplates.h"
 #include "videomaker/pages/FramePagePresets.h"
 #include "videomaker/pages/FrameQuality.h"
+#include "widgets/UserDialogs.h"
+#include "widgets/ZelMessageDialog.h"
+#include "widgets/skins/ActionsSkins.h"
 
 #include "dialogs/DlgSettingsWatermark.h"
 #include "layers/logo/WatermarkText.h"
@@ -381,8 +381,10 @@ QWidget *TQlvForm::MakePageFinish() {
     return page;
 }
 
-void TQlvForm::SetShow(const std::string &ProjectName, TConvertJob ShowPart, int AspectType) {
+void TQlvForm::SetShow(const std::string &ProjectName, TConvertJob ShowPart, int AspectType,
+                       const std::string &ProjectFolder) {
     FProjectName = ProjectName;
+    FSaveFolder = ProjectFolder;
     FShowPart = std::move(ShowPart);
     FAspectType = AspectType;
     VideoOldFormats.InitPresets(AspectType);
@@ -845,9 +847,17 @@ void TQlvForm::ConvertButtonClick() {
 }
 
 std::string TQlvForm::AskSaveFile(const std::string &Filter) {
+    // A folder that exists: else the dialog opens in the folder the program was started in.
+    std::string folder = FSaveFolder;
+    if (!FolderExists(folder))
+        folder = VideosFolder();
+    if (!FolderExists(folder))
+        folder = QDir::homePath().toStdString() + "/";
     const std::string file = FDialogs.SaveFileName(windowTitle().toStdString(),
                                                    Filter.empty() ? SaveFilterFor(SaveExt) : Filter,
-                                                   VideosFolder() + FProjectName + "." + SaveExt);
+                                                   folder + FProjectName + "." + SaveExt);
+    if (!file.empty())
+        FSaveFolder = std::filesystem::path(file).parent_path().string() + "/";
     return WithDefaultExtension(file, SaveExt);
 }
 
