@@ -160,6 +160,10 @@ void TActionsOpenGL::UpdateTimer() {
         if (mUpdateSlides.exchange(0) == 1) {
             UpdateRamkaLayers();
             refreshShowLength();
+            // A new show length moves the knob of a paused show to where its time label says.
+            if (!IsPlaying() && !MovingTrackBar && Controls.TrackBar)
+                Controls.TrackBar->SetPosition(PositionForTime(
+                    Clock->Get(), mAllTime, Controls.TrackBar->Min(), Controls.TrackBar->Max()));
         }
         if (!IsPlaying() && TickTag % 4 == 0)
             Host.UpdateHistoryItems();
@@ -242,9 +246,14 @@ void TActionsOpenGL::FormOnResize() {
     const bool bars = Controls.PanelPlayerTop && Controls.PanelPlayerBottom &&
                       Controls.PanelPlayerTop->isVisible() &&
                       Controls.PanelPlayerBottom->isVisible();
-    if (bars)
+    if (bars) {
         area = QRect(QPoint(0, Controls.PanelPlayerTop->geometry().bottom() + 1),
                      QPoint(area.right(), Controls.PanelPlayerBottom->geometry().top() - 1));
+        // The slide-editor button has its own row under the picture, whatever the proportions:
+        // a picture as high as the area would have it stand on the slide.
+        if (Controls.PanelButtonEdit)
+            area.setBottom(area.bottom() - Controls.PanelButtonEdit->height() - 8);
+    }
     const TRect32 bounds{area.left(), area.top(), area.left() + area.width(),
                          area.top() + area.height()};
     TRect32 fit = GetFitRect(bounds, Round(SlideContainer->GetAspect() * 160), 160, 2, 2);

@@ -277,11 +277,32 @@ bool TActionsProject::LoadProject(const std::string &FileName, bool IsAppDataBac
     }
     UpdateProjectName();
     Host.OnShowChanged();
-    if (TimeLine && TimeLine->FrameList().Count() > 0)
+    if (TimeLine && TimeLine->FrameList().Count() > 0) {
         TimeLine->SelectFrame(0, false, true);
+        // The player shows the opened show's first slide, not what stood there before.
+        if (result && StoryBoard)
+            StoryBoard->TimeLineOnSelect(false);
+    }
+    if (result)
+        renderMissingPreviews();
     if (result && CheckModified)
         Host.HideStartPage();
     return result;
+}
+
+// A project written by another program may hold no cell pictures: they are drawn now.
+void TActionsProject::renderMissingPreviews() {
+    bool missing = false;
+    {
+        std::lock_guard show(*SlideContainer);
+        for (int i = 0; i < SlideContainer->Count(); ++i)
+            if (TSlide *slide = SlideContainer->GetItems(i); slide->PreviewBitmap32.Empty()) {
+                slide->Modified = true;
+                missing = true;
+            }
+    }
+    if (missing && !firstSlideEmpty())
+        UpdatePreviewSlides(false);
 }
 
 void TActionsProject::LoadProjectEvent(TFormProgress *Sender) {

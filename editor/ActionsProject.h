@@ -177,6 +177,7 @@ private:
     // The save dialog of projects; a name without an extension gets ".qlvp".
     std::string askSaveFileName();
     void afterLoad();
+    void renderMissingPreviews();
     std::vector<int> selectedCells() const;
     void takePreview(int Index, TBitmap32 &Picture);
     bool firstSlideEmpty() const;

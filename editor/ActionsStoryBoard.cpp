@@ -16,12 +16,12 @@
 #include "engine/show/SlideContainer.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "project/LayerRoutines.h"
-#include "widgets/PositionControls.h"
-#include "widgets/UserDialogs.h"
-#include "widgets/ZelMessageDialog.h"
 #include "timeline/StoryBoardBlock.h"
 #include "timeline/TimeLine.h"
 #include "timeline/TimeLineBlock.h"
+#include "widgets/PositionControls.h"
+#include "widgets/UserDialogs.h"
+#include "widgets/ZelMessageDialog.h"
 
 std::map<std::string, TMenuItemState> MenuItemStates(const TMenuFacts &f) {
     const bool P = f.P, sel = f.S > 0 && P;
@@ -483,11 +483,12 @@ void TActionsStoryBoard::SetSlideTimeFromVideos() {
         TFrame *cell = TimeLine->FrameList().GetItem(i);
         if (!cell->Select() || !cell->DataPointer)
             continue;
-        double length = 5.0;
+        // The longest clip's used part, short clips included; a slide without one gets 5 s.
+        double length = 0;
         for (int k = 0; k < cell->DataPointer->Count(); ++k)
             if (auto *video = dynamic_cast<TZelLayerVideo *>(cell->DataPointer->GetItems(k)))
                 length = std::max(length, double(video->mLength));
-        cell->SetDuration(ms(length));
+        cell->SetDuration(ms(length > 0 ? length : 5.0));
     }
     UpdateTimeFromTimeLine();
 }

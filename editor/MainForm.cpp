@@ -5,11 +5,13 @@
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
@@ -322,6 +324,7 @@ TMainForm::TMainForm(QStringList arguments, QWidget *parent, TUserDialogs *dialo
     ActionsSkins->LoadFromRegistry(this);
     ActionsSkins->UpdateSkinMenu(this);
     ActionsSkins->ApplySkin(this);
+    updatePlayerIcons();
     FrameStart = new TFrameStart(this);
     TransitionEditor = new TTransitionEditorLauncher(
         QString::fromStdString(GetProgramFolder()),
@@ -454,11 +457,8 @@ QWidget *TMainForm::buildPlayer() {
     ButtonStop = tool("Остановить", false);
     ButtonFullscreen = tool("Полноэкранный просмотр", true);
     ButtonSaveFrame = tool("Сохранить стоп-кадр", false);
-    // Their captions give way to these pictures when the bar is too narrow for them.
-    ButtonFullscreen->setIcon(style()->standardIcon(QStyle::SP_TitleBarMaxButton));
-    ButtonSaveFrame->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
-    ButtonPlay->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
-    ButtonStop->setIcon(style()->standardIcon(QStyle::SP_MediaStop));
+    // Their captions give way to pictures when the bar is too narrow for them.
+    updatePlayerIcons();
     // The position bar between the two times; it takes a row of its own above the buttons when
     // the bar is too narrow for all of them in one.
     mPositionGroup = new QWidget(PanelPlayerBottom);
@@ -686,7 +686,10 @@ void TMainForm::createActions() {
         std::make_unique<TActionsTransitions>(DefaultCatalogFolders(), *TransitionsHost);
     ActionsMarketing = std::make_unique<TActionsMarketing>();
     ActionsSkins = std::make_unique<TActionsSkins>(this);
-    ActionsSkins->OnSkinSelected = [] { InitWebLinkParams(); };
+    ActionsSkins->OnSkinSelected = [this] {
+        InitWebLinkParams();
+        updatePlayerIcons();
+    };
 
     TActionsStoryBoard &sb = *ActionsStoryBoard;
     sb.TimeLine = TimeLine;
@@ -760,7 +763,8 @@ void TMainForm::bindTimeLine() {
 }
 
 void TMainForm::loadSettings() {
-    setWindowState(Qt::WindowMaximized);
+    // The window's state comes with its stored placement (maximised at the first start):
+    // maximising here first made a window manager ignore the stored normal state.
     LoadMainFormSettings(Settings, 648, static_cast<int64_t>(winId()));
     IsFirstRun = Settings.IsFirstRun;
     StartPath = Settings.ShellPath;
@@ -929,6 +933,31 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
                 ActionsOpenGL->PlayerShown();
         });
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TMainForm::updatePlayerIcons() {
+    // The style's pictures in the look's own button ink, so that they stand out in either look.
+    const QColor ink = PanelPlayerBottom->palette().color(QPalette::ButtonText);
+    auto inked = [&](QStyle::StandardPixmap kind, int side) {
+        QPixmap picture = style()->standardIcon(kind).pixmap(side);
+        QPainter painter(&picture);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(picture.rect(), ink);
+        return picture;
+    };
+    auto icon = [&](QStyle::StandardPixmap off, QStyle::StandardPixmap on) {
+        QIcon faces;
+        for (const int side : {16, 24, 32}) {
+            faces.addPixmap(inked(off, side), QIcon::Normal, QIcon::Off);
+            faces.addPixmap(inked(on, side), QIcon::Normal, QIcon::On);
+        }
+        return faces;
+    };
+    // Pressed while the show plays: the pause face.
+    ButtonPlay->setIcon(icon(QStyle::SP_MediaPlay, QStyle::SP_MediaPause));
+    ButtonStop->setIcon(icon(QStyle::SP_MediaStop, QStyle::SP_MediaStop));
+    ButtonFullscreen->setIcon(icon(QStyle::SP_TitleBarMaxButton, QStyle::SP_TitleBarMaxButton));
+    ButtonSaveFrame->setIcon(icon(QStyle::SP_DialogSaveButton, QStyle::SP_DialogSaveButton));
 }
 
 void TMainForm::fitPlayerButtons(int width) {

@@ -252,6 +252,7 @@ private:
     void initGUI();
     // The player's captioned buttons show only their pictures when the bar is narrower.
     void fitPlayerButtons(int width);
+    void updatePlayerIcons();
     // The strip's skin, host buttons and pop-up menu (MainFormStrip.cpp).
     void setUpStrip(QWidget *ButtonRow);
     void applyStripScale();

@@ -5,8 +5,10 @@
 #include "editor/MainForm.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
 #include <QStandardPaths>
@@ -48,12 +50,17 @@ void TMainForm::createBrowser() {
     };
     layout->addWidget(ActionsBrowser->Page);
     setAcceptDrops(true);
-    // The folder of the last run, once the settings are read.
+    // The folder of the last run, once the settings are read; else the pictures folder, else
+    // home: the first of them that exists.
     QTimer::singleShot(0, this, [this] {
-        std::string folder = Settings.ShellPath;
-        if (folder.empty())
-            folder =
-                QStandardPaths::writableLocation(QStandardPaths::PicturesLocation).toStdString();
+        std::string folder = QDir::homePath().toStdString();
+        for (const QString &candidate :
+             {QString::fromStdString(Settings.ShellPath),
+              QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)})
+            if (!candidate.isEmpty() && QFileInfo(candidate).isDir()) {
+                folder = candidate.toStdString();
+                break;
+            }
         ActionsBrowser->OpenBrowserFolder(folder, false);
         ActionsBrowser->Navigation.Add(ActionsBrowser->CurrentFolder);
     });

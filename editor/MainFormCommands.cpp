@@ -354,13 +354,14 @@ void BindMainFormCommands(TMainForm &f) {
     effects->setObjectName("PopupRandomEffects");
     dropDown(f.ActionsEffects->ButtonRandomEffects, effects);
 
-    // The strip decides the list: music when a music track is selected on it.
+    // The menu's tag decides the list, as for its other items: the menu opens on the strip's
+    // lanes and on the music page's lists alike.
     const std::pair<QAction *, void (TActionsMusic::*)(bool)> moves[] = {
         {f.MusicPage->ItemMoveAudioBegin, &TActionsMusic::MoveMusicToBegin},
         {f.MusicPage->ItemMoveAudioEnd, &TActionsMusic::MoveMusicToEnd}};
     for (const auto &[item, move] : moves)
-        QObject::connect(item, &QAction::triggered, &f, [&f, move = move] {
-            (f.ActionsMusic.get()->*move)(f.TimeLine->TrackIndex() >= 0);
+        QObject::connect(item, &QAction::triggered, &f, [&f, item = item, move = move] {
+            (f.ActionsMusic.get()->*move)(item->data().toInt() == 1);
         });
     bindTransitionViews(f);
     f.ActionsTransitions->ShowNewTransitionIcon = NewTransitionBadgesShown(DateTimeNow());

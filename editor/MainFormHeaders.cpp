@@ -129,7 +129,11 @@ void layOutMusicHeaders(TMainForm &f) {
     const THeaderLayout h = HeaderLayout(f.PageControl->width());
     for (QLabel *label : {page.LabelMusicPage, page.LabelRecordsPage}) {
         const bool active = (label == page.LabelRecordsPage) == page.RecordsPageShown();
-        label->setFixedWidth(std::max(0, h.AudioLabel - 8));
+        // At most half the page each, never a width the page must grow to: a fixed width here
+        // widened the pages, which widened the labels again.
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        label->setMinimumWidth(0);
+        label->setMaximumWidth(std::max(0, h.AudioLabel - 8));
         label->setAlignment(Qt::AlignCenter);
         label->setStyleSheet(active
                                  ? "QLabel { color: #E8E8E8; background: #3C3C3C; padding: 6px; }"

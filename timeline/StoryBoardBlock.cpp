@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -537,12 +538,13 @@ void TStoryBoardBlock::MouseDown(Qt::MouseButton button, TShiftState shift, int 
     TFrameList &list = c.FrameList();
     TFrame *frame = list.GetItem(FMouseIndex);
     const bool onCell = frame != nullptr && (FMouseMode == sbmImage || FMouseMode == sbmEffect);
+    const bool hintAsked = std::exchange(FHintAsked, false);
     if ((shift & ssDouble) && button == Qt::LeftButton) {
         const TStoryBoardMouseMode mode = FMouseMode;
         FMouseMode = sbmNone;
         if (onCell)
             c.Owner().OnDblClickFrame(c, FMouseIndex);
-        else if (mode == sbmHintFrame)
+        else if (mode == sbmHintFrame && !hintAsked)
             c.Owner().OnDblClickHintFrame(c);
         return;
     }
@@ -644,6 +646,12 @@ void TStoryBoardBlock::MouseUp(Qt::MouseButton button, TShiftState shift, int x,
     } else if (button == Qt::LeftButton && (shift & (ssShift | ssCtrl)) == 0 &&
                (FMouseMode == sbmImage || FMouseMode == sbmEffect)) {
         c.DeselectAll(FMouseIndex);
+    } else if (button == Qt::LeftButton && FMouseMode == sbmHintFrame &&
+               c.AddFrameRect.contains(FMouseDown) && c.AddFrameRect.contains(QPoint(x, y))) {
+        // One click on the "+" cell asks for photos, as a double click anywhere after the cells.
+        FMouseMode = sbmNone;
+        FHintAsked = true;
+        c.Owner().OnDblClickHintFrame(c);
     }
     SetIsMoving(mmNone);
     FMouseIndex = -1;

@@ -78,6 +78,8 @@ private:
     int FMouseScrollPos = 0;
     int FMouseIndex = -1;
     TStoryBoardMouseMode FMouseMode = sbmNone;
+    // The click just before asked for photos: the double click it starts asks no more.
+    bool FHintAsked = false;
     QRect FTrackAddButtonRect{-1, -1, 0, 0};
     TMovingMode FMovingMode = mmNone;
     QPoint FMovingPos;

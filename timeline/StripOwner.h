@@ -34,6 +34,9 @@ public:
     virtual void OnEndChangeTime(TTimeLine &Strip) = 0;
     // The picture of transition Index of Group on the cells; nullptr draws none.
     virtual const TBitmap32 *OnGetTransitionBitmap32(int Group, int Index) = 0;
+    // A mouse button went down on the strip, after the strip took the click (a cell, a track or
+    // nothing became selected).
+    virtual void OnMouseDown(TTimeLine &Strip) = 0;
     // The pop-up over the cells and transitions; nullptr opens none.
     virtual QMenu *PopupMenu(TTimeLine &Strip) = 0;
 };

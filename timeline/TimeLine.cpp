@@ -6,6 +6,7 @@
 #include "TimeLineSkin.h"
 
 #include "core/ZelLocalization.h"
+#include "widgets/ControlPictures.h"
 #include "widgets/ImageButton.h"
 #include "widgets/PositionControls.h"
 #include "widgets/WzSpinEdit.h"
@@ -174,6 +175,10 @@ void TTimeLine::UseDefaultSkin() {
                       TimeLineSkin::ArrowPicture(true, 2)},
                      {TimeLineSkin::ArrowPicture(false, 0), TimeLineSkin::ArrowPicture(false, 1),
                       TimeLineSkin::ArrowPicture(false, 2)});
+    SetScrollBarPictures(ControlPictures::ScrollTrackPiece(1),
+                         {ControlPictures::ScrollThumbPiece(1, 0),
+                          ControlPictures::ScrollThumbPiece(1, 1),
+                          ControlPictures::ScrollThumbPiece(1, 2)});
     FOwnBitmapList = TimeLineSkin::TimeLineBitmapList();
     FTimeLineBitmaps.Bitmap32List = &FOwnBitmapList;
     FTimeLineBitmaps.UseMainWindowIndexes();
@@ -197,6 +202,15 @@ void TTimeLine::SetArrowPictures(const std::array<QImage, 3> &left,
     }
     FArrowLeft1 = left[0];
     FArrowRight1 = right[0];
+}
+
+void TTimeLine::SetScrollBarPictures(const QImage &track, const std::array<QImage, 3> &thumb) {
+    // One piece stretched across each part; the ends are the same piece.
+    FScrollBar->BackgroundL = FScrollBar->BackgroundC = FScrollBar->BackgroundR = track;
+    for (int look = 0; look < 3; ++look)
+        FScrollBar->ThumbL[look] = FScrollBar->ThumbC[look] = FScrollBar->ThumbR[look] =
+            thumb[size_t(look)];
+    FScrollBar->update();
 }
 
 bool TTimeLine::MusicBarVisible() const { return FStoryBoardBlock->MusicBarVisible; }
@@ -672,6 +686,7 @@ void TTimeLine::MouseDownAt(Qt::MouseButton button, TShiftState shift, QPoint p)
     FHintDelay.stop();
     QToolTip::hideText();
     InvalidateComponent(true);
+    FOwner.OnMouseDown(*this);
 }
 
 void TTimeLine::mousePressEvent(QMouseEvent *event) {

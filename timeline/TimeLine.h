@@ -145,6 +145,8 @@ public:
     TTimeLineBitmaps &TimeLineBitmaps() { return FTimeLineBitmaps; }
     // Large scroll arrows: normal, mouse-over, pressed.
     void SetArrowPictures(const std::array<QImage, 3> &left, const std::array<QImage, 3> &right);
+    // The scroll bar's track and its thumb in the normal, mouse-over and pressed looks.
+    void SetScrollBarPictures(const QImage &track, const std::array<QImage, 3> &thumb);
     int ArrowLeftWidth() const { return FArrowLeft1.width(); }
     int ArrowRightWidth() const { return FArrowRight1.width(); }
     // Draws every picture of the strip from this project's own skin.

@@ -1,9 +1,9 @@
 #include "widgets/ThumbnailView.h"
 
-#include "platform/imaging/Imaging.h"
 #include "core/ZelFilesUtils.h"
 #include "core/ZelFormUtils.h"
 #include "core/ZelUtils.h"
+#include "platform/imaging/Imaging.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -450,8 +450,9 @@ void TThumbnailView::PaintCell(QPainter &painter, int index, const QRect &cell) 
     const bool selected = IsSelected(index);
     const QRect pictureArea(cell.left() + CellPadding, cell.top() + CellPadding,
                             cell.width() - 2 * CellPadding, FThumbHeight - 2 * CellPadding);
+    const QColor selectedFill = palette().color(QPalette::Highlight).lighter(150);
     if (selected)
-        painter.fillRect(cell, palette().color(QPalette::Highlight).lighter(150));
+        painter.fillRect(cell, selectedFill);
     if (item.State == TThumbnailState::Ready) {
         QSize size = item.Picture.size();
         size.scale(pictureArea.size().boundedTo(size), Qt::KeepAspectRatio);
@@ -482,7 +483,10 @@ void TThumbnailView::PaintCell(QPainter &painter, int index, const QRect &cell) 
     if (FShowCaptions) {
         const QRect captionRect(cell.left() + 2, cell.top() + FThumbHeight, cell.width() - 4,
                                 CaptionHeight());
-        painter.setPen(palette().color(QPalette::Text));
+        // On the selection's pale fill the look's text colour may be white: dark text there.
+        painter.setPen(
+            selected ? (selectedFill.lightness() > 140 ? QColor(Qt::black) : QColor(Qt::white))
+                     : palette().color(QPalette::Text));
         QFont font = painter.font();
         font.setBold(item.Bold);
         painter.setFont(font);

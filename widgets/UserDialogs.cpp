@@ -66,13 +66,17 @@ int TQtUserDialogs::Message(const std::string &Text, unsigned Flags) {
 std::vector<std::string> TQtUserDialogs::OpenFileNames(const std::string &Caption,
                                                        const std::string &Filter, bool Multiple,
                                                        const std::string &Folder) {
-    QFileDialog dialog(Owner, qs(Caption), qs(Folder));
+    // Without a folder of its own the dialog opens where the user last took files from.
+    static QString lastFolder;
+    QFileDialog dialog(Owner, qs(Caption), Folder.empty() ? lastFolder : qs(Folder));
     dialog.setFileMode(Multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     prepare(dialog, Filter);
     std::vector<std::string> files;
-    if (dialog.exec() == QDialog::Accepted)
+    if (dialog.exec() == QDialog::Accepted) {
         for (const QString &file : dialog.selectedFiles())
             files.push_back(file.toStdString());
+        lastFolder = dialog.directory().absolutePath();
+    }
     return files;
 }
 

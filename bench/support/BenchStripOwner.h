@@ -18,5 +18,6 @@ public:
     void OnMoveChangeTime(TTimeLine &) override {}
     void OnEndChangeTime(TTimeLine &) override {}
     const TBitmap32 *OnGetTransitionBitmap32(int, int) override { return nullptr; }
+    void OnMouseDown(TTimeLine &) override {}
     QMenu *PopupMenu(TTimeLine &) override { return nullptr; }
 };

@@ -546,7 +546,8 @@ void TActionsMusic::UpdatePopupMenu(bool ForMusic) {
     FPage.ItemMoveAudioEnd->setEnabled(FPage.ItemMoveAudio2->isEnabled());
     for (QAction *item :
          {FPage.ItemAddMusic, FPage.ItemClearAudio, FPage.ItemCutAudio, FPage.ItemDeleteAudio,
-          FPage.ItemCopyAudio, FPage.ItemReplaceAudio, FPage.ItemMoveAudio1, FPage.ItemMoveAudio2})
+          FPage.ItemCopyAudio, FPage.ItemReplaceAudio, FPage.ItemMoveAudio1, FPage.ItemMoveAudio2,
+          FPage.ItemMoveAudioBegin, FPage.ItemMoveAudioEnd})
         item->setData(state.Tag);
 }
 

@@ -145,8 +145,8 @@ TMusicPage::TMusicPage(QWidget *parent) : QWidget(parent) {
     LabelMusicPage = new QLabel(QStringLiteral("Музыка"), this);
     LabelRecordsPage = new QLabel(QStringLiteral("Комментарии"), this);
     auto *tabs = new QHBoxLayout;
-    tabs->addWidget(LabelMusicPage);
-    tabs->addWidget(LabelRecordsPage);
+    tabs->addWidget(LabelMusicPage, 1);
+    tabs->addWidget(LabelRecordsPage, 1);
     tabs->addStretch();
 
     auto *stack = new QStackedWidget(this);

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "core/AppDataManager.h"
 #include "editor/templates/FormWizard.h"
 #include "editor/templates/TemplateDialogs.h"
 #include "engine/show/SlideContainer.h"
@@ -16,7 +17,6 @@
 #include "project/SlideShowSettings.h"
 #include "project/TemplateFolders.h"
 #include "project/TrackList.h"
-#include "core/AppDataManager.h"
 #include "widgets/CommonDialogs.h"
 #include "widgets/UserDialogs.h"
 #include "widgets/ZelMessageDialog.h"
@@ -173,7 +173,7 @@ bool TActionsShowTemplates::GenerateSlideShow(TSlideContainer *TemplateSlideShow
     progress.setWindowTitle("Загрузка...");
     progress.OnProgressEvent = [this](TFormProgress *sender) { OnGenerateEvent(sender); };
     const bool ok = progress.exec() == 1;
-    FHost.AfterGenerate();
+    FHost.AfterGenerate(ok);
     return ok;
 }
 

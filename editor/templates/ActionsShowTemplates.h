@@ -34,7 +34,9 @@ public:
     virtual std::string AppDirectory() = 0; // the application-data folder
     virtual void NewProject() = 0;          // an empty project (the show emptied)
     virtual TSlide *NewSlide() = 0;         // appends a slide with the project's defaults
-    virtual void AfterGenerate() = 0;       // the story board and player follow the show
+    // The story board and player follow the show; Generated is false when the run was stopped
+    // or cancelled and left a new empty project.
+    virtual void AfterGenerate(bool Generated) = 0;
     virtual TBitmap32 PreviewOfSlide(int Index) = 0;
     virtual void HideStartPage() = 0;
     virtual void PausePlayback() = 0;

@@ -1,9 +1,9 @@
 #include "editor/wiring/MainShowTemplatesHost.h"
 
+#include "core/AppDataManager.h"
 #include "editor/FrameStart.h"
 #include "editor/MainForm.h"
 #include "engine/show/SlideContainer.h"
-#include "core/AppDataManager.h"
 #include "timeline/TimeLine.h"
 
 QWidget *TMainShowTemplatesHost::Owner() { return &FForm; }
@@ -37,7 +37,7 @@ TSlide *TMainShowTemplatesHost::NewSlide() {
     return SlideContainer->GetItems(SlideContainer->Count() - 1);
 }
 
-void TMainShowTemplatesHost::AfterGenerate() {
+void TMainShowTemplatesHost::AfterGenerate(bool Generated) {
     TActionsStoryBoard &board = *FForm.ActionsStoryBoard;
     board.FirstSlideEmpty =
         SlideContainer && SlideContainer->Count() == 1 && SlideContainer->GetItems(0)->Count() == 0;
@@ -45,7 +45,7 @@ void TMainShowTemplatesHost::AfterGenerate() {
     board.UpdateRatio();
     FForm.ActionsOpenGL->FormOnResize();
     FForm.ActionsProject->UpdateProportions();
-    FForm.ActionsProject->IsModified = true;
+    FForm.ActionsProject->IsModified = Generated;
     FForm.TimeLine->SelectFrame(0, false, true);
     FForm.ActionsProject->UpdateProjectName();
     FForm.ActionsOpenGL->mUpdateSlides.store(1);

@@ -20,7 +20,7 @@ public:
     std::string AppDirectory() override;
     void NewProject() override;
     TSlide *NewSlide() override;
-    void AfterGenerate() override;
+    void AfterGenerate(bool Generated) override;
     TBitmap32 PreviewOfSlide(int Index) override;
     void HideStartPage() override;
     void PausePlayback() override;

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
+#include <QLabel>
 #include <QTabWidget>
 
 namespace {
@@ -74,6 +75,16 @@ void TMainStripOwner::OnEndChangeTime(TTimeLine &) {
 
 const TBitmap32 *TMainStripOwner::OnGetTransitionBitmap32(int Group, int Index) {
     return Form.ActionsTransitions->TimeLineGetTransitionBitmap32(Group, Index);
+}
+
+void TMainStripOwner::OnMouseDown(TTimeLine &Strip) {
+    // A track picked on the strip is the one the music page and its pop-up act on.
+    Form.ActionsBrowser->UpdateButtons();
+    Form.ActionsEffects->UpdateButtons();
+    Form.ActionsMusic->UpdateComponents(true);
+    Form.ActionsTransitions->UpdateButtons();
+    if (Strip.IsSelect() > 0 && Form.Image32Preview->isVisible())
+        Form.ActionsBrowser->HideImagePreview();
 }
 
 QMenu *TMainStripOwner::PopupMenu(TTimeLine &) { return Form.PopupStrip; }

@@ -56,6 +56,9 @@ void TMainTitlesHost::SlidePasted(TSlide *Slide) {
     FForm.ActionsBrowser->HideImagePreview();
     FForm.ActionsOpenGL->mUpdateSlides.store(1);
     FForm.ActionsProject->IsModified = true;
+    // The template's card gives way to the slide made from it.
+    FForm.TimerUpdatePreview->stop();
+    FForm.ActionsBrowser->HideImagePreview();
 }
 
 void TMainTitlesHost::ApplyDefaultAnimation(TSlide *Slide) {

@@ -12,6 +12,7 @@
 #include "slideeditor/animtext/AnimTextDialogs.h"
 #include "slideeditor/animtext/AnimTextRules.h"
 #include "slideeditor/pages/LayerCommands.h"
+#include "widgets/ColorGlyph.h"
 #include "widgets/FontsBox.h"
 #include "widgets/ZelColorDialog.h"
 
@@ -425,10 +426,12 @@ void TFormAnimText::SetFillColour(int Square, int Colour) {
 void TFormAnimText::chooseColour(int Square) {
     if (UpdatingComponents)
         return;
-    TFormZelColorDialog dialog(this);
-    dialog.SetCurrentColor(TColor(mColours[size_t(Square)]));
-    if (dialog.exec() == QDialog::Accepted)
-        SetFillColour(Square, int(dialog.CurrentColor()));
+    // The user's own colours come and go with the dialog, as in every other colour dialog.
+    TZelColorDialog dialog;
+    dialog.Parent = this;
+    dialog.Color = TColor(mColours[size_t(Square)]);
+    if (ExecuteWithCustomColors(dialog))
+        SetFillColour(Square, int(dialog.Color));
 }
 
 void TFormAnimText::SetTextureFile(const std::string &File) {

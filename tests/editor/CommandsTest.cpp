@@ -43,6 +43,7 @@
 #include "core/AppDataManager.h"
 #include "core/QtTranslations.h"
 #include "core/ZelFormUtils.h"
+#include "editor/EditorRules.h"
 #include "editor/FrameStart.h"
 #include "editor/MainFormCommands.h"
 #include "editor/TransitionEditorLauncher.h"
@@ -235,6 +236,49 @@ TEST_F(CommandsTest, EachCommandChangesTheShowAsItSays) {
         }
         ASSERT_EQ(cells(), 7);
     }
+}
+
+// "По длительности видео" gives a clip's slide the clip's length, a short clip included; the
+// transitions on either side still fit in it.
+TEST_F(CommandsTest, SlideLengthFromAShortClipIsTheClipsLength) {
+    startWithShow();
+    if (HasFatalFailure())
+        return;
+    TSlide *clip = SlideContainer->GetItems(6);
+    TSlide *before = SlideContainer->GetItems(5);
+    ASSERT_NE(clip->mTimeLength, 2.0);
+    selectOnly(6);
+    form->UpdateMenuItems();
+    ASSERT_TRUE(form->Action("ItemSlideTimeVideo1")->isEnabled());
+    form->Action("ItemSlideTimeVideo1")->trigger();
+    const double expected = std::max(2.0, before->mAnimationLength + clip->mAnimationLength);
+    EXPECT_NEAR(clip->mTimeLength, expected, 0.15);
+    EXPECT_LT(clip->mTimeLength, 5.0);
+    EXPECT_NEAR(form->TimeLine->FrameList().GetItem(6)->Duration() / 1000.0, clip->mTimeLength,
+                0.001);
+}
+
+// After slides are pasted the position bar's knob stands where the time label says.
+TEST_F(CommandsTest, PastedSlidesLeaveTheKnobAtTheShownTime) {
+    startWithShow();
+    if (HasFatalFailure())
+        return;
+    TActionsOpenGL &gl = *form->ActionsOpenGL;
+    selectOnly(2);
+    form->Action("ItemCopySlide")->trigger();
+    selectOnly(6);
+    form->Action("ItemPasteSlide")->trigger();
+    ASSERT_EQ(cells(), 8);
+    // The player takes the new length on its next tick.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return std::abs(gl.mAllTime - SlideContainer->mAllTime) < 1e-6; }, 5000));
+    QTest::qWait(20);
+    const double t = gl.Clock->Get();
+    ASSERT_GT(t, 1.0) << "the player stands at the pasted slide";
+    TPosbar &bar = *form->TrackBar;
+    const int64_t knob = PositionForTime(t, gl.mAllTime, bar.Min(), bar.Max());
+    EXPECT_NEAR(double(bar.Position()), double(knob), double(bar.Max() - bar.Min()) / 200)
+        << "time " << form->LabelTime1->text().toStdString();
 }
 
 TEST_F(CommandsTest, RandomTransitionsAskFirstAndAreOneUndoStep) {

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QLabel>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
@@ -51,6 +52,7 @@
 #include "timeline/TimeLine.h"
 #include "widgets/CommonDialogs.h"
 #include "widgets/PanelEngine3D.h"
+#include "widgets/ThumbnailView.h"
 #include "widgets/ZelMessageDialog.h"
 
 namespace {
@@ -630,6 +632,46 @@ TEST_F(MainFormTest, FiveQuickPicksPreviewOnlyTheLast) {
     EXPECT_FALSE(form->PanelButtonEdit->isVisible());
 }
 
+// The keys that add photos and videos work while the browser's file list has the focus.
+TEST_F(MainFormTest, AddKeysWorkFromTheFileList) {
+    auto form = started();
+    form->FrameStart->HideFrame();
+    std::vector<std::string> asked;
+    form->AskOpenFiles = [&](const std::string &filter) {
+        asked.push_back(filter);
+        return std::vector<std::string>{};
+    };
+    QWidget *files = form->ActionsBrowser->ImageBrowser;
+    form->activateWindow();
+    files->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return files->hasFocus(); }, 5000));
+    QTest::keyClick(files, Qt::Key_Insert);
+    ASSERT_EQ(asked.size(), 1u) << "Insert asks for photos";
+    QTest::keyClick(files, Qt::Key_Insert, Qt::ShiftModifier);
+    ASSERT_EQ(asked.size(), 2u) << "Shift+Insert asks for videos";
+    EXPECT_NE(asked[1], asked[0]);
+}
+
+// Without a stored folder and without a pictures folder the browser opens the home folder, and
+// the status bar names it.
+TEST_F(MainFormTest, BrowserStartsAtHomeWhenThereIsNoPicturesFolder) {
+    const QString home = settings.Folder.filePath("home");
+    ASSERT_TRUE(QDir().mkpath(home));
+    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
+    auto form = started();
+    const bool opened =
+        QTest::qWaitFor([&] { return !form->ActionsBrowser->CurrentFolder.empty(); }, 5000);
+    qputenv("HOME", oldHome);
+    qputenv("XDG_CONFIG_HOME", oldConfig);
+    ASSERT_TRUE(opened);
+    const QString shown = QString::fromStdString(form->ActionsBrowser->CurrentFolder);
+    EXPECT_EQ(QDir(shown).canonicalPath(), QDir(home).canonicalPath());
+    EXPECT_TRUE(form->StatusText2->text().startsWith(home))
+        << form->StatusText2->text().toStdString();
+}
+
 TEST_F(MainFormTest, WebCommandsWithoutAddressAreHidden) {
     TMainForm form;
     EXPECT_FALSE(form.Action("ItemHelpSite")->isVisible());
@@ -666,6 +708,10 @@ TEST_F(MainFormTest, PlayerDrawsItsSlideAndStops) {
     EXPECT_TRUE(gl.IsPlaying());
     EXPECT_TRUE(form->ButtonPlay->isChecked() ||
                 QTest::qWaitFor([&] { return form->ButtonPlay->isChecked(); }));
+    // The pressed play button shows the pause face.
+    const QIcon face = form->ButtonPlay->icon();
+    EXPECT_NE(face.pixmap(16, QIcon::Normal, QIcon::On).toImage(),
+              face.pixmap(16, QIcon::Normal, QIcon::Off).toImage());
     gl.Stop(false);
     EXPECT_FALSE(gl.IsPlaying());
     EXPECT_EQ(form->TimeLine->FrameIndex(), 0);

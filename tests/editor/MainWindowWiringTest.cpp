@@ -21,13 +21,13 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/WidgetTestApp.h"
-#include "editor/wiring/MainStripOwner.h"
 #include "core/AppLog.h"
-#include "widgets/CommonDialogs.h"
+#include "editor/wiring/MainStripOwner.h"
 #include "tests/platform/settings/TempSettingsFile.h"
+#include "tests/support/WidgetTestApp.h"
 #include "tests/support/WiringChecks.h"
 #include "timeline/TimeLine.h"
+#include "widgets/CommonDialogs.h"
 
 namespace {
 
@@ -76,6 +76,7 @@ protected:
         owner.OnMoveChangeTime(strip);
         owner.OnEndChangeTime(strip);
         owner.OnGetTransitionBitmap32(0, 0);
+        owner.OnMouseDown(strip);
         owner.PopupMenu(strip);
         AppLog().SetEntryObserver({});
         return notBuilt;

@@ -4,9 +4,11 @@
 
 #include "../slideeditor_editor/EditorWindowFixture.h"
 
+#include "core/ZelFormUtils.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "platform/imaging/Imaging.h"
 #include "widgets/ThumbnailView.h"
+#include "widgets/ZelColorDialog.h"
 #include "widgets/WzSpinEdit.h"
 #include "slideeditor/animtext/AnimTextDialogs.h"
 #include "slideeditor/animtext/AnimTextRules.h"
@@ -145,6 +147,30 @@ TEST_F(AnimTextPanelTest, WizardAnimationAndPresetEachRecordOneStep) {
     EXPECT_EQ(text()->Preset.FileNamePreset, animations() + "Fly.png");
     editor->ButtonUndo->click();
     EXPECT_EQ(text(), nullptr);
+}
+
+// The fill colour's dialog shows the user's own colours and keeps what the user adds to them.
+TEST_F(AnimTextPanelTest, FillColourDialogKeepsTheUsersColours) {
+    open();
+    addByWizard();
+    ASSERT_NE(FormAnimText, nullptr);
+    std::vector<std::string> stored(16, "FFFFFF");
+    stored[0] = "123456";
+    SaveCustomColors("Colors", stored);
+    FormAnimText->RadioColor->click();
+    std::vector<std::string> shown;
+    whenShown<TFormZelColorDialog>([&](TFormZelColorDialog *dialog) {
+        shown = dialog->AddPal->Colors();
+        dialog->AddPal->SetColorAt(1, "654321");
+        dialog->sBitBtn1->click();
+    });
+    FormAnimText->ShapeColor->click();
+    ASSERT_FALSE(shown.empty()) << "the colour dialog opened";
+    EXPECT_EQ(shown[0], "123456");
+    std::vector<std::string> kept;
+    LoadCustomColors("Colors", kept);
+    ASSERT_GE(kept.size(), 2u);
+    EXPECT_EQ(kept[1], "654321");
 }
 
 TEST_F(AnimTextPanelTest, StyleComesFromTheWizardThroughTheStyleReader) {

@@ -3,11 +3,11 @@
 // show when none), an empty project that only empties the show, slides appended to the show, and
 // counts of the rest.
 
+#include "core/AppDataManager.h"
 #include "editor/templates/ActionsShowTemplates.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
 #include "project/ProjectDocument.h"
-#include "core/AppDataManager.h"
 
 #include <functional>
 #include <memory>
@@ -36,7 +36,7 @@ public:
         Show()->AddSlide(std::make_unique<TSlide>());
         return Show()->GetItems(Show()->Count() - 1);
     }
-    void AfterGenerate() override { ++AfterGenerates; }
+    void AfterGenerate(bool) override { ++AfterGenerates; }
     TBitmap32 PreviewOfSlide(int Index) override {
         return OnPreviewOfSlide ? OnPreviewOfSlide(Index) : TBitmap32();
     }

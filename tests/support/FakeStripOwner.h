@@ -14,7 +14,7 @@ public:
     int Selects = 0;
     std::vector<int> Changed, DblClicked, Stars, Texts;
     std::vector<std::pair<int, bool>> Moves; // index, dropped inside
-    int HintDblClicks = 0, TracksDblClicks = 0;
+    int HintDblClicks = 0, TracksDblClicks = 0, MouseDowns = 0;
     std::vector<std::string> TimeEvents; // "begin", "move", "end"
     // The transition pictures of the cells; empty draws none.
     std::function<const TBitmap32 *(int Group, int Index)> TransitionPicture;
@@ -36,5 +36,6 @@ public:
     const TBitmap32 *OnGetTransitionBitmap32(int Group, int Index) override {
         return TransitionPicture ? TransitionPicture(Group, Index) : nullptr;
     }
+    void OnMouseDown(TTimeLine &) override { ++MouseDowns; }
     QMenu *PopupMenu(TTimeLine &) override { return Popup; }
 };

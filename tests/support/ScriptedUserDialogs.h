@@ -25,6 +25,7 @@ public:
 
     // What was asked, in order.
     std::vector<std::string> Messages, OpenCaptions, SaveCaptions, FolderCaptions;
+    std::vector<std::string> SaveProposals; // the file each save dialog proposed
     std::vector<unsigned> MessageFlags;
     std::vector<bool> OpenMultiple; // whether each open dialog took several files
     int ExecCount = 0;
@@ -43,8 +44,9 @@ public:
         return take(OpenAnswers, {});
     }
     std::string SaveFileName(const std::string &Caption, const std::string &,
-                             const std::string &) override {
+                             const std::string &Proposed) override {
         SaveCaptions.push_back(Caption);
+        SaveProposals.push_back(Proposed);
         return take(SaveAnswers, {});
     }
     std::string FolderName(const std::string &Caption, const std::string &) override {

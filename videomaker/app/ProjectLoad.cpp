@@ -35,6 +35,9 @@ bool LoadQlvProject(const std::string &File, TLoadedProject &Loaded, std::string
     }
     Loaded.AspectType = SlideContainer->GetAspectType();
     Loaded.ProjectName = std::filesystem::path(File).stem().string();
+    std::error_code absoluteError;
+    const std::filesystem::path whole = std::filesystem::absolute(File, absoluteError);
+    Loaded.ProjectFolder = absoluteError ? std::string() : whole.parent_path().string() + "/";
     TConvertJob &job = Loaded.ShowPart;
     job.SoundShow = SoundtrackShowOf(*SlideContainer, [](const TLayerVideo &Video) {
         return TextureContainerGroups[kPlayerContext].getPath(Video.mTextureId);

@@ -12,7 +12,8 @@
 struct TLoadedProject {
     TConvertJob ShowPart;
     int AspectType = 2;
-    std::string ProjectName; // the file's name without folder and extension
+    std::string ProjectName;   // the file's name without folder and extension
+    std::string ProjectFolder; // the file's folder, with a trailing "/"
 };
 
 // False when File is no readable project (Error says why) or when Cancel was set (Error empty).

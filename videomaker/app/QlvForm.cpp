@@ -381,8 +381,10 @@ QWidget *TQlvForm::MakePageFinish() {
     return page;
 }
 
-void TQlvForm::SetShow(const std::string &ProjectName, TConvertJob ShowPart, int AspectType) {
+void TQlvForm::SetShow(const std::string &ProjectName, TConvertJob ShowPart, int AspectType,
+                       const std::string &ProjectFolder) {
     FProjectName = ProjectName;
+    FSaveFolder = ProjectFolder;
     FShowPart = std::move(ShowPart);
     FAspectType = AspectType;
     VideoOldFormats.InitPresets(AspectType);
@@ -850,9 +852,17 @@ void TQlvForm::ConvertButtonClick() {
 }
 
 std::string TQlvForm::AskSaveFile(const std::string &Filter) {
+    // A folder that exists: else the dialog opens in the folder the program was started in.
+    std::string folder = FSaveFolder;
+    if (!FolderExists(folder))
+        folder = VideosFolder();
+    if (!FolderExists(folder))
+        folder = QDir::homePath().toStdString() + "/";
     const std::string file = FDialogs.SaveFileName(windowTitle().toStdString(),
                                                    Filter.empty() ? SaveFilterFor(SaveExt) : Filter,
-                                                   VideosFolder() + FProjectName + "." + SaveExt);
+                                                   folder + FProjectName + "." + SaveExt);
+    if (!file.empty())
+        FSaveFolder = std::filesystem::path(file).parent_path().string() + "/";
     return WithDefaultExtension(file, SaveExt);
 }
 

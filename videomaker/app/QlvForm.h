@@ -59,7 +59,9 @@ public:
     TDvdMakerHost &DvdMakerHost() { return FDvdMakerHost; }
 
     // The show is in SlideContainer; Job carries what the chain needs of it beside the frames.
-    void SetShow(const std::string &ProjectName, TConvertJob ShowPart, int AspectType);
+    // ProjectFolder (with a trailing "/") is where the save dialog first opens.
+    void SetShow(const std::string &ProjectName, TConvertJob ShowPart, int AspectType,
+                 const std::string &ProjectFolder = {});
     // After the show is loaded: the choice buttons, or the page the mode word asks for.
     void ApplyMode(TQlvMode Mode);
     void SetPage(TQlvPage Page);
@@ -245,6 +247,7 @@ private:
     QTimer *FProgressTimer = nullptr;
     TConvertJob FShowPart;
     std::string FProjectName;
+    std::string FSaveFolder; // the project's folder, then the folder of the last file chosen
     int FAspectType = 2;
     int64_t FBeginTime = 0;
     bool FDrawWatermark = false;

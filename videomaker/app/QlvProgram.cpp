@@ -73,7 +73,8 @@ int RunQlvToVideo(const TQlvCommandLine &Command, TUserDialogs &Dialogs, TDeskto
                             kInformationOk);
         return 3;
     }
-    form.SetShow(loaded.ProjectName, std::move(loaded.ShowPart), loaded.AspectType);
+    form.SetShow(loaded.ProjectName, std::move(loaded.ShowPart), loaded.AspectType,
+                 loaded.ProjectFolder);
     form.show();
     form.ApplyMode(Command.Mode);
     return QApplication::exec();

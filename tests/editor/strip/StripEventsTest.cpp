@@ -3,16 +3,21 @@
 
 #include "tests/editor/strip/StripWindowFixture.h"
 
+#include <QCommandLinkButton>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
 
+#include "editor/music/MusicPage.h"
+#include "editor/projectcommands/ProjectDialogs.h"
 #include "engine/show/Slide.h"
 #include "layers/ZelOpenGLLayers.h"
+#include "project/TrackList.h"
 #include "slideeditor/FormEditor.h"
 #include "timeline/StoryBoardBlock.h"
+#include "widgets/PositionControls.h"
 #include "widgets/WzSpinEdit.h"
 #include "widgets/ZelMessageDialog.h"
 
@@ -88,6 +93,91 @@ TEST_F(StripEventsTest, DoubleClickOnACellOpensTheSlideEditorOnThatSlide) {
     EXPECT_EQ(FormEditor, nullptr);
 }
 
+// The audio pop-up's moves act on the list it was opened on, on the music page as on the strip.
+TEST_F(StripEventsTest, AudioMenuMovesActOnTheListItWasOpenedOn) {
+    TMainForm &window = sixPhotoShow();
+    const std::string other = (root / "other.wav").string();
+    std::filesystem::copy_file(music, other);
+    window.ActionsMusic->AddMusic(std::vector<std::string>{other}, true);
+    window.ActionsMusic->AddMusic(std::vector<std::string>{music, other}, false);
+    window.PageControl->setCurrentIndex(3);
+    TMusicPage &page = *window.MusicPage;
+    struct Case {
+        TAudioListBox *list;
+        TTrackList &tracks;
+        int row;
+        QAction *item;
+        int newRow;
+    };
+    const Case cases[] = {
+        {page.ListBoxMusic, window.TimeLine->TrackList(), 1, page.ItemMoveAudioBegin, 0},
+        {page.ListBoxRecords, window.TimeLine->RecordsTrackList(), 0, page.ItemMoveAudioEnd, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.list == page.ListBoxMusic ? "music" : "voice");
+        if (c.list == page.ListBoxRecords)
+            page.LabelMusicPageClick(page.LabelRecordsPage);
+        ASSERT_EQ(c.tracks.Count(), 2);
+        const std::string moved = c.tracks.GetItem(c.row)->FileName;
+        const QPoint at = c.list->visualItemRect(c.list->item(c.row)).center();
+        QTest::mouseClick(c.list->viewport(), Qt::LeftButton, {}, at);
+        ASSERT_EQ(c.list->ItemIndex(), c.row);
+        emit c.list->customContextMenuRequested(at);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page.PopupTracksMenu->isVisible(); }));
+        ASSERT_TRUE(c.item->isEnabled());
+        c.item->trigger();
+        page.PopupTracksMenu->close();
+        EXPECT_EQ(c.tracks.GetItem(c.newRow)->FileName, moved);
+    }
+}
+
+// A wizard whose making is cancelled leaves the empty project as it was: nothing to save.
+TEST_F(StripEventsTest, CancelledWizardLeavesTheProjectUnmodified) {
+    TMainForm &window = started();
+    ASSERT_FALSE(window.ActionsProject->IsModified);
+    // "Отмена" pressed as soon as the making's progress window shows.
+    bool cancelled = false;
+    QTimer watch;
+    watch.setInterval(1);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto *progress = qobject_cast<TFormProgress *>(QApplication::activeModalWidget());
+            progress && progress->isVisible()) {
+            cancelled = true;
+            watch.stop();
+            progress->ButtonCancel->click();
+        }
+    });
+    watch.start();
+    makeWizardShow();
+    watch.stop();
+    ASSERT_TRUE(cancelled);
+    EXPECT_EQ(window.TimeLine->FrameList().Count(), 0);
+    EXPECT_FALSE(window.ActionsProject->IsModified);
+}
+
+// A show longer than the strip shows its scroll bar: a thumb that stands out from the strip.
+TEST_F(StripEventsTest, ScrollBarIsDrawn) {
+    TMainForm &window = started();
+    std::vector<std::string> many;
+    for (int i = 0; i < 4; ++i)
+        many.insert(many.end(), photos.begin(), photos.end());
+    window.ActionsStoryBoard->AddImages(many);
+    paintStrip();
+    TImageScrollBar *bar = window.TimeLine->ScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    ASSERT_GT(bar->ThumbW(), 4);
+    const QImage seen = window.TimeLine->grab().toImage();
+    const QRect place = bar->geometry();
+    const int x = place.x() + bar->ThumbX() + bar->ThumbW() / 2;
+    const QColor thumb = seen.pixelColor(x, place.center().y());
+    const QColor strip = seen.pixelColor(x, place.top() - 2);
+    const int difference = std::abs(thumb.red() - strip.red()) +
+                           std::abs(thumb.green() - strip.green()) +
+                           std::abs(thumb.blue() - strip.blue());
+    EXPECT_GT(difference, 60) << "thumb " << thumb.name().toStdString() << " on strip "
+                              << strip.name().toStdString();
+}
+
 TEST_F(StripEventsTest, DoubleClickOnTheEmptyStripAsksForPhotos) {
     TMainForm &window = started();
     std::vector<std::string> asked;
@@ -98,6 +188,30 @@ TEST_F(StripEventsTest, DoubleClickOnTheEmptyStripAsksForPhotos) {
     window.TimeLine->Owner().OnDblClickHintFrame(*window.TimeLine);
     EXPECT_EQ(asked.size(), 1u);
     EXPECT_EQ(cells().Count(), 2);
+}
+
+// One click on the big "+" cell asks for photos; a double click there asks once.
+TEST_F(StripEventsTest, ClickOnThePlusCellAsksForPhotos) {
+    TMainForm &window = started();
+    window.ActionsStoryBoard->AddImages({photos[0], photos[1]});
+    paintStrip();
+    int asked = 0;
+    window.AskOpenFiles = [&](const std::string &) {
+        ++asked;
+        return std::vector<std::string>{photos[2]};
+    };
+    const QRect plus = window.TimeLine->AddFrameRect;
+    ASSERT_TRUE(plus.isValid());
+    QTest::mouseClick(window.TimeLine, Qt::LeftButton, {}, plus.center());
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(cells().Count(), 3);
+    paintStrip();
+    const QPoint again = window.TimeLine->AddFrameRect.center();
+    QTest::mouseClick(window.TimeLine, Qt::LeftButton, {}, again);
+    QTest::mouseDClick(window.TimeLine, Qt::LeftButton, {}, again);
+    QTest::mouseRelease(window.TimeLine, Qt::LeftButton, {}, again);
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(cells().Count(), 4);
 }
 
 TEST_F(StripEventsTest, EmptyShowOpensNoSlideEditor) {

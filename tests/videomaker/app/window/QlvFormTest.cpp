@@ -4,17 +4,17 @@
 // settings the window keeps between runs.
 
 #include "QlvFormFixture.h"
-#include "platform/dvd/ToolProcess.h"
-#include "platform/settings/SettingsKey.h"
 #include "core/AppDataManager.h"
 #include "core/ZelFormUtils.h"
-#include "widgets/ThumbnailView.h"
+#include "platform/dvd/ToolProcess.h"
+#include "platform/settings/SettingsKey.h"
 #include "videomaker/app/ProjectLoad.h"
 #include "videomaker/dvd/FrameDvdDisc.h"
 #include "videomaker/dvd/FrameDvdMenuEdit.h"
 #include "videomaker/dvd/FrameDvdTemplates.h"
 #include "videomaker/pages/FramePagePresets.h"
 #include "videomaker/pages/FrameQuality.h"
+#include "widgets/ThumbnailView.h"
 
 #include "tests/services/skins/SkinCheck.h"
 #include "tests/videomaker/app/SmallShow.h"
@@ -62,7 +62,7 @@ protected:
         std::string error;
         ASSERT_TRUE(LoadQlvProject(SaveSmallProject(folder.string() + "/"), loaded, error))
             << error;
-        form->SetShow(loaded.ProjectName, loaded.ShowPart, loaded.AspectType);
+        form->SetShow(loaded.ProjectName, loaded.ShowPart, loaded.AspectType, loaded.ProjectFolder);
         form->show();
         form->ApplyMode(Mode);
     }
@@ -209,6 +209,18 @@ TEST_F(QlvFormTest, AviThroughTheQualityPageToTheFinishPage) {
     EXPECT_EQ(p.height, chosen.FrameH);
     EXPECT_NEAR(p.duration, 3, 0.25);
     EXPECT_EQ(form->Gauges[2]->value(), 100);
+}
+
+// The save dialog opens beside the project, never in the folder the program started in.
+TEST_F(QlvFormTest, SaveDialogOpensInTheProjectsFolder) {
+    LoadSavedShow(TQlvMode::Choice);
+    Click(form->AviButton);
+    ASSERT_EQ(form->Page(), TQlvPage::PageQuality);
+    Click(form->NextButton); // the dialog is cancelled
+    ASSERT_EQ(dialogs.SaveProposals.size(), 1u);
+    const fs::path proposed = dialogs.SaveProposals.back();
+    EXPECT_EQ(fs::weakly_canonical(proposed.parent_path()), fs::weakly_canonical(folder));
+    EXPECT_EQ(form->Page(), TQlvPage::PageQuality);
 }
 
 TEST_F(QlvFormTest, StopInMidConversionEndsOnTheFinishPageWithoutFiles) {

@@ -1,0 +1,117 @@
+// The real main window's place and proportions as the settings keep them: a window left in its
+// normal state comes back so, and switching pages keeps the width the user gave the pages, in the
+// window and in what is saved for the next start.
+
+#include "editor/MainForm.h"
+
+#include <QSplitter>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "editor/EditorRules.h"
+#include "editor/FrameStart.h"
+#include "platform/settings/SettingsKey.h"
+#include "tests/platform/settings/TempSettingsFile.h"
+#include "tests/support/MainWindowStart.h"
+#include "tests/support/WidgetTestApp.h"
+
+namespace {
+
+using platform::settings::TSettingsKey;
+
+class MainWindowPlacementTest : public testing::Test {
+protected:
+    void SetUp() override {
+        WidgetTestApp(Platform::XServer);
+        TMainForm::UseNativePlayerWindow = QGuiApplication::platformName() == "xcb";
+        setenv("XDG_DATA_HOME", settings.Folder.filePath("data").toStdString().c_str(), 1);
+    }
+    void store(const std::string &name, int value) {
+        TSettingsKey key;
+        ASSERT_TRUE(key.OpenKey("", true));
+        key.WriteInteger(name, value);
+    }
+    std::optional<int64_t> stored(const std::string &name) {
+        TSettingsKey key;
+        if (!key.OpenKey("", false))
+            return std::nullopt;
+        return key.ReadInteger(name);
+    }
+    // The window shown as the program shows it, without a size of the test's own.
+    std::unique_ptr<TMainForm> shownAsTheProgramDoes() {
+        auto form = std::make_unique<TMainForm>(QStringList{}, nullptr, nullptr);
+        form->ActionsProject->DeleteBackupProject();
+        form->show();
+        EXPECT_TRUE(MainFormReady(*form));
+        return form;
+    }
+    // Closed as the user closes it; the settings are written.
+    void close(std::unique_ptr<TMainForm> &form) {
+        form->ActionsProject->IsModified = false;
+        form->close();
+        form.reset();
+    }
+    TempSettingsFile settings;
+};
+
+TEST_F(MainWindowPlacementTest, NormalWindowComesBackAtItsPlaceAndStaysNormal) {
+    store("MainForm_PageW", 648);
+    store("MainForm_WS", 0);
+    store("MainForm_L", 60);
+    store("MainForm_T", 40);
+    store("MainForm_W", 1000);
+    store("MainForm_H", 760);
+    auto form = shownAsTheProgramDoes();
+    EXPECT_FALSE(form->isMaximized());
+    EXPECT_EQ(form->size(), QSize(1000, 760));
+    close(form);
+    EXPECT_EQ(stored("MainForm_WS"), 0);
+    EXPECT_EQ(stored("MainForm_W"), 1000);
+    EXPECT_EQ(stored("MainForm_H"), 760);
+}
+
+TEST_F(MainWindowPlacementTest, FirstStartOpensMaximised) {
+    auto form = shownAsTheProgramDoes();
+    EXPECT_TRUE(form->isMaximized());
+}
+
+TEST_F(MainWindowPlacementTest, PagesKeepTheirWidthOnEveryPage) {
+    store("MainForm_PageW", 648);
+    store("MainForm_WS", 0);
+    store("MainForm_L", 0);
+    store("MainForm_T", 0);
+    store("MainForm_W", 1240);
+    store("MainForm_H", 900);
+    auto form = shownAsTheProgramDoes();
+    form->FrameStart->HideFrame();
+    QTest::qWait(0);
+    const int before = form->PageControl->width();
+    ASSERT_NEAR(before, 648, 4);
+    for (int page : {3, 4, 1, 2, 0, 3}) {
+        SCOPED_TRACE(form->PageControl->tabText(page).toStdString());
+        form->PageControl->setCurrentIndex(page);
+        // Layouts settle over a few passes of the event loop; a page that pushes keeps pushing.
+        QTest::qWait(50);
+        QCoreApplication::processEvents();
+        EXPECT_NEAR(form->PageControl->width(), before, 4);
+        EXPECT_GT(form->PanelRight->width(), MinRightPanelWidth + 100);
+    }
+    // The splitter gives the pages back the width the user drags them to.
+    form->SplitterLeft->setSizes({500, form->SplitterLeft->width() - 500});
+    QCoreApplication::processEvents();
+    EXPECT_NEAR(form->PageControl->width(), 500, 4);
+    form->SplitterLeft->setSizes({648, form->SplitterLeft->width() - 648});
+    QCoreApplication::processEvents();
+    close(form);
+    ASSERT_TRUE(stored("MainForm_PageW"));
+    EXPECT_NEAR(*stored("MainForm_PageW"), 648, 4);
+}
+
+} // namespace
