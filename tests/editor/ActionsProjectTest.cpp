@@ -257,7 +257,7 @@ TEST_F(ActionsProjectTest, CraftedProjectsOpenWithinTheEditorsRangesAndSaveAgain
     struct Case {
         const char *file;
         std::vector<double> lengths, transitions;
-        const char *sound; // the first slide's, beside the project
+        const char *sound; // the first slide's, as it is named
     };
     const std::vector<Case> cases = {
         // 1E308, negative, not a number, zero
@@ -280,7 +280,7 @@ TEST_F(ActionsProjectTest, CraftedProjectsOpenWithinTheEditorsRangesAndSaveAgain
                 EXPECT_EQ(cell->Duration(), int(c.lengths[size_t(i)] * 1000));
         }
         const std::string sound = SlideContainer->GetItems(0)->AudioParams.SlideTrack.FileName;
-        EXPECT_EQ(sound, *c.sound ? path(c.sound) : std::string());
+        EXPECT_EQ(sound, c.sound); // a name the reader could not find stays as written
         // Saved as read, and read back the same.
         project.IsModified = true;
         ASSERT_TRUE(project.SaveProject(false, false)) << project.LastError;
