@@ -104,9 +104,9 @@ TEST_F(MainWindowPlacementTest, PagesKeepTheirWidthOnEveryPage) {
         EXPECT_GT(form->PanelRight->width(), MinRightPanelWidth + 100);
     }
     // The splitter gives the pages back the width the user drags them to.
-    form->SplitterLeft->setSizes({500, form->SplitterLeft->width() - 500});
+    form->SplitterLeft->setSizes({580, form->SplitterLeft->width() - 580});
     QCoreApplication::processEvents();
-    EXPECT_NEAR(form->PageControl->width(), 500, 4);
+    EXPECT_NEAR(form->PageControl->width(), 580, 4);
     form->SplitterLeft->setSizes({648, form->SplitterLeft->width() - 648});
     QCoreApplication::processEvents();
     close(form);

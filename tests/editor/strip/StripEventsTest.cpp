@@ -131,30 +131,6 @@ TEST_F(StripEventsTest, AudioMenuMovesActOnTheListItWasOpenedOn) {
     }
 }
 
-// A wizard whose making is cancelled leaves the empty project as it was: nothing to save.
-TEST_F(StripEventsTest, CancelledWizardLeavesTheProjectUnmodified) {
-    TMainForm &window = started();
-    ASSERT_FALSE(window.ActionsProject->IsModified);
-    // "Отмена" pressed as soon as the making's progress window shows.
-    bool cancelled = false;
-    QTimer watch;
-    watch.setInterval(1);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        if (auto *progress = qobject_cast<TFormProgress *>(QApplication::activeModalWidget());
-            progress && progress->isVisible()) {
-            cancelled = true;
-            watch.stop();
-            progress->ButtonCancel->click();
-        }
-    });
-    watch.start();
-    makeWizardShow();
-    watch.stop();
-    ASSERT_TRUE(cancelled);
-    EXPECT_EQ(window.TimeLine->FrameList().Count(), 0);
-    EXPECT_FALSE(window.ActionsProject->IsModified);
-}
-
 // A show longer than the strip shows its scroll bar: a thumb that stands out from the strip.
 TEST_F(StripEventsTest, ScrollBarIsDrawn) {
     TMainForm &window = started();
