@@ -361,7 +361,10 @@ void BindMainFormCommands(TMainForm &f) {
         {f.MusicPage->ItemMoveAudioEnd, &TActionsMusic::MoveMusicToEnd}};
     for (const auto &[item, move] : moves)
         QObject::connect(item, &QAction::triggered, &f, [&f, item = item, move = move] {
-            (f.ActionsMusic.get()->*move)(item->data().toInt() == 1);
+            // A shortcut reaches the item without a menu: the strip's selection decides then.
+            const bool music = item->data().isValid() ? item->data().toInt() == 1
+                                                      : f.TimeLine->TrackIndex() >= 0;
+            (f.ActionsMusic.get()->*move)(music);
         });
     bindTransitionViews(f);
     f.ActionsTransitions->ShowNewTransitionIcon = NewTransitionBadgesShown(DateTimeNow());

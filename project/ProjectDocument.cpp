@@ -66,7 +66,7 @@ void readSlides(TProjectFile &file, TSlideContainer *Container, const TShowReadO
         }
         const auto found = children.find("Slide" + std::to_string(i));
         if (found == children.end())
-            throw std::runtime_error("slide " + std::to_string(i + 1) + " is missing");
+            continue;
         TElementDocXML *element = found->second;
         auto slide = std::make_unique<TSlide>();
         TSlide *added = slide.get();
@@ -102,8 +102,6 @@ bool readShow(TProjectFile &file, TSlideContainer *Container, const TShowReadOpt
     // The reader takes any tree; a show read from a broken one would come out empty or half.
     if (!file.SimploXML().WellFormed())
         throw std::runtime_error("its XML is not well formed");
-    if (root->Name != "MontaryPRO")
-        throw std::runtime_error("it holds no show");
     int64_t slideCount = 0;
     if (TElementDocXML *settings = file.GetElementXML("Settings", root)) {
         LoadSlideShowSettings(&file, settings, o.Settings, o.PlaceholderMode, baseFolder);

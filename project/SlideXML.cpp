@@ -842,8 +842,9 @@ int readSlideValues(TProjectFile &file, TElementDocXML *e, TSlide &slide,
     const int version = readInt32(file, e, "Ver", 1);
     slide.EngineVersion = version;
     slide.mTimeLength = withinEditorRange(file.ReadDouble(e, "TimeLength", 5), 5, 0.5, 99999);
-    slide.mAnimationLength =
-        withinEditorRange(file.ReadDouble(e, "TransitionTime", 2), 2, 0.3, 999);
+    // A slide without a transition stores 0, which the show's own saves write: kept as it is.
+    const double transition = file.ReadDouble(e, "TransitionTime", 2);
+    slide.mAnimationLength = transition == 0 ? 0 : withinEditorRange(transition, 2, 0.3, 999);
     slide.mIsEffectApply = file.ReadBoolean(e, "IsEffectApply", false);
     slide.mMode = easingMode(file.ReadInteger(e, "EasingMode", em_Linear), em_Linear);
     slide.mLayerCameraWithBackground = file.ReadBoolean(e, "CameraWithBg", false);

@@ -260,8 +260,8 @@ TEST_F(ActionsProjectTest, CraftedProjectsOpenWithinTheEditorsRangesAndSaveAgain
         const char *sound; // the first slide's, as it is named
     };
     const std::vector<Case> cases = {
-        // 1E308, negative, not a number, zero
-        {"slide-lengths.qlvp", {99999, 0.5, 5, 0.5}, {999, 0.3, 2, 0.3}, ""},
+        // 1E308, negative, not a number, zero (a transition of 0 is none, as saves write it)
+        {"slide-lengths.qlvp", {99999, 0.5, 5, 0.5}, {999, 0.3, 2, 0}, ""},
         {"negative-lengths.qlvp", {0.5, 0.5}, {0.3, 0.3}, ""},
         // a name ending in "*" before a line break inside the stored value
         {"sound-name-star.qlvp", {5}, {2}, "song.mp3"},

@@ -68,7 +68,8 @@ TEST_F(StoryBoardSlidesTest, LengthsEditedOnTheStripKeepRoomForBothTransitions) 
 
 TEST_F(StoryBoardSlidesTest, SlideLengthFollowsItsLongestVideo) {
     makeShow(2);
-    const std::pair<double, double> cases[] = {{3.2, 5}, {12.5, 12.5}};
+    // A short clip gives its own length, held up only by the room its transitions need.
+    const std::pair<double, double> cases[] = {{3.2, 4}, {12.5, 12.5}};
     for (auto [video, expected] : cases) {
         SCOPED_TRACE(video);
         TSlide *slide = SlideContainer->GetItems(1);

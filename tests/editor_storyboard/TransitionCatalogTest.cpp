@@ -124,7 +124,7 @@ TEST_F(TransitionCatalogTest, WithoutCategory001GroupFourIsTheDualGroup) {
     const TTransitionGroups groups = build();
     ASSERT_EQ(groups.size(), 5u);
     EXPECT_EQ(groups[3].UserName, "Двойные");
-    EXPECT_EQ(groups[4].UserName, ""); // no caption file
+    EXPECT_EQ(groups[4].UserName, "Мои переходы"); // the user's group has no caption file
 }
 
 TEST_F(TransitionCatalogTest, FindsSlideTransitions) {

@@ -222,9 +222,9 @@ TEST(ShippedResources, MissingPictureDecodesAsThePlaceholderWithItsName) {
     EXPECT_EQ(image->Bitmap.Width(), 640);
     TBitmap32 card;
     ASSERT_EQ(LoadPictureToBitmap32(&card, ResourceFile({"NoImage.jpg"}), 0, 0), "");
-    // The caption is written across the card's lower part.
+    // The caption is written across the card's lower part, above the frame's foot.
     int changed = 0;
-    for (int y = 380; y < 460; ++y)
+    for (int y = 310; y < 400; ++y)
         for (int x = 30; x < 610; ++x)
             changed += image->Bitmap.Pixel(x, y) != card.Pixel(x, y);
     EXPECT_GT(changed, 100);

@@ -46,7 +46,9 @@ TEST_F(LayerListViewTest, ThumbnailViewShowsThePhotoAndPlainViewDropsIt) {
     editor->ButtonListLayersView->click();
     EXPECT_EQ(editor->PreviewLayersThread, nullptr) << "the thread stops with its view";
     EXPECT_EQ(editor->ListBoxLayers->item(0)->sizeHint().height(), 30);
-    EXPECT_TRUE(editor->ListBoxLayers->item(0)->icon().isNull());
+    // The plain row keeps its kind's small picture, not the photo.
+    const QColor plain = centreOf(editor->ListBoxLayers->item(0));
+    EXPECT_FALSE(plain.red() > 150 && plain.green() < 90) << plain.name().toStdString();
 }
 
 TEST_F(LayerListViewTest, TheViewIsRememberedForTheNextEditor) {

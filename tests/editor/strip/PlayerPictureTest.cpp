@@ -82,7 +82,9 @@ protected:
             << "the player shows slide 1's photo";
         EXPECT_FALSE(window.Image32Preview->isVisible()) << "no picture preview over the player";
         const QPoint middle = window.PanelPlayer->mapToGlobal(window.PanelPlayer->rect().center());
-        EXPECT_EQ(QApplication::widgetAt(middle), static_cast<QWidget *>(window.PanelPlayer))
+        // The window's own children, not the screen: other tests' windows share the display.
+        EXPECT_EQ(window.childAt(window.mapFromGlobal(middle)),
+                  static_cast<QWidget *>(window.PanelPlayer))
             << "a double click on the picture reaches the player";
     }
 };

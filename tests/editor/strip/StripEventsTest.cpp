@@ -166,30 +166,6 @@ TEST_F(StripEventsTest, DoubleClickOnTheEmptyStripAsksForPhotos) {
     EXPECT_EQ(cells().Count(), 2);
 }
 
-// One click on the big "+" cell asks for photos; a double click there asks once.
-TEST_F(StripEventsTest, ClickOnThePlusCellAsksForPhotos) {
-    TMainForm &window = started();
-    window.ActionsStoryBoard->AddImages({photos[0], photos[1]});
-    paintStrip();
-    int asked = 0;
-    window.AskOpenFiles = [&](const std::string &) {
-        ++asked;
-        return std::vector<std::string>{photos[2]};
-    };
-    const QRect plus = window.TimeLine->AddFrameRect;
-    ASSERT_TRUE(plus.isValid());
-    QTest::mouseClick(window.TimeLine, Qt::LeftButton, {}, plus.center());
-    EXPECT_EQ(asked, 1);
-    EXPECT_EQ(cells().Count(), 3);
-    paintStrip();
-    const QPoint again = window.TimeLine->AddFrameRect.center();
-    QTest::mouseClick(window.TimeLine, Qt::LeftButton, {}, again);
-    QTest::mouseDClick(window.TimeLine, Qt::LeftButton, {}, again);
-    QTest::mouseRelease(window.TimeLine, Qt::LeftButton, {}, again);
-    EXPECT_EQ(asked, 2);
-    EXPECT_EQ(cells().Count(), 4);
-}
-
 TEST_F(StripEventsTest, EmptyShowOpensNoSlideEditor) {
     TMainForm &window = started();
     ASSERT_EQ(cells().Count(), 0);

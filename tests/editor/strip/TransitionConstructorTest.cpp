@@ -309,7 +309,7 @@ TEST_F(TransitionConstructorTest, CollageAndTitleSheetsEditTheSelectedTemplate) 
     const std::string titles = AppDataManager->AppDirectory + "Templates/Titles";
     fs::create_directories(titles);
     fs::copy(std::string(KALVARIS_BIN_DIR) + "/resources/Templates/Titles", titles,
-             fs::copy_options::recursive);
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing);
     TMainForm &window = started();
     window.PageControl->setCurrentIndex(0);
     auto *add = window.findChild<QTabWidget *>("PageControlAdd");

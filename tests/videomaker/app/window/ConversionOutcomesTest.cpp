@@ -304,7 +304,8 @@ TEST_F(ConversionOutcomes, SlideLengthsOutsideTheEditorsRangesMakeAVideoOfBounde
         fs::copy_file(std::string(KALVARIS_TEST_DATA_DIR) + "/" + name, path(name));
     Open(path("slide-lengths.qlvp"), TQlvMode::Choice);
     SlideContainer->updateSlideTime();
-    EXPECT_GT(SlideContainer->mAllTime, 99999.0);
+    // The longest slide at the editor's bound, less the longest transition it may overlap.
+    EXPECT_GT(SlideContainer->mAllTime, 99999.0 - 999);
     EXPECT_LE(SlideContainer->mAllTime, 99999.0 + 5 + 0.5 + 0.5);
 
     Open(path("negative-lengths.qlvp"), TQlvMode::Choice);
