@@ -20,6 +20,9 @@ namespace {
 // The player's place on the screen, as the user sees it: the player's own window and whatever
 // stands over it.
 QImage seenPlayer(TMainForm &form) {
+    // Other tests' windows share the display: ours goes on top before the screen is read.
+    form.raise();
+    QCoreApplication::processEvents();
     const QRect place(form.PanelPlayer->mapToGlobal(QPoint(0, 0)), form.PanelPlayer->size());
     return QGuiApplication::primaryScreen()
         ->grabWindow(0, place.x(), place.y(), place.width(), place.height())
