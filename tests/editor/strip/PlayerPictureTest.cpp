@@ -134,13 +134,7 @@ TEST_F(PlayerPictureTest, AddedCollageReplacesItsCardInThePlayer) {
     window.BrowserImagesImageSelect(1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.Image32Preview->isVisible(); }))
         << "picking a collage shows its card";
-    execDialog = [this](QDialog &dialog) {
-        auto *after = dynamic_cast<TFormAfterCollage *>(&dialog);
-        if (!after)
-            return -1;
-        after->AddFiles({photos.begin(), photos.begin() + 4}, TFormAfterCollage::skPhoto);
-        return int(QDialog::Accepted);
-    };
+    answerCollageWithFourPhotos();
     views.ButtonCollageAdd->click();
     ASSERT_EQ(window.TimeLine->FrameList().Count(), 1);
     EXPECT_FALSE(window.Image32Preview->isVisible()) << "the card gives way to the slide";

@@ -4,6 +4,7 @@
 // scripted: progress windows run as in the program, other windows go to `execDialog`.
 
 #include "editor/MainForm.h"
+#include "editor/templates/AfterPasteDialogs.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -172,6 +173,17 @@ protected:
             u16(static_cast<uint16_t>(
                 static_cast<int16_t>(6000 * std::sin(2 * M_PI * 440.0 * i / rate))));
         return file;
+    }
+
+    // The collage's question after a paste is answered with the first four photos.
+    void answerCollageWithFourPhotos() {
+        execDialog = [this](QDialog &dialog) {
+            auto *after = dynamic_cast<TFormAfterCollage *>(&dialog);
+            if (!after)
+                return -1;
+            after->AddFiles({photos.begin(), photos.begin() + 4}, TFormAfterCollage::skPhoto);
+            return int(QDialog::Accepted);
+        };
     }
 
     TempSettingsFile settings;

@@ -75,13 +75,7 @@ TEST_F(StripWindowTest, PastedCollageDrawsItsPhotos) {
             travel = i;
     ASSERT_GE(travel, 0);
     collages->SetSelectedIndex(travel);
-    execDialog = [this](QDialog &dialog) {
-        auto *after = dynamic_cast<TFormAfterCollage *>(&dialog);
-        if (!after)
-            return -1;
-        after->AddFiles({photos.begin(), photos.begin() + 4}, TFormAfterCollage::skPhoto);
-        return int(QDialog::Accepted);
-    };
+    answerCollageWithFourPhotos();
     views.ButtonCollageAdd->click();
     ASSERT_EQ(window.TimeLine->FrameList().Count(), 1);
     const TBitmap32 frame = frameOfSlide(window, SlideContainer->Count() - 1);
