@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QSlider>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include <set>
 
@@ -264,6 +265,40 @@ TEST_F(EditorFitsTheLayerTest, BothLooksReachTheControlsTheyNameWithEachLayerKin
                                   std::string("kind-") + kind.Name + (dark ? "-dark" : "-light"));
             });
         }
+    }
+}
+
+// The strongest ink of a tool button's sign: the pixel farthest in lightness from its face.
+int signLightness(QToolButton *button) {
+    const QImage face = button->grab().toImage();
+    const int back = face.pixelColor(3, face.height() / 2).lightness();
+    int sign = back;
+    for (int y = face.height() / 4; y < face.height() * 3 / 4; ++y)
+        for (int x = face.width() / 4; x < face.width() * 3 / 4; ++x) {
+            const int l = face.pixelColor(x, y).lightness();
+            if (std::abs(l - back) > std::abs(sign - back))
+                sign = l;
+        }
+    return sign;
+}
+
+// A command that cannot run looks it in both looks: its sign is dimmer than a working one's.
+TEST_F(EditorFitsTheLayerTest, DisabledToolButtonsLookDisabledInBothLooks) {
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        form->Action(dark ? "ItemSkinBlack" : "ItemSkinBlue")->trigger();
+        editWith([&](TFormEditor &editor) {
+            editor.AddPhotos({picture("photo.png", 100)});
+            ASSERT_TRUE(settled(editor));
+            // The buttons follow the history on the preview's timer.
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return editor.ButtonUndo->isEnabled() && !editor.ButtonRedo->isEnabled(); }));
+            const int working = signLightness(editor.ButtonUndo);
+            const int idle = signLightness(editor.ButtonRedo);
+            const int back = editor.ButtonRedo->grab().toImage().pixelColor(3, 10).lightness();
+            EXPECT_GT(std::abs(working - back) - std::abs(idle - back), 60)
+                << "undo sign " << working << ", redo sign " << idle << ", face " << back;
+        });
     }
 }
 

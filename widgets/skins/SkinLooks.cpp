@@ -98,18 +98,20 @@ QPalette SkinPalette(TSkinLook look) {
 }
 
 QString SkinStyleSheet(TSkinLook look) {
+    const QString mid =
+        look == TSkinLook::Dark ? QStringLiteral("#8A8A8A") : QStringLiteral("#A0A0A0");
     QString sheet;
+    // A section's text colour reaches every control inside it, disabled ones too, which then look
+    // enabled: the section's disabled state takes the dimmed colour.
     for (const TSectionColours &row : SectionColours)
-        sheet += QStringLiteral("*[%1=\"%2\"] { %3 }\n")
+        sheet += QStringLiteral("*[%1=\"%2\"] { %3 }\n*[%1=\"%2\"]:disabled { color: %4; }\n")
                      .arg(SkinSectionProperty, row.Section,
-                          look == TSkinLook::Dark ? row.Dark : row.Light);
+                          look == TSkinLook::Dark ? row.Dark : row.Light, mid);
     // A section's gradient becomes its buttons' own brush, which paints them black: they keep
     // plain colours of the look instead.
     // The look's own colours, not palette(): a sheet reads the palette when a button is polished,
     // so after a change of look the buttons kept the colours of the last one.
     const QPalette p = SkinPalette(look);
-    const QString mid =
-        look == TSkinLook::Dark ? QStringLiteral("#8A8A8A") : QStringLiteral("#A0A0A0");
     sheet += QStringLiteral("*[%1] QToolButton { background-color: %2; color: %3; border: 1px "
                             "solid %4; border-radius: 3px; padding: 3px 6px; }\n"
                             "*[%1] QToolButton:checked, *[%1] QToolButton:pressed { "
