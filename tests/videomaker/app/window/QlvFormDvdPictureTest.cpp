@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -371,3 +373,36 @@ TEST_F(QlvFormDvdPictureTest, TemplateListUsesTheWidthOfItsPanel) {
 }
 
 } // namespace
+
+// A DVD whose authoring tool fails is told in Russian through the window: the tool is named, its
+// own English words are left to the log.
+TEST_F(QlvFormDvdPictureTest, AuthoringFailureIsToldInRussian) {
+    const fs::path tools = folder / "tools";
+    fs::create_directories(tools);
+    for (const auto &[name, body] :
+         {std::pair{"dvdauthor", "echo 'ERR: cannot write to the disc'; exit 1"},
+          std::pair{"spumux", "exit 0"}}) {
+        std::ofstream(tools / name) << "#!/bin/sh\n" << body << "\n";
+        fs::permissions(tools / name, fs::perms::owner_all);
+    }
+    ShowLabel(0);
+    form->ApplyMode(TQlvMode::Dvd);
+    form->FrameDvdTemplates->Browser->SetSelectedIndex(0); // no menu
+    Click(form->NextButton);
+    form->ActionsDVD->ToolsFolder = tools.string();
+    Click(form->FrameDvdDisc->ButtonFolders);
+    ASSERT_EQ(form->Page(), TQlvPage::PageParams);
+    fs::create_directories(folder / "disc");
+    dialogs.FolderAnswers.push_back((folder / "disc").string());
+    Click(form->NextButton);
+    WaitWhile([&] { return form->Page() == TQlvPage::PageConvert; });
+    ASSERT_FALSE(dialogs.Messages.empty());
+    EXPECT_EQ(dialogs.Messages.back(),
+              "Ошибка при создании DVD.\nПрограмма dvdauthor завершилась с ошибкой (код 1).");
+    for (const std::string &message : dialogs.Messages)
+        EXPECT_EQ(message.find("ERR"), std::string::npos) << message;
+    EXPECT_EQ(form->FinishTitle->text().toStdString().find("ERR"), std::string::npos);
+    QApplication::processEvents();
+    QDir().mkpath("gallery");
+    EXPECT_TRUE(form->grab().save("gallery/videomaker-gallery-dvd-authoring-failure.png"));
+}
