@@ -8,6 +8,7 @@
 #include "videomaker/PresetDatabase.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -370,6 +371,23 @@ void DrawShape(QPainter &p, Look kind, qreal s) {
     }
 }
 
+// The width of the device's face, where its label is written, as a share of the icon's side.
+qreal LabelRoom(Look kind) {
+    switch (kind) {
+    case Look::Phone:
+        return 0.3;
+    case Look::Console:
+    case Look::Handheld:
+        return 0.3; // between the two buttons
+    case Look::Player:
+        return 0.46;
+    case Look::Tablet:
+        return 0.58;
+    default:
+        return 0.74;
+    }
+}
+
 TBitmap32 Icon(Look kind, int side, const QString &label) {
     TBitmap32 bitmap(side, side, 0);
     QImage view = bitmap.View();
@@ -380,6 +398,10 @@ TBitmap32 Icon(Look kind, int side, const QString &label) {
         QFont font("DejaVu Sans");
         font.setPixelSize(side / 6);
         font.setBold(true);
+        // The label stays on the device's face: a long one on a narrow phone gets a smaller font.
+        const qreal room = side * LabelRoom(kind);
+        while (font.pixelSize() > side / 12 && QFontMetricsF(font).horizontalAdvance(label) > room)
+            font.setPixelSize(font.pixelSize() - 1);
         p.setFont(font);
         p.setPen(Qt::black);
         p.drawText(QRectF(0, side * 0.3, side, side * 0.4), Qt::AlignCenter, label);

@@ -86,6 +86,10 @@ std::string TQtUserDialogs::SaveFileName(const std::string &Caption, const std::
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     prepare(dialog, Filter);
+    // Setting the filters gives the proposed name the filter's first pattern as its extension,
+    // which is the case-free one ("show.[mM][pP]4"): the name is proposed again after them.
+    if (!Proposed.empty())
+        dialog.selectFile(qs(Proposed));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().first().toStdString();

@@ -1,12 +1,13 @@
 // The preset database: reading repairs, quality rating, automatic settings, the files of the
 // database and of the user, search and the recent list.
 #include "videomaker/PresetDatabase.h"
-#include "platform/imaging/Imaging.h"
 #include "core/ProjectFile.h"
 #include "core/ZelUtils.h"
+#include "platform/imaging/Imaging.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -390,4 +391,49 @@ TEST(DatabasePresetsTest, ShippedDatabaseHoldsTheLayoutThePagesUse) {
     for (int s = 0; s < 3; ++s)
         EXPECT_NE(db.GetSection(s)->GetDefaultDevice(), nullptr) << s;
     EXPECT_EQ(db.GroupRecent->IconImage.Width(), 16);
+}
+
+// A device icon's label stays on the device's light face: on a phone, tablet or screen each black
+// letter is bordered by the face's light grey, never by the dark outline or the body around the
+// face, as "3GP" was on a phone's narrow screen.
+TEST(DatabasePresetsTest, ShippedIconLabelsStayOnTheDevicesFace) {
+    TDatabasePresets db;
+    db.LoadFromPath(GetProgramDataFolder() + "Presets/", "");
+    const auto channel = [](TColor32 c, int shift) { return int((c >> shift) & 0xFFu); };
+    const auto brightest = [&](TColor32 c) {
+        return std::max({channel(c, 16), channel(c, 8), channel(c, 0)});
+    };
+    const auto greyish = [&](TColor32 c) {
+        return channel(c, 24) > 200 &&
+               brightest(c) - std::min({channel(c, 16), channel(c, 8), channel(c, 0)}) < 40;
+    };
+    const auto dark = [&](TColor32 c) { return channel(c, 24) > 200 && brightest(c) < 60; };
+    int faces = 0;
+    for (int s = 0; s < db.CountSections(); ++s)
+        for (int g = 1; g <= db.CountGroups(s); ++g)
+            for (int d = 0; d < db.GetGroup(s, g)->CountDevices(); ++d) {
+                const TDevicePresets &device = *db.GetGroup(s, g)->GetDevice(d);
+                const TBitmap32 &icon = device.IconImage;
+                const int w = icon.Width(), h = icon.Height();
+                // Icons whose label is written on a light face (screens), not on a coloured body.
+                const TColor32 face = icon.Pixel(w / 2, h * 3 / 10);
+                if (!greyish(face) || brightest(face) < 180)
+                    continue;
+                ++faces;
+                int off = 0;
+                for (int y = h * 3 / 10; y < h * 7 / 10; ++y)
+                    for (int x = 0; x < w; ++x) {
+                        if (!dark(icon.Pixel(x, y)) || (x > 0 && dark(icon.Pixel(x - 1, y))))
+                            continue;
+                        // The first pixel left of a letter and the first one right of it.
+                        int right = x;
+                        while (right < w && dark(icon.Pixel(right, y)))
+                            ++right;
+                        const bool leftOk = x > 0 && greyish(icon.Pixel(x - 1, y));
+                        const bool rightOk = right < w && greyish(icon.Pixel(right, y));
+                        off += !leftOk + !rightOk;
+                    }
+                EXPECT_EQ(off, 0) << device.FullName;
+            }
+    EXPECT_GE(faces, 8); // the phones, tablets and screens
 }

@@ -253,7 +253,7 @@ QWidget *TQlvForm::MakePageParams() {
          {"15.00", "23.98", "24.00", "25.00", "29.97", "30.00", "50.00", "59.94", "60.00"})
         FrameRateBox->addItem(QString::fromLatin1(rate));
     ChannelsBox = new QComboBox;
-    ChannelsBox->addItems({QStringLiteral("Mono"), QStringLiteral("Stereo")});
+    ChannelsBox->addItems({QStringLiteral("Моно"), QStringLiteral("Стерео")});
     SampleRateBox = new QComboBox;
     for (const char *rate : {"8000", "11025", "22050", "44100", "48000"})
         SampleRateBox->addItem(QString::fromLatin1(rate));

@@ -61,7 +61,7 @@ struct TUserParams {
     std::string FrameHeight;
     std::string FrameRate = "25.00";
     std::string SampleRate = "44100";
-    int ChannelsIndex = 1; // 0 "Mono", 1 "Stereo"
+    int ChannelsIndex = 1; // 0 "Моно", 1 "Стерео"
 };
 
 // The first failing check's message, empty when every field is valid.

@@ -172,7 +172,9 @@ void TZelAviConverter::ConvertStep3() {
     try {
         StartPictures();
     } catch (const std::exception &e) {
-        Fail(e.what());
+        // The renderer's words are English: the user reads the step that failed.
+        AppLog().LogW("Rendering not started: " + std::string(e.what()));
+        Fail("Не удалось нарисовать кадры слайд-шоу.");
         ConvertStep4();
     }
 }
@@ -216,7 +218,9 @@ void TZelAviConverter::StartPictures() {
     FEncoder.FastStart = FJob.Type == TConvertType::ctFLV;
     if (!FEncoder.StartConvert(FJob.OutputFile, sound, FDurationMs, FJob.Params)) {
         AppLog().LogW("Encoder not started: " + FEncoder.LastError());
-        throw std::runtime_error(FEncoder.UserError());
+        Fail(FEncoder.UserError());
+        ConvertStep4();
+        return;
     }
     FBeginVideoTime = TickCount();
     FRenderer.PrepareVideoConvert(renderW, renderH, fps);

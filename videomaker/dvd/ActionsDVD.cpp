@@ -1,5 +1,6 @@
 #include "videomaker/dvd/ActionsDVD.h"
 
+#include "core/AppLog.h"
 #include "core/ZelFilesUtils.h"
 #include "core/ZelUtils.h"
 #include "engine/base/Numbers.h"
@@ -280,8 +281,10 @@ bool TActionsDVD::CreateDvdPaths() {
     for (int i = 1; fs::exists(OutputDir); ++i)
         OutputDir = DVDPath + "DVD_" + std::to_string(i);
     std::error_code error;
-    if (!fs::create_directories(OutputDir, error))
-        return Fail(DvdErrorText("Не удалось создать папку " + OutputDir + ": " + error.message()));
+    if (!fs::create_directories(OutputDir, error)) {
+        AppLog().LogW("DVD folder " + OutputDir + ": " + error.message());
+        return Fail(DvdErrorText("Не удалось создать папку " + OutputDir + "."));
+    }
     if (!EnsureCreator()) {
         FHost.StopChain();
         return false;
@@ -350,13 +353,23 @@ bool TActionsDVD::WriteImage(const std::string &isoFile) {
     };
     platform::dvd::ToolResult result = platform::burner::buildDvdVideoImage(
         fs::path(OutputDir).string(), isoFile, VolumeName, run, ToolsFolder);
-    if (result.Ok() && DvdType == dtDisc)
+    // The tool ran through but its result could not be completed: the image or the written
+    // pseudo-disc.
+    std::string unfinished = "Не удалось дописать образ диска " + isoFile + ".";
+    std::string tool = "genisoimage";
+    if (result.Ok() && DvdType == dtDisc) {
         result = platform::burner::burnImage(Device, isoFile, SpeedKBs, run, ToolsFolder);
+        unfinished = "Не удалось записать диск " + Device + ".";
+        tool = "xorriso";
+    }
     if (FHost.ChainStopped())
         return false;
     if (!result.Ok()) {
         FBurnFailed = true;
-        return Fail(DvdErrorText(result.Error + "\nПапка DVD сохранена: " + OutputDir));
+        AppLog().LogW("DVD image or burning: " + result.Error);
+        const std::string text =
+            result.Started && result.ExitCode == 0 ? unfinished : ToolFailureText(result, tool);
+        return Fail(DvdErrorText(text + "\nПапка DVD сохранена: " + OutputDir));
     }
     FHost.SetGauge(DvdAuthorLine, 100);
     FHost.LineDone(DvdAuthorLine);
@@ -724,7 +737,9 @@ bool TActionsDVD::SelectMusic(const std::string &FileName) {
     std::string error;
     const int64_t lengthMs = musicLengthMs(FileName, error);
     if (lengthMs <= 0) {
-        FHost.ShowMessage(TDvdMessage::Warning, "Не удалось открыть музыкальный файл.\n" + error);
+        AppLog().LogW("DVD menu music " + FileName + ": " + error);
+        FHost.ShowMessage(TDvdMessage::Warning,
+                          "Не удалось открыть музыкальный файл.\n" + FileName);
         return false;
     }
     DvdOptions->FMusicFileName = FileName;

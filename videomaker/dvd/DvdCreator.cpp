@@ -1,5 +1,7 @@
 #include "videomaker/dvd/DvdCreator.h"
 
+#include "core/AppLog.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -26,7 +28,7 @@ std::string folderOf(const std::string &file) { return fs::path(file).parent_pat
 void drawButtonPicture(QImage &canvas, const std::string &file, const TRect32 &rect) {
     QImage picture;
     if (!picture.load(QString::fromStdString(file)))
-        throw std::runtime_error("cannot read the button picture " + file);
+        throw std::runtime_error("Не удалось прочитать картинку кнопки меню: " + file);
     QPainter painter(&canvas);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
     painter.drawImage(QRect(rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top),
@@ -35,16 +37,29 @@ void drawButtonPicture(QImage &canvas, const std::string &file, const TRect32 &r
 
 void savePicture(const QImage &image, const std::string &file) {
     if (!image.save(QString::fromStdString(file), "PNG"))
-        throw std::runtime_error("cannot write " + file);
+        throw std::runtime_error("Не удалось записать файл " + file);
 }
 
 } // namespace
+
+std::string ToolFailureText(const ToolResult &Result, const std::string &Tool) {
+    const std::string program = "Программа " + Tool;
+    if (!Result.Started)
+        return "Не удалось запустить программу " + Tool + ".";
+    if (Result.TimedOut)
+        return program + " не закончила работу вовремя и остановлена.";
+    if (Result.Cancelled)
+        return program + " остановлена.";
+    if (Result.ExitCode < 0)
+        return program + " завершилась аварийно.";
+    return program + " завершилась с ошибкой (код " + std::to_string(Result.ExitCode) + ").";
+}
 
 TDvdCreator::TDvdCreator(TDvdToolWaiter &Waiter, std::string ToolsFolder)
     : FWaiter(Waiter), FToolsFolder(std::move(ToolsFolder)) {
     for (const char *tool : {"dvdauthor", "spumux"})
         if (!toolExists(FToolsFolder, tool))
-            throw std::runtime_error(std::string("DVD tool not found: ") + tool);
+            throw std::runtime_error(std::string("Не найдена программа ") + tool + ".");
 }
 
 void TDvdCreator::SetNorm(VideoNorm norm) {
@@ -62,18 +77,14 @@ ToolRun TDvdCreator::Run() {
     return run;
 }
 
-void TDvdCreator::Check(const ToolResult &result) {
-    // A time-out, a stop or a missing tool names itself; otherwise the tool's own "err" line
-    // says most, then the exit status.
-    if (!result.Ok() && (result.TimedOut || result.Cancelled || !result.Started)) {
-        Errors = result.Error;
-        return;
-    }
+void TDvdCreator::Check(const ToolResult &result, const std::string &tool) {
+    // A tool can fail with exit status 0 and say so on an "err" line only.
     const std::string err = lastErrorLine(result.Lines);
-    if (!err.empty())
-        Errors = err;
-    else if (!result.Ok())
-        Errors = result.Error;
+    if (result.Ok() && err.empty())
+        return;
+    AppLog().LogW("DVD authoring: " + (err.empty() ? result.Error : err));
+    Errors =
+        result.Ok() ? "Программа " + tool + " сообщила об ошибке." : ToolFailureText(result, tool);
 }
 
 void TDvdCreator::MakeSubpictures() {
@@ -96,7 +107,7 @@ void TDvdCreator::MakeSubpictures() {
     savePicture(select, stream.SelectFile);
     savePicture(highlight, stream.HighlightFile);
     const std::string control = (fs::path(folderOf(first.NormalImage)) / "spumux.xml").string();
-    Check(runSpumux(FToolsFolder, stream, control, MenuSrc, MenuDst, Norm, Run()));
+    Check(runSpumux(FToolsFolder, stream, control, MenuSrc, MenuDst, Norm, Run()), "spumux");
 }
 
 void TDvdCreator::Author() {
@@ -111,7 +122,7 @@ void TDvdCreator::Author() {
     for (const auto &title : FTitles)
         project.Titles.push_back({title->TitleFile, title->TitleCommand, title->ChaptersMs});
     const std::string control = (fs::path(DvdPath) / "dvdauthor.xml").string();
-    Check(runDvdauthor(FToolsFolder, project, control, Run()));
+    Check(runDvdauthor(FToolsFolder, project, control, Run()), "dvdauthor");
     std::error_code ignored;
     fs::remove(control, ignored);
 }
@@ -119,7 +130,7 @@ void TDvdCreator::Author() {
 void TDvdCreator::Generate() {
     Errors.clear();
     if (FTitles.empty())
-        throw std::runtime_error("no title to write");
+        throw std::runtime_error("Нет видео для записи на DVD.");
     if (!FButtons.empty())
         MakeSubpictures();
     if (Errors.empty())

@@ -38,6 +38,10 @@ public:
     virtual bool ChainStopped() const = 0;
 };
 
+// What the user reads when an outside tool of the DVD chain fails: one Russian sentence naming
+// the tool. The tool's own English words go to the log.
+std::string ToolFailureText(const platform::dvd::ToolResult &Result, const std::string &Tool);
+
 class TDvdCreator {
 public:
     // Throws std::runtime_error when dvdauthor or spumux cannot be found in ToolsFolder (PATH
@@ -64,7 +68,7 @@ private:
     void MakeSubpictures();
     void Author();
     platform::dvd::ToolRun Run();
-    void Check(const platform::dvd::ToolResult &result);
+    void Check(const platform::dvd::ToolResult &result, const std::string &tool);
 
     TDvdToolWaiter &FWaiter;
     std::string FToolsFolder;

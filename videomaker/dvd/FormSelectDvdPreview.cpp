@@ -1,8 +1,9 @@
 #include "videomaker/dvd/FormSelectDvdPreview.h"
 
-#include "layers/PictureRoutines.h"
+#include "core/AppLog.h"
 #include "core/ZelUtils.h"
 #include "dialogs/DlgSettingsWatermark.h"
+#include "layers/PictureRoutines.h"
 #include "videomaker/dvd/ActionsDVD.h"
 
 #include <QApplication>
@@ -193,7 +194,9 @@ void TFormSelectDvdPreview::ButtonOpenClick() {
     if (error.empty() && read.Width() <= 0)
         error = BadPictureText;
     if (!error.empty()) {
-        FDvd.Host().ShowMessage(TDvdMessage::Warning, std::string(BadPictureText) + "\n" + error);
+        // The reader's words are English: the user reads which file, the log why.
+        AppLog().LogW("DVD preview picture " + file + ": " + error);
+        FDvd.Host().ShowMessage(TDvdMessage::Warning, std::string(BadPictureText) + "\n" + file);
         return;
     }
     DvdPreviewChoice().PictureFile = file;

@@ -183,8 +183,13 @@ TEST_F(MakeDvdTest, FailuresEndWithTheirMessageAndKeepTheTitle) {
         const char *expected;
     } cases[] = {
         {"tool error", "echo 'ERR: cannot open title'; exit 1", false, false, false,
-         "ERR: cannot open title"},
-        {"tool hangs", "exec sleep 60", false, false, false, "no end within"},
+         "Программа dvdauthor завершилась с ошибкой (код 1)."},
+        {"error line only", "echo 'ERR: cannot open title'", false, false, false,
+         "Программа dvdauthor сообщила об ошибке."},
+        {"tool crashes", "kill -SEGV $$", false, false, false,
+         "Программа dvdauthor завершилась аварийно."},
+        {"tool hangs", "exec sleep 60", false, false, false,
+         "Программа dvdauthor не закончила работу вовремя и остановлена."},
         {"missing background", "", true, true, false, "/no/such/background.jpg"},
         {"unwritable folder", "", false, false, true, "Не удалось создать папку"},
     };

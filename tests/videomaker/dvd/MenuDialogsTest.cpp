@@ -140,8 +140,9 @@ TEST_F(MenuDialogsTest, UnreadablePictureIsReportedAndTheChoiceStays) {
     TFormSelectDvdPreview dialog(mDvd);
     dialog.ButtonOpen->click();
     ASSERT_EQ(mHost.Messages.size(), 1u);
-    EXPECT_EQ(mHost.Messages[0].rfind("Не удалось загрузить файл, возможно он поврежден.\n", 0),
-              0u);
+    // The reader's own words are English: the user reads which file it was.
+    EXPECT_EQ(mHost.Messages[0], "Не удалось загрузить файл, возможно он поврежден.\n" +
+                                     (folder / "broken.jpg").string());
     EXPECT_EQ(DvdPreviewChoice().Slide, 0);
     EXPECT_EQ(ShownCentre(dialog), TTestDvdHost::SlideColor(0));
 }

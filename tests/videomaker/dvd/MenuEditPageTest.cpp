@@ -120,7 +120,8 @@ TEST_F(MenuEditButtonsTest, MusicTakesTheFileAndItsLength) {
     mHost.Files[TDvdFileChoice::MenuMusic] = (folder / "noise.mp3").string();
     mPage.ButtonMusic->click();
     ASSERT_EQ(mHost.Messages.size(), 1u);
-    EXPECT_EQ(mHost.Messages[0].rfind("Не удалось открыть музыкальный файл.", 0), 0u);
+    EXPECT_EQ(mHost.Messages[0],
+              "Не удалось открыть музыкальный файл.\n" + (folder / "noise.mp3").string());
     EXPECT_EQ(mDvd.DvdOptions->FMusicFileName, "");
 
     WriteToneWav(folder / "tone.wav");

@@ -169,6 +169,7 @@ TEST_F(ConversionOutcomes, MusicGoneBeforeOpeningIsNamedOnTheQuestionAndTheFinis
     EXPECT_EQ(FinishText(),
               "Эти звуковые файлы не найдены, в видео на их месте тишина:\n" + path("music.wav"));
     EXPECT_NEAR(Probe(path("made.avi")).duration, 3, 0.25);
+    SaveGallery("finish-music-gone");
 }
 
 // Clips that cannot be opened, a file that is gone and an address, are asked about like lost

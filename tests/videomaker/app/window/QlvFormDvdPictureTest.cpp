@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -25,6 +26,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -47,6 +49,21 @@ TRows PictureRows(const QImage &Frame) {
         }
     }
     return rows;
+}
+
+// The columns of a frame's centre row that hold picture (the label's dark grey ground and
+// brighter), not black bars beside it.
+TRows PictureColumns(const QImage &Frame) {
+    TRows columns;
+    for (int x = 0; x < Frame.width(); ++x) {
+        const QColor c = Frame.pixelColor(x, Frame.height() / 2);
+        if (std::max({c.red(), c.green(), c.blue()}) > 25) {
+            if (columns.First < 0)
+                columns.First = x;
+            columns.Last = x;
+        }
+    }
+    return columns;
 }
 
 // Mean difference of the colour channels of two pictures' equal areas.
@@ -102,7 +119,9 @@ QRect MenuPictureRect(const TBitmap32 &View, int FrameRows) {
 
 class QlvFormDvdPictureTest : public QlvFormFixture {
 protected:
-    // One slide of a photo of the show's shape: a white label of 7:8 on dark grey.
+    // One slide of a photo of the show's shape: a white label of 7:8 on dark grey, on a ground of
+    // the
+    // same grey.
     void ShowLabel(int Aspect) {
         SlideContainer->SetAspect(Aspect);
         QImage photo(640, Aspect == 0 ? 480 : 360, QImage::Format_RGB32);
@@ -112,6 +131,11 @@ protected:
                                   Qt::white);
         ASSERT_TRUE(photo.save(QString::fromStdString(path("label.png"))));
         AddPhotoSlide(path("label.png"));
+        // The slide's ground is the photo's grey from edge to edge: black at a frame's sides is
+        // then the DVD's own bars.
+        const float grey = 40 / 255.0f;
+        static_cast<TLayerBackground &>(*SlideContainer->GetItems(0)->GetItems(0))
+            .setColor({grey, grey, grey});
         TConvertJob show;
         show.SoundShow.TotalTime = SlideContainer->mAllTime;
         form->SetShow("Show", show, Aspect);
@@ -293,6 +317,17 @@ void QlvFormDvdPictureTest::ExpectLabelShapeOnEveryDisc(int Aspect) {
         const QImage frame = FrameOfVideo(title, 5);
         ASSERT_FALSE(frame.isNull());
         EXPECT_NEAR(LabelProportion(frame, pixel) / hd[r.Aspect], 1, 0.01);
+        // A 4:3 disc shows a 4:3 show from edge to edge and a 16:9 one across its whole width:
+        // no black bars at the sides beyond a pixel or two, nor above a 4:3 show.
+        const TRows columns = PictureColumns(frame);
+        EXPECT_LE(columns.First, 2);
+        EXPECT_GE(columns.Last, frame.width() - 3);
+        if (r.Aspect == 0) {
+            const QImage column = frame.copy(frame.width() / 4, 0, 1, frame.height());
+            const TRows rows = PictureColumns(column.transformed(QTransform().rotate(90)));
+            EXPECT_LE(rows.First, 2);
+            EXPECT_GE(rows.Last, frame.height() - 3);
+        }
         if (!r.Menu)
             continue;
         // The menu, shown with the same pixel shape, is the editor's picture.
@@ -338,3 +373,36 @@ TEST_F(QlvFormDvdPictureTest, TemplateListUsesTheWidthOfItsPanel) {
 }
 
 } // namespace
+
+// A DVD whose authoring tool fails is told in Russian through the window: the tool is named, its
+// own English words are left to the log.
+TEST_F(QlvFormDvdPictureTest, AuthoringFailureIsToldInRussian) {
+    const fs::path tools = folder / "tools";
+    fs::create_directories(tools);
+    for (const auto &[name, body] :
+         {std::pair{"dvdauthor", "echo 'ERR: cannot write to the disc'; exit 1"},
+          std::pair{"spumux", "exit 0"}}) {
+        std::ofstream(tools / name) << "#!/bin/sh\n" << body << "\n";
+        fs::permissions(tools / name, fs::perms::owner_all);
+    }
+    ShowLabel(0);
+    form->ApplyMode(TQlvMode::Dvd);
+    form->FrameDvdTemplates->Browser->SetSelectedIndex(0); // no menu
+    Click(form->NextButton);
+    form->ActionsDVD->ToolsFolder = tools.string();
+    Click(form->FrameDvdDisc->ButtonFolders);
+    ASSERT_EQ(form->Page(), TQlvPage::PageParams);
+    fs::create_directories(folder / "disc");
+    dialogs.FolderAnswers.push_back((folder / "disc").string());
+    Click(form->NextButton);
+    WaitWhile([&] { return form->Page() == TQlvPage::PageConvert; });
+    ASSERT_FALSE(dialogs.Messages.empty());
+    EXPECT_EQ(dialogs.Messages.back(),
+              "Ошибка при создании DVD.\nПрограмма dvdauthor завершилась с ошибкой (код 1).");
+    for (const std::string &message : dialogs.Messages)
+        EXPECT_EQ(message.find("ERR"), std::string::npos) << message;
+    EXPECT_EQ(form->FinishTitle->text().toStdString().find("ERR"), std::string::npos);
+    QApplication::processEvents();
+    QDir().mkpath("gallery");
+    EXPECT_TRUE(form->grab().save("gallery/videomaker-gallery-dvd-authoring-failure.png"));
+}

@@ -113,7 +113,11 @@ TEST_F(QlvFormParamsPageTest, ExtraBoxesChangeTheWrittenVideoAndTheEntryBecomesT
     EXPECT_TRUE(Own());
     EXPECT_EQ(form->InfoMemo->toPlainText().toStdString(), "Ваши настройки для создания видео...");
     form->SampleRateBox->setCurrentText("22050");
-    form->ChannelsBox->setCurrentText("Mono");
+    // The channel names are Russian like the quality page's.
+    EXPECT_EQ(form->ChannelsBox->itemText(0), "Моно");
+    EXPECT_EQ(form->ChannelsBox->itemText(1), "Стерео");
+    form->ChannelsBox->setCurrentText("Моно");
+    EXPECT_EQ(form->ChannelsBox->currentIndex(), 0);
     form->FrameWidthEdit->selectAll();
     QTest::keyClicks(form->FrameWidthEdit, "160");
     form->FrameHeightEdit->setText("90");
