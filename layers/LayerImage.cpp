@@ -524,10 +524,17 @@ bool TLayerImage::flatPicture(int g, TFlatPicture &out) {
         const double step = (tTo - tFrom) / (to - from);
         return TTextureAxis{tFrom + (0.5 - from) * step, step};
     };
+    // Level 0 as the driver holds it.
+    GLint bound = 0, width = 0, height = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, picture->getId());
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
     out.texture = picture->getId();
     out.id = picture->getDataId();
-    out.width = int(picture->levelWidth(0));
-    out.height = int(picture->levelHeight(0));
+    out.width = width;
+    out.height = height;
     out.x = axis(x0, x1, t0.x, t1.x);
     out.y = axis(y0, y1, t0.y, t1.y);
     out.weight = 1;
