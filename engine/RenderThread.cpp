@@ -7,16 +7,15 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include "core/AppLog.h"
 #include "engine/RenderContext.h"
 #include "engine/base/Numbers.h"
 #include "engine/gpu/FrameBufferObject.h"
-#include "engine/gpu/ViewportFill.h"
 #include "engine/gpu/GLExtensions.h"
 #include "engine/gpu/SceneCamera.h"
 #include "engine/gpu/Texture.h"
 #include "engine/show/SlideContainer.h"
 #include "platform/gl/GLContext.h"
-#include "core/AppLog.h"
 
 namespace {
 
@@ -297,7 +296,6 @@ void TRenderThread::readViewport(int x, int y, int width, int height, TBitmap32 
     out.SetSize(width, height);
     if (width <= 0 || height <= 0)
         return;
-    FlushFillBeforeReading();
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glReadPixels(x, y, width, height, GL_BGRA, GL_UNSIGNED_BYTE, out.Bits());
     if (topDown)
@@ -329,7 +327,6 @@ void TRenderThread::renderFrame() {
         color = mClearColor;
     }
     glClearColor(color.x, color.y, color.z, 1);
-    FlushFillBeforeClearing();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const int x = mX.load(), y = mY.load(), width = mWidth.load();
     const int height = mHeight.load() > 0 ? mHeight.load() : 1;
@@ -360,6 +357,7 @@ void TRenderThread::renderFrame() {
 }
 
 void TRenderThread::finishExport(const std::string &error) {
+    mComposer.release();
     {
         std::lock_guard lock(mResultLock);
         mExportError = error;
@@ -402,6 +400,8 @@ bool TRenderThread::prepareExportTarget() {
                                 {.wrap = GL_CLAMP, .format = GL_BGRA, .transparent = true});
     if (!mVideoFBO->isCreate())
         mVideoFBO->init();
+    mComposer.begin(mComposition, GLExt.renderer);
+    mComposedFrames.store(0);
     return true;
 }
 
@@ -410,7 +410,7 @@ void TRenderThread::exportStep() {
     if (frame == 0 && !prepareExportTarget())
         return;
     if (mStopExportRequested.exchange(false) || frame >= mNumFramesInVideo.load()) {
-        ReleaseViewportFillCopies();
+        mComposer.release();
         mExportRunning.store(false);
     } else {
         RenderVideo(frame);
@@ -430,6 +430,13 @@ void TRenderThread::RenderVideo(int frame) {
     TMyTimer &clock = RenderContext(mGpuNum).playClock();
     clock.Pause();
     clock.SetTime(t);
+    if (composeExportFrame(t)) {
+        mComposedFrames.fetch_add(1);
+        mFpsFrames.fetch_add(1);
+        if (OnVideoFrameEvent)
+            OnVideoFrameEvent(Frame);
+        return;
+    }
 
     mVideoFBO->beforeRenderToTexture(*mVideoTexture, mVideoWidth2, mVideoHeight2, true);
     TExportFrame drawn = TExportFrame::Abandoned;
@@ -454,6 +461,20 @@ void TRenderThread::RenderVideo(int frame) {
         OnVideoFrameEvent(Frame);
 }
 
+// A frame of photos alone at time t composed on the processor into Frame: nothing is drawn. False
+// for a frame to draw.
+bool TRenderThread::composeExportFrame(double t) {
+    if (!mComposer.enabled())
+        return false;
+    const int width = mVideoWidth.load(), height = mVideoHeight.load();
+    // The description projects the layers as the drawing would.
+    glViewport(0, 0, width, height);
+    setCamera(width, height);
+    TFrameDescription description;
+    return SlideContainer->describeFrame(mGpuNum, t, description) &&
+           mComposer.compose(description, width, height, Frame, mBottomUpVideoFrames);
+}
+
 // Draws the show at time t into the export texture until every picture is in place, and reads
 // it back into Frame.
 TRenderThread::TExportFrame TRenderThread::drawExportFrame(double t) {
@@ -468,7 +489,6 @@ TRenderThread::TExportFrame TRenderThread::drawExportFrame(double t) {
     const int64_t start = nowNanoseconds();
     auto clear = [] {
         glClearColor(0, 0, 0, 1);
-        FlushFillBeforeClearing();
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     };
     clear();
@@ -486,11 +506,7 @@ TRenderThread::TExportFrame TRenderThread::drawExportFrame(double t) {
         complete = SlideContainer->render(mGpuNum, t).WasLoad;
     }
     AppLog().LogI("SlideShow End (" + std::to_string(incomplete) + ")");
-    // Read once and drawn anew next frame: a fill still in memory is taken from there.
-    Frame.SetSize(width, height);
-    TakeFramebufferPixels(0, 0, Frame);
-    if (!mBottomUpVideoFrames)
-        Frame.FlipVert();
+    readViewport(0, 0, width, height, Frame, !mBottomUpVideoFrames);
     return TExportFrame::Drawn;
 }
 
@@ -501,7 +517,7 @@ void TRenderThread::releaseShowResources() {
 }
 
 void TRenderThread::releaseContext() {
-    ReleaseViewportFillCopies(); // a fill this thread keeps would hold off every other one
+    mComposer.release();
     if (mVideoTexture)
         mVideoTexture->deallocate();
     mVideoTexture.reset();

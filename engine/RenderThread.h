@@ -30,6 +30,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/ExportComposer.h"
 #include "engine/base/PlaybackMath.h"
 #include "engine/base/RenderContextIds.h"
 #include "engine/base/Vectors.h"
@@ -158,6 +159,11 @@ public:
     // Before Start: export frames reach OnVideoFrameEvent bottom row first, as they are read
     // back, for a host that turns them over in a copy it makes anyway.
     void setBottomUpVideoFrames(bool value) { mBottomUpVideoFrames = value; }
+    // Before Start: whether export frames of photos alone are composed on the processor (on a
+    // software rasteriser only).
+    void setExportComposition(TExportComposition mode) { mComposition = mode; }
+    // Export frames composed on the processor so far.
+    int64_t composedFrames() const { return mComposedFrames.load(); }
 
     // Before Start: the host's handlers (see the contract above).
     TOnVideoFrameEvent OnVideoFrameEvent;
@@ -212,6 +218,7 @@ private:
     bool prepareExportTarget();
     void RenderVideo(int frame);
     TExportFrame drawExportFrame(double t);
+    bool composeExportFrame(double t);
     void setCamera(int width, int height);
     void readViewport(int x, int y, int width, int height, TBitmap32 &out, bool topDown = true);
     void housekeeping();
@@ -279,6 +286,9 @@ private:
     bool mFramesFailing = false; // render thread only: the last playback frame failed
     TBitmap32 Frame;
     bool mBottomUpVideoFrames = false;
+    TExportComposition mComposition = TExportComposition::Composed;
+    TExportComposer mComposer; // render thread only
+    std::atomic<int64_t> mComposedFrames{0};
 
     std::atomic<int64_t> mFpsStart{0};
     std::atomic<int> mFpsFrames{0};

@@ -12,7 +12,6 @@
 #include "engine/gpu/GLExtensions.h"
 #include "engine/gpu/GeometryContainer.h"
 #include "engine/gpu/SceneCamera.h"
-#include "engine/gpu/ViewportFill.h"
 #include "engine/show/LayerKinds.h"
 #include "engine/show/SlideContainer.h"
 #include "engine/texturecache/TextureContainerGroup.h"
@@ -492,15 +491,16 @@ bool TLayerImage::coversViewport(int g) {
 }
 
 // A picture seen face-on, untinted and sampled from one level maps window pixels to its texels
-// along each axis alone: the CPU resamples it for a fraction of drawing it.
-const TTexture *TLayerImage::fillMapping(int g, TTextureAxis &x, TTextureAxis &y) {
-    // Only while exporting: nothing edits a picture then, so its copy stays true.
-    if (!ViewportFillEnabled() || !TextureContainerGroups[g].isVideoMode() || mColor.x != 1 ||
-        mColor.y != 1 || mColor.z != 1)
-        return nullptr;
+// along each axis alone.
+bool TLayerImage::flatPicture(int g, TFlatPicture &out) {
+    // Only while exporting: nothing edits a picture then, so a copy of it stays true.
+    if (!TextureContainerGroups[g].isVideoMode() || mColor.x != 1 || mColor.y != 1 ||
+        mColor.z != 1 || !coversViewport(g))
+        return false;
     const TTexture *picture = TextureContainerGroups[g].getTexture(mTextureId);
-    if (!picture || picture->mMagFilter != GL_LINEAR)
-        return nullptr;
+    if (!picture || !picture->isValid() || picture->mMagFilter != GL_LINEAR ||
+        picture->mBytesType != GL_UNSIGNED_BYTE)
+        return false;
     const double local[4][3] = {{-pw, -ph, z}, {pw, -ph, z}, {pw, ph, z}, {-pw, ph, z}};
     double window[4][2];
     beforeRender();
@@ -515,47 +515,30 @@ const TTexture *TLayerImage::fillMapping(int g, TTextureAxis &x, TTextureAxis &y
     if (!oneLevel || !projected || !near(window[0][1], window[1][1]) ||
         !near(window[2][1], window[3][1]) || !near(window[1][0], window[2][0]) ||
         !near(window[3][0], window[0][0]))
-        return nullptr;
+        return false;
     const double x0 = window[0][0], x1 = window[1][0], y0 = window[0][1], y1 = window[3][1];
     if (std::abs(x1 - x0) < 1 || std::abs(y1 - y0) < 1)
-        return nullptr;
+        return false;
     const TVector2 t0 = mGeomDirka.texCoordAt(-pw, -ph), t1 = mGeomDirka.texCoordAt(pw, ph);
     auto axis = [](double from, double to, double tFrom, double tTo) {
         const double step = (tTo - tFrom) / (to - from);
         return TTextureAxis{tFrom + (0.5 - from) * step, step};
     };
-    x = axis(x0, x1, t0.x, t1.x);
-    y = axis(y0, y1, t0.y, t1.y);
-    return picture;
-}
-
-TPixelRect TLayerImage::fillableRect(int g) {
-    double window[4][2];
-    TTextureAxis x, y;
-    if (!fillMapping(g, x, y) || !opaqueQuad(g, window))
-        return {};
-    // The pixels wholly inside the opaque part; face-on, so its corners bound it.
-    double left = window[0][0], right = window[0][0], bottom = window[0][1], top = window[0][1];
-    for (const auto &corner : window) {
-        left = std::min(left, corner[0]), right = std::max(right, corner[0]);
-        bottom = std::min(bottom, corner[1]), top = std::max(top, corner[1]);
-    }
-    const TPixelRect viewport = CurrentViewport();
-    // Kept near the viewport so that a huge picture stays within int.
-    auto near = [](double v, int from, int size) {
-        return std::clamp(v, from - 1.0, from + size + 1.0);
-    };
-    const int x0 = int(std::ceil(near(left, viewport.x, viewport.width)));
-    const int x1 = int(std::floor(near(right, viewport.x, viewport.width)));
-    const int y0 = int(std::ceil(near(bottom, viewport.y, viewport.height)));
-    const int y1 = int(std::floor(near(top, viewport.y, viewport.height)));
-    return Intersection({x0, y0, x1 - x0, y1 - y0}, viewport);
-}
-
-TPixelRect TLayerImage::fillArea(int g, const TPixelRect &Area, double weight) {
-    TTextureAxis x, y;
-    const TTexture *picture = fillMapping(g, x, y);
-    return picture ? FillFromPicture(*picture, x, y, Area, weight) : TPixelRect{};
+    // Level 0 as the driver holds it.
+    GLint bound = 0, width = 0, height = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, picture->getId());
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+    out.texture = picture->getId();
+    out.id = picture->getDataId();
+    out.width = width;
+    out.height = height;
+    out.x = axis(x0, x1, t0.x, t1.x);
+    out.y = axis(y0, y1, t0.y, t1.y);
+    out.weight = 1;
+    return true;
 }
 
 // Texels of the picture a pixel spans along its sides, under the current matrices; 0 when

@@ -29,8 +29,7 @@ public:
     void Release(int aGpuNum) override;
     bool isTransparent() override;
     bool coversViewport(int aGpuNum) override;
-    TPixelRect fillableRect(int aGpuNum) override;
-    TPixelRect fillArea(int aGpuNum, const TPixelRect &Area, double weight) override;
+    bool flatPicture(int aGpuNum, TFlatPicture &out) override;
     void renderTrajectory() override;
 
     // Registers the picture file with both contexts' texture caches; False when the cache gives
@@ -84,7 +83,6 @@ private:
     bool needsRebuild(int aGpuNum, double c, double s);
     double texelsPerPixel(int aGpuNum);
     bool opaqueQuad(int aGpuNum, double (&window)[4][2]);
-    const TTexture *fillMapping(int aGpuNum, TTextureAxis &x, TTextureAxis &y);
     void renderReflection(int aGpuNum);
 };
 

@@ -9,14 +9,14 @@
 // photos fitted into the 16:9 frame, cross-faded).
 // With a ".qlvp" project as the first argument, that show is converted instead. --slides N
 // changes the number of slides (20), --player measures the player at 1280 x 720 on the show
-// instead of converting it.
-// Usage: bench_qlvtovideo [--whole-only | --render-only | --player] [--slides N]
+// instead of converting it. --no-fill has OpenGL draw every frame, none composed on the processor.
+// Usage: bench_qlvtovideo [--whole-only | --render-only | --player] [--slides N] [--no-fill]
 //                         [--show crossfade|wipes|3d|borders] [show.qlvp] [output.mp4]
 
 #include "../support/BenchPhotos.h"
 #include "../support/BenchTone.h"
+#include "engine/ExportComposer.h"
 #include "engine/gpu/GLExtensions.h"
-#include "engine/gpu/ViewportFill.h"
 #include "engine/show/SlideContainer.h"
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "engine/transitions/TransitionKinds.h"
@@ -191,12 +191,13 @@ TRun WholeConversion(TActionsOpenGLExport &Renderer, const TLoadedProject &Loade
 
 // Render and read-back alone. Every tenth frame is kept for the encoder, copied into pictures
 // made beforehand: fresh ones would charge their page faults to the renderer.
-TRun RenderAlone(std::vector<TBitmap32> &Frames, int64_t &Count) {
+TRun RenderAlone(std::vector<TBitmap32> &Frames, int64_t &Count, TExportComposition Mode) {
     Frames.assign(60, TBitmap32(1920, 1080));
     size_t kept = 0;
     int64_t seen = 0;
     TRenderThread thread(true);
     thread.setBottomUpVideoFrames(true); // as the conversion reads them back
+    thread.setExportComposition(Mode);
     thread.OnVideoFrameEvent = [&](const TBitmap32 &f) {
         if (seen++ % 10 != 0 || kept == Frames.size() || f.Width() != 1920 || f.Height() != 1080)
             return;
@@ -305,10 +306,9 @@ int main(int argc, char *argv[]) {
     const bool wholeOnly = option("--whole-only");
     const bool renderOnly = option("--render-only");
     const bool player = option("--player");
+    const bool drawnOnly = option("--no-fill");
     const int slides = number("--slides", 20);
     const std::string showName = text("--show", "crossfade");
-    if (option("--no-fill"))
-        SetViewportFillEnabled(false);
     const auto show = std::find_if(BenchShows().begin(), BenchShows().end(),
                                    [&](const TBenchShow &s) { return s.Name == showName; });
     if (show == BenchShows().end()) {
@@ -319,7 +319,7 @@ int main(int argc, char *argv[]) {
         if (arg.starts_with("-")) {
             std::fprintf(stderr,
                          "unknown option %s\nUsage: bench_qlvtovideo [--whole-only | "
-                         "--render-only | --player] [--slides N] [--show "
+                         "--render-only | --player] [--slides N] [--no-fill] [--show "
                          "crossfade|wipes|3d|borders] [show.qlvp] [output.mp4]\n",
                          arg.c_str());
             return 2;
@@ -338,6 +338,8 @@ int main(int argc, char *argv[]) {
         return 0;
     }
     TActionsOpenGLExport renderer;
+    if (drawnOnly)
+        renderer.Composition = TExportComposition::Drawn;
     renderer.CreateOpenGL();
     if (fromProject) {
         std::string error;
@@ -361,16 +363,19 @@ int main(int argc, char *argv[]) {
                     "%.0f MB\n",
                     static_cast<long long>(whole.Frames), whole.Seconds, whole.CpuMsPerFrame,
                     wholePeak);
-    // The figures hold for this driver: the photo fill runs only on a software rasteriser.
-    std::printf("renderer %s, photo fill %s, vector rows %s\n", GLExt.renderer.c_str(),
-                ViewportFillEnabled() ? "on" : "off", ViewportFillHasVectorRows() ? "on" : "off");
+    // The figures hold for this driver: photos are composed on the processor only on a software
+    // rasteriser.
+    std::printf("renderer %s, composition on the processor %s, vector rows %s\n",
+                GLExt.renderer.c_str(),
+                TExportComposer::Composes(renderer.Composition, GLExt.renderer) ? "on" : "off",
+                TExportComposer::hasVectorRows() ? "on" : "off");
     if (wholeOnly) {
         SlideContainer.reset();
         return Failed ? 1 : 0;
     }
     std::vector<TBitmap32> frames;
     int64_t count = 0;
-    const TRun render = RenderAlone(frames, count);
+    const TRun render = RenderAlone(frames, count, renderer.Composition);
     const TRun encode = EncoderAlone(frames, count, params, output + ".alone.mp4");
     std::printf("render+readback %.1f fps (%.1f ms processor time a frame)\nencoder alone %.1f fps "
                 "(%.1f ms processor time a "

@@ -7,7 +7,6 @@
 
 #include "engine/gpu/GLExtensions.h"
 #include "engine/gpu/Texture.h"
-#include "engine/gpu/ViewportFill.h"
 
 namespace {
 
@@ -98,10 +97,8 @@ void TFrameBufferObject::beforeRenderToTextureScreen(TTexture &Texture, int x, i
         bind(1);
     }
     passes.push_back(pass);
-    if (aClear) {
-        FlushFillBeforeClearing();
+    if (aClear)
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    }
 }
 
 void TFrameBufferObject::afterRenderToTexture(TTexture &Texture) {
@@ -109,7 +106,6 @@ void TFrameBufferObject::afterRenderToTexture(TTexture &Texture) {
         return; // an end without its beginning: leave the bindings alone
     const Pass pass = passes.back();
     passes.pop_back();
-    FlushFillOf(pass.texture); // it is read as a picture next
     if (pass.framebuffer != 0) {
         GLint texture = 0;
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);

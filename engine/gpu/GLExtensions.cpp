@@ -50,8 +50,6 @@ void LoadGLExtensions(const platform::gl::GLContext &context) {
 
     std::string optional;
     lookUp(context, ext.glBlendColor, "glBlendColor", optional);
-    lookUp(context, ext.glGetFramebufferAttachmentParameterivEXT,
-           "glGetFramebufferAttachmentParameterivEXT", optional);
 
     std::string noFramebuffer;
     lookUp(context, ext.glBindFramebufferEXT, "glBindFramebufferEXT", noFramebuffer);

@@ -28,9 +28,6 @@ struct TGLExtensions {
     PFNGLCHECKFRAMEBUFFERSTATUSEXTPROC glCheckFramebufferStatusEXT = nullptr;
     PFNGLFRAMEBUFFERTEXTURE2DEXTPROC glFramebufferTexture2DEXT = nullptr;
     PFNGLGENERATEMIPMAPEXTPROC glGenerateMipmapEXT = nullptr;
-    // Optional: which texture a framebuffer object draws into.
-    PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVEXTPROC glGetFramebufferAttachmentParameterivEXT =
-        nullptr;
     PFNGLDRAWBUFFERSPROC glDrawBuffers = nullptr;
     PFNGLBLENDEQUATIONPROC glBlendEquation = nullptr;
     PFNGLBLENDFUNCSEPARATEPROC glBlendFuncSeparate = nullptr;

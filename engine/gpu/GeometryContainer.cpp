@@ -9,7 +9,6 @@
 
 #include "core/AppLog.h"
 #include "engine/gpu/GLExtensions.h"
-#include "engine/gpu/ViewportFill.h"
 
 namespace {
 
@@ -148,7 +147,6 @@ void TGeometryBuffer::render(uint32_t aBeginInd, uint32_t aEndInd, uint32_t aBeg
                              uint32_t aEndVert) const {
     if (aBeginInd >= aEndInd)
         return;
-    FlushFillBeforeDrawing();
     bind();
     setPointers();
     GLExt.glDrawRangeElements(mType, aBeginVert, aEndVert, GLsizei(aEndInd - aBeginInd),
@@ -159,7 +157,6 @@ void TGeometryBuffer::render(uint32_t aBeginInd, uint32_t aEndInd, uint32_t aBeg
 void TGeometryBuffer::renderIndex(uint32_t aBeginInd, uint32_t aEndInd) const {
     if (aBeginInd >= aEndInd)
         return;
-    FlushFillBeforeDrawing();
     bind();
     setPointers();
     glDrawElements(mType, GLsizei(aEndInd - aBeginInd), GL_UNSIGNED_SHORT,

@@ -3,7 +3,6 @@
 #include <GL/glext.h>
 
 #include "engine/gpu/GLExtensions.h"
-#include "engine/gpu/ViewportFill.h"
 
 namespace {
 
@@ -149,7 +148,6 @@ void TTexture::bindEmpty() {
 }
 
 void TTexture::read(std::vector<uint8_t> &data) {
-    FlushFillOf(mId);
     glBindTexture(GL_TEXTURE_2D, mId);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     data.resize(size_t(levelWidth(0)) * levelHeight(0) * mColorNum * bytesPerComponent(mBytesType));
@@ -167,7 +165,6 @@ void TTexture::deallocate() {
     if (!isValid())
         return;
     GLuint name = mId;
-    ForgetFillOf(name);
     glDeleteTextures(1, &name);
     mWidth = 0;
     mHeight = 0;

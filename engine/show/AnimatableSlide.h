@@ -16,6 +16,7 @@
 enum TSlideAnimation : int;
 
 class TAnimatableSlide;
+struct TFlatPicture;
 
 // What one draw of a slide is told: renderSlide, and the preparation and finish around it
 // (beforeRender, afterRender) and the transition template's draw (renderTransitionSlide).
@@ -48,6 +49,11 @@ public:
     // Render thread: the slide, drawn with args, shows one opaque layer covering the view and
     // nothing else, so that it can be drawn with a fadeWeight. Updates the layers to args.
     virtual bool coveredByOneLayer(const TSlideDrawArgs & /*args*/) { return false; }
+    // Render thread, while exporting: the slide, drawn with args, is one flat picture covering
+    // the view (TLayer::flatPicture) and nothing else. Updates the layers to args.
+    virtual bool describeSlide(const TSlideDrawArgs & /*args*/, TFlatPicture & /*out*/) {
+        return false;
+    }
     // Every GPU resource needed at aTime in render context aGpuNum is resident.
     virtual bool wasLoad(double /*aTime*/, int /*aGpuNum*/) { return false; }
     // The object needs the four clip planes while its transition runs.

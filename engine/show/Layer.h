@@ -8,8 +8,8 @@
 #include "engine/base/Vectors.h"
 #include "engine/gpu/Geometry.h"
 #include "engine/gpu/GeometryBatch.h"
-#include "engine/gpu/ViewportFill.h"
 #include "engine/show/AnimatableSlide.h"
+#include "engine/show/FrameDescription.h"
 #include "engine/show/KeyFrames.h"
 
 #include <array>
@@ -51,16 +51,9 @@ public:
     // matrices, fills the whole viewport with opaque pixels of its own (no shadow, border,
     // reflection or blend mode of its own showing), so nothing under it needs drawing.
     virtual bool coversViewport(int /*aGpuNum*/) { return false; }
-    // Render thread, after the frame's update, while exporting: the window pixels, within the
-    // viewport, that the layer's next render would cover with opaque pixels of its own and that
-    // fillArea can fill. Empty when none.
-    virtual TPixelRect fillableRect(int /*aGpuNum*/) { return {}; }
-    // Instead of render, within Area: fills it from the layer's own pixels without drawing; a
-    // weight below 1 lays them over what is there with that weight. Returns the part of Area
-    // filled, maybe none: render the layer over the rest.
-    virtual TPixelRect fillArea(int /*aGpuNum*/, const TPixelRect & /*Area*/, double /*weight*/) {
-        return {};
-    }
+    // Render thread, after the frame's update, while exporting, for a layer that covers the
+    // viewport: the layer as one flat picture (TFlatPicture); false when it is not one.
+    virtual bool flatPicture(int /*aGpuNum*/, TFlatPicture & /*out*/) { return false; }
     virtual void resize(int /*aX*/, int /*aY*/, int /*aWidth*/, int /*aHeight*/,
                         int /*aWindowWidth*/, int /*aWindowHeight*/) {}
     virtual void deleteKeyFrame(int /*aNum*/) {}

@@ -14,6 +14,7 @@
 class TAnimatableSlide;
 class TSlide;
 class TSlidesAnimation;
+struct TFrameDescription;
 
 // One frame of the show as a renderer draws it: the slides around it and its time.
 struct TShowFrame {
@@ -55,6 +56,11 @@ public:
                                  double aTime) = 0;
     // Draws the frame.
     virtual bool animation(const TShowFrame &frame) = 0;
+    // The frame animation would draw, when it is only flat pictures (TFrameDescription);
+    // false, to draw it, otherwise.
+    virtual bool describe(const TShowFrame & /*frame*/, TFrameDescription & /*out*/) {
+        return false;
+    }
     virtual void loadGradientMask(TSlide &slide, const std::string &path) = 0;
     // The transition renderer itself (its background and masks), when this is one.
     virtual TSlidesAnimation *slidesAnimation() { return nullptr; }

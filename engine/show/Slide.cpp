@@ -150,22 +150,6 @@ void TSlide::renderLayer(TLayer &layer, int aGpuNum) {
         setNormalBlend();
 }
 
-namespace {
-
-// Draw once per part, clipped to it.
-template <class Draw> void drawInParts(const std::vector<TPixelRect> &parts, Draw draw) {
-    if (parts.empty())
-        return;
-    glEnable(GL_SCISSOR_TEST);
-    for (const TPixelRect &part : parts) {
-        glScissor(part.x, part.y, part.width, part.height);
-        draw();
-    }
-    glDisable(GL_SCISSOR_TEST);
-}
-
-} // namespace
-
 // Nothing shows under the layer: its shadow is hidden and blending would only read pixels it
 // replaces, unless it is faded in over the other side of a cross-fade.
 void TSlide::renderCoveringLayer(TLayer &layer, int aGpuNum, double fadeWeight) {
@@ -177,32 +161,10 @@ void TSlide::renderCoveringLayer(TLayer &layer, int aGpuNum, double fadeWeight) 
         glDisable(GL_BLEND);
     }
     glDisable(GL_ALPHA_TEST);
-    const TPixelRect viewport = CurrentViewport();
-    const TPixelRect filled = layer.fillArea(aGpuNum, viewport, faded ? fadeWeight : 1);
-    if (filled.empty())
-        layer.render(aGpuNum);
-    else
-        drawInParts(PartsOutside(viewport, filled), [&] { layer.render(aGpuNum); });
+    layer.render(aGpuNum);
     glEnable(GL_ALPHA_TEST);
     glEnable(GL_BLEND);
     setNormalBlend();
-}
-
-// The layer fills its rectangle; what lies around it, and whatever of the rectangle the fill
-// left, is drawn as before, clipped to those parts.
-void TSlide::renderFilledLayer(const TSlideDrawArgs &args) {
-    const int aGpuNum = args.gpuNum;
-    auto drawn = [&] {
-        drawBackgrounds(args, true);
-        for (int i = 0; i <= mFilledLayer; ++i) {
-            TLayer &layer = *mLayers[static_cast<size_t>(i)];
-            if (isDrawnInOrder(layer))
-                renderLayer(layer, aGpuNum);
-        }
-    };
-    drawInParts(PartsOutside(CurrentViewport(), mFilledRect), drawn);
-    TLayer &layer = *mLayers[static_cast<size_t>(mFilledLayer)];
-    drawInParts(PartsOutside(mFilledRect, layer.fillArea(aGpuNum, mFilledRect, 1)), drawn);
 }
 
 bool TSlide::coveredByOneLayer(const TSlideDrawArgs &args) {
@@ -211,6 +173,13 @@ bool TSlide::coveredByOneLayer(const TSlideDrawArgs &args) {
     if (mTransitionSlide || (prev && prev->mTransitionSlide))
         return false;
     return TSlideRender::coveredByOneLayer(args);
+}
+
+bool TSlide::describeSlide(const TSlideDrawArgs &args, TFlatPicture &out) {
+    if (!coveredByOneLayer(args))
+        return false;
+    const int covering = findCoveringLayer(args);
+    return covering >= 0 && mLayers[static_cast<size_t>(covering)]->flatPicture(args.gpuNum, out);
 }
 
 bool TSlide::renderSlide(const TSlideDrawArgs &args) {
@@ -244,12 +213,10 @@ bool TSlide::renderSlide(const TSlideDrawArgs &args) {
     }
     for (int i = 0; i < Count(); ++i) {
         TLayer &layer = *mLayers[static_cast<size_t>(i)];
-        if (!isDrawnInOrder(layer) || skippedUnderCover(i) || i < mFilledLayer)
+        if (!isDrawnInOrder(layer) || skippedUnderCover(i))
             continue;
         if (i == mCoveringLayer)
             renderCoveringLayer(layer, aGpuNum, draw.fadeWeight);
-        else if (i == mFilledLayer)
-            renderFilledLayer(draw);
         else
             renderLayer(layer, aGpuNum);
     }

@@ -38,11 +38,11 @@ public:
     std::array<std::unique_ptr<TLayer>, kRenderContextCount> mBackgroundLayer;
 
     bool coveredByOneLayer(const TSlideDrawArgs &args) override;
+    bool describeSlide(const TSlideDrawArgs &args, TFlatPicture &out) override;
 
 private:
     void renderLayer(TLayer &layer, int aGpuNum);
     void renderCoveringLayer(TLayer &layer, int aGpuNum, double fadeWeight);
-    void renderFilledLayer(const TSlideDrawArgs &args);
 };
 
 // The blend state of a layer's blend mode 1..11; False for a mode outside the table, which draws

@@ -293,11 +293,7 @@ TRenderResult TSlideContainer::render(int aGpuNum, double aTime, int /*aEdit*/) 
     return result;
 }
 
-TRenderResult TSlideContainer::renderLocked(int aGpuNum, double aTime) {
-    if (Count() == 0 || !IsRenderContext(aGpuNum))
-        return {};
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+TShowFrame TSlideContainer::beginFrame(int aGpuNum, double aTime) {
     TShowRenderer &renderer = *mSlideAnimation[static_cast<size_t>(aGpuNum)];
     TAABB2 ramka;
     ramka.min = {static_cast<float>(mLayerBorderClientBeginX),
@@ -312,7 +308,6 @@ TRenderResult TSlideContainer::renderLocked(int aGpuNum, double aTime) {
     const int w = mRenderNumOfContext[static_cast<size_t>(aGpuNum)];
     mRenderNumOfContext[static_cast<size_t>(aGpuNum)] = d;
     mCurrentRenderNum = d;
-    TSlide *first = GetItems(0);
     TSlide *prev = GetItems(d - 1);
     TSlide *current = GetItems(d);
     TSlide *next = GetItems(d + 1);
@@ -324,6 +319,47 @@ TRenderResult TSlideContainer::renderLocked(int aGpuNum, double aTime) {
             if (TSlide *slide = GetItems(i))
                 slide->pauseVideo(aGpuNum);
     }
+    return {.first = GetItems(0),
+            .prev = prev,
+            .current = current,
+            .next = next,
+            .slideCount = Count(),
+            .slideNum = d,
+            .gpuNum = aGpuNum,
+            .time = aTime - current->mBeginTime,
+            .timeGlobal = aTime};
+}
+
+bool TSlideContainer::describeFrame(int aGpuNum, double aTime, TFrameDescription &out) {
+    std::lock_guard lock(mCS);
+    out.pictures.clear();
+    // The show's first frame is drawn as a still slide: render decides it.
+    if (Count() == 0 || aGpuNum != kPlayerContext || MyTimers[aGpuNum].Get() == 0 ||
+        !TextureContainerGroups[aGpuNum].isVideoMode())
+        return false;
+    const TShowFrame frame = beginFrame(aGpuNum, aTime);
+    TShowRenderer &renderer = *mSlideAnimation[static_cast<size_t>(aGpuNum)];
+    auto *current = static_cast<TSlide *>(frame.current);
+    auto *next = static_cast<TSlide *>(frame.next);
+    if (!renderer.wasLoadTextures(current, next, Count(), aGpuNum, aTime))
+        return false;
+    if (TSlide *after = GetItems(frame.slideNum + 2))
+        after->prefetchPictures(aTime, aGpuNum);
+    return renderer.describe(frame, out);
+}
+
+TRenderResult TSlideContainer::renderLocked(int aGpuNum, double aTime) {
+    if (Count() == 0 || !IsRenderContext(aGpuNum))
+        return {};
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    TShowRenderer &renderer = *mSlideAnimation[static_cast<size_t>(aGpuNum)];
+    const TShowFrame frame = beginFrame(aGpuNum, aTime);
+    const int d = frame.slideNum;
+    TSlide *prev = GetItems(d - 1);
+    TSlide *current = GetItems(d);
+    TSlide *next = GetItems(d + 1);
+    const double clock = MyTimers[aGpuNum].Get();
 
     TRenderResult r{true, true};
     if (aGpuNum == kPlayerContext) {
@@ -341,15 +377,7 @@ TRenderResult TSlideContainer::renderLocked(int aGpuNum, double aTime) {
         // next one does not wait for it.
         if (TSlide *after = GetItems(d + 2); r.WasLoad && after)
             after->prefetchPictures(aTime, aGpuNum);
-        r.WasAnimation = renderer.animation({.first = first,
-                                             .prev = prev,
-                                             .current = current,
-                                             .next = next,
-                                             .slideCount = Count(),
-                                             .slideNum = d,
-                                             .gpuNum = aGpuNum,
-                                             .time = aTime - current->mBeginTime,
-                                             .timeGlobal = aTime});
+        r.WasAnimation = renderer.animation(frame);
         return r;
     }
     r.WasLoad = renderer.wasLoad(aTime, *current, aGpuNum);

@@ -18,6 +18,7 @@
 #include "engine/base/PlaybackMath.h"
 #include "engine/base/Point.h"
 #include "engine/base/RenderContextIds.h"
+#include "engine/show/FrameDescription.h"
 #include "engine/show/ShowRenderer.h"
 #include "engine/show/Slide.h"
 #include "engine/texturecache/TextureContainerGroup.h"
@@ -88,6 +89,11 @@ public:
     void updateRefs(TSlide *PrevSlide, TSlide *NextSlide, int aGpuNum, int aSlideNum,
                     int wasRenderNum);
     TRenderResult render(int aGpuNum, double aTime, int aEdit = 0);
+    // Render thread of the player's context, while exporting: what the frame at aTime holds,
+    // when it is only flat pictures (TFrameDescription), with every picture in place; false for
+    // a frame to draw with render. Moves the slide references and updates the layers as render
+    // would, drawing nothing.
+    bool describeFrame(int aGpuNum, double aTime, TFrameDescription &out);
     // The picture and video files of the show, lower-case, each once; they become the path list
     // of the player's texture cache.
     std::vector<std::string> UpdatePathList() const;
@@ -120,6 +126,8 @@ public:
 private:
     int slideDrawnAt(int aGpuNum, double aTime) const;
     TRenderResult renderLocked(int aGpuNum, double aTime);
+    // The frame at aTime, its slides' references moved to it; under mCS.
+    TShowFrame beginFrame(int aGpuNum, double aTime);
 
     std::recursive_mutex mCS;
     std::vector<std::unique_ptr<TSlide>> mSlides;

@@ -389,26 +389,6 @@ int TSlideRender::findCoveringLayer(const TSlideDrawArgs &args) const {
     return -1;
 }
 
-int TSlideRender::findFilledLayer(const TSlideDrawArgs &args, TPixelRect &where) const {
-    if (args.gpuNum != kPlayerContext || args.useClipPlanes || args.transition != 0 ||
-        mLayerCameraWithBackground || FoundCameraLayer() >= 0)
-        return -1;
-    const TPixelRect viewport = CurrentViewport();
-    // Below a quarter of the view the parts drawn around it would cost about what they save.
-    const int64_t least = int64_t(viewport.width) * viewport.height / 4;
-    for (int i = Count() - 1; i >= 0; --i) {
-        TLayer &layer = *mLayers[static_cast<size_t>(i)];
-        if (!drawnInOrder(layer) || (layer.mRenderModeEnabled && layer.mRenderMode != 0))
-            continue;
-        const TPixelRect rect = layer.fillableRect(args.gpuNum);
-        if (!rect.empty() && int64_t(rect.width) * rect.height >= least) {
-            where = rect;
-            return i;
-        }
-    }
-    return -1;
-}
-
 bool TSlideRender::skippedUnderCover(int index) const {
     return index < mCoveringLayer && skippableKind(*mLayers[static_cast<size_t>(index)]);
 }
@@ -434,21 +414,13 @@ bool TSlideRender::coveredByOneLayer(const TSlideDrawArgs &args) {
 
 bool TSlideRender::beforeRender(const TSlideDrawArgs &args) {
     const int aGpuNum = args.gpuNum;
-    mCoveringLayer = mFilledLayer = -1;
+    const TAABB2 &screenBox = args.screenBox, &ramkaBox = args.ramkaBox;
+    mCoveringLayer = -1;
     const bool loaded = updateLayers(args);
     if (!loaded && aGpuNum != kSlideEditorContext)
         return false;
     mCoveringLayer = findCoveringLayer(args);
-    if (mCoveringLayer < 0)
-        mFilledLayer = findFilledLayer(args, mFilledRect);
-    // With a filled layer the backgrounds are drawn only around it, by the slide's drawing.
-    drawBackgrounds(args, mFilledLayer < 0);
-    return loaded;
-}
 
-void TSlideRender::drawBackgrounds(const TSlideDrawArgs &args, bool draw) {
-    const int aGpuNum = args.gpuNum;
-    const TAABB2 &screenBox = args.screenBox, &ramkaBox = args.ramkaBox;
     if (args.useClipPlanes)
         beginClipPlanes(aGpuNum, screenBox);
     glEnable(GL_BLEND);
@@ -463,12 +435,13 @@ void TSlideRender::drawBackgrounds(const TSlideDrawArgs &args, bool draw) {
                      -(0.5 - (ramkaBox.min.y + ramkaBox.max.y) / 2) * H, 0);
         glScaled(ramkaBox.max.x - ramkaBox.min.x, ramkaBox.max.y - ramkaBox.min.y, 1);
     }
-    if (draw && !mLayerCameraWithBackground && mCoveringLayer < 0)
+    if (!mLayerCameraWithBackground && mCoveringLayer < 0)
         renderBackgrounds(aGpuNum);
     if (aGpuNum != kSlideEditorContext)
         glPopMatrix();
     if (args.useClipPlanes)
         endClipPlanes(aGpuNum);
+    return loaded;
 }
 
 void TSlideRender::afterRender(const TSlideDrawArgs &args) {

@@ -140,17 +140,9 @@ protected:
     // The layer drawing skips whatever lies under it; kept from beforeRender to the layers.
     bool skippedUnderCover(int index) const;
     bool drawnInOrderAfter(int index) const;
-    // Else, while exporting: the last layer drawn in order that can fill most of the view
-    // opaquely without drawing (TLayer::fillableRect), -1 for none, and where.
-    int findFilledLayer(const TSlideDrawArgs &args, TPixelRect &where) const;
-    // The blend state for the layers and, when asked, the backgrounds, as beforeRender sets
-    // and draws them.
-    void drawBackgrounds(const TSlideDrawArgs &args, bool draw);
 
     std::vector<std::unique_ptr<TLayer>> mLayers;
     int mCoveringLayer = -1; // render thread, of the draw under way
-    int mFilledLayer = -1;   // the same
-    TPixelRect mFilledRect;
 
 private:
     void removeLayerAt(int Index);

@@ -34,6 +34,9 @@ public:
         return mAnimation.wasLoadTextures(current, next, slideCount, aGpuNum, aTime);
     }
     bool animation(const TShowFrame &frame) override { return mAnimation.animation(frame); }
+    bool describe(const TShowFrame &frame, TFrameDescription &out) override {
+        return mAnimation.describe(frame, out);
+    }
     void loadGradientMask(TSlide &slide, const std::string &path) override {
         mAnimation.loadGradientMask(&slide, path);
     }

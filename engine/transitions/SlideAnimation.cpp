@@ -7,12 +7,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/gpu/GLExtensions.h"
-#include "engine/gpu/ViewportFill.h"
-#include "engine/transitions/GeometryAnimationRulon.h"
-#include "engine/show/Layer.h"
 #include "engine/base/Numbers.h"
+#include "engine/gpu/GLExtensions.h"
+#include "engine/show/Layer.h"
 #include "engine/texturecache/TextureContainerGroup.h"
+#include "engine/transitions/GeometryAnimationRulon.h"
 
 namespace {
 
@@ -379,7 +378,6 @@ void TSlidesAnimation::renderBackground(int aGpuNum) {
     } else {
         const TVector3 &c = mSlideAnimationBackgroundColor;
         glColor4f(c.x, c.y, c.z, 1);
-        FlushFillBeforeDrawing();
         glBegin(GL_QUADS);
         glVertex3f(mBox.min.x, mBox.min.y, -5);
         glVertex3f(mBox.max.x, mBox.min.y, -5);
@@ -437,6 +435,38 @@ bool TSlidesAnimation::animation(const TShowFrame &f) {
     if (aGpuNum != kPlayerContext)
         return drawOutgoing(f, CurrentSlide);
     return (this->*kDrawings[static_cast<size_t>(info.drawing)])(f, info, p, sides);
+}
+
+bool TSlidesAnimation::describe(const TShowFrame &f, TFrameDescription &out) {
+    out.pictures.clear();
+    TAnimatableSlide *current = f.current;
+    if (f.gpuNum != kPlayerContext || !current ||
+        (mBackgroundUse && mBackgroundLayer && !mBackgroundLayer->wasLoad(0, f.gpuNum)))
+        return false;
+    const auto u =
+        transitionRawProgress(f.time, current->GetTimeLength(), current->GetAnimationLength());
+    TFlatPicture outgoing;
+    if (!current->describeSlide(outgoingArgs(f, current), outgoing))
+        return false;
+    out.pictures.push_back(outgoing);
+    if (!u)
+        return true;
+    const TTransitionKindInfo &info = transitionKindInfo(current->GetAnimation());
+    if (info.isBackgroundVariant())
+        return false;
+    if (info.drawing == TTransitionDrawing::None)
+        return true;
+    TAnimatableSlide *next = f.slideNum + 1 < f.slideCount ? f.next : nullptr;
+    // drawFadeCombine lays an incoming photo over the outgoing one with weight p.
+    if (info.drawing != TTransitionDrawing::FadeCombine || !next || !GLExt.glBlendColor)
+        return false;
+    TFlatPicture incoming;
+    if (!next->describeSlide(nextSlideArgs(f, next), incoming))
+        return false;
+    incoming.weight = mTimeEasing.CallValue(current->GetMode(), current->GetDirection(),
+                                            current->GetDirectionMultiNumber(), *u, 0, 1, 0, 1);
+    out.pictures.push_back(incoming);
+    return true;
 }
 
 bool TSlidesAnimation::drawUnchanged(const Frame &f, const TTransitionKindInfo &, double, Sides) {

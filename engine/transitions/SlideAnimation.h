@@ -11,15 +11,16 @@
 #include <string>
 #include <vector>
 
-#include "engine/show/AnimatableSlide.h"
-#include "engine/show/ShowRenderer.h"
-#include "engine/gpu/FrameBufferObject.h"
-#include "engine/transitions/GeometryAnimation.h"
 #include "engine/base/OrvEasing.h"
+#include "engine/base/Vectors.h"
+#include "engine/gpu/FrameBufferObject.h"
 #include "engine/gpu/Texture.h"
+#include "engine/show/AnimatableSlide.h"
+#include "engine/show/FrameDescription.h"
+#include "engine/show/ShowRenderer.h"
+#include "engine/transitions/GeometryAnimation.h"
 #include "engine/transitions/TransitionKinds.h"
 #include "engine/transitions/TransitionTransforms.h"
-#include "engine/base/Vectors.h"
 
 class TLayer;
 
@@ -69,6 +70,9 @@ public:
                          int SlidesCount, int aGpuNum, double aTime);
     // Draws the frame; the show's first slide and the show time are not used.
     bool animation(const TShowFrame &frame);
+    // The frame animation would draw, as flat pictures, when it is one photo covering the view
+    // or a cross-fade of two; false for every other frame (it is drawn).
+    bool describe(const TShowFrame &frame, TFrameDescription &out);
 
     // The drawing area in the window, in pixels; written by the show's resize.
     void setScreen(int x, int y, int width, int height);

@@ -117,6 +117,7 @@ void TActionsOpenGLExport::PrepareVideoConvert(int FrameW, int FrameH, double Fr
     thread->setGpuNum(kPlayerContext);
     thread->setDispatcher(FDispatcher.get());
     thread->setBottomUpVideoFrames(true); // the encoder's copy of each frame turns it over
+    thread->setExportComposition(Composition);
     thread->saveVideo(FrameW, FrameH, FrameW, FrameH, FramesPerSecond);
     FVideoThread = std::move(thread);
 }

@@ -68,6 +68,9 @@ public:
     // Runs on the user-interface thread after the last frame, a stop or an export error.
     std::function<void()> OnFinishConvert;
     std::atomic<bool> StopConverting{false};
+    // Before PrepareVideoConvert: whether frames of photos alone are composed on the processor
+    // (on a software rasteriser only); the benchmark compares it with drawing them.
+    TExportComposition Composition = TExportComposition::Composed;
 
 private:
     void OnNewVideoFrame(TBitmap32 &Frame);

@@ -100,12 +100,14 @@ protected:
                 std::lock_guard guard(lock);
                 frames.push_back(Frame);
             };
+            thread.setExportComposition(Composition);
             thread.saveVideo(Width, Height, Width, Height, FramesPerSecond);
             thread.Start();
             for (int i = 0; i < 3000 && thread.exportRunning(); ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             EXPECT_FALSE(thread.exportRunning());
             EXPECT_EQ(thread.exportError(), "");
+            ComposedFrames = thread.composedFrames();
             (void)TextureContainerGroups[kPlayerContext].ReleaseAll();
             (void)GeometryContainers[kPlayerContext].Release();
             thread.Close();
@@ -114,4 +116,9 @@ protected:
         GeometryContainers[kPlayerContext].CanBind();
         return frames;
     }
+
+    // How ExportFrames makes its frames, and how many of the last export's were composed on the
+    // processor.
+    TExportComposition Composition = TExportComposition::Composed;
+    int64_t ComposedFrames = 0;
 };
