@@ -27,6 +27,11 @@ int64_t nowNanoseconds() {
 
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// A paused pass: short, because the user waits on what a paused thread answers at its next pass
+// (a one-frame request, the caches' and the geometry pool's releases when the slide editor
+// closes, each slide preview); an idle pass costs next to nothing.
+constexpr int kPausedPassMs = 10;
+
 std::string glString(GLenum name) {
     const auto *text = reinterpret_cast<const char *>(glGetString(name));
     return text ? text : "";
@@ -154,7 +159,7 @@ void TRenderThread::stepFailed(const std::string &what) {
         mLastFrameError = what;
     }
     mFramesFailing = true;
-    sleepMs(50); // as long as a paused pass: a failing show does not keep a core busy
+    sleepMs(50); // a failing show does not keep a core busy
 }
 
 // The caches are made ready, and the player waits for its first slides before its clock runs.
@@ -248,7 +253,7 @@ void TRenderThread::loopPass() {
     } else {
         TPlayState pausing = TPlayState::PauseRequested;
         mPlayState.compare_exchange_strong(pausing, TPlayState::Paused);
-        sleepMs(50);
+        sleepMs(kPausedPassMs);
         mLastTime.store(RenderContext(mGpuNum).playClock().Get());
     }
     if (!mUpkeepStopped.load())

@@ -1,6 +1,7 @@
 #include "layers/EffectsAndCropData.h"
 
 #include "engine/base/Numbers.h"
+#include "engine/texturecache/PictureFiles.h"
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "layers/Effects.h"
 #include "layers/LayerResources.h"
@@ -71,12 +72,11 @@ bool probeOrientedSize(const std::string &file, int angle, int &w, int &h, int &
     return w > 0 && h > 0;
 }
 
-// Decodes a chosen file towards maxSize, limited, turned by EXIF and the angle.
+// Decodes a chosen file as the texture caches do (a large JPEG at a reduced scale), limited to
+// maxSize, turned by EXIF and the angle.
 TBitmap32 decodeLimited(const std::string &file, int maxSize, int angle, bool &hasAlpha,
                         int &bits) {
-    imaging::DecodeOptions options;
-    options.wantWidth = options.wantHeight = maxSize;
-    imaging::DecodedImage decoded = imaging::decodeFile(file, options);
+    imaging::DecodedImage decoded = imaging::decodeFile(file, PictureDecodeOptions(maxSize));
     TBitmap32 picture = std::move(decoded.bitmap);
     hasAlpha = decoded.info.hasAlpha;
     bits = depthOf(decoded.info, file);
@@ -299,8 +299,12 @@ bool TEffectsAndCropData::GetImageInfo(int MaxSize, bool IsVideoMode, int &W, in
             info = imaging::probeFile(probed);
         }
         ColorNum = depthOf(info, probed);
-        W = info.width;
-        H = info.height;
+        // The size decodeLimited gives, before the turns below.
+        imaging::DecodeOptions options = PictureDecodeOptions(limit);
+        options.applyExifOrientation = false;
+        const imaging::DecodedSize decoded = imaging::decodedSize(info, options);
+        W = decoded.width;
+        H = decoded.height;
         if (W > limit || H > limit) {
             TRect32 fit = GetFitRect({0, 0, limit, limit}, W, H);
             W = fit.Width();

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "bench/support/BenchEditorHosts.h"
+#include "bench/support/BenchMainForm.h"
 #include "editor/FrameStart.h"
 #include "editor/MainForm.h"
 #include "engine/show/Slide.h"
@@ -24,23 +24,6 @@
 namespace {
 
 constexpr int PhotoCount = 200;
-
-// Every question answered No; progress windows run as in the program.
-TBenchDialogs &benchDialogs() {
-    static TBenchDialogs dialogs;
-    dialogs.ProgressAtOnce = false;
-    return dialogs;
-}
-
-std::unique_ptr<TMainForm> shownForm() {
-    testkit::application(testkit::Platform::XServer);
-    TMainForm::UseNativePlayerWindow = QGuiApplication::platformName() == "xcb";
-    auto form = std::make_unique<TMainForm>(QStringList(), nullptr, &benchDialogs());
-    form->resize(1104, 700);
-    form->show();
-    QCoreApplication::processEvents();
-    return form;
-}
 
 // 200 photographs (four pictures, each file its own copy) and a project of one slide per photo,
 // made once per run.
@@ -58,7 +41,7 @@ const std::string &projectFile() {
         for (int i = 4; i < PhotoCount; ++i)
             QFile::copy(folder.filePath(QString("photo%1.jpg").arg(i % 4)),
                         folder.filePath(QString("photo%1.jpg").arg(i)));
-        auto form = shownForm();
+        auto form = ShownBenchMainForm();
         TActionsProject &project = *form->ActionsProject;
         SlideContainer->beginLock();
         for (int i = 0; i < PhotoCount; ++i) {
@@ -81,7 +64,7 @@ const std::string &projectFile() {
 
 // A shown window with the project open and its first frame drawn.
 std::unique_ptr<TMainForm> openedForm() {
-    auto form = shownForm();
+    auto form = ShownBenchMainForm();
     form->ActionsProject->LoadProject(projectFile(), false, false);
     form->FrameStart->HideFrame();
     QCoreApplication::processEvents();

@@ -1,6 +1,7 @@
 #pragma once
 // The editor's action objects without a window for the benchmarks: hosts that do nothing, and
-// dialogs that answer every question with one button and run progress windows.
+// dialogs that answer every question with one button, every file question with one list, and run
+// progress windows.
 
 #include <QDialog>
 
@@ -19,11 +20,15 @@ public:
     int Button = 7;
     // Progress windows run their job at once (true) or modally as in the program.
     bool ProgressAtOnce = true;
+    // Other windows run modally as in the program, driven by the bench (false: rejected at once).
+    bool RunWindows = false;
+    // The files every open-files question is answered with.
+    std::vector<std::string> OpenAnswer;
 
     int Message(const std::string &, unsigned) override { return Button; }
     std::vector<std::string> OpenFileNames(const std::string &, const std::string &, bool,
                                            const std::string &) override {
-        return {};
+        return OpenAnswer;
     }
     std::string SaveFileName(const std::string &, const std::string &,
                              const std::string &) override {
@@ -33,7 +38,7 @@ public:
     int Exec(QDialog &Dialog) override {
         auto *progress = dynamic_cast<TFormProgress *>(&Dialog);
         if (!progress)
-            return QDialog::Rejected;
+            return RunWindows ? Dialog.exec() : QDialog::Rejected;
         if (!ProgressAtOnce)
             return progress->exec();
         progress->OnProgressEvent(progress);

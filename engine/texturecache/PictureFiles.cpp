@@ -28,23 +28,21 @@ void fitInside(int &width, int &height, int limit) {
     }
 }
 
-// A JPEG decodes at a power-of-two scale and keeps the size it decodes at when that fits the
-// limit: stretching the last few pixels to the limit costs more than the decode itself.
-img::DecodeOptions decodeOptionsWithin(int limit) {
-    img::DecodeOptions options;
-    options.wantWidth = options.wantHeight = std::max(1, limit - limit / 10);
-    return options;
-}
-
 // The size the cache holds a picture at: as it decodes, fitted inside the limit.
 void limitedSize(const img::ImageInfo &info, int limit, int &width, int &height) {
-    const img::DecodedSize size = img::decodedSize(info, decodeOptionsWithin(limit));
+    const img::DecodedSize size = img::decodedSize(info, PictureDecodeOptions(limit));
     width = size.width;
     height = size.height;
     fitInside(width, height, limit);
 }
 
 } // namespace
+
+img::DecodeOptions PictureDecodeOptions(int aLimit) {
+    img::DecodeOptions options;
+    options.wantWidth = options.wantHeight = std::max(1, aLimit - aLimit / 10);
+    return options;
+}
 
 std::string LowerCasePath(std::string aPath) {
     std::transform(aPath.begin(), aPath.end(), aPath.begin(),
@@ -122,7 +120,7 @@ std::optional<TBitmap32> DecodePictureFile(const std::string &aPath, int aMaxSiz
         file = NoImagePath();
     if (!FileExists(file) || limit <= 0)
         return std::nullopt;
-    const img::DecodeOptions options = decodeOptionsWithin(limit);
+    const img::DecodeOptions options = PictureDecodeOptions(limit);
     img::DecodedImage decoded = img::decodeFile(file, options);
     if (decoded.bitmap.Empty()) {
         if (!FileExists(NoImagePath()))

@@ -7,12 +7,17 @@
 #include <string>
 
 #include "platform/bitmap32/Bitmap32.h"
+#include "platform/imaging/Imaging.h"
 
 // A path or extension in the one case picture files are compared and noted in (ASCII lower).
 std::string LowerCasePath(std::string aPath);
 // The largest side of a picture texture: 1024 outside video mode; in video mode 1024, 2048 or
 // 4096 for TextureQuality 0, 1 or 2.
 int LimitImageSize(int aSize, bool aVideoMode);
+// How a picture is decoded for a texture of at most aLimit x aLimit: a JPEG at the power-of-two
+// scale nearest above nine tenths of the limit, kept at that size when it fits the limit;
+// stretching the last few pixels to the limit costs more than the decode itself.
+platform::imaging::DecodeOptions PictureDecodeOptions(int aLimit);
 // The file a picture path reads: the path itself, the project folder's (GetLastPath) file of that
 // name, or the placeholder.
 std::string ChoosePictureFile(const std::string &aPath);

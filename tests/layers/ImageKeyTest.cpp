@@ -195,6 +195,32 @@ TEST(ImageTexture, LargePicturesAreLimited) {
     EXPECT_EQ(data.GetImage(4096, true)->Bitmap.Width(), 2048);
 }
 
+// A large photo decodes at a reduced JPEG scale near the limit instead of at full size stretched
+// down; the probe must still give the size of the decoded picture, which sizes its texture.
+TEST(ImageTexture, LargePhotosProbeAsTheyDecode) {
+    PictureFile photo("kalvaris_photo_4000.jpg", 4000, 2000, Color32(90, 120, 150));
+    PictureFile drawing("kalvaris_drawing_3000.png", 3000, 1500, Color32(1, 1, 1));
+    struct Case {
+        const std::string *file;
+        bool video;
+        int limit;
+    };
+    for (Case c : {Case{&photo.path, false, 1024}, Case{&photo.path, true, 2048},
+                   Case{&drawing.path, false, 1024}}) {
+        TEffectsAndCropData data;
+        data.FileName = *c.file;
+        int w = 0, h = 0, bits = 0;
+        ASSERT_TRUE(data.GetImageInfo(4096, c.video, w, h, bits)) << *c.file;
+        auto image = data.GetImage(4096, c.video);
+        ASSERT_NE(image, nullptr) << *c.file;
+        EXPECT_EQ(image->Bitmap.Width(), w) << *c.file << " video " << c.video;
+        EXPECT_EQ(image->Bitmap.Height(), h) << *c.file << " video " << c.video;
+        EXPECT_LE(w, c.limit) << *c.file;
+        EXPECT_GE(w, c.limit * 9 / 10) << *c.file;
+        EXPECT_NEAR(double(w) / h, 2.0, 0.01) << *c.file;
+    }
+}
+
 TEST(CropInfo, ShortTextsGiveTheDefaults) {
     TCropInfo info = StringToCropInfo("0.1||0.2||0.3");
     EXPECT_EQ(info.Rect.Right, 1);

@@ -1,0 +1,30 @@
+#pragma once
+// The real main window for the benchmarks: shown on the X server at the tests' size, every
+// question answered by one set of bench dialogs.
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QStringList>
+
+#include <memory>
+
+#include "bench/support/BenchEditorHosts.h"
+#include "editor/MainForm.h"
+#include "testkit/TestApplication.h"
+
+// Every question answered No; progress windows run as in the program.
+inline TBenchDialogs &BenchMainFormDialogs() {
+    static TBenchDialogs dialogs;
+    dialogs.ProgressAtOnce = false;
+    return dialogs;
+}
+
+inline std::unique_ptr<TMainForm> ShownBenchMainForm() {
+    testkit::application(testkit::Platform::XServer);
+    TMainForm::UseNativePlayerWindow = QGuiApplication::platformName() == "xcb";
+    auto form = std::make_unique<TMainForm>(QStringList(), nullptr, &BenchMainFormDialogs());
+    form->resize(1104, 700);
+    form->show();
+    QCoreApplication::processEvents();
+    return form;
+}
