@@ -42,6 +42,15 @@ protected:
         ASSERT_TRUE(key.OpenKey("", true));
         key.WriteInteger(name, value);
     }
+    // A window the user left in its normal state at 60,40, 1000 by 760.
+    void storeNormalPlacement() {
+        store("MainForm_PageW", 648);
+        store("MainForm_WS", 0);
+        store("MainForm_L", 60);
+        store("MainForm_T", 40);
+        store("MainForm_W", 1000);
+        store("MainForm_H", 760);
+    }
     std::optional<int64_t> stored(const std::string &name) {
         TSettingsKey key;
         if (!key.OpenKey("", false))
@@ -66,12 +75,7 @@ protected:
 };
 
 TEST_F(MainWindowPlacementTest, NormalWindowComesBackAtItsPlaceAndStaysNormal) {
-    store("MainForm_PageW", 648);
-    store("MainForm_WS", 0);
-    store("MainForm_L", 60);
-    store("MainForm_T", 40);
-    store("MainForm_W", 1000);
-    store("MainForm_H", 760);
+    storeNormalPlacement();
     auto form = shownAsTheProgramDoes();
     EXPECT_FALSE(form->isMaximized());
     EXPECT_EQ(form->size(), QSize(1000, 760));
@@ -168,12 +172,7 @@ protected:
 };
 
 TEST_F(WindowManagerPlacementTest, NormalWindowComesBackAtItsPlaceAndStaysNormal) {
-    store("MainForm_PageW", 648);
-    store("MainForm_WS", 0);
-    store("MainForm_L", 60);
-    store("MainForm_T", 40);
-    store("MainForm_W", 1000);
-    store("MainForm_H", 760);
+    storeNormalPlacement();
     auto form = shownAsTheProgramDoes();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), 10000));
     // The manager has framed the window: its frame stands around it.
