@@ -103,10 +103,6 @@ void openWebLink(TMainForm &, QAction *a) {
     OpenInShell(WebLinkAddress(a->data().toString().toStdString()));
 }
 
-std::vector<std::string> askOpenFiles(const std::string &filter) {
-    return AskOpenFileNames(MainForm, filter, true);
-}
-
 } // namespace
 
 const char *const PictureFilter =
@@ -303,7 +299,10 @@ TMainForm::TMainForm(QStringList arguments, QWidget *parent, TUserDialogs *dialo
     setObjectName("MainForm");
     setWindowTitle("Калварис PRO");
     AskSaveChanges = [this] { return Dialogs.Message(SaveQuestion, MbYesNoCancelQuestion); };
-    AskOpenFiles = askOpenFiles;
+    // Through the window's dialogs, as every other file choice.
+    AskOpenFiles = [this](const std::string &filter) {
+        return Dialogs.OpenFileNames({}, filter, true, {});
+    };
     AskImageFileName = [this](const std::string &proposed) {
         return AskFrameFileName(*this, proposed);
     };
@@ -1109,5 +1108,8 @@ void TMainForm::RefreshAfterRestore() {
     ActionsProject->UpdateProportions();
     ActionsStoryBoard->UpdateRatio();
     ActionsOpenGL->FormOnPaint();
+    // The restored slides' cells show the restored pictures, not those of the undone step.
+    if (TimeLine->FrameList().Count() > 0 && !ActionsStoryBoard->FirstSlideEmpty)
+        ActionsProject->UpdatePreviewSlides(false);
     RefreshPagesForShow(*this);
 }

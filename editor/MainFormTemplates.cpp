@@ -16,6 +16,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "editor/FrameStart.h"
 #include "editor/MainFormHeaders.h"
 #include "editor/slideeditorhost/SlideEditorLauncher.h"
@@ -136,12 +138,20 @@ void TMainForm::makeTemplatePreviewControls() {
         "Для просмотра анимации нажмите кнопку Play на середине слайда...", Image32Preview);
     PanelHintAnimation->setObjectName("PanelHintAnimation");
     PanelHintAnimation->setAutoFillBackground(true);
+    PanelHintAnimation->setWordWrap(true);
+    PanelHintAnimation->setAlignment(Qt::AlignCenter);
     PanelHintAnimation->hide();
-    // Both stay in the middle of the preview, the hint below the button.
+    // Both stay in the middle of the preview, the hint below the button: on one line where the
+    // preview is wide enough, else wrapped to its width, never cut at its edges.
     const auto place = [this] {
         ButtonPlayTemplate->adjustSize();
-        PanelHintAnimation->adjustSize();
         const QRect area = Image32Preview->rect();
+        QLabel &hint = *PanelHintAnimation;
+        const QMargins margins = hint.contentsMargins();
+        const int natural = hint.fontMetrics().horizontalAdvance(hint.text()) + margins.left() +
+                            margins.right() + 2 * hint.margin() + 4;
+        const int width = std::max(1, std::min(natural, area.width() - 16));
+        hint.resize(width, hint.heightForWidth(width));
         ButtonPlayTemplate->move(area.center() - ButtonPlayTemplate->rect().center());
         PanelHintAnimation->move((area.width() - PanelHintAnimation->width()) / 2,
                                  ButtonPlayTemplate->geometry().bottom() + 12);

@@ -1,7 +1,5 @@
 #include "editor/OpenFileDialogs.h"
 
-#include "widgets/UserDialogs.h"
-
 namespace {
 
 constexpr const char *videoContainers[] = {
@@ -18,8 +16,4 @@ std::string OpenVideoFilter() {
     for (const char *ext : videoContainers)
         filter += std::string("|") + ext + "|*." + ext;
     return filter;
-}
-
-std::vector<std::string> AskOpenFileNames(QWidget *Owner, std::string_view Filter, bool Multiple) {
-    return TQtUserDialogs(Owner).OpenFileNames({}, std::string(Filter), Multiple, {});
 }

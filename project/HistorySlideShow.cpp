@@ -92,6 +92,8 @@ void restoreSlides(TProjectFile &file, TElementDocXML *root, TSlideContainer &sh
         options.BaseFolder = baseFolder;
         options.ReadPreview = true;
         RestoreSlideFromXML(&show, slide, element, &file, options, true);
+        // Its cell picture is drawn again from what was restored.
+        slide->Modified = true;
         if (!found)
             byId.try_emplace(slide->ID, slide);
     }
@@ -132,8 +134,13 @@ void restoreSnapshot(const QByteArray &data, const THistoryDocument &document, b
                 lastPath = file.ReadString(settings, "LastPath", "");
                 LoadSlideShowSettings(&file, settings, document.Settings, false, lastPath);
                 const int64_t slideCount = file.ReadInteger(settings, "SlideCount", 0);
-                show->SetAspect(
-                    int(std::clamp<int64_t>(file.ReadInteger(settings, "Aspect", 0), 0, 5)));
+                const int aspect =
+                    int(std::clamp<int64_t>(file.ReadInteger(settings, "Aspect", 0), 0, 5));
+                // Other proportions: every cell picture is drawn again.
+                if (aspect != show->GetAspectType())
+                    for (int i = 0; i < show->Count(); ++i)
+                        show->GetItems(i)->Modified = true;
+                show->SetAspect(aspect);
                 restoreSlides(file, root, *show, slideCount, lastPath);
             }
         }

@@ -51,7 +51,8 @@ public:
     virtual void SetPlayPosition(int Milliseconds, double Seconds) = 0;
     // Story-board cells follow the restored slides (history mode).
     virtual void SyncCellsWithShow() = 0;
-    // Renderer rebuild, used files, time line, buttons, player panel, proportions, music lists.
+    // Renderer rebuild, used files, time line, buttons, player panel, proportions, music lists,
+    // and the cell pictures of the slides marked modified by the restore.
     virtual void RefreshAfterRestore() = 0;
 };
 

@@ -481,23 +481,50 @@ void TThumbnailView::PaintCell(QPainter &painter, int index, const QRect &cell) 
         painter.drawRect(cell.adjusted(1, 1, -1, -1));
     }
     if (FShowCaptions) {
-        const QRect captionRect(cell.left() + 2, cell.top() + FThumbHeight, cell.width() - 4,
-                                CaptionHeight());
+        const QRect captionRect = captionPlace(cell);
         // On the selection's pale fill the look's text colour may be white: dark text there.
         painter.setPen(
             selected ? (selectedFill.lightness() > 140 ? QColor(Qt::black) : QColor(Qt::white))
                      : palette().color(QPalette::Text));
-        QFont font = painter.font();
-        font.setBold(item.Bold);
+        const QFont before = painter.font();
+        const QFont font = CaptionFont(index);
         painter.setFont(font);
+        // Only a caption too long even in the smallest font loses its end.
         const QString text =
-            QFontMetrics(font).elidedText(item.Caption, Qt::ElideLeft, captionRect.width());
+            QFontMetrics(font).elidedText(item.Caption, Qt::ElideRight, captionRect.width());
         painter.drawText(captionRect, Qt::AlignCenter, text);
-        font.setBold(false);
-        painter.setFont(font);
+        painter.setFont(before);
     }
     if (OnDrawItem)
         OnDrawItem(painter, index, pictureArea);
+}
+
+QRect TThumbnailView::captionPlace(const QRect &cell) const {
+    return {cell.left() + 2, cell.top() + FThumbHeight, cell.width() - 4, CaptionHeight()};
+}
+
+QRect TThumbnailView::CaptionRect(int index) const {
+    return captionPlace(ThumbnailRect(index).translated(0, -ViewTop()));
+}
+
+QFont TThumbnailView::CaptionFont(int index) const {
+    QFont font = this->font();
+    if (index < 0 || index >= Count())
+        return font;
+    font.setBold(FItems[size_t(index)].Bold);
+    const int room = captionPlace(QRect(0, 0, CellSize().width(), CellSize().height())).width();
+    // Smaller steps down to three quarters of the size, never below 7 points (9 pixels).
+    const QString &caption = FItems[size_t(index)].Caption;
+    const auto fits = [&] { return QFontMetrics(font).horizontalAdvance(caption) <= room; };
+    if (const qreal points = font.pointSizeF(); points > 0) {
+        for (qreal shown = points; !fits() && shown - 0.5 >= std::max<qreal>(7, points * 0.75);)
+            font.setPointSizeF(shown -= 0.5);
+    } else {
+        const int pixels = font.pixelSize();
+        for (int shown = pixels; !fits() && shown - 1 >= std::max(9, pixels * 3 / 4);)
+            font.setPixelSize(--shown);
+    }
+    return font;
 }
 
 void TThumbnailView::paintEvent(QPaintEvent *event) {

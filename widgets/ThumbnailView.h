@@ -99,6 +99,10 @@ public:
     int ContentHeight() const;
     // Scrolls by the least amount that shows the whole thumbnail.
     void EnsureVisible(int index);
+    // Where an item's caption is drawn (view coordinates) and in what font: the view's own, made
+    // smaller for a caption that would not fit, so captions are shown whole.
+    QRect CaptionRect(int index) const;
+    QFont CaptionFont(int index) const;
 
 signals:
     void selectionChanged();
@@ -124,6 +128,7 @@ private:
         QImage Picture;
     };
     int CaptionHeight() const;
+    QRect captionPlace(const QRect &cell) const;
     QSize CellSize() const;
     void UpdateLayout();
     void PrioritizeVisible();

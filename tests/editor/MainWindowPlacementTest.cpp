@@ -1,10 +1,13 @@
 // The real main window's place and proportions as the settings keep them: a window left in its
-// normal state comes back so, and switching pages keeps the width the user gave the pages, in the
-// window and in what is saved for the next start.
+// normal state comes back so (with and without a window manager), and switching pages keeps the
+// width the user gave the pages, in the window and in what is saved for the next start.
 
 #include "editor/MainForm.h"
 
+#include <QFileInfo>
+#include <QProcess>
 #include <QSplitter>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTest>
 
@@ -18,6 +21,7 @@
 #include "editor/EditorRules.h"
 #include "editor/FrameStart.h"
 #include "platform/settings/SettingsKey.h"
+#include "testkit/TestApplication.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/MainWindowStart.h"
 #include "tests/support/WidgetTestApp.h"
@@ -37,6 +41,15 @@ protected:
         TSettingsKey key;
         ASSERT_TRUE(key.OpenKey("", true));
         key.WriteInteger(name, value);
+    }
+    // A window the user left in its normal state at 60,40, 1000 by 760.
+    void storeNormalPlacement() {
+        store("MainForm_PageW", 648);
+        store("MainForm_WS", 0);
+        store("MainForm_L", 60);
+        store("MainForm_T", 40);
+        store("MainForm_W", 1000);
+        store("MainForm_H", 760);
     }
     std::optional<int64_t> stored(const std::string &name) {
         TSettingsKey key;
@@ -62,12 +75,7 @@ protected:
 };
 
 TEST_F(MainWindowPlacementTest, NormalWindowComesBackAtItsPlaceAndStaysNormal) {
-    store("MainForm_PageW", 648);
-    store("MainForm_WS", 0);
-    store("MainForm_L", 60);
-    store("MainForm_T", 40);
-    store("MainForm_W", 1000);
-    store("MainForm_H", 760);
+    storeNormalPlacement();
     auto form = shownAsTheProgramDoes();
     EXPECT_FALSE(form->isMaximized());
     EXPECT_EQ(form->size(), QSize(1000, 760));
@@ -112,6 +120,73 @@ TEST_F(MainWindowPlacementTest, PagesKeepTheirWidthOnEveryPage) {
     close(form);
     ASSERT_TRUE(stored("MainForm_PageW"));
     EXPECT_NEAR(*stored("MainForm_PageW"), 648, 4);
+}
+
+// The same window under a window manager: a display of its own with openbox on it, made before
+// the application connects, so that no other test's windows are managed.
+class WindowManagerPlacementTest : public MainWindowPlacementTest {
+protected:
+    void SetUp() override {
+        if (QCoreApplication::instance())
+            GTEST_SKIP() << "the application already uses another display; run this test alone";
+        if (QStandardPaths::findExecutable("openbox").isEmpty() ||
+            QStandardPaths::findExecutable("Xvfb").isEmpty())
+            GTEST_SKIP() << "openbox or Xvfb is not installed";
+        // The server writes its display number once it takes connections.
+        display.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten",
+                               "tcp", "-noreset"});
+        ASSERT_TRUE(display.waitForStarted(10000));
+        QByteArray number;
+        while (!number.contains('\n') && display.waitForReadyRead(10000))
+            number += display.readAllStandardOutput();
+        ASSERT_TRUE(number.contains('\n')) << "Xvfb gave no display number";
+        const char *old = std::getenv("DISPLAY");
+        oldDisplay = old ? std::optional<std::string>(old) : std::nullopt;
+        setenv("DISPLAY", (":" + number.trimmed()).constData(), 1);
+        MainWindowPlacementTest::SetUp();
+        // The player draws off the screen: nothing of it outlives this display.
+        TMainForm::UseNativePlayerWindow = false;
+        const QString ready = settings.Folder.filePath("openbox-ready");
+        manager.start("openbox", {"--startup", "touch " + ready});
+        ASSERT_TRUE(manager.waitForStarted(10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(ready); }, 20000))
+            << "openbox did not start";
+    }
+    void TearDown() override {
+        // The application leaves the display before the display ends.
+        testkit::destroyApplication();
+        for (QProcess *process : {&manager, &display})
+            if (process->state() != QProcess::NotRunning) {
+                process->terminate();
+                if (!process->waitForFinished(10000))
+                    process->kill();
+                process->waitForFinished(10000);
+            }
+        if (oldDisplay)
+            setenv("DISPLAY", oldDisplay->c_str(), 1);
+        else
+            unsetenv("DISPLAY");
+    }
+    QProcess display, manager;
+    std::optional<std::string> oldDisplay;
+};
+
+TEST_F(WindowManagerPlacementTest, NormalWindowComesBackAtItsPlaceAndStaysNormal) {
+    storeNormalPlacement();
+    auto form = shownAsTheProgramDoes();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get(), 10000));
+    // The manager has framed the window: its frame stands around it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->frameGeometry() != form->geometry(); }, 10000));
+    EXPECT_FALSE(form->isMaximized());
+    EXPECT_FALSE(form->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(form->size(), QSize(1000, 760));
+    // The frame may take the stored corner, the window inside it stays beside it.
+    EXPECT_NEAR(form->geometry().x(), 60, 30);
+    EXPECT_NEAR(form->geometry().y(), 40, 40);
+    close(form);
+    EXPECT_EQ(stored("MainForm_WS"), 0) << "a window the user never maximised is stored normal";
+    EXPECT_EQ(stored("MainForm_W"), 1000);
+    EXPECT_EQ(stored("MainForm_H"), 760);
 }
 
 } // namespace

@@ -241,4 +241,38 @@ TEST_F(ShippedEffectsTest, TransitionSheetsShowCaptionedPictures) {
     }
 }
 
+// The template captions and the play hint are shown whole, in a window at its narrowest.
+TEST_F(ShippedEffectsTest, CaptionsAndPlayHintAreShownWhole) {
+    TMainForm &window = onEffectsPage();
+    window.resize(window.minimumWidth(), 700);
+    QCoreApplication::processEvents();
+    TThumbnailView *view = effects->BrowserEffects;
+    QWidget *page = view->parentWidget();
+    QWidget *commands = effects->ButtonApplyEffect->parentWidget();
+    for (QToolButton *category : page->findChildren<QToolButton *>()) {
+        if (category->parentWidget() == commands || category->text().isEmpty())
+            continue;
+        SCOPED_TRACE(category->text().toStdString());
+        category->click();
+        for (int i = 0; i < view->Count(); ++i) {
+            const QFontMetrics metrics(view->CaptionFont(i));
+            EXPECT_LE(metrics.horizontalAdvance(view->Caption(i)), view->CaptionRect(i).width())
+                << caption(i);
+            EXPECT_GE(view->CaptionFont(i).pointSizeF(), 7) << caption(i);
+        }
+    }
+    view->SetSelectedIndex(0);
+    QLabel *hint = window.PanelHintAnimation;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return hint->isVisible(); }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.Image32Preview->rect().contains(hint->geometry()))
+        << "hint " << hint->geometry().width() << " wide in a preview "
+        << window.Image32Preview->width() << " wide";
+    const QRect room = hint->contentsRect();
+    const QRect needed = hint->fontMetrics().boundingRect(
+        QRect(0, 0, room.width(), 100000), Qt::TextWordWrap | Qt::AlignCenter, hint->text());
+    EXPECT_LE(needed.width(), room.width());
+    EXPECT_LE(needed.height(), room.height());
+}
+
 } // namespace

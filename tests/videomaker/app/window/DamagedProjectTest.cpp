@@ -12,6 +12,7 @@
 #include "tests/support/ScriptedUserDialogs.h"
 #include "tests/support/WidgetTestApp.h"
 #include "tests/videomaker/app/SmallShow.h"
+#include "tests/videomaker/app/window/QlvProgramRunFixture.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -25,18 +26,8 @@
 
 namespace {
 
-class DamagedProject : public ScratchFolderTest {
+class DamagedProject : public QlvProgramRunTest {
 protected:
-    void SetUp() override {
-        ScratchFolderTest::SetUp();
-        WidgetTestApp(Platform::XServer);
-        settingsBefore = platform::settings::SetSettingsFileName(path("settings.ini"));
-    }
-    void TearDown() override {
-        SlideContainer.reset();
-        platform::settings::SetSettingsFileName(settingsBefore);
-        ScratchFolderTest::TearDown();
-    }
     // A saved project's first half: a container cut short, as a copy that broke off leaves it.
     std::string CutProject() {
         SlideContainer = std::make_unique<TSlideContainer>();
@@ -76,7 +67,6 @@ protected:
                 EXPECT_FALSE(window->isVisible()) << window->metaObject()->className();
         }
     }
-    std::string settingsBefore;
 };
 
 TEST_F(DamagedProject, TellsTheUserAndEndsWithoutItsWindow) {
