@@ -1,10 +1,10 @@
 #include "layers/LayerAnimationText.h"
 
+#include "core/AppLog.h"
 #include "engine/base/MyTimer.h"
 #include "engine/gpu/GeometryContainer.h"
 #include "layers/AnimTextPreset.h"
 #include "layers/TextAnimationWrapper.h"
-#include "core/AppLog.h"
 
 #include <GL/gl.h>
 
@@ -95,8 +95,24 @@ void TLayerAnimationText::setColor(const TVector3 & /*aColor*/) {
     }
 }
 
+std::u16string TLayerAnimationText::animatedText(const std::u16string &Text) {
+    if (Text.empty())
+        return u" ";
+    if (Text.size() <= MaxAnimatedCharacters)
+        return Text;
+    // Each character costs the library its own meshes: a page of text would take gigabytes.
+    size_t end = MaxAnimatedCharacters;
+    if (Text[end - 1] >= 0xD800 && Text[end - 1] <= 0xDBFF)
+        --end; // not half a character
+    return Text.substr(0, end);
+}
+
 void TLayerAnimationText::createAnimation() {
-    const std::u16string text = mText.empty() ? u" " : mText;
+    const std::u16string text = animatedText(mText);
+    if (text.size() < mText.size())
+        AppLog().LogW("Animated text of " + std::to_string(mText.size()) +
+                      " characters: only its first " + std::to_string(text.size()) +
+                      " are animated");
     mID = TextAnimationAdd(text.c_str(), mFont.c_str(), mBold, mItalic,
                            static_cast<int32_t>(mFontSize), mForm, mAllign, nullptr);
     TextAnimationSetSymbolUpdate(mID, mSymbolUpdate, mNumSymbols, mPercentIntersections);

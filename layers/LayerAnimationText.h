@@ -18,6 +18,10 @@ class TAnimTextPreset;
 class TLayerAnimationText : public TLayerImage {
 public:
     static constexpr int32_t NoAnimation = 100000; // mID before the animation is made
+    // Characters (UTF-16 units) animated at most; the rest of a longer text is kept, not shown.
+    static constexpr size_t MaxAnimatedCharacters = 1000;
+    // What the library is given for Text: a space for none, at most MaxAnimatedCharacters.
+    static std::u16string animatedText(const std::u16string &Text);
 
     TLayerAnimationText();
     ~TLayerAnimationText() override;

@@ -1,6 +1,7 @@
 #include "project/FileReplacement.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/file.h>
@@ -68,6 +69,7 @@ bool TReplacementFile::create(const std::string &Temp, const std::string &Target
         if (!S_ISREG(st.st_mode))
             return fail("\"" + Target + "\" is not a plain file", EISDIR);
         FMode = st.st_mode & 0777;
+        FLinks = st.st_nlink;
         FUid = st.st_uid;
         FGid = st.st_gid;
         // Write protection is the user's word: the rename would pass it by.
@@ -79,7 +81,7 @@ bool TReplacementFile::create(const std::string &Temp, const std::string &Target
         }
     }
     // A new version of a private file is private from its first byte.
-    FFd = ::open(Temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+    FFd = ::open(Temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
                  FTargetExisted ? 0600 : 0666);
     if (FFd < 0)
         return fail("Cannot create file \"" + Temp + "\"", errno);
@@ -127,13 +129,55 @@ bool TReplacementFile::commit() {
             return fail("Cannot set the permissions of \"" + FTemp + "\"", errno);
     }
     FKept = true;
+    if (FLinks > 1)
+        return writeIntoTarget();
     // Renamed while still held, so that no clean-up takes it away in between.
     if (::rename(FTemp.c_str(), FTarget.c_str()) != 0)
-        return fail("The project was written to \"" + FTemp + "\" but could not replace \"" +
-                        FTarget + "\"",
-                    errno);
+        return failReplacing(errno);
     FTemp.clear();
     syncFolderOf(FTarget);
+    QIODevice::close();
+    ::close(FFd);
+    FFd = -1;
+    return true;
+}
+
+bool TReplacementFile::failReplacing(int Code) {
+    return fail("The project was written to \"" + FTemp + "\" but could not replace \"" + FTarget +
+                    "\"",
+                Code);
+}
+
+bool TReplacementFile::writeIntoTarget() {
+    // A rename would give the new version to this name only and leave the other names of the
+    // file with the old one. The complete copy is first given a name no clean-up takes, so that
+    // an interrupted copy into the file still leaves the whole new version on disk.
+    const fs::path temp(FTemp);
+    const std::string kept =
+        (temp.parent_path() / (fs::path(FTarget).stem().string() + " (new version).qlvp")).string();
+    if (::renameat2(AT_FDCWD, FTemp.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0)
+        FTemp = kept;
+    const int target = ::open(FTarget.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (target < 0)
+        return failReplacing(errno);
+    off_t offset = 0;
+    const off_t size = ::lseek(FFd, 0, SEEK_END);
+    int error = size < 0 ? errno : 0;
+    while (error == 0 && offset < size) {
+        const ssize_t n =
+            ::copy_file_range(FFd, &offset, target, nullptr, size_t(size - offset), 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            error = n < 0 ? errno : EIO;
+    }
+    if (error == 0 && (::ftruncate(target, size) != 0 || ::fsync(target) != 0))
+        error = errno;
+    ::close(target);
+    if (error != 0)
+        return failReplacing(error);
+    ::unlink(FTemp.c_str());
+    FTemp.clear();
     QIODevice::close();
     ::close(FFd);
     FFd = -1;

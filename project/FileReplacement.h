@@ -2,7 +2,8 @@
 // A new version of a user's file written beside it and put in place with one rename, so that
 // the old version stays whole until the new one is: the file a symbolic link leads to is the one
 // replaced, the new version keeps the old one's mode and (where allowed) owner, and a file the
-// user may not write is refused, not replaced.
+// user may not write is refused, not replaced. A file with more than one name (hard links) is
+// written in place once the new version is complete beside it, so that every name keeps it.
 //
 // Threads: any; one object per save.
 
@@ -32,7 +33,8 @@ public:
     // Creates Temp for a new version of Target (whose links must already be resolved).
     bool create(const std::string &Temp, const std::string &Target);
     // Writes out, syncs, takes the target's mode and owner, renames over the target and syncs
-    // the folder. On a failure before the rename the target is untouched.
+    // the folder (or copies into a target of several names). On a failure before the rename
+    // the target is untouched; a failed copy leaves the new version beside it.
     bool commit();
 
     bool isSequential() const override { return false; }
@@ -48,6 +50,8 @@ protected:
 private:
     bool fail(const std::string &What, int Code);
     bool writeOut();
+    bool writeIntoTarget();
+    bool failReplacing(int Code);
     void drop();
 
     int FFd = -1;
@@ -55,6 +59,7 @@ private:
     std::string FBuffer;
     bool FTargetExisted = false;
     unsigned FMode = 0, FUid = 0, FGid = 0;
+    unsigned long FLinks = 1;
     bool FKept = false;
     TReplaceFailure FFailure = TReplaceFailure::None;
     std::string FError;

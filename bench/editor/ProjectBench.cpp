@@ -1,5 +1,6 @@
 // The project commands on a large show: a project of 200 photographs of 4000 x 3000 opened to
-// its first frame on the player, saved again, and the undo and redo of one slide's change.
+// its first frame on the player, saved again, and the undo and redo of one slide's change; and
+// a project of 3000 photographs opened through the window's own open path (goal: within 5 s).
 
 #include <benchmark/benchmark.h>
 
@@ -8,6 +9,10 @@
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <chrono>
+#include <filesystem>
 
 #include <memory>
 #include <string>
@@ -25,6 +30,33 @@ namespace {
 
 constexpr int PhotoCount = 200;
 
+// A project of one slide per photo, saved through the window; a cell picture per slide when
+// Previews, as the editor keeps them. Empty when it could not be written.
+std::string writeProject(const QTemporaryDir &folder, int count, bool previews,
+                         const QString &name) {
+    auto form = ShownBenchMainForm();
+    TActionsProject &project = *form->ActionsProject;
+    SlideContainer->beginLock();
+    for (int i = 0; i < count; ++i) {
+        auto slide = std::make_unique<TSlide>();
+        slide->mTimeLength = 3;
+        AddImageLayer(kPlayerContext, slide.get(),
+                      folder.filePath(QString("photo%1.jpg").arg(i)).toStdString(), fpmFit,
+                      &project.Settings, 1);
+        if (previews) {
+            slide->PreviewBitmap32.SetSize(154, 88);
+            slide->PreviewBitmap32.Clear(Color32(i & 255, 90, 160));
+        }
+        SlideContainer->AddSlide(std::move(slide));
+    }
+    SlideContainer->DeleteSlide(0);
+    SlideContainer->endLock();
+    project.ProjectFile = folder.filePath(name).toStdString();
+    if (!project.SaveProject(false, false))
+        return std::string();
+    return project.ProjectFile;
+}
+
 // 200 photographs (four pictures, each file its own copy) and a project of one slide per photo,
 // made once per run.
 const std::string &projectFile() {
@@ -41,36 +73,25 @@ const std::string &projectFile() {
         for (int i = 4; i < PhotoCount; ++i)
             QFile::copy(folder.filePath(QString("photo%1.jpg").arg(i % 4)),
                         folder.filePath(QString("photo%1.jpg").arg(i)));
-        auto form = ShownBenchMainForm();
-        TActionsProject &project = *form->ActionsProject;
-        SlideContainer->beginLock();
-        for (int i = 0; i < PhotoCount; ++i) {
-            auto slide = std::make_unique<TSlide>();
-            slide->mTimeLength = 3;
-            AddImageLayer(kPlayerContext, slide.get(),
-                          folder.filePath(QString("photo%1.jpg").arg(i)).toStdString(), fpmFit,
-                          &project.Settings, 1);
-            SlideContainer->AddSlide(std::move(slide));
-        }
-        SlideContainer->DeleteSlide(0);
-        SlideContainer->endLock();
-        project.ProjectFile = folder.filePath("show.qlvp").toStdString();
-        if (!project.SaveProject(false, false))
-            return std::string();
-        return project.ProjectFile;
+        return writeProject(folder, PhotoCount, false, "show.qlvp");
     }();
     return file;
+}
+
+// The project opened through the window and its first frame drawn.
+void openToFirstFrame(TMainForm &form, const std::string &file) {
+    form.ActionsProject->LoadProject(file, false, false);
+    form.FrameStart->HideFrame();
+    QCoreApplication::processEvents();
+    form.ActionsOpenGL->mUpdateSlides.store(1);
+    form.ActionsOpenGL->UpdateTimer();
+    form.ActionsOpenGL->RenderThread->renderOneFrameAndWait();
 }
 
 // A shown window with the project open and its first frame drawn.
 std::unique_ptr<TMainForm> openedForm() {
     auto form = ShownBenchMainForm();
-    form->ActionsProject->LoadProject(projectFile(), false, false);
-    form->FrameStart->HideFrame();
-    QCoreApplication::processEvents();
-    form->ActionsOpenGL->mUpdateSlides.store(1);
-    form->ActionsOpenGL->UpdateTimer();
-    form->ActionsOpenGL->RenderThread->renderOneFrameAndWait();
+    openToFirstFrame(*form, projectFile());
     return form;
 }
 
@@ -117,5 +138,59 @@ void BM_UndoRedoOneSlideChange(benchmark::State &state) {
         state.SkipWithError("redo did not give the change back");
 }
 BENCHMARK(BM_UndoRedoOneSlideChange)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// 3000 slides of 1600 x 1200 photographs (four pictures, the others hard links to them, so that
+// each slide has its own file name), made once per run.
+constexpr int ManyPhotoCount = 3000;
+
+const std::string &manyPhotoProject() {
+    static QTemporaryDir folder;
+    static const std::string file = [] {
+        for (int i = 0; i < 4; ++i) {
+            QImage photo(1600, 1200, QImage::Format_RGB32);
+            photo.fill(QColor::fromHsv(i * 90, 160, 220));
+            photo.save(folder.filePath(QString("photo%1.jpg").arg(i)), "JPG", 90);
+        }
+        std::error_code error;
+        for (int i = 4; i < ManyPhotoCount; ++i)
+            std::filesystem::create_hard_link(
+                folder.filePath(QString("photo%1.jpg").arg(i % 4)).toStdString(),
+                folder.filePath(QString("photo%1.jpg").arg(i)).toStdString(), error);
+        return writeProject(folder, ManyPhotoCount, true, "many.qlvp");
+    }();
+    return file;
+}
+
+// The open as the user starts it: the window's load of the project, up to the strip filled and
+// the first frame drawn.
+void BM_OpenManyPhotoProject(benchmark::State &state) {
+    if (manyPhotoProject().empty()) {
+        state.SkipWithError("the project could not be written");
+        return;
+    }
+    int opened = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        auto form = shownForm();
+        // The window's first activation starts a new project; the user opens one after it.
+        const auto settled = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while ((form->IsFirstActivation || form->TimerOnActivate->isActive()) &&
+               std::chrono::steady_clock::now() < settled)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        const auto start = std::chrono::steady_clock::now();
+        openToFirstFrame(*form, manyPhotoProject());
+        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        opened = SlideContainer->Count();
+        state.PauseTiming();
+        form.reset();
+        state.ResumeTiming();
+    }
+    state.counters["open_s"] = seconds;
+    state.counters["slides"] = opened;
+    if (opened < ManyPhotoCount - 1)
+        state.SkipWithError(
+            ("the project opened with " + std::to_string(opened) + " slides").c_str());
+}
+BENCHMARK(BM_OpenManyPhotoProject)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -32,14 +32,16 @@ TID TPathContainerGroup::addPath(uint32_t aGroup, const std::string &amPath) {
     TID result;
     result.group = aGroup;
     result.Path = amPath;
-    if (TTextureContainerGroup::isImage(aGroup))
-        for (size_t i = 0; i < container->mItems.size(); ++i)
-            if (container->mItems[i].mPath == amPath) {
-                result.ID = uint32_t(i);
-                return result;
-            }
+    const uint32_t next = uint32_t(container->mItems.size());
+    if (TTextureContainerGroup::isImage(aGroup)) {
+        const auto [known, added] = container->mIdOfPath.try_emplace(amPath, next);
+        if (!added) {
+            result.ID = known->second;
+            return result;
+        }
+    }
     container->mItems.push_back({amPath, 0, 0});
-    result.ID = uint32_t(container->mItems.size() - 1);
+    result.ID = next;
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/base/Vectors.h"
@@ -28,6 +29,8 @@ public:
     uint32_t getGroup() const { return mGroup; }
     void setGroup(uint32_t aGroup) { mGroup = aGroup; }
     std::vector<TPathAndRef> mItems;
+    // For picture groups: the id of each source key, so that registering stays constant-time.
+    std::unordered_map<std::string, uint32_t> mIdOfPath;
 
 private:
     uint32_t mGroup;

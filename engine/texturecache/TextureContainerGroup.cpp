@@ -134,7 +134,7 @@ void TTextureContainerGroup::notePath(const std::string &aFile) {
     // Kept in its own case: file names on Linux differ by case, and the missing-media check
     // looks each one up as it was stored.
     std::lock_guard lock(mPathListCS);
-    if (std::find(PathList.begin(), PathList.end(), aFile) == PathList.end())
+    if (mPathListIndex.insert(aFile).second)
         PathList.push_back(aFile);
 }
 
@@ -146,6 +146,7 @@ std::vector<std::string> TTextureContainerGroup::GetPathList() {
 void TTextureContainerGroup::SetPathList(std::vector<std::string> aPaths) {
     std::lock_guard lock(mPathListCS);
     PathList = std::move(aPaths);
+    mPathListIndex = {PathList.begin(), PathList.end()};
 }
 
 TID TTextureContainerGroup::loadTexture(const std::string &aPath, const TTextureFormat &aFormat,
@@ -405,6 +406,7 @@ bool TTextureContainerGroup::ReleaseAll(std::chrono::milliseconds timeout) {
     {
         std::lock_guard lock(mPathListCS);
         PathList.clear();
+        mPathListIndex.clear();
     }
     bool answered = false;
     {

@@ -21,6 +21,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/base/RenderContextIds.h"
@@ -225,6 +226,7 @@ private:
     std::atomic<bool> mIsVideoMode{true};
     std::mutex mPathListCS;
     std::vector<std::string> PathList;
+    std::unordered_set<std::string> mPathListIndex; // PathList's names, so a show's load is linear
     std::array<TImage, MaxVideoSlots> mVideoImage;
     std::array<std::atomic<uint32_t>, MaxVideoSlots> mVideoId, mVideoGroup;
     std::array<std::atomic<VideoState>, MaxVideoSlots> mVideoState;

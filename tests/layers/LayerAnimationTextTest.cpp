@@ -211,6 +211,43 @@ TEST_F(AnimationTextGL, ACopyDropsTheAnimationItOwnedAndBuildsItsOwn) {
     EXPECT_FLOAT_EQ(second->geom.vertices[0].color.y, 0);
 }
 
+TEST(AnimatedTextLength, ALongTextIsCutWholeCharactersAtTheBound) {
+    const size_t bound = TLayerAnimationText::MaxAnimatedCharacters;
+    const std::u16string pair = u"\U0001F600"; // one character of two UTF-16 units
+    const std::u16string straddling = std::u16string(bound - 1, u'a') + pair + u"b";
+    struct Case {
+        std::u16string text, expected;
+    } cases[] = {
+        {u"", u" "},
+        {u"short", u"short"},
+        {std::u16string(bound, u'x'), std::u16string(bound, u'x')},
+        {std::u16string(60000, u'x'), std::u16string(bound, u'x')},
+        {straddling, std::u16string(bound - 1, u'a')},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.size());
+        EXPECT_EQ(TLayerAnimationText::animatedText(c.text), c.expected);
+    }
+}
+
+TEST_F(AnimationTextGL, AVeryLongTextBuildsNoMoreThanTheBoundedOne) {
+    TAABB2 screen;
+    screen.expandBy(-4, -2.25f);
+    screen.expandBy(4, 2.25f);
+    const size_t bound = TLayerAnimationText::MaxAnimatedCharacters;
+    size_t vertices[2] = {};
+    for (const size_t length : {bound, 5 * bound}) {
+        auto layer = textLayer(SymbolUpdateForward);
+        layer->mText = std::u16string(length, u'W');
+        layer->updateGeometry(kPlayerContext, screen, 0, 0, 4, 0);
+        ASSERT_NE(layer->mID, TLayerAnimationText::NoAnimation);
+        EXPECT_EQ(layer->mText.size(), length) << "the document keeps the whole text";
+        vertices[length == bound ? 0 : 1] = layer->geom.vertices.size();
+    }
+    EXPECT_GT(vertices[0], 0u);
+    EXPECT_EQ(vertices[1], vertices[0]);
+}
+
 TEST_F(AnimationTextGL, AColourChangeRefixesTheFirstTwoKeyFramesOnly) {
     auto layer = textLayer(SymbolUpdateForward);
     layer->preset.AnimTextKeyFrameEnd.Values = {{11, 0, 0}}; // a third and fourth key frame

@@ -494,6 +494,37 @@ TEST_F(ProjectDocumentTest, SavingThroughALinkWritesTheFileItLeadsTo) {
             EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
 }
 
+TEST_F(ProjectDocumentTest, SavingAFileOfSeveralNamesKeepsThemOneFile) {
+    buildShow();
+    const std::string target = path("show.qlvp"), other = path("other name.qlvp");
+    std::ofstream(target, std::ios::binary) << "the old project, longer than nothing at all";
+    std::filesystem::permissions(target, std::filesystem::perms::owner_read |
+                                             std::filesystem::perms::owner_write);
+    std::filesystem::create_hard_link(target, other);
+    struct stat before {};
+    ASSERT_EQ(::stat(target.c_str(), &before), 0);
+    const TDocumentResult result = SaveSlideShowToFile(target, writeOptions());
+    ASSERT_TRUE(result.Ok) << result.Error;
+    struct stat after {
+    }, otherAfter{};
+    ASSERT_EQ(::stat(target.c_str(), &after), 0);
+    ASSERT_EQ(::stat(other.c_str(), &otherAfter), 0);
+    // The same file under both names, with the new version and its mode.
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(otherAfter.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_nlink, 2u);
+    EXPECT_EQ(after.st_mode & 0777, 0600u);
+    EXPECT_EQ(fileBytes(other), fileBytes(target));
+    EXPECT_TRUE(load(other));
+    EXPECT_EQ(show->Count(), 2);
+    // Neither the temporary nor the kept new version is left beside it.
+    for (const auto &entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+        EXPECT_EQ(name.find("new version"), std::string::npos) << name;
+    }
+}
+
 TEST_F(ProjectDocumentTest, SaveAndOpenRemoveWhatInterruptedSavesLeft) {
     buildShow();
     const std::string target = path("show.qlvp");
