@@ -171,7 +171,7 @@ void BM_OpenManyPhotoProject(benchmark::State &state) {
     int opened = 0;
     double seconds = 0;
     for (auto _ : state) {
-        auto form = shownForm();
+        auto form = ShownBenchMainForm();
         // The window's first activation starts a new project; the user opens one after it.
         const auto settled = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while ((form->IsFirstActivation || form->TimerOnActivate->isActive()) &&
