@@ -602,6 +602,11 @@ void TMainForm::BrowserImagesImageSelect(int source) {
     TimerUpdatePreview->start();
 }
 
+void TMainForm::HideImagePreview() {
+    TimerUpdatePreview->stop();
+    Image32Preview->hide();
+}
+
 QAction *TMainForm::Action(const std::string &name) const {
     for (QAction *a : mActions)
         if (a->objectName().toStdString() == name)

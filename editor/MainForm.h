@@ -173,6 +173,8 @@ public:
     // The picked item of a browser (0 photos, 1 collages, 2 titles, 3 slide templates,
     // 4 effects) is previewed 200 ms after the last pick.
     void BrowserImagesImageSelect(int source);
+    // The player shows the show again: a preview still waiting for its timer is dropped too.
+    void HideImagePreview();
     // The slide editor on the temporary template slide at the end of the show; its modal result.
     int runTemplateEditor(const std::string &TemplateName, bool Transition, bool OnlyPreview,
                           const QString &AddToShowCaption);

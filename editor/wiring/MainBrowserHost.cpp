@@ -149,10 +149,7 @@ void TMainBrowserHost::ShowPreview(const QImage &picture, bool videoButton) {
         play->setVisible(videoButton);
 }
 
-void TMainBrowserHost::HidePreview() {
-    FForm.TimerUpdatePreview->stop();
-    FForm.Image32Preview->hide();
-}
+void TMainBrowserHost::HidePreview() { FForm.HideImagePreview(); }
 
 void TMainBrowserHost::ShowPreviewPanel() {
     FForm.Image32Preview->show();

@@ -19,7 +19,7 @@ void TMainPlayerHost::MusicPlay(int64_t Ms) { FForm.ActionsMusic->Play(Ms); }
 
 void TMainPlayerHost::MusicPause() { FForm.ActionsMusic->Pause(); }
 
-void TMainPlayerHost::HideImagePreview() { FForm.Image32Preview->hide(); }
+void TMainPlayerHost::HideImagePreview() { FForm.HideImagePreview(); }
 
 bool TMainPlayerHost::TransitionPreviewRunning() {
     return FForm.ActionsTransitions->PlayTransitionsTimerRunning();

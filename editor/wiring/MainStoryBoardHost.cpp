@@ -43,7 +43,7 @@ void TMainStoryBoardHost::PausePlayback() { FForm.ActionsOpenGL->PlayPause(false
 
 void TMainStoryBoardHost::RepaintPlayer() { FForm.PanelPlayer->update(); }
 
-void TMainStoryBoardHost::HideImagePreview() { FForm.Image32Preview->hide(); }
+void TMainStoryBoardHost::HideImagePreview() { FForm.HideImagePreview(); }
 
 void TMainStoryBoardHost::ClearImagePreview() { FForm.ActionsBrowser->ClearImagePreview(); }
 

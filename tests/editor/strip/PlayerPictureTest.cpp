@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QToolButton>
 
+#include "editor/browser/ActionsBrowser.h"
 #include "editor/projectcommands/ProjectDialogs.h"
 #include "editor/templates/ActionsTitles.h"
 #include "editor/templates/AfterPasteDialogs.h"
@@ -140,6 +141,30 @@ TEST_F(PlayerPictureTest, AddedCollageReplacesItsCardInThePlayer) {
     EXPECT_FALSE(window.Image32Preview->isVisible()) << "the card gives way to the slide";
     EXPECT_TRUE(QTest::qWaitFor([&] { return photoShare(seenPlayer(window)) > 10; }, 10000))
         << "the player shows the collage's photos";
+}
+
+// Selecting the folder's photos asks for a preview of the last one; the added show takes the
+// player, and the preview's timer may not bring the picture back over it afterwards.
+TEST_F(PlayerPictureTest, PhotosAddedFromTheBrowserLeaveNoPreviewOverTheShow) {
+    TMainForm &window = started();
+    const std::filesystem::path two = root / "two";
+    std::filesystem::create_directories(two);
+    for (int i : {0, 1})
+        std::filesystem::copy_file(photos[size_t(i)], two / ("p" + std::to_string(i) + ".jpg"));
+    window.PageControl->setCurrentIndex(0);
+    TActionsBrowser &browser = *window.ActionsBrowser;
+    browser.OpenBrowserFolder(two.string() + "/", false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser.ImageBrowser->Count() >= 3; }, 10000));
+    ASSERT_TRUE(browser.ButtonAddAll->isEnabled());
+    browser.ButtonAddAll->click();
+    ASSERT_EQ(window.TimeLine->FrameList().Count(), 2);
+    // Waiting for what must not happen: past the preview timer's interval.
+    EXPECT_FALSE(QTest::qWaitFor([&] { return window.Image32Preview->isVisible(); },
+                                 window.TimerUpdatePreview->interval() * 3))
+        << "the preview of the last picked photo came back over the show";
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return middleShows(seenPlayer(window), PhotoColours[1]); }, 10000))
+        << "the player shows the last added slide";
 }
 
 TEST_F(PlayerPictureTest, EditButtonStaysOffTheSlideAtEitherProportion) {
