@@ -1,5 +1,5 @@
 // Every preset of the shipped database encodes: the file probes with the preset's container,
-// codecs and frame size. Large frames get a few frames only, so the test stays quick.
+// codecs and frame size. Three frames show all of that, so the test stays quick.
 #include "core/ZelUtils.h"
 #include "tests/platform/media/MediaProbe.h"
 #include "videomaker/Image2Avi.h"
@@ -80,8 +80,7 @@ TEST(ShippedPresetsTest, EveryPresetEncodesToItsContainerCodecsAndSize) {
                     const std::string label = device->FullName + " #" + std::to_string(p);
                     ASSERT_GT(size.X, 0) << label;
                     const TFrameRateRational rate = OutputFrameRate(params);
-                    const bool small = size.X * size.Y <= 640 * 480;
-                    const int frames = small ? int(std::lround(double(rate.Num) / rate.Den)) : 3;
+                    const int frames = 3;
                     const std::string file =
                         (dir / ("preset" + std::to_string(encoded) + "." + preset.OO.FileExt))
                             .string();
