@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 
@@ -284,25 +285,10 @@ bool TActionsProject::LoadProject(const std::string &FileName, bool IsAppDataBac
             StoryBoard->TimeLineOnSelect(false);
     }
     if (result)
-        renderMissingPreviews();
+        drawMissingCellPicturesLater();
     if (result && CheckModified)
         Host.HideStartPage();
     return result;
-}
-
-// A project written by another program may hold no cell pictures: they are drawn now.
-void TActionsProject::renderMissingPreviews() {
-    bool missing = false;
-    {
-        std::lock_guard show(*SlideContainer);
-        for (int i = 0; i < SlideContainer->Count(); ++i)
-            if (TSlide *slide = SlideContainer->GetItems(i); slide->PreviewBitmap32.Empty()) {
-                slide->Modified = true;
-                missing = true;
-            }
-    }
-    if (missing && !firstSlideEmpty())
-        UpdatePreviewSlides(false);
 }
 
 void TActionsProject::LoadProjectEvent(TFormProgress *Sender) {
@@ -600,6 +586,7 @@ void TActionsProject::stepHistory(bool Forward) {
     QApplication::restoreOverrideCursor();
     IsModified = true;
     UpdateHistoryItems();
+    drawMissingCellPicturesLater();
 }
 
 void TActionsProject::UpdateHistoryItems() {
@@ -630,6 +617,26 @@ void TActionsProject::takePreview(int Index, TBitmap32 &Picture) {
         RenderThread->saveFrame(Picture);
 }
 
+void TActionsProject::drawCellPicture(int Index) {
+    TSlide *slide = SlideContainer->GetItems(Index);
+    slide->Modified = false;
+    TBitmap32 picture;
+    takePreview(Index, picture);
+    if (picture.Empty()) {
+        picture.SetSize(154, 88);
+        picture.Clear(0xFF000000);
+    } else {
+        ResizeBitmap32(&picture, 154, 88, true);
+    }
+    {
+        std::lock_guard show(*SlideContainer);
+        slide->PreviewBitmap32 = std::move(picture);
+    }
+    if (TimeLine)
+        if (TFrame *cell = TimeLine->FrameList().GetItem(Index); cell && cell->DataPointer == slide)
+            cell->PreviewData = &slide->PreviewBitmap32;
+}
+
 void TActionsProject::PreviewSlidesEvent(TFormProgress *Sender) {
     if (Window)
         Window->setUpdatesEnabled(false);
@@ -643,25 +650,10 @@ void TActionsProject::PreviewSlidesEvent(TFormProgress *Sender) {
             if (i % 4 == 0)
                 QCoreApplication::processEvents();
         }
-        TSlide *slide = SlideContainer->GetItems(i);
-        if (!slide->Modified)
+        if (!SlideContainer->GetItems(i)->Modified)
             continue;
-        slide->Modified = false;
-        TBitmap32 picture;
-        takePreview(i, picture);
+        drawCellPicture(i);
         took = took || RenderThread;
-        if (picture.Empty()) {
-            picture.SetSize(154, 88);
-            picture.Clear(0xFF000000);
-        } else {
-            ResizeBitmap32(&picture, 154, 88, true);
-        }
-        {
-            std::lock_guard show(*SlideContainer);
-            slide->PreviewBitmap32 = std::move(picture);
-        }
-        if (TimeLine)
-            TimeLine->FrameList().GetItem(i)->PreviewData = &slide->PreviewBitmap32;
     }
     if (took) {
         MyTimers[kPlayerContext].SetTime(clock);
@@ -692,6 +684,67 @@ void TActionsProject::GetPreviewSlide(int Index, TBitmap32 &DstBitmap32) {
     RenderThread->renderOneFrameAndWait();
     if (Window)
         Window->setUpdatesEnabled(true);
+}
+
+// A project written by another program may hold no cell pictures. Drawing 3000 of them takes
+// minutes: the window is the user's at once, the cells show their frame until drawn.
+void TActionsProject::drawMissingCellPicturesLater() {
+    if (!mCellPictureTimer) {
+        mCellPictureTimer = std::make_unique<QTimer>();
+        mCellPictureTimer->setSingleShot(true);
+        QObject::connect(mCellPictureTimer.get(), &QTimer::timeout, mCellPictureTimer.get(),
+                         [this] { drawMissingCellPictures(); });
+    }
+    mCellPictureTimer->start(0);
+}
+
+int TActionsProject::nextCellWithoutPicture() const {
+    if (firstSlideEmpty())
+        return -1;
+    const int count = TimeLine ? std::min(TimeLine->FrameList().Count(), SlideContainer->Count())
+                               : SlideContainer->Count();
+    auto missing = [&](int i) {
+        return i >= 0 && i < count && SlideContainer->GetItems(i)->PreviewBitmap32.Empty();
+    };
+    if (TimeLine)
+        for (const TFrameImageInfo &shown : TimeLine->CurrentFrames)
+            if (missing(shown.Index))
+                return shown.Index;
+    for (int i = 0; i < count; ++i)
+        if (missing(i))
+            return i;
+    return -1;
+}
+
+void TActionsProject::drawMissingCellPictures() {
+    if (!RenderThread || nextCellWithoutPicture() < 0)
+        return;
+    // Playing, a window of its own (progress, the slide editor, a question) or a held button
+    // (a drag in the strip) is the user's: the pictures wait.
+    if (Host.IsBusy() || QApplication::activeModalWidget() ||
+        QApplication::mouseButtons() != Qt::NoButton) {
+        mCellPictureTimer->start(100);
+        return;
+    }
+    // A few cells per turn of the event loop, so that input is answered between them.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(40);
+    const double clock = MyTimers[kPlayerContext].Get();
+    RenderThread->setSwapBufferEnabled(false);
+    SlideContainer->updateSlideTime();
+    int index = nextCellWithoutPicture();
+    while (index >= 0) {
+        drawCellPicture(index);
+        index = nextCellWithoutPicture();
+        if (std::chrono::steady_clock::now() >= until)
+            break;
+    }
+    MyTimers[kPlayerContext].SetTime(clock);
+    RenderThread->renderOneFrameAndWait();
+    RenderThread->setSwapBufferEnabled(true);
+    if (TimeLine)
+        TimeLine->InvalidateComponent(false);
+    if (index >= 0)
+        mCellPictureTimer->start(0);
 }
 
 bool TActionsProject::UpdatePreviewSlides(bool ShowDialog) {

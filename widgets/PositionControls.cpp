@@ -22,6 +22,9 @@ void DrawIf(QPainter &painter, const QRect &target, const QImage &picture) {
 
 TImageScrollBar::TImageScrollBar(QWidget *parent) : QWidget(parent) {
     setMouseTracking(true);
+    // A child, so that a test can count the paging turns.
+    FTimerHelper.setParent(this);
+    FTimerHelper.setObjectName("TimerPaging");
     FTimerHelper.setInterval(55);
     FTimerHelper.setSingleShot(true);
     connect(&FTimerHelper, &QTimer::timeout, this, [this] { RepeatPaging(); });

@@ -1,6 +1,7 @@
 // The project commands on a large show: a project of 200 photographs of 4000 x 3000 opened to
 // its first frame on the player, saved again, and the undo and redo of one slide's change; and
-// a project of 3000 photographs opened through the window's own open path (goal: within 5 s).
+// a project of 3000 photographs opened through the window's own open path, with and without cell
+// pictures (goal: within 5 s).
 
 #include <benchmark/benchmark.h>
 
@@ -36,6 +37,7 @@ std::string writeProject(const QTemporaryDir &folder, int count, bool previews,
                          const QString &name) {
     auto form = ShownBenchMainForm();
     TActionsProject &project = *form->ActionsProject;
+    project.NewProject(); // not the show an earlier case left open
     SlideContainer->beginLock();
     for (int i = 0; i < count; ++i) {
         auto slide = std::make_unique<TSlide>();
@@ -143,9 +145,10 @@ BENCHMARK(BM_UndoRedoOneSlideChange)->Unit(benchmark::kMillisecond)->Iterations(
 // each slide has its own file name), made once per run.
 constexpr int ManyPhotoCount = 3000;
 
-const std::string &manyPhotoProject() {
+// The 3000 photographs, made once per run.
+const QTemporaryDir &manyPhotos() {
     static QTemporaryDir folder;
-    static const std::string file = [] {
+    static const bool made = [] {
         for (int i = 0; i < 4; ++i) {
             QImage photo(1600, 1200, QImage::Format_RGB32);
             photo.fill(QColor::fromHsv(i * 90, 160, 220));
@@ -156,20 +159,44 @@ const std::string &manyPhotoProject() {
             std::filesystem::create_hard_link(
                 folder.filePath(QString("photo%1.jpg").arg(i % 4)).toStdString(),
                 folder.filePath(QString("photo%1.jpg").arg(i)).toStdString(), error);
-        return writeProject(folder, ManyPhotoCount, true, "many.qlvp");
+        return true;
     }();
+    (void)made;
+    return folder;
+}
+
+// The project as the editor writes it, with a cell picture per slide.
+const std::string &manyPhotoProject() {
+    static const std::string file = writeProject(manyPhotos(), ManyPhotoCount, true, "many.qlvp");
     return file;
 }
 
+// The same show as another program writes it: no cell pictures.
+const std::string &manyPhotoProjectWithoutPictures() {
+    static const std::string file =
+        writeProject(manyPhotos(), ManyPhotoCount, false, "many-bare.qlvp");
+    return file;
+}
+
+// Every cell in view has its picture.
+bool visibleCellsDrawn(TMainForm &form) {
+    form.TimeLine->repaint();
+    for (const TFrameImageInfo &info : form.TimeLine->CurrentFrames)
+        if (info.Index >= 0 && info.Index < SlideContainer->Count() &&
+            SlideContainer->GetItems(info.Index)->PreviewBitmap32.Empty())
+            return false;
+    return !form.TimeLine->CurrentFrames.empty();
+}
+
 // The open as the user starts it: the window's load of the project, up to the strip filled and
-// the first frame drawn.
-void BM_OpenManyPhotoProject(benchmark::State &state) {
-    if (manyPhotoProject().empty()) {
+// the first frame drawn; then, reported beside it, until the cells in view show their pictures.
+void openManyPhotoProject(benchmark::State &state, const std::string &file) {
+    if (file.empty()) {
         state.SkipWithError("the project could not be written");
         return;
     }
     int opened = 0;
-    double seconds = 0;
+    double seconds = 0, visible = 0;
     for (auto _ : state) {
         auto form = ShownBenchMainForm();
         // The window's first activation starts a new project; the user opens one after it.
@@ -178,19 +205,34 @@ void BM_OpenManyPhotoProject(benchmark::State &state) {
                std::chrono::steady_clock::now() < settled)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         const auto start = std::chrono::steady_clock::now();
-        openToFirstFrame(*form, manyPhotoProject());
+        openToFirstFrame(*form, file);
         seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         opened = SlideContainer->Count();
         state.PauseTiming();
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!visibleCellsDrawn(*form) && std::chrono::steady_clock::now() < limit)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        visible = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         form.reset();
         state.ResumeTiming();
     }
     state.counters["open_s"] = seconds;
+    state.counters["cells_in_view_s"] = visible;
     state.counters["slides"] = opened;
     if (opened < ManyPhotoCount - 1)
         state.SkipWithError(
             ("the project opened with " + std::to_string(opened) + " slides").c_str());
 }
+
+void BM_OpenManyPhotoProject(benchmark::State &state) {
+    openManyPhotoProject(state, manyPhotoProject());
+}
 BENCHMARK(BM_OpenManyPhotoProject)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Written without cell pictures: the open does not wait for 3000 of them to be drawn.
+void BM_OpenManyPhotoProjectWithoutCellPictures(benchmark::State &state) {
+    openManyPhotoProject(state, manyPhotoProjectWithoutPictures());
+}
+BENCHMARK(BM_OpenManyPhotoProjectWithoutCellPictures)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

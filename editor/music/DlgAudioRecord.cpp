@@ -1,10 +1,10 @@
 #include "editor/music/DlgAudioRecord.h"
 
-#include "platform/settings/SettingsKey.h"
 #include "core/ZelFormUtils.h"
 #include "core/ZelUtils.h"
-#include "widgets/ZelMessageDialog.h"
+#include "platform/settings/SettingsKey.h"
 #include "sound/BassPlayer.h"
+#include "widgets/ZelMessageDialog.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -307,6 +307,8 @@ void TFormAudioRecord::RecorderProgress() {
     SetTimeColour((ms / 1000) % 2 == 1 ? QColor(Qt::red) : kTimeIdle);
     UpdateControls(false);
 }
+
+int64_t TFormAudioRecord::RecordedMs() const { return FRecorder.durationUs() / 1000; }
 
 void TFormAudioRecord::SetTimeColour(const QColor &Colour) {
     QPalette palette = LabelTime->palette();

@@ -45,6 +45,8 @@ public:
     TAudioRecordOptions BuildOutputOptions() const;
     bool Recording() const;
     bool Paused() const { return FWavePauseFlag.load(); }
+    // What the take holds so far, in milliseconds (pauses left out).
+    int64_t RecordedMs() const;
 
     // The save dialog: gets the filter ("Аудио в формате MP3 (*.mp3)"), the default suffix and
     // the proposed name, gives the chosen file or nothing. Tests replace it.

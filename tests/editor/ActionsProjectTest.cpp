@@ -258,6 +258,7 @@ TEST_F(ActionsProjectTest, CraftedProjectsOpenWithinTheEditorsRangesAndSaveAgain
         const char *file;
         std::vector<double> lengths, transitions;
         const char *sound; // the first slide's, as it is named
+        size_t text = 0;   // the first layer's animated text, kept whole
     };
     const std::vector<Case> cases = {
         // 1E308, negative, not a number, zero (a transition of 0 is none, as saves write it)
@@ -265,6 +266,16 @@ TEST_F(ActionsProjectTest, CraftedProjectsOpenWithinTheEditorsRangesAndSaveAgain
         {"negative-lengths.qlvp", {0.5, 0.5}, {0.3, 0.3}, ""},
         // a name ending in "*" before a line break inside the stored value
         {"sound-name-star.qlvp", {5}, {2}, "song.mp3"},
+        // an animated text of 60000 characters: the document keeps it, the player animates a
+        // bounded start of it
+        {"animated-text-60000.qlvp", {1}, {0}, "", 60000},
+    };
+    auto animatedText = [] {
+        const TSlide *slide = SlideContainer->GetItems(0);
+        const auto *layer = slide->Count() > 0
+                                ? dynamic_cast<const TZelLayerAnimText *>(slide->GetItems(0))
+                                : nullptr;
+        return layer ? layer->mText.size() : size_t(0);
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.file);
@@ -281,6 +292,7 @@ TEST_F(ActionsProjectTest, CraftedProjectsOpenWithinTheEditorsRangesAndSaveAgain
         }
         const std::string sound = SlideContainer->GetItems(0)->AudioParams.SlideTrack.FileName;
         EXPECT_EQ(sound, c.sound); // a name the reader could not find stays as written
+        EXPECT_EQ(animatedText(), c.text);
         // Saved as read, and read back the same.
         project.IsModified = true;
         ASSERT_TRUE(project.SaveProject(false, false)) << project.LastError;
@@ -288,6 +300,7 @@ TEST_F(ActionsProjectTest, CraftedProjectsOpenWithinTheEditorsRangesAndSaveAgain
         ASSERT_TRUE(project.LoadProject(file, false, false)) << project.LastError;
         EXPECT_EQ(lengths(), c.lengths);
         EXPECT_EQ(SlideContainer->GetItems(0)->AudioParams.SlideTrack.FileName, sound);
+        EXPECT_EQ(animatedText(), c.text);
     }
 }
 

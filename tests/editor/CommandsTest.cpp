@@ -272,11 +272,18 @@ TEST_F(CommandsTest, PastedSlidesLeaveTheKnobAtTheShownTime) {
     // The player takes the new length on its next tick.
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return std::abs(gl.mAllTime - SlideContainer->mAllTime) < 1e-6; }, 5000));
-    QTest::qWait(20);
-    const double t = gl.Clock->Get();
-    ASSERT_GT(t, 1.0) << "the player stands at the pasted slide";
     TPosbar &bar = *form->TrackBar;
-    const int64_t knob = PositionForTime(t, gl.mAllTime, bar.Min(), bar.Max());
+    double t = 0;
+    int64_t knob = 0;
+    // The knob follows on the player's next tick.
+    (void)QTest::qWaitFor(
+        [&] {
+            t = gl.Clock->Get();
+            knob = PositionForTime(t, gl.mAllTime, bar.Min(), bar.Max());
+            return std::abs(double(bar.Position() - knob)) <= double(bar.Max() - bar.Min()) / 200;
+        },
+        5000);
+    ASSERT_GT(t, 1.0) << "the player stands at the pasted slide";
     EXPECT_NEAR(double(bar.Position()), double(knob), double(bar.Max() - bar.Min()) / 200)
         << "time " << form->LabelTime1->text().toStdString();
 }
@@ -397,9 +404,17 @@ TEST_F(CommandsTest, FullScreenDrawsThePictureCentredAtThePlayersSize) {
     form->Action("ActionFullscreen")->trigger();
     form->ActionsOpenGL->PauseIfPlaying();
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->isFullScreen(); }, 5000));
-    QTest::qWait(300);
+    // The panels take the screen's size, then the player its place in them.
+    (void)QTest::qWaitFor(
+        [&] {
+            const QRect area = form->PanelRight->rect(), player = form->PanelPlayer->geometry();
+            return !form->TimerResize->isActive() &&
+                   std::abs(player.center().x() - area.center().x()) <= 2 &&
+                   std::abs(player.center().y() - area.center().y()) <= 2 &&
+                   (player.width() >= area.width() - 4 || player.height() >= area.height() - 4);
+        },
+        10000);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !form->TimerResize->isActive(); }, 5000));
-    QApplication::processEvents();
     const QRect area = form->PanelRight->rect();
     const QRect player = form->PanelPlayer->geometry();
     SCOPED_TRACE(testing::PrintToString(
@@ -492,7 +507,7 @@ void saveGalleryPicture(TMainForm &form, const QString &name, QMenu *menu = null
     }
     if (menu) {
         menu->popup(form.mapToGlobal(at));
-        QTest::qWait(100);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(menu));
         painter.drawImage(at, menu->grab().toImage());
         menu->hide();
     }
@@ -506,7 +521,14 @@ TEST_F(CommandsTest, GalleryOfTheCommands) {
     if (HasFatalFailure())
         return;
     selectOnly(2);
-    QTest::qWait(300);
+    // The player shows the selected slide.
+    (void)QTest::qWaitFor(
+        [&] {
+            const double t = form->ActionsOpenGL->Clock->Get();
+            const TSlide *third = SlideContainer->GetItems(2);
+            return t >= third->mBeginTime - 0.01 && t <= third->mBeginTime + third->mTimeLength;
+        },
+        5000);
     const QPoint placement = form->ButtonPhotoPlacement->mapTo(
         form.get(), form->ButtonPhotoPlacement->rect().bottomLeft());
     saveGalleryPicture(*form, "placement-menu", popup("PopupPhotoPlacement"), placement);
@@ -521,12 +543,19 @@ TEST_F(CommandsTest, GalleryOfTheCommands) {
     saveGalleryPicture(*form, "save-page");
 
     form->Action("ActionFullscreen")->trigger();
-    QTest::qWait(300);
+    (void)QTest::qWaitFor([&] { return form->isFullScreen() && !form->TimerResize->isActive(); },
+                          5000);
     QMouseEvent move(QEvent::MouseMove, QPointF(40, 30), QPointF(40, 30), Qt::NoButton,
                      Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(form->PanelPlayer, &move);
     form->ActionsOpenGL->PlayPause(true, true, true);
-    QTest::qWait(300);
+    const double started = form->ActionsOpenGL->Clock->Get();
+    (void)QTest::qWaitFor(
+        [&] {
+            return form->PanelPlayerBottom->isVisible() &&
+                   form->ActionsOpenGL->Clock->Get() > started;
+        },
+        5000);
     saveGalleryPicture(*form, "fullscreen-controls");
     form->ActionsOpenGL->SetFullscreenMode(false, false);
 
@@ -537,7 +566,7 @@ TEST_F(CommandsTest, GalleryOfTheCommands) {
     }
     project.NewProject();
     form->FrameStart->ShowFrame();
-    QTest::qWait(50);
+    (void)QTest::qWaitFor([&] { return form->FrameStart->LabelProject[0]->isVisible(); }, 5000);
     saveGalleryPicture(*form, "start-page-recent");
 }
 
@@ -545,17 +574,17 @@ TEST_F(CommandsTest, GalleryOfTheCommands) {
 namespace {
 
 // The window as the display server shows it. The tests share one display, so another test's
-// window may stand over this one for a moment: the window is raised and taken again, a few times at
-// most, until the picture shows what the check looks for.
+// window may stand over this one for a moment: the window is raised and taken again until the
+// picture shows what the check looks for.
 QImage grabShown(QWidget &window, const std::function<bool(const QImage &)> &shows) {
     QImage shot;
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        window.raise();
-        QTest::qWait(attempt == 0 ? 300 : 200);
-        shot = QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
-        if (shows(shot))
-            break;
-    }
+    (void)QTest::qWaitFor(
+        [&] {
+            window.raise();
+            shot = QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
+            return shows(shot);
+        },
+        10000);
     return shot;
 }
 

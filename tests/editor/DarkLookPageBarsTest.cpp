@@ -146,10 +146,8 @@ TEST_F(DarkLookPageBarsTest, ClearedPreviewShowsTheLogo) {
         // A wider player fits the logo again.
         const QSize before = shown;
         form->resize(form->width() + 200, form->height() + 100);
-        QTest::qWait(300);
-        QCoreApplication::processEvents();
-        EXPECT_NE(preview.pixmap().size(), before);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return preview.pixmap().size() != before; }, 5000));
         form->resize(1104, 700);
-        QTest::qWait(300);
+        (void)QTest::qWaitFor([&] { return preview.pixmap().size() == before; }, 5000);
     }
 }

@@ -775,7 +775,16 @@ TEST_F(MainFormTest, GalleryOfTheWindow) {
     }
     form->ActionsStoryBoard->AddImages(photos);
     ASSERT_EQ(form->TimeLine->FrameList().Count(), 2);
-    QTest::qWait(300); // the cells' pictures come from the load thread
+    // The cells' pictures come from the load thread.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (int i = 0; i < form->TimeLine->FrameList().Count(); ++i)
+                if (const TBitmap32 *picture = form->TimeLine->FrameList().GetItem(i)->PreviewData;
+                    !picture || picture->Empty())
+                    return false;
+            return true;
+        },
+        10000));
     form->ActionsOpenGL->FormOnResize();
     ASSERT_TRUE(form->ActionsOpenGL->RenderThread->renderOneFrameAndWait());
 

@@ -99,15 +99,19 @@ TEST_F(MainWindowPlacementTest, PagesKeepTheirWidthOnEveryPage) {
     store("MainForm_H", 900);
     auto form = shownAsTheProgramDoes();
     form->FrameStart->HideFrame();
-    QTest::qWait(0);
+    (void)QTest::qWaitFor([&] { return std::abs(form->PageControl->width() - 648) <= 4; }, 5000);
     const int before = form->PageControl->width();
     ASSERT_NEAR(before, 648, 4);
     for (int page : {3, 4, 1, 2, 0, 3}) {
         SCOPED_TRACE(form->PageControl->tabText(page).toStdString());
         form->PageControl->setCurrentIndex(page);
         // Layouts settle over a few passes of the event loop; a page that pushes keeps pushing.
-        QTest::qWait(50);
-        QCoreApplication::processEvents();
+        (void)QTest::qWaitFor(
+            [&] {
+                return std::abs(form->PageControl->width() - before) <= 4 &&
+                       form->PanelRight->width() > MinRightPanelWidth + 100;
+            },
+            2000);
         EXPECT_NEAR(form->PageControl->width(), before, 4);
         EXPECT_GT(form->PanelRight->width(), MinRightPanelWidth + 100);
     }

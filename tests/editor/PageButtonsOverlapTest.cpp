@@ -49,7 +49,13 @@ TEST(PageButtonsOverlapTest, EffectAndTransitionButtonsNeverLieOverEachOther) {
                        form->ActionsTransitions->ButtonRandomTransitions->parentWidget()};
     for (int width : {1104, form->minimumWidth(), 1280, 900}) {
         form->resize(width, 700);
-        QTest::qWait(400); // the deferred layout of the window
+        // The deferred layout of the window.
+        (void)QTest::qWaitFor(
+            [&] {
+                return form->width() == std::max(width, form->minimumWidth()) &&
+                       !form->TimerResize->isActive();
+            },
+            5000);
         for (int page : {1, 2}) {
             SCOPED_TRACE(testing::Message() << "width " << width << ", page " << page);
             form->PageControl->setCurrentIndex(0);

@@ -41,7 +41,8 @@ void saveGallery(QWidget &window, const QString &name, const QImage &picture = {
 }
 
 void saveEditorGallery(TFormEditor &editor, const QString &name) {
-    QTest::qWait(300); // the preview draws the new layer
+    // The preview draws the new layer once the editor's tick has taken it.
+    (void)QTest::qWaitFor([&] { return editor.mSelectedUpdate == 0; }, 5000);
     const QImage picture = EditorPicture(editor);
     saveGallery(editor, name, picture);
 }

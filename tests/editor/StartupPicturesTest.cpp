@@ -53,7 +53,8 @@ TEST(StartupPicturesTest, StartPageShowsItsPicturesAndTheSitePictureOpensTheSite
     ASSERT_TRUE(MainFormReady(*form));
     TFrameStart &start = *form->FrameStart;
     ASSERT_TRUE(QTest::qWaitFor([&] { return start.isVisible(); }, 3000));
-    QTest::qWait(900); // the fade ends
+    // The fade ends: the page is drawn without its effect.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return start.graphicsEffect() == nullptr; }, 10000));
 
     for (const char *name : {"ImageTop", "ImageBottom", "ImageLeft", "ImageRight", "ImageStart"}) {
         SCOPED_TRACE(name);

@@ -82,8 +82,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return form->PanelMain->isEnabled(); }, 10000));
     }
     static void ProcessUntil(const std::function<bool()> &Done) {
-        for (int i = 0; i < 400 && !Done(); ++i)
-            QTest::qWait(10);
+        (void)QTest::qWaitFor(Done, 20000);
     }
 
     HttpsTestServer Server;

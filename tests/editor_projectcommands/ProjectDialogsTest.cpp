@@ -3,8 +3,8 @@
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/WidgetTestApp.h"
 
-#include "platform/settings/SettingsKey.h"
 #include "core/ZelFormUtils.h"
+#include "platform/settings/SettingsKey.h"
 #include "widgets/UserDialogs.h"
 
 #include <QApplication>
@@ -26,7 +26,9 @@ namespace {
 // its buttons); whether it was shown.
 bool HintShown(bool &result, std::function<void(TFormFirstSave *)> answer) {
     bool shown = false;
-    QTimer::singleShot(0, [&shown, answer] {
+    // The hint's own event loop runs the answer; without a hint it is dropped with the guard.
+    QObject guard;
+    QTimer::singleShot(0, &guard, [&shown, answer] {
         if (auto *form = qobject_cast<TFormFirstSave *>(QApplication::activeModalWidget())) {
             shown = true;
             answer(form);
@@ -34,7 +36,6 @@ bool HintShown(bool &result, std::function<void(TFormFirstSave *)> answer) {
     });
     TQtUserDialogs dialogs;
     result = ShowFirstSaveHint(dialogs);
-    QTest::qWait(0);
     return shown;
 }
 

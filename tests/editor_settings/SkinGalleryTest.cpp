@@ -10,21 +10,21 @@
 #include <memory>
 
 #include "SettingsFixture.h"
-#include "editor/MainForm.h"
-#include "editor/projectcommands/ProjectDialogs.h"
-#include "widgets/CommonDialogs.h"
 #include "dialogs/DlgCutVideo.h"
 #include "dialogs/DlgSettingsWatermark.h"
 #include "dialogs/FormCrop.h"
 #include "dialogs/FormGallery.h"
-#include "widgets/HintWindows.h"
-#include "widgets/ZelColorDialog.h"
-#include "widgets/ZelMessageDialog.h"
-#include "widgets/skins/ActionsSkins.h"
+#include "editor/MainForm.h"
 #include "editor/music/DlgAudioRecord.h"
 #include "editor/music/DlgCutMusic.h"
 #include "editor/music/DlgFaders.h"
 #include "editor/music/DlgMusicCollection.h"
+#include "editor/projectcommands/ProjectDialogs.h"
+#include "widgets/CommonDialogs.h"
+#include "widgets/HintWindows.h"
+#include "widgets/ZelColorDialog.h"
+#include "widgets/ZelMessageDialog.h"
+#include "widgets/skins/ActionsSkins.h"
 
 namespace {
 
@@ -34,7 +34,7 @@ const char *lookName(bool dark) { return dark ? "dark" : "light"; }
 void shoot(QWidget &window, const QString &name) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    QTest::qWait(20);
+    QCoreApplication::sendPostedEvents(); // the layout it was shown with
     const QImage shot = window.grab().toImage();
     ASSERT_FALSE(shot.isNull());
     const QString file = QStringLiteral(KALVARIS_BUILD_DIR "/skins-gallery-%1.png").arg(name);

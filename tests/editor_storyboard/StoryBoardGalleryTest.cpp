@@ -13,9 +13,9 @@
 #include "editor/storyboard/SlideTemplateFile.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "project/LayerRoutines.h"
-#include "widgets/ThumbnailView.h"
 #include "tests/editor_storyboard/StoryBoardFixture.h"
 #include "tests/editor_storyboard/StoryBoardTestSupport.h"
+#include "widgets/ThumbnailView.h"
 
 namespace fs = std::filesystem;
 
@@ -112,7 +112,7 @@ TEST_F(StoryBoardGalleryTest, WritesTheTransitionSheetsTheEffectsPageAndAStrip) 
     EXPECT_EQ(sb.AddImages(photos), 1);
     EXPECT_EQ(strip->FrameList().Count(), 10);
     strip->SelectFrame(3, false, true);
-    QTest::qWait(50);
+    strip->repaint(); // the selection as drawn
     EXPECT_TRUE(writeGallery(strip, "storyboard-gallery-strip.png"));
 }
 

@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <QStackedWidget>
 
+#include "core/ZelUtils.h"
 #include "editor/templates/AfterPasteDialogs.h"
 #include "editor/templates/TemplateDialogs.h"
-#include "core/ZelUtils.h"
 #include "widgets/ThumbnailView.h"
 #include "widgets/ZelMessageDialog.h"
 
@@ -110,7 +110,7 @@ TEST_F(TemplateDialogsTest, SaveShowTemplateChecks) {
         if (*c.message)
             answerMessage(message);
         form.Finish();
-        QTest::qWait(0);
+        (void)QTest::qWaitFor([&] { return !*c.message || !message.empty(); }, 5000);
         EXPECT_EQ(form.result(), *c.message ? 0 : int(QDialog::Accepted)) << c.what;
         EXPECT_EQ(message.find(c.message) != std::string::npos, true) << c.what << ": " << message;
     }

@@ -28,7 +28,6 @@ protected:
         for (TThumbnailView *view : views)
             ASSERT_TRUE(
                 QTest::qWaitFor([view] { return view->FinishedCount() == view->Count(); }, 20000));
-        QTest::qWait(50);
         const QImage shot = window.grab().toImage();
         ASSERT_FALSE(shot.isNull());
         ASSERT_TRUE(shot.save(name)) << name.toStdString();

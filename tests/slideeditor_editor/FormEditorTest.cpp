@@ -44,7 +44,12 @@ TEST_F(FormEditorTest, EditsAreKeptBySaveAndUndoneStepByStep) {
     QTest::mousePress(editor->PanelPlayer, Qt::LeftButton, {}, middle);
     for (int step = 1; step <= 5; ++step) {
         QTest::mouseMove(editor->PanelPlayer, middle + QPoint(8 * step, 0));
-        QTest::qWait(30);
+        // The editor's render tick takes each movement before the next.
+        int ticks = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(editor->TimerOpenGL, &QTimer::timeout, [&] { ++ticks; });
+        EXPECT_TRUE(waitFor([&] { return ticks >= 2; }));
+        QObject::disconnect(counting);
     }
     QTest::mouseRelease(editor->PanelPlayer, Qt::LeftButton, {}, middle + QPoint(40, 0));
     EXPECT_EQ(editor->HistoryManager->Count(), 4);
@@ -150,13 +155,13 @@ TEST_F(FormEditorTest, GalleryPictures) {
     editor->AddPhotos(host.pictures);
     editor->AddShape(4);
     ASSERT_TRUE(editor->RenderThread->renderOneFrameAndWait());
-    QTest::qWait(100);
+    EXPECT_TRUE(waitFor([&] { return editor->mSelectedUpdate == 0; }));
     const std::string folder = KALVARIS_BUILD_DIR;
     EXPECT_TRUE(EditorPicture(*editor).save(
         QString::fromStdString(folder + "/slideeditor-gallery-layers.png")));
     editor->ButtonCameraMode->click();
     ASSERT_TRUE(editor->RenderThread->renderOneFrameAndWait());
-    QTest::qWait(100);
+    EXPECT_TRUE(waitFor([&] { return editor->mSelectedUpdate == 0; }));
     EXPECT_TRUE(EditorPicture(*editor).save(
         QString::fromStdString(folder + "/slideeditor-gallery-camera.png")));
     editor->ButtonCancel->click();

@@ -7,13 +7,13 @@
 #include "core/ZelFormUtils.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "platform/imaging/Imaging.h"
-#include "widgets/ThumbnailView.h"
-#include "widgets/ZelColorDialog.h"
-#include "widgets/WzSpinEdit.h"
 #include "slideeditor/animtext/AnimTextDialogs.h"
 #include "slideeditor/animtext/AnimTextRules.h"
 #include "slideeditor/animtext/FormAnimText.h"
 #include "slideeditor/textpages/TextStyle.h"
+#include "widgets/ThumbnailView.h"
+#include "widgets/WzSpinEdit.h"
+#include "widgets/ZelColorDialog.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -324,7 +324,7 @@ TEST_F(AnimTextPanelTest, GalleryPicturesOfThePanelAndDialogs) {
     ASSERT_NE(FormAnimText, nullptr);
     auto save = [](QWidget *widget, const char *name) {
         widget->show();
-        QTest::qWait(50);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(widget));
         const QString file =
             QStringLiteral(KALVARIS_BUILD_DIR "/slideeditor-animtext-gallery-%1.png").arg(name);
         EXPECT_TRUE(widget->grab().save(file)) << file.toStdString();

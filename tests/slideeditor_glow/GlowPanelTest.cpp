@@ -6,10 +6,10 @@
 
 #include "layers/LayerParticles.h"
 #include "layers/ParticlesPresets.h"
-#include "widgets/ThumbnailView.h"
-#include "widgets/WzSpinEdit.h"
 #include "slideeditor/glow/FormParticles.h"
 #include "slideeditor/glow/GlowDialogs.h"
+#include "widgets/ThumbnailView.h"
+#include "widgets/WzSpinEdit.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -254,7 +254,7 @@ TEST_F(GlowPanelTest, GalleryPicturesOfThePanelAndDialogs) {
     ASSERT_NE(FormParticles, nullptr);
     auto save = [](QWidget *widget, const char *name) {
         widget->show();
-        QTest::qWait(50);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(widget));
         const QString file =
             QStringLiteral(KALVARIS_BUILD_DIR "/slideeditor-glow-gallery-%1.png").arg(name);
         EXPECT_TRUE(widget->grab().save(file)) << file.toStdString();

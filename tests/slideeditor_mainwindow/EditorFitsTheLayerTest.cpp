@@ -204,7 +204,7 @@ TEST_F(EditorFitsTheLayerTest, UndoAndRedoKeepTheKeyFrameListWithTheTimeCursor) 
             << "redo: row " << editor.ListBoxKeyFrames->currentRow() << ", Y "
             << editor.EditPosLayerY->text().toStdString();
         // The next frames keep it so: the preview draws the key frame the list shows.
-        QTest::qWait(300);
+        EXPECT_TRUE(ticked(editor, 10));
         EXPECT_TRUE(shownTogether("24"));
     });
 }
@@ -231,7 +231,8 @@ TEST_F(EditorFitsTheLayerTest, BothLooksReachTheControlsTheyNameWithEachLayerKin
                 kind.Add(editor);
                 ASSERT_NE(selected(), nullptr);
                 ASSERT_TRUE(settled(editor));
-                QTest::qWait(100); // the docked panels take their look at their first show
+                // The docked panels take their look at their first show.
+                ASSERT_TRUE(ticked(editor, 2));
                 std::set<std::string> seen;
                 for (QWidget *part : skinnedParts(editor)) {
                     const TRecolourRow *row = FindRecolourRow(part);
@@ -312,7 +313,13 @@ TEST_F(EditorFitsTheLayerTest, TheAnimatedTextStylesPageFillsItsRowsSideBySide) 
         if (wizard->PageControl->currentWidget() == wizard->PageStyles && !checked) {
             checked = true;
             TThumbnailView *styles = wizard->ThumbStyles;
-            QTest::qWait(100); // the page's first layout
+            // The page's first layout puts the styles side by side.
+            (void)QTest::qWaitFor(
+                [&] {
+                    return styles->Count() >= 2 &&
+                           styles->ThumbnailRect(0).top() == styles->ThumbnailRect(1).top();
+                },
+                5000);
             ASSERT_GE(styles->Count(), 2);
             const QRect first = styles->ThumbnailRect(0), second = styles->ThumbnailRect(1);
             EXPECT_EQ(first.top(), second.top()) << "the second style beside the first";

@@ -151,7 +151,8 @@ TEST_F(EditorPagesGalleryTest, TheSoundsPageShowsWholeCaptionsAndPicturedMuteBut
     editWith([&](TFormEditor &editor) {
         editor.PageControl->setCurrentWidget(editor.PageAudio);
         ASSERT_TRUE(QTest::qWaitFor([&] { return editor.PageAudio->isVisible(); }));
-        QTest::qWait(100); // the layouts settle
+        // The layouts settle: every caption whole.
+        (void)QTest::qWaitFor([&] { return cutCaptions(*editor.PageAudio).empty(); }, 5000);
         saveEditorPicture(editor, "page-sounds");
         for (const std::string &caption : cutCaptions(*editor.PageAudio))
             ADD_FAILURE() << "cut: " << caption;
@@ -176,12 +177,26 @@ TEST_F(EditorPagesGalleryTest, TheHintsStayWholeBesideTheirButtonsInTheSmallestW
             return editor.PanelHintCamera->isVisible() && editor.PanelVideo->isVisible() &&
                    editor.width() == editor.minimumWidth();
         }));
-        QTest::qWait(100); // the layouts settle
         const struct {
             QLabel *Text;
             const char *Button;
         } hints[] = {{editor.LabelHintCamera, "ButtonVideoCamera"},
                      {editor.LabelVideo, "ButtonVideo"}};
+        // The layouts settle: each text beside its button, all its lines shown.
+        (void)QTest::qWaitFor(
+            [&] {
+                for (const auto &hint : hints) {
+                    const auto *button = editor.findChild<QWidget *>(hint.Button);
+                    if (!button ||
+                        QRect(hint.Text->mapTo(&editor, QPoint(0, 0)), hint.Text->size())
+                            .intersects(
+                                QRect(button->mapTo(&editor, QPoint(0, 0)), button->size())) ||
+                        hint.Text->height() < hint.Text->heightForWidth(hint.Text->width()))
+                        return false;
+                }
+                return true;
+            },
+            5000);
         for (const auto &hint : hints) {
             SCOPED_TRACE(hint.Button);
             auto *button = editor.findChild<QWidget *>(hint.Button);

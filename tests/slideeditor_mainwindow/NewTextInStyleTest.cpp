@@ -136,8 +136,13 @@ TEST_F(NewTextInStyleTest, EveryStyleAddedAsANewTextIsDrawnInItsFillColours) {
                 return gallery.result();
             };
             editWith([&](TFormEditor &editor) {
-                QTest::qWait(200); // the empty slide is drawn
-                const QImage before = previewFrame(editor);
+                QImage before; // the empty slide as drawn
+                ASSERT_TRUE(QTest::qWaitFor(
+                    [&] {
+                        before = previewFrame(editor);
+                        return !before.isNull();
+                    },
+                    10000));
                 editor.AddItems.at(kind.Item)->trigger();
                 if (past)
                     return;

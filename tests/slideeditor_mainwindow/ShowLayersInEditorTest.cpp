@@ -78,7 +78,13 @@ TEST_F(ShowLayersInEditorTest, AShowPhotoOpensWhereTheShowPlacedItEachTime) {
             ASSERT_TRUE(settled(editor));
             ASSERT_EQ(selected(), photo);
             editor.PageControl->setCurrentWidget(editor.PageAnimation);
-            QTest::qWait(300); // the preview draws the selection
+            // The preview draws the selection once its picture is loaded.
+            (void)QTest::qWaitFor(
+                [&] {
+                    return settled(editor) && near(previewColour(editor, 0.5, 0.03), colour) &&
+                           near(previewColour(editor, 0.2, 0.5), colour);
+                },
+                10000);
             shown.push_back(editor.KeyFrameBoxes.at("EditScaleX")->text().toStdString());
             const double scale = photo->mKeyFrames.GetItems(0)->KeyFrameValue[KeyFrameValueScaleX];
             EXPECT_EQ(shown.back(), std::to_string(int(std::lround(scale * 100))) + "%")
@@ -138,7 +144,12 @@ TEST_F(ShowLayersInEditorTest, AnAddedPhotoShowsItsPlacedScaleAndAnEditKeepsIt) 
             scales.push_back(typeOpacityAndCheckScale(editor, *photo));
             // Fitted at 0.4 of the view, half opaque: the photo shows beside the selection's
             // centre, above it only the background.
-            QTest::qWait(300);
+            (void)QTest::qWaitFor(
+                [&] {
+                    return settled(editor) &&
+                           !near(previewColour(editor, 0.4, 0.45), previewColour(editor, 0.4, 0.1));
+                },
+                10000);
             const QColor middle = previewColour(editor, 0.4, 0.45);
             const QColor edge = previewColour(editor, 0.4, 0.1);
             EXPECT_FALSE(near(middle, edge)) << middle.name().toStdString();

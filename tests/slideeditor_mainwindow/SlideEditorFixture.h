@@ -140,6 +140,15 @@ protected:
     static bool settled(TFormEditor &editor) {
         return QTest::qWaitFor([&] { return editor.mSelectedUpdate == 0; }, 3000);
     }
+    // Waits for Ticks more turns of the editor's render tick, whatever the machine's load.
+    static bool ticked(TFormEditor &editor, int Ticks) {
+        int seen = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(editor.TimerOpenGL, &QTimer::timeout, [&] { ++seen; });
+        const bool done = QTest::qWaitFor([&] { return seen >= Ticks; }, 10000);
+        QObject::disconnect(counting);
+        return done;
+    }
 
     // A grey picture file of the scratch folder.
     std::string picture(const std::string &name, int grey = 128, int w = 64, int h = 48) {
@@ -152,7 +161,7 @@ protected:
 
     // The whole editor as the user sees it, its preview's last frame drawn where the panel is.
     static void saveEditorPicture(TFormEditor &editor, const std::string &name) {
-        QTest::qWait(300); // the preview draws the selection
+        (void)settled(editor); // the preview draws the selection
         const QImage picture = EditorPicture(editor);
         QDir().mkpath("gallery");
         const QString file = QString::fromStdString("gallery/slideeditor-gallery-" + name + ".png");

@@ -133,7 +133,7 @@ TEST_F(FillPagesTest, ShapeOptionsFollowTheKindAndStoreOnce) {
     EXPECT_EQ(shape->TrackBarShape1->value(), 40);
     shape->EditShape1->setText("100%");
     ASSERT_TRUE(waitForSteps(steps + 1));
-    settle(TPageShape::UpdateIntervalMs);
+    settle();
     EXPECT_EQ(editor->HistoryManager->Count(), steps + 1);
     EXPECT_DOUBLE_EQ(selected()->radius3, 0.3);
 

@@ -30,7 +30,8 @@ protected:
             })) << Page;
         }
         editor->PageControl->setCurrentWidget(Tab);
-        QTest::qWait(50);
+        ASSERT_TRUE(waitFor([&] { return Tab->isVisible(); }));
+        settle();
         // A layer page's whole content, also where it scrolls.
         QWidget *content = Tab;
         if (Tab == editor->PageLayer)

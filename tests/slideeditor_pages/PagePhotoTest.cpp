@@ -50,7 +50,7 @@ TEST_F(PagePhotoTest, ABurstOfEditsIsOneUndoStepAndUndoReloadsThePage) {
     page->Reflection->EditAlpha->setText("50%");
     page->ComboBoxPhotoGroup->setCurrentIndex(3);
     ASSERT_TRUE(waitForSteps(steps + 1));
-    settle(TPagePhoto::UpdateIntervalMs);
+    settle();
     EXPECT_EQ(editor->HistoryManager->Count(), steps + 1) << "one step for the burst";
     TZelLayerImage *layer = photoLayer();
     EXPECT_TRUE(layer->mReflection);
@@ -239,7 +239,7 @@ TEST_F(PagePhotoTest, ShadowOffsetAndColoursGoIntoTheSelectedKeyFrameInOneStep) 
         << "an outline colour on a single key frame shows the outline";
     controls->ShapeColorShadow->click(); // cancelled
     ASSERT_TRUE(waitForSteps(steps + 1));
-    settle(100);
+    settle();
     EXPECT_EQ(editor->HistoryManager->Count(), steps + 1);
     EXPECT_NEAR(frameValue(0, KeyFrameValueShadowVecY), y - 0.08, 1e-9);
     EXPECT_NEAR(frameValue(0, KeyFrameValueShadowVecX), x + 0.04, 1e-9);
@@ -282,7 +282,7 @@ TEST_F(PagePhotoTest, EditsNeverReachALayerSelectedBeforeTheTimerFired) {
     for (int i = 0; i < slide()->Count(); ++i)
         if (slide()->GetItems(i) != second && dynamic_cast<TZelLayerImage *>(slide()->GetItems(i)))
             slide()->setSelected(i);
-    settle(TPagePhoto::UpdateIntervalMs);
+    settle();
     EXPECT_EQ(editor->HistoryManager->Count(), steps);
     EXPECT_FALSE(photoLayer()->mReflection) << "the other photo kept its reflection";
 }

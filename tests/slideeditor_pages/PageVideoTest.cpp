@@ -81,7 +81,7 @@ TEST_F(PageVideoTest, ABurstIsOneStepAndASilentClipKeepsItsSoundFlag) {
     page->ComboBoxVideoGroup->setCurrentIndex(2);
     page->CheckBoxVideoMute->setChecked(!page->CheckBoxVideoMute->isChecked());
     ASSERT_TRUE(waitForSteps(steps + 1));
-    settle(TPageVideo::UpdateIntervalMs);
+    settle();
     EXPECT_EQ(editor->HistoryManager->Count(), steps + 1);
     EXPECT_TRUE(video()->mPovtor);
     EXPECT_EQ(video()->GroupID, 2);

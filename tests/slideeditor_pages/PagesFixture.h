@@ -5,6 +5,7 @@
 #include "EditorWindowFixture.h"
 
 #include "slideeditor/pages/PageDialogs.h"
+#include "slideeditor/pages/PageEditing.h"
 #include "testkit/TestClips.h"
 
 #include <QImage>
@@ -83,8 +84,20 @@ protected:
     bool waitForSteps(int Count) {
         return QTest::qWaitFor([&] { return editor->HistoryManager->Count() == Count; }, 3000);
     }
-    // Lets a timer of IntervalMs pass and then some.
-    static void settle(int IntervalMs) { QTest::qWait(IntervalMs + 250); }
+    // Waits until no page holds an edit for its timer: whatever a burst of changes records has
+    // been recorded.
+    void settle() {
+        (void)QTest::qWaitFor(
+            [&] {
+                if (editor->TimerUpdateKeyFrame->isActive())
+                    return false;
+                for (const TPageEditing *editing : editor->findChildren<TPageEditing *>())
+                    if (editing->Timer.isActive())
+                        return false;
+                return true;
+            },
+            10000);
+    }
     template <class W> W *find(const char *name) const {
         W *widget = editor->findChild<W *>(QString::fromUtf8(name));
         EXPECT_NE(widget, nullptr) << name;

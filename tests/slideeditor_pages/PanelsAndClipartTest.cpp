@@ -171,7 +171,7 @@ TEST_F(PanelsTest, TheClipartPageStoresABurstOnceAndReplacesFromTheGallery) {
     page->Reflection->CheckBox->click();
     page->Reflection->EditSize->setText("100%");
     ASSERT_TRUE(waitForSteps(steps + 1));
-    settle(TPageClipart::UpdateIntervalMs);
+    settle();
     EXPECT_EQ(editor->HistoryManager->Count(), steps + 1);
     EXPECT_TRUE(selected()->mReflection);
     EXPECT_DOUBLE_EQ(selected()->mReflectionGradient, 1);

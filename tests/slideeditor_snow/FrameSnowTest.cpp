@@ -175,7 +175,10 @@ TEST_F(FrameSnowTest, ParameterDialogCancelRestoresAndApplyRecordsOneStep) {
     EXPECT_EQ(FormSnowParams, nullptr);
     EXPECT_FLOAT_EQ(layer()->Settings._Tex1Proc, 33) << "cancel puts the layer back";
     EXPECT_EQ(records(), before) << "and records nothing";
-    QTest::qWait(500);
+    // Nothing the dialog changed is still waiting to be stored.
+    EXPECT_TRUE(waitFor([&] {
+        return !frame->TimerUpdate->isActive() && !editor->TimerUpdateKeyFrame->isActive();
+    }));
     EXPECT_FLOAT_EQ(layer()->Settings._Tex1Proc, 33);
     EXPECT_EQ(records(), before);
 
@@ -355,7 +358,7 @@ TEST_F(FrameSnowTest, GalleryPictures) {
     openWithSnow();
     frame->AddSnow({});
     ASSERT_TRUE(editor->RenderThread->renderOneFrameAndWait());
-    QTest::qWait(100);
+    EXPECT_TRUE(waitFor([&] { return editor->mSelectedUpdate == 0; })); // the panel shown
     const std::string out = std::string(KALVARIS_BUILD_DIR) + "/slideeditor-snow-gallery-";
     EXPECT_TRUE(editorPicture(*editor).save(QString::fromStdString(out + "panel.png")));
 

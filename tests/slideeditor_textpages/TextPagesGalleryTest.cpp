@@ -3,8 +3,8 @@
 #include "layers/ShowAccess.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "project/LayerRoutines.h"
-#include "widgets/ThumbnailView.h"
 #include "slideeditor/textpages/FormGalleryText.h"
+#include "widgets/ThumbnailView.h"
 
 #include <QDir>
 #include <QStackedWidget>
@@ -27,7 +27,7 @@ TEST_F(TextPagesGalleryTest, PagesAndTheStyleGallery) {
         SlideContainer->setSelectedLayer(slide()->IndexOf(layer));
         editor->mSelectedUpdate = 1;
         editor->TimerOpenGLTimer();
-        QTest::qWait(100);
+        (void)QTest::qWaitFor([&] { return editor->mSelectedUpdate == 0; }, 5000);
     };
     TLayer *flat = nullptr, *solid = nullptr;
     {
@@ -43,7 +43,7 @@ TEST_F(TextPagesGalleryTest, PagesAndTheStyleGallery) {
     EXPECT_EQ(editor->PageControlLayers->currentWidget(), editor->LayerPage("Page3dText"));
     saveGalleryPicture(editor.get(), "3dtext");
     editor->PageControl->setCurrentWidget(editor->PageAudio);
-    QTest::qWait(50);
+    (void)QTest::qWaitFor([&] { return editor->PageAudio->isVisible(); }, 5000);
     saveGalleryPicture(editor.get(), "sounds");
 
     for (int tab = 0; tab < 2; ++tab) {

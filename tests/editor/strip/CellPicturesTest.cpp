@@ -16,6 +16,21 @@
 
 namespace {
 
+// Slides of the show that have their cell picture.
+int cellsWithPictures() {
+    int drawn = 0;
+    for (int i = 0; i < SlideContainer->Count(); ++i)
+        drawn += SlideContainer->GetItems(i)->PreviewBitmap32.Empty() ? 0 : 1;
+    return drawn;
+}
+
+// The colours of two pictures differ by less than a JPEG and a scaling change them.
+bool closeColours(const QColor &a, const QColor &b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+               std::abs(a.blue() - b.blue()) <
+           60;
+}
+
 // Pixels of two pictures of one size that differ clearly, in hundredths of all pixels.
 int differingShare(const QImage &a, const QImage &b) {
     if (a.size() != b.size() || a.isNull())
@@ -50,6 +65,21 @@ protected:
             if (info.Index >= 0 && info.Index < int(cells.size()))
                 cells[size_t(info.Index)] = strip.copy(info.FrameRect.adjusted(2, 2, -2, -2));
         return cells;
+    }
+    // The show saved as another program writes it, without cell pictures, and opened again
+    // through the window's open command after a new project.
+    void reopenWithoutCellPictures(TMainForm &window) {
+        const std::string project = (root / "bare.qlvp").string();
+        TShowWriteOptions options;
+        options.Gpu = kPlayerContext;
+        options.Settings = &window.ActionsProject->Settings;
+        options.WithPreviews = false;
+        ASSERT_TRUE(SaveSlideShowToFile(project, options));
+        window.ActionsProject->IsModified = false;
+        window.Action("ItemNewProject")->trigger();
+        ASSERT_EQ(window.TimeLine->FrameList().Count(), 0);
+        dialogs.OpenAnswers.push_back({project});
+        window.Action("ItemOpenProject")->trigger();
     }
     // Every cell drawn, and every one like the same cell of Expected (Same) or unlike it.
     void expectCells(const std::vector<QImage> &Expected, bool Same) {
@@ -113,28 +143,83 @@ TEST_F(CellPicturesTest, UndoBringsBackTheCellsPictures) {
 TEST_F(CellPicturesTest, OpenedProjectWithoutCellPicturesShowsItsSlides) {
     TMainForm &window = started();
     window.ActionsStoryBoard->AddImages({photos[0], photos[1], photos[2]});
-    const std::string project = (root / "bare.qlvp").string();
-    TShowWriteOptions options;
-    options.Gpu = kPlayerContext;
-    options.Settings = &window.ActionsProject->Settings;
-    options.WithPreviews = false;
-    ASSERT_TRUE(SaveSlideShowToFile(project, options));
-    window.ActionsProject->IsModified = false;
-    window.Action("ItemNewProject")->trigger();
-    ASSERT_EQ(window.TimeLine->FrameList().Count(), 0);
-    dialogs.OpenAnswers.push_back({project});
-    window.Action("ItemOpenProject")->trigger();
+    ASSERT_NO_FATAL_FAILURE(reopenWithoutCellPictures(window));
     ASSERT_EQ(window.TimeLine->FrameList().Count(), 3);
+    // The pictures are drawn after the open, between the user's events.
+    ASSERT_TRUE(QTest::qWaitFor([] { return cellsWithPictures() == 3; }, 60000));
     const std::vector<QImage> cells = seenCells();
     for (size_t i = 0; i < cells.size(); ++i) {
         SCOPED_TRACE("cell " + std::to_string(i));
         ASSERT_FALSE(cells[i].isNull());
         const QColor middle = cells[i].pixelColor(cells[i].rect().center());
         const QColor &photo = PhotoColours[i];
-        EXPECT_LT(std::abs(middle.red() - photo.red()) + std::abs(middle.green() - photo.green()) +
-                      std::abs(middle.blue() - photo.blue()),
-                  60)
+        EXPECT_TRUE(closeColours(middle, photo))
             << middle.name().toStdString() << " for " << photo.name().toStdString();
+    }
+}
+
+// A long show written without cell pictures is the user's as soon as it is open: the window
+// takes a click and a cut before any picture is drawn, the cells in view get theirs first, and
+// every cell ends up showing its own slide.
+TEST_F(CellPicturesTest, OpenedProjectWithoutCellPicturesIsTheUsersAtOnce) {
+    TMainForm &window = started();
+    constexpr int count = 36;
+    std::vector<std::string> files;
+    for (int i = 0; i < count; ++i)
+        files.push_back(photos[size_t(i % 6)]);
+    window.ActionsStoryBoard->AddImages(files);
+    ASSERT_EQ(window.TimeLine->FrameList().Count(), count);
+    ASSERT_NO_FATAL_FAILURE(reopenWithoutCellPictures(window));
+    ASSERT_EQ(window.TimeLine->FrameList().Count(), count);
+    EXPECT_EQ(cellsWithPictures(), 0) << "the open waited for no cell picture";
+
+    // The user looks at the end of the show and cuts the last slide but one.
+    window.TimeLine->ScrollToFrame(count - 1);
+    paintStrip();
+    const TFrameImageInfo *cut = nullptr;
+    for (const TFrameImageInfo &info : window.TimeLine->CurrentFrames)
+        if (info.Index == count - 2)
+            cut = &info;
+    ASSERT_NE(cut, nullptr) << "the cell is in view";
+    window.TimeLine->DeselectAll(-1);
+    QTest::mouseClick(window.TimeLine, Qt::LeftButton, {}, cut->FrameRect.center());
+    ASSERT_TRUE(window.TimeLine->FrameList().GetItem(count - 2)->Select());
+    window.Action("ItemCutSlide")->trigger();
+    ASSERT_EQ(SlideContainer->Count(), count - 1);
+    EXPECT_TRUE(window.ActionsProject->IsModified);
+    EXPECT_LT(cellsWithPictures(), count - 1) << "the cut did not wait for the pictures";
+
+    // The first picture drawn is one the user sees.
+    paintStrip();
+    std::vector<int> inView;
+    for (const TFrameImageInfo &info : window.TimeLine->CurrentFrames)
+        if (info.Index >= 0)
+            inView.push_back(info.Index);
+    ASSERT_FALSE(inView.empty());
+    ASSERT_EQ(std::count(inView.begin(), inView.end(), 0), 0) << "the show's start is out of view";
+    ASSERT_TRUE(QTest::qWaitFor([] { return cellsWithPictures() > 0; }, 60000));
+    EXPECT_FALSE(SlideContainer->GetItems(inView.front())->PreviewBitmap32.Empty());
+
+    ASSERT_TRUE(QTest::qWaitFor([] { return cellsWithPictures() == count - 1; }, 120000));
+    for (int i = 0; i < count - 1; ++i) {
+        SCOPED_TRACE("slide " + std::to_string(i));
+        const TBitmap32 &picture = SlideContainer->GetItems(i)->PreviewBitmap32;
+        const QColor photo = PhotoColours[(i < count - 2 ? i : i + 1) % 6];
+        const QColor middle =
+            QColor::fromRgba(picture.Pixel(picture.Width() / 2, picture.Height() / 2));
+        EXPECT_TRUE(closeColours(middle, photo))
+            << middle.name().toStdString() << " for " << photo.name().toStdString();
+    }
+    // The strip shows them.
+    const std::vector<QImage> cells = seenCells();
+    for (int index : inView) {
+        if (index >= count - 1)
+            continue;
+        SCOPED_TRACE("cell " + std::to_string(index));
+        ASSERT_FALSE(cells[size_t(index)].isNull());
+        const QColor photo = PhotoColours[(index < count - 2 ? index : index + 1) % 6];
+        EXPECT_TRUE(closeColours(
+            cells[size_t(index)].pixelColor(cells[size_t(index)].rect().center()), photo));
     }
 }
 

@@ -100,8 +100,14 @@ TEST_F(PlayerPictureTest, ProjectFromTheRecentListShowsItsFirstSlide) {
     window.FrameStart->ShowFrame();
     QLabel *recent = window.FrameStart->LabelProject[0];
     ASSERT_TRUE(QTest::qWaitFor([&] { return recent->isVisible(); }));
-    // The start page has been up long enough for the browser's preview to come on behind it.
-    QTest::qWait(400);
+    // The start page has been up long enough for the browser's preview to come on behind it:
+    // what the window had waiting to show has been shown.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !window.TimerUpdatePreview->isActive() && !window.TimerOnActivate->isActive() &&
+                   !window.TimerUpdateFolders->isActive();
+        },
+        10000));
     QTest::mouseClick(recent, Qt::LeftButton);
     ASSERT_EQ(SlideContainer->Count(), 2);
     ASSERT_FALSE(window.FrameStart->isVisible());

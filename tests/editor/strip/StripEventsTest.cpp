@@ -170,15 +170,19 @@ TEST_F(StripEventsTest, EmptyShowOpensNoSlideEditor) {
     TMainForm &window = started();
     ASSERT_EQ(cells().Count(), 0);
     bool opened = false;
-    QTimer::singleShot(200, [&] {
-        if (FormEditor) {
-            opened = true;
-            FormEditor->ButtonCancel->click();
-        }
-    });
-    window.Action("ItemEditSlide1")->trigger();
-    QTest::qWait(300);
+    {
+        // A slide editor would run its own event loop: the first pass of it closes the editor.
+        QObject guard;
+        QTimer::singleShot(0, &guard, [&] {
+            if (FormEditor) {
+                opened = true;
+                FormEditor->ButtonCancel->click();
+            }
+        });
+        window.Action("ItemEditSlide1")->trigger();
+    }
     EXPECT_FALSE(opened) << "the placeholder slide of an empty show has no cell to edit";
+    EXPECT_TRUE(!FormEditor || !FormEditor->isVisible());
 }
 
 // One pop-up item on the third slide, and what it changed.

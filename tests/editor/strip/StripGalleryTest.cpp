@@ -46,9 +46,24 @@ TEST_F(StripWindowTest, GalleryOfTheStrip) {
     TMainForm &window = started();
     makeWizardShow();
     ASSERT_GT(window.TimeLine->FrameList().Count(), 2);
-    window.ActionsOpenGL->RenderThread->renderOneFrameAndWait();
-    QTest::qWait(500);
-    window.ActionsOpenGL->RenderThread->renderOneFrameAndWait();
+    // The photos decode on the load thread: the frame is drawn again until it shows one.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            window.ActionsOpenGL->RenderThread->renderOneFrameAndWait();
+            const QImage frame = window.ActionsOpenGL->GrabFrame().ToQImage();
+            for (int y = 0; y < frame.height(); y += 8)
+                for (int x = 0; x < frame.width(); x += 8)
+                    for (const QColor &photo : PhotoColours) {
+                        const QColor seen = frame.pixelColor(x, y);
+                        if (std::abs(seen.red() - photo.red()) +
+                                std::abs(seen.green() - photo.green()) +
+                                std::abs(seen.blue() - photo.blue()) <
+                            60)
+                            return true;
+                    }
+            return false;
+        },
+        10000));
     saveWindowPicture(window, "storyboard");
 
     window.TimeLine->SelectFrame(2, true, true);

@@ -79,11 +79,21 @@ TEST_F(ControlsTest, ScrollBarPagingRepeatsUntilTheThumbReachesTheCursor) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
     std::vector<int> positions;
     QObject::connect(&bar, &TImageScrollBar::changed, [&] { positions.push_back(bar.Position()); });
+    const QTimer *paging = bar.findChild<QTimer *>("TimerPaging");
+    ASSERT_NE(paging, nullptr);
+    // Waits for more turns of the held button's paging, however busy the machine is.
+    const auto pagingTurns = [&](int Turns) {
+        int seen = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(paging, &QTimer::timeout, [&] { ++seen; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return seen >= Turns; }, 10000));
+        QObject::disconnect(counting);
+    };
     QCursor::setPos(bar.mapToGlobal(QPoint(400, 7)));
     QTest::mousePress(&bar, Qt::LeftButton, {}, QPoint(400, 7));
     // The thumb's left edge Round(p / 2) passes x 400 at p 798.
     EXPECT_TRUE(QTest::qWaitFor([&] { return bar.Position() == 798; }, 20000));
-    QTest::qWait(200);
+    pagingTurns(4);
     EXPECT_EQ(bar.Position(), 798);
     ASSERT_EQ(positions.size(), 51u);
     for (size_t i = 0; i < positions.size(); ++i)
@@ -94,15 +104,16 @@ TEST_F(ControlsTest, ScrollBarPagingRepeatsUntilTheThumbReachesTheCursor) {
     QTest::mouseRelease(&bar, Qt::LeftButton, {}, QPoint(300, 7));
     EXPECT_EQ(bar.DragMode(), sbdmNone);
     const size_t changes = positions.size();
-    QTest::qWait(200);
-    EXPECT_EQ(positions.size(), changes); // the release stops it
+    EXPECT_FALSE(paging->isActive()) << "the release stops it";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(positions.size(), changes);
 
     bar.SetLargeChange(40); // a right-button press pages as well: steps of 10 toward x 590
     QCursor::setPos(bar.mapToGlobal(QPoint(590, 7)));
     QTest::mousePress(&bar, Qt::RightButton, {}, QPoint(590, 7));
     EXPECT_EQ(bar.DragMode(), sbdmRight);
     EXPECT_TRUE(QTest::qWaitFor([&] { return bar.Position() == 888; }, 20000));
-    QTest::qWait(200);
+    pagingTurns(4);
     EXPECT_EQ(bar.Position(), 888); // thumb right edge Round(888 / 2) + 150 = 594 passed x 590
     QTest::mouseRelease(&bar, Qt::RightButton, {}, QPoint(590, 7));
 }

@@ -252,7 +252,13 @@ TEST_F(CutVideoTest, GalleryPictures) {
         QImage picture;
         WhileModal([&] {
             dialog.Player->Seek(3'000'000, true);
-            QTest::qWait(50);
+            // The frame at the new place is on show.
+            (void)QTest::qWaitFor(
+                [&] {
+                    return std::llabs(dialog.Player->Time() - 3'000'000) < 500'000 &&
+                           !dialog.Player->CurrentFrame().isNull();
+                },
+                5000);
             picture = dialog.grab().toImage();
             dialog.reject();
         });

@@ -1,8 +1,8 @@
 #include "tests/support/WidgetTestApp.h"
 
 #include "platform/imaging/Imaging.h"
-#include "widgets/ThumbnailView.h"
 #include "tests/support/ScratchFolder.h"
+#include "widgets/ThumbnailView.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -59,11 +59,14 @@ TEST_F(ThumbnailViewTest, ClearingOrClosingWhileDecodingDropsTheLatePictures) {
         view.Clear();
         EXPECT_EQ(view.Count(), 0);
         view.AppendImage(QImage(10, 10, QImage::Format_ARGB32), "kept", 7);
-        QTest::qWait(50);
-        QApplication::processEvents();
-        ASSERT_EQ(view.Count(), 1);
+        // A picture decoded after the clear has come back through the event loop: the cleared
+        // ones had the same way to come.
+        view.AppendFile(picture("small.png", 8, 8), "probe", 8);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return view.FinishedCount() >= 2; }, 10000));
+        ASSERT_EQ(view.Count(), 2);
         EXPECT_EQ(view.Tag(0), 7);
-        EXPECT_EQ(view.FinishedCount(), 1);
+        EXPECT_EQ(view.Tag(1), 8);
+        EXPECT_EQ(view.FinishedCount(), 2);
         for (int i = 0; i < 40; ++i)
             view.AppendFile(file);
     } // destroyed with decoding under way

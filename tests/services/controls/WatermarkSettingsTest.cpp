@@ -4,9 +4,9 @@
 
 #include "core/ZelFormUtils.h"
 #include "dialogs/DlgSettingsWatermark.h"
+#include "layers/logo/WatermarkText.h"
 #include "widgets/WzSpinEdit.h"
 #include "widgets/ZelMessageDialog.h"
-#include "layers/logo/WatermarkText.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -191,9 +191,13 @@ TEST_F(WatermarkSettingsTest, DeleteAndClearNeedLayers) {
     form.Image32Watermark->setFocus();
     QTest::keyClick(form.Image32Watermark, Qt::Key_Delete);
     bool asked = false;
-    QTimer::singleShot(0, [&] { asked = QApplication::activeModalWidget() != nullptr; });
-    form.ClearAll(); // an empty canvas asks nothing
-    QTest::qWait(0);
+    {
+        // A question would run its own event loop, where the check runs; else it is dropped.
+        QObject guard;
+        QTimer::singleShot(0, &guard,
+                           [&] { asked = QApplication::activeModalWidget() != nullptr; });
+        form.ClearAll(); // an empty canvas asks nothing
+    }
     EXPECT_FALSE(asked);
 
     TTextLayer *text = AddText();
@@ -226,7 +230,9 @@ TEST(FirstWatermarkNoticeTest, ShowsOnceAcrossRuns) {
     TempSettingsFile settings;
     int shown = 0;
     for (int run = 0; run < 2; ++run) {
-        QTimer::singleShot(0, [&] {
+        // The notice's own event loop answers it; a notice not shown drops the answer.
+        QObject guard;
+        QTimer::singleShot(0, &guard, [&] {
             auto *notice = qobject_cast<TFormFirstWatermark *>(QApplication::activeModalWidget());
             if (!notice)
                 return;
@@ -235,7 +241,6 @@ TEST(FirstWatermarkNoticeTest, ShowsOnceAcrossRuns) {
             notice->Button(QDialog::Accepted)->click();
         });
         EXPECT_TRUE(ShowFirstWatermarkNotice());
-        QTest::qWait(0);
         platform::settings::TSettingsKey key;
         ASSERT_TRUE(OpenProgramSettingsKey(&key));
         EXPECT_EQ(key.ReadBool("ShowFirstWatermark"), true);
@@ -248,7 +253,7 @@ TEST(FirstWatermarkNoticeTest, ShowsOnceAcrossRuns) {
 TEST_F(WatermarkSettingsTest, Gallery) {
     AddLogo();
     AddText();
-    QTest::qWait(0);
+    QCoreApplication::sendPostedEvents(); // the selection as laid out
     EXPECT_TRUE(form.grab().save(QStringLiteral("logo-designer-gallery.png")));
 }
 

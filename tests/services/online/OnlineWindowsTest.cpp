@@ -5,9 +5,9 @@
 #include "editor/online/OnlineEnvironment.h"
 #include "editor/online/OnlineRules.h"
 
+#include "core/ZelFormUtils.h"
 #include "platform/imaging/Imaging.h"
 #include "platform/settings/SettingsKey.h"
-#include "core/ZelFormUtils.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/HttpsTestServer.h"
 #include "tests/support/Utf16Text.h"
@@ -63,8 +63,7 @@ protected:
     }
     // Runs the event loop until Done() or the transfer ran out (the client's time-out ends it).
     static void ProcessUntil(const std::function<bool()> &Done) {
-        for (int i = 0; i < 400 && !Done(); ++i)
-            QTest::qWait(10);
+        (void)QTest::qWaitFor(Done, 20000);
     }
 
     struct AppReady {

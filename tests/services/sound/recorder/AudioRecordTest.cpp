@@ -8,6 +8,7 @@
 #include "tests/support/WidgetTestApp.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTest>
 #include <QTimer>
 
@@ -195,16 +196,22 @@ TEST_F(AudioRecordTest, RecordsPausesStopsAndListens) {
     EXPECT_EQ(form.RecordFileName(), file);
     expectButtons("recording", {false, true, true, false, false, false});
     EXPECT_FALSE(form.ComboBoxCodec->isEnabled());
-    QTest::qWait(400);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.RecordedMs() >= 400; }, 20000));
 
     form.ButtonPauseRecord->click();
     EXPECT_EQ(form.ButtonPauseRecord->text(), "Возобновить");
     EXPECT_TRUE(form.Paused());
-    QTest::qWait(1000);
+    const int64_t beforePause = form.RecordedMs();
+    // A second of the microphone goes by while paused, however busy the machine is.
+    QElapsedTimer paused;
+    paused.start();
+    (void)QTest::qWaitFor([&] { return paused.elapsed() >= 1000; }, 5000);
+    EXPECT_LT(form.RecordedMs(), beforePause + 150) << "nothing is taken while paused";
     form.ButtonPauseRecord->click();
     EXPECT_EQ(form.ButtonPauseRecord->text(), "Пауза");
-    QTest::qWait(400);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form.RecordedMs() >= beforePause + 400; }, 20000));
 
+    const int64_t recorded = form.RecordedMs();
     form.ButtonStopRecord->click();
     EXPECT_FALSE(form.Recording());
     expectButtons("stopped", {false, false, false, true, true, true});
@@ -213,7 +220,7 @@ TEST_F(AudioRecordTest, RecordsPausesStopsAndListens) {
     // The player holds the take, and the paused second is not in it.
     EXPECT_EQ(player.FileName, file);
     EXPECT_GT(player.Length(), 400);
-    EXPECT_LT(player.Length(), 1700);
+    EXPECT_NEAR(double(player.Length()), double(recorded), 300.0);
     const media_test::ProbeResult probe = media_test::probeFile(file);
     ASSERT_EQ(probe.audio.size(), 1u);
     EXPECT_EQ(probe.audio[0].codec, "pcm_s16le");
@@ -237,7 +244,7 @@ TEST_F(AudioRecordTest, ClosingWhileRecordingFinishesTheFile) {
         form.show();
         form.ButtonStartRecord->click();
         ASSERT_TRUE(form.Recording());
-        QTest::qWait(500);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form.RecordedMs() >= 500; }, 20000));
         form.reject();
         EXPECT_FALSE(form.Recording());
     }
@@ -284,7 +291,7 @@ TEST_F(AudioRecordTest, GalleryPictures) {
         form.show();
         if (formats)
             form.ToggleCodecPanel();
-        QTest::qWait(20);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
         const QString name = QCoreApplication::applicationDirPath() +
                              (formats ? "/recorder-gallery-formats.png" : "/recorder-gallery.png");
         EXPECT_TRUE(form.grab().toImage().save(name)) << name.toStdString();

@@ -6,6 +6,8 @@
 #include "QlvFormFixture.h"
 #include "core/ProjectFile.h"
 #include "core/SimploXML.h"
+#include "layers/TextAnimationWrapper.h"
+#include "layers/ZelOpenGLLayers.h"
 #include "project/ProjectDocument.h"
 #include "project/SlideShowSettings.h"
 #include "project/TrackList.h"
@@ -122,7 +124,7 @@ protected:
     std::string Heading() const { return form->TitleLabel->text().toStdString(); }
     std::string FinishText() const { return form->FinishTitle->text().toStdString(); }
     void SaveGallery(const std::string &Name) {
-        QTest::qWait(50);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         QDir().mkpath("gallery");
         EXPECT_TRUE(form->grab().save(
             QString::fromStdString("gallery/videomaker-gallery-" + Name + ".png")));
@@ -314,6 +316,37 @@ TEST_F(ConversionOutcomes, SlideLengthsOutsideTheEditorsRangesMakeAVideoOfBounde
     WaitForConversion();
     EXPECT_EQ(dialogs.Messages.back(), "Создание видео успешно завершено.");
     EXPECT_GT(Probe(path("made.avi")).frames, 0);
+}
+
+// An animated text of 60000 characters (once 3.4 GB during a conversion): the video is made
+// with the text's meshes no larger than those of its first MaxAnimatedCharacters, and the show
+// keeps the whole text.
+TEST_F(ConversionOutcomes, AnAnimatedTextOf60000CharactersIsMadeWithinItsBound) {
+    fs::copy_file(std::string(KALVARIS_TEST_DATA_DIR) + "/animated-text-60000.qlvp",
+                  path("long-text.qlvp"));
+    Open(path("long-text.qlvp"), TQlvMode::Choice);
+    ConvertSmallAvi(path("made.avi"));
+    WaitForConversion();
+    EXPECT_EQ(dialogs.Messages.back(), "Создание видео успешно завершено.");
+    EXPECT_GT(Probe(path("made.avi")).frames, 0);
+
+    std::lock_guard show(*SlideContainer);
+    ASSERT_EQ(SlideContainer->Count(), 1);
+    ASSERT_EQ(SlideContainer->GetItems(0)->Count(), 1);
+    const auto *text =
+        dynamic_cast<const TZelLayerAnimText *>(SlideContainer->GetItems(0)->GetItems(0));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->mText.size(), 60000u);
+    const std::u16string bounded(TLayerAnimationText::MaxAnimatedCharacters, u'W');
+    const int32_t id =
+        TextAnimationAdd(bounded.c_str(), text->mFont.c_str(), text->mBold, text->mItalic,
+                         int32_t(text->mFontSize), text->mForm, text->mAllign, nullptr);
+    uint32_t indices = 0, vertices = 0, aliasIndices = 0, aliasVertices = 0;
+    TextAnimationGetAllocatedSize(id, indices, vertices, aliasIndices, aliasVertices);
+    TextAnimationErase(id);
+    ASSERT_GT(vertices, 0u);
+    EXPECT_LE(text->geom.vertices.size(), size_t(vertices));
+    EXPECT_LE(text->geomAlias.vertices.size(), size_t(aliasVertices));
 }
 
 TEST_F(ConversionOutcomes, DevicesFifosAndAddressesInAProjectAreNeverOpened) {

@@ -14,7 +14,6 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -145,10 +144,7 @@ protected:
     // PAL and NTSC discs, with and without a menu, of a show of Aspect (0 4:3, 2 16:9).
     void ExpectLabelShapeOnEveryDisc(int Aspect);
     void WaitForDvd() {
-        QElapsedTimer clock;
-        clock.start();
-        while (form->Page() == TQlvPage::PageConvert && clock.elapsed() < 180000)
-            QTest::qWait(20);
+        (void)QTest::qWaitFor([&] { return form->Page() != TQlvPage::PageConvert; }, 180000);
         ASSERT_EQ(form->Page(), TQlvPage::PageFinish);
         ASSERT_EQ(dialogs.Messages.back(), "Создание DVD завершено.");
     }
@@ -198,7 +194,12 @@ TEST_F(QlvFormDvdPictureTest, WideShowOnPalAndNtscDiscsWithALongMenuTitle) {
 
         // The long title shrinks into the menu while it is typed.
         form->FrameDvdMenuEdit->EditMenuTitle->setText(QString::fromStdString(longTitle));
-        QTest::qWait(200);
+        (void)QTest::qWaitFor(
+            [&] {
+                return dvd.TitleLayer->OriginalText == longTitle &&
+                       dvd.TitleLayer->Location.Right <= dvd.MenuView.Bitmap.Width();
+            },
+            10000);
         ASSERT_EQ(dvd.TitleLayer->OriginalText, longTitle);
         const int menuW = dvd.MenuView.Bitmap.Width();
         const TFloatRect title = dvd.TitleLayer->Location;
@@ -220,10 +221,7 @@ TEST_F(QlvFormDvdPictureTest, WideShowOnPalAndNtscDiscsWithALongMenuTitle) {
         fs::create_directories(disc);
         dialogs.FolderAnswers.push_back(disc.string());
         Click(form->NextButton);
-        QElapsedTimer clock;
-        clock.start();
-        while (form->Page() == TQlvPage::PageConvert && clock.elapsed() < 180000)
-            QTest::qWait(20);
+        (void)QTest::qWaitFor([&] { return form->Page() != TQlvPage::PageConvert; }, 180000);
         ASSERT_EQ(form->Page(), TQlvPage::PageFinish);
         ASSERT_EQ(dialogs.Messages.back(), "Создание DVD завершено.");
 

@@ -3,11 +3,11 @@
 // user's dialogs that answer Yes, a desktop that records what it would open, and settings and
 // application data of the test's own. Skips when no renderer can be made.
 
+#include "core/AppDataManager.h"
 #include "engine/show/SlideContainer.h"
 #include "platform/settings/SettingsKey.h"
-#include "core/AppDataManager.h"
-#include "widgets/ZelMessageDialog.h"
 #include "videomaker/app/QlvForm.h"
+#include "widgets/ZelMessageDialog.h"
 
 #include "tests/support/FakeDesktopOpener.h"
 #include "tests/support/ScratchFolder.h"
@@ -16,7 +16,6 @@
 #include "tests/videomaker/app/SmallShow.h"
 
 #include <QAbstractButton>
-#include <QElapsedTimer>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -69,10 +68,7 @@ protected:
     }
     // Waits while Busy holds, at most a minute.
     template <class Busy> void WaitWhile(Busy busy) {
-        QElapsedTimer clock;
-        clock.start();
-        while (busy() && clock.elapsed() < 60000)
-            QTest::qWait(10);
+        (void)QTest::qWaitFor([&] { return !busy(); }, 60000);
     }
     // A click on a button the user can see and reach.
     void Click(QAbstractButton *Button) {

@@ -18,7 +18,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -78,14 +77,11 @@ protected:
         form->ApplyMode(Mode);
     }
     void WaitForFinish() {
-        QElapsedTimer clock;
-        clock.start();
-        while (form->Page() == TQlvPage::PageConvert && clock.elapsed() < 120000)
-            QTest::qWait(20);
+        (void)QTest::qWaitFor([&] { return form->Page() != TQlvPage::PageConvert; }, 120000);
         ASSERT_EQ(form->Page(), TQlvPage::PageFinish);
     }
     void SaveGallery(const QString &Name) {
-        QTest::qWait(50);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         QDir().mkpath("gallery");
         EXPECT_TRUE(form->grab().save("gallery/videomaker-gallery-" + Name + ".png"));
     }

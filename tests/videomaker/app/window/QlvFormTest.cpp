@@ -20,7 +20,6 @@
 #include "tests/videomaker/app/SmallShow.h"
 
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -67,10 +66,7 @@ protected:
         form->ApplyMode(Mode);
     }
     void WaitForFinish() {
-        QElapsedTimer clock;
-        clock.start();
-        while (form->Page() == TQlvPage::PageConvert && clock.elapsed() < 120000)
-            QTest::qWait(20);
+        (void)QTest::qWaitFor([&] { return form->Page() != TQlvPage::PageConvert; }, 120000);
         ASSERT_EQ(form->Page(), TQlvPage::PageFinish);
     }
     std::string Title() const { return form->TitleLabel->text().toStdString(); }
@@ -230,11 +226,12 @@ TEST_F(QlvFormTest, StopInMidConversionEndsOnTheFinishPageWithoutFiles) {
     fs::create_directories(folder / "out");
     Click(form->NextButton);
     ASSERT_EQ(form->Page(), TQlvPage::PageConvert);
-    QElapsedTimer clock;
-    clock.start();
-    while (form->ActionsOpenGL.FramesRendered() < 3 && form->Page() == TQlvPage::PageConvert &&
-           clock.elapsed() < 60000)
-        QTest::qWait(5);
+    (void)QTest::qWaitFor(
+        [&] {
+            return form->ActionsOpenGL.FramesRendered() >= 3 ||
+                   form->Page() != TQlvPage::PageConvert;
+        },
+        60000);
     Click(form->CloseButton);
     EXPECT_EQ(LastMessage(), "Прервать создание видео?");
     WaitForFinish();
