@@ -7,10 +7,9 @@ cmake_policy(SET CMP0009 NEW)
 # that are different programs (editor, videomaker) may not include each other.
 set(ranks
     "platform 0" "core 1" "kinetra 2" "engine 3" "layers 4" "project 5" "sound 6" "widgets 7"
-    "dialogs 8" "timeline 9" "editor/music 10" "editor/online 10" "slideeditor 11" "editor 12"
-    "videomaker 12")
+    "dialogs 8" "timeline 9" "sounddialogs 10" "slideeditor 11" "editor 12" "videomaker 12")
 set(product_folders platform core kinetra engine layers project sound widgets dialogs timeline
-    editor slideeditor videomaker)
+    sounddialogs editor slideeditor videomaker)
 
 # The ranked folder a path belongs to (the longest matching prefix), or "" when none.
 function(folder_of path out)
@@ -122,7 +121,7 @@ endforeach()
 set(shared_test_folders support data layout fuzz generated sanitizers)
 set(test_folders_of_their_own
     "editor/music/disk"     # SDL's disk audio driver, chosen before the first sound plays
-    "editor/music/recorder" # the same driver, recording from a file
+    "sounddialogs/recorder" # the same driver, recording from a file
     "videomaker/app/window" # the window needs a QApplication of its own
     "kinetra/stub")         # a library the binding tests load, no suite
 file(GLOB_RECURSE test_files RELATIVE "${SOURCE_DIR}/tests" "${SOURCE_DIR}/tests/*")

@@ -5,9 +5,10 @@
 #include "tests/support/WidgetTestApp.h"
 
 #include "widgets/WzSpinEdit.h"
-#include "editor/music/DlgAudioRecord.h"
-#include "editor/music/DlgFaders.h"
+#include "sounddialogs/DlgAudioRecord.h"
+#include "sounddialogs/DlgFaders.h"
 #include "editor/music/MusicPageRules.h"
+#include "sounddialogs/CutMusicRules.h"
 #include "tests/sound/SoundFixtures.h"
 #include "tests/support/FakeStripOwner.h"
 

@@ -3,7 +3,7 @@
 #include "tests/support/WidgetTestApp.h"
 
 #include "sound/BassPlayer.h"
-#include "editor/music/DlgMusicCollection.h"
+#include "sounddialogs/DlgMusicCollection.h"
 #include "editor/music/MusicPage.h"
 #include "tests/sound/SoundFixtures.h"
 

@@ -4,7 +4,7 @@
 // that can be stepped back. Dialog answers are set by the test.
 
 #include "editor/music/ActionsMusic.h"
-#include "editor/music/DlgCutMusic.h"
+#include "sounddialogs/DlgCutMusic.h"
 #include "editor/music/MusicPage.h"
 #include "timeline/TimeLine.h"
 

@@ -25,8 +25,8 @@
 
 #include "core/ZelFormUtils.h"
 #include "editor/FrameStart.h"
-#include "editor/music/DlgCutMusic.h"
-#include "editor/music/DlgMusicCollection.h"
+#include "sounddialogs/DlgCutMusic.h"
+#include "sounddialogs/DlgMusicCollection.h"
 #include "editor/music/MusicPage.h"
 #include "editor/slideeditorhost/SlideEditorLauncher.h"
 #include "editor/wiring/MainMusicHost.h"

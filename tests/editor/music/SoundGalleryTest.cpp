@@ -3,8 +3,8 @@
 #include "MusicTestHost.h"
 #include "tests/support/WidgetTestApp.h"
 
-#include "editor/music/DlgFaders.h"
-#include "editor/music/DlgMusicCollection.h"
+#include "sounddialogs/DlgFaders.h"
+#include "sounddialogs/DlgMusicCollection.h"
 #include "tests/sound/SoundFixtures.h"
 #include "tests/support/FakeStripOwner.h"
 

@@ -21,10 +21,10 @@
 #include "widgets/ZelColorDialog.h"
 #include "widgets/ZelMessageDialog.h"
 #include "widgets/skins/ActionsSkins.h"
-#include "editor/music/DlgAudioRecord.h"
-#include "editor/music/DlgCutMusic.h"
-#include "editor/music/DlgFaders.h"
-#include "editor/music/DlgMusicCollection.h"
+#include "sounddialogs/DlgAudioRecord.h"
+#include "sounddialogs/DlgCutMusic.h"
+#include "sounddialogs/DlgFaders.h"
+#include "sounddialogs/DlgMusicCollection.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "editor/templates/FormWizard.h"
 #include "widgets/ThumbnailView.h"
 #include "widgets/ZelMessageDialog.h"
-#include "editor/music/DlgCutMusic.h"
+#include "sounddialogs/DlgCutMusic.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include "dialogs/FormGallery.h"
 #include "widgets/ThumbnailView.h"
 #include "widgets/skins/RecolourTable.h"
-#include "editor/music/DlgAudioRecord.h"
-#include "editor/music/DlgMusicCollection.h"
+#include "sounddialogs/DlgAudioRecord.h"
+#include "sounddialogs/DlgMusicCollection.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/WidgetTestApp.h"
 

@@ -1,10 +1,10 @@
-#include "editor/music/DlgMusicCollection.h"
+#include "sounddialogs/DlgMusicCollection.h"
 
 #include "core/AppLog.h"
 #include "core/ZelFilesUtils.h"
 #include "core/ZelUtils.h"
 #include "sound/BassPlayer.h"
-#include "editor/music/MusicPage.h"
+#include "sounddialogs/AudioListBox.h"
 
 #include <QFile>
 #include <QHBoxLayout>

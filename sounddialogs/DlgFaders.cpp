@@ -1,4 +1,4 @@
-#include "editor/music/DlgFaders.h"
+#include "sounddialogs/DlgFaders.h"
 
 #include "engine/base/Numbers.h"
 #include "widgets/WzSpinEdit.h"

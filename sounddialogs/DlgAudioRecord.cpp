@@ -1,4 +1,4 @@
-#include "editor/music/DlgAudioRecord.h"
+#include "sounddialogs/DlgAudioRecord.h"
 
 #include "platform/settings/SettingsKey.h"
 #include "core/ZelFormUtils.h"

@@ -1,12 +1,12 @@
-#include "editor/music/DlgCutMusic.h"
+#include "sounddialogs/DlgCutMusic.h"
 
 #include "engine/show/BassTrack.h"
 #include "core/AppLog.h"
 #include "core/ZelUtils.h"
 #include "widgets/PositionControls.h"
 #include "sound/BassPlayer.h"
-#include "editor/music/MusicPage.h"
-#include "editor/music/MusicPageRules.h"
+#include "sounddialogs/AudioListBox.h"
+#include "sounddialogs/CutMusicRules.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
