@@ -12,7 +12,7 @@
 #include <QTabWidget>
 
 #include "editor/wiring/MainMusicHost.h"
-#include "editor/music/DlgMusicCollection.h"
+#include "sounddialogs/DlgMusicCollection.h"
 #include "editor/music/MusicPage.h"
 #include "timeline/TimeLine.h"
 #include "timeline/TimeLineBlock.h"

@@ -1,4 +1,5 @@
 #include "layers/LayerBackground.h"
+#include "layers/ScreenQuad.h"
 
 #include <GL/gl.h>
 
@@ -42,26 +43,9 @@ bool TLayerBackground::screenBoxDiffers(const TAABB2 &b) const {
 }
 
 void TLayerBackground::buildQuad(double tw, double th, double twm, double thm) {
-    const TAABB2 box = mScreenAabb;
-    const float alpha = static_cast<float>(GetKeyFrameValue(KeyFrameValueAlpha) * mGlobalAlpha *
-                                           GetKeyFrameValue(KeyFrameValueAlphaImage));
-    struct Corner {
-        float x, y, u, v;
-    };
-    const Corner corners[4] = {{box.min.x, box.min.y, 0, 0},
-                               {box.max.x, box.min.y, 1, 0},
-                               {box.max.x, box.max.y, 1, 1},
-                               {box.min.x, box.max.y, 0, 1}};
-    std::vector<TCustomVertex> quad;
-    for (const Corner &c : corners) {
-        TCustomVertex v{};
-        v.position = {c.x, c.y, static_cast<float>(z)};
-        v.normal = {0, 0, -1};
-        v.texCoord = {static_cast<float>(c.u * tw), static_cast<float>(c.v * th)};
-        v.texCoord2 = {static_cast<float>(c.u * twm), static_cast<float>(c.v * thm)};
-        v.color = {mColor.x, mColor.y, mColor.z, alpha};
-        quad.push_back(v);
-    }
+    const std::vector<TCustomVertex> quad =
+        ScreenQuad(*this, mScreenAabb, static_cast<float>(tw), static_cast<float>(th),
+                   static_cast<float>(twm), static_cast<float>(thm));
     buildRings(quad, quad);
     placeInPools();
     mWasCreate = false;

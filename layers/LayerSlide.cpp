@@ -1,4 +1,5 @@
 #include "layers/LayerSlide.h"
+#include "layers/ScreenQuad.h"
 
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -325,27 +326,10 @@ void TLayerSlide::prepareRenderTarget() {
 
 void TLayerSlide::buildQuad(const TAABB2 &box) {
     init(false);
-    const float alpha = static_cast<float>(GetKeyFrameValue(KeyFrameValueAlpha) * mGlobalAlpha *
-                                           GetKeyFrameValue(KeyFrameValueAlphaImage));
     const float tw = mWidth2 ? float(mWidth) / float(mWidth2) : 0;
     const float th = mHeight2 ? float(mHeight) / float(mHeight2) : 0;
-    struct Corner {
-        float x, y, u, v;
-    };
-    const Corner corners[4] = {{box.min.x, box.min.y, 0, 0},
-                               {box.max.x, box.min.y, 1, 0},
-                               {box.max.x, box.max.y, 1, 1},
-                               {box.min.x, box.max.y, 0, 1}};
-    std::vector<TCustomVertex> quad;
-    for (const Corner &c : corners) {
-        TCustomVertex v{};
-        v.position = {c.x, c.y, static_cast<float>(z)};
-        v.normal = {0, 0, -1};
-        v.texCoord = {c.u * tw, c.v * th};
-        v.texCoord2 = {static_cast<float>(c.u * wm), static_cast<float>(c.v * hm)};
-        v.color = {mColor.x, mColor.y, mColor.z, alpha};
-        quad.push_back(v);
-    }
+    const std::vector<TCustomVertex> quad =
+        ScreenQuad(*this, box, tw, th, static_cast<float>(wm), static_cast<float>(hm));
     buildRings(quad, quad);
     placeInPools();
     mWasCreate = true;

@@ -1,5 +1,6 @@
 #include "StoryBoardBlock.h"
 
+#include "DragState.h"
 #include "StretchDrawer.h"
 #include "TimeLine.h"
 #include "TimeLineRules.h"
@@ -664,30 +665,18 @@ void TStoryBoardBlock::SetIsMoving(TMovingMode mode) {
     if (mode == FMovingMode)
         return;
     TTimeLine &c = *FParent;
-    if (mode == mmNone)
-        c.unsetCursor();
-    else
-        c.setCursor(Qt::DragMoveCursor);
     FMovingMode = mode;
-    c.TimerHelper().setProperty("Tag", 1);
-    if (mode != mmNone)
-        c.TimerHelper().start();
-    else
-        c.TimerHelper().stop();
-    TFormTimeLineMoving *window = c.DragWindow();
-    if (mode == mmFrameFromComponent) {
-        if (c.IsSelect() < 2)
-            window->Image32 = DrawMovingPicture(FMouseIndex);
-        else if (const TBitmap32 *multi = c.TimeLineBitmaps().Picture(BitmapMultiForMovingPreview))
-            window->Image32 = *multi;
-        window->TakePictureSize();
-        window->ParentForm = c.window();
-        window->move(QCursor::pos() - FMovingPoint - QPoint(4, 4));
-        window->show();
-    } else if (mode == mmNone) {
-        window->ClearPicture();
-        window->hide();
-    }
+    TFormTimeLineMoving &window = ShowDragState(c, mode, Qt::DragMoveCursor);
+    if (mode != mmFrameFromComponent)
+        return;
+    if (c.IsSelect() < 2)
+        window.Image32 = DrawMovingPicture(FMouseIndex);
+    else if (const TBitmap32 *multi = c.TimeLineBitmaps().Picture(BitmapMultiForMovingPreview))
+        window.Image32 = *multi;
+    window.TakePictureSize();
+    window.ParentForm = c.window();
+    window.move(QCursor::pos() - FMovingPoint - QPoint(4, 4));
+    window.show();
 }
 
 int TStoryBoardBlock::GetMovingFrameIndex() {
@@ -777,35 +766,10 @@ void TStoryBoardBlock::MoveToTrack(int index) {
         bar->SetPosition(x);
 }
 
-bool TStoryBoardBlock::SelectFrame(int index, bool callEvent, bool moveToFrame) {
-    TFrameList &list = FParent->FrameList();
-    if (list.Count() == 0)
-        return false;
-    index = std::clamp(index, 0, list.Count() - 1);
-    FParent->DeselectAll(index);
-    TFrame *frame = list.GetItem(index);
-    if (callEvent) {
-        frame->SetSelect(false);
-        frame->SetSelect(true);
-    } else {
-        frame->OnSelect = nullptr;
-        frame->SetSelect(true);
-        frame->OnSelect = FParent->SelectHandler();
-    }
+void TStoryBoardBlock::FrameSelected(int index, bool moveToFrame) {
     MouseFrameLast = index;
     if (moveToFrame)
         MoveToFrame(index);
-    return true;
 }
 
-bool TStoryBoardBlock::SelectMusic(int index) {
-    TTrackList &tracks = FParent->TrackList();
-    if (tracks.Count() == 0)
-        return false;
-    index = std::clamp(index, 0, tracks.Count() - 1);
-    FParent->DeselectAll(-1);
-    FParent->DeselectTracks();
-    tracks.GetItem(index)->SetSelect(true);
-    MoveToTrack(index);
-    return true;
-}
+void TStoryBoardBlock::MusicSelected(int index) { MoveToTrack(index); }

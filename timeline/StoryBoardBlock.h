@@ -40,9 +40,11 @@ public:
 
     void MoveToFrame(int index);
     void MoveToTrack(int index);
-    bool SelectFrame(int index, bool callEvent, bool moveToFrame);
-    bool SelectEffect(int index, bool callEvent) { return SelectFrame(index, callEvent, true); }
-    bool SelectMusic(int index);
+    // The strip has selected cell index alone (not by the mouse): Shift ranges start from it,
+    // and the view scrolls to it when asked.
+    void FrameSelected(int index, bool moveToFrame);
+    // The strip has selected music track index alone: the view scrolls to it.
+    void MusicSelected(int index);
     void SetIsMoving(TMovingMode mode);
     int GetMovingFrameIndex();
     QPoint GetPreviewFrameSize();

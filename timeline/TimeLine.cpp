@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -362,36 +363,44 @@ int TTimeLine::EffectIndex() const {
 void TTimeLine::SelectFrame(int index, bool callEvent, bool moveToFrame) {
     if (FFrameList.Count() == 0) {
         SetFrameIndex(-1);
-    } else if (FMode == tlmStoryBoard) {
-        FStoryBoardBlock->SelectFrame(index, callEvent, moveToFrame);
     } else {
-        FTimeLineBlock->SelectFrame(index, callEvent, moveToFrame);
+        index = std::clamp(index, 0, FFrameList.Count() - 1);
+        DeselectAll(index);
+        TFrame *frame = FFrameList.GetItem(index);
+        if (callEvent) {
+            // Off and on again: the event comes even for a cell that was selected already.
+            frame->SetSelect(false);
+            frame->SetSelect(true);
+        } else {
+            frame->OnSelect = nullptr;
+            frame->SetSelect(true);
+            frame->OnSelect = SelectHandler();
+        }
+        if (FMode == tlmStoryBoard)
+            FStoryBoardBlock->FrameSelected(index, moveToFrame);
+        else
+            FTimeLineBlock->FrameSelected(index, moveToFrame);
     }
     DeselectTracks();
     InvalidateComponent(true);
 }
 
 // Selects the cell as SelectFrame does; the cell's transition flag stays as it was.
-void TTimeLine::SelectEffect(int index, bool callEvent) {
-    if (FFrameList.Count() == 0)
-        SetFrameIndex(-1);
-    else if (FMode == tlmStoryBoard)
-        FStoryBoardBlock->SelectEffect(index, callEvent);
-    else
-        FTimeLineBlock->SelectEffect(index, callEvent, true);
-    DeselectTracks();
-    InvalidateComponent(true);
-}
+void TTimeLine::SelectEffect(int index, bool callEvent) { SelectFrame(index, callEvent, true); }
 
 void TTimeLine::SelectMusic(int index) {
     DeselectAll(-1);
     DeselectTracks();
-    if (FFrameList.Count() == 0)
+    if (FFrameList.Count() == 0) {
         SetFrameIndex(-1);
-    else if (FMode == tlmStoryBoard)
-        FStoryBoardBlock->SelectMusic(index);
-    else
-        FTimeLineBlock->SelectMusic(index);
+    } else if (FTrackList.Count() > 0) {
+        index = std::clamp(index, 0, FTrackList.Count() - 1);
+        FTrackList.GetItem(index)->SetSelect(true);
+        if (FMode == tlmStoryBoard)
+            FStoryBoardBlock->MusicSelected(index);
+        else
+            FTimeLineBlock->MusicSelected(index);
+    }
     InvalidateComponent(true);
 }
 

@@ -1,5 +1,6 @@
 #include "TimeLineBlock.h"
 
+#include "DragState.h"
 #include "TimeLine.h"
 #include "TimeLineRules.h"
 
@@ -300,36 +301,13 @@ void TTimeLineBlock::MoveToTrack(int index, bool isRecord) {
         SetScrollPos(r.left() - 40);
 }
 
-void TTimeLineBlock::SelectFrame(int index, bool callEvent, bool moveToFrame) {
-    TFrameList &list = FControl->FrameList();
-    if (list.Count() == 0)
-        return;
-    index = std::clamp(index, 0, list.Count() - 1);
-    FControl->DeselectAll(index);
-    TFrame *frame = list.GetItem(index);
-    if (callEvent) {
-        frame->SetSelect(false);
-        frame->SetSelect(true);
-    } else {
-        frame->OnSelect = nullptr;
-        frame->SetSelect(true);
-        frame->OnSelect = FControl->SelectHandler();
-    }
+void TTimeLineBlock::FrameSelected(int index, bool moveToFrame) {
     LayerSlides->LastShiftIndex = index;
     if (moveToFrame)
         MoveToFrame(index);
 }
 
-void TTimeLineBlock::SelectMusic(int index) {
-    TTrackList &tracks = FControl->TrackList();
-    if (tracks.Count() == 0)
-        return;
-    index = std::clamp(index, 0, tracks.Count() - 1);
-    FControl->DeselectAll(-1);
-    FControl->DeselectTracks();
-    tracks.GetItem(index)->SetSelect(true);
-    MoveToTrack(index, false);
-}
+void TTimeLineBlock::MusicSelected(int index) { MoveToTrack(index, false); }
 
 void TTimeLineBlock::SelectRecord(int index) {
     TTrackList &tracks = FControl->RecordsTrackList();
@@ -345,29 +323,18 @@ void TTimeLineBlock::SetIsMoving(TTimeLineLayer *sender, TMovingMode mode) {
     if (mode == MovingMode)
         return;
     TTimeLine &c = *FControl;
-    if (mode == mmNone)
-        c.unsetCursor();
-    else
-        c.setCursor(mode == mmTrack ? Qt::PointingHandCursor : Qt::DragMoveCursor);
     MovingMode = mode;
-    c.TimerHelper().setProperty("Tag", 1);
-    if (mode != mmNone)
-        c.TimerHelper().start();
-    else
-        c.TimerHelper().stop();
-    TFormTimeLineMoving *window = c.DragWindow();
-    if (mode == mmFrameFromComponent || mode == mmTrack) {
-        if (mode == mmFrameFromComponent)
-            LayerSlides->PrepareMovingPicture(window->Image32);
-        else if (auto *lane = dynamic_cast<TTimeLineLayerTracks *>(sender))
-            lane->PrepareMovingPicture(window->Image32);
-        window->TakePictureSize();
-        window->ParentForm = c.window();
-        window->show();
-    } else if (mode == mmNone) {
-        window->ClearPicture();
-        window->hide();
-    }
+    TFormTimeLineMoving &window =
+        ShowDragState(c, mode, mode == mmTrack ? Qt::PointingHandCursor : Qt::DragMoveCursor);
+    if (mode != mmFrameFromComponent && mode != mmTrack)
+        return;
+    if (mode == mmFrameFromComponent)
+        LayerSlides->PrepareMovingPicture(window.Image32);
+    else if (auto *lane = dynamic_cast<TTimeLineLayerTracks *>(sender))
+        lane->PrepareMovingPicture(window.Image32);
+    window.TakePictureSize();
+    window.ParentForm = c.window();
+    window.show();
 }
 
 int TTimeLineBlock::GetMovingFrameIndex() {

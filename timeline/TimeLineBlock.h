@@ -232,11 +232,11 @@ public:
 
     void MoveToFrame(int index);
     void MoveToTrack(int index, bool isRecord);
-    void SelectFrame(int index, bool callEvent, bool moveToFrame);
-    void SelectEffect(int index, bool callEvent, bool moveToFrame) {
-        SelectFrame(index, callEvent, moveToFrame);
-    }
-    void SelectMusic(int index);
+    // The strip has selected cell index alone (not by the mouse): Shift ranges start from it,
+    // and the view scrolls to it when asked.
+    void FrameSelected(int index, bool moveToFrame);
+    // The strip has selected music track index alone: the view scrolls to it.
+    void MusicSelected(int index);
     void SelectRecord(int index);
     void SetIsMoving(TTimeLineLayer *sender, TMovingMode mode);
     int GetMovingFrameIndex();

@@ -1,9 +1,9 @@
 #include "videomaker/PresetDatabase.h"
 
-#include "engine/base/Numbers.h"
-#include "platform/imaging/Imaging.h"
 #include "core/ProjectFile.h"
 #include "core/ZelUtils.h"
+#include "engine/base/Numbers.h"
+#include "platform/imaging/Imaging.h"
 #include "videomaker/Codecs.h"
 
 #include <QFile>
@@ -53,6 +53,17 @@ void SavePicture(const TBitmap32 &Picture, const std::string &FileName) {
     } catch (const std::exception &) {
         // an icon that cannot be written leaves the entry without a picture
     }
+}
+
+// The icon of a device or group from its file; none when the file is gone.
+template <class T> void LoadIconFile(T &Owner) {
+    std::error_code ec;
+    if (Owner.IconFile.empty() || !fs::exists(Owner.IconFile, ec)) {
+        Owner.IconFile.clear();
+        Owner.IconImage = TBitmap32();
+        return;
+    }
+    LoadPicture(Owner.IconFile, Owner.IconImage);
 }
 
 // The icon of a device or group element: from the sheets when the element says where, else
@@ -471,11 +482,7 @@ int TPreset::GetQuality() const {
 TDevicePresets::TDevicePresets(TGroupDevices *Parent_) : Parent(Parent_) {}
 
 int TDevicePresets::AddPreset(std::unique_ptr<TPreset> Preset) {
-    if (!Preset)
-        return -1;
-    Preset->Parent = this;
-    TPreset *p = Preset.get();
-    return FPresets.Add(p, std::move(Preset));
+    return FPresets.AddOwned(std::move(Preset), this);
 }
 
 int TDevicePresets::GetDefaultPreset() const {
@@ -606,13 +613,7 @@ void TDevicePresets::SaveToFile(const std::string &FileName) const {
 }
 
 void TDevicePresets::LoadIcon() {
-    std::error_code ec;
-    if (IconFile.empty() || !fs::exists(IconFile, ec)) {
-        IconFile.clear();
-        IconImage = TBitmap32();
-        return;
-    }
-    LoadPicture(IconFile, IconImage);
+    LoadIconFile(*this);
 }
 
 void TDevicePresets::LoadIcon(TPreviewIconsManager &Manager, const TPreviewIconPos &Pos) {
@@ -645,11 +646,7 @@ int TGroupDevices::AddDevice(const std::string &DeviceName) {
 }
 
 int TGroupDevices::AddDevice(std::unique_ptr<TDevicePresets> Device) {
-    if (!Device)
-        return -1;
-    Device->Parent = this;
-    TDevicePresets *p = Device.get();
-    return FDevices.Add(p, std::move(Device));
+    return FDevices.AddOwned(std::move(Device), this);
 }
 
 int TGroupDevices::AddReference(TDevicePresets *Device) {
@@ -669,13 +666,7 @@ int TGroupDevices::FindDevice(const std::string &DeviceName) const {
 }
 
 void TGroupDevices::LoadIcon() {
-    std::error_code ec;
-    if (IconFile.empty() || !fs::exists(IconFile, ec)) {
-        IconFile.clear();
-        IconImage = TBitmap32();
-        return;
-    }
-    LoadPicture(IconFile, IconImage);
+    LoadIconFile(*this);
 }
 
 void TGroupDevices::LoadIcon(TPreviewIconsManager &Manager, const TPreviewIconPos &Pos) {
@@ -729,11 +720,7 @@ int TSectionGroups::AddGroup(const std::string &GroupName) {
 }
 
 int TSectionGroups::AddGroup(std::unique_ptr<TGroupDevices> Group) {
-    if (!Group)
-        return -1;
-    Group->Parent = this;
-    TGroupDevices *p = Group.get();
-    return FGroups.Add(p, std::move(Group));
+    return FGroups.AddOwned(std::move(Group), this);
 }
 
 int TSectionGroups::AddReference(TGroupDevices *Group) {

@@ -47,6 +47,14 @@ public:
         return Index;
     }
     int Add(T *Item, std::unique_ptr<T> Owned) { return Insert(Count(), Item, std::move(Owned)); }
+    // Adds an item the list owns, its Parent set to Owner; -1 for no item.
+    template <class P> int AddOwned(std::unique_ptr<T> Item, P *Owner) {
+        if (!Item)
+            return -1;
+        Item->Parent = Owner;
+        T *item = Item.get();
+        return Add(item, std::move(Item));
+    }
     bool Delete(int i) {
         if (i < 0 || i >= Count())
             return false;

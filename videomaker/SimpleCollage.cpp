@@ -1,13 +1,14 @@
 #include "videomaker/SimpleCollage.h"
 
-#include "layers/PictureRoutines.h"
 #include "core/ProjectFile.h"
+#include "layers/PictureRoutines.h"
 
 #include <QFile>
 
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <limits>
 
 namespace fs = std::filesystem;
 
@@ -28,10 +29,6 @@ bool isFile(const std::string &path) {
 std::string folderOf(const std::string &fileName) {
     const fs::path parent = fs::path(fileName).parent_path();
     return parent.empty() ? std::string() : parent.string() + "/";
-}
-
-TColor32 readColor32(TProjectFile &file, TElementDocXML *e, const char *key, TColor32 def) {
-    return TColor32(uint32_t(file.ReadInteger(e, key, int64_t(def))));
 }
 
 std::unique_ptr<TSlideObject> makeObject(int64_t type) {
@@ -105,38 +102,100 @@ std::string TTemplateFiles::Store(const std::string &path) {
     return Names[path] = stored;
 }
 
-bool TSlideObject::LoadFromXML(TProjectFile &, TElementDocXML *, const std::string &) {
+// Reads or writes the stored fields of a template object, one call a field, so that what is
+// saved is what is read back.
+class TCollageFields {
+public:
+    // Reading: the referenced files are looked for beside the template in Folder.
+    TCollageFields(TProjectFile &File, TElementDocXML *E, const std::string &Folder)
+        : FFile(File), FE(E), FFolder(&Folder) {}
+    // Writing: the referenced files are stored through Files.
+    TCollageFields(TProjectFile &File, TElementDocXML *E, TTemplateFiles &Files)
+        : FFile(File), FE(E), FFiles(&Files) {}
+
+    bool Reading() const { return FFolder != nullptr; }
+
+    // An integer, colour or enumeration, kept to Low .. High when read.
+    template <class T>
+    void Integer(const char *Key, T &Value, int64_t Default,
+                 int64_t Low = std::numeric_limits<int64_t>::min(),
+                 int64_t High = std::numeric_limits<int64_t>::max()) {
+        if (Reading())
+            Value = T(std::clamp<int64_t>(FFile.ReadInteger(FE, Key, Default), Low, High));
+        else
+            FFile.WriteInteger(FE, Key, int64_t(Value));
+    }
+    // Degrees, within one turn when read.
+    void Angle(const char *Key, int &Value) {
+        if (Reading())
+            Value = int(FFile.ReadInteger(FE, Key, 0) % 360);
+        else
+            FFile.WriteInteger(FE, Key, Value);
+    }
+    void Number(const char *Key, float &Value, double Default) {
+        if (Reading())
+            Value = float(FFile.ReadDouble(FE, Key, Default));
+        else
+            FFile.WriteDouble(FE, Key, Value);
+    }
+    void Boolean(const char *Key, bool &Value, bool Default) {
+        if (Reading())
+            Value = FFile.ReadBoolean(FE, Key, Default);
+        else
+            FFile.WriteBoolean(FE, Key, Value);
+    }
+    void Text(const char *Key, std::string &Value, const std::string &Default) {
+        if (Reading())
+            Value = FFile.ReadString(FE, Key, Default);
+        else
+            FFile.WriteString(FE, Key, Value);
+    }
+    // A referenced file: found beside the template when read, stored with it when written.
+    void File(const char *Key, std::string &Value) {
+        if (!Reading()) {
+            FFile.WriteString(FE, Key, FFiles->Store(Value));
+            return;
+        }
+        const std::string name = FFile.ReadString(FE, Key, "");
+        Value = name.empty() ? name : ResolveTemplateFile(name, *FFolder);
+    }
+    // The menu's music: read under either spelling; a missing file keeps its path when written.
+    void MusicFile(const char *Key, const char *OldKey, std::string &Value) {
+        if (Reading())
+            Value = ResolveTemplateFile(FFile.ReadString(FE, Key, FFile.ReadString(FE, OldKey, "")),
+                                        *FFolder);
+        else
+            FFile.WriteString(FE, Key, isFile(Value) ? FFiles->Store(Value) : Value);
+    }
+
+private:
+    TProjectFile &FFile;
+    TElementDocXML *FE;
+    const std::string *FFolder = nullptr;
+    TTemplateFiles *FFiles = nullptr;
+};
+
+bool TSlideObject::LoadFromXML(TProjectFile &file, TElementDocXML *element,
+                               const std::string &folder) {
+    TCollageFields fields(file, element, folder);
+    Fields(fields);
     return true;
 }
 
-bool TSlideObject::SaveToXML(TProjectFile &file, TElementDocXML *element, TTemplateFiles &) {
+bool TSlideObject::SaveToXML(TProjectFile &file, TElementDocXML *element, TTemplateFiles &files) {
     file.WriteInteger(element, "Type", FObjectType);
+    TCollageFields fields(file, element, files);
+    Fields(fields);
     return true;
 }
 
-bool TBackgroundObject::LoadFromXML(TProjectFile &file, TElementDocXML *e,
-                                    const std::string &folder) {
-    FFillStyle = TFillStyle(std::clamp<int64_t>(file.ReadInteger(e, "FillStyle", 0), 0, 2));
-    FFillColor1 = TColor(file.ReadInteger(e, "FillColor1", 0));
-    FFillColor2 = TColor(file.ReadInteger(e, "FillColor2", 8421504));
-    FGradientStyle = TGR32_GradientStyle(
-        std::clamp<int64_t>(file.ReadInteger(e, "GradientStyle", 23), 0, GradientStyleCount - 1));
-    FPictureStyle =
-        TPictureStyle(std::clamp<int64_t>(file.ReadInteger(e, "PictureStyle", 0), 0, 1));
-    const std::string picture = file.ReadString(e, "PictureName", "");
-    FPictureName = picture.empty() ? picture : ResolveTemplateFile(picture, folder);
-    return true;
-}
-
-bool TBackgroundObject::SaveToXML(TProjectFile &file, TElementDocXML *e, TTemplateFiles &files) {
-    TSlideObject::SaveToXML(file, e, files);
-    file.WriteInteger(e, "FillStyle", FFillStyle);
-    file.WriteInteger(e, "FillColor1", FFillColor1);
-    file.WriteInteger(e, "FillColor2", FFillColor2);
-    file.WriteInteger(e, "GradientStyle", FGradientStyle);
-    file.WriteInteger(e, "PictureStyle", FPictureStyle);
-    file.WriteString(e, "PictureName", files.Store(FPictureName));
-    return true;
+void TBackgroundObject::Fields(TCollageFields &f) {
+    f.Integer("FillStyle", FFillStyle, 0, 0, 2);
+    f.Integer("FillColor1", FFillColor1, 0);
+    f.Integer("FillColor2", FFillColor2, 8421504);
+    f.Integer("GradientStyle", FGradientStyle, 23, 0, GradientStyleCount - 1);
+    f.Integer("PictureStyle", FPictureStyle, 0, 0, 1);
+    f.File("PictureName", FPictureName);
 }
 
 bool TBackgroundObject::EqualsObj(const TBackgroundObject &o) const {
@@ -188,26 +247,13 @@ void TBackgroundObject::DrawToBitmap(TBitmap32 &bitmap, int W, int H) const {
     bitmap.ResetAlpha(255);
 }
 
-bool TImageObject::LoadFromXML(TProjectFile &file, TElementDocXML *e, const std::string &folder) {
-    FAngle = int(file.ReadInteger(e, "Angle", 0) % 360);
-    FLeft = float(file.ReadDouble(e, "L", 0));
-    FTop = float(file.ReadDouble(e, "T", 0));
-    FRight = float(file.ReadDouble(e, "R", 0.4));
-    FBottom = float(file.ReadDouble(e, "B", 0.4));
-    const std::string name = file.ReadString(e, "FileName", "");
-    FFileName = name.empty() ? name : ResolveTemplateFile(name, folder);
-    return true;
-}
-
-bool TImageObject::SaveToXML(TProjectFile &file, TElementDocXML *e, TTemplateFiles &files) {
-    TSlideObject::SaveToXML(file, e, files);
-    file.WriteInteger(e, "Angle", FAngle);
-    file.WriteDouble(e, "L", FLeft);
-    file.WriteDouble(e, "T", FTop);
-    file.WriteDouble(e, "R", FRight);
-    file.WriteDouble(e, "B", FBottom);
-    file.WriteString(e, "FileName", files.Store(FFileName));
-    return true;
+void TImageObject::Fields(TCollageFields &f) {
+    f.Angle("Angle", FAngle);
+    f.Number("L", FLeft, 0);
+    f.Number("T", FTop, 0);
+    f.Number("R", FRight, 0.4);
+    f.Number("B", FBottom, 0.4);
+    f.File("FileName", FFileName);
 }
 
 void TTextObject::Clear() {
@@ -227,52 +273,26 @@ void TTextObject::Clear() {
     FShadow = true;
 }
 
-bool TTextObject::LoadFromXML(TProjectFile &file, TElementDocXML *e, const std::string &folder) {
-    FLeft = float(file.ReadDouble(e, "Left", 0.4));
-    FTop = float(file.ReadDouble(e, "Top", 0.4));
-    FRight = float(file.ReadDouble(e, "Right", 0.8));
-    FBottom = float(file.ReadDouble(e, "Bottom", 0.8));
-    FText = file.ReadString(e, "Text", "");
-    FFontName = file.ReadString(e, "FontName", "Arial");
-    FBold = file.ReadBoolean(e, "Bold", false);
-    FItalic = file.ReadBoolean(e, "Italic", false);
-    FUnderline = file.ReadBoolean(e, "Underline", false);
-    FBkgndStyle = TGR32_TextFillMode(std::clamp<int64_t>(file.ReadInteger(e, "Bkgnd", 0), 0, 2));
-    FColor1 = readColor32(file, e, "Color1", 0xFFFFFF00);
-    FColor2 = readColor32(file, e, "Color2", 0xFF0000FF);
-    FSolidColor = readColor32(file, e, "SolidColor", FColor2);
-    FContur = file.ReadBoolean(e, "Contur", false);
-    FConturWidth = float(file.ReadDouble(e, "CnW", 1));
-    FColorContur = readColor32(file, e, "CnColor", 0xFFFFFF00);
-    FShadow = file.ReadBoolean(e, "Shadow", true);
-    FAngle = int(file.ReadInteger(e, "Angle", 0));
-    const std::string texture = file.ReadString(e, "TextureName", "");
-    FTextureName = texture.empty() ? texture : ResolveTemplateFile(texture, folder);
-    return true;
-}
-
-bool TTextObject::SaveToXML(TProjectFile &file, TElementDocXML *e, TTemplateFiles &files) {
-    TSlideObject::SaveToXML(file, e, files);
-    file.WriteDouble(e, "Left", FLeft);
-    file.WriteDouble(e, "Top", FTop);
-    file.WriteDouble(e, "Right", FRight);
-    file.WriteDouble(e, "Bottom", FBottom);
-    file.WriteString(e, "Text", FText);
-    file.WriteString(e, "FontName", FFontName);
-    file.WriteBoolean(e, "Bold", FBold);
-    file.WriteBoolean(e, "Italic", FItalic);
-    file.WriteBoolean(e, "Underline", FUnderline);
-    file.WriteInteger(e, "Bkgnd", FBkgndStyle);
-    file.WriteInteger(e, "Color1", FColor1);
-    file.WriteInteger(e, "Color2", FColor2);
-    file.WriteInteger(e, "SolidColor", FSolidColor);
-    file.WriteBoolean(e, "Contur", FContur);
-    file.WriteDouble(e, "CnW", FConturWidth);
-    file.WriteInteger(e, "CnColor", FColorContur);
-    file.WriteBoolean(e, "Shadow", FShadow);
-    file.WriteInteger(e, "Angle", FAngle);
-    file.WriteString(e, "TextureName", files.Store(FTextureName));
-    return true;
+void TTextObject::Fields(TCollageFields &f) {
+    f.Number("Left", FLeft, 0.4);
+    f.Number("Top", FTop, 0.4);
+    f.Number("Right", FRight, 0.8);
+    f.Number("Bottom", FBottom, 0.8);
+    f.Text("Text", FText, "");
+    f.Text("FontName", FFontName, "Arial");
+    f.Boolean("Bold", FBold, false);
+    f.Boolean("Italic", FItalic, false);
+    f.Boolean("Underline", FUnderline, false);
+    f.Integer("Bkgnd", FBkgndStyle, 0, 0, 2);
+    f.Integer("Color1", FColor1, 0xFFFFFF00);
+    f.Integer("Color2", FColor2, 0xFF0000FF);
+    f.Integer("SolidColor", FSolidColor, FColor2); // older templates: the second colour
+    f.Boolean("Contur", FContur, false);
+    f.Number("CnW", FConturWidth, 1);
+    f.Integer("CnColor", FColorContur, 0xFFFFFF00);
+    f.Boolean("Shadow", FShadow, true);
+    f.Integer("Angle", FAngle, 0);
+    f.File("TextureName", FTextureName);
 }
 
 void TDVDMenuObject::Clear() {
@@ -285,31 +305,15 @@ void TDVDMenuObject::Clear() {
     FMusicFileDuration = 0;
 }
 
-bool TDVDMenuObject::LoadFromXML(TProjectFile &file, TElementDocXML *e, const std::string &folder) {
+void TDVDMenuObject::Fields(TCollageFields &f) {
     // A template is a file from anywhere: its loop length is kept to what a menu can be.
-    FDurationMenu =
-        int(std::clamp<int64_t>(file.ReadInteger(e, "Duration", 30), 1, DvdMenuMaxSeconds));
-    FIndexSlide = int(file.ReadInteger(e, "IndexSlide", 1));
-    FBorderChapter = file.ReadBoolean(e, "BorderChapter", true);
-    FBorderChapterColor = TColor(file.ReadInteger(e, "BorderChapterColor", 0xFFFFFF));
-    FBorderChapterWidth = int(file.ReadInteger(e, "BorderChapterWidth", 10));
-    // Templates of either spelling keep their music.
-    FMusicFileName = ResolveTemplateFile(
-        file.ReadString(e, "MusicFileName", file.ReadString(e, "MusicFile", "")), folder);
-    return true;
-}
-
-bool TDVDMenuObject::SaveToXML(TProjectFile &file, TElementDocXML *e, TTemplateFiles &files) {
-    TSlideObject::SaveToXML(file, e, files);
-    file.WriteInteger(e, "Duration", FDurationMenu);
-    file.WriteInteger(e, "IndexSlide", FIndexSlide);
-    file.WriteBoolean(e, "BorderChapter", FBorderChapter);
-    file.WriteInteger(e, "BorderChapterColor", FBorderChapterColor);
-    file.WriteInteger(e, "BorderChapterWidth", FBorderChapterWidth);
-    // The music travels with the template, as its pictures do; a missing file keeps its path.
-    file.WriteString(e, "MusicFileName",
-                     isFile(FMusicFileName) ? files.Store(FMusicFileName) : FMusicFileName);
-    return true;
+    f.Integer("Duration", FDurationMenu, 30, 1, DvdMenuMaxSeconds);
+    f.Integer("IndexSlide", FIndexSlide, 1);
+    f.Boolean("BorderChapter", FBorderChapter, true);
+    f.Integer("BorderChapterColor", FBorderChapterColor, 0xFFFFFF);
+    f.Integer("BorderChapterWidth", FBorderChapterWidth, 10);
+    // The music travels with the template, as its pictures do.
+    f.MusicFile("MusicFileName", "MusicFile", FMusicFileName);
 }
 
 int TSimpleCollage::AddObject(std::unique_ptr<TSlideObject> object) {

@@ -29,14 +29,19 @@ struct TTemplateFiles {
     std::string Store(const std::string &path);
 };
 
+class TCollageFields;
+
 class TSlideObject {
 public:
     explicit TSlideObject(int type) : FObjectType(type) {}
     virtual ~TSlideObject() = default;
     int FObjectType;
-    virtual bool LoadFromXML(TProjectFile &file, TElementDocXML *element,
-                             const std::string &folder);
-    virtual bool SaveToXML(TProjectFile &file, TElementDocXML *element, TTemplateFiles &files);
+    bool LoadFromXML(TProjectFile &file, TElementDocXML *element, const std::string &folder);
+    bool SaveToXML(TProjectFile &file, TElementDocXML *element, TTemplateFiles &files);
+
+protected:
+    // The stored fields, in their order: one list read by LoadFromXML and written by SaveToXML.
+    virtual void Fields(TCollageFields &) {}
 };
 
 enum TFillStyle { fsOneColor, fsTwoColor, fsPicture };
@@ -51,11 +56,11 @@ public:
     std::string FPictureName;
     TPictureStyle FPictureStyle = psStretch;
 
-    bool LoadFromXML(TProjectFile &file, TElementDocXML *element,
-                     const std::string &folder) override;
-    bool SaveToXML(TProjectFile &file, TElementDocXML *element, TTemplateFiles &files) override;
     void DrawToBitmap(TBitmap32 &bitmap, int W, int H) const;
     bool EqualsObj(const TBackgroundObject &other) const;
+
+protected:
+    void Fields(TCollageFields &fields) override;
 };
 
 class TImageObject : public TSlideObject {
@@ -65,9 +70,8 @@ public:
     int FAngle = 0;
     std::string FFileName;
 
-    bool LoadFromXML(TProjectFile &file, TElementDocXML *element,
-                     const std::string &folder) override;
-    bool SaveToXML(TProjectFile &file, TElementDocXML *element, TTemplateFiles &files) override;
+protected:
+    void Fields(TCollageFields &fields) override;
 };
 
 class TTextObject : public TSlideObject {
@@ -86,9 +90,9 @@ public:
     int FAngle;
 
     void Clear();
-    bool LoadFromXML(TProjectFile &file, TElementDocXML *element,
-                     const std::string &folder) override;
-    bool SaveToXML(TProjectFile &file, TElementDocXML *element, TTemplateFiles &files) override;
+
+protected:
+    void Fields(TCollageFields &fields) override;
 };
 
 // The longest menu loop the menu options offer, in seconds.
@@ -107,9 +111,9 @@ public:
     std::string FImageForChapter;
 
     void Clear();
-    bool LoadFromXML(TProjectFile &file, TElementDocXML *element,
-                     const std::string &folder) override;
-    bool SaveToXML(TProjectFile &file, TElementDocXML *element, TTemplateFiles &files) override;
+
+protected:
+    void Fields(TCollageFields &fields) override;
 };
 
 class TSimpleCollage {

@@ -8,7 +8,7 @@
 #include "../support/BenchTone.h"
 #include "platform/audio/AudioMixer.h"
 #include "editor/music/ActionsMusic.h"
-#include "editor/music/DlgCutMusic.h"
+#include "sounddialogs/DlgCutMusic.h"
 #include "editor/music/MusicPage.h"
 #include "timeline/TimeLine.h"
 

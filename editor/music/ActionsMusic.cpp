@@ -2,9 +2,9 @@
 
 #include "core/AppLog.h"
 #include "core/ZelUtils.h"
-#include "editor/music/DlgAudioRecord.h"
-#include "editor/music/DlgCutMusic.h"
-#include "editor/music/DlgFaders.h"
+#include "sounddialogs/DlgAudioRecord.h"
+#include "sounddialogs/DlgCutMusic.h"
+#include "sounddialogs/DlgFaders.h"
 #include "editor/music/MusicPage.h"
 #include "editor/music/MusicPageRules.h"
 #include "engine/base/Numbers.h"

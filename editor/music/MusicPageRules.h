@@ -1,8 +1,7 @@
 #pragma once
-// The rules behind the music page and its dialogs, as plain functions of plain values: fitting
-// the slide lengths to the music, per-slide volume ids, the default take name, the silences of
-// a cut voice track, where the cut popup goes, the cut popup's time texts, the click zones of a
-// track list and which commands are available.
+// The rules behind the music page, as plain functions of plain values: fitting the slide
+// lengths to the music, per-slide volume ids, the default take name, the click zones of a track
+// list and which commands are available (the cut dialog's own are in CutMusicRules.h).
 //
 // Threads: any; nothing here keeps state.
 
@@ -42,32 +41,6 @@ int VolumeSlideId(const std::vector<TSlideVolumes> &Selected, bool HasMusic, boo
 // "Запись" + the first n in 1..999 not used by a voice file's name (no folder, no extension,
 // any case); 999 when all are taken.
 std::string DefaultTakeName(const std::vector<std::string> &VoiceFiles);
-
-// The silences of a cut voice track and of the track after it, so that the kept sound and the
-// next track stay where they were in the show.
-struct TVoiceCutShift {
-    int64_t Silence = 0;
-    std::optional<int64_t> NextSilence; // only when a next track exists
-};
-struct TVoiceCut {
-    int64_t Silence = 0; // before the cut
-    int64_t OldBegin = 0, OldEnd = 0;
-    int64_t NewBegin = 0, NewEnd = 0;
-    std::optional<int64_t> NextSilence;
-};
-TVoiceCutShift ShiftVoiceCut(const TVoiceCut &Cut);
-
-// Where the cut popup goes (top-left, screen coordinates).
-struct TPopupAnchor {
-    std::optional<QPoint> ItemBottomRight; // a list item's corner
-    std::optional<QPoint> ControlBottomMiddle;
-};
-QPoint CutPopupPlace(const TPopupAnchor &Anchor, QSize Form, QSize Screen);
-
-// The 8-character text of a cut time edit (" 0:01:05") and its reader; a text of another
-// length reads as 0.
-QString CutTimeText(int64_t Ms);
-int64_t CutTimeOfText(const QString &Text);
 
 // What a click at x in a track list row does.
 enum class TAudioListZone { None, Play, Cut };

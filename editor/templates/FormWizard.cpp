@@ -43,9 +43,9 @@
 #include "widgets/UserDialogs.h"
 #include "widgets/ZelMessageDialog.h"
 #include "sound/BassPlayer.h"
-#include "editor/music/DlgCutMusic.h"
-#include "editor/music/DlgFaders.h"
-#include "editor/music/DlgMusicCollection.h"
+#include "sounddialogs/DlgCutMusic.h"
+#include "sounddialogs/DlgFaders.h"
+#include "sounddialogs/DlgMusicCollection.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "core/AppLog.h"
 #include "core/ZelLocalization.h"
 #include "widgets/HintWindows.h"
-#include "editor/music/DlgCutMusic.h"
+#include "sounddialogs/DlgCutMusic.h"
 #include "editor/music/MusicPage.h"
 
 namespace {

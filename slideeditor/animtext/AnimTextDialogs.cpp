@@ -10,6 +10,7 @@
 #include "platform/imaging/Imaging.h"
 #include "platform/shell/Shell.h"
 #include "project/LayerRoutines.h"
+#include "slideeditor/DialogButtons.h"
 #include "slideeditor/FormEditor.h"
 #include "slideeditor/SlideEditorHost.h"
 #include "slideeditor/SlideHistory.h"
@@ -43,12 +44,6 @@ TFormAnimTextWizard *FormAnimTextWizard = nullptr;
 namespace {
 
 constexpr const char *kAnimTextLesson = "/lessons/animated-text.php";
-
-QPushButton *button(QWidget *parent, const char *text, const char *name) {
-    auto *b = new QPushButton(QString::fromUtf8(text), parent);
-    b->setObjectName(name);
-    return b;
-}
 
 // The file beside Picture with the same name and another extension.
 std::string sibling(const std::string &Picture, const char *Extension) {
@@ -156,16 +151,11 @@ TFormAnimTextWizard::TFormAnimTextWizard(bool WithAnimations, bool WithStyles, Q
     HoverPanel->hide();
     HoverPanel->installEventFilter(this);
 
-    auto *buttons = new QHBoxLayout;
-    layout->addLayout(buttons);
-    ButtonLesson = button(this, "Посмотреть видеоурок", "ButtonLesson");
-    buttons->addWidget(ButtonLesson);
-    buttons->addStretch();
-    ButtonNext = button(this, "Далее", "ButtonNext");
-    ButtonNext->setDefault(true);
-    ButtonCancel = button(this, "Отмена", "ButtonCancel");
-    buttons->addWidget(ButtonNext);
-    buttons->addWidget(ButtonCancel);
+    ButtonLesson = NamedButton(this, "Посмотреть видеоурок", "ButtonLesson");
+    const TDialogButtons buttons =
+        AddDialogButtons(this, layout, "Далее", "ButtonNext", {ButtonLesson});
+    ButtonNext = buttons.Accept;
+    ButtonCancel = buttons.Cancel;
     TimerLoop = new QTimer(this);
     TimerLoop->setInterval(2800);
     connect(TimerLoop, &QTimer::timeout, this, [this] {
@@ -370,9 +360,9 @@ TFormAnimTextAddAnim::TFormAnimTextAddAnim(QWidget *Parent) : QDialog(Parent) {
     layout->addWidget(EditMin, 1, 1);
     layout->addWidget(LabelMax, 1, 2);
     layout->addWidget(EditMax, 1, 3);
-    ButtonAdd = button(this, "Добавить", "ButtonAdd");
+    ButtonAdd = NamedButton(this, "Добавить", "ButtonAdd");
     ButtonAdd->setDefault(true);
-    ButtonCancel = button(this, "Отмена", "ButtonCancel");
+    ButtonCancel = NamedButton(this, "Отмена", "ButtonCancel");
     layout->addWidget(ButtonAdd, 2, 2);
     layout->addWidget(ButtonCancel, 2, 3);
     connect(ButtonAdd, &QPushButton::clicked, this, &QDialog::accept);
@@ -519,17 +509,12 @@ TFormPresetAnimText::TFormPresetAnimText(QWidget *Parent) : QDialog(Parent) {
         ButtonsAdd[size_t(i)] = add;
         PageControl->addTab(page, QString::fromUtf8(pages[i]));
     }
-    auto *buttons = new QHBoxLayout;
-    layout->addLayout(buttons);
-    ButtonSavePreset = button(this, "Сохранить как пресет", "ButtonSavePreset");
+    ButtonSavePreset = NamedButton(this, "Сохранить как пресет", "ButtonSavePreset");
     ButtonSavePreset->hide();
-    buttons->addWidget(ButtonSavePreset);
-    buttons->addStretch();
-    ButtonApply = button(this, "Применить", "ButtonApply");
-    ButtonApply->setDefault(true);
-    ButtonCancel = button(this, "Отмена", "ButtonCancel");
-    buttons->addWidget(ButtonApply);
-    buttons->addWidget(ButtonCancel);
+    const TDialogButtons buttons =
+        AddDialogButtons(this, layout, "Применить", "ButtonApply", {ButtonSavePreset});
+    ButtonApply = buttons.Accept;
+    ButtonCancel = buttons.Cancel;
     connect(ButtonApply, &QPushButton::clicked, this, [this] { ButtonApplyClick(); });
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ButtonSavePreset, &QPushButton::clicked, this, [this] { SaveAsPreset(); });

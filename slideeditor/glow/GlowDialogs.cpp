@@ -1,16 +1,17 @@
 #include "slideeditor/glow/GlowDialogs.h"
+#include "slideeditor/DialogButtons.h"
 
+#include "core/ZelFilesUtils.h"
+#include "core/ZelUtils.h"
 #include "layers/TextData.h"
 #include "platform/settings/SettingsKey.h"
 #include "platform/shell/Shell.h"
-#include "core/ZelFilesUtils.h"
-#include "core/ZelUtils.h"
+#include "slideeditor/VideoLessons.h"
+#include "slideeditor/glow/FormParticles.h"
 #include "widgets/FontsBox.h"
 #include "widgets/PositionControls.h"
 #include "widgets/ThumbnailView.h"
 #include "widgets/WzSpinEdit.h"
-#include "slideeditor/VideoLessons.h"
-#include "slideeditor/glow/FormParticles.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -45,12 +46,6 @@ TsWzSpinEdit *spinEdit(QWidget *parent, int low, int high, const QString &suffix
     edit->SetAddChar(suffix);
     edit->setMaximumWidth(80);
     return edit;
-}
-
-QPushButton *button(QWidget *parent, const char *text, const char *name) {
-    auto *b = new QPushButton(QString::fromUtf8(text), parent);
-    b->setObjectName(name);
-    return b;
 }
 
 QImage blackPreview(const std::string &key, QSize size) {
@@ -123,14 +118,9 @@ TFormFireParams::TFormFireParams(QWidget *Parent) : QDialog(Parent) {
             connect(EditChances[i], &QLineEdit::textChanged, this, [this] { chanceChanged(); });
     }
     EditChances[2]->setEnabled(false);
-    auto *buttons = new QHBoxLayout;
-    layout->addLayout(buttons);
-    buttons->addStretch();
-    ButtonApply = button(this, "Применить", "ButtonApply");
-    ButtonApply->setDefault(true);
-    ButtonCancel = button(this, "Отмена", "ButtonCancel");
-    buttons->addWidget(ButtonApply);
-    buttons->addWidget(ButtonCancel);
+    const TDialogButtons buttons = AddDialogButtons(this, layout, "Применить", "ButtonApply");
+    ButtonApply = buttons.Accept;
+    ButtonCancel = buttons.Cancel;
     connect(ButtonApply, &QPushButton::clicked, this, [this] { ButtonApplyClick(); });
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(CheckLife, &QCheckBox::toggled, this, [this] { lifeTicked(); });
@@ -244,19 +234,14 @@ TFormFireColors::TFormFireColors(QWidget *Parent) : QDialog(Parent) {
         BarColors[size_t(row)] = bar;
         grid->addWidget(bar, row, 4);
     }
-    auto *buttons = new QHBoxLayout;
-    layout->addLayout(buttons);
     CheckView = new QCheckBox(QString::fromUtf8("Просмотр"), this);
     CheckView->setObjectName("CheckView");
     platform::settings::TSettingsKey key;
     CheckView->setChecked(!key.OpenKey("", false) || key.ReadBool(kColoursViewKey).value_or(true));
-    buttons->addWidget(CheckView);
-    buttons->addStretch();
-    ButtonApply = button(this, "Применить", "ButtonApply");
-    ButtonApply->setDefault(true);
-    ButtonCancel = button(this, "Отмена", "ButtonCancel");
-    buttons->addWidget(ButtonApply);
-    buttons->addWidget(ButtonCancel);
+    const TDialogButtons buttons =
+        AddDialogButtons(this, layout, "Применить", "ButtonApply", {CheckView});
+    ButtonApply = buttons.Accept;
+    ButtonCancel = buttons.Cancel;
     connect(ButtonApply, &QPushButton::clicked, this, &QDialog::accept);
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(CheckView, &QCheckBox::toggled, this, [this] { editChanged(); });
@@ -367,14 +352,9 @@ TFormParticlesText::TFormParticlesText(QWidget *Parent) : QDialog(Parent) {
                    this);
     hint->setWordWrap(true);
     layout->addWidget(hint);
-    auto *buttons = new QHBoxLayout;
-    layout->addLayout(buttons);
-    buttons->addStretch();
-    ButtonApply = button(this, "Применить", "ButtonApply");
-    ButtonApply->setDefault(true);
-    ButtonCancel = button(this, "Отмена", "ButtonCancel");
-    buttons->addWidget(ButtonApply);
-    buttons->addWidget(ButtonCancel);
+    const TDialogButtons buttons = AddDialogButtons(this, layout, "Применить", "ButtonApply");
+    ButtonApply = buttons.Accept;
+    ButtonCancel = buttons.Cancel;
     TimerPreview = new QTimer(this);
     TimerPreview->setSingleShot(true);
     TimerPreview->setInterval(400);
@@ -487,16 +467,11 @@ TFormGalleryFire::TFormGalleryFire(const std::string &Path, QWidget *Parent)
     layout->addWidget(new QLabel(QString::fromUtf8("Для большей реалистичности, эффекты свечения "
                                                    "рекомендуется размещать на темном фоне."),
                                  this));
-    auto *buttons = new QHBoxLayout;
-    layout->addLayout(buttons);
-    ButtonLesson = button(this, "Посмотреть видеоурок", "ButtonLesson");
-    buttons->addWidget(ButtonLesson);
-    buttons->addStretch();
-    ButtonAdd = button(this, "Добавить на слайд", "ButtonAdd");
-    ButtonAdd->setDefault(true);
-    ButtonCancel = button(this, "Отмена", "ButtonCancel");
-    buttons->addWidget(ButtonAdd);
-    buttons->addWidget(ButtonCancel);
+    ButtonLesson = NamedButton(this, "Посмотреть видеоурок", "ButtonLesson");
+    const TDialogButtons buttons =
+        AddDialogButtons(this, layout, "Добавить на слайд", "ButtonAdd", {ButtonLesson});
+    ButtonAdd = buttons.Accept;
+    ButtonCancel = buttons.Cancel;
     connect(ButtonAdd, &QPushButton::clicked, this, [this] { ButtonAddClick(); });
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ButtonLesson, &QPushButton::clicked, this, [] { OpenVideoLesson(kGlowLesson); });

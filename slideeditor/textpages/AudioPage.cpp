@@ -1,8 +1,8 @@
 #include "slideeditor/textpages/AudioPage.h"
 
-#include "editor/music/DlgAudioRecord.h"
-#include "editor/music/DlgCutMusic.h"
-#include "editor/music/DlgMusicCollection.h"
+#include "sounddialogs/DlgAudioRecord.h"
+#include "sounddialogs/DlgCutMusic.h"
+#include "sounddialogs/DlgMusicCollection.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideAudio.h"
 #include "engine/show/SlideContainer.h"

@@ -16,7 +16,7 @@
 #include "slideeditor/snow/FormGallerySnow.h"
 #include "slideeditor/snow/FormSnowParams.h"
 #include "tests/platform/settings/TempSettingsFile.h"
-#include "tests/services/skins/SkinCheck.h"
+#include "tests/widgets/skins/SkinCheck.h"
 #include "tests/support/ScriptedUserDialogs.h"
 #include "tests/support/WidgetTestApp.h"
 #include "widgets/HintWindows.h"

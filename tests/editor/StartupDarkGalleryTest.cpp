@@ -25,7 +25,7 @@
 #include "slideeditor/glow/GlowDialogs.h"
 #include "slideeditor/snow/FrameSnow.h"
 #include "tests/platform/settings/TempSettingsFile.h"
-#include "tests/services/skins/SkinCheck.h"
+#include "tests/widgets/skins/SkinCheck.h"
 #include "tests/support/EditorPicture.h"
 #include "tests/support/MainWindowStart.h"
 #include "tests/support/WidgetTestApp.h"

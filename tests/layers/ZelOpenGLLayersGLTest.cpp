@@ -24,7 +24,7 @@
 #include "tests/layers/ShowForLayerTests.h"
 #include "tests/support/EngineTest.h"
 #include "tests/support/WidgetTestApp.h"
-#include "tests/vectorfonts/TestFont.h"
+#include "tests/tools/vectorfonts/TestFont.h"
 
 namespace {
 

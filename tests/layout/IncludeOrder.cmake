@@ -1,16 +1,15 @@
-# Checks the layout of the tree: every include runs down the folder order, and no two headers
-# share a file name nor two product headers define a class of the same name (what bench/ may
-# include is CheckIncludes.cmake's). Run as: cmake -DSOURCE_DIR=<tree> -P IncludeOrder.cmake
+# Checks the layout of the tree: every include runs down the folder order, no two headers share a
+# file name nor two product headers define a class of the same name, and every test folder names
+# the folder it tests (what bench/ may include is CheckIncludes.cmake's). Run as: cmake -DSOURCE_DIR=<tree> -P IncludeOrder.cmake
 cmake_policy(SET CMP0009 NEW)
 
 # The folders in their order: a file may include from its own rank or below. Folders of one rank
 # that are different programs (editor, videomaker) may not include each other.
 set(ranks
     "platform 0" "core 1" "kinetra 2" "engine 3" "layers 4" "project 5" "sound 6" "widgets 7"
-    "dialogs 8" "timeline 9" "editor/music 10" "editor/online 10" "slideeditor 11" "editor 12"
-    "videomaker 12")
+    "dialogs 8" "timeline 9" "sounddialogs 10" "slideeditor 11" "editor 12" "videomaker 12")
 set(product_folders platform core kinetra engine layers project sound widgets dialogs timeline
-    editor slideeditor videomaker)
+    sounddialogs editor slideeditor videomaker)
 
 # The ranked folder a path belongs to (the longest matching prefix), or "" when none.
 function(folder_of path out)
@@ -114,6 +113,39 @@ foreach(file ${files})
             list(APPEND seen_class_files "${file}")
         endif()
     endforeach()
+endforeach()
+
+# Every folder under tests/ names a folder of the tree, so that tests move with what they test.
+# The shared folders hold no suite of one folder; the others listed are suites that need a
+# process of their own beside the suite of the folder they test.
+set(shared_test_folders support data layout fuzz generated sanitizers)
+set(test_folders_of_their_own
+    "editor/music/disk"     # SDL's disk audio driver, chosen before the first sound plays
+    "sounddialogs/recorder" # the same driver, recording from a file
+    "videomaker/app/window" # the window needs a QApplication of its own
+    "kinetra/stub")         # a library the binding tests load, no suite
+file(GLOB_RECURSE test_files RELATIVE "${SOURCE_DIR}/tests" "${SOURCE_DIR}/tests/*")
+set(test_folders "")
+foreach(test_file ${test_files})
+    get_filename_component(test_folder "${test_file}" DIRECTORY)
+    if(test_folder STREQUAL "")
+        continue()
+    endif()
+    string(REGEX REPLACE "/.*" "" top "${test_folder}")
+    list(FIND shared_test_folders "${top}" shared)
+    list(FIND test_folders_of_their_own "${test_folder}" own)
+    if(shared GREATER -1 OR own GREATER -1)
+        continue()
+    endif()
+    list(FIND product_folders "${top}" product)
+    if((product EQUAL -1 AND NOT top STREQUAL "tools")
+       OR NOT IS_DIRECTORY "${SOURCE_DIR}/${test_folder}")
+        list(APPEND test_folders "tests/${test_folder}")
+    endif()
+endforeach()
+list(REMOVE_DUPLICATES test_folders)
+foreach(test_folder ${test_folders})
+    list(APPEND faults "${test_folder} names no folder of the tree")
 endforeach()
 
 if(faults)

@@ -21,7 +21,7 @@
 #include "layers/TextAnimationWrapper.h"
 #include "tests/support/GLTest.h"
 #include "tests/support/WidgetTestApp.h"
-#include "tests/vectorfonts/TestFont.h"
+#include "tests/tools/vectorfonts/TestFont.h"
 
 class ShowFixture : public GLTest {
 protected:

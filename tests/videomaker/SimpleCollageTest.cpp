@@ -88,6 +88,96 @@ TEST_F(MenuTemplate, RoundTripsAndRendersTheLayout) {
     EXPECT_GT(yellow, 20);
 }
 
+// Every field of every kind, none at its default, is read back as it was saved: one list of
+// fields serves both directions.
+TEST_F(MenuTemplate, EveryFieldComesBackAsSaved) {
+    TSimpleCollage doc;
+    auto background = std::make_unique<TBackgroundObject>();
+    background->FFillStyle = fsTwoColor;
+    background->FFillColor1 = 0x123456;
+    background->FFillColor2 = 0x654321;
+    background->FGradientStyle = TGR32_GradientStyle(5);
+    background->FPictureStyle = psTexture;
+    background->FPictureName = picture("bg.png", 0xFF0000FF);
+    doc.AddObject(std::move(background));
+    auto image = std::make_unique<TImageObject>();
+    image->FAngle = 45;
+    image->FLeft = 0.125f, image->FTop = 0.25f, image->FRight = 0.5f, image->FBottom = 0.75f;
+    image->FFileName = picture("photo.png", 0xFFFF0000);
+    doc.AddObject(std::move(image));
+    auto text = std::make_unique<TTextObject>();
+    text->FLeft = 0.1f, text->FTop = 0.2f, text->FRight = 0.3f, text->FBottom = 0.4f;
+    text->FText = "Play";
+    text->FFontName = "Times New Roman";
+    text->FBold = text->FItalic = text->FUnderline = true;
+    text->FBkgndStyle = tfmTexture;
+    text->FColor1 = 0xFF102030, text->FColor2 = 0xFF405060, text->FSolidColor = 0xFF708090;
+    text->FContur = true;
+    text->FConturWidth = 2.5f;
+    text->FColorContur = 0xFFA0B0C0;
+    text->FShadow = false;
+    text->FAngle = 30;
+    text->FTextureName = picture("texture.png", 0xFF00FF00);
+    doc.AddObject(std::move(text));
+    auto menu = std::make_unique<TDVDMenuObject>();
+    menu->FDurationMenu = 90;
+    menu->FIndexSlide = 3;
+    menu->FBorderChapter = false;
+    menu->FBorderChapterColor = 0x00FF00;
+    menu->FBorderChapterWidth = 4;
+    menu->FMusicFileName = picture("music.png", 0xFF000000);
+    doc.AddObject(std::move(menu));
+    std::filesystem::create_directories(folder / "tpl");
+    ASSERT_TRUE(doc.SaveToXML(path("tpl/Template.qvtf")));
+
+    TSimpleCollage read;
+    ASSERT_TRUE(read.LoadFromXML(path("tpl/Template.qvtf")));
+    ASSERT_EQ(read.GetCountObjects(), 4);
+    const auto *b = dynamic_cast<const TBackgroundObject *>(read.GetObject(0));
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->FFillStyle, fsTwoColor);
+    EXPECT_EQ(b->FFillColor1, 0x123456u);
+    EXPECT_EQ(b->FFillColor2, 0x654321u);
+    EXPECT_EQ(b->FGradientStyle, TGR32_GradientStyle(5));
+    EXPECT_EQ(b->FPictureStyle, psTexture);
+    EXPECT_EQ(b->FPictureName, path("tpl/bg.png"));
+    const auto *i = dynamic_cast<const TImageObject *>(read.GetObject(1));
+    ASSERT_TRUE(i);
+    EXPECT_EQ(i->FAngle, 45);
+    EXPECT_FLOAT_EQ(i->FLeft, 0.125f);
+    EXPECT_FLOAT_EQ(i->FTop, 0.25f);
+    EXPECT_FLOAT_EQ(i->FRight, 0.5f);
+    EXPECT_FLOAT_EQ(i->FBottom, 0.75f);
+    EXPECT_EQ(i->FFileName, path("tpl/photo.png"));
+    const auto *t = dynamic_cast<const TTextObject *>(read.GetObject(2));
+    ASSERT_TRUE(t);
+    EXPECT_FLOAT_EQ(t->FLeft, 0.1f);
+    EXPECT_FLOAT_EQ(t->FTop, 0.2f);
+    EXPECT_FLOAT_EQ(t->FRight, 0.3f);
+    EXPECT_FLOAT_EQ(t->FBottom, 0.4f);
+    EXPECT_EQ(t->FText, "Play");
+    EXPECT_EQ(t->FFontName, "Times New Roman");
+    EXPECT_TRUE(t->FBold && t->FItalic && t->FUnderline);
+    EXPECT_EQ(t->FBkgndStyle, tfmTexture);
+    EXPECT_EQ(t->FColor1, 0xFF102030u);
+    EXPECT_EQ(t->FColor2, 0xFF405060u);
+    EXPECT_EQ(t->FSolidColor, 0xFF708090u);
+    EXPECT_TRUE(t->FContur);
+    EXPECT_FLOAT_EQ(t->FConturWidth, 2.5f);
+    EXPECT_EQ(t->FColorContur, 0xFFA0B0C0u);
+    EXPECT_FALSE(t->FShadow);
+    EXPECT_EQ(t->FAngle, 30);
+    EXPECT_EQ(t->FTextureName, path("tpl/texture.png"));
+    const auto *m = dynamic_cast<const TDVDMenuObject *>(read.GetObject(3));
+    ASSERT_TRUE(m);
+    EXPECT_EQ(m->FDurationMenu, 90);
+    EXPECT_EQ(m->FIndexSlide, 3);
+    EXPECT_FALSE(m->FBorderChapter);
+    EXPECT_EQ(m->FBorderChapterColor, 0x00FF00u);
+    EXPECT_EQ(m->FBorderChapterWidth, 4);
+    EXPECT_EQ(m->FMusicFileName, path("tpl/music.png"));
+}
+
 TEST_F(MenuTemplate, PlainTextTemplatesDefaultsAndSkippedKinds) {
     std::ofstream(path("Template.qvtf"))
         << "<?xml version=\"1.0\"?><KalvarisTemplate><Body><Name>N</Name>"

@@ -16,7 +16,7 @@
 #include "videomaker/pages/FrameQuality.h"
 #include "widgets/ThumbnailView.h"
 
-#include "tests/services/skins/SkinCheck.h"
+#include "tests/widgets/skins/SkinCheck.h"
 #include "tests/videomaker/app/SmallShow.h"
 
 #include <QComboBox>

@@ -1,0 +1,276 @@
+// What the strip's cells show as a user works: the pictures after a step is undone, after a
+// project without cell pictures opens, and what one click on the "+" cell and a cancelled wizard
+// leave behind.
+
+#include "tests/editor/StripWindowFixture.h"
+
+#include <QCommandLinkButton>
+#include <QEvent>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "editor/projectcommands/ProjectDialogs.h"
+#include "engine/base/RenderContextIds.h"
+#include "engine/show/Slide.h"
+#include "project/ProjectDocument.h"
+
+namespace {
+
+// Slides of the show that have their cell picture.
+int cellsWithPictures() {
+    int drawn = 0;
+    for (int i = 0; i < SlideContainer->Count(); ++i)
+        drawn += SlideContainer->GetItems(i)->PreviewBitmap32.Empty() ? 0 : 1;
+    return drawn;
+}
+
+// The colours of two pictures differ by less than a JPEG and a scaling change them.
+bool closeColours(const QColor &a, const QColor &b) {
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+               std::abs(a.blue() - b.blue()) <
+           60;
+}
+
+// Pixels of two pictures of one size that differ clearly, in hundredths of all pixels.
+int differingShare(const QImage &a, const QImage &b) {
+    if (a.size() != b.size() || a.isNull())
+        return 100;
+    int differing = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y), q = b.pixelColor(x, y);
+            if (std::abs(p.red() - q.red()) + std::abs(p.green() - q.green()) +
+                    std::abs(p.blue() - q.blue()) >
+                36)
+                ++differing;
+        }
+    return differing * 100 / (a.width() * a.height());
+}
+
+class CellPicturesTest : public StripWindowTest {
+public:
+    using StripWindowTest::execDialog;
+
+protected:
+    void paintStrip() {
+        form->TimeLine->repaint();
+        QCoreApplication::processEvents();
+    }
+    // Each cell's picture as the strip shows it, inside its frame.
+    std::vector<QImage> seenCells() {
+        paintStrip();
+        const QImage strip = form->TimeLine->grab().toImage();
+        std::vector<QImage> cells(size_t(form->TimeLine->FrameList().Count()));
+        for (const TFrameImageInfo &info : form->TimeLine->CurrentFrames)
+            if (info.Index >= 0 && info.Index < int(cells.size()))
+                cells[size_t(info.Index)] = strip.copy(info.FrameRect.adjusted(2, 2, -2, -2));
+        return cells;
+    }
+    // The show saved as another program writes it, without cell pictures, and opened again
+    // through the window's open command after a new project.
+    void reopenWithoutCellPictures(TMainForm &window) {
+        const std::string project = (root / "bare.qlvp").string();
+        TShowWriteOptions options;
+        options.Gpu = kPlayerContext;
+        options.Settings = &window.ActionsProject->Settings;
+        options.WithPreviews = false;
+        ASSERT_TRUE(SaveSlideShowToFile(project, options));
+        window.ActionsProject->IsModified = false;
+        window.Action("ItemNewProject")->trigger();
+        ASSERT_EQ(window.TimeLine->FrameList().Count(), 0);
+        dialogs.OpenAnswers.push_back({project});
+        window.Action("ItemOpenProject")->trigger();
+    }
+    // Every cell drawn, and every one like the same cell of Expected (Same) or unlike it.
+    void expectCells(const std::vector<QImage> &Expected, bool Same) {
+        const std::vector<QImage> seen = seenCells();
+        ASSERT_EQ(seen.size(), Expected.size());
+        for (size_t i = 0; i < seen.size(); ++i) {
+            ASSERT_FALSE(seen[i].isNull()) << "cell " << i << " was drawn";
+            const int share = differingShare(seen[i], Expected[i]);
+            if (Same)
+                EXPECT_LT(share, 3) << "cell " << i;
+            else
+                EXPECT_GT(share, 10) << "cell " << i;
+        }
+    }
+};
+
+// The cells show the undone show again, not the pictures of the step taken back.
+struct UndoCase {
+    const char *name;
+    std::function<void(TMainForm &)> prepare; // not part of the step undone
+    std::function<void(CellPicturesTest &, TMainForm &)> step;
+};
+
+TEST_F(CellPicturesTest, UndoBringsBackTheCellsPictures) {
+    TMainForm &window = started();
+    window.ActionsStoryBoard->AddImages({photos[0], photos[1], photos[2]});
+    const UndoCase cases[] = {
+        {"fit every photo (Ctrl+J)",
+         // Stretched first, so fitting puts bars beside the photos.
+         [](TMainForm &w) { w.ActionsStoryBoard->StretchSlides(true, false); },
+         [](CellPicturesTest &, TMainForm &w) { w.Action("ItemFitAll")->trigger(); }},
+        {"proportions 16:9 to 4:3", [](TMainForm &) {},
+         [](CellPicturesTest &t, TMainForm &w) {
+             t.execDialog = [](QDialog &dialog) {
+                 auto *ratio = dynamic_cast<TFormRatio *>(&dialog);
+                 if (!ratio)
+                     return -1;
+                 ratio->ButtonRatio2->click();
+                 ratio->ButtonSave->click();
+                 return ratio->result();
+             };
+             w.ButtonProportions->click();
+             t.execDialog = nullptr;
+             EXPECT_EQ(SlideContainer->GetAspectType(), 0);
+         }},
+    };
+    for (const UndoCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(SlideContainer->GetAspectType(), 2);
+        window.TimeLine->SelectFrame(0, true, true);
+        c.prepare(window);
+        const std::vector<QImage> before = seenCells();
+        c.step(*this, window);
+        expectCells(before, false);
+        window.Action("ItemUndo")->trigger();
+        expectCells(before, true);
+    }
+}
+
+// A project written without cell pictures shows every slide in its cell once it is open.
+TEST_F(CellPicturesTest, OpenedProjectWithoutCellPicturesShowsItsSlides) {
+    TMainForm &window = started();
+    window.ActionsStoryBoard->AddImages({photos[0], photos[1], photos[2]});
+    ASSERT_NO_FATAL_FAILURE(reopenWithoutCellPictures(window));
+    ASSERT_EQ(window.TimeLine->FrameList().Count(), 3);
+    // The pictures are drawn after the open, between the user's events.
+    ASSERT_TRUE(QTest::qWaitFor([] { return cellsWithPictures() == 3; }, 60000));
+    const std::vector<QImage> cells = seenCells();
+    for (size_t i = 0; i < cells.size(); ++i) {
+        SCOPED_TRACE("cell " + std::to_string(i));
+        ASSERT_FALSE(cells[i].isNull());
+        const QColor middle = cells[i].pixelColor(cells[i].rect().center());
+        const QColor &photo = PhotoColours[i];
+        EXPECT_TRUE(closeColours(middle, photo))
+            << middle.name().toStdString() << " for " << photo.name().toStdString();
+    }
+}
+
+// A long show written without cell pictures is the user's as soon as it is open: the window
+// takes a click and a cut before any picture is drawn, the cells in view get theirs first, and
+// every cell ends up showing its own slide.
+TEST_F(CellPicturesTest, OpenedProjectWithoutCellPicturesIsTheUsersAtOnce) {
+    TMainForm &window = started();
+    constexpr int count = 36;
+    std::vector<std::string> files;
+    for (int i = 0; i < count; ++i)
+        files.push_back(photos[size_t(i % 6)]);
+    window.ActionsStoryBoard->AddImages(files);
+    ASSERT_EQ(window.TimeLine->FrameList().Count(), count);
+    ASSERT_NO_FATAL_FAILURE(reopenWithoutCellPictures(window));
+    ASSERT_EQ(window.TimeLine->FrameList().Count(), count);
+    EXPECT_EQ(cellsWithPictures(), 0) << "the open waited for no cell picture";
+
+    // The user looks at the end of the show and cuts the last slide but one.
+    window.TimeLine->ScrollToFrame(count - 1);
+    paintStrip();
+    const TFrameImageInfo *cut = nullptr;
+    for (const TFrameImageInfo &info : window.TimeLine->CurrentFrames)
+        if (info.Index == count - 2)
+            cut = &info;
+    ASSERT_NE(cut, nullptr) << "the cell is in view";
+    window.TimeLine->DeselectAll(-1);
+    QTest::mouseClick(window.TimeLine, Qt::LeftButton, {}, cut->FrameRect.center());
+    ASSERT_TRUE(window.TimeLine->FrameList().GetItem(count - 2)->Select());
+    window.Action("ItemCutSlide")->trigger();
+    ASSERT_EQ(SlideContainer->Count(), count - 1);
+    EXPECT_TRUE(window.ActionsProject->IsModified);
+    EXPECT_LT(cellsWithPictures(), count - 1) << "the cut did not wait for the pictures";
+
+    // The first picture drawn is one the user sees.
+    paintStrip();
+    std::vector<int> inView;
+    for (const TFrameImageInfo &info : window.TimeLine->CurrentFrames)
+        if (info.Index >= 0)
+            inView.push_back(info.Index);
+    ASSERT_FALSE(inView.empty());
+    ASSERT_EQ(std::count(inView.begin(), inView.end(), 0), 0) << "the show's start is out of view";
+    ASSERT_TRUE(QTest::qWaitFor([] { return cellsWithPictures() > 0; }, 60000));
+    EXPECT_FALSE(SlideContainer->GetItems(inView.front())->PreviewBitmap32.Empty());
+
+    ASSERT_TRUE(QTest::qWaitFor([] { return cellsWithPictures() == count - 1; }, 120000));
+    for (int i = 0; i < count - 1; ++i) {
+        SCOPED_TRACE("slide " + std::to_string(i));
+        const TBitmap32 &picture = SlideContainer->GetItems(i)->PreviewBitmap32;
+        const QColor photo = PhotoColours[(i < count - 2 ? i : i + 1) % 6];
+        const QColor middle =
+            QColor::fromRgba(picture.Pixel(picture.Width() / 2, picture.Height() / 2));
+        EXPECT_TRUE(closeColours(middle, photo))
+            << middle.name().toStdString() << " for " << photo.name().toStdString();
+    }
+    // The strip shows them.
+    const std::vector<QImage> cells = seenCells();
+    for (int index : inView) {
+        if (index >= count - 1)
+            continue;
+        SCOPED_TRACE("cell " + std::to_string(index));
+        ASSERT_FALSE(cells[size_t(index)].isNull());
+        const QColor photo = PhotoColours[(index < count - 2 ? index : index + 1) % 6];
+        EXPECT_TRUE(closeColours(
+            cells[size_t(index)].pixelColor(cells[size_t(index)].rect().center()), photo));
+    }
+}
+
+// One click on the big "+" cell of an empty show asks for photos and adds them.
+TEST_F(CellPicturesTest, OneClickOnThePlusCellAddsPhotos) {
+    TMainForm &window = started();
+    paintStrip();
+    const QRect plus = window.TimeLine->AddFrameRect;
+    ASSERT_FALSE(plus.isEmpty()) << "the empty strip shows its + cell";
+    dialogs.OpenAnswers.push_back({photos[0], photos[1]});
+    QTest::mouseClick(window.TimeLine, Qt::LeftButton, {}, plus.center());
+    EXPECT_EQ(dialogs.OpenCaptions.size(), 1u) << "one open dialog";
+    EXPECT_TRUE(dialogs.OpenMultiple.empty() || dialogs.OpenMultiple.front());
+    EXPECT_EQ(window.TimeLine->FrameList().Count(), 2);
+}
+
+// Closes the show's making window as soon as it shows, as a user pressing "Отмена".
+class CancelMaking : public QObject {
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        auto *progress = qobject_cast<TFormProgress *>(watched);
+        if (event->type() != QEvent::Show || !progress)
+            return false;
+        // The wizard's own progress windows (reading a template) are not the making.
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (qobject_cast<TFormWizard *>(window) && window->isVisible())
+                return false;
+        if (progress->windowTitle() == QStringLiteral("Загрузка...")) {
+            ++Cancelled;
+            QTimer::singleShot(0, progress, [progress] { progress->ButtonCancel->click(); });
+        }
+        return false;
+    }
+    int Cancelled = 0;
+};
+
+// A wizard whose making is cancelled leaves the empty project as it was: nothing to save.
+TEST_F(CellPicturesTest, CancelledWizardLeavesTheProjectUnmodified) {
+    TMainForm &window = started();
+    ASSERT_FALSE(window.ActionsProject->IsModified);
+    CancelMaking cancel;
+    qApp->installEventFilter(&cancel);
+    makeWizardShow();
+    qApp->removeEventFilter(&cancel);
+    ASSERT_GE(cancel.Cancelled, 1);
+    EXPECT_EQ(window.TimeLine->FrameList().Count(), 0);
+    EXPECT_FALSE(window.ActionsProject->IsModified);
+    // A new project asks nothing about saving.
+    const size_t asked = dialogs.Messages.size();
+    window.Action("ItemNewProject")->trigger();
+    EXPECT_EQ(dialogs.Messages.size(), asked);
+}
+
+} // namespace

@@ -1,0 +1,203 @@
+// What the player shows, read from the screen where the user looks: after a project opens (from
+// the start page's recent list or the command line), after a collage is added, after the show
+// turns 4:3. No picture preview, logo or button may stay over the slide.
+
+#include "tests/editor/StripWindowFixture.h"
+
+#include <QCommandLinkButton>
+#include <QLabel>
+#include <QScreen>
+#include <QToolButton>
+
+#include "editor/browser/ActionsBrowser.h"
+#include "editor/projectcommands/ProjectDialogs.h"
+#include "editor/templates/ActionsTitles.h"
+#include "editor/templates/AfterPasteDialogs.h"
+#include "widgets/PanelEngine3D.h"
+#include "widgets/ThumbnailView.h"
+
+namespace {
+
+// The player's place on the screen, as the user sees it: the player's own window and whatever
+// stands over it.
+QImage seenPlayer(TMainForm &form) {
+    // Other tests' windows share the display: ours goes on top before the screen is read.
+    form.raise();
+    QCoreApplication::processEvents();
+    const QRect place(form.PanelPlayer->mapToGlobal(QPoint(0, 0)), form.PanelPlayer->size());
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, place.x(), place.y(), place.width(), place.height())
+        .toImage();
+}
+
+bool near(const QColor &a, const QColor &b) {
+    return std::abs(a.red() - b.red()) < 40 && std::abs(a.green() - b.green()) < 40 &&
+           std::abs(a.blue() - b.blue()) < 40;
+}
+
+// Every point of a grid over the player's middle shows the colour.
+bool middleShows(const QImage &seen, const QColor &colour) {
+    if (seen.isNull())
+        return false;
+    for (int i = 0; i < 5; ++i)
+        for (int j = 0; j < 5; ++j) {
+            const int x = seen.width() * (30 + 10 * i) / 100;
+            const int y = seen.height() * (25 + 12 * j) / 100;
+            if (!near(seen.pixelColor(x, y), colour))
+                return false;
+        }
+    return true;
+}
+
+// The share of the player's pixels near any of the photos' colours, in hundredths.
+int photoShare(const QImage &seen) {
+    int hits = 0, all = 0;
+    for (int y = 0; y < seen.height(); y += 3)
+        for (int x = 0; x < seen.width(); x += 3) {
+            ++all;
+            for (const QColor &photo : PhotoColours)
+                if (near(seen.pixelColor(x, y), photo)) {
+                    ++hits;
+                    break;
+                }
+        }
+    return all == 0 ? 0 : hits * 100 / all;
+}
+
+class PlayerPictureTest : public StripWindowTest {
+protected:
+    void SetUp() override {
+        StripWindowTest::SetUp();
+        if (QGuiApplication::platformName() != "xcb")
+            GTEST_SKIP() << "the player's window is read from an X server's screen";
+    }
+    // A saved show of the first two photos.
+    std::string savedShow(TMainForm &window) {
+        window.ActionsStoryBoard->AddImages({photos[0], photos[1]});
+        const std::string project = (root / "two.qlvp").string();
+        dialogs.SaveAnswers.push_back(project);
+        EXPECT_TRUE(window.ActionsProject->SaveProject(true, false));
+        return project;
+    }
+    // Slide 1's photo fills the player's middle and the user's clicks there reach the player.
+    void expectFirstSlideShown(TMainForm &window) {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return middleShows(seenPlayer(window), PhotoColours[0]); }, 10000))
+            << "the player shows slide 1's photo";
+        EXPECT_FALSE(window.Image32Preview->isVisible()) << "no picture preview over the player";
+        const QPoint middle = window.PanelPlayer->mapToGlobal(window.PanelPlayer->rect().center());
+        // The window's own children, not the screen: other tests' windows share the display.
+        EXPECT_EQ(window.childAt(window.mapFromGlobal(middle)),
+                  static_cast<QWidget *>(window.PanelPlayer))
+            << "a double click on the picture reaches the player";
+    }
+};
+
+TEST_F(PlayerPictureTest, ProjectFromTheRecentListShowsItsFirstSlide) {
+    TMainForm &window = started();
+    savedShow(window);
+    window.Action("ItemNewProject")->trigger();
+    window.FrameStart->ShowFrame();
+    QLabel *recent = window.FrameStart->LabelProject[0];
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recent->isVisible(); }));
+    // The start page has been up long enough for the browser's preview to come on behind it:
+    // what the window had waiting to show has been shown.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !window.TimerUpdatePreview->isActive() && !window.TimerOnActivate->isActive() &&
+                   !window.TimerUpdateFolders->isActive();
+        },
+        10000));
+    QTest::mouseClick(recent, Qt::LeftButton);
+    ASSERT_EQ(SlideContainer->Count(), 2);
+    ASSERT_FALSE(window.FrameStart->isVisible());
+    expectFirstSlideShown(window);
+}
+
+TEST_F(PlayerPictureTest, ProjectOnTheCommandLineShowsItsFirstSlide) {
+    std::string project;
+    {
+        TMainForm &window = started();
+        project = savedShow(window);
+        form.reset();
+    }
+    form = std::make_unique<TMainForm>(QStringList{QString::fromStdString(project)}, nullptr,
+                                       &dialogs);
+    form->resize(1104, 700);
+    form->showNormal();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->PanelMain->isEnabled(); }, 10000));
+    ASSERT_EQ(SlideContainer->Count(), 2);
+    ASSERT_FALSE(form->FrameStart->isVisible());
+    expectFirstSlideShown(*form);
+}
+
+TEST_F(PlayerPictureTest, AddedCollageReplacesItsCardInThePlayer) {
+    TMainForm &window = started();
+    const TTemplateViews &views = window.ActionsTitles->Views();
+    TThumbnailView *collages = views.BrowserCollages;
+    window.ActionsTitles->ShowCollages(views.ButtonAllCollages);
+    ASSERT_GT(collages->Count(), 0);
+    collages->SetSelectedIndex(0);
+    window.BrowserImagesImageSelect(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.Image32Preview->isVisible(); }))
+        << "picking a collage shows its card";
+    answerCollageWithFourPhotos();
+    views.ButtonCollageAdd->click();
+    ASSERT_EQ(window.TimeLine->FrameList().Count(), 1);
+    EXPECT_FALSE(window.Image32Preview->isVisible()) << "the card gives way to the slide";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return photoShare(seenPlayer(window)) > 10; }, 10000))
+        << "the player shows the collage's photos";
+}
+
+// Selecting the folder's photos asks for a preview of the last one; the added show takes the
+// player, and the preview's timer may not bring the picture back over it afterwards.
+TEST_F(PlayerPictureTest, PhotosAddedFromTheBrowserLeaveNoPreviewOverTheShow) {
+    TMainForm &window = started();
+    const std::filesystem::path two = root / "two";
+    std::filesystem::create_directories(two);
+    for (int i : {0, 1})
+        std::filesystem::copy_file(photos[size_t(i)], two / ("p" + std::to_string(i) + ".jpg"));
+    window.PageControl->setCurrentIndex(0);
+    TActionsBrowser &browser = *window.ActionsBrowser;
+    browser.OpenBrowserFolder(two.string() + "/", false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser.ImageBrowser->Count() >= 3; }, 10000));
+    ASSERT_TRUE(browser.ButtonAddAll->isEnabled());
+    browser.ButtonAddAll->click();
+    ASSERT_EQ(window.TimeLine->FrameList().Count(), 2);
+    // Waiting for what must not happen: past the preview timer's interval.
+    EXPECT_FALSE(QTest::qWaitFor([&] { return window.Image32Preview->isVisible(); },
+                                 window.TimerUpdatePreview->interval() * 3))
+        << "the preview of the last picked photo came back over the show";
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return middleShows(seenPlayer(window), PhotoColours[1]); }, 10000))
+        << "the player shows the last added slide";
+}
+
+TEST_F(PlayerPictureTest, EditButtonStaysOffTheSlideAtEitherProportion) {
+    TMainForm &window = started();
+    window.ActionsStoryBoard->AddImages({photos[0], photos[1]});
+    window.TimeLine->SelectFrame(0, true, true);
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "16:9" : "4:3");
+        execDialog = [wide](QDialog &dialog) {
+            auto *ratio = dynamic_cast<TFormRatio *>(&dialog);
+            if (!ratio)
+                return -1;
+            (wide ? ratio->ButtonRatio1 : ratio->ButtonRatio2)->setChecked(true);
+            (wide ? ratio->ButtonRatio2 : ratio->ButtonRatio1)->setChecked(false);
+            return int(QDialog::Accepted);
+        };
+        window.ButtonProportions->click();
+        execDialog = nullptr;
+        ASSERT_EQ(SlideContainer->GetAspectType(), wide ? 2 : 0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return window.PanelButtonEdit->isVisible(); }, 5000));
+        const QRect button = window.PanelButtonEdit->geometry();
+        const QRect player = window.PanelPlayer->geometry();
+        EXPECT_FALSE(button.intersects(player))
+            << "button " << button.y() << "-" << button.bottom() << ", picture " << player.y()
+            << "-" << player.bottom();
+        EXPECT_LT(button.bottom(), window.PanelPlayerBottom->geometry().top());
+    }
+}
+
+} // namespace

@@ -1,0 +1,423 @@
+// The soundtrack in the main window under a display server: adding music through the music page,
+// sounds dropped on the window, the audio popup's tags, and the show's and the slide editor's
+// playback driving the playlists. SDL plays into its dummy device, so no sound card is needed.
+
+#include "editor/MainForm.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "core/ZelFormUtils.h"
+#include "editor/FrameStart.h"
+#include "sounddialogs/DlgCutMusic.h"
+#include "sounddialogs/DlgMusicCollection.h"
+#include "editor/music/MusicPage.h"
+#include "editor/slideeditorhost/SlideEditorLauncher.h"
+#include "editor/wiring/MainMusicHost.h"
+#include "engine/RenderContext.h"
+#include "engine/base/MyTimer.h"
+#include "engine/show/Slide.h"
+#include "engine/show/SlideContainer.h"
+#include "platform/imaging/Imaging.h"
+#include "platform/settings/SettingsKey.h"
+#include "project/HistorySlideShow.h"
+#include "project/TrackList.h"
+#include "tests/platform/settings/TempSettingsFile.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/ScriptedUserDialogs.h"
+#include "tests/support/WidgetTestApp.h"
+#include "timeline/TimeLine.h"
+#include "widgets/ZelMessageDialog.h"
+
+namespace {
+
+// A one-second 440 Hz tone as 16-bit stereo WAV at 44100 Hz.
+void writeTone(const std::string &file) {
+    constexpr int rate = 44100, frames = rate;
+    auto u32 = [](std::ofstream &out, uint32_t v) { out.write(reinterpret_cast<char *>(&v), 4); };
+    auto u16 = [](std::ofstream &out, uint16_t v) { out.write(reinterpret_cast<char *>(&v), 2); };
+    std::ofstream out(file, std::ios::binary);
+    out.write("RIFF", 4);
+    u32(out, 36 + frames * 4);
+    out.write("WAVEfmt ", 8);
+    u32(out, 16);
+    u16(out, 1);
+    u16(out, 2);
+    u32(out, rate);
+    u32(out, rate * 4);
+    u16(out, 4);
+    u16(out, 16);
+    out.write("data", 4);
+    u32(out, frames * 4);
+    for (int i = 0; i < frames; ++i) {
+        const auto sample = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440 * i / rate));
+        u16(out, static_cast<uint16_t>(sample));
+        u16(out, static_cast<uint16_t>(sample));
+    }
+}
+
+class MusicWindowTest : public ScratchFolderTest {
+protected:
+    void SetUp() override {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        WidgetTestApp(Platform::XServer);
+        ScratchFolderTest::SetUp();
+        TMainForm::UseNativePlayerWindow = QGuiApplication::platformName() == "xcb";
+        setenv("XDG_DATA_HOME", settings.Folder.filePath("data").toStdString().c_str(), 1);
+        // The hint after the first music is a modal window of its own; it was seen before.
+        platform::settings::TSettingsKey key;
+        ASSERT_TRUE(OpenProgramSettingsKey(&key));
+        key.WriteBool("ShowFirstAddMusic", true);
+        tone = path("tone.wav");
+        writeTone(tone);
+
+        // Progress windows run as in the program.
+        dialogs.OnExec = [](QDialog &dialog) { return dialog.exec(); };
+        form = std::make_unique<TMainForm>(QStringList(), nullptr, &dialogs);
+        form->ActionsProject->DeleteBackupProject();
+        form->resize(1104, 700);
+        form->showNormal();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->PanelMain->isEnabled(); }, 10000));
+        form->FrameStart->HideFrame();
+        QCoreApplication::processEvents();
+        page = form->MusicPage;
+        history = form->ActionsProject->HistoryManager.get();
+    }
+    void TearDown() override {
+        form.reset();
+        ScratchFolderTest::TearDown();
+    }
+    void addSlide() {
+        const std::string photo = path("photo.png");
+        TBitmap32 bitmap(64, 48, 0xFF3070C0);
+        platform::imaging::saveFile(bitmap, photo);
+        form->ActionsStoryBoard->AddImages({photo});
+        ASSERT_EQ(form->TimeLine->FrameList().Count(), 1);
+    }
+    void drop(const std::vector<std::string> &files, QPoint at) {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const std::string &file : files)
+            urls << QUrl::fromLocalFile(QString::fromStdString(file));
+        data.setUrls(urls);
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form.get(), &enter);
+        ASSERT_TRUE(enter.isAccepted());
+        QDropEvent event(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(form.get(), &event);
+    }
+    QAction *menuItem(QPushButton *button, const QString &text) {
+        for (QAction *item : button->menu()->actions())
+            if (item->text() == text)
+                return item;
+        return nullptr;
+    }
+
+    TempSettingsFile settings;
+    std::string tone;
+    TScriptedUserDialogs dialogs;
+    std::unique_ptr<TMainForm> form;
+    TMusicPage *page = nullptr;
+    THistorySlideShowManager *history = nullptr;
+};
+
+} // namespace
+
+TEST_F(MusicWindowTest, TheMusicTabHoldsTheMusicPageWithTheShowLength) {
+    EXPECT_TRUE(form->PageControl->widget(3)->isAncestorOf(page));
+    EXPECT_TRUE(page->isAncestorOf(form->LabelMusicLength));
+    EXPECT_TRUE(page->isAncestorOf(form->LabelRecordsLength));
+    EXPECT_EQ(form->TimeLine->PopupTracksMenu, page->PopupTracksMenu);
+}
+
+TEST_F(MusicWindowTest, AddingAFileThroughThePageGivesOneTrackAndOneUndoStep) {
+    dialogs.OpenAnswers.push_back({tone});
+    const int steps = history->Count();
+    QAction *fromFile = menuItem(page->ButtonAddMusicBig, "Выбрать файл...");
+    ASSERT_NE(fromFile, nullptr);
+    fromFile->trigger();
+
+    EXPECT_EQ(dialogs.OpenMultiple, std::vector<bool>{true});
+    ASSERT_EQ(form->TimeLine->TrackList().Count(), 1);
+    EXPECT_EQ(form->TimeLine->TrackList().GetItem(0)->FileName, tone);
+    EXPECT_NEAR(double(form->TimeLine->TrackList().GetItem(0)->Duration), 1000, 50);
+    EXPECT_EQ(page->ListBoxMusic->count(), 1);
+    EXPECT_EQ(page->ListBoxMusic->ItemIndex(), 0);
+    EXPECT_TRUE(page->ButtonDelMusic->isEnabled());
+    EXPECT_TRUE(page->ButtonAddMusicBig->isHidden());
+    EXPECT_EQ(history->Count(), steps + 1);
+    EXPECT_EQ(history->Record(history->Count() - 1)->RecordType, hssrtOnlyTracks);
+    EXPECT_TRUE(form->ActionsProject->IsModified);
+
+    form->ActionsProject->Undo();
+    EXPECT_EQ(form->TimeLine->TrackList().Count(), 0);
+    EXPECT_EQ(page->ListBoxMusic->count(), 0);
+    EXPECT_FALSE(page->ButtonAddMusicBig->isHidden());
+}
+
+TEST_F(MusicWindowTest, AVoiceFileFromThePageGoesToTheVoiceList) {
+    dialogs.OpenAnswers.push_back({tone});
+    menuItem(page->ButtonAddRecordBig, "Добавить звук из файла")->trigger();
+    EXPECT_EQ(form->TimeLine->TrackList().Count(), 0);
+    EXPECT_EQ(form->TimeLine->RecordsTrackList().Count(), 1);
+    EXPECT_EQ(page->ListBoxRecords->count(), 1);
+}
+
+TEST_F(MusicWindowTest, CancellingTheFileDialogChangesNothing) {
+    dialogs.OpenAnswers.push_back({}); // cancelled
+    const int steps = history->Count();
+    menuItem(page->ButtonAddMusicBig, "Выбрать файл...")->trigger();
+    EXPECT_EQ(form->TimeLine->TrackList().Count(), 0);
+    EXPECT_EQ(history->Count(), steps);
+    EXPECT_FALSE(form->ActionsProject->IsModified);
+}
+
+TEST_F(MusicWindowTest, ASoundDroppedOnTheWindowLandsThroughTheSoundtrack) {
+    const int steps = history->Count();
+    drop({tone}, QPoint(form->width() / 2, form->height() / 2));
+    EXPECT_EQ(form->PageControl->currentIndex(), 3);
+    EXPECT_FALSE(page->RecordsPageShown());
+    EXPECT_EQ(form->TimeLine->TrackList().Count(), 1);
+    EXPECT_EQ(page->ListBoxMusic->count(), 1);
+    EXPECT_EQ(history->Count(), steps + 1);
+    EXPECT_TRUE(form->ActionsProject->IsModified);
+}
+
+TEST_F(MusicWindowTest, ASoundDroppedOnTheShownVoiceListBecomesAVoiceComment) {
+    form->PageControl->setCurrentIndex(3);
+    page->LabelMusicPageClick(page->LabelRecordsPage);
+    QCoreApplication::processEvents();
+    TAudioListBox *voice = page->ListBoxRecords;
+    ASSERT_TRUE(voice->isVisible());
+    drop({tone}, voice->mapTo(form.get(), voice->rect().center()));
+    EXPECT_EQ(form->TimeLine->TrackList().Count(), 0);
+    EXPECT_EQ(form->TimeLine->RecordsTrackList().Count(), 1);
+    EXPECT_EQ(page->ListBoxRecords->count(), 1);
+    EXPECT_TRUE(page->RecordsPageShown());
+}
+
+TEST_F(MusicWindowTest, TheAudioPopupActsOnTheListItWasOpenedFor) {
+    form->ActionsMusic->AddMusic({tone}, true);
+    form->ActionsMusic->AddMusic({tone}, false);
+    ASSERT_EQ(page->ListBoxRecords->count(), 1);
+    struct Case {
+        const char *name;
+        TAudioListBox *list;
+        int musicLeft, voiceLeft;
+    };
+    const Case cases[] = {{"voice", page->ListBoxRecords, 1, 0},
+                          {"music", page->ListBoxMusic, 0, 0}};
+    for (const Case &c : cases) {
+        form->PageControl->setCurrentIndex(3);
+        page->LabelMusicPageClick(c.list == page->ListBoxMusic ? page->LabelMusicPage
+                                                               : page->LabelRecordsPage);
+        c.list->SetItemIndex(0);
+        form->ActionsMusic->SelectMusic(0, c.list == page->ListBoxMusic);
+        QCoreApplication::processEvents();
+        QMenu *menu = page->PopupTracksMenu;
+        emit c.list->customContextMenuRequested(c.list->viewport()->rect().center());
+        EXPECT_TRUE(menu->isVisible()) << c.name;
+        menu->close();
+        EXPECT_FALSE(form->findChild<QAction *>("ItemProjectMusic2")->isVisible()) << c.name;
+        page->ItemDeleteAudio->trigger();
+        EXPECT_EQ(form->TimeLine->TrackList().Count(), c.musicLeft) << c.name;
+        EXPECT_EQ(form->TimeLine->RecordsTrackList().Count(), c.voiceLeft) << c.name;
+    }
+}
+
+TEST_F(MusicWindowTest, PlayingTheShowPlaysTheSoundtrackAndPausingClosesIt) {
+    addSlide();
+    form->ActionsMusic->AddMusic({tone}, true);
+    TBassPlaylist &music = form->ActionsMusic->PlayerForMusic;
+
+    form->ActionsOpenGL->PlayPause(true, false, false);
+    ASSERT_TRUE(form->ActionsOpenGL->IsPlaying());
+    EXPECT_EQ(music.Count(), 1) << "playing rebuilds the playlists from the project";
+    EXPECT_TRUE(music.IsPlaying());
+
+    form->ActionsOpenGL->PlayPause(true, true, false);
+    EXPECT_FALSE(music.IsPlaying());
+}
+
+TEST_F(MusicWindowTest, TheSlideEditorsPlaybackFollowsItsOwnClock) {
+    addSlide();
+    form->ActionsMusic->AddMusic({tone}, true);
+    TBassPlaylist &music = form->ActionsMusic->PlayerForMusic;
+    MyTimers[kSlideEditorContext].SetTime(0.25);
+    TMainSlideEditorHost host(*form);
+    {
+        TSlideEditorSound editorOpen(form->MusicHost.get());
+        EXPECT_EQ(form->ActionsMusic->OnFixTimeForPlayers(nullptr), 250);
+        host.PlayMusic(250);
+        EXPECT_TRUE(music.IsPlaying());
+        host.PauseMusic();
+        EXPECT_FALSE(music.IsPlaying());
+    }
+    EXPECT_EQ(form->ActionsMusic->OnFixTimeForPlayers(nullptr),
+              std::lround(form->ActionsOpenGL->Clock->Get() * 1000));
+}
+
+TEST_F(MusicWindowTest, ANewProjectEmptiesTheMusicPage) {
+    form->ActionsMusic->AddMusic({tone}, true);
+    form->ActionsMusic->AddMusic({tone}, false);
+    dialogs.DefaultButton = idNo; // the save question
+    form->Action("ItemNewProject")->trigger();
+    EXPECT_EQ(page->ListBoxMusic->count(), 0);
+    EXPECT_EQ(page->ListBoxRecords->count(), 0);
+    EXPECT_FALSE(page->ButtonAddMusicBig->isHidden());
+    EXPECT_EQ(page->LabelMusicTime->text(), "Общая длительность музыки: 0:00:00");
+}
+
+TEST_F(MusicWindowTest, TheStripsTrackChangesMakeATracksStepAndReachThePage) {
+    form->ActionsMusic->AddMusic({tone}, true);
+    form->ActionsProject->IsModified = false;
+    const int steps = history->Count();
+    TTimeLine &strip = *form->TimeLine;
+    strip.OnBeforeChangeTracks(&strip);
+    auto copy = std::make_unique<TMusicTrack>(&strip.TrackList());
+    copy->Assign(strip.TrackList().GetItem(0));
+    strip.TrackList().AddTrack(std::move(copy));
+    strip.OnChangeTracks(&strip);
+
+    EXPECT_EQ(history->Count(), steps + 1);
+    EXPECT_EQ(history->Record(history->Count() - 1)->RecordType, hssrtOnlyTracks);
+    EXPECT_EQ(page->ListBoxMusic->count(), 2);
+    EXPECT_TRUE(form->ActionsProject->IsModified);
+}
+
+TEST_F(MusicWindowTest, TheSlideMenusMusicVolumeSetsTheSelectedSlides) {
+    addSlide();
+    form->ActionsMusic->AddMusic({tone}, true);
+    form->TimeLine->SelectFrame(0, false, false); // the added track took the selection
+    QMenu *volume = form->Action("ItemMusicVolume1")->menu();
+    ASSERT_NE(volume, nullptr);
+    const int steps = history->Count();
+    struct Case {
+        QAction *item;
+        int percent;
+    };
+    const Case cases[] = {{page->ItemMusicVolumeMin1, 10},
+                          {page->ItemMusicVolumeMidle1, 50},
+                          {page->ItemMusicVolumeMax1, 100}};
+    for (const Case &c : cases) {
+        c.item->trigger();
+        const TSlideAudio &audio = SlideContainer->GetItems(0)->AudioParams;
+        EXPECT_EQ(audio.MusicVolume, c.percent);
+        EXPECT_EQ(audio.RecordsVolume, c.percent);
+        emit volume->aboutToShow();
+        EXPECT_TRUE(c.item->isChecked()) << c.percent;
+    }
+    EXPECT_EQ(history->Count(), steps + 3);
+}
+
+TEST_F(MusicWindowTest, ACollectionPieceIsAddedAsMusic) {
+    QTimer chooser;
+    QObject::connect(&chooser, &QTimer::timeout, [] {
+        auto *collection = qobject_cast<TFormAudioCollection *>(QApplication::activeModalWidget());
+        if (!collection || collection->AudioFiles.empty())
+            return;
+        collection->ListBoxAudio->SetItemIndex(0);
+        collection->AddClick();
+    });
+    chooser.start(20);
+    menuItem(page->ButtonAddMusicBig, "Коллекция музыки")->trigger();
+    chooser.stop();
+    ASSERT_EQ(form->TimeLine->TrackList().Count(), 1);
+    EXPECT_NE(form->TimeLine->TrackList().GetItem(0)->FileName.find("/Audio/Music/"),
+              std::string::npos);
+    EXPECT_EQ(page->ListBoxMusic->count(), 1);
+}
+
+TEST_F(MusicWindowTest, TheStripsDeleteKeyRemovesTheSelectedTrackElseTheSelectedSlides) {
+    addSlide();
+    form->ActionsMusic->AddMusic({tone}, true); // the added track takes the selection
+    TTimeLine &strip = *form->TimeLine;
+    int steps = history->Count();
+    QTest::keyClick(&strip, Qt::Key_Delete);
+    EXPECT_EQ(strip.TrackList().Count(), 0);
+    EXPECT_EQ(page->ListBoxMusic->count(), 0);
+    EXPECT_EQ(strip.FrameList().Count(), 1) << "the slide stays";
+    EXPECT_EQ(history->Count(), steps + 1);
+
+    strip.SelectFrame(0, false, false);
+    steps = history->Count();
+    QTest::keyClick(&strip, Qt::Key_Delete, Qt::ControlModifier); // not the delete command
+    EXPECT_EQ(strip.FrameList().Count(), 1);
+    QTest::keyClick(&strip, Qt::Key_Delete);
+    EXPECT_EQ(strip.FrameList().Count(), 0);
+    EXPECT_EQ(history->Count(), steps + 1);
+    form->ActionsProject->Undo();
+    EXPECT_EQ(strip.FrameList().Count(), 1);
+}
+
+namespace {
+
+// "Переместить в начало" and "в конец" of the audio pop-up move the track the strip selects.
+TEST_F(MusicWindowTest, TheAudioPopupMovesTheSelectedTrackToEitherEndOfItsLane) {
+    addSlide();
+    std::vector<std::string> files;
+    for (const char *name : {"a.wav", "b.wav", "c.wav"}) {
+        files.push_back(path(name));
+        writeTone(files.back());
+        form->ActionsMusic->AddMusic({files.back()}, true);
+    }
+    TTrackList &music = form->TimeLine->TrackList();
+    ASSERT_EQ(music.Count(), 3);
+    auto order = [&] {
+        std::vector<std::string> names;
+        for (int i = 0; i < music.Count(); ++i)
+            names.push_back(music.GetItem(i)->FileName);
+        return names;
+    };
+    struct Case {
+        QAction *item;
+        int selected;
+        std::vector<std::string> after;
+    };
+    const Case cases[] = {
+        {page->ItemMoveAudioBegin, 2, {files[2], files[0], files[1]}},
+        {page->ItemMoveAudioEnd, 0, {files[0], files[1], files[2]}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.item->text().toStdString());
+        form->TimeLine->DeselectAll(-1);
+        form->TimeLine->TrackList().SetLastSelectIndex(c.selected);
+        form->ActionsMusic->SelectMusic(c.selected, true);
+        c.item->trigger();
+        EXPECT_EQ(order(), c.after);
+    }
+    EXPECT_EQ(page->ItemMoveAudioBegin->shortcut().toString(), "Ctrl+Home");
+}
+
+// The cut of a track whose file went away says so and cannot be saved over the track.
+TEST_F(MusicWindowTest, TheCutOfATrackWithoutItsFileCannotBeSaved) {
+    addSlide();
+    form->ActionsMusic->AddMusic({tone}, true);
+    ASSERT_EQ(form->TimeLine->TrackList().Count(), 1);
+    std::filesystem::remove(tone);
+    form->ActionsMusic->SelectMusic(0, true);
+    form->ActionsMusic->ShowCutForm(true);
+    TFormCutMusic *cut = form->MusicHost->CutForm();
+    ASSERT_TRUE(cut->isVisible());
+    EXPECT_FALSE(cut->ButtonSave->isEnabled());
+    EXPECT_NE(cut->LabelFileName->text().toStdString().find("Файл не найден"), std::string::npos);
+    cut->close();
+}
+
+} // namespace

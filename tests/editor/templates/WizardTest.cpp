@@ -1,0 +1,209 @@
+#include "tests/editor/templates/TemplatesFixture.h"
+
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStackedWidget>
+
+#include "editor/templates/FormWizard.h"
+#include "widgets/ThumbnailView.h"
+#include "widgets/ZelMessageDialog.h"
+#include "sounddialogs/DlgCutMusic.h"
+
+namespace {
+
+class WizardTest : public TemplatesFixture {
+protected:
+    void SetUp() override {
+        TemplatesFixture::SetUp();
+        if (IsSkipped() || HasFailure())
+            return;
+        // Title slide (2 groups), middle slides (3 and 1), final slide (2).
+        makeShowTemplate("Универсальные", "Classic", {{1, 2}, {1, 2, 3}, {5}, {1, 2}}, true, true);
+        makeShowTemplate("Свадьба", "White", {{1}}, false, false);
+        makeShowTemplate("User", "Mine", {{1}, {1}}, false, false);
+        host.Music = &music;
+        host.Voices = &voices;
+        host.ProjectSettings = &settings;
+    }
+
+    TTrackList music, voices;
+    TSlideShowSettings settings;
+    TFakeShowTemplatesHost host;
+};
+
+std::vector<std::string> rowsOf(QListWidget *list) {
+    std::vector<std::string> rows;
+    for (int i = 0; i < list->count(); ++i)
+        rows.push_back(list->item(i)->text().toStdString());
+    return rows;
+}
+
+TEST_F(WizardTest, RunsToTheEndAndTheShowIsGenerated) {
+    const std::vector<std::string> photos = makePhotos(10);
+    const std::string tone = makeTone(2);
+    TActionsShowTemplates actions(host, dialogs);
+    bool reachedEnd = false;
+    std::vector<std::string> categoryRows;
+    std::string recommended, musicTime;
+    whenModal<TFormWizard>([&](TFormWizard *wizard) {
+        categoryRows = rowsOf(wizard->ListBoxFolders);
+        wizard->ListBoxFolders->setCurrentRow(1); // "Универсальные"
+        ASSERT_EQ(wizard->BrowserTemplates->Count(), 1);
+        QTest::mouseClick(wizard->ButtonNext, Qt::LeftButton);
+        ASSERT_EQ(wizard->PageControl->currentIndex(), TFormWizard::pgImages);
+        EXPECT_EQ(wizard->RecommendedCount, 8);
+        EXPECT_FALSE(wizard->ButtonNext->isEnabled());
+        dialogs.OpenAnswers.push_back(photos);
+        QTest::mouseClick(wizard->ButtonAddPhotos1, Qt::LeftButton);
+        recommended = wizard->LabelRecommended->text().toStdString();
+        QTest::mouseClick(wizard->ButtonNext, Qt::LeftButton);
+        ASSERT_EQ(wizard->PageControl->currentIndex(), TFormWizard::pgMusic);
+        EXPECT_EQ(wizard->CountSlides, 5);
+        dialogs.OpenAnswers.push_back({tone});
+        wizard->AddMusicFiles(wizard->AskMusic());
+        EXPECT_EQ(wizard->ListBoxMusic->count(), 1);
+        musicTime = wizard->LabelMusicTime1->text().toStdString();
+        EXPECT_EQ(wizard->ButtonNext->text(), "Готово");
+        EXPECT_TRUE(wizard->ButtonNext->font().bold());
+        reachedEnd = true;
+        QTest::mouseClick(wizard->ButtonNext, Qt::LeftButton);
+    });
+    actions.StartWizard();
+
+    EXPECT_TRUE(reachedEnd);
+    EXPECT_EQ(categoryRows,
+              (std::vector<std::string>{"Все", "Универсальные", "Свадьба", "Пользовательские"}));
+    EXPECT_EQ(recommended, "Добавлено 10 фото (рекомендовано 8)");
+    EXPECT_EQ(musicTime, "Общая длительность музыки: 0:00:02");
+    ASSERT_EQ(show->Count(), 5);
+    EXPECT_EQ(host.AfterGenerates, 1);
+    ASSERT_EQ(music.Count(), 1);
+    EXPECT_EQ(music.GetItem(0)->FileName, tone);
+    EXPECT_TRUE(settings.SaveFirstSlide);
+    // The first middle slide shows photos 2, 3 and 4.
+    std::vector<std::string> shown;
+    for (int i = 0; i < show->GetItems(1)->Count(); ++i)
+        if (auto *image = dynamic_cast<TZelLayerImage *>(show->GetItems(1)->GetItems(i)))
+            shown.push_back(image->EffectsAndCropData.FileName);
+    EXPECT_EQ(shown, (std::vector<std::string>{photos[2], photos[3], photos[4]}));
+}
+
+TEST_F(WizardTest, CancelLeavesTheShowAlone) {
+    TActionsShowTemplates actions(host, dialogs);
+    whenModal<TFormWizard>([](TFormWizard *wizard) { wizard->ButtonCancel->click(); });
+    actions.StartWizard();
+    EXPECT_EQ(show->Count(), 1);
+    EXPECT_EQ(host.AfterGenerates, 0);
+}
+
+TEST_F(WizardTest, TemplateWithoutPlaceholdersStaysOnTheFirstPage) {
+    makeShowTemplate("Простые", "Plain", {{0}, {0}}, false, false);
+    TActionsShowTemplates actions(host, dialogs);
+    TFormWizard wizard(dialogs);
+    wizard.SetActions(&actions);
+    wizard.show();
+    const auto rows = rowsOf(wizard.ListBoxFolders);
+    const int plain = int(std::find(rows.begin(), rows.end(), "Простые") - rows.begin());
+    wizard.ListBoxFolders->setCurrentRow(plain);
+    ASSERT_EQ(wizard.BrowserTemplates->Count(), 1);
+    wizard.Next();
+    EXPECT_EQ(wizard.PageControl->currentIndex(), TFormWizard::pgTemplates);
+}
+
+TEST_F(WizardTest, OnlyWebAddressesOfInfoFilesOpen) {
+    std::ofstream(templateFolder("Свадьба", "White") + "Info.txt") << "  file:///bin/sh\r\n";
+    std::ofstream(templateFolder("Универсальные", "Classic") + "Info.txt")
+        << "https://example.org/classic\n";
+    TActionsShowTemplates actions(host, dialogs);
+    TFormWizard wizard(dialogs);
+    wizard.SetActions(&actions);
+    std::vector<std::string> opened;
+    wizard.OpenAddress = [&](const std::string &address) { opened.push_back(address); };
+    wizard.show();
+    const auto rows = rowsOf(wizard.ListBoxFolders);
+    wizard.ListBoxFolders->setCurrentRow(2); // "Свадьба"
+    ASSERT_EQ(rows[2], "Свадьба");
+    wizard.UpdateComponents();
+    EXPECT_TRUE(wizard.ButtonPlayTemplate->isVisibleTo(&wizard));
+    wizard.ButtonPlayTemplate->click();
+    EXPECT_TRUE(opened.empty());
+    wizard.ListBoxFolders->setCurrentRow(1);
+    wizard.ButtonPlayTemplate->click();
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/classic"}));
+    // A template without an info file shows no mark.
+    wizard.ListBoxFolders->setCurrentRow(3);
+    EXPECT_FALSE(wizard.ButtonPlayTemplate->isVisibleTo(&wizard));
+}
+
+TEST_F(WizardTest, PhotoEditsKeepEachCropTextWithItsPhoto) {
+    const auto photos = makePhotos(5);
+    TActionsShowTemplates actions(host, dialogs);
+    TFormWizard wizard(dialogs);
+    wizard.SetActions(&actions);
+    wizard.AddPhotoFiles(photos);
+    wizard.TurnPhoto(1);
+    const std::string turned = wizard.PhotoList[1].CropInfo;
+    EXPECT_FALSE(turned.empty());
+    wizard.BrowserPhotos->SetSelectedIndex(0);
+    wizard.DeletePhotos();
+    ASSERT_EQ(wizard.PhotoList.size(), 4u);
+    EXPECT_EQ(wizard.PhotoList[0].FileName, photos[1]);
+    EXPECT_EQ(wizard.PhotoList[0].CropInfo, turned);
+    std::vector<std::string> files, crops;
+    wizard.GetSelectedPhotos(files, &crops);
+    EXPECT_EQ(crops.front(), turned);
+    std::filesystem::remove(photos[2]); // vanished photos are left out
+    wizard.GetSelectedPhotos(files, &crops);
+    EXPECT_EQ(files.size(), 3u);
+    EXPECT_EQ(crops.size(), 3u);
+}
+
+TEST_F(WizardTest, MusicListEditsAndTheCutWindow) {
+    TActionsShowTemplates actions(host, dialogs);
+    TFormWizard wizard(dialogs);
+    wizard.SetActions(&actions);
+    dialogs.DefaultButton = idYes;
+    const std::string tone = makeTone(1);
+    const std::string broken = path("broken.mp3");
+    std::ofstream(broken) << "not a sound";
+    wizard.AddMusicFiles({tone, broken, tone});
+    EXPECT_EQ(wizard.TempTrackList->Count(), 2);
+    ASSERT_EQ(dialogs.Messages.size(), 1u);
+    EXPECT_NE(dialogs.Messages[0].find(broken), std::string::npos);
+    EXPECT_EQ(wizard.ListBoxMusic->currentRow(), 1);
+    EXPECT_FALSE(wizard.ButtonGoBottom->isEnabled());
+    EXPECT_TRUE(wizard.ButtonGoTop->isEnabled());
+
+    wizard.MusicRowClick(0, wizard.ListBoxMusic->viewport()->width() - 10);
+    auto *cut = wizard.findChild<TFormCutMusic *>();
+    ASSERT_NE(cut, nullptr);
+    cut->close();
+
+    wizard.AskMusicSync();
+    EXPECT_TRUE(wizard.SyncMusic);
+    wizard.ClearMusic();
+    EXPECT_EQ(wizard.TempTrackList->Count(), 0);
+    EXPECT_FALSE(wizard.ButtonAddMusic->isHidden()); // the big add button of an empty list
+}
+
+TEST_F(WizardTest, DeletingAUserTemplateRemovesItsFolder) {
+    TActionsShowTemplates actions(host, dialogs);
+    TFormWizard wizard(dialogs);
+    wizard.SetActions(&actions);
+    dialogs.DefaultButton = idYes;
+    wizard.show();
+    const auto rows = rowsOf(wizard.ListBoxFolders);
+    ASSERT_EQ(rows.back(), "Пользовательские");
+    wizard.ListBoxFolders->setCurrentRow(int(rows.size()) - 1);
+    ASSERT_EQ(wizard.BrowserTemplates->Count(), 1);
+    EXPECT_TRUE(wizard.PanelDelTemplates->isVisibleTo(&wizard));
+    wizard.DeleteTemplate();
+    EXPECT_FALSE(std::filesystem::exists(templateFolder("User", "Mine")));
+    EXPECT_EQ(wizard.BrowserTemplates->Count(), 0);
+    // Shipped categories offer no delete.
+    wizard.ListBoxFolders->setCurrentRow(1);
+    EXPECT_FALSE(wizard.PanelDelTemplates->isVisibleTo(&wizard));
+}
+
+} // namespace

@@ -1,0 +1,1 @@
+// A suite left behind when the folder it tested moved away.

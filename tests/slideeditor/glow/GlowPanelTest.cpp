@@ -1,0 +1,277 @@
+// The glow panel in the slide editor on the X server: a layer from the gallery, the panel's edits
+// with their undo steps, and the dialogs with a preview (Cancel puts the layer back and records
+// nothing).
+
+#include "tests/slideeditor/EditorWindowFixture.h"
+
+#include "layers/LayerParticles.h"
+#include "layers/ParticlesPresets.h"
+#include "slideeditor/glow/FormParticles.h"
+#include "slideeditor/glow/GlowDialogs.h"
+#include "widgets/ThumbnailView.h"
+#include "widgets/WzSpinEdit.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QToolButton>
+
+#include <filesystem>
+#include <functional>
+
+namespace {
+
+// Runs Act on the next modal dialog of type Dialog once it shows.
+template <class Dialog> void whenShown(std::function<void(Dialog *)> act) {
+    QTimer::singleShot(0, [act] {
+        QTest::qWaitFor([] { return qobject_cast<Dialog *>(QApplication::activeModalWidget()); },
+                        5000);
+        if (auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget()))
+            act(dialog);
+    });
+}
+
+void savePicture(const std::string &file, QColor colour, int width, int height) {
+    QImage picture(width, height, QImage::Format_RGB32);
+    picture.fill(colour);
+    ASSERT_TRUE(picture.save(QString::fromStdString(file)));
+}
+
+class GlowPanelTest : public EditorWindowFixture {
+protected:
+    void SetUp() override {
+        EditorWindowFixture::SetUp();
+        if (IsSkipped())
+            return;
+        previousResources = TFormParticles::ResourcesFolder();
+        TFormParticles::ResourcesFolder() = path("Resources") + "/";
+        const std::string particles = path("Resources/Particles");
+        for (const char *folder : {"/Textures", "/Masks", "/Gallery/Fire", "/Gallery/Text"})
+            std::filesystem::create_directories(particles + folder);
+        for (int n = 1; n <= 2; ++n) {
+            const std::string base = particles + "/Textures/" + std::to_string(n);
+            savePicture(base + ".png", Qt::white, 32 * n, 32);
+            savePicture(base + ".preview.png", Qt::gray, 48, 24);
+        }
+        mask = particles + "/Masks/wide.png";
+        savePicture(mask, Qt::white, 64, 32);
+        // Gallery templates name a shipped particle picture and mask.
+        TFirePreset preset;
+        preset.TexturePath = "Sparks.png";
+        preset.MaskPath = "Heart.png";
+        preset.SaveToFile(particles + "/Gallery/Fire/Sparks.ftf");
+        savePicture(particles + "/Gallery/Fire/Sparks.jpg", Qt::red, 60, 40);
+        preset.SaveToFile(particles + "/Gallery/Text/Glowing text.ftf");
+        savePicture(particles + "/Gallery/Text/Glowing text.jpg", Qt::blue, 60, 40);
+    }
+    void TearDown() override {
+        if (!previousResources.empty())
+            TFormParticles::ResourcesFolder() = previousResources;
+        EditorWindowFixture::TearDown();
+    }
+
+    TZelLayerParticles *glow() const { return dynamic_cast<TZelLayerParticles *>(selected()); }
+    // The add-glow command through its gallery, choosing the first template.
+    void addFromGallery() {
+        whenShown<TFormGalleryFire>([](TFormGalleryFire *gallery) {
+            EXPECT_EQ(gallery->PresetsList.size(), 2u) << "both folders, one after the other";
+            gallery->ButtonAdd->click();
+        });
+        editor->AddItems.at("ItemAddParticles")->trigger();
+    }
+    int steps() const { return editor->HistoryManager->Count(); }
+    // Types into an edit and lets the panel's debounce run out.
+    void type(QLineEdit *edit, const QString &text) {
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !FormParticles->TimerUpdate->isActive(); }));
+    }
+
+    std::string previousResources, mask;
+};
+
+TEST_F(GlowPanelTest, AddFromTheGalleryThenChangePictureMaskAndText) {
+    open();
+    addFromGallery();
+    TZelLayerParticles *layer = glow();
+    ASSERT_NE(layer, nullptr) << "the new glow layer is selected";
+    ASSERT_NE(FormParticles, nullptr);
+    EXPECT_EQ(steps(), 1);
+    EXPECT_EQ(FormParticles->ComboBoxTextures->count(), 2);
+
+    FormParticles->ChangePicture(1);
+    EXPECT_EQ(steps(), 2);
+    EXPECT_EQ(FormParticles->ComboBoxTextures->currentIndex(), 1);
+    FormParticles->ChangePicture(1);
+    EXPECT_EQ(steps(), 2) << "the picture in use records nothing";
+
+    FormParticles->ApplyMask(mask);
+    EXPECT_EQ(glow()->mMaskPath, mask);
+    EXPECT_EQ(steps(), 3);
+
+    whenShown<TFormParticlesText>([](TFormParticlesText *dialog) {
+        dialog->EditText->setText("  Fire");
+        dialog->ButtonBold->setChecked(true);
+        dialog->ButtonApply->click();
+    });
+    FormParticles->ButtonText->click();
+    const std::string key = glow()->mMaskPath;
+    EXPECT_EQ(key.rfind("*TEXTMASK*Fire||||", 0), 0u) << key;
+    EXPECT_EQ(key.substr(key.size() - 4), "1001");
+    EXPECT_EQ(steps(), 4);
+
+    editor->ButtonUndo->click();
+    EXPECT_EQ(glow()->mMaskPath, mask);
+    editor->ButtonUndo->click();
+    EXPECT_NE(glow()->mMaskPath, mask);
+    editor->ButtonUndo->click();
+    ASSERT_NE(glow(), nullptr);
+    EXPECT_EQ(FormParticles->ComboBoxTextures->currentIndex(), 0) << "the panel follows undo";
+    editor->ButtonUndo->click();
+    EXPECT_EQ(glow(), nullptr) << "no glow layer before the first step";
+}
+
+TEST_F(GlowPanelTest, EditsWriteTheScalesWithOneStepPerBurst) {
+    open();
+    addFromGallery();
+    ASSERT_NE(glow(), nullptr);
+    const int before = steps();
+    type(FormParticles->EditSize, "5");
+    EXPECT_FLOAT_EQ(glow()->mProperties[lpMaxSizeX], 0.04536f);
+    type(FormParticles->EditNumber, "38");
+    EXPECT_EQ(glow()->mParticlesNum, 134);
+    EXPECT_EQ(steps(), before + 2);
+
+    FormParticles->ComboBoxOptions->setCurrentIndex(1); // "Из фигуры"
+    EXPECT_TRUE(FormParticles->LabelNoDirection->isVisibleTo(FormParticles));
+    EXPECT_FALSE(FormParticles->EditDirection->isVisibleTo(FormParticles));
+}
+
+TEST_F(GlowPanelTest, ColoursPreviewCancelRestoresAndApplyRecordsOneStep) {
+    open();
+    addFromGallery();
+    ASSERT_NE(glow(), nullptr);
+    const float red = glow()->mProperties[lpColorRMin];
+    const int before = steps();
+    auto preview = [](int value, bool ok) {
+        whenShown<TFormFireColors>([value, ok](TFormFireColors *dialog) {
+            dialog->CheckView->setChecked(true);
+            dialog->EditColors[0]->SetValue(value);
+            QTest::qWaitFor([] { return !FormParticles->TimerUpdate->isActive(); });
+            EXPECT_NEAR(dynamic_cast<TZelLayerParticles *>(FormParticles->GetSelectedParticles())
+                            ->mProperties[lpColorRMin],
+                        value / 255.0, 1e-6)
+                << "the preview reached the layer";
+            (ok ? dialog->ButtonApply : dialog->ButtonCancel)->click();
+        });
+    };
+    preview(51, false);
+    FormParticles->ButtonOtherColors->click();
+    EXPECT_FLOAT_EQ(glow()->mProperties[lpColorRMin], red);
+    EXPECT_EQ(steps(), before) << "Cancel records nothing";
+
+    preview(102, true);
+    FormParticles->ButtonOtherColors->click();
+    EXPECT_NEAR(glow()->mProperties[lpColorRMin], 0.4, 1e-6);
+    EXPECT_EQ(steps(), before + 1);
+    editor->ButtonUndo->click();
+    EXPECT_FLOAT_EQ(glow()->mProperties[lpColorRMin], red);
+}
+
+TEST_F(GlowPanelTest, FurtherParametersAreOrderedOnApply) {
+    open();
+    addFromGallery();
+    ASSERT_NE(glow(), nullptr);
+    const int before = steps();
+    whenShown<TFormFireParams>([](TFormFireParams *dialog) {
+        dialog->EditPairs[glow::TFurtherValues::Acceleration][0]->SetValue(40);
+        dialog->EditPairs[glow::TFurtherValues::Acceleration][1]->SetValue(10);
+        dialog->ButtonApply->click();
+    });
+    FormParticles->ButtonFurther->click();
+    EXPECT_FLOAT_EQ(glow()->mProperties[lpAccelirationMin], 0.1f);
+    EXPECT_FLOAT_EQ(glow()->mProperties[lpAccelirationMax], 0.4f);
+    EXPECT_EQ(steps(), before + 1);
+
+    whenShown<TFormFireParams>([](TFormFireParams *dialog) {
+        dialog->EditPairs[glow::TFurtherValues::Acceleration][0]->SetValue(90);
+        dialog->ButtonCancel->click();
+    });
+    FormParticles->ButtonFurther->click();
+    EXPECT_FLOAT_EQ(glow()->mProperties[lpAccelirationMin], 0.1f);
+    EXPECT_EQ(steps(), before + 1);
+}
+
+TEST_F(GlowPanelTest, PresetsAreSavedReplacedOnYesAndDeleted) {
+    open();
+    addFromGallery();
+    ASSERT_NE(glow(), nullptr);
+    FormParticles->ActiveGroupPresets.AppFolder = path("user") + "/";
+    FormParticles->SavePresetAs("Mine");
+    ASSERT_GE(FormParticles->ListBoxPresets->count(), 2);
+    const int mine = FormParticles->ActiveGroupPresets.IsFoundParams("Mine");
+    ASSERT_GE(mine, 0);
+    EXPECT_EQ(FormParticles->ListBoxPresets->currentRow(), mine) << "the layer matches it";
+
+    host.answers = {7};
+    EXPECT_FALSE(FormParticles->CheckPresetName("mine"));
+    EXPECT_EQ(host.questions.back(), "Пресет с таким именем уже существует. Заменить?");
+    EXPECT_TRUE(FormParticles->CheckPresetName("Another"));
+
+    host.answers = {6};
+    FormParticles->DeletePreset();
+    EXPECT_LT(FormParticles->ActiveGroupPresets.IsFoundParams("Mine"), 0);
+}
+
+TEST_F(GlowPanelTest, HiddenTemplateSaveRefusesBadAndExistingNames) {
+    open();
+    addFromGallery();
+    ASSERT_NE(glow(), nullptr);
+    TBitmap32 picture;
+    picture.SetSize(16, 12);
+    picture.Clear(Color32(0, 0, 0));
+    bool written = true;
+    for (const char *name : {"", "..", "a/b", "Sparks"}) {
+        FormParticles->SaveTemplateAs(name, picture, written);
+        EXPECT_FALSE(written) << name;
+    }
+    const std::string file = FormParticles->SaveTemplateAs("Mine", picture, written);
+    ASSERT_TRUE(written) << file;
+    TFirePreset back;
+    EXPECT_EQ(back.LoadFromFile(file), "");
+    EXPECT_TRUE(std::filesystem::exists(path("Resources/Particles/Gallery/Fire/Mine.jpg")));
+    EXPECT_EQ(ListGlowTemplates(path("Resources/Particles/Gallery/Fire/")).size(), 2u);
+}
+
+TEST_F(GlowPanelTest, GalleryPicturesOfThePanelAndDialogs) {
+    open();
+    addFromGallery();
+    ASSERT_NE(FormParticles, nullptr);
+    auto save = [](QWidget *widget, const char *name) {
+        widget->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(widget));
+        const QString file =
+            QStringLiteral(KALVARIS_BUILD_DIR "/slideeditor-glow-gallery-%1.png").arg(name);
+        EXPECT_TRUE(widget->grab().save(file)) << file.toStdString();
+    };
+    save(FormParticles, "panel");
+    TFormFireParams further(editor.get());
+    save(&further, "further-parameters");
+    TFormFireColors colours(editor.get());
+    save(&colours, "colours");
+    TFormParticlesText text(editor.get());
+    text.LoadParamsFromString("*TEXTMASK*Glow||||Arial||||1001");
+    save(&text, "emitter-text");
+    TFormGalleryFire gallery(TFormParticles::ResourcesFolder() + "Particles/Gallery/",
+                             editor.get());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return gallery.Thumbnails->FinishedCount() == gallery.Thumbnails->Count(); }));
+    save(&gallery, "templates");
+}
+
+} // namespace
