@@ -465,12 +465,8 @@ bool TActionsEffects::EditEffect(bool OnlyPreview) {
 void TActionsEffects::OnSelectPreview() {
     const std::string file = GetEffectName();
     const std::string preview = file.empty() ? "" : ExtractParentFolder(file) + "Preview.jpg";
-    const auto clearPreview = [this] {
-        StoryBoard.Host.ClearImagePreview();
-        else if (PreviewImage) PreviewImage->clear();
-    };
     if (file.empty() || !FileExists(preview)) {
-        clearPreview();
+        StoryBoard.Host.ClearImagePreview();
         return;
     }
     const bool playShown = IsAnimationEffect();
@@ -483,7 +479,7 @@ void TActionsEffects::OnSelectPreview() {
         return;
     const QImage picture(QString::fromStdString(preview));
     if (picture.isNull()) {
-        clearPreview();
+        StoryBoard.Host.ClearImagePreview();
         return;
     }
     PreviewImage->setPixmap(QPixmap::fromImage(

@@ -273,7 +273,7 @@ TEST_F(CommandsTest, PastedSlidesLeaveTheKnobAtTheShownTime) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return std::abs(gl.mAllTime - SlideContainer->mAllTime) < 1e-6; }, 5000));
     QTest::qWait(20);
-    const double t = gl.Clock->Get();
+    const double t = gl.Clock.Get();
     ASSERT_GT(t, 1.0) << "the player stands at the pasted slide";
     TPosbar &bar = *form->TrackBar;
     const int64_t knob = PositionForTime(t, gl.mAllTime, bar.Min(), bar.Max());
