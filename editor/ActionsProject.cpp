@@ -42,9 +42,6 @@
 
 namespace {
 
-constexpr unsigned MbYesNo = 0x04, MbYesNoCancel = 0x03;
-constexpr unsigned MbIconError = 0x10, MbIconQuestion = 0x20, MbIconInformation = 0x40;
-
 const char *const SaveQuestion = "Проект был изменен. Сохранить изменения?";
 const char *const SaveFailed = "Не удалось сохранить файл проекта. Возможно файл занят другой "
                                "программой или отсуствуют права на запись файлов.";
@@ -148,8 +145,15 @@ void SyncCellsWithShow(TTimeLine &TimeLine, bool FirstSlideEmpty) {
     TimeLine.UpdateScrollBar();
 }
 
-TActionsProject::TActionsProject(TProjectHost &Host, TUserDialogs &Dialogs)
-    : Host(Host), Dialogs(Dialogs) {}
+TActionsProject::TActionsProject(TProjectHost &Host, TUserDialogs &Dialogs,
+                                 TProjectControls Controls)
+    : TimeLine(Controls.TimeLine), Window(Controls.Window),
+      ButtonProportions(Controls.ButtonProportions), TimerBackup(Controls.TimerBackup),
+      ItemRecentProjects(Controls.ItemRecentProjects),
+      ItemRecentProject(std::move(Controls.ItemRecentProject)),
+      HistoryWindow(Controls.HistoryWindow), Host(Host), Dialogs(Dialogs),
+      ButtonUndo(Controls.ButtonUndo), ButtonRedo(Controls.ButtonRedo), ItemUndo(Controls.ItemUndo),
+      ItemRedo(Controls.ItemRedo), PanelMain(Controls.PanelMain) {}
 
 TActionsProject::~TActionsProject() {
     ClearClipboard();
@@ -189,12 +193,9 @@ void TActionsProject::Initialize() {
         };
 }
 
-bool TActionsProject::firstSlideEmpty() const { return StoryBoard && StoryBoard->FirstSlideEmpty; }
+bool TActionsProject::firstSlideEmpty() const { return Host.FirstSlideEmpty(); }
 
-void TActionsProject::setFirstSlideEmpty(bool Value) {
-    if (StoryBoard)
-        StoryBoard->FirstSlideEmpty = Value;
-}
+void TActionsProject::setFirstSlideEmpty(bool Value) { Host.SetFirstSlideEmpty(Value); }
 
 // ---- new, open, save
 
@@ -203,7 +204,7 @@ bool TActionsProject::NewProject() { return newProject(true); }
 bool TActionsProject::newProject(bool DeleteBackup) {
     bool result = false;
     try {
-        result = ClearSlideContainer(RenderThread);
+        result = ClearSlideContainer(renderThread());
         MyTimers[kPlayerContext].Stop();
         Settings.Clear();
         if (DeleteBackup)
@@ -227,8 +228,7 @@ bool TActionsProject::newProject(bool DeleteBackup) {
         mVoiceTracks.Clear(true, true);
     }
     setFirstSlideEmpty(true);
-    if (StoryBoard)
-        StoryBoard->UpdateRatio();
+    Host.UpdateRatio();
     UpdateProportions();
     ClearClipboard();
     UpdateProjectName();
@@ -240,7 +240,7 @@ bool TActionsProject::newProject(bool DeleteBackup) {
 bool TActionsProject::AskToSaveChanges(bool ShowFirstSave) {
     if (!IsModified)
         return true;
-    const int answer = Dialogs.Message(SaveQuestion, MbYesNoCancel | MbIconQuestion);
+    const int answer = Dialogs.Message(SaveQuestion, TMsgFlags::YesNoCancelQuestion);
     if (answer == idYes)
         return SaveProject(false, ShowFirstSave);
     return answer == idNo;
@@ -259,7 +259,7 @@ bool TActionsProject::LoadProject(const std::string &FileName, bool IsAppDataBac
     }
     bool result = false;
     if (!FileExistsWithPath(path)) {
-        Dialogs.Message("Файл проекта не найден.", MbIconInformation);
+        Dialogs.Message("Файл проекта не найден.", TMsgFlags::IconInformation);
     } else {
         LastFileName = path;
         LastIsAppDataBackup = IsAppDataBackup;
@@ -268,7 +268,7 @@ bool TActionsProject::LoadProject(const std::string &FileName, bool IsAppDataBac
         progress.OnProgressEvent = [this](TFormProgress *sender) { LoadProjectEvent(sender); };
         result = Dialogs.Exec(progress) == 1;
         if (result && !LastMissingTracks.empty())
-            Dialogs.Message(MissingTracksText(LastMissingTracks), MbIconInformation);
+            Dialogs.Message(MissingTracksText(LastMissingTracks), TMsgFlags::IconInformation);
         if (result) {
             if (IsAppDataBackup && ToLower(ExtractFileExt(path)) != ".qlvp")
                 ProjectFile.clear(); // a backup without its project opens untitled
@@ -281,8 +281,8 @@ bool TActionsProject::LoadProject(const std::string &FileName, bool IsAppDataBac
     if (TimeLine && TimeLine->FrameList().Count() > 0) {
         TimeLine->SelectFrame(0, false, true);
         // The player shows the opened show's first slide, not what stood there before.
-        if (result && StoryBoard)
-            StoryBoard->TimeLineOnSelect(false);
+        if (result)
+            Host.ShowSelectedCell();
     }
     if (result)
         drawMissingCellPicturesLater();
@@ -319,7 +319,7 @@ void TActionsProject::LoadProjectEvent(TFormProgress *Sender) {
             Dialogs.Message(
                 "Не удалось открыть файл как проект, возможно он имеет неверный формат или "
                 "поврежден.",
-                MbIconInformation);
+                TMsgFlags::IconInformation);
         Sender->done(2);
         return;
     }
@@ -333,8 +333,7 @@ void TActionsProject::LoadProjectEvent(TFormProgress *Sender) {
 
 void TActionsProject::afterLoad() {
     Host.UpdateAttachSlides(false);
-    if (StoryBoard)
-        StoryBoard->UpdateRatio();
+    Host.UpdateRatio();
     Host.FitPlayer();
     if (TimeLine && TimeLine->FrameList().Count() > 0)
         TimeLine->SelectFrame(0, false, true);
@@ -363,7 +362,7 @@ bool TActionsProject::SaveProject(bool SaveAs, bool ShowFirstSave) {
             DeleteBackupProject();
             IsModified = false;
         } else {
-            Dialogs.Message(saveFailedText(LastError), MbIconInformation);
+            Dialogs.Message(saveFailedText(LastError), TMsgFlags::IconInformation);
         }
         UpdateProjectName();
         return ok;
@@ -379,7 +378,7 @@ bool TActionsProject::SaveProject(bool SaveAs, bool ShowFirstSave) {
                 IsModified = false;
                 result = true;
             } else {
-                Dialogs.Message(saveFailedText(LastError), MbIconInformation);
+                Dialogs.Message(saveFailedText(LastError), TMsgFlags::IconInformation);
             }
         }
     }
@@ -608,13 +607,13 @@ void TActionsProject::UpdateHistoryItems() {
 void TActionsProject::takePreview(int Index, TBitmap32 &Picture) {
     Picture = TBitmap32();
     TSlide *slide = SlideContainer->GetItems(Index);
-    if (!RenderThread || !slide)
+    if (!renderThread() || !slide)
         return;
     MyTimers[kPlayerContext].SetTime(slide->mBeginTime + slide->mTimeLength / 2);
-    RenderThread->saveFrame(Picture);
+    renderThread()->saveFrame(Picture);
     // The first frame of the show may still show the previous state.
     if (Index == 0)
-        RenderThread->saveFrame(Picture);
+        renderThread()->saveFrame(Picture);
 }
 
 void TActionsProject::drawCellPicture(int Index) {
@@ -653,11 +652,11 @@ void TActionsProject::PreviewSlidesEvent(TFormProgress *Sender) {
         if (!SlideContainer->GetItems(i)->Modified)
             continue;
         drawCellPicture(i);
-        took = took || RenderThread;
+        took = took || renderThread();
     }
     if (took) {
         MyTimers[kPlayerContext].SetTime(clock);
-        RenderThread->renderOneFrameAndWait();
+        renderThread()->renderOneFrameAndWait();
     }
     if (Window)
         Window->setUpdatesEnabled(true);
@@ -669,7 +668,7 @@ void TActionsProject::PreviewSlidesEvent(TFormProgress *Sender) {
 
 void TActionsProject::GetPreviewSlide(int Index, TBitmap32 &DstBitmap32) {
     DstBitmap32 = TBitmap32();
-    if (!SlideContainer || !RenderThread || !SlideContainer->GetItems(Index))
+    if (!SlideContainer || !renderThread() || !SlideContainer->GetItems(Index))
         return;
     const double clock = MyTimers[kPlayerContext].Get();
     if (Window)
@@ -681,7 +680,7 @@ void TActionsProject::GetPreviewSlide(int Index, TBitmap32 &DstBitmap32) {
         ResizeBitmap32(&picture, 640, 640, true);
     DstBitmap32 = std::move(picture);
     MyTimers[kPlayerContext].SetTime(clock);
-    RenderThread->renderOneFrameAndWait();
+    renderThread()->renderOneFrameAndWait();
     if (Window)
         Window->setUpdatesEnabled(true);
 }
@@ -717,7 +716,7 @@ int TActionsProject::nextCellWithoutPicture() const {
 }
 
 void TActionsProject::drawMissingCellPictures() {
-    if (!RenderThread || nextCellWithoutPicture() < 0)
+    if (!renderThread() || nextCellWithoutPicture() < 0)
         return;
     // Playing, a window of its own (progress, the slide editor, a question) or a held button
     // (a drag in the strip) is the user's: the pictures wait.
@@ -729,7 +728,7 @@ void TActionsProject::drawMissingCellPictures() {
     // A few cells per turn of the event loop, so that input is answered between them.
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(40);
     const double clock = MyTimers[kPlayerContext].Get();
-    RenderThread->setSwapBufferEnabled(false);
+    renderThread()->setSwapBufferEnabled(false);
     SlideContainer->updateSlideTime();
     int index = nextCellWithoutPicture();
     while (index >= 0) {
@@ -739,8 +738,8 @@ void TActionsProject::drawMissingCellPictures() {
             break;
     }
     MyTimers[kPlayerContext].SetTime(clock);
-    RenderThread->renderOneFrameAndWait();
-    RenderThread->setSwapBufferEnabled(true);
+    renderThread()->renderOneFrameAndWait();
+    renderThread()->setSwapBufferEnabled(true);
     if (TimeLine)
         TimeLine->InvalidateComponent(false);
     if (index >= 0)
@@ -749,8 +748,8 @@ void TActionsProject::drawMissingCellPictures() {
 
 bool TActionsProject::UpdatePreviewSlides(bool ShowDialog) {
     Host.PausePlayer();
-    if (RenderThread)
-        RenderThread->setSwapBufferEnabled(false);
+    if (renderThread())
+        renderThread()->setSwapBufferEnabled(false);
     bool result = true;
     if (ShowDialog) {
         TFormProgress progress(Window ? Window->window() : nullptr);
@@ -766,8 +765,8 @@ bool TActionsProject::UpdatePreviewSlides(bool ShowDialog) {
         PreviewSlidesEvent(nullptr);
         QApplication::restoreOverrideCursor();
     }
-    if (RenderThread)
-        RenderThread->setSwapBufferEnabled(true);
+    if (renderThread())
+        renderThread()->setSwapBufferEnabled(true);
     return result;
 }
 
@@ -781,7 +780,7 @@ void TActionsProject::ClearAnimation() {
         cells.size() == 1 ? "Вся анимация слоев на выделенном слайде будет очищена. Продолжить?"
                           : "Вся анимация слоев на выделенных слайдах будет очищена. "
                             "Продолжить?";
-    if (Dialogs.Message(question, MbYesNo | MbIconQuestion) != idYes)
+    if (Dialogs.Message(question, TMsgFlags::YesNoQuestion) != idYes)
         return;
     HistoryManager->AddRecord(thssrtStandard);
     HistoryLock lock(*HistoryManager);
@@ -863,11 +862,11 @@ void TActionsProject::StartVideoEncoding(int Mode) {
     const std::string folder = GetProgramFolder();
     if (!isExistingFile(folder + "QlvToVideo")) {
         Dialogs.Message("Не найден файл для создания видео! Требуется переустановка программы!",
-                        MbIconError);
+                        TMsgFlags::IconError);
         return;
     }
     if (!isExistingFile(ProjectFile) &&
-        Dialogs.Message(SaveQuestion, MbYesNo | MbIconQuestion) != idYes)
+        Dialogs.Message(SaveQuestion, TMsgFlags::YesNoQuestion) != idYes)
         return;
     if (!SaveProject(false, false))
         return;
@@ -968,7 +967,7 @@ std::string TActionsProject::FoundBackup(const std::string &ProjectFileName) {
             ? "Предыдущий новый проект не был сохранен, загрузить его резервную копию?"
             : "Предыдущий проект не был сохранен, загрузить его резервную копию?";
     std::string result = ProjectFileName;
-    if (Dialogs.Message(question, MbYesNo | MbIconQuestion) == idYes) {
+    if (Dialogs.Message(question, TMsgFlags::YesNoQuestion) == idYes) {
         BackupFile = candidate;
         result = candidate;
         if (kind == Registered) {

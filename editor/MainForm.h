@@ -97,9 +97,9 @@ public:
     std::unique_ptr<TActionsTitles> ActionsTitles;
     std::unique_ptr<TActionsBrowser> ActionsBrowser;
     std::unique_ptr<TActionsProject> ActionsProject;
-    std::unique_ptr<TActionsEffects> ActionsEffects;
     std::unique_ptr<TActionsStoryBoard> ActionsStoryBoard;
     std::unique_ptr<TActionsTransitions> ActionsTransitions;
+    std::unique_ptr<TActionsEffects> ActionsEffects;
     std::unique_ptr<TActionsMarketing> ActionsMarketing;
     std::unique_ptr<TActionsShowTemplates> ActionsShowTemplates;
     std::unique_ptr<TActionsSkins> ActionsSkins;
@@ -156,15 +156,6 @@ public:
     bool ShowDlgAfterCollage = true, ShowDlgAfterTitles = true;
     QStringList Arguments;
 
-    // The Yes / No / Cancel question before a modified project is left (6, 7, 2); tests replace
-    // it.
-    std::function<int()> AskSaveChanges;
-    // The open-files dialog of "Добавить фотографии" and "Добавить видео" (a "name|patterns"
-    // filter); tests replace it.
-    std::function<std::vector<std::string>(const std::string &filter)> AskOpenFiles;
-    // The save dialog of a still frame (a proposed name in, the chosen file out); tests replace
-    // it.
-    std::function<std::string(const std::string &proposed)> AskImageFileName;
     TMouseDownFilter *MouseDownFilter = nullptr;
     TTransitionEditorLauncher *TransitionEditor = nullptr;
     // Whether the player draws into its window (off in tests without a display server).
@@ -248,7 +239,7 @@ private:
     void bindMusicPage();
     void bindAudioMenus();
     void bindTrackEvents();
-    void bindStoryBoard();
+    void createShowActions();
     void loadSettings();
     void saveSettings();
     void initGUI();

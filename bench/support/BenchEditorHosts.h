@@ -25,7 +25,7 @@ public:
     // The files every open-files question is answered with.
     std::vector<std::string> OpenAnswer;
 
-    int Message(const std::string &, unsigned) override { return Button; }
+    int Message(const std::string &, TMsgFlags) override { return Button; }
     std::vector<std::string> OpenFileNames(const std::string &, const std::string &, bool,
                                            const std::string &) override {
         return OpenAnswer;
@@ -67,6 +67,16 @@ public:
     void TracksAdded(bool) override {}
     void UpdateAudioLists() override {}
     void UpdatePreviewSlides(bool) override {}
+    // The catalogue of new slides' transitions: Transitions' when given.
+    const TTransitionGroups &TransitionCatalog() override {
+        static const TTransitionGroups none;
+        return Transitions ? Transitions->TransitionGroups : none;
+    }
+    void UpdatePageButtons() override {}
+    void RestoreTransitionPreview() override {}
+    void PlaySlideTransition(TSlide *, int) override {}
+
+    TActionsTransitions *Transitions = nullptr;
 };
 
 class TBenchProjectHost : public TProjectHost {
@@ -79,6 +89,11 @@ public:
     void FitPlayer() override {}
     void ApplyFitToAll(TFitPhotosMode) override {}
     bool AskFirstSave() override { return true; }
+    bool FirstSlideEmpty() override { return false; }
+    void SetFirstSlideEmpty(bool) override {}
+    void UpdateRatio() override {}
+    void ShowSelectedCell() override {}
+    TRenderThread *RenderThread() override { return nullptr; }
 };
 
 class TBenchTransitionsHost : public TTransitionsHost {

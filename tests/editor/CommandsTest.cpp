@@ -278,7 +278,7 @@ TEST_F(CommandsTest, PastedSlidesLeaveTheKnobAtTheShownTime) {
     // The knob follows on the player's next tick.
     (void)QTest::qWaitFor(
         [&] {
-            t = gl.Clock->Get();
+            t = gl.Clock.Get();
             knob = PositionForTime(t, gl.mAllTime, bar.Min(), bar.Max());
             return std::abs(double(bar.Position() - knob)) <= double(bar.Max() - bar.Min()) / 200;
         },
@@ -524,7 +524,7 @@ TEST_F(CommandsTest, GalleryOfTheCommands) {
     // The player shows the selected slide.
     (void)QTest::qWaitFor(
         [&] {
-            const double t = form->ActionsOpenGL->Clock->Get();
+            const double t = form->ActionsOpenGL->Clock.Get();
             const TSlide *third = SlideContainer->GetItems(2);
             return t >= third->mBeginTime - 0.01 && t <= third->mBeginTime + third->mTimeLength;
         },
@@ -549,11 +549,11 @@ TEST_F(CommandsTest, GalleryOfTheCommands) {
                      Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(form->PanelPlayer, &move);
     form->ActionsOpenGL->PlayPause(true, true, true);
-    const double started = form->ActionsOpenGL->Clock->Get();
+    const double started = form->ActionsOpenGL->Clock.Get();
     (void)QTest::qWaitFor(
         [&] {
             return form->PanelPlayerBottom->isVisible() &&
-                   form->ActionsOpenGL->Clock->Get() > started;
+                   form->ActionsOpenGL->Clock.Get() > started;
         },
         5000);
     saveGalleryPicture(*form, "fullscreen-controls");
@@ -792,7 +792,7 @@ TEST_F(CommandsTest, APastedSlideTemplateIsSelectedWithThePlayerAtItsStart) {
     ASSERT_GE(ours, 0);
     templates->SetSelectedIndex(ours);
     selectOnly(2);
-    form->ActionsOpenGL->Clock->SetTime(1);
+    form->ActionsOpenGL->Clock.SetTime(1);
     ASSERT_TRUE(views.ButtonSlideAdd->isEnabled());
     views.ButtonSlideAdd->click();
 
@@ -805,7 +805,7 @@ TEST_F(CommandsTest, APastedSlideTemplateIsSelectedWithThePlayerAtItsStart) {
     EXPECT_EQ(SlideContainer->GetSelectedSlide(), 7);
     const double start =
         pasted->mBeginTime + SlideContainer->GetItems(6)->mAnimationLength + 0.0001;
-    EXPECT_NEAR(form->ActionsOpenGL->Clock->Get(), start, 0.05) << "the player stands at it";
+    EXPECT_NEAR(form->ActionsOpenGL->Clock.Get(), start, 0.05) << "the player stands at it";
     // The foreign mask became one of the catalogue's gradients.
     EXPECT_EQ(pasted->mAnimation, saGradientMask);
     EXPECT_EQ(form->TimeLine->FrameList().GetItem(7)->EffectGroup(), 3);
@@ -813,7 +813,7 @@ TEST_F(CommandsTest, APastedSlideTemplateIsSelectedWithThePlayerAtItsStart) {
 
     // "Изменить" opens the template in the slide editor on a slide of its own; once the editor
     // is closed that slide is gone and the player is back where it stood.
-    form->ActionsOpenGL->Clock->SetTime(3.5);
+    form->ActionsOpenGL->Clock.SetTime(3.5);
     bool editorShown = false;
     QTimer::singleShot(0, form.get(), [&] {
         ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget(); }, 10000));
@@ -823,7 +823,7 @@ TEST_F(CommandsTest, APastedSlideTemplateIsSelectedWithThePlayerAtItsStart) {
     views.ButtonSlideEdit->click();
     EXPECT_TRUE(editorShown);
     EXPECT_EQ(SlideContainer->Count(), 8);
-    EXPECT_NEAR(form->ActionsOpenGL->Clock->Get(), 3.5, 0.05);
+    EXPECT_NEAR(form->ActionsOpenGL->Clock.Get(), 3.5, 0.05);
 }
 
 TEST_F(CommandsTest, SlideTemplateButtonsShowTheirCaptionsOnlyWhereTheyFit) {

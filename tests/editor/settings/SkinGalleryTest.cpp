@@ -73,8 +73,8 @@ const Dialog dialogs[] = {
     {"message",
      [] {
          return std::make_unique<TZelMessageDialog>(
-             QStringLiteral("Сохранить изменения в проекте?"), 0x03 | 0x20,
-             QString()); // yes, no, cancel; question
+             QStringLiteral("Сохранить изменения в проекте?"), TMsgFlags::YesNoCancelQuestion,
+             QString());
      }},
 };
 
