@@ -9,6 +9,7 @@
 #include "editor/ActionObjects.h"
 #include "editor/ActionsProject.h"
 #include "editor/EditorRules.h"
+#include "editor/MainCommands.h"
 #include "editor/storyboard/ActionsEffects.h"
 #include "editor/storyboard/ActionsTransitions.h"
 #include "editor/storyboard/CommandGuards.h"
@@ -22,58 +23,6 @@
 #include "widgets/PositionControls.h"
 #include "widgets/UserDialogs.h"
 #include "widgets/ZelMessageDialog.h"
-
-std::map<std::string, TMenuItemState> MenuItemStates(const TMenuFacts &f) {
-    const bool P = f.P, sel = f.S > 0 && P;
-    const bool toBegin = f.S > 1 || (f.S == 1 && f.F > 0 && P);
-    const bool toEnd = f.S > 1 || (f.S == 1 && f.F < f.N - 1 && P);
-    const bool slideVisible = P && f.E == -1, transitionVisible = P && f.E != -1;
-    std::map<std::string, TMenuItemState> m;
-    auto set = [&m](const char *name, bool enabled, bool visible = true) {
-        m[name] = {enabled, visible};
-    };
-    set("ItemMoveSlides1", toBegin);
-    set("ItemMoveSlides2", toEnd);
-    set("ItemMoveSlides3", P && toBegin, slideVisible);
-    set("ItemMoveSlides4", P && toEnd, slideVisible);
-    set("ItemTimeLength1", sel);
-    set("ItemTimeLength2", sel, slideVisible);
-    set("ItemTransitionLength1", sel);
-    set("ItemTransitionLength2", sel, transitionVisible);
-    set("ItemSlideTimeVideo1", f.VideoInSelection);
-    set("ItemSlideTimeVideo2", f.VideoInSelection);
-    set("ItemMusicVolume1", sel);
-    set("ItemMusicVolume2", sel, slideVisible);
-    set("ItemClearAnimation", f.S > 0);
-    set("ItemEditSlide1", f.F != -1 && sel);
-    set("ItemEditSlide2", f.F != -1 && sel, slideVisible);
-    for (const char *name : {"ItemSaveProject", "ItemSaveProjectAs", "ItemSaveAsTemplate",
-                             "ItemSaveAsShowTemplate", "ItemExportProject"})
-        set(name, P);
-    set("ItemCreateVideo", P && f.SaveButtonsEnabled[0]);
-    set("ItemCreateDvd", P && f.SaveButtonsEnabled[1]);
-    set("ItemCreateWeb", P && f.SaveButtonsEnabled[2]);
-    set("ItemFullscreen1", f.N > 0 && P);
-    set("ItemFullscreen2", f.N > 0 && P);
-    set("ItemFullscreen3", f.N > 0 && f.F != -1 && sel, slideVisible);
-    for (const char *name :
-         {"ItemFitAll", "ItemStretchAll", "ItemFitAllPlacement", "ItemStretchAllPlacement"})
-        set(name, f.N > 0 && P);
-    set("ItemFit1", sel);
-    set("ItemStretch1", sel);
-    set("ItemFit2", sel, slideVisible);
-    set("ItemStretch2", sel, slideVisible);
-    set("ItemRandomMove1", f.N > 1);
-    set("ItemRandomMove2", f.N > 1, slideVisible);
-    set("ItemEditMenu2", true, slideVisible);
-    set("ItemClearTransition", sel, transitionVisible);
-    set("ItemDissolveTransition", sel, transitionVisible);
-    set("ItemAnimationMode", sel, transitionVisible);
-    for (const char *name : {"ItemSettings1", "ItemSettings2", "ItemProjectMusic", "ItemAddPhotos1",
-                             "ItemAddVideo1", "ItemInsertEmpty1"})
-        set(name, P);
-    return m;
-}
 
 void TActionsStoryBoard::UpdateRatio() {
     if (!SlideContainer || !TimeLine)
@@ -150,13 +99,13 @@ void TActionsStoryBoard::UpdateStatusBar(bool IgnoreLastValues) {
 
 TMenuFacts TActionsStoryBoard::MenuFacts() const {
     TMenuFacts f;
-    f.P = !PanelMain || PanelMain->isVisible();
+    f.PanelVisible = !PanelMain || PanelMain->isVisible();
     if (!TimeLine)
         return f;
-    f.S = TimeLine->IsSelect();
-    f.N = TimeLine->FrameList().Count();
-    f.F = TimeLine->FrameIndex();
-    f.E = TimeLine->EffectIndex();
+    f.Selected = TimeLine->IsSelect();
+    f.Cells = TimeLine->FrameList().Count();
+    f.SelectedCell = TimeLine->FrameIndex();
+    f.SelectedTransition = TimeLine->EffectIndex();
     f.VideoInSelection = FoundVideoInSelection();
     return f;
 }

@@ -12,7 +12,6 @@
 // change; the render thread of context 0 reads the show under the same lock.
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,22 +31,7 @@ class TPosbar;
 class TSlide;
 class TTimeLine;
 class TUserDialogs;
-
-// What the menu states depend on: P the main panel is visible, S selected cells, N cells,
-// F the selected cell (-1: none), E the selected transition (-1: none).
-struct TMenuFacts {
-    bool P = true;
-    int S = 0, N = 0, F = -1, E = -1;
-    bool VideoInSelection = false;
-    bool SaveButtonsEnabled[3] = {true, true, true};
-};
-struct TMenuItemState {
-    bool Enabled = true;
-    bool Visible = true;
-    bool operator==(const TMenuItemState &) const = default;
-};
-// The state of every slide command by its item name (the names of the commands table).
-std::map<std::string, TMenuItemState> MenuItemStates(const TMenuFacts &f);
+struct TMenuFacts;
 
 // What the slide commands ask of the player and of the other pages.
 class TStoryBoardHost {

@@ -64,232 +64,7 @@ namespace {
 
 const char *const SaveQuestion = "Проект был изменен. Сохранить изменения?";
 
-// The save question of the commands that leave the project: false stops the command.
-bool askToSave(TMainForm &f) { return f.ActionsProject->AskToSaveChanges(true); }
-
-void fullscreen(TMainForm &f, QAction *sender) {
-    if (!f.TimeLine || f.TimeLine->FrameList().Count() == 0)
-        return;
-    TActionsOpenGL &gl = *f.ActionsOpenGL;
-    if (sender && sender->objectName() == "ItemFullscreen1") {
-        gl.Stop(false);
-        f.TrackBar->SetPosition(0);
-        gl.ChangeTrackBar(true);
-    }
-    gl.SetFullscreenMode(!gl.mFullscrean, false);
-}
-
-void startVideoMaker(TMainForm &f, QAction *sender) {
-    f.ActionsProject->StartVideoEncoding(sender ? sender->property("tag").toInt() : 0);
-}
-
-void selectSkin(TMainForm &f, QAction *sender) {
-    f.ActionsSkins->SelectSkin(sender->property("tag").toInt(), &f);
-}
-
-// Pictures and videos both become slides through the story board's add.
-void addFiles(TMainForm &f, const std::string &filter) {
-    f.ActionsOpenGL->PauseIfPlaying();
-    const std::vector<std::string> files = f.Dialogs.OpenFileNames({}, filter, true, {});
-    if (!files.empty())
-        f.ActionsStoryBoard->AddImages(files);
-}
-
-// The slide editor on the selected slide; the player pauses before and after.
-void editSlide(TMainForm &f, bool audioPage) { f.PanelPlayerDblClick(audioPage); }
-
-void openWebLink(TMainForm &, QAction *a) {
-    OpenInShell(WebLinkAddress(a->data().toString().toStdString()));
-}
-
 } // namespace
-
-const char *const PictureFilter =
-    "Все изображения|*.JPG;*.JPEG;*.PNG;*.BMP;*.GIF;*.TIF;*.TIFF;*.WEBP";
-
-const std::vector<TCommandRow> &MainCommands() {
-    static const std::vector<TCommandRow> rows = {
-        {"ItemNewProject", "Файл", "Новый проект", 0, "Ctrl+N",
-         [](TMainForm &f, QAction *) {
-             if (!askToSave(f))
-                 return;
-             f.ActionsProject->NewProject();
-             ShowFirstPageAtStart(f);
-             f.FrameStart->HideFrame();
-         }},
-        {"ItemWizard", "Файл", "Слайд-шоу за 5 минут", 0, "",
-         [](TMainForm &f, QAction *) {
-             f.ActionsMusic->PlayPauseMusic(true, true);
-             if (askToSave(f))
-                 f.ActionsShowTemplates->StartWizard();
-         }},
-        {"ItemOpenProject", "Файл", "Открыть проект", 0, "Ctrl+O",
-         [](TMainForm &f, QAction *) { f.ActionsProject->LoadProject("", false, true); }},
-        {"ItemSaveProject", "Файл", "Сохранить проект", 0, "Ctrl+S",
-         [](TMainForm &f, QAction *) { f.ActionsProject->SaveProject(false, true); }},
-        {"ItemSaveProjectAs", "Файл", "Сохранить проект как...", 0, "",
-         [](TMainForm &f, QAction *) { f.ActionsProject->SaveProject(true, true); }},
-        {"ItemSaveAsShowTemplate", "Файл", "Сохранить проект как шаблон слайд-шоу...", 0, "",
-         [](TMainForm &f, QAction *) { f.ActionsShowTemplates->SaveAsTemplate(true); }},
-        {"ItemExportProject", "Файл", "Сохранить проект для переноса на другой ПК", 0, "",
-         [](TMainForm &f, QAction *) { f.ActionsShowTemplates->ExportProjectCommand(); }},
-        {"ItemSaveAsTemplate", "Файл", "Сохранить проект как шаблон", 0, "",
-         [](TMainForm &f, QAction *) { f.ActionsShowTemplates->SaveAsTemplate(false); }},
-        {"ItemCreateVideo", "Файл", "Создать видео слайд-шоу", 0, "F9", startVideoMaker},
-        {"ItemCreateDvd", "Файл", "Создать DVD слайд-шоу", 1, "F10", startVideoMaker},
-        {"ItemCreateWeb", "Файл", "Создать видео для публикации в Интернет", 2, "F11",
-         startVideoMaker},
-        {"ItemExit", "Файл", "Выход", 0, "Alt+F4", [](TMainForm &f, QAction *) { f.close(); }},
-        {"ItemUndo", "Правка", "Отменить", 0, "Ctrl+Z",
-         [](TMainForm &f, QAction *) {
-             f.ActionsOpenGL->PlayPause(true, true, false);
-             f.ActionsProject->Undo();
-         }},
-        {"ItemRedo", "Правка", "Повторить", 0, "Ctrl+Y",
-         [](TMainForm &f, QAction *) {
-             f.ActionsOpenGL->PlayPause(true, true, false);
-             f.ActionsProject->Redo();
-         }},
-        {"ItemCutSlide", "Правка", "Вырезать слайд", 0, "Ctrl+X",
-         [](TMainForm &f, QAction *) {
-             // Only slides: a music track selected beside them stays.
-             f.ActionsProject->CopySlideToClipboard();
-             f.ActionsStoryBoard->DeleteSelected(false);
-         }},
-        {"ItemCopySlide", "Правка", "Копировать слайд", 0, "Ctrl+C",
-         [](TMainForm &f, QAction *) { f.ActionsProject->CopySlideToClipboard(); }},
-        {"ItemPasteSlide", "Правка", "Вставить слайд", 0, "Ctrl+V",
-         [](TMainForm &f, QAction *) { f.ActionsProject->PasteClipboardSlide(); }},
-        {"ItemDelete1", "Правка", "Удалить", 0, "", DeleteSelectedCommand},
-        {"ItemClearSlides", "Правка", "Очистить список слайдов", 0, "Ctrl+Del",
-         [](TMainForm &f, QAction *) {
-             if (f.TimeLine->FrameList().Count() > 0 &&
-                 f.ActionsStoryBoard->MessageBox("Удалить все слайды из проекта?", TMsgFlags::YesNoQuestion) ==
-                     idYes)
-                 f.ActionsStoryBoard->DeleteSelected(true);
-         }},
-        {"ItemDuplicateSlide", "Правка", "Дублировать слайд", 0, "Ctrl+D",
-         [](TMainForm &f, QAction *) { f.ActionsProject->DoublicateSlide(); }},
-        {"ItemFullscreen1", "Проект", "Просмотр", 0, "F5", fullscreen},
-        {"ItemFullscreen2", "Проект", "Просмотр с выделенного слайда", 0, "Ctrl+F5", fullscreen},
-        {"ItemStretchAll", "Проект", "Заполнить все фото на экран", 0, "Ctrl+H",
-         [](TMainForm &f, QAction *) { f.ActionsStoryBoard->StretchSlides(true, false); }},
-        {"ItemFitAll", "Проект", "Уместить все фото по центру", 0, "Ctrl+J",
-         [](TMainForm &f, QAction *) { f.ActionsStoryBoard->FitSlides(true); }},
-        {"ItemRandomMove1", "Проект", "Перемешать слайды", 0, "",
-         [](TMainForm &f, QAction *) { f.ActionsStoryBoard->RandomMoveSlides(); }},
-        {"ItemSettings1", "Проект", "Основные настройки", 0, "",
-         [](TMainForm &f, QAction *) { ProjectSettingsCommand(f); }},
-        {"ItemProjectMusic", "Проект", "Музыка проекта", 0, "Ctrl+M",
-         [](TMainForm &f, QAction *) { f.PageControl->setCurrentIndex(3); }},
-        {"ItemEditSlide1", "Слайд", "Редактировать слайд", 0, "",
-         [](TMainForm &f, QAction *) { editSlide(f, false); }},
-        {"ItemAddPhotos1", "Слайд", "Добавить фотографии", 0, "Ins",
-         [](TMainForm &f, QAction *) { addFiles(f, PictureFilter); }},
-        {"ItemAddVideo1", "Слайд", "Добавить видео", 0, "Shift+Ins",
-         [](TMainForm &f, QAction *) { addFiles(f, OpenVideoFilter()); }},
-        {"ItemInsertEmpty1", "Слайд", "Вставить пустой слайд", 0, "Ctrl+Ins",
-         [](TMainForm &f, QAction *) {
-             f.ActionsOpenGL->PauseIfPlaying();
-             f.ActionsStoryBoard->InsertEmptySlide(f.TimeLine->FrameIndex() + 1);
-         }},
-        {"ItemStretch1", "Слайд", "Заполнить фото на весь экран", 0, "",
-         [](TMainForm &f, QAction *) { f.ActionsStoryBoard->StretchSlides(false, false); }},
-        {"ItemFit1", "Слайд", "Уместить фото по центру", 0, "",
-         [](TMainForm &f, QAction *) { f.ActionsStoryBoard->FitSlides(false); }},
-        {"ItemMoveSlides1", "Слайд", "Переместить в начало", 0, "Ctrl+Home",
-         [](TMainForm &f, QAction *) { f.ActionsStoryBoard->MoveSlideToBegin(); }},
-        {"ItemMoveSlides2", "Слайд", "Переместить в конец слайд-шоу", 0, "Ctrl+End",
-         [](TMainForm &f, QAction *) { f.ActionsStoryBoard->MoveSlideToEnd(); }},
-        {.Name = "ItemTimeLength1",
-         .Menu = "Слайд",
-         .Caption = "Длительность показа",
-         .SubmenuParent = true},
-        {"ItemSlideTimeVideo1", "Слайд", "По длительности видео", 0, "",
-         [](TMainForm &f, QAction *) { f.ActionsStoryBoard->SetSlideTimeFromVideos(); }},
-        {.Name = "ItemTransitionLength1",
-         .Menu = "Слайд",
-         .Caption = "Длительность эффекта",
-         .SubmenuParent = true},
-        {.Name = "ItemMusicVolume1",
-         .Menu = "Слайд",
-         .Caption = "Громкость музыки",
-         .SubmenuParent = true},
-        {"ItemFineTune", "Слайд", "Точная настройка", 0, "",
-         [](TMainForm &f, QAction *) { editSlide(f, true); }},
-        {"ItemSettings2", "Настройки", "Настройки проекта", 0, "Ctrl+P",
-         [](TMainForm &f, QAction *) { ProjectSettingsCommand(f); }},
-        {"ItemSkinBlue", "Настройки", "Светлый стиль", 1, "", selectSkin},
-        {"ItemSkinBlack", "Настройки", "Темный стиль", 2, "", selectSkin},
-        {"ItemPhotoPlacement", "Настройки", "Настройка положения фото", 0, "",
-         [](TMainForm &f, QAction *) { f.ActionsProject->ShowFormFitPhotosMode(); }},
-        {"ItemFavoriteFolders", "Настройки", "Избранные папки", 0, "",
-         [](TMainForm &f, QAction *) { f.ActionsBrowser->ShowFavoritesEditor(); }},
-        {"ItemHelpOnline", "Справка", "Он-лайн учебник", 0, "",
-         [](TMainForm &, QAction *a) {
-             OpenInShell(WebLinkAddress(a->data().toString().toStdString()));
-         },
-         "Tutorial"},
-        {"ItemHelpSite", "Справка", "Сайт программы", 0, "",
-         [](TMainForm &, QAction *a) {
-             OpenInShell(WebLinkAddress(a->data().toString().toStdString()));
-         },
-         "Site"},
-        {"ItemHelpSupport", "Справка", "Техническая поддержка", 0, "",
-         [](TMainForm &, QAction *a) {
-             OpenInShell(WebLinkAddress(a->data().toString().toStdString()));
-         },
-         "Support"},
-        {"ItemHelpNewTemplates", "Справка", "Новые шаблоны и спецэффекты", 0, "", openWebLink,
-         "Templates"},
-        {"ItemHelpVk", "Справка", "Калварис PRO во ВКонтакте", 0, "", openWebLink, "Vk"},
-        {"ItemHelpOk", "Справка", "Калварис PRO в Одноклассниках", 0, "", openWebLink,
-         "Odnoklassniki"},
-        {"ItemHelpYouTube", "Справка", "Калварис PRO на YouTube", 0, "", openWebLink, "YouTube"},
-        {"ItemHelpIdea", "Справка", "Предложить новую функцию", 0, "", openWebLink, "Idea"},
-        {"ItemAbout", "Справка", "О программе...", 0, "",
-         [](TMainForm &f, QAction *) {
-             TFormAbout about(&f);
-             about.exec();
-         }},
-        // The transitions page.
-        {"ItemNewTransition", "", "Создать свои переходы", 0, "", NewTransitionCommand},
-        {"ItemEditTransition", "", "Редактировать переход", 0, "", EditTransitionCommand},
-        {"ItemDelTransition", "", "Удалить", 0, "", DeleteUserTransitionCommand},
-        {"ItemRandomTransitionsAll", "", "Все переходы", -1, "", RandomTransitionsCommand},
-        {"ItemRandomTransitions1", "", "Только стандартные", 1, "", RandomTransitionsCommand},
-        {"ItemRandomTransitions2", "", "3D-переходы", 2, "", RandomTransitionsCommand},
-        {"ItemRandomTransitions3", "", "Градиенты", 3, "", RandomTransitionsCommand},
-        {"ItemRandomTransitions5", "", "Двойные переходы", 5, "", RandomTransitionsCommand},
-        {"ItemRandomEffects0", "", "Все эффекты", 0, "", RandomEffectsCommand},
-        {"ItemRandomEffects1", "", "Только движения", 1, "", RandomEffectsCommand},
-        {"ItemRandomEffects2", "", "3D-эффекты", 2, "", RandomEffectsCommand},
-        {"ItemRandomEffects3", "", "Природные эффекты", 3, "", RandomEffectsCommand},
-        {"ItemRandomEffects4", "", "Сложные эффекты", 4, "", RandomEffectsCommand},
-        // The photo-placement pop-up of the player's top bar.
-        {"ItemStretchAllPlacement", "", "Заполнить весь экран", 0, "",
-         [](TMainForm &f, QAction *) { f.ActionsStoryBoard->StretchSlides(true, false); }},
-        {"ItemFitAllPlacement", "", "Уместить по центру", 0, "",
-         [](TMainForm &f, QAction *) { f.ActionsStoryBoard->FitSlides(true); }},
-        {"ItemPhotoPlacementSettings", "", "Настройка положения", 0, "",
-         [](TMainForm &f, QAction *) { f.ActionsProject->ShowFormFitPhotosMode(); }},
-        // Buttons of the player.
-        {"ActionPlay", "", "Воспроизвести", 0, "",
-         [](TMainForm &f, QAction *) { f.ActionsOpenGL->PlayPause(true, false, false); }},
-        {"ActionStop", "", "Остановить", 0, "",
-         [](TMainForm &f, QAction *) { f.ActionsOpenGL->Stop(false); }},
-        {"ActionFullscreen", "", "Полноэкранный просмотр", 0, "", fullscreen},
-        {"ActionSaveFrame", "", "Сохранить стоп-кадр", 0, "", SaveFrameCommand},
-    };
-    return rows;
-}
-
-void CheckCommandRow(const TCommandRow &Row) {
-    if (Row.Handler == nullptr && !Row.SubmenuParent)
-        throw std::logic_error(std::string("command ") + Row.Name + " has no handler");
-    if (Row.Handler != nullptr && Row.SubmenuParent)
-        throw std::logic_error(std::string("command ") + Row.Name + " has a handler and a submenu");
-}
 
 TMainForm::TMainForm(QStringList arguments, QWidget *parent, TUserDialogs *dialogs)
     : QMainWindow(parent), Dialogs(dialogs ? *dialogs : UserDialogs),
@@ -482,7 +257,6 @@ QWidget *TMainForm::buildPlayer() {
     ButtonEdit = new QToolButton(PanelButtonEdit);
     ButtonEdit->setText("Редактировать слайд");
     ButtonEdit->adjustSize();
-    connect(ButtonEdit, &QToolButton::clicked, this, [this] { editSlide(*this, false); });
     PanelButtonEdit->resize(ButtonEdit->size());
     PanelButtonEdit->hide();
     return PanelRight;
@@ -531,59 +305,69 @@ void TMainForm::buildMenus() {
         connect(menu, &QMenu::aboutToShow, this, [this] { UpdateMenuItems(); });
     }
     PopupStrip = new QMenu(this);
+    buildCommands();
     for (const TCommandRow &row : MainCommands()) {
-        CheckCommandRow(row);
-        auto *action = new QAction(QString::fromUtf8(row.Caption), this);
-        action->setObjectName(row.Name);
-        action->setProperty("tag", row.Tag);
-        if (*row.Shortcut)
-            action->setShortcut(QKeySequence(QString::fromUtf8(row.Shortcut)));
-        if (*row.WebLink) {
-            action->setData(QString::fromUtf8(row.WebLink));
-            action->setVisible(!WebLinkAddress(row.WebLink).empty());
-        }
-        if (row.SubmenuParent) {
-            action->setMenu(new QMenu(this));
-        } else {
-            const auto handler = row.Handler;
-            connect(action, &QAction::triggered, this,
-                    [this, action, handler] { handler(*this, action); });
-        }
         if (*row.Menu)
-            menus[row.Menu]->addAction(action);
-        else
-            addAction(action);
-        mActions.push_back(action);
+            menus[row.Menu]->addAction(Action(row.Name));
+        else if (!row.InStripPopup)
+            addAction(Action(row.Name));
     }
-    connect(ButtonPlay, &QToolButton::clicked, Action("ActionPlay"), &QAction::trigger);
-    connect(ButtonStop, &QToolButton::clicked, Action("ActionStop"), &QAction::trigger);
-    connect(ButtonFullscreen, &QToolButton::clicked, Action("ActionFullscreen"), &QAction::trigger);
-    connect(ButtonSaveFrame, &QToolButton::clicked, Action("ActionSaveFrame"), &QAction::trigger);
-    connect(ButtonProportions, &QToolButton::clicked, this, [this] {
-        ActionsOpenGL->PauseIfPlaying();
-        ActionsProject->ShowSelectProportions();
-    });
+    const std::pair<QToolButton *, const char *> buttons[] = {
+        {ButtonPlay, "ActionPlay"},
+        {ButtonStop, "ActionStop"},
+        {ButtonFullscreen, "ActionFullscreen"},
+        {ButtonSaveFrame, "ActionSaveFrame"},
+        {ButtonProportions, "ActionProportions"},
+        {ButtonEdit, "ActionEditSlide"},
+        {ButtonProjectSettings, "ItemSettings2"},
+        {ButtonTimeLineUndo, "ItemUndo"},
+        {ButtonTimeLineRedo, "ItemRedo"}};
+    for (const auto &[button, name] : buttons)
+        Commands.Bind(*button, name);
     // "Недавние проекты" after "Открыть проект".
     QMenu *file = menus["Файл"];
     ItemRecentProjects = new QMenu(QStringLiteral("Недавние проекты"), file);
     ItemRecentProjects->setObjectName("ItemRecentProjects");
     file->insertMenu(Action("ItemSaveProject"), ItemRecentProjects);
     for (int i = 0; i < 9; ++i) {
-        auto *item = ItemRecentProjects->addAction(QString::number(i + 1));
-        item->setObjectName(QString("ItemRecentProject%1").arg(i + 1));
-        item->setProperty("tag", i);
+        QAction *item = Commands.Add("ItemRecentProject" + std::to_string(i + 1),
+                                     QString::number(i + 1), [this, i] {
+                                         ActionsOpenGL->PauseIfPlaying();
+                                         ActionsProject->OpenRecentProject(i);
+                                     });
         item->setVisible(false);
-        connect(item, &QAction::triggered, this, [this, i] {
-            ActionsOpenGL->PauseIfPlaying();
-            ActionsProject->OpenRecentProject(i);
-        });
+        ItemRecentProjects->addAction(item);
         ItemRecentProject.push_back(item);
     }
     ItemRecentProjects->setEnabled(false);
-    connect(ButtonProjectSettings, &QToolButton::clicked, Action("ItemSettings2"),
-            &QAction::trigger);
-    connect(ButtonTimeLineUndo, &QToolButton::clicked, Action("ItemUndo"), &QAction::trigger);
-    connect(ButtonTimeLineRedo, &QToolButton::clicked, Action("ItemRedo"), &QAction::trigger);
+}
+
+void TMainForm::buildCommands() {
+    // The commands before their aliases, which run the commands' own handlers.
+    for (const bool aliases : {false, true})
+        for (const TCommandRow &row : MainCommands()) {
+            CheckCommandRow(row);
+            if ((*row.Runs != '\0') == aliases)
+                addCommand(row);
+        }
+}
+
+void TMainForm::addCommand(const TCommandRow &row) {
+    const QString caption = QString::fromUtf8(row.Caption);
+    QAction *action = nullptr;
+    if (row.SubmenuParent)
+        action = Commands.AddSubmenu(row.Name, caption);
+    else if (*row.Runs)
+        action = Commands.AddAlias(row.Name, caption, row.Runs);
+    else
+        action = Commands.Add(row.Name, caption, [this, &row] { row.Handler(*this, row); });
+    // The strip pop-up's aliases show the keys of their commands.
+    const char *keys =
+        *row.Runs && row.InStripPopup ? MainCommandRow(row.Runs)->Shortcut : row.Shortcut;
+    if (*keys)
+        action->setShortcut(QKeySequence(QString::fromUtf8(keys)));
+    if (*row.WebLink)
+        action->setVisible(!WebLinkAddress(row.WebLink).empty());
 }
 
 void TMainForm::BrowserImagesImageSelect(int source) {
@@ -597,12 +381,7 @@ void TMainForm::HideImagePreview() {
     Image32Preview->hide();
 }
 
-QAction *TMainForm::Action(const std::string &name) const {
-    for (QAction *a : mActions)
-        if (a->objectName().toStdString() == name)
-            return a;
-    return nullptr;
-}
+QAction *TMainForm::Action(const std::string &name) const { return Commands.Action(name); }
 
 void TMainForm::buildTimers() {
     auto make = [this](QTimer *&timer, int interval, bool singleShot) {
@@ -913,7 +692,7 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
             return true;
     }
     if (watched == PanelPlayer && event->type() == QEvent::MouseButtonDblClick) {
-        editSlide(*this, false);
+        PanelPlayerDblClick(false);
         return true;
     }
     if (watched == PanelPlayer && event->type() == QEvent::Show)
@@ -1013,21 +792,20 @@ void TMainForm::PageControlResize() {
     FormResize(false);
 }
 
-bool TMainForm::AskToSave() { return askToSave(*this); }
+bool TMainForm::AskToSave() { return ActionsProject->AskToSaveChanges(true); }
 
 void TMainForm::UpdateMenuItems() {
     ActionsProject->UpdateHistoryItems();
     TMenuFacts facts = ActionsStoryBoard->MenuFacts();
-    FillSaveFacts(*this, facts);
+    FillWindowFacts(*this, facts);
     const auto states = MenuItemStates(facts);
-    for (QAction *a : mActions) {
+    for (QAction *a : Commands.Actions()) {
         auto it = states.find(a->objectName().toStdString());
         if (it == states.end())
             continue;
         a->setEnabled(it->second.Enabled);
         a->setVisible(it->second.Visible);
     }
-    UpdateClipboardItems();
 }
 
 // ---- the whole-show history's view of the window

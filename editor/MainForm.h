@@ -17,11 +17,13 @@
 #include "editor/ActionsOpenGL.h"
 #include "editor/ActionsProject.h"
 #include "editor/ActionsStoryBoard.h"
+#include "editor/MainCommands.h"
 #include "editor/MainFormSettings.h"
 #include "editor/browser/ActionsBrowser.h"
 #include "editor/music/ActionsMusic.h"
 #include "editor/storyboard/ActionsEffects.h"
 #include "editor/storyboard/ActionsTransitions.h"
+#include "widgets/CommandRegistry.h"
 #include "widgets/UserDialogs.h"
 #include "widgets/skins/ActionsSkins.h"
 
@@ -52,24 +54,6 @@ class TMusicPage;
 class TPanelEngine3D;
 class TPosbar;
 class TTimeLine;
-
-// One menu item or button of the window: its menu, caption, tag, keys and what it calls. A row
-// is a command with a handler or the parent of a submenu that the window's bindings fill.
-struct TCommandRow {
-    const char *Name; // the action's object name
-    const char *Menu; // "Файл", "Правка", "Проект", "Слайд", "Настройки", "Справка"; "" none
-    const char *Caption;
-    int Tag = 0;
-    const char *Shortcut = ""; // QKeySequence text, or ""
-    void (*Handler)(TMainForm &form, QAction *sender) = nullptr;
-    const char *WebLink = ""; // a link name: hidden while its address is empty
-    bool SubmenuParent = false;
-};
-const std::vector<TCommandRow> &MainCommands();
-// Throws std::logic_error for a row that is neither a command with a handler nor a submenu parent.
-void CheckCommandRow(const TCommandRow &Row);
-// The open-files filter of pictures ("name|patterns").
-extern const char *const PictureFilter;
 
 class TMainForm : public QMainWindow, public THistoryWindow {
     Q_OBJECT
@@ -172,6 +156,9 @@ public:
     // Shows the preview of a source; the browser and template actions fill it.
     std::function<void(int source)> ShowPreview;
 
+    // Every command of the window by name, built from MainCommands(): the menus, pop-ups and
+    // buttons show and trigger these actions.
+    TCommandRegistry Commands{*this};
     QAction *Action(const std::string &name) const;
     void TimerOnActivateTimer();
     void FormActivate();
@@ -186,9 +173,8 @@ public:
     // The slide editor on the selected slide (on its sounds page when AudioPage); in full screen
     // it only leaves full screen.
     void PanelPlayerDblClick(bool AudioPage);
-    // The states of the strip's pop-up and of the slide clipboard items, before a menu opens.
+    // The states of the strip's pop-up, before it opens.
     void UpdateStripPopup();
-    void UpdateClipboardItems();
 
     // The whole-show history's view of the window.
     bool FirstSlideEmpty() const override;
@@ -227,6 +213,8 @@ private:
     QWidget *buildPlayer();
     QWidget *buildStrip();
     void buildMenus();
+    void buildCommands();
+    void addCommand(const TCommandRow &Row);
     void buildTimers();
     void createActions();
     void createTemplates(); // the template pages and the show-template commands
@@ -250,11 +238,7 @@ private:
     void setUpStrip(QWidget *ButtonRow);
     void applyStripScale();
     void keepStripScale();
-    QAction *addStripItem(QMenu *Menu, const char *Name, const char *Caption,
-                          std::function<void()> Handler);
-    QMenu *addStripSubmenu(const char *Name, const char *Caption);
     void buildStripPopup();
-    void fillLengthMenus(QMenu *Slide, QMenu *Transition, bool WithVideoItem);
     void buildLengthMenus();
     std::vector<QAction *> mStripSlideSeparators, mStripTransitionSeparators;
 
@@ -262,7 +246,6 @@ private:
     QBoxLayout *mPlayerButtonRow = nullptr;
     QWidget *mPositionGroup = nullptr;
     bool mShown = false;
-    std::vector<QAction *> mActions;
 };
 
 // The program's main window while it exists.

@@ -23,23 +23,31 @@
 #include <functional>
 #include <numbers>
 #include <optional>
+#include <stdexcept>
 
 #include "core/ZelFormUtils.h"
 #include "core/ZelLocalization.h"
 #include "editor/ActionsLocalization.h"
 #include "editor/EditorRules.h"
 #include "editor/FrameStart.h"
+#include "editor/MainCommands.h"
 #include "editor/MainForm.h"
 #include "editor/MainFormHeaders.h"
+#include "editor/OpenFileDialogs.h"
 #include "editor/TransitionEditorLauncher.h"
+#include "editor/WebLinks.h"
 #include "editor/music/MusicPage.h"
+#include "editor/online/ActionsMarketing.h"
+#include "editor/online/FormUpdate.h"
 #include "editor/online/OnlineRules.h"
+#include "editor/settings/ProjectSettingsCommand.h"
 #include "editor/templates/ActionsTitles.h"
 #include "layers/PictureRoutines.h"
 #include "platform/bitmap32/Bitmap32.h"
 #include "platform/settings/SettingsKey.h"
 #include "timeline/TimeLine.h"
 #include "timeline/TimeLineBlock.h"
+#include "widgets/CommonDialogs.h"
 #include "widgets/PanelEngine3D.h"
 #include "widgets/PositionControls.h"
 #include "widgets/ThumbnailView.h"
@@ -52,14 +60,7 @@ constexpr int NewIconDays = 21;
 // A pop-up of actions of the window, in this order (nullptr: a separator).
 QMenu *popupOf(TMainForm &f, std::initializer_list<const char *> names) {
     auto *menu = new QMenu(&f);
-    for (const char *name : names) {
-        if (!name) {
-            menu->addSeparator();
-            continue;
-        }
-        if (QAction *action = f.Action(name))
-            menu->addAction(action);
-    }
+    f.Commands.AddTo(*menu, names);
     QObject::connect(menu, &QMenu::aboutToShow, &f, [&f] { f.UpdateMenuItems(); });
     return menu;
 }
@@ -142,8 +143,7 @@ void addCreateTransitionsButton(TMainForm &f) {
     button->setText(QStringLiteral("Создать свои переходы"));
     if (row)
         row->insertWidget(row->indexOf(random) + 1, button);
-    QObject::connect(button, &QToolButton::clicked, f.Action("ItemNewTransition"),
-                     &QAction::trigger);
+    f.Commands.Bind(*button, "ItemNewTransition");
 }
 
 // The "Создать" page: its three big buttons, centred, at most 530 wide.
@@ -175,7 +175,7 @@ void buildSavePage(TMainForm &f) {
         button->setProperty("hint", QString::fromUtf8(b.Hint));
         button->setObjectName(b.Name);
         button->setMinimumHeight(72);
-        QObject::connect(button, &QPushButton::clicked, f.Action(b.Item), &QAction::trigger);
+        f.Commands.Bind(*button, b.Item);
         column->addWidget(button);
     }
     grid->addStretch();
@@ -409,7 +409,7 @@ bool NewTransitionBadgesShown(double now) {
     return now - *first <= NewIconDays;
 }
 
-void DeleteSelectedCommand(TMainForm &f, QAction *) {
+void DeleteSelectedCommand(TMainForm &f, const TCommandRow &) {
     const bool music = f.TimeLine->TrackIndex() >= 0;
     if (music || f.TimeLine->RecordIndex() >= 0)
         f.ActionsMusic->RemoveMusic(music);
@@ -417,18 +417,18 @@ void DeleteSelectedCommand(TMainForm &f, QAction *) {
         f.ActionsStoryBoard->DeleteSelected(false);
 }
 
-void RandomTransitionsCommand(TMainForm &f, QAction *sender) {
+void RandomTransitionsCommand(TMainForm &f, const TCommandRow &row) {
     if (f.Dialogs.Message("Заменить текущие переходы на случайные?", TMsgFlags::YesNoQuestion) !=
         idYes)
         return;
-    f.ActionsTransitions->RandomTransitions(sender->property("tag").toInt());
+    f.ActionsTransitions->RandomTransitions(row.Param);
 }
 
-void RandomEffectsCommand(TMainForm &f, QAction *sender) {
-    f.ActionsEffects->RandomEffects(sender->property("tag").toInt());
+void RandomEffectsCommand(TMainForm &f, const TCommandRow &row) {
+    f.ActionsEffects->RandomEffects(row.Param);
 }
 
-void DeleteUserTransitionCommand(TMainForm &f, QAction *) {
+void DeleteUserTransitionCommand(TMainForm &f, const TCommandRow &) {
     TActionsTransitions &tr = *f.ActionsTransitions;
     TThumbnailView *user = tr.BrowserTransitions[4];
     TThumbnailView *view = tr.ActiveBrowser() == user ? user : nullptr;
@@ -450,7 +450,7 @@ std::string AskFrameFileName(TMainForm &f, const std::string &proposed) {
     return chosen.empty() ? chosen : FrameFileWithExtension(chosen);
 }
 
-void SaveFrameCommand(TMainForm &f, QAction *) {
+void SaveFrameCommand(TMainForm &f, const TCommandRow &) {
     f.ActionsOpenGL->PlayPause(true, true, false);
     std::string written;
     const bool saved = f.ActionsOpenGL->StartSaveFrame(f.ActionsProject->ProjectFile,
@@ -498,7 +498,7 @@ void editTransitionInSlideEditor(TMainForm &f, const std::string &file) {
 
 } // namespace
 
-void NewTransitionCommand(TMainForm &f, QAction *) {
+void NewTransitionCommand(TMainForm &f, const TCommandRow &) {
     if (f.TransitionEditor->Available()) {
         f.TransitionEditor->NewTransition(f.winId());
         return;
@@ -506,7 +506,7 @@ void NewTransitionCommand(TMainForm &f, QAction *) {
     editTransitionInSlideEditor(f, {});
 }
 
-void EditTransitionCommand(TMainForm &f, QAction *) {
+void EditTransitionCommand(TMainForm &f, const TCommandRow &) {
     const std::string file = f.ActionsTransitions->EditableTransitionFileName();
     if (file.empty())
         return;
@@ -593,10 +593,11 @@ bool PlayerMouseInFullscreen(TMainForm &f, int x, int y, bool click) {
     return true;
 }
 
-void FillSaveFacts(TMainForm &f, TMenuFacts &facts) {
+void FillWindowFacts(TMainForm &f, TMenuFacts &facts) {
     const std::array<const char *, 3> names = {"ButtonSaveVideo", "ButtonSaveDvd", "ButtonSaveWeb"};
     for (size_t i = 0; i < names.size(); ++i)
         facts.SaveButtonsEnabled[i] = saveButtonEnabled(f, names[i]);
+    facts.ClipboardFilled = !f.ActionsProject->ClipboardSlides.empty();
 }
 
 void RefreshPagesForShow(TMainForm &f) {
@@ -614,4 +615,575 @@ void ShowFirstPageAtStart(TMainForm &f) {
         f.TimeLine->TimeLineBlock()->SetTimePosition(0);
     f.TrackBar->SetPosition(0);
     f.ActionsStoryBoard->TimeLineOnSelect(false);
+}
+
+// ---- the command table
+
+namespace {
+
+constexpr int FromTheStart = 1; // the fullscreen parameter: the show from its first slide
+
+// --- menu conditions
+bool selected(const TMenuFacts &f) { return f.Selected > 0 && f.PanelVisible; }
+bool slideShown(const TMenuFacts &f) { return f.PanelVisible && f.SelectedTransition == -1; }
+bool transitionShown(const TMenuFacts &f) { return f.PanelVisible && f.SelectedTransition != -1; }
+bool movesToBegin(const TMenuFacts &f) {
+    return f.Selected > 1 || (f.Selected == 1 && f.SelectedCell > 0 && f.PanelVisible);
+}
+bool movesToEnd(const TMenuFacts &f) {
+    return f.Selected > 1 || (f.Selected == 1 && f.SelectedCell < f.Cells - 1 && f.PanelVisible);
+}
+bool cellChosen(const TMenuFacts &f) {
+    return f.PanelVisible && f.Selected > 0 && (f.SelectedCell != -1 || f.SelectedTransition != -1);
+}
+bool cellSelected(const TMenuFacts &f) { return f.SelectedCell != -1 && selected(f); }
+
+TMenuItemState whenPanel(const TMenuFacts &f, int) { return {f.PanelVisible}; }
+TMenuItemState whenSaveButton(const TMenuFacts &f, int kind) {
+    return {f.PanelVisible && f.SaveButtonsEnabled[kind]};
+}
+TMenuItemState whenSelected(const TMenuFacts &f, int) { return {selected(f)}; }
+TMenuItemState whenAnySelected(const TMenuFacts &f, int) { return {f.Selected > 0}; }
+TMenuItemState whenCellSelected(const TMenuFacts &f, int) { return {cellSelected(f)}; }
+TMenuItemState whenCells(const TMenuFacts &f, int) { return {f.Cells > 0 && f.PanelVisible}; }
+TMenuItemState whenTwoCells(const TMenuFacts &f, int) { return {f.Cells > 1}; }
+TMenuItemState whenVideoSelected(const TMenuFacts &f, int) { return {f.VideoInSelection}; }
+TMenuItemState whenToBegin(const TMenuFacts &f, int) { return {movesToBegin(f)}; }
+TMenuItemState whenToEnd(const TMenuFacts &f, int) { return {movesToEnd(f)}; }
+TMenuItemState whenChosen(const TMenuFacts &f, int) { return {cellChosen(f)}; }
+TMenuItemState whenClipboard(const TMenuFacts &f, int) {
+    return {f.PanelVisible && f.ClipboardFilled};
+}
+// The strip pop-up's items: the slide commands over a slide cell, the transition commands over a
+// transition.
+TMenuItemState whenSlideItem(const TMenuFacts &f, int) { return {selected(f), slideShown(f)}; }
+TMenuItemState whenTransitionItem(const TMenuFacts &f, int) {
+    return {selected(f), transitionShown(f)};
+}
+TMenuItemState whenEditSlideItem(const TMenuFacts &f, int) {
+    return {cellSelected(f), slideShown(f)};
+}
+TMenuItemState whenToBeginItem(const TMenuFacts &f, int) {
+    return {f.PanelVisible && movesToBegin(f), slideShown(f)};
+}
+TMenuItemState whenToEndItem(const TMenuFacts &f, int) {
+    return {f.PanelVisible && movesToEnd(f), slideShown(f)};
+}
+TMenuItemState whenTwoCellsItem(const TMenuFacts &f, int) { return {f.Cells > 1, slideShown(f)}; }
+TMenuItemState whenFullscreenItem(const TMenuFacts &f, int) {
+    return {f.Cells > 0 && cellSelected(f), slideShown(f)};
+}
+TMenuItemState whenEditMenu(const TMenuFacts &f, int) {
+    return {f.PanelVisible && (f.Cells > 0 || f.ClipboardFilled), slideShown(f)};
+}
+
+// --- handlers
+void fullscreen(TMainForm &f, const TCommandRow &row) {
+    if (!f.TimeLine || f.TimeLine->FrameList().Count() == 0)
+        return;
+    TActionsOpenGL &gl = *f.ActionsOpenGL;
+    if (row.Param == FromTheStart) {
+        gl.Stop(false);
+        f.TrackBar->SetPosition(0);
+        gl.ChangeTrackBar(true);
+    }
+    gl.SetFullscreenMode(!gl.mFullscrean, false);
+}
+
+void startVideoMaker(TMainForm &f, const TCommandRow &row) {
+    f.ActionsProject->StartVideoEncoding(row.Param);
+}
+
+void selectSkin(TMainForm &f, const TCommandRow &row) { f.ActionsSkins->SelectSkin(row.Param, &f); }
+
+// Pictures and videos both become slides through the story board's add.
+void addFiles(TMainForm &f, const std::string &filter) {
+    f.ActionsOpenGL->PauseIfPlaying();
+    const std::vector<std::string> files = f.Dialogs.OpenFileNames({}, filter, true, {});
+    if (!files.empty())
+        f.ActionsStoryBoard->AddImages(files);
+}
+
+void openWebLink(TMainForm &, const TCommandRow &row) { OpenInShell(WebLinkAddress(row.WebLink)); }
+
+void projectSettings(TMainForm &f, const TCommandRow &) { ProjectSettingsCommand(f); }
+
+void clearTransitions(TMainForm &f, const TCommandRow &row) {
+    f.ActionsTransitions->ClearTransitions(row.Param != 0);
+}
+
+} // namespace
+
+const char *const PictureFilter =
+    "Все изображения|*.JPG;*.JPEG;*.PNG;*.BMP;*.GIF;*.TIF;*.TIFF;*.WEBP";
+
+const std::vector<TCommandRow> &MainCommands() {
+    using R = const TCommandRow &;
+    static const std::vector<TCommandRow> rows = {
+        {"ItemNewProject", "Файл", "Новый проект", 0, "Ctrl+N",
+         [](TMainForm &f, R) {
+             if (!f.AskToSave())
+                 return;
+             f.ActionsProject->NewProject();
+             ShowFirstPageAtStart(f);
+             f.FrameStart->HideFrame();
+         }},
+        {"ItemWizard", "Файл", "Слайд-шоу за 5 минут", 0, "",
+         [](TMainForm &f, R) {
+             f.ActionsMusic->PlayPauseMusic(true, true);
+             if (f.AskToSave())
+                 f.ActionsShowTemplates->StartWizard();
+         }},
+        {"ItemOpenProject", "Файл", "Открыть проект", 0, "Ctrl+O",
+         [](TMainForm &f, R) { f.ActionsProject->LoadProject("", false, true); }},
+        {.Name = "ItemSaveProject",
+         .Menu = "Файл",
+         .Caption = "Сохранить проект",
+         .Shortcut = "Ctrl+S",
+         .Handler = [](TMainForm &f, R) { f.ActionsProject->SaveProject(false, true); },
+         .When = whenPanel},
+        {.Name = "ItemSaveProjectAs",
+         .Menu = "Файл",
+         .Caption = "Сохранить проект как...",
+         .Handler = [](TMainForm &f, R) { f.ActionsProject->SaveProject(true, true); },
+         .When = whenPanel},
+        {.Name = "ItemSaveAsShowTemplate",
+         .Menu = "Файл",
+         .Caption = "Сохранить проект как шаблон слайд-шоу...",
+         .Handler = [](TMainForm &f, R) { f.ActionsShowTemplates->SaveAsTemplate(true); },
+         .When = whenPanel},
+        {.Name = "ItemExportProject",
+         .Menu = "Файл",
+         .Caption = "Сохранить проект для переноса на другой ПК",
+         .Handler = [](TMainForm &f, R) { f.ActionsShowTemplates->ExportProjectCommand(); },
+         .When = whenPanel},
+        {.Name = "ItemSaveAsTemplate",
+         .Menu = "Файл",
+         .Caption = "Сохранить проект как шаблон",
+         .Handler = [](TMainForm &f, R) { f.ActionsShowTemplates->SaveAsTemplate(false); },
+         .When = whenPanel},
+        {.Name = "ItemCreateVideo",
+         .Menu = "Файл",
+         .Caption = "Создать видео слайд-шоу",
+         .Param = 0,
+         .Shortcut = "F9",
+         .Handler = startVideoMaker,
+         .When = whenSaveButton},
+        {.Name = "ItemCreateDvd",
+         .Menu = "Файл",
+         .Caption = "Создать DVD слайд-шоу",
+         .Param = 1,
+         .Shortcut = "F10",
+         .Handler = startVideoMaker,
+         .When = whenSaveButton},
+        {.Name = "ItemCreateWeb",
+         .Menu = "Файл",
+         .Caption = "Создать видео для публикации в Интернет",
+         .Param = 2,
+         .Shortcut = "F11",
+         .Handler = startVideoMaker,
+         .When = whenSaveButton},
+        {"ItemExit", "Файл", "Выход", 0, "Alt+F4", [](TMainForm &f, R) { f.close(); }},
+        {"ItemUndo", "Правка", "Отменить", 0, "Ctrl+Z",
+         [](TMainForm &f, R) {
+             f.ActionsOpenGL->PlayPause(true, true, false);
+             f.ActionsProject->Undo();
+         }},
+        {"ItemRedo", "Правка", "Повторить", 0, "Ctrl+Y",
+         [](TMainForm &f, R) {
+             f.ActionsOpenGL->PlayPause(true, true, false);
+             f.ActionsProject->Redo();
+         }},
+        {.Name = "ItemCutSlide",
+         .Menu = "Правка",
+         .Caption = "Вырезать слайд",
+         .Shortcut = "Ctrl+X",
+         .Handler =
+             [](TMainForm &f, R) {
+                 // Only slides: a music track selected beside them stays.
+                 f.ActionsProject->CopySlideToClipboard();
+                 f.ActionsStoryBoard->DeleteSelected(false);
+             },
+         .When = whenChosen},
+        {.Name = "ItemCopySlide",
+         .Menu = "Правка",
+         .Caption = "Копировать слайд",
+         .Shortcut = "Ctrl+C",
+         .Handler = [](TMainForm &f, R) { f.ActionsProject->CopySlideToClipboard(); },
+         .When = whenChosen},
+        {.Name = "ItemPasteSlide",
+         .Menu = "Правка",
+         .Caption = "Вставить слайд",
+         .Shortcut = "Ctrl+V",
+         .Handler = [](TMainForm &f, R) { f.ActionsProject->PasteClipboardSlide(); },
+         .When = whenClipboard},
+        {"ItemDelete1", "Правка", "Удалить", 0, "", DeleteSelectedCommand},
+        {"ItemClearSlides", "Правка", "Очистить список слайдов", 0, "Ctrl+Del",
+         [](TMainForm &f, R) {
+             if (f.TimeLine->FrameList().Count() > 0 &&
+                 f.ActionsStoryBoard->MessageBox("Удалить все слайды из проекта?", TMsgFlags::YesNoQuestion) ==
+                     idYes)
+                 f.ActionsStoryBoard->DeleteSelected(true);
+         }},
+        {.Name = "ItemDuplicateSlide",
+         .Menu = "Правка",
+         .Caption = "Дублировать слайд",
+         .Shortcut = "Ctrl+D",
+         .Handler = [](TMainForm &f, R) { f.ActionsProject->DoublicateSlide(); },
+         .When = whenChosen},
+        {.Name = "ItemFullscreen1",
+         .Menu = "Проект",
+         .Caption = "Просмотр",
+         .Param = FromTheStart,
+         .Shortcut = "F5",
+         .Handler = fullscreen,
+         .When = whenCells},
+        {.Name = "ItemFullscreen2",
+         .Menu = "Проект",
+         .Caption = "Просмотр с выделенного слайда",
+         .Shortcut = "Ctrl+F5",
+         .Handler = fullscreen,
+         .When = whenCells},
+        {.Name = "ItemStretchAll",
+         .Menu = "Проект",
+         .Caption = "Заполнить все фото на экран",
+         .Shortcut = "Ctrl+H",
+         .Handler = [](TMainForm &f, R) { f.ActionsStoryBoard->StretchSlides(true, false); },
+         .When = whenCells},
+        {.Name = "ItemFitAll",
+         .Menu = "Проект",
+         .Caption = "Уместить все фото по центру",
+         .Shortcut = "Ctrl+J",
+         .Handler = [](TMainForm &f, R) { f.ActionsStoryBoard->FitSlides(true); },
+         .When = whenCells},
+        {.Name = "ItemRandomMove1",
+         .Menu = "Проект",
+         .Caption = "Перемешать слайды",
+         .Handler = [](TMainForm &f, R) { f.ActionsStoryBoard->RandomMoveSlides(); },
+         .When = whenTwoCells},
+        {.Name = "ItemSettings1",
+         .Menu = "Проект",
+         .Caption = "Основные настройки",
+         .Runs = "ItemSettings2",
+         .When = whenPanel},
+        {.Name = "ItemProjectMusic",
+         .Menu = "Проект",
+         .Caption = "Музыка проекта",
+         .Shortcut = "Ctrl+M",
+         .Handler = [](TMainForm &f, R) { f.PageControl->setCurrentIndex(3); },
+         .When = whenPanel},
+        {.Name = "ItemEditSlide1",
+         .Menu = "Слайд",
+         .Caption = "Редактировать слайд",
+         .Handler = [](TMainForm &f, R) { f.PanelPlayerDblClick(false); },
+         .When = whenCellSelected},
+        {.Name = "ItemAddPhotos1",
+         .Menu = "Слайд",
+         .Caption = "Добавить фотографии",
+         .Shortcut = "Ins",
+         .Handler = [](TMainForm &f, R) { addFiles(f, PictureFilter); },
+         .When = whenPanel},
+        {.Name = "ItemAddVideo1",
+         .Menu = "Слайд",
+         .Caption = "Добавить видео",
+         .Shortcut = "Shift+Ins",
+         .Handler = [](TMainForm &f, R) { addFiles(f, OpenVideoFilter()); },
+         .When = whenPanel},
+        {.Name = "ItemInsertEmpty1",
+         .Menu = "Слайд",
+         .Caption = "Вставить пустой слайд",
+         .Shortcut = "Ctrl+Ins",
+         .Handler =
+             [](TMainForm &f, R) {
+                 f.ActionsOpenGL->PauseIfPlaying();
+                 f.ActionsStoryBoard->InsertEmptySlide(f.TimeLine->FrameIndex() + 1);
+             },
+         .When = whenPanel},
+        {.Name = "ItemStretch1",
+         .Menu = "Слайд",
+         .Caption = "Заполнить фото на весь экран",
+         .Handler = [](TMainForm &f, R) { f.ActionsStoryBoard->StretchSlides(false, false); },
+         .When = whenSelected},
+        {.Name = "ItemFit1",
+         .Menu = "Слайд",
+         .Caption = "Уместить фото по центру",
+         .Handler = [](TMainForm &f, R) { f.ActionsStoryBoard->FitSlides(false); },
+         .When = whenSelected},
+        {.Name = "ItemMoveSlides1",
+         .Menu = "Слайд",
+         .Caption = "Переместить в начало",
+         .Shortcut = "Ctrl+Home",
+         .Handler = [](TMainForm &f, R) { f.ActionsStoryBoard->MoveSlideToBegin(); },
+         .When = whenToBegin},
+        {.Name = "ItemMoveSlides2",
+         .Menu = "Слайд",
+         .Caption = "Переместить в конец слайд-шоу",
+         .Shortcut = "Ctrl+End",
+         .Handler = [](TMainForm &f, R) { f.ActionsStoryBoard->MoveSlideToEnd(); },
+         .When = whenToEnd},
+        {.Name = "ItemTimeLength1",
+         .Menu = "Слайд",
+         .Caption = "Длительность показа",
+         .SubmenuParent = true,
+         .When = whenSelected},
+        {.Name = "ItemSlideTimeVideo1",
+         .Menu = "Слайд",
+         .Caption = "По длительности видео",
+         .Handler = [](TMainForm &f, R) { f.ActionsStoryBoard->SetSlideTimeFromVideos(); },
+         .When = whenVideoSelected},
+        {.Name = "ItemTransitionLength1",
+         .Menu = "Слайд",
+         .Caption = "Длительность эффекта",
+         .SubmenuParent = true,
+         .When = whenSelected},
+        {.Name = "ItemMusicVolume1",
+         .Menu = "Слайд",
+         .Caption = "Громкость музыки",
+         .SubmenuParent = true,
+         .When = whenSelected},
+        {"ItemFineTune", "Слайд", "Точная настройка", 0, "",
+         [](TMainForm &f, R) { f.PanelPlayerDblClick(true); }},
+        {.Name = "ItemSettings2",
+         .Menu = "Настройки",
+         .Caption = "Настройки проекта",
+         .Shortcut = "Ctrl+P",
+         .Handler = projectSettings,
+         .When = whenPanel},
+        {"ItemSkinBlue", "Настройки", "Светлый стиль", 1, "", selectSkin},
+        {"ItemSkinBlack", "Настройки", "Темный стиль", 2, "", selectSkin},
+        {"ItemPhotoPlacement", "Настройки", "Настройка положения фото", 0, "",
+         [](TMainForm &f, R) { f.ActionsProject->ShowFormFitPhotosMode(); }},
+        {"ItemFavoriteFolders", "Настройки", "Избранные папки", 0, "",
+         [](TMainForm &f, R) { f.ActionsBrowser->ShowFavoritesEditor(); }},
+        {"ItemHelpOnline", "Справка", "Он-лайн учебник", 0, "", openWebLink, "Tutorial"},
+        {"ItemHelpSite", "Справка", "Сайт программы", 0, "", openWebLink, "Site"},
+        {"ItemHelpSupport", "Справка", "Техническая поддержка", 0, "", openWebLink, "Support"},
+        {"ItemHelpNewTemplates", "Справка", "Новые шаблоны и спецэффекты", 0, "", openWebLink,
+         "Templates"},
+        {"ItemHelpVk", "Справка", "Калварис PRO во ВКонтакте", 0, "", openWebLink, "Vk"},
+        {"ItemHelpOk", "Справка", "Калварис PRO в Одноклассниках", 0, "", openWebLink,
+         "Odnoklassniki"},
+        {"ItemHelpYouTube", "Справка", "Калварис PRO на YouTube", 0, "", openWebLink, "YouTube"},
+        {"ItemHelpIdea", "Справка", "Предложить новую функцию", 0, "", openWebLink, "Idea"},
+        {"ItemVideoCourse", "Справка", "Видеокурс...", 0, "",
+         [](TMainForm &f, R) { f.ActionsMarketing->OpenVideoCoursePage(true); }},
+        {"ItemCheckUpdates", "Справка", "Проверить обновление...", 0, "",
+         [](TMainForm &f, R) { ExecUpdateCheck(&f); }},
+        {"ItemAbout", "Справка", "О программе...", 0, "",
+         [](TMainForm &f, R) {
+             TFormAbout about(&f);
+             about.exec();
+         }},
+        // The transitions page.
+        {"ItemNewTransition", "", "Создать свои переходы", 0, "", NewTransitionCommand},
+        {"ItemEditTransition", "", "Редактировать переход", 0, "", EditTransitionCommand},
+        {"ItemDelTransition", "", "Удалить", 0, "", DeleteUserTransitionCommand},
+        {"ItemRandomTransitionsAll", "", "Все переходы", -1, "", RandomTransitionsCommand},
+        {"ItemRandomTransitions1", "", "Только стандартные", 1, "", RandomTransitionsCommand},
+        {"ItemRandomTransitions2", "", "3D-переходы", 2, "", RandomTransitionsCommand},
+        {"ItemRandomTransitions3", "", "Градиенты", 3, "", RandomTransitionsCommand},
+        {"ItemRandomTransitions5", "", "Двойные переходы", 5, "", RandomTransitionsCommand},
+        {"ItemRandomEffects0", "", "Все эффекты", 0, "", RandomEffectsCommand},
+        {"ItemRandomEffects1", "", "Только движения", 1, "", RandomEffectsCommand},
+        {"ItemRandomEffects2", "", "3D-эффекты", 2, "", RandomEffectsCommand},
+        {"ItemRandomEffects3", "", "Природные эффекты", 3, "", RandomEffectsCommand},
+        {"ItemRandomEffects4", "", "Сложные эффекты", 4, "", RandomEffectsCommand},
+        // The effects page's button: the strip pop-up's command, whatever the menu state.
+        {.Name = "ActionClearAnimation",
+         .Menu = "",
+         .Caption = "Сбросить анимацию",
+         .Runs = "ItemClearAnimation"},
+        // The photo-placement pop-up of the player's top bar.
+        {.Name = "ItemStretchAllPlacement",
+         .Menu = "",
+         .Caption = "Заполнить весь экран",
+         .Runs = "ItemStretchAll",
+         .When = whenCells},
+        {.Name = "ItemFitAllPlacement",
+         .Menu = "",
+         .Caption = "Уместить по центру",
+         .Runs = "ItemFitAll",
+         .When = whenCells},
+        {.Name = "ItemPhotoPlacementSettings",
+         .Menu = "",
+         .Caption = "Настройка положения",
+         .Runs = "ItemPhotoPlacement"},
+        // Buttons of the player.
+        {"ActionPlay", "", "Воспроизвести", 0, "",
+         [](TMainForm &f, R) { f.ActionsOpenGL->PlayPause(true, false, false); }},
+        {"ActionStop", "", "Остановить", 0, "",
+         [](TMainForm &f, R) { f.ActionsOpenGL->Stop(false); }},
+        {.Name = "ActionFullscreen",
+         .Menu = "",
+         .Caption = "Полноэкранный просмотр",
+         .Runs = "ItemFullscreen2"},
+        {"ActionSaveFrame", "", "Сохранить стоп-кадр", 0, "", SaveFrameCommand},
+        {"ActionProportions", "", "Пропорции слайд-шоу", 0, "",
+         [](TMainForm &f, R) {
+             f.ActionsOpenGL->PauseIfPlaying();
+             f.ActionsProject->ShowSelectProportions();
+         }},
+        {.Name = "ActionEditSlide",
+         .Menu = "",
+         .Caption = "Редактировать слайд",
+         .Runs = "ItemEditSlide1"},
+        // The strip's pop-up, in its order.
+        {.Name = "ItemEditSlide2",
+         .Menu = "",
+         .Caption = "Редактировать слайд",
+         .Runs = "ItemEditSlide1",
+         .When = whenEditSlideItem,
+         .InStripPopup = true},
+        {.Name = "ItemStretch2",
+         .Menu = "",
+         .Caption = "Заполнить фото на весь экран",
+         .Runs = "ItemStretch1",
+         .When = whenSlideItem,
+         .InStripPopup = true},
+        {.Name = "ItemFit2",
+         .Menu = "",
+         .Caption = "Уместить фото по центру",
+         .Runs = "ItemFit1",
+         .When = whenSlideItem,
+         .InStripPopup = true},
+        {.Name = "ItemClearAnimation",
+         .Menu = "",
+         .Caption = "Сбросить анимацию",
+         .Handler = [](TMainForm &f, R) { f.ActionsProject->ClearAnimation(); },
+         .When = whenAnySelected,
+         .InStripPopup = true},
+        {.Name = "ItemMoveSlides3",
+         .Menu = "",
+         .Caption = "Переместить в начало",
+         .Runs = "ItemMoveSlides1",
+         .When = whenToBeginItem,
+         .InStripPopup = true},
+        {.Name = "ItemMoveSlides4",
+         .Menu = "",
+         .Caption = "Переместить в конец слайд-шоу",
+         .Runs = "ItemMoveSlides2",
+         .When = whenToEndItem,
+         .InStripPopup = true},
+        {.Name = "ItemRandomMove2",
+         .Menu = "",
+         .Caption = "Перемешать слайды",
+         .Runs = "ItemRandomMove1",
+         .When = whenTwoCellsItem,
+         .InStripPopup = true},
+        {.Name = "ItemClearTransition",
+         .Menu = "",
+         .Caption = "Убрать эффект",
+         .Param = 0,
+         .Handler = clearTransitions,
+         .When = whenTransitionItem,
+         .InStripPopup = true},
+        {.Name = "ItemDissolveTransition",
+         .Menu = "",
+         .Caption = "Эффект растворения",
+         .Param = 1,
+         .Handler = clearTransitions,
+         .When = whenTransitionItem,
+         .InStripPopup = true},
+        {.Name = "ItemEditMenu2",
+         .Menu = "",
+         .Caption = "Правка",
+         .SubmenuParent = true,
+         .When = whenEditMenu,
+         .InStripPopup = true},
+        {.Name = "ItemCutSlide2",
+         .Menu = "",
+         .Caption = "Вырезать слайд",
+         .Runs = "ItemCutSlide",
+         .When = whenChosen,
+         .InStripPopup = true},
+        {.Name = "ItemCopySlide2",
+         .Menu = "",
+         .Caption = "Копировать слайд",
+         .Runs = "ItemCopySlide",
+         .When = whenChosen,
+         .InStripPopup = true},
+        {.Name = "ItemPasteSlide2",
+         .Menu = "",
+         .Caption = "Вставить слайд",
+         .Runs = "ItemPasteSlide",
+         .When = whenClipboard,
+         .InStripPopup = true},
+        {.Name = "ItemDuplicateSlide2",
+         .Menu = "",
+         .Caption = "Дублировать слайд",
+         .Runs = "ItemDuplicateSlide",
+         .When = whenChosen,
+         .InStripPopup = true},
+        {.Name = "ItemTimeLength2",
+         .Menu = "",
+         .Caption = "Длительность показа",
+         .SubmenuParent = true,
+         .When = whenSlideItem,
+         .InStripPopup = true},
+        {.Name = "ItemSlideTimeVideo2",
+         .Menu = "",
+         .Caption = "По длительности видео",
+         .Runs = "ItemSlideTimeVideo1",
+         .When = whenVideoSelected,
+         .InStripPopup = true},
+        {.Name = "ItemTransitionLength2",
+         .Menu = "",
+         .Caption = "Длительность перехода",
+         .SubmenuParent = true,
+         .When = whenTransitionItem,
+         .InStripPopup = true},
+        {.Name = "ItemMusicVolume2",
+         .Menu = "",
+         .Caption = "Громкость музыки",
+         .SubmenuParent = true,
+         .When = whenSlideItem,
+         .InStripPopup = true},
+        {.Name = "ItemMusicVolumeExact2",
+         .Menu = "",
+         .Caption = "Точная настройка",
+         .Runs = "ItemFineTune",
+         .InStripPopup = true},
+        {.Name = "ItemAnimationMode",
+         .Menu = "",
+         .Caption = "Тип анимации",
+         .SubmenuParent = true,
+         .When = whenTransitionItem,
+         .InStripPopup = true},
+        {.Name = "ItemFullscreen3",
+         .Menu = "",
+         .Caption = "Просмотр с выделенного слайда",
+         .Runs = "ItemFullscreen2",
+         .When = whenFullscreenItem,
+         .InStripPopup = true},
+    };
+    return rows;
+}
+
+const TCommandRow *MainCommandRow(const std::string &name) {
+    for (const TCommandRow &row : MainCommands())
+        if (name == row.Name)
+            return &row;
+    return nullptr;
+}
+
+void CheckCommandRow(const TCommandRow &Row) {
+    const bool alias = *Row.Runs != '\0';
+    if (Row.Handler == nullptr && !Row.SubmenuParent && !alias)
+        throw std::logic_error(std::string("command ") + Row.Name + " has no handler");
+    if (Row.Handler != nullptr && Row.SubmenuParent)
+        throw std::logic_error(std::string("command ") + Row.Name + " has a handler and a submenu");
+    if (!alias)
+        return;
+    const TCommandRow *command = MainCommandRow(Row.Runs);
+    if (Row.Handler != nullptr || Row.SubmenuParent || !command || !command->Handler)
+        throw std::logic_error(std::string("command ") + Row.Name + " runs " + Row.Runs +
+                               ", which is no command of its own");
+}
+
+std::map<std::string, TMenuItemState> MenuItemStates(const TMenuFacts &facts) {
+    std::map<std::string, TMenuItemState> states;
+    for (const TCommandRow &row : MainCommands())
+        if (row.When)
+            states[row.Name] = row.When(facts, row.Param);
+    return states;
 }

@@ -8,8 +8,8 @@
 
 #include <string>
 
-class QAction;
 class TMainForm;
+struct TCommandRow;
 struct TMenuFacts;
 
 // Builds the pop-ups and page buttons and binds them; once, after the action objects exist.
@@ -20,21 +20,22 @@ void BindMainFormCommands(TMainForm &Form);
 bool NewTransitionBadgesShown(double Now);
 
 // "Удалить": the selected track when the strip has one, else the selected slides.
-void DeleteSelectedCommand(TMainForm &Form, QAction *Sender);
-// The random items: the question first, then one undo step of new transitions.
-void RandomTransitionsCommand(TMainForm &Form, QAction *Sender);
-void RandomEffectsCommand(TMainForm &Form, QAction *Sender);
+void DeleteSelectedCommand(TMainForm &Form, const TCommandRow &Row);
+// The random items of the row's category: the question first, then one undo step of new
+// transitions.
+void RandomTransitionsCommand(TMainForm &Form, const TCommandRow &Row);
+void RandomEffectsCommand(TMainForm &Form, const TCommandRow &Row);
 // "Создать свои переходы": the outside transition editor on a new transition when it is
 // installed, else the slide editor's transition mode on a new one.
-void NewTransitionCommand(TMainForm &Form, QAction *Sender);
+void NewTransitionCommand(TMainForm &Form, const TCommandRow &Row);
 // "Редактировать переход": the selected transition of the user's own (or the selected slide's,
 // when it is one of the user's) in the outside transition editor, else in the slide editor.
-void EditTransitionCommand(TMainForm &Form, QAction *Sender);
+void EditTransitionCommand(TMainForm &Form, const TCommandRow &Row);
 // "Удалить" of a transition view's pop-up: a user transition, after its question.
-void DeleteUserTransitionCommand(TMainForm &Form, QAction *Sender);
+void DeleteUserTransitionCommand(TMainForm &Form, const TCommandRow &Row);
 // "Сохранить стоп-кадр": the player's frame into the chosen picture file; a write that fails is
 // reported.
-void SaveFrameCommand(TMainForm &Form, QAction *Sender);
+void SaveFrameCommand(TMainForm &Form, const TCommandRow &Row);
 // The still-frame file chosen in the save dialog, with its extension; empty when cancelled.
 std::string AskFrameFileName(TMainForm &Form, const std::string &Proposed);
 // The file a frame is written to: the chosen name, with ".jpg" added when it names none of the
@@ -50,8 +51,9 @@ void PageChanged(TMainForm &Form);
 // Full screen: a move to a new position over the player shows its controls for a while; a click
 // toggles them. False when the event is not one of these.
 bool PlayerMouseInFullscreen(TMainForm &Form, int X, int Y, bool Click);
-// The menu-state facts only the window knows: the big buttons of the "Создать" page.
-void FillSaveFacts(TMainForm &Form, TMenuFacts &Facts);
+// The menu-state facts only the window knows: the big buttons of the "Создать" page and the
+// slide clipboard.
+void FillWindowFacts(TMainForm &Form, TMenuFacts &Facts);
 // After the show changed as a whole (new, open, paste, undo): the page buttons and the browser's
 // marks of used files follow it.
 void RefreshPagesForShow(TMainForm &Form);

@@ -30,24 +30,10 @@ QMenu *menuOf(TMainForm &Form, const QString &title) {
     return nullptr;
 }
 
-// The help menu's update check and video course, before "О программе..."; each hidden while
-// the product site is not set.
-void addHelpCommands(TMainForm &Form) {
-    QMenu *help = menuOf(Form, QStringLiteral("Справка"));
-    if (!help)
-        return;
-    QAction *about = Form.Action("ItemAbout");
-    auto *updates = new QAction(QStringLiteral("Проверить обновление..."), &Form);
-    updates->setObjectName("ItemCheckUpdates");
-    updates->setVisible(UpdateCheckAvailable());
-    QObject::connect(updates, &QAction::triggered, &Form, [&Form] { ExecUpdateCheck(&Form); });
-    auto *course = new QAction(QStringLiteral("Видеокурс..."), &Form);
-    course->setObjectName("ItemVideoCourse");
-    course->setVisible(TActionsMarketing::VideoCourseAvailable());
-    QObject::connect(course, &QAction::triggered, &Form,
-                     [&Form] { Form.ActionsMarketing->OpenVideoCoursePage(true); });
-    help->insertAction(about, course);
-    help->insertAction(about, updates);
+// The help menu's update check and video course are hidden while the product site is not set.
+void showHelpCommands(TMainForm &Form) {
+    Form.Action("ItemCheckUpdates")->setVisible(UpdateCheckAvailable());
+    Form.Action("ItemVideoCourse")->setVisible(TActionsMarketing::VideoCourseAvailable());
 }
 
 void addLanguageMenu(TMainForm &Form) {
@@ -67,7 +53,7 @@ void StartupAfterCreate(TMainForm &Form) {
         TextureQuality.store(*Form.Settings.MaxTextureType);
     Form.ButtonPlayTemplate->setProperty("uses", Form.Settings.PreviewCount);
     OnlineEnvironment().Addresses = ReadOnlineAddresses();
-    addHelpCommands(Form);
+    showHelpCommands(Form);
     addLanguageMenu(Form);
     // One automatic check per run, ten seconds after the start.
     QObject::connect(Form.TimerCheckUpdates, &QTimer::timeout, &Form, [&Form] {

@@ -94,169 +94,86 @@ void TMainForm::keepStripScale() {
 
 // ---- the pop-up over the cells
 
-QAction *TMainForm::addStripItem(QMenu *Menu, const char *Name, const char *Caption,
-                                 std::function<void()> Handler) {
-    auto *action = new QAction(QString::fromUtf8(Caption), this);
-    action->setObjectName(Name);
-    if (Handler)
-        connect(action, &QAction::triggered, this, std::move(Handler));
-    Menu->addAction(action);
-    mActions.push_back(action);
-    return action;
-}
-
-QMenu *TMainForm::addStripSubmenu(const char *Name, const char *Caption) {
-    QAction *parent = addStripItem(PopupStrip, Name, Caption, {});
-    auto *menu = new QMenu(this);
-    menu->setObjectName(QString(Name) + "Menu");
-    parent->setMenu(menu);
-    return menu;
-}
-
 void TMainForm::buildStripPopup() {
     QMenu *menu = PopupStrip;
     menu->setObjectName("PopupStrip");
-    addStripItem(menu, "ItemEditSlide2", "Редактировать слайд",
-                 [this] { PanelPlayerDblClick(false); });
-    addStripItem(menu, "ItemStretch2", "Заполнить фото на весь экран",
-                 [this] { ActionsStoryBoard->StretchSlides(false, false); });
-    addStripItem(menu, "ItemFit2", "Уместить фото по центру",
-                 [this] { ActionsStoryBoard->FitSlides(false); });
+    Commands.AddTo(*menu, {"ItemEditSlide2", "ItemStretch2", "ItemFit2"});
     mStripSlideSeparators.push_back(menu->addSeparator());
-    addStripItem(menu, "ItemClearAnimation", "Сбросить анимацию",
-                 [this] { ActionsProject->ClearAnimation(); });
-    menu->addSeparator();
-    addStripItem(menu, "ItemMoveSlides3", "Переместить в начало",
-                 [this] { ActionsStoryBoard->MoveSlideToBegin(); });
-    addStripItem(menu, "ItemMoveSlides4", "Переместить в конец слайд-шоу",
-                 [this] { ActionsStoryBoard->MoveSlideToEnd(); });
-    menu->addSeparator();
-    addStripItem(menu, "ItemRandomMove2", "Перемешать слайды",
-                 [this] { ActionsStoryBoard->RandomMoveSlides(); });
+    Commands.AddTo(*menu, {"ItemClearAnimation", nullptr, "ItemMoveSlides3", "ItemMoveSlides4",
+                           nullptr, "ItemRandomMove2"});
     mStripSlideSeparators.push_back(menu->addSeparator());
-    addStripItem(menu, "ItemClearTransition", "Убрать эффект",
-                 [this] { ActionsTransitions->ClearTransitions(false); });
-    addStripItem(menu, "ItemDissolveTransition", "Эффект растворения",
-                 [this] { ActionsTransitions->ClearTransitions(true); });
+    Commands.AddTo(*menu, {"ItemClearTransition", "ItemDissolveTransition"});
     mStripTransitionSeparators.push_back(menu->addSeparator());
 
-    QMenu *edit = addStripSubmenu("ItemEditMenu2", "Правка");
-    for (const char *name : {"ItemUndo", "ItemRedo"})
-        edit->addAction(Action(name));
-    edit->addSeparator();
-    addStripItem(edit, "ItemCutSlide2", "Вырезать слайд", [this] {
-        ActionsProject->CopySlideToClipboard();
-        ActionsStoryBoard->DeleteSelected(false);
-    });
-    addStripItem(edit, "ItemCopySlide2", "Копировать слайд",
-                 [this] { ActionsProject->CopySlideToClipboard(); });
-    addStripItem(edit, "ItemPasteSlide2", "Вставить слайд",
-                 [this] { ActionsProject->PasteClipboardSlide(); });
-    addStripItem(edit, "ItemDuplicateSlide2", "Дублировать слайд",
-                 [this] { ActionsProject->DoublicateSlide(); });
-    // The pop-up's copies show the same keys as their main-menu twins.
-    for (const char *name :
-         {"ItemCutSlide", "ItemCopySlide", "ItemPasteSlide", "ItemDuplicateSlide"})
-        Action(std::string(name) + "2")->setShortcut(Action(name)->shortcut());
+    Commands.AddTo(*menu, {"ItemEditMenu2"});
+    QMenu *edit = Action("ItemEditMenu2")->menu();
+    Commands.AddTo(*edit, {"ItemUndo", "ItemRedo", nullptr, "ItemCutSlide2", "ItemCopySlide2",
+                           "ItemPasteSlide2", "ItemDuplicateSlide2"});
     for (QAction *a : edit->actions())
         a->setShortcutVisibleInContextMenu(true);
 
-    fillLengthMenus(addStripSubmenu("ItemTimeLength2", "Длительность показа"),
-                    addStripSubmenu("ItemTransitionLength2", "Длительность перехода"), true);
-    QMenu *volume = addStripSubmenu("ItemMusicVolume2", "Громкость музыки");
+    Commands.AddTo(*menu, {"ItemTransitionLength2", "ItemTimeLength2", "ItemMusicVolume2"});
+    QMenu *volume = Action("ItemMusicVolume2")->menu();
     volume->addActions({MusicPage->ItemMusicVolumeMax2, MusicPage->ItemMusicVolumeMidle2,
                         MusicPage->ItemMusicVolumeMin2});
-    volume->addSeparator();
-    addStripItem(volume, "ItemMusicVolumeExact2", "Точная настройка",
-                 [this] { PanelPlayerDblClick(true); });
+    Commands.AddTo(*volume, {nullptr, "ItemMusicVolumeExact2"});
     connect(volume, &QMenu::aboutToShow, this, [this] { ActionsMusic->UpdateMusicVolumeItems(); });
-    QMenu *modes = addStripSubmenu("ItemAnimationMode", "Тип анимации");
-    for (int tag = 0; tag < int(std::size(kAnimationModes)); ++tag) {
-        QAction *item = addStripItem(modes, "", kAnimationModes[tag],
-                                     [this, tag] { ActionsTransitions->SetAnimationMode(tag); });
-        item->setObjectName(QString("ItemAnimationMode%1").arg(tag));
-        item->setProperty("tag", tag);
+    Commands.AddTo(*menu, {"ItemAnimationMode"});
+    QMenu *modes = Action("ItemAnimationMode")->menu();
+    for (int mode = 0; mode < int(std::size(kAnimationModes)); ++mode) {
+        QAction *item = Commands.Add("ItemAnimationMode" + std::to_string(mode),
+                                     QString::fromUtf8(kAnimationModes[mode]),
+                                     [this, mode] { ActionsTransitions->SetAnimationMode(mode); });
         item->setCheckable(true);
+        modes->addAction(item);
     }
     connect(modes, &QMenu::aboutToShow, this, [this, modes] {
         const int mode = ActionsTransitions->UpdateAnimationModeMenu();
-        for (QAction *item : modes->actions())
-            item->setChecked(item->property("tag").toInt() == mode);
+        const QList<QAction *> items = modes->actions();
+        for (int i = 0; i < items.size(); ++i)
+            items[i]->setChecked(i == mode);
     });
     menu->addSeparator();
-    menu->addActions(
-        {Action("ItemAddPhotos1"), Action("ItemAddVideo1"), Action("ItemInsertEmpty1")});
+    Commands.AddTo(*menu, {"ItemAddPhotos1", "ItemAddVideo1", "ItemInsertEmpty1"});
     mStripSlideSeparators.push_back(menu->addSeparator());
-    addStripItem(menu, "ItemFullscreen3", "Просмотр с выделенного слайда",
-                 [this] { Action("ItemFullscreen2")->trigger(); });
-    for (const auto &[copy, twin] : {std::pair{"ItemMoveSlides3", "ItemMoveSlides1"},
-                                     std::pair{"ItemMoveSlides4", "ItemMoveSlides2"},
-                                     std::pair{"ItemFullscreen3", "ItemFullscreen2"}})
-        Action(copy)->setShortcut(Action(twin)->shortcut());
+    Commands.AddTo(*menu, {"ItemFullscreen3"});
     connect(menu, &QMenu::aboutToShow, this, [this] { UpdateStripPopup(); });
-    connect(ActionsEffects->ButtonResetAnimation, &QToolButton::clicked, this,
-            [this] { ActionsProject->ClearAnimation(); });
-}
-
-void TMainForm::fillLengthMenus(QMenu *Slide, QMenu *Transition, bool WithVideoItem) {
-    for (int seconds : kSlideSeconds) {
-        QAction *item = Slide->addAction(QString("%1 сек.").arg(seconds));
-        item->setProperty("tag", seconds);
-        connect(item, &QAction::triggered, this, [this, seconds] {
-            ActionsStoryBoard->SetSlidesTimeLength(seconds);
-            TimeLine->InvalidateComponent(false);
-        });
-    }
-    if (WithVideoItem) {
-        Slide->addSeparator();
-        addStripItem(Slide, "ItemSlideTimeVideo2", "По длительности видео",
-                     [this] { ActionsStoryBoard->SetSlideTimeFromVideos(); });
-    }
-    for (int seconds : kTransitionSeconds) {
-        QAction *item = Transition->addAction(QString("%1 сек.").arg(seconds));
-        item->setProperty("tag", seconds);
-        connect(item, &QAction::triggered, this, [this, seconds] {
-            ActionsStoryBoard->SetSlidesAnimationLength(seconds);
-            TimeLine->InvalidateComponent(false);
-        });
-    }
+    Commands.Bind(*ActionsEffects->ButtonResetAnimation, "ActionClearAnimation");
 }
 
 void TMainForm::buildLengthMenus() {
-    fillLengthMenus(Action("ItemTimeLength1")->menu(), Action("ItemTransitionLength1")->menu(),
-                    false);
+    // One command per length, shown by the main menu's submenu and by the strip's.
+    QMenu *slide[] = {Action("ItemTimeLength1")->menu(), Action("ItemTimeLength2")->menu()};
+    QMenu *transition[] = {Action("ItemTransitionLength1")->menu(),
+                           Action("ItemTransitionLength2")->menu()};
+    for (int seconds : kSlideSeconds) {
+        QAction *item = Commands.Add("ItemSlideSeconds" + std::to_string(seconds),
+                                     QString("%1 сек.").arg(seconds), [this, seconds] {
+                                         ActionsStoryBoard->SetSlidesTimeLength(seconds);
+                                         TimeLine->InvalidateComponent(false);
+                                     });
+        for (QMenu *menu : slide)
+            menu->addAction(item);
+    }
+    Commands.AddTo(*slide[1], {nullptr, "ItemSlideTimeVideo2"});
+    for (int seconds : kTransitionSeconds) {
+        QAction *item = Commands.Add("ItemTransitionSeconds" + std::to_string(seconds),
+                                     QString("%1 сек.").arg(seconds), [this, seconds] {
+                                         ActionsStoryBoard->SetSlidesAnimationLength(seconds);
+                                         TimeLine->InvalidateComponent(false);
+                                     });
+        for (QMenu *menu : transition)
+            menu->addAction(item);
+    }
 }
 
 void TMainForm::UpdateStripPopup() {
     UpdateMenuItems();
-    const auto states = MenuItemStates(ActionsStoryBoard->MenuFacts());
-    for (const char *name :
-         {"ItemEditSlide2", "ItemStretch2", "ItemFit2", "ItemMoveSlides3", "ItemMoveSlides4",
-          "ItemRandomMove2", "ItemEditMenu2", "ItemTimeLength2", "ItemMusicVolume2",
-          "ItemFullscreen3", "ItemClearTransition", "ItemDissolveTransition", "ItemAnimationMode",
-          "ItemTransitionLength2"})
-        if (auto it = states.find(name); it != states.end())
-            Action(name)->setVisible(it->second.Visible);
     const bool slideVisible = Action("ItemEditSlide2")->isVisible();
     for (QAction *separator : mStripSlideSeparators)
         separator->setVisible(slideVisible);
     for (QAction *separator : mStripTransitionSeparators)
         separator->setVisible(Action("ItemClearTransition")->isVisible());
-    UpdateClipboardItems();
-}
-
-void TMainForm::UpdateClipboardItems() {
-    const bool visible = PanelMain->isVisible();
-    const bool cells = TimeLine->FrameList().Count() > 0;
-    const bool clipboard = !ActionsProject->ClipboardSlides.empty();
-    const bool chosen =
-        TimeLine->IsSelect() > 0 && (TimeLine->FrameIndex() != -1 || TimeLine->EffectIndex() != -1);
-    Action("ItemEditMenu2")->setEnabled(visible && (cells || clipboard));
-    for (const char *name : {"ItemCopySlide", "ItemCopySlide2", "ItemCutSlide", "ItemCutSlide2",
-                             "ItemDuplicateSlide", "ItemDuplicateSlide2"})
-        Action(name)->setEnabled(visible && chosen);
-    for (const char *name : {"ItemPasteSlide", "ItemPasteSlide2"})
-        Action(name)->setEnabled(visible && clipboard);
 }
 
 // ---- the slide editor from the strip and the player

@@ -76,6 +76,7 @@ TFormEditor::TFormEditor(TSlideEditorHost *aHost, QWidget *Parent) : QDialog(Par
     setObjectName("FormEditor");
     setWindowTitle(QString::fromUtf8("Редактор слайда"));
     setMinimumSize(920, 727);
+    buildCommands();
     buildWindow();
     connectCommands();
     PropertyPages = MakePropertyPages(*this);
@@ -383,10 +384,6 @@ void TFormEditor::connectCommands() {
         else
             TimerPreviewLayers->start();
     });
-    connect(ButtonListLayersView, &QPushButton::clicked, this,
-            [this] { ButtonListLayersViewClick(); });
-    connect(ButtonSetVolume, &QPushButton::clicked, this,
-            [this] { PageControl->setCurrentWidget(PageAudio); });
     connect(TimerPlayPreview, &QTimer::timeout, this, [this] {
         TSlide *slide = GetCurrentSlide();
         if (slide && slide->FoundCameraLayer() >= 0 && !slide->UseCamera)
@@ -396,30 +393,7 @@ void TFormEditor::connectCommands() {
         else
             TimerPlayPreview->start();
     });
-    connect(ButtonPlay, &QToolButton::clicked, this, [this] { ButtonPlayClick(ButtonPlay); });
-    connect(ButtonStop, &QToolButton::clicked, this, [this] { ButtonStopClick(); });
-    connect(ButtonAddKeyFrameSmall, &QToolButton::clicked, this,
-            [this] { ButtonAddKeyFrameClick(true); });
-    connect(ButtonDelKeyFrameSmall, &QToolButton::clicked, this,
-            [this] { ButtonDelKeyFrameClick(); });
-    connect(ButtonEditKeyFrameSmall, &QToolButton::clicked, this, [this] {
-        PauseAudioPreview();
-        PageControl->setCurrentWidget(PageAnimation);
-    });
-    connect(ButtonUndo, &QToolButton::clicked, this, [this] { ButtonUndoClick(); });
-    connect(ButtonRedo, &QToolButton::clicked, this, [this] { ButtonRedoClick(); });
-    connect(ButtonCameraMode, &QToolButton::clicked, this, [this] { ButtonCameraModeClick(); });
-    connect(ButtonSave, &QPushButton::clicked, this, [this] { ButtonSaveClick(); });
-    connect(ButtonCancel, &QPushButton::clicked, this, [this] { done(mrIgnore); });
-    connect(ButtonAddToShow, &QPushButton::clicked, this, [this] { done(mrYesToAll); });
-    connect(ButtonAddTemplate, &QPushButton::clicked, this, [this] { ButtonAddTemplateClick(); });
-    connect(ButtonSaveFrame, &QPushButton::clicked, this, [this] { ButtonSaveFrameClick(); });
-    connect(ButtonCopy, &QToolButton::clicked, this, [this] { ButtonCopyClick(); });
-    connect(ButtonCut, &QToolButton::clicked, this, [this] { ButtonCutClick(); });
-    connect(ButtonPaste, &QToolButton::clicked, this, [this] { ButtonPasteClick(); });
-    connect(ButtonDelete, &QToolButton::clicked, this, [this] { ButtonDeleteClick(true); });
-    connect(ButtonMoveTop, &QToolButton::clicked, this, [this] { ButtonMoveTopClick(); });
-    connect(ButtonMoveBottom, &QToolButton::clicked, this, [this] { ButtonMoveBottomClick(); });
+    bindCommandButtons();
     connect(PageControl, &QTabWidget::currentChanged, this, [this] { PausePlaying(); });
     TrackBar->OnChangePosBegin = [this](TPosbar *, TMovingState, int64_t) {
         PlayOnTrackBar = IsPlaying();

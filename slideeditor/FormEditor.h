@@ -13,6 +13,7 @@
 #include "slideeditor/PropertyPages.h"
 #include "slideeditor/SlideEditing.h"
 #include "slideeditor/SlideHistory.h"
+#include "widgets/CommandRegistry.h"
 #include "widgets/WzSpinEdit.h" // the length boxes
 
 #include <QDialog>
@@ -203,6 +204,9 @@ public:
     QMenu *PopupMenuLayers = nullptr, *PopupMenuAlign = nullptr;
     // The pop-up of the preview and the layer list, and the window's own.
     QMenu *PopupMenuEdit = nullptr, *PopupMenuForm = nullptr;
+    // Every command of the window by name (FormEditorCommands.cpp): the pop-ups, the alignment
+    // menu and the buttons show and trigger these actions.
+    TCommandRegistry Commands{*this};
     std::map<std::string, QAction *> EditItems; // by item name
     std::map<std::string, QAction *> AddItems;  // by item name
     QListWidget *ListBoxKeyFrames = nullptr;
@@ -268,6 +272,8 @@ private:
     void buildAddMenu();
     void buildEditMenus();
     void connectCommands();
+    void buildCommands();
+    void bindCommandButtons();
     void loadFormSettings();
     void saveFormSettings();
     void formShow();

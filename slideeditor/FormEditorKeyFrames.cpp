@@ -404,13 +404,6 @@ QWidget *TFormEditor::buildAnimationPage() {
     });
     connect(ComboBoxAnimation1, &QComboBox::activated, this,
             [this](int item) { ComboBoxAnimation1Change(item); });
-    connect(ButtonAddKeyFrame, &QPushButton::clicked, this, [this] { ButtonAddKeyFrameClick(); });
-    connect(ButtonDelKeyFrame, &QPushButton::clicked, this, [this] { ButtonDelKeyFrameClick(); });
-    connect(ButtonCopyKeyFrame, &QPushButton::clicked, this, [this] { ButtonCopyKeyFrameClick(); });
-    connect(ButtonPasteKeyFrame, &QPushButton::clicked, this,
-            [this] { ButtonPasteKeyFrameClick(); });
-    connect(ButtonClearKeyFrame, &QPushButton::clicked, this,
-            [this] { ButtonClearKeyFrameClick(); });
     ListBoxKeyFrames->installEventFilter(this);
     connect(ListBoxKeyFrames, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         TLayer *layer = selectedLayer();

@@ -178,58 +178,42 @@ void TFormEditor::refreshLayerThumbnails() {
 void TFormEditor::buildAddMenu() {
     PopupMenuLayers = new QMenu(this);
     PopupMenuLayers->setObjectName("PopupMenuLayers");
-    auto item = [this](QMenu *menu, const char *name, const char *caption,
-                       std::function<void()> run) {
-        QAction *action = menu->addAction(QString::fromUtf8(caption));
+    // The layers a page or panel adds: it gives the item its work and enables it.
+    auto pageItem = [this](const char *name, const char *caption) {
+        QAction *action = PopupMenuLayers->addAction(QString::fromUtf8(caption));
         action->setObjectName(name);
-        if (run)
-            connect(action, &QAction::triggered, this, run);
-        else
-            action->setEnabled(false); // the page or panel that adds it enables it
+        action->setEnabled(false);
         AddItems[name] = action;
-        return action;
     };
-    item(PopupMenuLayers, "ItemAddImage", "Фотографию",
-         [this] { AddPhotos(Host->ChoosePictures()); });
+    auto commands = [this](QMenu *menu, std::initializer_list<const char *> names) {
+        Commands.AddTo(*menu, names);
+        for (const char *name : names)
+            if (name)
+                AddItems[name] = Commands.Action(name);
+    };
+    commands(PopupMenuLayers, {"ItemAddImage", nullptr, "ItemAddVideo", "ItemAddGIF", nullptr,
+                               "ItemAddText", "ItemAdd3DText", "ItemAddParticlesText"});
+    pageItem("ItemAnimText", "Анимированный текст");
     PopupMenuLayers->addSeparator();
-    item(PopupMenuLayers, "ItemAddVideo", "Видео", [this] { AddVideo(); });
-    item(PopupMenuLayers, "ItemAddGIF", "Анимированный GIF", [this] { AddGif(); });
+    pageItem("ItemAddSnow", "Эффект снегопада");
+    pageItem("ItemAddOtherSnow", "Другие эффекты");
     PopupMenuLayers->addSeparator();
-    item(PopupMenuLayers, "ItemAddText", "Надпись", [this] { AddTextWithStyle(0); });
-    item(PopupMenuLayers, "ItemAdd3DText", "3D-текст", [this] { AddTextWithStyle(1); });
-    item(PopupMenuLayers, "ItemAddParticlesText", "Светящийся текст",
-         [this] { AddTextWithStyle(2); });
-    item(PopupMenuLayers, "ItemAnimText", "Анимированный текст", nullptr);
+    pageItem("ItemAddParticles", "Эффекты свечения");
     PopupMenuLayers->addSeparator();
-    item(PopupMenuLayers, "ItemAddSnow", "Эффект снегопада", nullptr);
-    item(PopupMenuLayers, "ItemAddOtherSnow", "Другие эффекты", nullptr);
-    PopupMenuLayers->addSeparator();
-    item(PopupMenuLayers, "ItemAddParticles", "Эффекты свечения", nullptr);
-    PopupMenuLayers->addSeparator();
-    item(PopupMenuLayers, "ItemAddClipart", "Клипарт", [this] { AddClipart(); });
-    item(PopupMenuLayers, "ItemAddSunlightLayer", "Засветки и текстуры", nullptr);
+    commands(PopupMenuLayers, {"ItemAddClipart"});
+    pageItem("ItemAddSunlightLayer", "Засветки и текстуры");
     QMenu *shapes = PopupMenuLayers->addMenu(QString::fromUtf8("Фигуры"));
-    item(shapes, "ItemAddShape4", "Прямоугольник", [this] { AddShape(4); });
-    item(shapes, "ItemAddShape3", "Треугольник", [this] { AddShape(3); });
-    item(shapes, "ItemAddShape2", "Звезду", [this] { AddShape(2); });
-    item(shapes, "ItemAddShape1", "Овал", [this] { AddShape(1); });
-    shapes->addSeparator();
-    item(shapes, "ItemAddShape5", "Другие фигуры", [this] { AddOtherShape(); });
+    commands(shapes, {"ItemAddShape4", "ItemAddShape3", "ItemAddShape2", "ItemAddShape1", nullptr,
+                      "ItemAddShape5"});
     connect(ButtonAddLayer, &QToolButton::clicked, this, [this] {
         PausePlaying();
         PopupMenuLayers->popup(ButtonAddLayer->mapToGlobal(ButtonAddLayer->rect().bottomLeft()));
     });
 
     PopupMenuAlign = new QMenu(this);
-    const char *const align[] = {
-        "По левому краю",           "По правому краю",        "По верхнему краю", "По нижнему краю",
-        "По центру по горизонтали", "По центру по вертикали", "По центру"};
-    for (int tag = 0; tag < 7; ++tag) {
-        QAction *action = PopupMenuAlign->addAction(QString::fromUtf8(align[tag]));
-        connect(action, &QAction::triggered, this, [this, tag] { AlignSelected(tag); });
-        if (tag == 1 || tag == 3)
-            PopupMenuAlign->addSeparator();
-    }
+    Commands.AddTo(*PopupMenuAlign,
+                   {"ItemAlign0", "ItemAlign1", nullptr, "ItemAlign2", "ItemAlign3", nullptr,
+                    "ItemAlign4", "ItemAlign5", "ItemAlign6"});
     connect(ButtonAlign, &QToolButton::clicked, this, [this] {
         PopupMenuAlign->popup(ButtonAlign->mapToGlobal(ButtonAlign->rect().bottomLeft()));
     });
@@ -270,38 +254,11 @@ void TFormEditor::buildAddMenu() {
 void TFormEditor::buildEditMenus() {
     PopupMenuEdit = new QMenu(this);
     PopupMenuEdit->setObjectName("PopupMenuEdit");
-    struct TItem {
-        const char *Name, *Caption;
-        void (TFormEditor::*Run)();
-        bool SeparatorAfter;
-    };
-    const TItem items[] = {
-        {"ItemCut", "Вырезать", &TFormEditor::ButtonCutClick, false},
-        {"ItemCopy", "Копировать", &TFormEditor::ButtonCopyClick, false},
-        {"ItemPaste", "Вставить", &TFormEditor::ButtonPasteClick, true},
-        {"ItemDelete", "Удалить", nullptr, true},
-        {"ItemMoveUp", "Переместить выше", &TFormEditor::ButtonMoveTopClick, false},
-        {"ItemMoveDown", "Переместить ниже", &TFormEditor::ButtonMoveBottomClick, true},
-        {"ItemDoubleLayer", "Дублировать", &TFormEditor::ItemDoubleLayerClick, false},
-    };
-    for (const TItem &item : items) {
-        QAction *action = PopupMenuEdit->addAction(QString::fromUtf8(item.Caption));
-        action->setObjectName(item.Name);
-        EditItems[item.Name] = action;
-        if (item.Run)
-            connect(action, &QAction::triggered, this, [this, run = item.Run] { (this->*run)(); });
-        else
-            connect(action, &QAction::triggered, this, [this] { ButtonDeleteClick(true); });
-        if (item.SeparatorAfter)
-            PopupMenuEdit->addSeparator();
-    }
+    Commands.AddTo(*PopupMenuEdit,
+                   {"ItemCut", "ItemCopy", "ItemPaste", nullptr, "ItemDelete", nullptr,
+                    "ItemMoveUp", "ItemMoveDown", nullptr, "ItemDoubleLayer"});
     EditItems["ItemImageLayerAsClipartSep"] = PopupMenuEdit->addSeparator();
-    QAction *asClipart =
-        PopupMenuEdit->addAction(QString::fromUtf8("Не заменять в шаблонах слайд-шоу"));
-    asClipart->setObjectName("ItemImageLayerAsClipart");
-    asClipart->setCheckable(true);
-    EditItems["ItemImageLayerAsClipart"] = asClipart;
-    connect(asClipart, &QAction::triggered, this, [this] { ItemImageLayerAsClipartClick(); });
+    Commands.AddTo(*PopupMenuEdit, {"ItemImageLayerAsClipart"});
     connect(PopupMenuEdit, &QMenu::aboutToShow, this, [this] { UpdateButtons(); });
     auto popEdit = [this](QWidget *widget, QPoint at) {
         PopupMenuEdit->popup(widget->mapToGlobal(at));
@@ -316,15 +273,12 @@ void TFormEditor::buildEditMenus() {
 
     PopupMenuForm = new QMenu(this);
     PopupMenuForm->setObjectName("PopupMenuForm");
-    PopupMenuForm->addAction(QString::fromUtf8("Добавить фотографию"), this,
-                             [this] { AddPhotos(Host->ChoosePictures()); });
-    PopupMenuForm->addAction(QString::fromUtf8("Добавить надпись"), this,
-                             [this] { AddTextWithStyle(0); });
-    PopupMenuForm->addSeparator();
-    EditItems["ItemUndo"] = PopupMenuForm->addAction(QString::fromUtf8("Отменить"), this,
-                                                     [this] { ButtonUndoClick(); });
-    EditItems["ItemRedo"] = PopupMenuForm->addAction(QString::fromUtf8("Повторить"), this,
-                                                     [this] { ButtonRedoClick(); });
+    Commands.AddTo(*PopupMenuForm,
+                   {"ItemFormAddImage", "ItemFormAddText", nullptr, "ItemUndo", "ItemRedo"});
+    for (const char *name :
+         {"ItemCut", "ItemCopy", "ItemPaste", "ItemDelete", "ItemMoveUp", "ItemMoveDown",
+          "ItemDoubleLayer", "ItemImageLayerAsClipart", "ItemUndo", "ItemRedo"})
+        EditItems[name] = Commands.Action(name);
     connect(PopupMenuForm, &QMenu::aboutToShow, this, [this] { UpdateButtons(); });
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, [this](QPoint at) {

@@ -296,7 +296,7 @@ TEST_F(CommandsTest, RandomTransitionsAskFirstAndAreOneUndoStep) {
     ASSERT_NE(menu, nullptr);
     std::vector<int> tags;
     for (QAction *item : menu->actions())
-        tags.push_back(item->property("tag").toInt());
+        tags.push_back(MainCommandRow(item->objectName().toStdString())->Param);
     EXPECT_EQ(tags, (std::vector<int>{-1, 1, 2, 3, 5}));
 
     const auto before = transitions();
@@ -321,7 +321,8 @@ TEST_F(CommandsTest, RandomEffectsOfferTheirCategories) {
     ASSERT_NE(menu, nullptr);
     std::vector<std::pair<std::string, int>> items;
     for (QAction *item : menu->actions())
-        items.emplace_back(item->text().toStdString(), item->property("tag").toInt());
+        items.emplace_back(item->text().toStdString(),
+                           MainCommandRow(item->objectName().toStdString())->Param);
     const std::vector<std::pair<std::string, int>> expected = {{"Все эффекты", 0},
                                                                {"Только движения", 1},
                                                                {"3D-эффекты", 2},

@@ -7,21 +7,25 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QMenuBar>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "core/AppLog.h"
+#include "editor/music/MusicPage.h"
 #include "editor/wiring/MainStripOwner.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/ScriptedUserDialogs.h"
@@ -118,6 +122,51 @@ TEST_F(MainWindowWiringTest, EveryActionButtonAndStripEventIsWiredOrListed) {
         ADD_FAILURE() << failure;
 }
 
+// Every item of the menu bar, the pop-ups and the strip's submenus is the registry's action of
+// its name (an alias when a command shows twice), and every button bound by a command name
+// triggers that command's action: no item or button carries a handler of its own.
+TEST_F(MainWindowWiringTest, MenusPopupsAndButtonsUseTheRegistrysActions) {
+    const TCommandRegistry &commands = form->Commands;
+    // Lists other objects fill with their own choices: the music page's volume levels and the
+    // localisation's languages.
+    const auto othersList = [&](const QAction &item) {
+        for (const QObject *o = &item; o; o = o->parent())
+            if (o == form->MusicPage)
+                return true;
+        return item.menu() && item.menu()->objectName() == "ItemLanguage";
+    };
+    std::vector<const QMenu *> menus;
+    for (const QAction *title : form->menuBar()->actions())
+        menus.push_back(title->menu());
+    for (const char *popup : {"PopupStrip", "PopupPhotoPlacement", "PopupRandomTransitions",
+                              "PopupRandomEffects", "PopupTransitions"})
+        menus.push_back(form->findChild<QMenu *>(popup));
+    for (const QMenu *menu : menus) {
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(wiring::ItemsOutsideRegistry(*menu, commands, othersList),
+                  std::vector<std::string>{})
+            << menu->title().toStdString() << menu->objectName().toStdString();
+    }
+    for (const QAction *action : commands.Actions())
+        EXPECT_TRUE(action->menu() ||
+                    !commands.CommandOf(action->objectName().toStdString()).empty())
+            << wiring::NameOf(action) << " runs no command";
+    EXPECT_EQ(wiring::ButtonsOffTheirCommand(*form, commands), std::vector<std::string>{});
+    // The buttons of the pages, the player and the strip that run a command of the menus.
+    const std::map<std::string, std::string> bound = wiring::BoundCommands(*form);
+    std::set<std::string> boundCommands;
+    for (const auto &[button, command] : bound)
+        boundCommands.insert(command);
+    for (const char *name :
+         {"ActionPlay", "ActionStop", "ActionFullscreen", "ActionSaveFrame", "ActionProportions",
+          "ActionEditSlide", "ActionClearAnimation", "ItemSettings2", "ItemUndo", "ItemRedo",
+          "ItemNewTransition", "ItemCreateVideo", "ItemCreateDvd", "ItemCreateWeb"})
+        EXPECT_TRUE(boundCommands.count(name)) << name;
+    EXPECT_EQ(commands.CommandOf("ActionClearAnimation"), "ItemClearAnimation");
+    EXPECT_EQ(commands.CommandOf("ItemCutSlide2"), "ItemCutSlide");
+    EXPECT_EQ(commands.CommandOf("ItemStretch2"), "ItemStretch1");
+}
+
 TEST_F(MainWindowWiringTest, TheStripReportsToTheWindowsOwner) {
     EXPECT_NE(dynamic_cast<TMainStripOwner *>(&form->TimeLine->Owner()), nullptr);
     // The music and voice lanes report through the music binding.
@@ -154,7 +203,7 @@ TEST_F(MainWindowWiringTest, AboutOpensTheAboutWindow) {
 }
 
 TEST(CommandRows, ARowIsACommandOrASubmenuParent) {
-    const auto handler = [](TMainForm &, QAction *) {};
+    const auto handler = [](TMainForm &, const TCommandRow &) {};
     struct Case {
         TCommandRow row;
         const char *error; // nullptr: accepted
@@ -171,6 +220,19 @@ TEST(CommandRows, ARowIsACommandOrASubmenuParent) {
           .Handler = handler,
           .SubmenuParent = true},
          "command ItemBoth has a handler and a submenu"},
+        {{.Name = "ItemAlias", .Menu = "", .Caption = "Alias", .Runs = "ItemFitAll"}, nullptr},
+        {{.Name = "ItemOfSubmenu", .Menu = "", .Caption = "Alias", .Runs = "ItemTimeLength1"},
+         "command ItemOfSubmenu runs ItemTimeLength1, which is no command of its own"},
+        {{.Name = "ItemOfAlias", .Menu = "", .Caption = "Alias", .Runs = "ItemFullscreen3"},
+         "command ItemOfAlias runs ItemFullscreen3, which is no command of its own"},
+        {{.Name = "ItemOfNothing", .Menu = "", .Caption = "Alias", .Runs = "ItemNone"},
+         "command ItemOfNothing runs ItemNone, which is no command of its own"},
+        {{.Name = "ItemAliasWithHandler",
+          .Menu = "",
+          .Caption = "Alias",
+          .Handler = handler,
+          .Runs = "ItemFitAll"},
+         "command ItemAliasWithHandler runs ItemFitAll, which is no command of its own"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.row.Name);
@@ -187,6 +249,20 @@ TEST(CommandRows, ARowIsACommandOrASubmenuParent) {
     }
     for (const TCommandRow &row : MainCommands())
         EXPECT_NO_THROW(CheckCommandRow(row)) << row.Name;
+}
+
+// Two rows with one handler and the same parameters are one command written twice: the second
+// must be an alias of the first.
+TEST(CommandRows, NoCommandHasTwoRows) {
+    std::map<std::tuple<TCommandHandler, int, std::string>, std::string> seen;
+    std::set<std::string> names;
+    for (const TCommandRow &row : MainCommands()) {
+        EXPECT_TRUE(names.insert(row.Name).second) << row.Name << " is named twice";
+        if (!row.Handler)
+            continue;
+        const auto [at, added] = seen.try_emplace({row.Handler, row.Param, row.WebLink}, row.Name);
+        EXPECT_TRUE(added) << row.Name << " runs what " << at->second << " runs";
+    }
 }
 
 } // namespace

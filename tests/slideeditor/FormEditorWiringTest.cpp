@@ -6,7 +6,10 @@
 
 #include "tests/support/WiringChecks.h"
 
+#include <QMenu>
+
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -29,6 +32,45 @@ TEST_F(FormEditorWiringTest, EveryActionAndButtonIsWiredOrListed) {
 
     for (const std::string &failure : wiring::ListMismatches(found, NotWiredYet))
         ADD_FAILURE() << failure;
+}
+
+// Every item of the pop-ups and the alignment menu is the registry's action of its name, and
+// every button that runs a command triggers that command's action: one handler per command.
+TEST_F(FormEditorWiringTest, PopupsAndButtonsUseTheRegistrysActions) {
+    open();
+    const TCommandRegistry &commands = editor->Commands;
+    // The layers a page or panel adds: the page gives the item its work.
+    const std::set<std::string> pageItems = {"ItemAnimText", "ItemAddSnow", "ItemAddOtherSnow",
+                                             "ItemAddParticles", "ItemAddSunlightLayer"};
+    const auto pageItem = [&](const QAction &item) {
+        return pageItems.count(item.objectName().toStdString()) > 0;
+    };
+    for (const QMenu *menu : {editor->PopupMenuLayers, editor->PopupMenuAlign,
+                              editor->PopupMenuEdit, editor->PopupMenuForm})
+        EXPECT_EQ(wiring::ItemsOutsideRegistry(*menu, commands, pageItem),
+                  std::vector<std::string>{})
+            << menu->objectName().toStdString();
+    EXPECT_EQ(wiring::ButtonsOffTheirCommand(*editor, commands), std::vector<std::string>{});
+    // The buttons that repeat a command of a pop-up run that command, and the two buttons of one
+    // key-frame command run one action.
+    const std::map<std::string, std::string> bound = wiring::BoundCommands(*editor);
+    const std::pair<const char *, const char *> expected[] = {
+        {"ButtonCopy", "ItemCopy"},
+        {"ButtonCut", "ItemCut"},
+        {"ButtonPaste", "ItemPaste"},
+        {"ButtonDelete", "ItemDelete"},
+        {"ButtonMoveTop", "ItemMoveUp"},
+        {"ButtonMoveBottom", "ItemMoveDown"},
+        {"ButtonUndo", "ItemUndo"},
+        {"ButtonRedo", "ItemRedo"},
+        {"ButtonAddKeyFrameSmall", "ActionAddKeyFrame"},
+        {"ButtonDelKeyFrameSmall", "ActionDeleteKeyFrame"}};
+    for (const auto &[button, command] : expected) {
+        const auto it = bound.find(button);
+        EXPECT_TRUE(it != bound.end() && it->second == command) << button;
+    }
+    EXPECT_EQ(commands.CommandOf("ItemFormAddImage"), "ItemAddImage");
+    EXPECT_EQ(commands.CommandOf("ItemFormAddText"), "ItemAddText");
 }
 
 } // namespace

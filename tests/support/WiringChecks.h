@@ -10,11 +10,15 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <functional>
+
 #include <map>
 #include <set>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "widgets/CommandRegistry.h"
 
 namespace wiring {
 
@@ -130,6 +134,48 @@ inline std::vector<std::string> ListMismatches(const std::map<std::string, std::
         if (!listed.count(name))
             failures.push_back(name + ": " + kind);
     return failures;
+}
+
+// Items of Menu and its submenus that are not the registry's actions of their names ("menu:
+// item"), leaving out the items Skip names (lists other objects fill) and submenu parents.
+inline std::vector<std::string>
+ItemsOutsideRegistry(const QMenu &Menu, const TCommandRegistry &Registry,
+                     const std::function<bool(const QAction &)> &Skip = {}) {
+    std::vector<std::string> names;
+    std::function<void(const QMenu &)> walk = [&](const QMenu &menu) {
+        for (const QAction *item : menu.actions()) {
+            if (item->isSeparator() || (Skip && Skip(*item)))
+                continue;
+            if (item->menu())
+                walk(*item->menu());
+            else if (!Registry.Owns(item))
+                names.push_back((menu.objectName() + ": " + NameOf(item).c_str()).toStdString());
+        }
+    };
+    walk(Menu);
+    return names;
+}
+
+// Buttons under Root bound by a command name ("command" property) whose name is no command of
+// the registry or whose click nobody hears.
+inline std::vector<std::string> ButtonsOffTheirCommand(const QObject &Root,
+                                                       const TCommandRegistry &Registry) {
+    std::vector<std::string> names;
+    for (const QAbstractButton *button : Root.findChildren<QAbstractButton *>()) {
+        const std::string command = button->property("command").toString().toStdString();
+        if (!command.empty() && (!Registry.Action(command) || !HasReceiver(button)))
+            names.push_back(NameOf(button) + " -> " + command);
+    }
+    return names;
+}
+
+// The command each button under Root is bound to, by the button's name.
+inline std::map<std::string, std::string> BoundCommands(const QObject &Root) {
+    std::map<std::string, std::string> bound;
+    for (const QAbstractButton *button : Root.findChildren<QAbstractButton *>())
+        if (const QString command = button->property("command").toString(); !command.isEmpty())
+            bound[NameOf(button)] = command.toStdString();
+    return bound;
 }
 
 } // namespace wiring

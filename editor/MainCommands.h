@@ -1,0 +1,63 @@
+#pragma once
+// The main window's command table: one row per menu item, pop-up item and button action, with
+// its caption, keys, parameters and the menu state it takes. The window builds its command
+// registry from it (TMainForm::Commands); menus, pop-ups and buttons refer to the actions by
+// name, and a second item of one command is an alias row that runs the command's own handler.
+//
+// User-interface thread only.
+
+#include <map>
+#include <string>
+#include <vector>
+
+class TMainForm;
+
+// What the menu states depend on, read from the strip and the window before a menu opens.
+struct TMenuFacts {
+    bool PanelVisible = true; // the main panel shows (not the start page)
+    int Selected = 0;         // selected cells
+    int Cells = 0;
+    int SelectedCell = -1;       // -1: none
+    int SelectedTransition = -1; // -1: none
+    bool VideoInSelection = false;
+    bool ClipboardFilled = false; // the slide clipboard holds slides
+    bool SaveButtonsEnabled[3] = {true, true, true};
+};
+struct TMenuItemState {
+    bool Enabled = true;
+    bool Visible = true;
+    bool operator==(const TMenuItemState &) const = default;
+};
+// A row's menu state from the facts and the row's parameter.
+using TMenuCondition = TMenuItemState (*)(const TMenuFacts &Facts, int Param);
+
+struct TCommandRow;
+using TCommandHandler = void (*)(TMainForm &Form, const TCommandRow &Row);
+
+// A row is a command with a handler, an alias of a command (Runs) or the parent of a submenu the
+// window fills; building the menus fails on anything else.
+struct TCommandRow {
+    const char *Name; // the action's object name
+    const char *Menu; // "Файл", "Правка", "Проект", "Слайд", "Настройки", "Справка"; "" none
+    const char *Caption;
+    int Param = 0;             // the handler's parameter: a video kind, a look, a category ...
+    const char *Shortcut = ""; // QKeySequence text, or ""
+    TCommandHandler Handler = nullptr;
+    const char *WebLink = ""; // a link name: hidden while its address is empty
+    bool SubmenuParent = false;
+    const char *Runs = "";         // an alias: the command whose handler and parameter it runs
+    TMenuCondition When = nullptr; // the menu state; none: always enabled and shown
+    // An item of the strip's pop-up only: its keys act while the pop-up is open, and an alias
+    // shows its command's keys.
+    bool InStripPopup = false;
+};
+const std::vector<TCommandRow> &MainCommands();
+// The row of a name; nullptr for none.
+const TCommandRow *MainCommandRow(const std::string &Name);
+// Throws std::logic_error for a row that is neither a command with a handler, nor an alias of
+// one, nor a submenu parent.
+void CheckCommandRow(const TCommandRow &Row);
+// The state of every row with a menu condition, by its name.
+std::map<std::string, TMenuItemState> MenuItemStates(const TMenuFacts &Facts);
+// The open-files filter of pictures ("name|patterns").
+extern const char *const PictureFilter;

@@ -1,0 +1,62 @@
+#pragma once
+// A window's commands by name: one action per command, made once, which the window's menus,
+// pop-ups, tool bars and buttons show and trigger by that name. A second item of one command
+// (another caption, menu or state) is an alias: an action of its own that runs the command's
+// work, so that no command's work is written twice.
+//
+// User-interface thread only.
+
+#include <QString>
+
+#include <functional>
+#include <initializer_list>
+#include <map>
+#include <string>
+#include <vector>
+
+class QAbstractButton;
+class QAction;
+class QMenu;
+class QWidget;
+
+class TCommandRegistry {
+public:
+    // The actions are children of Owner and go with it.
+    explicit TCommandRegistry(QWidget &Owner);
+
+    // The command Name, running Run when its action triggers; throws std::logic_error for a
+    // name already taken.
+    QAction *Add(const std::string &Name, const QString &Caption, std::function<void()> Run);
+    // An item of its own (caption, keys, states) for the command Of, running Of's work whatever
+    // Of's own state; throws std::logic_error when Of is no command.
+    QAction *AddAlias(const std::string &Name, const QString &Caption, const std::string &Of);
+    // The parent of a submenu the window fills; the menu is made here.
+    QAction *AddSubmenu(const std::string &Name, const QString &Caption);
+
+    // Name's action; nullptr for none.
+    QAction *Action(const std::string &Name) const;
+    // Name's action; throws std::logic_error for none, so that a binding by a wrong name fails
+    // when the window is built.
+    QAction &Require(const std::string &Name) const;
+    // The actions of Names appended to Menu; nullptr makes a separator.
+    void AddTo(QMenu &Menu, std::initializer_list<const char *> Names) const;
+    // A click on Button triggers Name's action; the button keeps the name in its "command"
+    // property.
+    void Bind(QAbstractButton &Button, const std::string &Name) const;
+
+    // Whether Action is the one this registry made for its object name.
+    bool Owns(const QAction *Action) const;
+    // The command an item runs: its own name, or the command of an alias; "" for none.
+    std::string CommandOf(const std::string &Name) const;
+    // Every action, in the order made.
+    const std::vector<QAction *> &Actions() const { return FActions; }
+
+private:
+    QAction *make(const std::string &Name, const QString &Caption);
+
+    QWidget &FOwner;
+    std::vector<QAction *> FActions;
+    std::map<std::string, QAction *> FByName;
+    std::map<std::string, std::string> FCommandOf;
+    std::map<std::string, std::function<void()>> FRuns;
+};
