@@ -272,7 +272,7 @@ void TFormCutVideo::OpenClip(const std::string &FileName, int64_t MaxDuration, i
     } catch (const std::exception &e) {
         ZelMessageBox(std::string("Не удалось загрузить файл, возможно он поврежден.\r\n") +
                           typeid(e).name() + " :" + e.what(),
-                      48);
+                      TMsgFlags::IconWarning);
         return;
     }
     ProgressBar->SetMax(MaxDuration > 0 ? MaxDuration : Player->Duration());

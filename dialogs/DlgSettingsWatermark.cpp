@@ -1,9 +1,9 @@
 #include "dialogs/DlgSettingsWatermark.h"
 
-#include "platform/settings/SettingsKey.h"
-#include "layers/PictureRoutines.h"
 #include "core/ZelFormUtils.h"
 #include "core/ZelLocalization.h"
+#include "layers/PictureRoutines.h"
+#include "platform/settings/SettingsKey.h"
 #include "widgets/ColorGlyph.h"
 #include "widgets/FontsBox.h"
 #include "widgets/WzSpinEdit.h"
@@ -345,7 +345,7 @@ void TFormWatermarkSettings::FillWatermarkBackground(int width, int height) {
 void TFormWatermarkSettings::ClearAll() {
     if (!Canvas.HasBitmapLayers())
         return;
-    if (ZelMessageBox(std::string(sLimits_UdalitVseLogotipyI), 36) != idYes)
+    if (ZelMessageBox(std::string(sLimits_UdalitVseLogotipyI), TMsgFlags::YesNoQuestion) != idYes)
         return;
     SelectLayer(nullptr, true);
     Canvas.Clear();

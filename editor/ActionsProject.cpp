@@ -41,9 +41,6 @@
 
 namespace {
 
-constexpr unsigned MbYesNo = 0x04, MbYesNoCancel = 0x03;
-constexpr unsigned MbIconError = 0x10, MbIconQuestion = 0x20, MbIconInformation = 0x40;
-
 const char *const SaveQuestion = "Проект был изменен. Сохранить изменения?";
 const char *const SaveFailed = "Не удалось сохранить файл проекта. Возможно файл занят другой "
                                "программой или отсуствуют права на запись файлов.";
@@ -239,7 +236,7 @@ bool TActionsProject::newProject(bool DeleteBackup) {
 bool TActionsProject::AskToSaveChanges(bool ShowFirstSave) {
     if (!IsModified)
         return true;
-    const int answer = Dialogs.Message(SaveQuestion, MbYesNoCancel | MbIconQuestion);
+    const int answer = Dialogs.Message(SaveQuestion, TMsgFlags::YesNoCancelQuestion);
     if (answer == idYes)
         return SaveProject(false, ShowFirstSave);
     return answer == idNo;
@@ -258,7 +255,7 @@ bool TActionsProject::LoadProject(const std::string &FileName, bool IsAppDataBac
     }
     bool result = false;
     if (!FileExistsWithPath(path)) {
-        Dialogs.Message("Файл проекта не найден.", MbIconInformation);
+        Dialogs.Message("Файл проекта не найден.", TMsgFlags::IconInformation);
     } else {
         LastFileName = path;
         LastIsAppDataBackup = IsAppDataBackup;
@@ -267,7 +264,7 @@ bool TActionsProject::LoadProject(const std::string &FileName, bool IsAppDataBac
         progress.OnProgressEvent = [this](TFormProgress *sender) { LoadProjectEvent(sender); };
         result = Dialogs.Exec(progress) == 1;
         if (result && !LastMissingTracks.empty())
-            Dialogs.Message(MissingTracksText(LastMissingTracks), MbIconInformation);
+            Dialogs.Message(MissingTracksText(LastMissingTracks), TMsgFlags::IconInformation);
         if (result) {
             if (IsAppDataBackup && ToLower(ExtractFileExt(path)) != ".qlvp")
                 ProjectFile.clear(); // a backup without its project opens untitled
@@ -333,7 +330,7 @@ void TActionsProject::LoadProjectEvent(TFormProgress *Sender) {
             Dialogs.Message(
                 "Не удалось открыть файл как проект, возможно он имеет неверный формат или "
                 "поврежден.",
-                MbIconInformation);
+                TMsgFlags::IconInformation);
         Sender->done(2);
         return;
     }
@@ -377,7 +374,7 @@ bool TActionsProject::SaveProject(bool SaveAs, bool ShowFirstSave) {
             DeleteBackupProject();
             IsModified = false;
         } else {
-            Dialogs.Message(saveFailedText(LastError), MbIconInformation);
+            Dialogs.Message(saveFailedText(LastError), TMsgFlags::IconInformation);
         }
         UpdateProjectName();
         return ok;
@@ -393,7 +390,7 @@ bool TActionsProject::SaveProject(bool SaveAs, bool ShowFirstSave) {
                 IsModified = false;
                 result = true;
             } else {
-                Dialogs.Message(saveFailedText(LastError), MbIconInformation);
+                Dialogs.Message(saveFailedText(LastError), TMsgFlags::IconInformation);
             }
         }
     }
@@ -728,7 +725,7 @@ void TActionsProject::ClearAnimation() {
         cells.size() == 1 ? "Вся анимация слоев на выделенном слайде будет очищена. Продолжить?"
                           : "Вся анимация слоев на выделенных слайдах будет очищена. "
                             "Продолжить?";
-    if (Dialogs.Message(question, MbYesNo | MbIconQuestion) != idYes)
+    if (Dialogs.Message(question, TMsgFlags::YesNoQuestion) != idYes)
         return;
     HistoryManager->AddRecord(thssrtStandard);
     HistoryLock lock(*HistoryManager);
@@ -810,11 +807,11 @@ void TActionsProject::StartVideoEncoding(int Mode) {
     const std::string folder = GetProgramFolder();
     if (!isExistingFile(folder + "QlvToVideo")) {
         Dialogs.Message("Не найден файл для создания видео! Требуется переустановка программы!",
-                        MbIconError);
+                        TMsgFlags::IconError);
         return;
     }
     if (!isExistingFile(ProjectFile) &&
-        Dialogs.Message(SaveQuestion, MbYesNo | MbIconQuestion) != idYes)
+        Dialogs.Message(SaveQuestion, TMsgFlags::YesNoQuestion) != idYes)
         return;
     if (!SaveProject(false, false))
         return;
@@ -915,7 +912,7 @@ std::string TActionsProject::FoundBackup(const std::string &ProjectFileName) {
             ? "Предыдущий новый проект не был сохранен, загрузить его резервную копию?"
             : "Предыдущий проект не был сохранен, загрузить его резервную копию?";
     std::string result = ProjectFileName;
-    if (Dialogs.Message(question, MbYesNo | MbIconQuestion) == idYes) {
+    if (Dialogs.Message(question, TMsgFlags::YesNoQuestion) == idYes) {
         BackupFile = candidate;
         result = candidate;
         if (kind == Registered) {

@@ -182,9 +182,6 @@ void TActionsStoryBoard::TimeLineMoveTimeEnd() { relayCursor(2); }
 
 namespace {
 
-constexpr unsigned MbInformation = 0x40;
-constexpr unsigned MbYesNoQuestion = 0x04 | 0x20;
-
 int ms(double seconds) { return Round(seconds * 1000); }
 
 const TTransitionGroups &catalogOf(const TActionsTransitions *transitions) {
@@ -204,7 +201,7 @@ void TActionsStoryBoard::SetModified() {
         Project->IsModified = true;
 }
 
-int TActionsStoryBoard::MessageBox(const std::string &Text, unsigned Flags) {
+int TActionsStoryBoard::MessageBox(const std::string &Text, TMsgFlags Flags) {
     return Dialogs.Message(Text, Flags);
 }
 
@@ -571,7 +568,7 @@ void TActionsStoryBoard::fitOrStretch(bool All, bool Fit, bool OnlyHorizontal) {
     step.reset();
     if (refused && examined == 1)
         MessageBox("На выделенном слайде более одной фотографии, операция невозможна.",
-                   MbInformation);
+                   TMsgFlags::IconInformation);
 }
 
 void TActionsStoryBoard::reorderSlidesToCells() {
@@ -670,7 +667,7 @@ void TActionsStoryBoard::MoveSlideToEnd() {
 void TActionsStoryBoard::RandomMoveSlides() {
     if (!TimeLine || TimeLine->FrameList().Count() < 2)
         return;
-    if (MessageBox("Перемешать все слайды в случайном порядке?", MbYesNoQuestion) != idYes)
+    if (MessageBox("Перемешать все слайды в случайном порядке?", TMsgFlags::YesNoQuestion) != idYes)
         return;
     THistoryStep step(Project);
     TLockedUpdates updates(Window);

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "project/SlideShowSettings.h"
+#include "widgets/MessageFlags.h"
 
 class QAbstractButton;
 class QLabel;
@@ -183,7 +184,7 @@ public:
     TSlideShowSettings &ProjectSettings() { return Settings ? *Settings : OwnSettings; }
     int FitPhotosMode() const;
     void SetModified();
-    int MessageBox(const std::string &Text, unsigned Flags);
+    int MessageBox(const std::string &Text, TMsgFlags Flags);
 
 private:
     void relayCursor(int which);

@@ -62,7 +62,6 @@ TMainForm *MainForm = nullptr;
 
 namespace {
 
-constexpr unsigned MbYesNoCancelQuestion = 0x03 | 0x20;
 const char *const SaveQuestion = "Проект был изменен. Сохранить изменения?";
 
 // The save question of the commands that leave the project: false stops the command.
@@ -165,7 +164,7 @@ const std::vector<TCommandRow> &MainCommands() {
         {"ItemClearSlides", "Правка", "Очистить список слайдов", 0, "Ctrl+Del",
          [](TMainForm &f, QAction *) {
              if (f.TimeLine->FrameList().Count() > 0 &&
-                 f.ActionsStoryBoard->MessageBox("Удалить все слайды из проекта?", 0x04 | 0x20) ==
+                 f.ActionsStoryBoard->MessageBox("Удалить все слайды из проекта?", TMsgFlags::YesNoQuestion) ==
                      idYes)
                  f.ActionsStoryBoard->DeleteSelected(true);
          }},
@@ -298,7 +297,9 @@ TMainForm::TMainForm(QStringList arguments, QWidget *parent, TUserDialogs *dialo
     MainForm = this;
     setObjectName("MainForm");
     setWindowTitle("Калварис PRO");
-    AskSaveChanges = [this] { return Dialogs.Message(SaveQuestion, MbYesNoCancelQuestion); };
+    AskSaveChanges = [this] {
+        return Dialogs.Message(SaveQuestion, TMsgFlags::YesNoCancelQuestion);
+    };
     // Through the window's dialogs, as every other file choice.
     AskOpenFiles = [this](const std::string &filter) {
         return Dialogs.OpenFileNames({}, filter, true, {});

@@ -47,8 +47,6 @@
 
 namespace {
 
-constexpr unsigned MbYesNoQuestion = 0x04 | 0x20;
-constexpr unsigned MbError = 0x10;
 constexpr int NewIconDays = 21;
 
 // A pop-up of actions of the window, in this order (nullptr: a separator).
@@ -362,8 +360,8 @@ void BindMainFormCommands(TMainForm &f) {
     for (const auto &[item, move] : moves)
         QObject::connect(item, &QAction::triggered, &f, [&f, item = item, move = move] {
             // A shortcut reaches the item without a menu: the strip's selection decides then.
-            const bool music = item->data().isValid() ? item->data().toInt() == 1
-                                                      : f.TimeLine->TrackIndex() >= 0;
+            const bool music =
+                item->data().isValid() ? item->data().toInt() == 1 : f.TimeLine->TrackIndex() >= 0;
             (f.ActionsMusic.get()->*move)(music);
         });
     bindTransitionViews(f);
@@ -420,7 +418,8 @@ void DeleteSelectedCommand(TMainForm &f, QAction *) {
 }
 
 void RandomTransitionsCommand(TMainForm &f, QAction *sender) {
-    if (f.Dialogs.Message("Заменить текущие переходы на случайные?", MbYesNoQuestion) != idYes)
+    if (f.Dialogs.Message("Заменить текущие переходы на случайные?", TMsgFlags::YesNoQuestion) !=
+        idYes)
         return;
     f.ActionsTransitions->RandomTransitions(sender->property("tag").toInt());
 }
@@ -461,7 +460,8 @@ void SaveFrameCommand(TMainForm &f, QAction *) {
                                                            return written;
                                                        });
     if (!saved && !written.empty())
-        f.Dialogs.Message("Не удалось сохранить стоп-кадр в файл:\r\n" + written, MbError);
+        f.Dialogs.Message("Не удалось сохранить стоп-кадр в файл:\r\n" + written,
+                          TMsgFlags::IconError);
 }
 
 namespace {

@@ -569,7 +569,8 @@ void TFormEditor::formShow() {
     try {
         thread->Start();
     } catch (const std::exception &error) {
-        Host->Ask(std::string("Не удалось запустить просмотр слайда: ") + error.what(), kTellError);
+        Host->Ask(std::string("Не удалось запустить просмотр слайда: ") + error.what(),
+                  TMsgFlags::IconError);
         return;
     }
     RenderThread = std::move(thread);
@@ -793,7 +794,8 @@ bool TFormEditor::closeQuery(int Result) {
     PanelPlayer->setFocus();
     if (OnlyPreviewMode || !IsModified || Result != mrCancel)
         return true;
-    switch (Host->Ask(CloseQuestion(IsEditTemplateMode, IsTransitionTemplate), kAskYesNoCancel)) {
+    switch (Host->Ask(CloseQuestion(IsEditTemplateMode, IsTransitionTemplate),
+                      TMsgFlags::YesNoCancelQuestion)) {
     case 6:
         ButtonSaveClick();
         return false; // a successful save closed the window already
@@ -850,7 +852,7 @@ void TFormEditor::ButtonSaveClick() {
             }
             if (!written) {
                 mRestore = keepRestore;
-                Host->Ask("Не удалось сохранить шаблон.", kTellError);
+                Host->Ask("Не удалось сохранить шаблон.", TMsgFlags::IconError);
                 return;
             }
         } else if (picture.Width() > 0) {
@@ -866,7 +868,7 @@ bool TFormEditor::CheckSaveTemplate(const std::string &Text) {
         TemplateNameError(Text, Host->IsFoundTemplate(Text, IsTransitionTemplate));
     if (error.empty())
         return true;
-    Host->Ask(error, kTellInformation);
+    Host->Ask(error, TMsgFlags::IconInformation);
     return false;
 }
 
@@ -882,7 +884,7 @@ void TFormEditor::ButtonAddTemplateClick() {
     SlideContainer->setSelectedLayer(-1);
     TBitmap32 picture;
     if (!slide || !RenderThread || !RenderThread->saveFrame(picture) || picture.Width() == 0) {
-        Host->Ask("Не удалось сохранить шаблон.", kTellError);
+        Host->Ask("Не удалось сохранить шаблон.", TMsgFlags::IconError);
         return;
     }
     TBitmap32 preview;

@@ -473,7 +473,7 @@ void TFormEditor::ButtonCameraAngle1Click(int Tag) {
 }
 
 void TFormEditor::ButtonResetCameraClick() {
-    if (Host->Ask("Сбросить текущие параметры камеры?", kAskYesNo) != 6)
+    if (Host->Ask("Сбросить текущие параметры камеры?", TMsgFlags::YesNoQuestion) != 6)
         return;
     UpdatingKeyFrame = true;
     TrackBarCameraScaleZ->setValue(0);
@@ -496,7 +496,8 @@ void TFormEditor::ButtonClearKeyFrameClick() {
     }
     TLayer *layer = selectedLayer();
     TKeyFrame *frame = layer ? layer->mKeyFrames.GetCurrent() : nullptr;
-    if (!frame || Host->Ask("Сбросить текущие параметры ключевого кадра?", kAskYesNo) != 6)
+    if (!frame ||
+        Host->Ask("Сбросить текущие параметры ключевого кадра?", TMsgFlags::YesNoQuestion) != 6)
         return;
     recordStep();
     {

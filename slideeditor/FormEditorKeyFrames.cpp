@@ -453,7 +453,7 @@ void TFormEditor::LabelKeyFramesClick() {
 
 bool TFormEditor::askAddKeyFrame(TLayer *Layer) {
     TSlide *slide = GetCurrentSlide();
-    if (Host->Ask("Добавить ключевой кадр для данного времени?", kAskYesNo) == 6) {
+    if (Host->Ask("Добавить ключевой кадр для данного времени?", TMsgFlags::YesNoQuestion) == 6) {
         SlideContainer->setSelectedLayer(slide->IndexOf(Layer));
         ButtonAddKeyFrameClick(true);
         return false;
@@ -484,7 +484,7 @@ void TFormEditor::ButtonAddKeyFrameClick(bool FromButton) {
     if (!slide || slide->UseSnow)
         return;
     if (!layer) {
-        Host->Ask("Для добавления анимации выберите нужный слой.", kTellInformation);
+        Host->Ask("Для добавления анимации выберите нужный слой.", TMsgFlags::IconInformation);
         return;
     }
     if (layer->name == "background" || layer->name == "ramka")
@@ -511,7 +511,7 @@ void TFormEditor::ButtonDelKeyFrameClick() {
     TLayer *layer = selectedLayer();
     if (!layer || layer->name == "background" || layer->name == "ramka")
         return;
-    if (Host->Ask("Удалить текущий ключевой кадр?", kAskYesNo) != 6)
+    if (Host->Ask("Удалить текущий ключевой кадр?", TMsgFlags::YesNoQuestion) != 6)
         return;
     recordStep(); // also when the key frame stays
     const int row = ListBoxKeyFrames->currentRow();

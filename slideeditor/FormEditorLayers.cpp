@@ -456,7 +456,7 @@ bool TFormEditor::CheckVideoLimit(bool AddVideo, bool AddGif) {
     const std::string message = VideoLimitMessage(videos, gifs, AddVideo, AddGif);
     if (message.empty())
         return true;
-    Host->Ask(message, kTellInformation);
+    Host->Ask(message, TMsgFlags::IconInformation);
     return false;
 }
 
@@ -656,7 +656,7 @@ void TFormEditor::ButtonDeleteClick(bool Ask) {
     const bool snow = slide->UseSnow;
     if (Ask &&
         Host->Ask(snow ? "Удалить текущий эффект для слайда?" : "Удалить текущий выделенный слой?",
-                  kAskYesNo) != 6)
+                  TMsgFlags::YesNoQuestion) != 6)
         return;
     recordStep();
     {

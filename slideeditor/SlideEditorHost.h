@@ -6,6 +6,7 @@
 // Threads: user-interface thread only.
 
 #include "platform/bitmap32/Bitmap32.h"
+#include "widgets/MessageFlags.h"
 
 #include <cstdint>
 #include <functional>
@@ -16,10 +17,6 @@
 class TRenderThread;
 class TSlide;
 class TSlideShowSettings;
-
-// Message-box flags, as ZelMessageBox takes them.
-inline constexpr unsigned kAskYesNo = 0x04 | 0x20, kAskYesNoCancel = 0x03 | 0x20,
-                          kTellInformation = 0x40, kTellError = 0x10;
 
 struct TTemplateName {
     std::string Name, AppVer, AppDate;
@@ -49,7 +46,7 @@ public:
     virtual void ShowUserTemplates() = 0;
 
     // A message box: the pressed button's result (6 Yes, 7 No, 2 Cancel).
-    virtual int Ask(const std::string &Text, unsigned Flags) = 0;
+    virtual int Ask(const std::string &Text, TMsgFlags Flags) = 0;
     // The pictures chosen in an open dialog (several files); empty when cancelled.
     virtual std::vector<std::string> ChoosePictures() = 0;
     // The save-template dialog; Check refuses a name by returning false (the dialog stays).

@@ -59,7 +59,7 @@ QString FileSizeText(int64_t Bytes) {
     return number + ' ' + QString::fromUtf8(units[unit]);
 }
 
-int TQtUserDialogs::Message(const std::string &Text, unsigned Flags) {
+int TQtUserDialogs::Message(const std::string &Text, TMsgFlags Flags) {
     return ZelMessageBox(Text, Flags);
 }
 

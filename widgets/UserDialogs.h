@@ -2,6 +2,8 @@
 // Every question, message and file choice the actions put to the user goes through one
 // interface: the program passes the Qt one, tests pass a scripted one. User-interface thread only.
 
+#include "widgets/MessageFlags.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -20,7 +22,7 @@ public:
 
     // The program's message box (flags as ZelMessageBox's); the pressed button (1 OK, 2 Cancel,
     // 6 Yes, 7 No).
-    virtual int Message(const std::string &Text, unsigned Flags) = 0;
+    virtual int Message(const std::string &Text, TMsgFlags Flags) = 0;
     // Existing files picked in an open dialog; empty when cancelled. Filter is in the
     // "name|pattern|name|pattern" form.
     virtual std::vector<std::string> OpenFileNames(const std::string &Caption,
@@ -40,7 +42,7 @@ class TQtUserDialogs : public TUserDialogs {
 public:
     explicit TQtUserDialogs(QWidget *Owner = nullptr) : Owner(Owner) {}
 
-    int Message(const std::string &Text, unsigned Flags) override;
+    int Message(const std::string &Text, TMsgFlags Flags) override;
     std::vector<std::string> OpenFileNames(const std::string &Caption, const std::string &Filter,
                                            bool Multiple, const std::string &Folder) override;
     std::string SaveFileName(const std::string &Caption, const std::string &Filter,

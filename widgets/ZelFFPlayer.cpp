@@ -48,10 +48,11 @@ bool TMyFFPlayer::OpenFile(const std::string &FileName, bool Play) {
             FFrameSize = {FFPlayer->frameWidth(), FFPlayer->frameHeight()};
             opened = true;
         } catch (const platform::media::MediaError &e) {
-            ZelMessageBox(std::string(kOpenFailed) + "\r\n(" + e.what() + ")", 64);
+            ZelMessageBox(std::string(kOpenFailed) + "\r\n(" + e.what() + ")",
+                          TMsgFlags::IconInformation);
         } catch (const std::exception &e) {
             ZelMessageBox(std::string(kOpenFailed) + "\r\n\r\n" + typeid(e).name() + " " + e.what(),
-                          64);
+                          TMsgFlags::IconInformation);
         }
     }
     FOpening = false;

@@ -87,14 +87,14 @@ const TMsgDlgButtonInfo &MsgDlgButtonInfo(TMsgDlgButton button) {
     return buttonInfos[static_cast<size_t>(button)];
 }
 
-TZelMessageLayout ZelMessageLayout(unsigned flags) {
+TZelMessageLayout ZelMessageLayout(TMsgFlags flags) {
     TZelMessageLayout layout;
     for (const TKindRow &row : kindRows)
-        if ((flags & 0xF0u) == row.IconBits) {
+        if (MsgIconBits(flags) == row.IconBits) {
             layout.Kind = row.Kind;
             layout.DefaultTitle = row.Title;
         }
-    const unsigned set = flags & 0x0Fu;
+    const unsigned set = MsgButtonSet(flags);
     layout.Buttons = set < buttonSets.size() ? buttonSets[set] : buttonSets[0];
     layout.DefaultResult = FirstHeld(layout.Buttons, {B::mbOK, B::mbYes, B::mbRetry});
     layout.EscapeResult = FirstHeld(layout.Buttons, {B::mbCancel, B::mbNo, B::mbOK});
@@ -113,7 +113,7 @@ std::string ZelMessageTitle(const TZelMessageLayout &layout, std::string_view ca
     return {};
 }
 
-TZelMessageDialog::TZelMessageDialog(const QString &text, unsigned flags, const QString &title,
+TZelMessageDialog::TZelMessageDialog(const QString &text, TMsgFlags flags, const QString &title,
                                      QWidget *parent)
     : QDialog(parent), mLayout(ZelMessageLayout(flags)), mText(text) {
     setWindowTitle(title);
@@ -277,7 +277,7 @@ const QWidget *MainWindow() {
 
 } // namespace
 
-int ZelMessageBox(const std::string &text, unsigned flags, const std::string &caption) {
+int ZelMessageBox(const std::string &text, TMsgFlags flags, const std::string &caption) {
     const QWidget *active = QApplication::activeWindow();
     const QWidget *main = MainWindow();
     const std::string title =

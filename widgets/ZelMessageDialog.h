@@ -1,8 +1,9 @@
 #pragma once
-// The program's one modal message box. Callers pass the message-box flags of the platform the
-// program was first written for (icon bits 0xF0, button-set bits 0x0F) and get back the result
-// number of the pressed button (1 OK, 2 Cancel, 6 Yes, 7 No ...). All of it runs on the
-// user-interface thread.
+// The program's one modal message box. Callers pass the message-box flags (a button set and an
+// icon) and get back the result number of the pressed button (1 OK, 2 Cancel, 6 Yes, 7 No ...). All
+// of it runs on the user-interface thread.
+
+#include "widgets/MessageFlags.h"
 
 #include <QDialog>
 
@@ -48,7 +49,7 @@ struct TZelMessageLayout {
     int DefaultResult = 0;
     int EscapeResult = 0;
 };
-TZelMessageLayout ZelMessageLayout(unsigned flags);
+TZelMessageLayout ZelMessageLayout(TMsgFlags flags);
 
 // The title of a box: the caller's caption, else the active dialog's caption (when it is not
 // the main window), else the main window's, else the application title, else the kind's own;
@@ -60,7 +61,7 @@ std::string ZelMessageTitle(const TZelMessageLayout &layout, std::string_view ca
 class TZelMessageDialog : public QDialog {
     Q_OBJECT
 public:
-    TZelMessageDialog(const QString &text, unsigned flags, const QString &title,
+    TZelMessageDialog(const QString &text, TMsgFlags flags, const QString &title,
                       QWidget *parent = nullptr);
 
     QPushButton *Button(TMsgDlgButton button) const;
@@ -81,4 +82,4 @@ private:
 
 // Shows the box modally, centred on the screen, and returns the pressed button's result; 2 when
 // the box is closed through its frame.
-int ZelMessageBox(const std::string &text, unsigned flags, const std::string &caption = {});
+int ZelMessageBox(const std::string &text, TMsgFlags flags, const std::string &caption = {});

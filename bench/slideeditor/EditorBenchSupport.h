@@ -28,7 +28,7 @@ public:
     bool SaveAsTemplate(const TTemplateSave &) override { return true; }
     bool IsFoundTemplate(const std::string &, bool) override { return false; }
     void ShowUserTemplates() override {}
-    int Ask(const std::string &, unsigned) override { return 7; }
+    int Ask(const std::string &, TMsgFlags) override { return 7; }
     std::vector<std::string> ChoosePictures() override { return pictures; }
     std::optional<TTemplateName>
     AskTemplateName(const std::function<bool(const std::string &)> &) override {

@@ -6,10 +6,10 @@
 
 #include "../support/BenchStripOwner.h"
 #include "../support/BenchTone.h"
-#include "platform/audio/AudioMixer.h"
 #include "editor/music/ActionsMusic.h"
 #include "editor/music/DlgCutMusic.h"
 #include "editor/music/MusicPage.h"
+#include "platform/audio/AudioMixer.h"
 #include "timeline/TimeLine.h"
 
 #include "testkit/TestApplication.h"
@@ -41,7 +41,7 @@ public:
     void LockHistory() override {}
     void UnlockHistory() override {}
     void SetModified() override {}
-    int MessageBox(const QString &, unsigned) override { return 7; }
+    int MessageBox(const QString &, TMsgFlags) override { return 7; }
     std::vector<std::string> ChooseMusicFiles(bool) override { return {}; }
     std::string RecordAudio(const std::string &, TBassPlayer *) override { return {}; }
     TFormCutMusic *CutForm() override { return nullptr; }

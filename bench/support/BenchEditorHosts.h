@@ -25,7 +25,7 @@ public:
     // The files every open-files question is answered with.
     std::vector<std::string> OpenAnswer;
 
-    int Message(const std::string &, unsigned) override { return Button; }
+    int Message(const std::string &, TMsgFlags) override { return Button; }
     std::vector<std::string> OpenFileNames(const std::string &, const std::string &, bool,
                                            const std::string &) override {
         return OpenAnswer;

@@ -45,8 +45,6 @@
 
 namespace {
 
-constexpr unsigned MbWarning = 48;
-constexpr unsigned MbYesNoQuestion = 36;
 constexpr int ThumbnailBox = 128;
 
 bool exists(const std::string &path) {
@@ -466,7 +464,7 @@ void TActionsBrowser::DeleteSelectImage() {
         return;
     const QString shown = QString::fromStdString(withoutTrailingSlash(target));
     if (Dialogs.Message(QString("Переместить «%1» в корзину?").arg(shown).toStdString(),
-                        MbYesNoQuestion) != idYes)
+                        TMsgFlags::YesNoQuestion) != idYes)
         return;
     std::string reason;
     if (!platform::shell::moveToTrash(shown.toStdString(), reason)) {
@@ -474,7 +472,7 @@ void TActionsBrowser::DeleteSelectImage() {
         Dialogs.Message(QString("Не удалось переместить «%1» в корзину. Ничего не удалено.")
                             .arg(shown)
                             .toStdString(),
-                        MbWarning);
+                        TMsgFlags::IconWarning);
         return;
     }
     if (!exists(target))
@@ -535,7 +533,7 @@ void TActionsBrowser::RotateSelectImage(bool CCW) {
     const std::string error = RotateImageFile(target, uint8_t(RotationTurnCode(CCW)));
     QApplication::restoreOverrideCursor();
     if (!error.empty()) {
-        Dialogs.Message(error, MbWarning);
+        Dialogs.Message(error, TMsgFlags::IconWarning);
         return;
     }
     // The picture itself, not its embedded thumbnail, which the turn leaves as it was.

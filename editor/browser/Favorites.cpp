@@ -13,14 +13,11 @@
 
 #include <filesystem>
 
-#include "editor/browser/BrowserFolders.h"
 #include "core/ZelFormUtils.h"
+#include "editor/browser/BrowserFolders.h"
 #include "widgets/ZelMessageDialog.h"
 
 namespace {
-
-constexpr unsigned MbInformation = 64;
-constexpr unsigned MbYesNoQuestion = 36;
 
 std::string nameKey(int i) { return "FavoritesN" + std::to_string(i); }
 std::string pathKey(int i) { return "FavoritesP" + std::to_string(i); }
@@ -129,7 +126,7 @@ void TFormEditFavorites::updateSaveButton() {
 void TFormEditFavorites::save() {
     std::error_code error;
     if (!std::filesystem::is_directory(Path(), error)) {
-        FDialogs.Message("Не удается найти указанную папку.", MbInformation);
+        FDialogs.Message("Не удается найти указанную папку.", TMsgFlags::IconInformation);
         return;
     }
     accept();
@@ -244,7 +241,7 @@ void TFormFavorites::MoveSelected(int step) {
 }
 
 void TFormFavorites::ClearList() {
-    if (FDialogs.Message("Очистить список избранных папок?", MbYesNoQuestion) != idYes)
+    if (FDialogs.Message("Очистить список избранных папок?", TMsgFlags::YesNoQuestion) != idYes)
         return;
     Working = TFavorites();
     fillList();

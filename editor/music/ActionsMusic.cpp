@@ -22,7 +22,6 @@
 
 namespace {
 
-constexpr unsigned kYesNoQuestion = 36;
 constexpr int kYes = 6;
 
 } // namespace
@@ -282,7 +281,7 @@ void TActionsMusic::ClearMusic(bool IsMusic) {
         return;
     const QString question = IsMusic ? QStringLiteral("Очистить список музыки?")
                                      : QStringLiteral("Очистить список голосовых комментариев?");
-    if (FHost.MessageBox(question, kYesNoQuestion) != kYes)
+    if (FHost.MessageBox(question, TMsgFlags::YesNoQuestion) != kYes)
         return;
     WithUndoStep(hssrtOnlyTracks, [&] {
         FTimeLine.DeselectTracks();
@@ -427,7 +426,7 @@ void TActionsMusic::SyncMusic() {
         QStringLiteral("Данная функция позволяет синхронизировать Ваше слайд-шоу с музыкой. В "
                        "результате длительность каждого слайда будет\r\nвыставлена в "
                        "соответствии с продолжительностью музыки.\r\n\r\nПродолжить?");
-    if (FHost.MessageBox(question, kYesNoQuestion) != kYes)
+    if (FHost.MessageBox(question, TMsgFlags::YesNoQuestion) != kYes)
         return;
     WithUndoStep(thssrtStandard, [&] {
         const TSyncLengths lengths = SyncMusicLengths(music.GetAllTimeLength(true), cells.Count());

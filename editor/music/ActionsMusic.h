@@ -11,6 +11,7 @@
 #include "sound/BassPlayer.h"
 #include "sound/BassPlaylist.h"
 #include "sound/SoundtrackLayout.h"
+#include "widgets/MessageFlags.h"
 
 #include <QObject>
 #include <QString>
@@ -65,7 +66,7 @@ public:
     virtual void SetModified() = 0;
 
     // Dialogs; tests answer them without windows.
-    virtual int MessageBox(const QString &Text, unsigned Flags) = 0;
+    virtual int MessageBox(const QString &Text, TMsgFlags Flags) = 0;
     // Chosen music files, or none when cancelled.
     virtual std::vector<std::string> ChooseMusicFiles(bool Multiple) = 0;
     // The recorder: the file recorded, or empty when cancelled.

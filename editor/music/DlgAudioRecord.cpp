@@ -1,10 +1,10 @@
 #include "editor/music/DlgAudioRecord.h"
 
-#include "platform/settings/SettingsKey.h"
 #include "core/ZelFormUtils.h"
 #include "core/ZelUtils.h"
-#include "widgets/ZelMessageDialog.h"
+#include "platform/settings/SettingsKey.h"
 #include "sound/BassPlayer.h"
+#include "widgets/ZelMessageDialog.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -216,7 +216,7 @@ void TFormAudioRecord::StartRecord() {
         FBassPlayer->Close();
     const TAudioRecordOptions options = BuildOutputOptions();
     if (!platform::audio::encoderAvailable(options.AudioCodec)) {
-        ZelMessageBox("Не удалось загрузить модули FFmpeg.", 64);
+        ZelMessageBox("Не удалось загрузить модули FFmpeg.", TMsgFlags::IconInformation);
         return;
     }
     const QString upper = QString::fromStdString(options.Extension).mid(1).toUpper();
@@ -242,15 +242,16 @@ void TFormAudioRecord::StartRecord() {
         ProgressTimer.start();
         break;
     case platform::audio::CaptureFailure::NoEncoder:
-        ZelMessageBox("Не удалось загрузить модули FFmpeg.", 64);
+        ZelMessageBox("Не удалось загрузить модули FFmpeg.", TMsgFlags::IconInformation);
         break;
     case platform::audio::CaptureFailure::NoInput:
-        ZelMessageBox("Не удалось запустить запись с микрофона, возможно он не подключен.", 64);
+        ZelMessageBox("Не удалось запустить запись с микрофона, возможно он не подключен.",
+                      TMsgFlags::IconInformation);
         break;
     case platform::audio::CaptureFailure::Output:
         ZelMessageBox("Запись в указанный файл недоступна. Возможно он открыт в другой "
                       "программе, либо нет доступа на запись данных.",
-                      32);
+                      TMsgFlags::IconQuestion);
         break;
     }
     UpdateControls(false);
@@ -299,7 +300,7 @@ void TFormAudioRecord::RecorderProgress() {
         StopRecord();
         const std::string error = FRecorder.error();
         if (!error.empty())
-            ZelMessageBox("В процессе записи произошла ошибка\r\n" + error, 48);
+            ZelMessageBox("В процессе записи произошла ошибка\r\n" + error, TMsgFlags::IconWarning);
         return;
     }
     const int64_t ms = FRecorder.durationUs() / 1000;

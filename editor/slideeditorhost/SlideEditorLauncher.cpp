@@ -1,15 +1,15 @@
 #include "editor/slideeditorhost/SlideEditorLauncher.h"
 
 #include "editor/MainForm.h"
-#include "editor/wiring/MainMusicHost.h"
 #include "editor/templates/ActionsTitles.h"
 #include "editor/templates/TemplateDialogs.h"
+#include "editor/wiring/MainMusicHost.h"
 #include "engine/show/SlideContainer.h"
 #include "project/HistorySlideShow.h"
 
-#include "widgets/ZelMessageDialog.h"
 #include "slideeditor/FormEditor.h"
 #include "timeline/TimeLine.h"
+#include "widgets/ZelMessageDialog.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -63,7 +63,7 @@ TMainSlideEditorHost::AskTemplateName(const std::function<bool(const std::string
                          dialog.GetSelectedVersionDate()};
 }
 
-int TMainSlideEditorHost::Ask(const std::string &Text, unsigned Flags) {
+int TMainSlideEditorHost::Ask(const std::string &Text, TMsgFlags Flags) {
     return ZelMessageBox(Text, Flags);
 }
 

@@ -20,7 +20,7 @@ public:
     bool SaveAsTemplate(const TTemplateSave &Save) override;
     bool IsFoundTemplate(const std::string &Name, bool Transition) override;
     void ShowUserTemplates() override;
-    int Ask(const std::string &Text, unsigned Flags) override;
+    int Ask(const std::string &Text, TMsgFlags Flags) override;
     std::vector<std::string> ChoosePictures() override;
     std::optional<TTemplateName>
     AskTemplateName(const std::function<bool(const std::string &)> &Check) override;

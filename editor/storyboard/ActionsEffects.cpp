@@ -11,6 +11,9 @@
 #include <set>
 #include <typeinfo>
 
+#include "core/ProjectFile.h"
+#include "core/ZelFilesUtils.h"
+#include "core/ZelUtils.h"
 #include "editor/ActionsProject.h"
 #include "editor/ActionsStoryBoard.h"
 #include "editor/storyboard/ActionsTransitions.h"
@@ -22,20 +25,14 @@
 #include "layers/ZelOpenGLLayers.h"
 #include "project/LayerRoutines.h"
 #include "project/ProjectDocument.h"
-#include "core/ProjectFile.h"
 #include "project/ShowTemplates.h"
 #include "project/SlideXML.h"
-#include "core/ZelFilesUtils.h"
-#include "core/ZelUtils.h"
+#include "timeline/TimeLine.h"
 #include "widgets/CommonDialogs.h"
 #include "widgets/ThumbnailView.h"
 #include "widgets/ZelMessageDialog.h"
-#include "timeline/TimeLine.h"
 
 namespace {
-
-constexpr unsigned MbInformation = 0x40;
-constexpr unsigned MbYesNoQuestion = 0x04 | 0x20;
 
 std::string categoryFolder(const std::string &programFolder, int n) {
     return programFolder + "Templates/Effects/Category " + std::to_string(n) + "/";
@@ -285,16 +282,17 @@ void TActionsEffects::ApplyEffect(int Index) {
         complex = complex || ExtractImagesPath(slide).Count() > 1;
     }
     if (noPhoto) {
-        StoryBoard->MessageBox("Эффекты применяются только для слайдов с фото.", MbInformation);
+        StoryBoard->MessageBox("Эффекты применяются только для слайдов с фото.",
+                               TMsgFlags::IconInformation);
         return;
     }
     if (hasVideo && !complex &&
         StoryBoard->MessageBox("Эффекты применятся только для слайдов с фото. Продолжить?",
-                               MbYesNoQuestion) != idYes)
+                               TMsgFlags::YesNoQuestion) != idYes)
         return;
     if (complex && StoryBoard->MessageBox("Эффекты применяются только для простых слайдов с "
                                           "одним фото. Разделить сложные слайды на простые?",
-                                          MbYesNoQuestion) != idYes)
+                                          TMsgFlags::YesNoQuestion) != idYes)
         return;
     const std::string file = GetEffectName();
     if (targets.empty() || !FileExists(file))
@@ -302,7 +300,7 @@ void TActionsEffects::ApplyEffect(int Index) {
     TLockedUpdates updates(StoryBoard->Window);
     std::unique_ptr<TSlide> effect = readTemplate(file);
     if (!effect) {
-        StoryBoard->MessageBox("Не удалось прочитать файл эффекта.", MbInformation);
+        StoryBoard->MessageBox("Не удалось прочитать файл эффекта.", TMsgFlags::IconInformation);
         return;
     }
     int rebuilt = 0;
@@ -343,7 +341,7 @@ void TActionsEffects::RandomEffects(int Category) {
         return;
     if (StoryBoard->MessageBox("Будут применены случайные эффекты для всех слайдов. Сложные "
                                "слайды будут заменены на простые с одним фото. Продолжить?",
-                               MbYesNoQuestion) != idYes)
+                               TMsgFlags::YesNoQuestion) != idYes)
         return;
     std::vector<TSlide *> targets;
     for (int i = 0; i < TimeLine->FrameList().Count(); ++i)
@@ -418,7 +416,7 @@ void TActionsEffects::PasteEffect() {
     } catch (const std::exception &e) {
         StoryBoard->MessageBox(std::string("Не удалось загрузить слайд из шаблона.\r\n") +
                                    typeid(e).name() + " - " + e.what(),
-                               MbInformation);
+                               TMsgFlags::IconInformation);
     }
     StoryBoard->Host.RenderOneFrameAndWait();
     StoryBoard->Host.RequestRefresh();

@@ -31,7 +31,6 @@
 
 namespace {
 
-constexpr unsigned MbYesNoQuestion = 0x04 | 0x20;
 constexpr int IconWidth = 50, IconHeight = 38;
 constexpr const char *SheetCaptions[5] = {"Стандартные", "3D", "Градиенты", "Двойные",
                                           "По шаблонам"};
@@ -345,7 +344,7 @@ bool TActionsTransitions::DeleteTransitionFromPath(TThumbnailView *Browser) {
     const int answer = StoryBoard->MessageBox(
         "Вы действительно хотите удалить данный переход из коллекции?\r\n\r\nПосле удаления "
         "переход будет некорректно отображаться в ранее сохраненных проектах.",
-        MbYesNoQuestion);
+        TMsgFlags::YesNoQuestion);
     bool deleted = false;
     if (answer == idYes) {
         const int group = ViewGroups.count(Browser) ? ViewGroups.at(Browser) : -1;

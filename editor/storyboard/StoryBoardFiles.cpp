@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+#include "core/ZelFilesUtils.h"
+#include "core/ZelUtils.h"
 #include "editor/ActionsProject.h"
 #include "editor/ActionsStoryBoard.h"
 #include "editor/storyboard/ActionsEffects.h"
@@ -13,21 +15,18 @@
 #include "editor/storyboard/CommandGuards.h"
 #include "engine/base/Numbers.h"
 #include "engine/show/SlideContainer.h"
+#include "layers/PictureRoutines.h"
 #include "layers/ZelOpenGLLayers.h"
+#include "platform/media/GrabVideoFrame.h"
 #include "platform/media/SoundDecoder.h"
 #include "project/LayerRoutines.h"
-#include "layers/PictureRoutines.h"
 #include "project/TrackList.h"
-#include "platform/media/GrabVideoFrame.h"
-#include "core/ZelFilesUtils.h"
-#include "core/ZelUtils.h"
+#include "timeline/TimeLine.h"
 #include "widgets/CommonDialogs.h"
 #include "widgets/UserDialogs.h"
-#include "timeline/TimeLine.h"
 
 namespace {
 
-constexpr unsigned MbInformation = 0x40;
 constexpr int PreviewHeight = 88;
 constexpr int PreviewDecodeBox = 150;
 constexpr size_t FailureTextLimit = 765;
@@ -196,7 +195,7 @@ void TActionsStoryBoard::addFilesJob(TFormProgress *Sender, bool Inserting) {
         MessageBox("Не удалось добавить следующие файлы, возможно они были удалены или "
                    "перемещены.\r\n\r\n" +
                        Trimmed(CutFailureText(failures)),
-                   MbInformation);
+                   TMsgFlags::IconInformation);
 }
 
 void TActionsStoryBoard::DrawStoryBoardPreview(TTimeLine *TimeLine, TSlide *Slide, int Index,
@@ -277,7 +276,7 @@ bool TActionsStoryBoard::AddTracks(const std::vector<std::string> &Files, bool I
     if (list.Count() > countBefore)
         Host.TracksAdded(IsMusic);
     if (!failures.empty())
-        MessageBox("Не удалось добавить файлы музыки.\r\n" + failures, MbInformation);
+        MessageBox("Не удалось добавить файлы музыки.\r\n" + failures, TMsgFlags::IconInformation);
     return true;
 }
 

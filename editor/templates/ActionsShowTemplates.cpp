@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr unsigned kInformation = 0x40;
 constexpr const char *kNoCover = "Не удалось сделать обложку шаблона.";
 
 class TWaitCursor {
@@ -73,7 +72,8 @@ void TActionsShowTemplates::SaveAsTemplate(bool IsUserSlideShow) {
     TSlideContainer *slides = show();
     const int count = slides ? slides->Count() : 0;
     if (count < 1 || (count == 1 && slides->GetItems(0)->Count() == 0)) {
-        FDialogs.Message("Недостаточно слайдов для сохранения шаблона.", kInformation);
+        FDialogs.Message("Недостаточно слайдов для сохранения шаблона.",
+                         TMsgFlags::IconInformation);
         return;
     }
     TFormSaveShowTemplate dialog(
@@ -92,12 +92,13 @@ void TActionsShowTemplates::SaveAsTemplate(bool IsUserSlideShow) {
                                IsUserSlideShow);
     }
     if (!saved) {
-        FDialogs.Message("Не удалось сохранить шаблон слайд-шоу.\n" + saved.Error, kInformation);
+        FDialogs.Message("Не удалось сохранить шаблон слайд-шоу.\n" + saved.Error,
+                         TMsgFlags::IconInformation);
         return;
     }
     FDialogs.Message(
         "Шаблон слайд-шоу за 5 минут успешно сохранен в категорию \"Пользовательские\".",
-        kInformation);
+        TMsgFlags::IconInformation);
 }
 
 TDocumentResult TActionsShowTemplates::SaveToTemplate(const std::string &Path,
@@ -125,9 +126,10 @@ void TActionsShowTemplates::ExportProject(const std::string &Path, const std::st
         result = ExportProjectFolder(Path, Name, writeOptions(), nullptr);
     }
     if (result)
-        FDialogs.Message("Сохранение проекта завершено.", kInformation);
+        FDialogs.Message("Сохранение проекта завершено.", TMsgFlags::IconInformation);
     else if (!result.Error.empty())
-        FDialogs.Message("Возникли ошибки при сохранении проекта.\n" + result.Error, kInformation);
+        FDialogs.Message("Возникли ошибки при сохранении проекта.\n" + result.Error,
+                         TMsgFlags::IconInformation);
 }
 
 void TActionsShowTemplates::ExportProjectCommand() {

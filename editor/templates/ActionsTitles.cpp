@@ -33,9 +33,6 @@
 
 namespace {
 
-constexpr unsigned kInformation = 0x40;
-constexpr unsigned kQuestionYesNo = 0x20 | 0x04;
-
 const char *const kTitleFolders[] = {"Templates/Titles/Category 1/", "Templates/Titles/Category 2/",
                                      "Templates/Titles/Category 3/"};
 const char *const kSlideFolders[] = {"Templates/Slides/Static/", "Templates/Slides/Animation/",
@@ -517,7 +514,7 @@ bool TActionsTitles::pasteTemplateFile(QObject *Sender, const std::string &name,
         FHost.RenderReferences(false);
         FDialogs.Message(std::string("Не удалось загрузить слайд из шаблона.\n") +
                              typeid(e).name() + " - " + e.what(),
-                         kInformation);
+                         TMsgFlags::IconInformation);
         return false;
     }
     if (!ForEdit) {
@@ -608,7 +605,7 @@ void TActionsTitles::DeleteTemplate(QObject *Sender) {
     const std::string question = "Вы действительно хотите удалить данную заставку из коллекции?\n"
                                  "После удаления заставка будет некорректно отображаться в ранее "
                                  "сохраненных проектах.";
-    if (FDialogs.Message(question, kQuestionYesNo) != idYes)
+    if (FDialogs.Message(question, TMsgFlags::YesNoQuestion) != idYes)
         return;
     // Only a direct child of the category folder it was listed from.
     std::string folder = folderOf(name);

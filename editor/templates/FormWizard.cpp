@@ -21,6 +21,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/AppDataManager.h"
+#include "core/ZelFilesUtils.h"
+#include "core/ZelUtils.h"
+#include "dialogs/FormCrop.h"
+#include "editor/music/DlgCutMusic.h"
+#include "editor/music/DlgFaders.h"
+#include "editor/music/DlgMusicCollection.h"
 #include "editor/templates/ActionsShowTemplates.h"
 #include "editor/templates/TemplateDialogs.h"
 #include "editor/templates/TemplateRules.h"
@@ -34,23 +41,13 @@
 #include "project/ShowTemplates.h"
 #include "project/SlideShowSettings.h"
 #include "project/TrackList.h"
-#include "core/AppDataManager.h"
-#include "core/ZelFilesUtils.h"
-#include "core/ZelUtils.h"
+#include "sound/BassPlayer.h"
 #include "widgets/CommonDialogs.h"
-#include "dialogs/FormCrop.h"
 #include "widgets/ThumbnailView.h"
 #include "widgets/UserDialogs.h"
 #include "widgets/ZelMessageDialog.h"
-#include "sound/BassPlayer.h"
-#include "editor/music/DlgCutMusic.h"
-#include "editor/music/DlgFaders.h"
-#include "editor/music/DlgMusicCollection.h"
 
 namespace {
-
-constexpr unsigned kInformation = 0x40;
-constexpr unsigned kQuestionYesNo = 0x20 | 0x04;
 
 const char *const kPageHeadings[] = {"Выберите шаблон для слайд-шоу", "Выберите фотографии",
                                      "Выберите фоновую музыку"};
@@ -132,7 +129,7 @@ std::vector<std::string> TFormWizard::AskMusic() {
 }
 
 bool TFormWizard::AskYes(const std::string &Question) {
-    return FDialogs.Message(Question, kQuestionYesNo) == idYes;
+    return FDialogs.Message(Question, TMsgFlags::YesNoQuestion) == idYes;
 }
 
 TFormWizard::~TFormWizard() {
@@ -533,7 +530,7 @@ void TFormWizard::LoadTempProjectEvent(TFormProgress *Progress) {
         if (tell)
             FDialogs.Message(
                 "Не удалось загрузить файл шаблона, возможно он поврежден или перемещен.",
-                kInformation);
+                TMsgFlags::IconInformation);
         Progress->done(2);
     };
     if (!FileExists(file)) {
@@ -639,7 +636,8 @@ void TFormWizard::AddPhotoFolder(const std::string &Folder) {
         folder += '/';
     ListFolder(folder, nullptr, &files, false, true);
     if (files.empty()) {
-        FDialogs.Message("Не удалось найти файлы изображений в выбранной папке.", kInformation);
+        FDialogs.Message("Не удалось найти файлы изображений в выбранной папке.",
+                         TMsgFlags::IconInformation);
         return;
     }
     for (std::string &file : files)
@@ -761,7 +759,7 @@ void TFormWizard::AddMusicFiles(const std::vector<std::string> &Files) {
         std::string text = "Не удалось добавить файлы музыки.\n";
         for (const std::string &file : failed)
             text += "\n" + file;
-        FDialogs.Message(text, kInformation);
+        FDialogs.Message(text, TMsgFlags::IconInformation);
     }
     UpdateTracksDuration();
     UpdateComponents();

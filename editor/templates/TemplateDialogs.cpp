@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr unsigned kInformation = 0x40; // information icon, OK button
-
 QPushButton *makeButton(const QString &Caption, const char *Name, QWidget *Parent) {
     auto *button = new QPushButton(Caption, Parent);
     button->setObjectName(Name);
@@ -280,18 +278,18 @@ void TFormSaveShowTemplate::Finish() {
     if (!replaceable) {
         ZelMessageBox("Невозможно сохранить как шаблон слайд-шоу, не хватает слайдов со слоями, на "
                       "которых можно заменить фото JPG или JPEG.",
-                      kInformation);
+                      TMsgFlags::IconInformation);
         return;
     }
     const std::string name = EditName->text().toStdString();
     const std::string error = TemplateNameError(name);
     if (!error.empty()) {
-        ZelMessageBox(error, kInformation);
+        ZelMessageBox(error, TMsgFlags::IconInformation);
         return;
     }
     std::error_code ec;
     if (std::filesystem::exists(FUserTemplatesFolder + name, ec)) {
-        ZelMessageBox("Шаблон с таким именем уже существует.", kInformation);
+        ZelMessageBox("Шаблон с таким именем уже существует.", TMsgFlags::IconInformation);
         return;
     }
     accept();

@@ -4,16 +4,16 @@
 #include <QLabel>
 #include <QTabWidget>
 
+#include "core/AppLog.h"
+#include "core/ZelLocalization.h"
 #include "editor/MainForm.h"
+#include "editor/music/DlgCutMusic.h"
+#include "editor/music/MusicPage.h"
 #include "editor/storyboard/CommandGuards.h"
 #include "engine/RenderContext.h"
 #include "engine/base/MyTimer.h"
 #include "engine/show/SlideContainer.h"
-#include "core/AppLog.h"
-#include "core/ZelLocalization.h"
 #include "widgets/HintWindows.h"
-#include "editor/music/DlgCutMusic.h"
-#include "editor/music/MusicPage.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ void TMainMusicHost::UnlockHistory() { FForm.ActionsProject->UnlockHistory(); }
 
 void TMainMusicHost::SetModified() { FForm.ActionsProject->IsModified = true; }
 
-int TMainMusicHost::MessageBox(const QString &Text, unsigned Flags) {
+int TMainMusicHost::MessageBox(const QString &Text, TMsgFlags Flags) {
     return FForm.ActionsStoryBoard->MessageBox(Text.toStdString(), Flags);
 }
 

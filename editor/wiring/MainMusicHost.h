@@ -42,7 +42,7 @@ public:
     void UnlockHistory() override;
     void SetModified() override;
 
-    int MessageBox(const QString &Text, unsigned Flags) override;
+    int MessageBox(const QString &Text, TMsgFlags Flags) override;
     std::vector<std::string> ChooseMusicFiles(bool Multiple) override;
     std::string RecordAudio(const std::string &DefaultName, TBassPlayer *Player) override;
     bool IsBlackSkin() override;

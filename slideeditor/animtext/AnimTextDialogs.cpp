@@ -624,7 +624,7 @@ void TFormPresetAnimText::DeleteEntry(int PhaseIndex, int Row) {
     auto &values = Phase(PhaseIndex).Values;
     if (Row < 0 || Row >= int(values.size()))
         return;
-    if (Editor && Editor->Host->Ask("Удалить этот пункт анимации?", kAskYesNo) != 6)
+    if (Editor && Editor->Host->Ask("Удалить этот пункт анимации?", TMsgFlags::YesNoQuestion) != 6)
         return;
     values.erase(values.begin() + Row);
     PresetToComponents();
@@ -732,10 +732,10 @@ void TFormPresetAnimText::SaveAsPreset() {
                 SaveAnimTextPreset(TFormAnimTextWizard::ResourcesFolder() + "Animations/Text/",
                                    text.toStdString(), Preset, frame, ok);
             if (!ok)
-                Editor->Host->Ask(written, kTellError);
+                Editor->Host->Ask(written, TMsgFlags::IconError);
             return ok;
         },
         QString::fromUtf8("Сохранить"), QString::fromUtf8("Новый шаблон"));
     if (!written.empty() && FileExistsWithPath(written))
-        Editor->Host->Ask("Шаблон сохранен:\r\n" + written, kTellInformation);
+        Editor->Host->Ask("Шаблон сохранен:\r\n" + written, TMsgFlags::IconInformation);
 }

@@ -559,7 +559,8 @@ void TFormParticles::OpenColours() {
 bool TFormParticles::CheckPresetName(const std::string &Text) {
     if (ActiveGroupPresets.IsFoundParams(Text) < 0)
         return true;
-    return mEditor.Host->Ask("Пресет с таким именем уже существует. Заменить?", kAskYesNo) == 6;
+    return mEditor.Host->Ask("Пресет с таким именем уже существует. Заменить?",
+                             TMsgFlags::YesNoQuestion) == 6;
 }
 
 void TFormParticles::SavePreset() {
@@ -585,7 +586,7 @@ void TFormParticles::SavePresetAs(const std::string &Name) {
     ActiveGroupPresets.AddParams(&copy);
     const std::string error = ActiveGroupPresets.SaveParams();
     if (!error.empty())
-        mEditor.Host->Ask(error, kTellError);
+        mEditor.Host->Ask(error, TMsgFlags::IconError);
     loadPresetsList();
     ParticlesToComponents();
 }
@@ -594,12 +595,12 @@ void TFormParticles::DeletePreset() {
     const int row = ListBoxPresets->currentRow();
     if (ComboBoxTextures->currentIndex() < 0 || !ActiveGroupPresets.GetParams(row))
         return;
-    if (mEditor.Host->Ask("Удалить выбранный пресет?", kAskYesNo) != 6)
+    if (mEditor.Host->Ask("Удалить выбранный пресет?", TMsgFlags::YesNoQuestion) != 6)
         return;
     ActiveGroupPresets.DelParams(row);
     const std::string error = ActiveGroupPresets.SaveParams();
     if (!error.empty())
-        mEditor.Host->Ask(error, kTellError);
+        mEditor.Host->Ask(error, TMsgFlags::IconError);
     loadPresetsList();
     ParticlesToComponents();
 }
@@ -659,12 +660,12 @@ void TFormParticles::SaveTemplate() {
             bool ok = false;
             written = SaveTemplateAs(text.toStdString(), picture, ok);
             if (!ok)
-                mEditor.Host->Ask(written, kTellError);
+                mEditor.Host->Ask(written, TMsgFlags::IconError);
             return ok;
         },
         QString::fromUtf8("Сохранить"), QString::fromUtf8("Новый шаблон"));
     if (!written.empty() && FileExistsWithPath(written))
-        mEditor.Host->Ask("Шаблон сохранен:\r\n" + written, kTellInformation);
+        mEditor.Host->Ask("Шаблон сохранен:\r\n" + written, TMsgFlags::IconInformation);
 }
 
 // The page.
@@ -709,7 +710,7 @@ TLayer *TGlowPage::AddGlowLayerFrom(const std::string &TemplateFile) {
         return nullptr;
     TFirePreset preset;
     if (const std::string error = preset.LoadFromFile(TemplateFile); !error.empty()) {
-        mEditor.Host->Ask(error, kTellError);
+        mEditor.Host->Ask(error, TMsgFlags::IconError);
         return nullptr;
     }
     mEditor.HistoryManager->AddRecord();
@@ -721,7 +722,7 @@ TLayer *TGlowPage::AddGlowLayerFrom(const std::string &TemplateFile) {
     }
     if (!added) {
         mEditor.Host->Ask("Не удалось открыть шаблон эффекта свечения:\n" + TemplateFile,
-                          kTellError);
+                          TMsgFlags::IconError);
         return nullptr;
     }
     mEditor.SelectAddedLayer(added);

@@ -2,22 +2,22 @@
 #include "slideeditor/VideoLessons.h"
 #include "slideeditor/pages/SlideEffectsToggle.h"
 
+#include "core/ZelUtils.h"
+#include "dialogs/FormCrop.h"
 #include "engine/RenderThread.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
 #include "layers/LayerSnow.h"
 #include "layers/ShowAccess.h"
 #include "platform/settings/SettingsKey.h"
-#include "core/ZelUtils.h"
-#include "widgets/CommonDialogs.h"
-#include "widgets/ControlPictures.h"
-#include "dialogs/FormCrop.h"
-#include "widgets/PositionControls.h"
-#include "widgets/WzSpinEdit.h"
 #include "slideeditor/FormEditor.h"
 #include "slideeditor/SlideEditorHost.h"
 #include "slideeditor/snow/FormGallerySnow.h"
 #include "slideeditor/snow/FormSnowParams.h"
+#include "widgets/CommonDialogs.h"
+#include "widgets/ControlPictures.h"
+#include "widgets/PositionControls.h"
+#include "widgets/WzSpinEdit.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -543,7 +543,8 @@ void TFrameSnow::SavePresetClick() {
     auto check = [&](const std::string &name) {
         if (group.IsFoundParams(name) < 0)
             return true;
-        return FEditor.Host->Ask("Пресет с таким именем уже существует. Заменить?", kAskYesNo) == 6;
+        return FEditor.Host->Ask("Пресет с таким именем уже существует. Заменить?",
+                                 TMsgFlags::YesNoQuestion) == 6;
     };
     const auto name = AskName("Сохранить параметры", "Введите имя пресета:", "Новый пресет", check);
     if (!name)
@@ -560,7 +561,7 @@ void TFrameSnow::DeletePresetClick() {
     const int index = ComboBoxParams->currentIndex();
     if (category < 0 || index < 0 || index >= int(GroupSnow[category]->ParamsPresets.size()))
         return;
-    if (FEditor.Host->Ask("Удалить выбранный пресет?", kAskYesNo) != 6)
+    if (FEditor.Host->Ask("Удалить выбранный пресет?", TMsgFlags::YesNoQuestion) != 6)
         return;
     TSnowGroup &group = *GroupSnow[category];
     group.DelLayerParams(group.ParamsPresets[index].get());
@@ -587,8 +588,8 @@ void TFrameSnow::AddSnow(const std::string &PreviewName) {
     if (!FileExists(picture))
         return;
     TLayerSnow *layer = SnowLayer();
-    if (layer &&
-        FEditor.Host->Ask("Текущий слой с эффектами будет заменен. Продолжить?", kAskYesNo) != 6)
+    if (layer && FEditor.Host->Ask("Текущий слой с эффектами будет заменен. Продолжить?",
+                                   TMsgFlags::YesNoQuestion) != 6)
         return;
     recordStep();
     {
@@ -704,7 +705,7 @@ void TFrameSnow::SaveTemplateClick() {
         const std::string error = SnowTemplateNameError(name, folder);
         if (error.empty())
             return true;
-        FEditor.Host->Ask(error, kTellInformation);
+        FEditor.Host->Ask(error, TMsgFlags::IconInformation);
         return false;
     };
     const auto name = AskName("Создание шаблона", "Введите имя шаблона:", "Новый шаблон", check);
@@ -721,8 +722,9 @@ void TFrameSnow::SaveTemplateClick() {
     if (!written) {
         std::error_code ignored;
         std::filesystem::remove(file, ignored);
-        FEditor.Host->Ask("Не удалось сохранить шаблон в папку \"" + folder + "\".", kTellError);
+        FEditor.Host->Ask("Не удалось сохранить шаблон в папку \"" + folder + "\".",
+                          TMsgFlags::IconError);
         return;
     }
-    FEditor.Host->Ask("Шаблон эффекта сохранен в \"" + file + "\"", kTellInformation);
+    FEditor.Host->Ask("Шаблон эффекта сохранен в \"" + file + "\"", TMsgFlags::IconInformation);
 }

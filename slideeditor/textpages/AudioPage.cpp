@@ -438,7 +438,7 @@ void TAudioPage::setTrackFile(int Track, const std::string &FileName) {
         try {
             TSlideAudio::CheckSoundFileName(FileName);
         } catch (const std::invalid_argument &error) {
-            mEditor.Host->Ask(error.what(), kTellError);
+            mEditor.Host->Ask(error.what(), TMsgFlags::IconError);
             AudioToComponents();
             return;
         }
@@ -486,7 +486,7 @@ void TAudioPage::ButtonAudioClearClick(int Track) {
     mEditor.PausePlaying();
     const char *question =
         Track == 1 ? "Убрать текущий звук для слайда?" : "Убрать текущий звук для перехода?";
-    if (mEditor.Host->Ask(question, kAskYesNo) != 6)
+    if (mEditor.Host->Ask(question, TMsgFlags::YesNoQuestion) != 6)
         return;
     mEditor.HistoryManager->AddRecord();
     track(Track)->Clear();

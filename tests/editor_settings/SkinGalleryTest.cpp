@@ -10,21 +10,21 @@
 #include <memory>
 
 #include "SettingsFixture.h"
-#include "editor/MainForm.h"
-#include "editor/projectcommands/ProjectDialogs.h"
-#include "widgets/CommonDialogs.h"
 #include "dialogs/DlgCutVideo.h"
 #include "dialogs/DlgSettingsWatermark.h"
 #include "dialogs/FormCrop.h"
 #include "dialogs/FormGallery.h"
-#include "widgets/HintWindows.h"
-#include "widgets/ZelColorDialog.h"
-#include "widgets/ZelMessageDialog.h"
-#include "widgets/skins/ActionsSkins.h"
+#include "editor/MainForm.h"
 #include "editor/music/DlgAudioRecord.h"
 #include "editor/music/DlgCutMusic.h"
 #include "editor/music/DlgFaders.h"
 #include "editor/music/DlgMusicCollection.h"
+#include "editor/projectcommands/ProjectDialogs.h"
+#include "widgets/CommonDialogs.h"
+#include "widgets/HintWindows.h"
+#include "widgets/ZelColorDialog.h"
+#include "widgets/ZelMessageDialog.h"
+#include "widgets/skins/ActionsSkins.h"
 
 namespace {
 
@@ -73,8 +73,8 @@ const Dialog dialogs[] = {
     {"message",
      [] {
          return std::make_unique<TZelMessageDialog>(
-             QStringLiteral("Сохранить изменения в проекте?"), 0x03 | 0x20,
-             QString()); // yes, no, cancel; question
+             QStringLiteral("Сохранить изменения в проекте?"), TMsgFlags::YesNoCancelQuestion,
+             QString());
      }},
 };
 

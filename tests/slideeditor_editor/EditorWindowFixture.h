@@ -6,6 +6,8 @@
 
 #include "tests/support/WidgetTestApp.h"
 
+#include "core/ProjectFile.h"
+#include "core/SimploXML.h"
 #include "engine/RenderThread.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
@@ -14,10 +16,8 @@
 #include "layers/FontContainer.h"
 #include "layers/LayerImage.h"
 #include "platform/settings/SettingsKey.h"
-#include "core/ProjectFile.h"
 #include "project/SlideShowSettings.h"
 #include "project/SlideXML.h"
-#include "core/SimploXML.h"
 #include "slideeditor/FormEditor.h"
 #include "slideeditor/SlideEditorHost.h"
 #include "tests/support/ScratchFolder.h"
@@ -58,7 +58,7 @@ public:
         return Name == existingTemplate;
     }
     void ShowUserTemplates() override { ++userTemplatePages; }
-    int Ask(const std::string &Text, unsigned) override {
+    int Ask(const std::string &Text, TMsgFlags) override {
         questions.push_back(Text);
         if (answers.empty())
             return 2;

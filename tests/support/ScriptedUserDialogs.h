@@ -26,11 +26,11 @@ public:
     // What was asked, in order.
     std::vector<std::string> Messages, OpenCaptions, SaveCaptions, FolderCaptions;
     std::vector<std::string> SaveProposals; // the file each save dialog proposed
-    std::vector<unsigned> MessageFlags;
+    std::vector<TMsgFlags> MessageFlags;
     std::vector<bool> OpenMultiple; // whether each open dialog took several files
     int ExecCount = 0;
 
-    int Message(const std::string &Text, unsigned Flags) override {
+    int Message(const std::string &Text, TMsgFlags Flags) override {
         Messages.push_back(Text);
         MessageFlags.push_back(Flags);
         if (OnMessage)

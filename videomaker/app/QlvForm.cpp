@@ -98,10 +98,6 @@ std::string FirstFreeFile(const std::string &Folder, const std::string &Base,
 }
 
 // Message-box flags: icon bits and button set.
-constexpr unsigned kQuestionYesNo = 0x20 | 0x04;
-constexpr unsigned kInformationOk = 0x40;
-constexpr unsigned kWarningOk = 0x30;
-constexpr unsigned kErrorOk = 0x10;
 
 constexpr int kMinimumHeight = 595;
 constexpr int kVideoTypePresets = 5;
@@ -1040,7 +1036,7 @@ void TQlvForm::ShowFinishResult(const TConvertResult &Result, const std::string 
     case TConvertOutcome::Succeeded:
         if (!PageError.empty()) {
             details = "Видео создано, но веб-страница не готова.\n" + PageError;
-            FDialogs.Message(details, kWarningOk);
+            FDialogs.Message(details, TMsgFlags::IconWarning);
         } else {
             Inform("Создание видео успешно завершено.");
         }
@@ -1064,10 +1060,12 @@ void TQlvForm::ShowFinishResult(const TConvertResult &Result, const std::string 
 }
 
 bool TQlvForm::Ask(const std::string &Question) {
-    return FDialogs.Message(Question, kQuestionYesNo) == idYes;
+    return FDialogs.Message(Question, TMsgFlags::YesNoQuestion) == idYes;
 }
 
-void TQlvForm::Inform(const std::string &Message) { FDialogs.Message(Message, kInformationOk); }
+void TQlvForm::Inform(const std::string &Message) {
+    FDialogs.Message(Message, TMsgFlags::IconInformation);
+}
 
 void TQlvForm::LoadSettings() {
     platform::settings::TSettingsKey key;
@@ -1244,9 +1242,9 @@ void TQlvForm::DvdFinishStage() {
 void TQlvForm::ShowMessage(TDvdMessage Kind, const std::string &Text) {
     if (FDvdStage && Kind != TDvdMessage::Information)
         FDvdError = Text;
-    const unsigned flags = Kind == TDvdMessage::Error     ? kErrorOk
-                           : Kind == TDvdMessage::Warning ? kWarningOk
-                                                          : kInformationOk;
+    const TMsgFlags flags = Kind == TDvdMessage::Error     ? TMsgFlags::IconError
+                            : Kind == TDvdMessage::Warning ? TMsgFlags::IconWarning
+                                                           : TMsgFlags::IconInformation;
     FDialogs.Message(Text, flags);
 }
 

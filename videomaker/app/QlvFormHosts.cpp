@@ -10,11 +10,7 @@
 #include <QCoreApplication>
 #include <QPushButton>
 
-namespace {
-
-constexpr unsigned kWarningRetryCancel = 0x30 | 0x05;
-
-} // namespace
+namespace {} // namespace
 
 bool TQlvConvertHost::ContinueWithMissingFiles(const std::string &ListText) {
     return FForm.ContinueWithMissingFiles(ListText);
@@ -55,7 +51,8 @@ void TQlvDvdMakerHost::ShowMessage(TDvdMessage Kind, const std::string &Text) {
 }
 
 bool TQlvDvdMakerHost::AskRetry(const std::string &Text) {
-    return FForm.Dialogs().Message(Text, kWarningRetryCancel) == idRetry;
+    return FForm.Dialogs().Message(Text, TMsgFlags::IconWarning | TMsgFlags::RetryCancel) ==
+           idRetry;
 }
 
 bool TQlvDvdMakerHost::AskYes(const std::string &Text) { return FForm.Ask(Text); }

@@ -15,9 +15,6 @@
 
 namespace {
 
-constexpr unsigned kErrorOk = 0x10;
-constexpr unsigned kInformationOk = 0x40;
-
 // The main window while the event loop runs, for the error report of an escaped exception.
 class TReportedForm {
 public:
@@ -46,7 +43,8 @@ int RunQlvToVideo(const TQlvCommandLine &Command, TUserDialogs &Dialogs, TDeskto
     } catch (const std::exception &e) {
         // Converting without textures would only make a wrong video.
         AppLog().LogW(std::string("OpenGL not started: ") + e.what());
-        Dialogs.Message("Не удалось запустить OpenGL, создание видео невозможно.", kErrorOk);
+        Dialogs.Message("Не удалось запустить OpenGL, создание видео невозможно.",
+                        TMsgFlags::IconError);
         return 2;
     }
     // The window is not shown while the project loads: no command can reach the show then.
@@ -70,7 +68,7 @@ int RunQlvToVideo(const TQlvCommandLine &Command, TUserDialogs &Dialogs, TDeskto
         if (!cancelledByUser)
             Dialogs.Message("Не удалось открыть файл как проект, возможно он имеет неверный "
                             "формат или поврежден.",
-                            kInformationOk);
+                            TMsgFlags::IconInformation);
         return 3;
     }
     form.SetShow(loaded.ProjectName, std::move(loaded.ShowPart), loaded.AspectType,

@@ -378,8 +378,9 @@ TEST_F(ControlsTest, WritesAGalleryOfEveryControl) {
     knob->BitmapBackground = KnobBackground();
     knob->BitmapKnob = KnobPointer();
     knob->SetAngle(135);
-    auto *box = static_cast<TZelMessageDialog *>(add(new TZelMessageDialog(
-        QStringLiteral("Проект был изменен. Сохранить изменения?"), 35, QStringLiteral("Вопрос"))));
+    auto *box = static_cast<TZelMessageDialog *>(
+        add(new TZelMessageDialog(QStringLiteral("Проект был изменен. Сохранить изменения?"),
+                                  TMsgFlags::YesNoCancelQuestion, QStringLiteral("Вопрос"))));
     box->show();
     auto *vertical = static_cast<TPosbar *>(add(new TPosbar));
     vertical->VerticalOrientation = true;

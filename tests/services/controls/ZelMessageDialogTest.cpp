@@ -15,51 +15,62 @@ namespace {
 
 using B = TMsgDlgButton;
 using K = TMsgDlgKind;
+using F = TMsgFlags;
 
 TEST(ZelMessageLayout, FlagsGiveKindButtonsDefaultAndEscape) {
     struct Case {
-        unsigned flags;
+        TMsgFlags flags;
         K kind;
         const char *title;
         std::vector<B> buttons;
         int enter, escape;
     };
     const Case cases[] = {
-        {64, K::mkInformation, "Информация", {B::mbOK}, idOk, idOk},
-        {36, K::mkConfirmation, "Вопрос", {B::mbYes, B::mbNo}, idYes, idNo},
-        {35, K::mkConfirmation, "Вопрос", {B::mbYes, B::mbNo, B::mbCancel}, idYes, idCancel},
-        {0x124, K::mkConfirmation, "Вопрос", {B::mbYes, B::mbNo}, idYes, idNo},
-        {48, K::mkWarning, "Предупреждение", {B::mbOK}, idOk, idOk},
-        {53, K::mkWarning, "Предупреждение", {B::mbRetry, B::mbCancel}, idRetry, idCancel},
-        {16, K::mkError, "Ошибка", {B::mbOK}, idOk, idOk},
-        {32, K::mkConfirmation, "Вопрос", {B::mbOK}, idOk, idOk},
-        {1, K::mkCustom, "", {B::mbOK, B::mbCancel}, idOk, idCancel},
-        {2, K::mkCustom, "", {B::mbAbort, B::mbRetry, B::mbIgnore}, idRetry, 0},
-        {0x4F, K::mkInformation, "Информация", {B::mbOK}, idOk, idOk}, // set 15: OK
-        {0x56, K::mkCustom, "", {B::mbOK}, idOk, idOk},                // icon 0x50: none
+        {F::IconInformation, K::mkInformation, "Информация", {B::mbOK}, idOk, idOk},
+        {F::YesNoQuestion, K::mkConfirmation, "Вопрос", {B::mbYes, B::mbNo}, idYes, idNo},
+        {F::YesNoCancelQuestion,
+         K::mkConfirmation,
+         "Вопрос",
+         {B::mbYes, B::mbNo, B::mbCancel},
+         idYes,
+         idCancel},
+        {F(0x124), K::mkConfirmation, "Вопрос", {B::mbYes, B::mbNo}, idYes, idNo},
+        {F::IconWarning, K::mkWarning, "Предупреждение", {B::mbOK}, idOk, idOk},
+        {F::IconWarning | F::RetryCancel,
+         K::mkWarning,
+         "Предупреждение",
+         {B::mbRetry, B::mbCancel},
+         idRetry,
+         idCancel},
+        {F::IconError, K::mkError, "Ошибка", {B::mbOK}, idOk, idOk},
+        {F::IconQuestion, K::mkConfirmation, "Вопрос", {B::mbOK}, idOk, idOk},
+        {F::OkCancel, K::mkCustom, "", {B::mbOK, B::mbCancel}, idOk, idCancel},
+        {F::AbortRetryIgnore, K::mkCustom, "", {B::mbAbort, B::mbRetry, B::mbIgnore}, idRetry, 0},
+        {F(0x4F), K::mkInformation, "Информация", {B::mbOK}, idOk, idOk}, // set 15: OK
+        {F(0x56), K::mkCustom, "", {B::mbOK}, idOk, idOk},                // icon 0x50: none
     };
     for (const Case &c : cases) {
         const TZelMessageLayout layout = ZelMessageLayout(c.flags);
-        EXPECT_EQ(layout.Kind, c.kind) << c.flags;
-        EXPECT_EQ(layout.DefaultTitle, c.title) << c.flags;
-        EXPECT_EQ(layout.Buttons, c.buttons) << c.flags;
-        EXPECT_EQ(layout.DefaultResult, c.enter) << c.flags;
-        EXPECT_EQ(layout.EscapeResult, c.escape) << c.flags;
+        EXPECT_EQ(layout.Kind, c.kind) << unsigned(c.flags);
+        EXPECT_EQ(layout.DefaultTitle, c.title) << unsigned(c.flags);
+        EXPECT_EQ(layout.Buttons, c.buttons) << unsigned(c.flags);
+        EXPECT_EQ(layout.DefaultResult, c.enter) << unsigned(c.flags);
+        EXPECT_EQ(layout.EscapeResult, c.escape) << unsigned(c.flags);
     }
 }
 
 TEST(ZelMessageLayout, TitleFallsBackInOrder) {
     struct Case {
-        unsigned flags;
+        TMsgFlags flags;
         const char *caption, *active, *main, *app, *title;
     };
     const Case cases[] = {
-        {64, "Своё", "Диалог", "Главное", "Прог", "Своё"},
-        {64, "", "Диалог", "Главное", "Прог", "Диалог"},
-        {64, "", "", "Главное", "Прог", "Главное"},
-        {64, "", "", "", "Прог", "Прог"},
-        {64, "", "", "", "", "Информация"},
-        {0, "Своё", "Диалог", "Главное", "Прог", "Прог"}, // the custom kind: application title
+        {F::IconInformation, "Своё", "Диалог", "Главное", "Прог", "Своё"},
+        {F::IconInformation, "", "Диалог", "Главное", "Прог", "Диалог"},
+        {F::IconInformation, "", "", "Главное", "Прог", "Главное"},
+        {F::IconInformation, "", "", "", "Прог", "Прог"},
+        {F::IconInformation, "", "", "", "", "Информация"},
+        {F::Ok, "Своё", "Диалог", "Главное", "Прог", "Прог"}, // the custom kind: application title
     };
     for (const Case &c : cases)
         EXPECT_EQ(ZelMessageTitle(ZelMessageLayout(c.flags), c.caption, c.active, c.main, c.app),
@@ -71,7 +82,7 @@ protected:
     void SetUp() override { WidgetTestApp(); }
 
     // Shows a box without a nested loop, presses one key and returns the box's result.
-    static int ResultOfKey(unsigned flags, Qt::Key key) {
+    static int ResultOfKey(TMsgFlags flags, Qt::Key key) {
         TZelMessageDialog box(QStringLiteral("Текст"), flags, QStringLiteral("Заголовок"));
         box.show();
         QTest::keyClick(&box, key);
@@ -81,30 +92,35 @@ protected:
 
 TEST_F(ZelMessageDialogTest, KeysPressTheDefaultAndCancelButtons) {
     struct Case {
-        unsigned flags;
+        TMsgFlags flags;
         Qt::Key key;
         int result; // -1: the box stays open
     };
     const Case cases[] = {
-        {36, Qt::Key_Return, idYes}, {36, Qt::Key_Escape, idNo},    {35, Qt::Key_Escape, idCancel},
-        {64, Qt::Key_Return, idOk},  {64, Qt::Key_Escape, idOk},    {2, Qt::Key_Return, idRetry},
-        {2, Qt::Key_Escape, -1},     {0x124, Qt::Key_Enter, idYes},
+        {F::YesNoQuestion, Qt::Key_Return, idYes},
+        {F::YesNoQuestion, Qt::Key_Escape, idNo},
+        {F::YesNoCancelQuestion, Qt::Key_Escape, idCancel},
+        {F::IconInformation, Qt::Key_Return, idOk},
+        {F::IconInformation, Qt::Key_Escape, idOk},
+        {F::AbortRetryIgnore, Qt::Key_Return, idRetry},
+        {F::AbortRetryIgnore, Qt::Key_Escape, -1},
+        {F(0x124), Qt::Key_Enter, idYes},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(ResultOfKey(c.flags, c.key), c.result) << c.flags << " key " << c.key;
+        EXPECT_EQ(ResultOfKey(c.flags, c.key), c.result) << unsigned(c.flags) << " key " << c.key;
 }
 
 TEST_F(ZelMessageDialogTest, ClosingThroughTheFrameAnswersCancel) {
-    for (unsigned flags : {64u, 2u, 36u}) {
+    for (TMsgFlags flags : {F::IconInformation, F::AbortRetryIgnore, F::YesNoQuestion}) {
         TZelMessageDialog box(QStringLiteral("Текст"), flags, QStringLiteral("Заголовок"));
         box.show();
         box.close();
-        EXPECT_EQ(box.result(), idCancel) << flags;
+        EXPECT_EQ(box.result(), idCancel) << unsigned(flags);
     }
 }
 
 TEST_F(ZelMessageDialogTest, ButtonsShowRussianCaptionsAndClickResults) {
-    TZelMessageDialog box(QStringLiteral("Удалить?"), 36, QStringLiteral("Вопрос"));
+    TZelMessageDialog box(QStringLiteral("Удалить?"), F::YesNoQuestion, QStringLiteral("Вопрос"));
     box.show();
     ASSERT_NE(box.Button(B::mbYes), nullptr);
     EXPECT_EQ(box.Button(B::mbYes)->text(), QStringLiteral("Да"));
@@ -116,7 +132,8 @@ TEST_F(ZelMessageDialogTest, ButtonsShowRussianCaptionsAndClickResults) {
 }
 
 TEST_F(ZelMessageDialogTest, ShortInformationLineSitsBesideTheIcon) {
-    TZelMessageDialog box(QStringLiteral("Готово."), 64, QStringLiteral("Информация"));
+    TZelMessageDialog box(QStringLiteral("Готово."), F::IconInformation,
+                          QStringLiteral("Информация"));
     const auto *icon = box.findChild<QLabel *>(QStringLiteral("Image"));
     const auto *message = box.findChild<QLabel *>(QStringLiteral("Message"));
     ASSERT_NE(icon, nullptr);
@@ -131,7 +148,8 @@ TEST_F(ZelMessageDialogTest, ShortInformationLineSitsBesideTheIcon) {
 }
 
 TEST_F(ZelMessageDialogTest, CtrlCCopiesTheWholeBox) {
-    TZelMessageDialog box(QStringLiteral("Продолжить?"), 35, QStringLiteral("Вопрос"));
+    TZelMessageDialog box(QStringLiteral("Продолжить?"), F::YesNoCancelQuestion,
+                          QStringLiteral("Вопрос"));
     box.show();
     QTest::keyClick(&box, Qt::Key_C, Qt::ControlModifier);
     const QString divider = QStringLiteral("---------------------------\r\n");
@@ -145,7 +163,7 @@ TEST_F(ZelMessageDialogTest, LongFileNameIsCutInItsMiddleAndTheButtonsStayInTheB
     // The missing-file question with a name of 5000 characters.
     const QString name = "/home/user/" + QString(5000, 'a') + "/last-photo.jpg";
     const QString text = "Некоторые файлы слайд-шоу не были найдены. Продолжить?\n" + name;
-    TZelMessageDialog box(text, 36, QStringLiteral("Вопрос"));
+    TZelMessageDialog box(text, F::YesNoQuestion, QStringLiteral("Вопрос"));
     box.show();
     EXPECT_LE(box.width(), 1000);
     for (const QPushButton *button : {box.Button(B::mbYes), box.Button(B::mbNo)})
@@ -166,7 +184,7 @@ TEST_F(ZelMessageDialogTest, ModalBoxReturnsThePressedButton) {
         if (QWidget *box = QApplication::activeModalWidget())
             QTest::keyClick(box, Qt::Key_Escape);
     });
-    EXPECT_EQ(ZelMessageBox("Сохранить изменения?", 35), idCancel);
+    EXPECT_EQ(ZelMessageBox("Сохранить изменения?", F::YesNoCancelQuestion), idCancel);
 }
 
 } // namespace

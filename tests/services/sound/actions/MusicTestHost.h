@@ -59,7 +59,7 @@ public:
         Actions->UpdateListBoxs();
     }
 
-    int MessageBox(const QString &Text, unsigned) override {
+    int MessageBox(const QString &Text, TMsgFlags) override {
         Questions.push_back(Text);
         return Answer;
     }

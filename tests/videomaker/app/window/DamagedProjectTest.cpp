@@ -62,7 +62,7 @@ protected:
             ASSERT_EQ(dialogs.Messages.size(), 1u);
             EXPECT_EQ(dialogs.Messages[0], "Не удалось открыть файл как проект, возможно он имеет "
                                            "неверный формат или поврежден.");
-            EXPECT_EQ(dialogs.MessageFlags[0], 0x40u); // information
+            EXPECT_EQ(dialogs.MessageFlags[0], TMsgFlags::IconInformation);
             for (const QWidget *window : QApplication::topLevelWidgets())
                 EXPECT_FALSE(window->isVisible()) << window->metaObject()->className();
         }
@@ -83,7 +83,7 @@ TEST_F(DamagedProject, TellsTheUserAndEndsWithoutItsWindow) {
         ASSERT_EQ(dialogs.Messages.size(), 1u);
         EXPECT_EQ(dialogs.Messages[0], "Не удалось открыть файл как проект, возможно он имеет "
                                        "неверный формат или поврежден.");
-        EXPECT_EQ(dialogs.MessageFlags[0], 0x40u); // information
+        EXPECT_EQ(dialogs.MessageFlags[0], TMsgFlags::IconInformation);
         for (const QWidget *window : QApplication::topLevelWidgets())
             EXPECT_FALSE(window->isVisible()) << window->metaObject()->className();
     }
