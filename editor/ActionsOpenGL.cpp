@@ -41,8 +41,8 @@ public:
 
 } // namespace
 
-TActionsOpenGL::TActionsOpenGL(TPlayerControls controls, TPlayerHost &host)
-    : Controls(std::move(controls)), Host(host), Clock(&MyTimers[kPlayerContext]),
+TActionsOpenGL::TActionsOpenGL(TPlayerControls controls, TPlayerHost &host, TMyTimer &clock)
+    : Controls(std::move(controls)), Host(host), Clock(clock),
       mDispatcher(std::make_unique<TQtDispatcher>()) {
     if (Controls.TrackBar) {
         Controls.TrackBar->SetMin(0);
@@ -58,7 +58,7 @@ void TActionsOpenGL::CreateOpenGL(unsigned long window) {
     mFrame = 0;
     mUpdateSlides.store(1);
     SavedSlide.reset();
-    Clock->Stop();
+    Clock.Stop();
     if (!SlideContainer)
         SlideContainer = std::make_unique<TSlideContainer>();
     UpdateRamkaLayers();
@@ -109,7 +109,7 @@ void TActionsOpenGL::DestroyOpenGL() {
         LoadThread->Close();
     LoadThread.reset();
     SavedSlide.reset();
-    Clock->Stop();
+    Clock.Stop();
 }
 
 void TActionsOpenGL::ActiveteOpenGL() {
@@ -163,11 +163,11 @@ void TActionsOpenGL::UpdateTimer() {
             // A new show length moves the knob of a paused show to where its time label says.
             if (!IsPlaying() && !MovingTrackBar && Controls.TrackBar)
                 Controls.TrackBar->SetPosition(PositionForTime(
-                    Clock->Get(), mAllTime, Controls.TrackBar->Min(), Controls.TrackBar->Max()));
+                    Clock.Get(), mAllTime, Controls.TrackBar->Min(), Controls.TrackBar->Max()));
         }
         if (!IsPlaying() && TickTag % 4 == 0)
             Host.UpdateHistoryItems();
-        const double t = Clock->Get();
+        const double t = Clock.Get();
         if (Controls.LabelTime1)
             Controls.LabelTime1->setText(QString::fromStdString(PlayerTimeText(t, mAllTime)));
         if (Controls.ButtonPlay)
@@ -224,7 +224,7 @@ void TActionsOpenGL::playingTick(double t) {
                 Stop(true);
             return;
         }
-        Clock->SetTime(0);
+        Clock.SetTime(0);
         SlideContainer->SetSelectedSlide(0);
     }
     ++mFrame;
@@ -285,7 +285,7 @@ void TActionsOpenGL::PlayerShown() {
     RenderThread->RefreshWindow();
 }
 
-bool TActionsOpenGL::IsPlaying() const { return !Clock->isPause(); }
+bool TActionsOpenGL::IsPlaying() const { return !Clock.isPause(); }
 
 void TActionsOpenGL::PauseIfPlaying() {
     if (IsPlaying())
@@ -296,19 +296,19 @@ void TActionsOpenGL::PlayPause(bool BassPlay, bool Pause, bool RenderWait) {
     Host.HideImagePreview();
     if (!RenderThread)
         return;
-    if (Clock->isPause() && !Pause && stripHasSlides()) {
+    if (Clock.isPause() && !Pause && stripHasSlides()) {
         if (BassPlay) {
             const int index = SlideContainer->getCurrentNum();
             selectStripFrame(index, false, true);
-            Host.MusicPlay(Round64(Clock->Get() * 1000));
+            Host.MusicPlay(Round64(Clock.Get() * 1000));
             LastSlideIndex = index;
         }
         RenderThread->Play();
-        Clock->Play();
+        Clock.Play();
         return;
     }
     Host.MusicPause();
-    Clock->Pause();
+    Clock.Pause();
     if (RenderWait)
         RenderThread->renderOneFrameAndWait();
     else
@@ -325,14 +325,14 @@ void TActionsOpenGL::Stop(bool IngorePlaying) {
     if (Controls.TimeLine && LastSlideIndex >= 0 &&
         LastSlideIndex < Controls.TimeLine->FrameList().Count()) {
         Host.MusicPause();
-        Clock->Pause();
+        Clock.Pause();
         SlideContainer->SetSelectedSlide(LastSlideIndex);
         RenderThread->renderOneFrameAndStop();
         selectStripFrame(LastSlideIndex, true, true);
         return;
     }
     Host.MusicPause();
-    Clock->Stop();
+    Clock.Stop();
     RenderThread->JustStop();
     RenderThread->renderOneFrameAndStop();
     if (Controls.TrackBar)
@@ -359,7 +359,7 @@ void TActionsOpenGL::ChangeTrackBar(bool MoveToSlide) {
     TPosbar *bar = Controls.TrackBar;
     const double t =
         TimeForPosition(bar->Position(), SlideContainer->mAllTime, bar->Min(), bar->Max());
-    Clock->SetTime(t);
+    Clock.SetTime(t);
     selectStripFrame(SlideContainer->GetSlideAtTime(t), false, MoveToSlide);
     if (Controls.TimeLine && Controls.TimeLine->TimeLineBlock())
         Controls.TimeLine->TimeLineBlock()->SetTimePosition(Round64(t * 1000));

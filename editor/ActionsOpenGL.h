@@ -67,15 +67,15 @@ public:
     // The position bar runs from 0 to BarMax.
     static constexpr int64_t BarMax = 100000;
 
-    TActionsOpenGL(TPlayerControls controls, TPlayerHost &host);
+    // clock: the play clock of the show (context 0's in the program).
+    TActionsOpenGL(TPlayerControls controls, TPlayerHost &host, TMyTimer &clock);
     ~TActionsOpenGL();
     TActionsOpenGL(const TActionsOpenGL &) = delete;
     TActionsOpenGL &operator=(const TActionsOpenGL &) = delete;
 
     TPlayerControls Controls;
     TPlayerHost &Host;
-    // The play clock: context 0's unless a test gives its own.
-    TMyTimer *Clock;
+    TMyTimer &Clock;
 
     bool mFullscrean = false;
     std::atomic<int> mUpdateSlides{0};

@@ -144,8 +144,15 @@ void SyncCellsWithShow(TTimeLine &TimeLine, bool FirstSlideEmpty) {
     TimeLine.UpdateScrollBar();
 }
 
-TActionsProject::TActionsProject(TProjectHost &Host, TUserDialogs &Dialogs)
-    : Host(Host), Dialogs(Dialogs) {}
+TActionsProject::TActionsProject(TProjectHost &Host, TUserDialogs &Dialogs,
+                                 TProjectControls Controls)
+    : TimeLine(Controls.TimeLine), Window(Controls.Window),
+      ButtonProportions(Controls.ButtonProportions), TimerBackup(Controls.TimerBackup),
+      ItemRecentProjects(Controls.ItemRecentProjects),
+      ItemRecentProject(std::move(Controls.ItemRecentProject)),
+      HistoryWindow(Controls.HistoryWindow), Host(Host), Dialogs(Dialogs),
+      ButtonUndo(Controls.ButtonUndo), ButtonRedo(Controls.ButtonRedo), ItemUndo(Controls.ItemUndo),
+      ItemRedo(Controls.ItemRedo), PanelMain(Controls.PanelMain) {}
 
 TActionsProject::~TActionsProject() {
     ClearClipboard();
@@ -185,12 +192,9 @@ void TActionsProject::Initialize() {
         };
 }
 
-bool TActionsProject::firstSlideEmpty() const { return StoryBoard && StoryBoard->FirstSlideEmpty; }
+bool TActionsProject::firstSlideEmpty() const { return Host.FirstSlideEmpty(); }
 
-void TActionsProject::setFirstSlideEmpty(bool Value) {
-    if (StoryBoard)
-        StoryBoard->FirstSlideEmpty = Value;
-}
+void TActionsProject::setFirstSlideEmpty(bool Value) { Host.SetFirstSlideEmpty(Value); }
 
 // ---- new, open, save
 
@@ -199,7 +203,7 @@ bool TActionsProject::NewProject() { return newProject(true); }
 bool TActionsProject::newProject(bool DeleteBackup) {
     bool result = false;
     try {
-        result = ClearSlideContainer(RenderThread);
+        result = ClearSlideContainer(renderThread());
         MyTimers[kPlayerContext].Stop();
         Settings.Clear();
         if (DeleteBackup)
@@ -223,8 +227,7 @@ bool TActionsProject::newProject(bool DeleteBackup) {
         mVoiceTracks.Clear(true, true);
     }
     setFirstSlideEmpty(true);
-    if (StoryBoard)
-        StoryBoard->UpdateRatio();
+    Host.UpdateRatio();
     UpdateProportions();
     ClearClipboard();
     UpdateProjectName();
@@ -277,8 +280,8 @@ bool TActionsProject::LoadProject(const std::string &FileName, bool IsAppDataBac
     if (TimeLine && TimeLine->FrameList().Count() > 0) {
         TimeLine->SelectFrame(0, false, true);
         // The player shows the opened show's first slide, not what stood there before.
-        if (result && StoryBoard)
-            StoryBoard->TimeLineOnSelect(false);
+        if (result)
+            Host.ShowSelectedCell();
     }
     if (result)
         renderMissingPreviews();
@@ -344,8 +347,7 @@ void TActionsProject::LoadProjectEvent(TFormProgress *Sender) {
 
 void TActionsProject::afterLoad() {
     Host.UpdateAttachSlides(false);
-    if (StoryBoard)
-        StoryBoard->UpdateRatio();
+    Host.UpdateRatio();
     Host.FitPlayer();
     if (TimeLine && TimeLine->FrameList().Count() > 0)
         TimeLine->SelectFrame(0, false, true);
@@ -618,13 +620,13 @@ void TActionsProject::UpdateHistoryItems() {
 void TActionsProject::takePreview(int Index, TBitmap32 &Picture) {
     Picture = TBitmap32();
     TSlide *slide = SlideContainer->GetItems(Index);
-    if (!RenderThread || !slide)
+    if (!renderThread() || !slide)
         return;
     MyTimers[kPlayerContext].SetTime(slide->mBeginTime + slide->mTimeLength / 2);
-    RenderThread->saveFrame(Picture);
+    renderThread()->saveFrame(Picture);
     // The first frame of the show may still show the previous state.
     if (Index == 0)
-        RenderThread->saveFrame(Picture);
+        renderThread()->saveFrame(Picture);
 }
 
 void TActionsProject::PreviewSlidesEvent(TFormProgress *Sender) {
@@ -646,7 +648,7 @@ void TActionsProject::PreviewSlidesEvent(TFormProgress *Sender) {
         slide->Modified = false;
         TBitmap32 picture;
         takePreview(i, picture);
-        took = took || RenderThread;
+        took = took || renderThread();
         if (picture.Empty()) {
             picture.SetSize(154, 88);
             picture.Clear(0xFF000000);
@@ -662,7 +664,7 @@ void TActionsProject::PreviewSlidesEvent(TFormProgress *Sender) {
     }
     if (took) {
         MyTimers[kPlayerContext].SetTime(clock);
-        RenderThread->renderOneFrameAndWait();
+        renderThread()->renderOneFrameAndWait();
     }
     if (Window)
         Window->setUpdatesEnabled(true);
@@ -674,7 +676,7 @@ void TActionsProject::PreviewSlidesEvent(TFormProgress *Sender) {
 
 void TActionsProject::GetPreviewSlide(int Index, TBitmap32 &DstBitmap32) {
     DstBitmap32 = TBitmap32();
-    if (!SlideContainer || !RenderThread || !SlideContainer->GetItems(Index))
+    if (!SlideContainer || !renderThread() || !SlideContainer->GetItems(Index))
         return;
     const double clock = MyTimers[kPlayerContext].Get();
     if (Window)
@@ -686,15 +688,15 @@ void TActionsProject::GetPreviewSlide(int Index, TBitmap32 &DstBitmap32) {
         ResizeBitmap32(&picture, 640, 640, true);
     DstBitmap32 = std::move(picture);
     MyTimers[kPlayerContext].SetTime(clock);
-    RenderThread->renderOneFrameAndWait();
+    renderThread()->renderOneFrameAndWait();
     if (Window)
         Window->setUpdatesEnabled(true);
 }
 
 bool TActionsProject::UpdatePreviewSlides(bool ShowDialog) {
     Host.PausePlayer();
-    if (RenderThread)
-        RenderThread->setSwapBufferEnabled(false);
+    if (renderThread())
+        renderThread()->setSwapBufferEnabled(false);
     bool result = true;
     if (ShowDialog) {
         TFormProgress progress(Window ? Window->window() : nullptr);
@@ -710,8 +712,8 @@ bool TActionsProject::UpdatePreviewSlides(bool ShowDialog) {
         PreviewSlidesEvent(nullptr);
         QApplication::restoreOverrideCursor();
     }
-    if (RenderThread)
-        RenderThread->setSwapBufferEnabled(true);
+    if (renderThread())
+        renderThread()->setSwapBufferEnabled(true);
     return result;
 }
 

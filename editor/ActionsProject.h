@@ -5,8 +5,8 @@
 // commands of the main window (new, open, save, proportions, copy and paste of slides, undo and
 // redo, clearing animation, preview refresh).
 //
-// The window pieces it steers are set by the main window before Initialize; each may stay null
-// (tests without a window). Every talk with the user goes through the dialogs it is given.
+// The window pieces it steers come with its construction; each may stay null (tests without a
+// window). Every talk with the user goes through the dialogs it is given.
 //
 // User-interface thread only.
 
@@ -28,7 +28,6 @@ class QDialog;
 class QMenu;
 class QTimer;
 class QWidget;
-class TActionsStoryBoard;
 class TBitmap32;
 class TFormProgress;
 class TRenderThread;
@@ -61,25 +60,44 @@ public:
     virtual void ApplyFitToAll(TFitPhotosMode Mode) = 0;
     // The first-save hint; false stops the save.
     virtual bool AskFirstSave() = 0;
+    // The story board, made after the project: its placeholder state (the show holds only its
+    // empty slide), the strip's proportions, and the selected cell shown in the player.
+    virtual bool FirstSlideEmpty() = 0;
+    virtual void SetFirstSlideEmpty(bool Value) = 0;
+    virtual void UpdateRatio() = 0;
+    virtual void ShowSelectedCell() = 0;
+    // The player's render thread; null while there is none.
+    virtual TRenderThread *RenderThread() = 0;
+};
+
+// The window pieces the project commands steer; any may stay null.
+struct TProjectControls {
+    TTimeLine *TimeLine = nullptr; // the cells and the music and voice track lists
+    QWidget *Window = nullptr;     // caption and owner of the dialogs
+    QWidget *PanelMain = nullptr;
+    QAbstractButton *ButtonProportions = nullptr, *ButtonUndo = nullptr, *ButtonRedo = nullptr;
+    QAction *ItemUndo = nullptr, *ItemRedo = nullptr;
+    QTimer *TimerBackup = nullptr;
+    QMenu *ItemRecentProjects = nullptr;
+    std::vector<QAction *> ItemRecentProject; // nine items, tags 0..8
+    THistoryWindow *HistoryWindow = nullptr;
 };
 
 class TActionsProject {
 public:
-    TActionsProject(TProjectHost &Host, TUserDialogs &Dialogs);
+    TActionsProject(TProjectHost &Host, TUserDialogs &Dialogs, TProjectControls Controls = {});
     ~TActionsProject();
     TActionsProject(const TActionsProject &) = delete;
     TActionsProject &operator=(const TActionsProject &) = delete;
 
     // ---- what the main window gives
-    TTimeLine *TimeLine = nullptr; // the cells and the music and voice track lists
-    TActionsStoryBoard *StoryBoard = nullptr;
-    TRenderThread *RenderThread = nullptr; // of the player
-    QWidget *Window = nullptr;             // caption and owner of the dialogs
-    QAbstractButton *ButtonProportions = nullptr;
-    QTimer *TimerBackup = nullptr;
-    QMenu *ItemRecentProjects = nullptr;
-    std::vector<QAction *> ItemRecentProject; // nine items, tags 0..8
-    THistoryWindow *HistoryWindow = nullptr;
+    TTimeLine *const TimeLine;
+    QWidget *const Window;
+    QAbstractButton *const ButtonProportions;
+    QTimer *const TimerBackup;
+    QMenu *const ItemRecentProjects;
+    const std::vector<QAction *> ItemRecentProject;
+    THistoryWindow *const HistoryWindow;
 
     // ---- reading and writing; the project document routines unless a test replaces them
     // Reads a project file into the show, the track lists and Settings.
@@ -138,9 +156,9 @@ public:
     void Undo();
     void Redo();
     void UpdateHistoryItems();
-    QAbstractButton *ButtonUndo = nullptr, *ButtonRedo = nullptr;
-    QAction *ItemUndo = nullptr, *ItemRedo = nullptr;
-    QWidget *PanelMain = nullptr;
+    QAbstractButton *const ButtonUndo, *const ButtonRedo;
+    QAction *const ItemUndo, *const ItemRedo;
+    QWidget *const PanelMain;
 
     // The previews of slides whose Modified flag is set, taken at their middle.
     bool UpdatePreviewSlides(bool ShowDialog);
@@ -170,6 +188,7 @@ public:
     static constexpr int BackupInterval = 240000, BusyBackupInterval = 15000;
 
 private:
+    TRenderThread *renderThread() const { return Host.RenderThread(); }
     bool newProject(bool DeleteBackup);
     // One step back (undo) or forward (redo) through the history.
     void stepHistory(bool Forward);

@@ -184,22 +184,22 @@ namespace {
 
 int ms(double seconds) { return Round(seconds * 1000); }
 
-const TTransitionGroups &catalogOf(const TActionsTransitions *transitions) {
-    static const TTransitionGroups none;
-    return transitions ? transitions->TransitionGroups : none;
-}
-
 } // namespace
 
-TActionsStoryBoard::TActionsStoryBoard(TStoryBoardHost &Host, TUserDialogs &Dialogs)
-    : Host(Host), Dialogs(Dialogs) {}
+TActionsStoryBoard::TActionsStoryBoard(TStoryBoardHost &Host, TUserDialogs &Dialogs,
+                                       TActionsProject &Project,
+                                       const TStoryBoardControls &Controls)
+    : TimeLine(Controls.TimeLine), ButtonModeStoryboard(Controls.ButtonModeStoryboard),
+      ButtonModeTimeLine(Controls.ButtonModeTimeLine),
+      ButtonTimeLineRedo(Controls.ButtonTimeLineRedo), PanelMain(Controls.PanelMain),
+      TrackBar(Controls.TrackBar), StatusText(Controls.StatusText), Window(Controls.Window),
+      Project(Project), Host(Host), Dialogs(Dialogs) {}
 
-int TActionsStoryBoard::FitPhotosMode() const { return Project ? Project->FitPhotosMode : 0; }
+int TActionsStoryBoard::FitPhotosMode() const { return Project.FitPhotosMode; }
 
-void TActionsStoryBoard::SetModified() {
-    if (Project)
-        Project->IsModified = true;
-}
+TSlideShowSettings &TActionsStoryBoard::ProjectSettings() { return Project.Settings; }
+
+void TActionsStoryBoard::SetModified() { Project.IsModified = true; }
 
 int TActionsStoryBoard::MessageBox(const std::string &Text, TMsgFlags Flags) {
     return Dialogs.Message(Text, Flags);
@@ -211,7 +211,7 @@ void TActionsStoryBoard::FillCell(TFrame &Cell, TSlide *Slide) const {
         return;
     Cell.SetDuration(ms(Slide->mTimeLength));
     Cell.SetEffectDuration(ms(Slide->mAnimationLength));
-    const TCatalogPosition position = FindSlideTransition(catalogOf(Transitions), 0, Slide);
+    const TCatalogPosition position = FindSlideTransition(Host.TransitionCatalog(), 0, Slide);
     Cell.SetEffectGroup(position.Group);
     Cell.SetEffectIndex(position.Index);
     Cell.EffectIconShow = !Slide->AudioParams.TransitionTrack.IsEmpty();
@@ -246,7 +246,7 @@ TSlide *TActionsStoryBoard::NewSlide(int InsertIndex) {
     }
     slide->mAnimationLength = settings.DefaultAnimationLength;
     AddBackgroundLayer(slide, settings.DefaultBackgroundData, SlideContainer.get());
-    SetRandomTransition(catalogOf(Transitions), slide, -1);
+    SetRandomTransition(Host.TransitionCatalog(), slide, -1);
     SetModified();
     return slide;
 }
@@ -319,10 +319,7 @@ void TActionsStoryBoard::relayOutStrip() {
 
 void TActionsStoryBoard::updateOtherButtons() {
     Host.UpdateBrowser();
-    if (Effects)
-        Effects->UpdateButtons();
-    if (Transitions)
-        Transitions->UpdateButtons();
+    Host.UpdatePageButtons();
 }
 
 bool TActionsStoryBoard::DeleteSelected(bool All) {
@@ -335,7 +332,7 @@ bool TActionsStoryBoard::DeleteSelected(bool All) {
     });
     if (!TimeLine || !(TimeLine->IsSelect() > 0 || All))
         return false;
-    THistoryStep step(Project);
+    THistoryStep step(&Project);
     TPlayerHold hold(SlideContainer.get());
     const int remembered = TimeLine->FrameIndex();
     for (int i = 0; i < TimeLine->FrameList().Count();) {
@@ -358,7 +355,7 @@ bool TActionsStoryBoard::DeleteSelected(bool All) {
 void TActionsStoryBoard::InsertEmptySlide(int Index) {
     TDisabledWindow disabled(Window);
     Host.HideImagePreview();
-    THistoryStep step(Project);
+    THistoryStep step(&Project);
     {
         TLockedUpdates updates(Window);
         Host.StopRender();
@@ -465,7 +462,7 @@ void TActionsStoryBoard::SetSlidesAnimationLength(int CountSec) {
 void TActionsStoryBoard::setSelectedCellsLength(int CountSec, void (TFrame::*SetLength)(int)) {
     if (CountSec <= 0 || !TimeLine)
         return;
-    THistoryStep step(Project);
+    THistoryStep step(&Project);
     for (int i = 0; i < TimeLine->FrameList().Count(); ++i)
         if (TFrame *cell = TimeLine->FrameList().GetItem(i); cell->Select())
             (cell->*SetLength)(CountSec * 1000);
@@ -475,7 +472,7 @@ void TActionsStoryBoard::setSelectedCellsLength(int CountSec, void (TFrame::*Set
 void TActionsStoryBoard::SetSlideTimeFromVideos() {
     if (!TimeLine)
         return;
-    THistoryStep step(Project);
+    THistoryStep step(&Project);
     for (int i = 0; i < TimeLine->FrameList().Count(); ++i) {
         TFrame *cell = TimeLine->FrameList().GetItem(i);
         if (!cell->Select() || !cell->DataPointer)
@@ -552,7 +549,7 @@ void TActionsStoryBoard::fitOrStretch(bool All, bool Fit, bool OnlyHorizontal) {
             if (found == 0)
                 continue;
             if (!step)
-                step = std::make_unique<THistoryStep>(Project);
+                step = std::make_unique<THistoryStep>(&Project);
             auto lock = LockShow(SlideContainer.get());
             const bool portrait = only->mWidth < only->mHeight;
             if (Fit || (OnlyHorizontal && portrait))
@@ -597,7 +594,7 @@ void TActionsStoryBoard::TimeLineOnMoving() {
     if (!TimeLine || !SlideContainer || TimeLine->FrameList().Count() < 2 ||
         TimeLine->FrameList().Count() != SlideContainer->Count())
         return;
-    THistoryStep step(Project);
+    THistoryStep step(&Project);
     Host.StopAllFrames();
     try {
         reorderSlidesToCells();
@@ -616,7 +613,7 @@ void TActionsStoryBoard::TimeLineOnMoving() {
 void TActionsStoryBoard::MoveSlideToBegin() {
     if (!TimeLine || TimeLine->FrameIndex() == -1)
         return;
-    THistoryStep step(Project);
+    THistoryStep step(&Project);
     TFrame *first = nullptr;
     TScopeExit finish([this, &first] {
         TimeLine->ScrollToFrame(0);
@@ -641,7 +638,7 @@ void TActionsStoryBoard::MoveSlideToBegin() {
 void TActionsStoryBoard::MoveSlideToEnd() {
     if (!TimeLine || TimeLine->FrameIndex() == -1)
         return;
-    THistoryStep step(Project);
+    THistoryStep step(&Project);
     TFrame *first = nullptr;
     TScopeExit finish([this] {
         const int last = TimeLine->FrameList().Count() - 1;
@@ -669,7 +666,7 @@ void TActionsStoryBoard::RandomMoveSlides() {
         return;
     if (MessageBox("Перемешать все слайды в случайном порядке?", TMsgFlags::YesNoQuestion) != idYes)
         return;
-    THistoryStep step(Project);
+    THistoryStep step(&Project);
     TLockedUpdates updates(Window);
     TBusyCursor busy;
     TScopeExit finish([this] {
@@ -699,16 +696,11 @@ void TActionsStoryBoard::TimeLineOnSelect(bool TransitionMode) {
     TSlide *slide = cell->DataPointer;
     Host.HideImagePreview();
     Host.PausePlayback();
-    if (Transitions)
-        Transitions->RestoreTransition();
+    Host.RestoreTransitionPreview();
     if (SlideContainer)
         SlideContainer->updateSlideTime();
     SeekToSlide(slide, true, TimeLine->EffectIndex() != -1 || TransitionMode);
     Host.RepaintPlayer();
-    if (TimeLine->EffectIndex() != -1 && !TransitionMode && Transitions) {
-        const TCatalogPosition position =
-            FindSlideTransition(Transitions->TransitionGroups, 0, slide);
-        Transitions->ShowPage(position.Group, position.Index, nullptr);
-        Transitions->PlayTransition(TimeLine->EffectIndex());
-    }
+    if (TimeLine->EffectIndex() != -1 && !TransitionMode)
+        Host.PlaySlideTransition(slide, TimeLine->EffectIndex());
 }

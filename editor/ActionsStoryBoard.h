@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/storyboard/TransitionCatalog.h"
 #include "project/SlideShowSettings.h"
 #include "widgets/MessageFlags.h"
 
@@ -24,9 +25,7 @@ class QAbstractButton;
 class QLabel;
 class QObject;
 class QWidget;
-class TActionsEffects;
 class TActionsProject;
-class TActionsTransitions;
 class TFormProgress;
 class TFrame;
 class TPosbar;
@@ -87,6 +86,25 @@ public:
     // The project's photos were changed: their strip previews are rendered again (with a
     // progress window when ShowDialog).
     virtual void UpdatePreviewSlides(bool ShowDialog) = 0;
+    // The transitions and effects pages, made after the story board: the transition catalogue,
+    // the pages' buttons after the show changed, the transition preview put back, and the
+    // selected slide's transition shown on its page and played from cell Cell.
+    virtual const TTransitionGroups &TransitionCatalog() = 0;
+    virtual void UpdatePageButtons() = 0;
+    virtual void RestoreTransitionPreview() = 0;
+    virtual void PlaySlideTransition(TSlide *Slide, int Cell) = 0;
+};
+
+// The controls the story board steers; any may stay null.
+struct TStoryBoardControls {
+    TTimeLine *TimeLine = nullptr;
+    QAbstractButton *ButtonModeStoryboard = nullptr, *ButtonModeTimeLine = nullptr;
+    QWidget *ButtonTimeLineRedo = nullptr;
+    QWidget *PanelMain = nullptr;
+    TPosbar *TrackBar = nullptr;
+    QLabel *StatusText = nullptr;
+    // The main window: disabled while an add runs, its updates held back during commands.
+    QWidget *Window = nullptr;
 };
 
 // The length of an audio file in ms as its decoder reports it, 0 when it cannot be opened.
@@ -95,24 +113,19 @@ int64_t AudioFileLength(const std::string &FileName);
 class TActionsStoryBoard {
 public:
     // The add jobs of three files or more and every message run through Dialogs.
-    TActionsStoryBoard(TStoryBoardHost &Host, TUserDialogs &Dialogs);
+    TActionsStoryBoard(TStoryBoardHost &Host, TUserDialogs &Dialogs, TActionsProject &Project,
+                       const TStoryBoardControls &Controls = {});
 
-    // The controls it steers; the main window sets them once.
-    TTimeLine *TimeLine = nullptr;
-    QAbstractButton *ButtonModeStoryboard = nullptr, *ButtonModeTimeLine = nullptr;
-    QWidget *ButtonTimeLineRedo = nullptr;
-    QWidget *PanelMain = nullptr;
-    TPosbar *TrackBar = nullptr;
-    QLabel *StatusText = nullptr;
-
-    // The main window: disabled while an add runs, its updates held back during commands.
-    QWidget *Window = nullptr;
-    TActionsProject *Project = nullptr;
-    TActionsTransitions *Transitions = nullptr;
-    TActionsEffects *Effects = nullptr;
-    // The project's settings; OwnSettings when none is given.
-    TSlideShowSettings *Settings = nullptr;
-    TSlideShowSettings OwnSettings;
+    // The controls it steers.
+    TTimeLine *const TimeLine;
+    QAbstractButton *const ButtonModeStoryboard, *const ButtonModeTimeLine;
+    QWidget *const ButtonTimeLineRedo;
+    QWidget *const PanelMain;
+    TPosbar *const TrackBar;
+    QLabel *const StatusText;
+    QWidget *const Window;
+    // Its undo steps, modified flag, settings and photo placing.
+    TActionsProject &Project;
     TStoryBoardHost &Host;
     TUserDialogs &Dialogs;
 
@@ -181,7 +194,7 @@ public:
     void TimeLineMoveTimeEnd();
 
     // The slide commands' shared helpers.
-    TSlideShowSettings &ProjectSettings() { return Settings ? *Settings : OwnSettings; }
+    TSlideShowSettings &ProjectSettings();
     int FitPhotosMode() const;
     void SetModified();
     int MessageBox(const std::string &Text, TMsgFlags Flags);

@@ -344,7 +344,6 @@ TMainForm::~TMainForm() {
     qApp->removeEventFilter(MouseDownFilter);
     TransitionEditor->OnTransitionsChanged = nullptr;
     saveSettings();
-    ActionsProject->RenderThread = nullptr;
     if (ActionsOpenGL)
         ActionsOpenGL->DestroyOpenGL();
     // Freed in this order, each slot cleared first.
@@ -676,14 +675,11 @@ void TMainForm::createActions() {
     ProjectHost = std::make_unique<TMainProjectHost>(*this);
     StoryBoardHost = std::make_unique<TMainStoryBoardHost>(*this);
     TransitionsHost = std::make_unique<TMainTransitionsHost>(*this);
-    ActionsOpenGL = std::make_unique<TActionsOpenGL>(controls, *PlayerHost);
+    ActionsOpenGL =
+        std::make_unique<TActionsOpenGL>(controls, *PlayerHost, MyTimers[kPlayerContext]);
     createTemplates();
     createBrowser();
-    ActionsProject = std::make_unique<TActionsProject>(*ProjectHost, Dialogs);
-    ActionsEffects = std::make_unique<TActionsEffects>(*EffectsHost);
-    ActionsStoryBoard = std::make_unique<TActionsStoryBoard>(*StoryBoardHost, Dialogs);
-    ActionsTransitions =
-        std::make_unique<TActionsTransitions>(DefaultCatalogFolders(), *TransitionsHost);
+    createShowActions();
     ActionsMarketing = std::make_unique<TActionsMarketing>();
     ActionsSkins = std::make_unique<TActionsSkins>(this);
     ActionsSkins->OnSkinSelected = [this] {
@@ -691,21 +687,21 @@ void TMainForm::createActions() {
         updatePlayerIcons();
     };
 
-    TActionsStoryBoard &sb = *ActionsStoryBoard;
-    sb.TimeLine = TimeLine;
-    sb.ButtonModeStoryboard = ButtonModeStoryboard;
-    sb.ButtonModeTimeLine = ButtonModeTimeLine;
-    sb.ButtonTimeLineRedo = ButtonTimeLineRedo;
-    sb.PanelMain = PanelMain;
-    sb.TrackBar = TrackBar;
-    sb.StatusText = StatusText;
-    bindStoryBoard();
+    ActionsTransitions->BuildPage(PageControl->widget(2));
+    ActionsTransitions->FillTransitionGroups();
+    ActionsEffects->BuildPage(PageControl->widget(1));
 
     ActionsOpenGL->CreateOpenGL(UseNativePlayerWindow ? PanelPlayer->NativeWindow() : 0);
-    TActionsProject &project = *ActionsProject;
-    project.RenderThread = ActionsOpenGL->RenderThread.get();
+    ActionsProject->Initialize();
+    bindTimeLine();
+    bindMusic();
+}
+
+// The project, the story board on it, and the transitions and effects pages on both: each
+// gets the ones made before it; what an earlier one asks of a later one goes through its host.
+void TMainForm::createShowActions() {
+    TProjectControls project;
     project.TimeLine = TimeLine;
-    project.StoryBoard = ActionsStoryBoard.get();
     project.Window = this;
     project.PanelMain = PanelMain;
     project.ButtonProportions = ButtonProportions;
@@ -717,32 +713,30 @@ void TMainForm::createActions() {
     project.ItemRecentProjects = ItemRecentProjects;
     project.ItemRecentProject = ItemRecentProject;
     project.HistoryWindow = this;
-    project.Initialize();
-    bindTimeLine();
-    bindMusic();
-}
+    ActionsProject = std::make_unique<TActionsProject>(*ProjectHost, Dialogs, project);
 
-void TMainForm::bindStoryBoard() {
-    TActionsStoryBoard &sb = *ActionsStoryBoard;
-    sb.Window = this;
-    sb.Project = ActionsProject.get();
-    sb.Settings = &ActionsProject->Settings;
-    sb.Transitions = ActionsTransitions.get();
-    sb.Effects = ActionsEffects.get();
+    TStoryBoardControls board;
+    board.TimeLine = TimeLine;
+    board.ButtonModeStoryboard = ButtonModeStoryboard;
+    board.ButtonModeTimeLine = ButtonModeTimeLine;
+    board.ButtonTimeLineRedo = ButtonTimeLineRedo;
+    board.PanelMain = PanelMain;
+    board.TrackBar = TrackBar;
+    board.StatusText = StatusText;
+    board.Window = this;
+    ActionsStoryBoard =
+        std::make_unique<TActionsStoryBoard>(*StoryBoardHost, Dialogs, *ActionsProject, board);
 
-    TActionsTransitions &tr = *ActionsTransitions;
-    tr.StoryBoard = &sb;
-    tr.Project = ActionsProject.get();
-    tr.TimeLine = TimeLine;
-    tr.BuildPage(PageControl->widget(2));
-    tr.FillTransitionGroups();
+    ActionsTransitions = std::make_unique<TActionsTransitions>(
+        DefaultCatalogFolders(), *TransitionsHost, *ActionsStoryBoard, *ActionsProject, TimeLine);
 
-    TActionsEffects &fx = *ActionsEffects;
-    fx.StoryBoard = &sb;
-    fx.Project = ActionsProject.get();
-    fx.Transitions = &tr;
-    fx.TimeLine = TimeLine;
-    fx.BuildPage(PageControl->widget(1));
+    TEffectsControls effects;
+    effects.TimeLine = TimeLine;
+    effects.PreviewImage = Image32Preview;
+    effects.ButtonPlayTemplate = ButtonPlayTemplate;
+    effects.PanelHintAnimation = PanelHintAnimation;
+    ActionsEffects = std::make_unique<TActionsEffects>(
+        *EffectsHost, *ActionsStoryBoard, *ActionsProject, *ActionsTransitions, effects);
 }
 
 void TMainForm::bindTimeLine() {

@@ -97,9 +97,9 @@ public:
     std::unique_ptr<TActionsTitles> ActionsTitles;
     std::unique_ptr<TActionsBrowser> ActionsBrowser;
     std::unique_ptr<TActionsProject> ActionsProject;
-    std::unique_ptr<TActionsEffects> ActionsEffects;
     std::unique_ptr<TActionsStoryBoard> ActionsStoryBoard;
     std::unique_ptr<TActionsTransitions> ActionsTransitions;
+    std::unique_ptr<TActionsEffects> ActionsEffects;
     std::unique_ptr<TActionsMarketing> ActionsMarketing;
     std::unique_ptr<TActionsShowTemplates> ActionsShowTemplates;
     std::unique_ptr<TActionsSkins> ActionsSkins;
@@ -246,7 +246,7 @@ private:
     void bindMusicPage();
     void bindAudioMenus();
     void bindTrackEvents();
-    void bindStoryBoard();
+    void createShowActions();
     void loadSettings();
     void saveSettings();
     void initGUI();

@@ -161,10 +161,6 @@ void TMainForm::makeTemplatePreviewControls() {
 }
 
 void TMainForm::bindTemplatePreviews() {
-    TActionsEffects &fx = *ActionsEffects;
-    fx.PreviewImage = Image32Preview;
-    fx.ButtonPlayTemplate = ButtonPlayTemplate;
-    fx.PanelHintAnimation = PanelHintAnimation;
     const std::function<void(int)> previous = ShowPreview;
     ShowPreview = [this, previous](int source) {
         TThumbnailView *views[] = {nullptr, ActionsTitles->Views().BrowserCollages,

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "../support/BenchStripOwner.h"
 #include "bench/support/BenchEditorHosts.h"
 #include "editor/ActionsProject.h"
 #include "editor/ActionsStoryBoard.h"
@@ -20,10 +21,9 @@
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "layers/LayerKeyProviders.h"
 #include "platform/gl/GLContext.h"
-#include "widgets/CommonDialogs.h"
 #include "testkit/TestApplication.h"
 #include "timeline/TimeLine.h"
-#include "../support/BenchStripOwner.h"
+#include "widgets/CommonDialogs.h"
 
 namespace {
 
@@ -84,13 +84,13 @@ void BM_AddLargePhotosUntilAllPreviews(benchmark::State &state) {
         TBenchStoryBoardHost host;
         TBenchTransitionsHost transitionsHost;
         TActionsProject project(projectHost, dialogs);
-        TActionsTransitions transitions(DefaultCatalogFolders(), transitionsHost);
+        TStoryBoardControls controls;
+        controls.TimeLine = strip;
+        controls.Window = &window;
+        TActionsStoryBoard board(host, dialogs, project, controls);
+        TActionsTransitions transitions(DefaultCatalogFolders(), transitionsHost, board, project);
         transitions.FillTransitionGroups();
-        TActionsStoryBoard board(host, dialogs);
-        board.TimeLine = strip;
-        board.Window = &window;
-        board.Project = &project;
-        board.Transitions = &transitions;
+        host.Transitions = &transitions;
         board.UpdateRatio();
         state.ResumeTiming();
         const auto start = std::chrono::steady_clock::now();

@@ -67,6 +67,16 @@ public:
     void TracksAdded(bool) override {}
     void UpdateAudioLists() override {}
     void UpdatePreviewSlides(bool) override {}
+    // The catalogue of new slides' transitions: Transitions' when given.
+    const TTransitionGroups &TransitionCatalog() override {
+        static const TTransitionGroups none;
+        return Transitions ? Transitions->TransitionGroups : none;
+    }
+    void UpdatePageButtons() override {}
+    void RestoreTransitionPreview() override {}
+    void PlaySlideTransition(TSlide *, int) override {}
+
+    TActionsTransitions *Transitions = nullptr;
 };
 
 class TBenchProjectHost : public TProjectHost {
@@ -79,6 +89,11 @@ public:
     void FitPlayer() override {}
     void ApplyFitToAll(TFitPhotosMode) override {}
     bool AskFirstSave() override { return true; }
+    bool FirstSlideEmpty() override { return false; }
+    void SetFirstSlideEmpty(bool) override {}
+    void UpdateRatio() override {}
+    void ShowSelectedCell() override {}
+    TRenderThread *RenderThread() override { return nullptr; }
 };
 
 class TBenchTransitionsHost : public TTransitionsHost {

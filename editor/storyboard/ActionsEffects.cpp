@@ -125,9 +125,14 @@ std::vector<std::string> EffectPreviews(const std::string &ProgramFolder, int Ca
     return all;
 }
 
-TActionsEffects::TActionsEffects(TEffectsHost &Host, std::string ProgramFolder)
+TActionsEffects::TActionsEffects(TEffectsHost &Host, TActionsStoryBoard &StoryBoard,
+                                 TActionsProject &Project, TActionsTransitions &Transitions,
+                                 const TEffectsControls &Controls, std::string ProgramFolder)
     : ProgramFolder(ProgramFolder.empty() ? GetProgramDataFolder() : std::move(ProgramFolder)),
-      Host(Host) {}
+      StoryBoard(StoryBoard), Project(Project), Transitions(Transitions),
+      TimeLine(Controls.TimeLine), PreviewImage(Controls.PreviewImage),
+      ButtonPlayTemplate(Controls.ButtonPlayTemplate),
+      PanelHintAnimation(Controls.PanelHintAnimation), Host(Host) {}
 
 TActionsEffects::~TActionsEffects() { delete DragDropForm; }
 
@@ -220,10 +225,9 @@ void TActionsEffects::CopyEffectSlide(TSlide *DstSlide, TSlide *EffectSlide, boo
         return;
     while (DstSlide->Count() > 0)
         DstSlide->DeleteLayer(DstSlide->Count() - 1);
-    const int fitMode = Project ? Project->FitPhotosMode : 0;
+    const int fitMode = Project.FitPhotosMode;
     if (!VideoParams.empty()) {
-        const TSlideShowSettings &settings =
-            StoryBoard ? StoryBoard->ProjectSettings() : TSlideShowSettings();
+        const TSlideShowSettings &settings = StoryBoard.ProjectSettings();
         AddBackgroundLayer(DstSlide, settings.DefaultBackgroundData, SlideContainer.get());
         if (auto *video = dynamic_cast<TZelLayerVideo *>(AddVideoLayer(
                 0, DstSlide, FileName, static_cast<TFitPhotosMode>(fitMode), &settings, 1))) {
@@ -260,8 +264,8 @@ void TActionsEffects::rebuildOne(TSlide *Target, int Offset, TSlide *Template, b
         copy->Copy(*Target, true, true, false);
         slide = copy.get();
         SlideContainer->InsertSlide(position, std::move(copy));
-        if (TimeLine && StoryBoard)
-            TimeLine->InsertFrame(position, StoryBoard->MakeCell(slide));
+        if (TimeLine)
+            TimeLine->InsertFrame(position, StoryBoard.MakeCell(slide));
     }
     CopyEffectSlide(slide, Template, ReplaceTime, Sources.VideoParams[size_t(Source)],
                     Sources.Rects[size_t(Source)], Sources.Paths[size_t(Source)]);
@@ -269,12 +273,12 @@ void TActionsEffects::rebuildOne(TSlide *Target, int Offset, TSlide *Template, b
 }
 
 void TActionsEffects::ApplyEffect(int Index) {
-    if (!SlideContainer || !StoryBoard)
+    if (!SlideContainer)
         return;
     std::vector<TSlide *> targets;
     if (Index == -1 && TimeLine && TimeLine->IsSelect() > 0)
-        targets = StoryBoard->GetSelectedSlides();
-    else if (TSlide *slide = SlideContainer->GetItems(Index); slide && !StoryBoard->FirstSlideEmpty)
+        targets = StoryBoard.GetSelectedSlides();
+    else if (TSlide *slide = SlideContainer->GetItems(Index); slide && !StoryBoard.FirstSlideEmpty)
         targets.push_back(slide);
     bool hasVideo = false, noPhoto = true, complex = false;
     for (TSlide *slide : targets) {
@@ -282,40 +286,40 @@ void TActionsEffects::ApplyEffect(int Index) {
         complex = complex || ExtractImagesPath(slide).Count() > 1;
     }
     if (noPhoto) {
-        StoryBoard->MessageBox("Эффекты применяются только для слайдов с фото.",
-                               TMsgFlags::IconInformation);
+        StoryBoard.MessageBox("Эффекты применяются только для слайдов с фото.",
+                              TMsgFlags::IconInformation);
         return;
     }
     if (hasVideo && !complex &&
-        StoryBoard->MessageBox("Эффекты применятся только для слайдов с фото. Продолжить?",
-                               TMsgFlags::YesNoQuestion) != idYes)
+        StoryBoard.MessageBox("Эффекты применятся только для слайдов с фото. Продолжить?",
+                              TMsgFlags::YesNoQuestion) != idYes)
         return;
-    if (complex && StoryBoard->MessageBox("Эффекты применяются только для простых слайдов с "
-                                          "одним фото. Разделить сложные слайды на простые?",
-                                          TMsgFlags::YesNoQuestion) != idYes)
+    if (complex && StoryBoard.MessageBox("Эффекты применяются только для простых слайдов с "
+                                         "одним фото. Разделить сложные слайды на простые?",
+                                         TMsgFlags::YesNoQuestion) != idYes)
         return;
     const std::string file = GetEffectName();
     if (targets.empty() || !FileExists(file))
         return;
-    TLockedUpdates updates(StoryBoard->Window);
+    TLockedUpdates updates(StoryBoard.Window);
     std::unique_ptr<TSlide> effect = readTemplate(file);
     if (!effect) {
-        StoryBoard->MessageBox("Не удалось прочитать файл эффекта.", TMsgFlags::IconInformation);
+        StoryBoard.MessageBox("Не удалось прочитать файл эффекта.", TMsgFlags::IconInformation);
         return;
     }
     int rebuilt = 0;
     {
-        THistoryStep step(Project);
+        THistoryStep step(&Project);
         const bool replaceTime = EffectReplacesTime(ExtractParentFolder(file));
-        StoryBoard->Host.StopRender();
+        StoryBoard.Host.StopRender();
         auto lock = LockShow(SlideContainer.get());
         ReleasePlayerHold(SlideContainer.get());
         TScopeExit finish([this] {
             TakePlayerHold(SlideContainer.get(), SlideContainer->getCurrentRenderSlide());
-            StoryBoard->Host.RenderOneFrameAndStop();
-            StoryBoard->Host.RequestRefresh();
-            StoryBoard->SetModified();
-            StoryBoard->UpdateAttachSlides(false);
+            StoryBoard.Host.RenderOneFrameAndStop();
+            StoryBoard.Host.RequestRefresh();
+            StoryBoard.SetModified();
+            StoryBoard.UpdateAttachSlides(false);
         });
         for (TSlide *target : targets) {
             const TEffectSources sources = ExtractImagesPath(target);
@@ -324,12 +328,12 @@ void TActionsEffects::ApplyEffect(int Index) {
         }
     }
     if (rebuilt > 0)
-        StoryBoard->Host.UpdatePreviewSlides(rebuilt > 2);
-    StoryBoard->Host.HideImagePreview();
+        StoryBoard.Host.UpdatePreviewSlides(rebuilt > 2);
+    StoryBoard.Host.HideImagePreview();
 }
 
 void TActionsEffects::RandomEffects(int Category) {
-    if (!SlideContainer || !StoryBoard || !TimeLine)
+    if (!SlideContainer || !TimeLine)
         return;
     std::vector<std::string> previews;
     {
@@ -339,26 +343,26 @@ void TActionsEffects::RandomEffects(int Category) {
     const bool viewFilled = !BrowserEffects || BrowserEffects->Count() > 0;
     if (previews.empty() || TimeLine->FrameList().Count() == 0 || !viewFilled)
         return;
-    if (StoryBoard->MessageBox("Будут применены случайные эффекты для всех слайдов. Сложные "
-                               "слайды будут заменены на простые с одним фото. Продолжить?",
-                               TMsgFlags::YesNoQuestion) != idYes)
+    if (StoryBoard.MessageBox("Будут применены случайные эффекты для всех слайдов. Сложные "
+                              "слайды будут заменены на простые с одним фото. Продолжить?",
+                              TMsgFlags::YesNoQuestion) != idYes)
         return;
     std::vector<TSlide *> targets;
     for (int i = 0; i < TimeLine->FrameList().Count(); ++i)
         if (TSlide *slide = TimeLine->FrameList().GetItem(i)->DataPointer)
             targets.push_back(slide);
     {
-        THistoryStep step(Project);
-        TLockedUpdates updates(StoryBoard->Window);
-        StoryBoard->Host.StopRender();
+        THistoryStep step(&Project);
+        TLockedUpdates updates(StoryBoard.Window);
+        StoryBoard.Host.StopRender();
         auto lock = LockShow(SlideContainer.get());
         ReleasePlayerHold(SlideContainer.get());
         TScopeExit finish([this] {
             TakePlayerHold(SlideContainer.get(), -1);
-            StoryBoard->Host.RenderOneFrameAndWait();
-            StoryBoard->Host.RequestRefresh();
-            StoryBoard->UpdateAttachSlides(false);
-            StoryBoard->SetModified();
+            StoryBoard.Host.RenderOneFrameAndWait();
+            StoryBoard.Host.RequestRefresh();
+            StoryBoard.UpdateAttachSlides(false);
+            StoryBoard.SetModified();
         });
         for (TSlide *target : targets) {
             const TEffectSources sources = ExtractImagesPath(target);
@@ -374,33 +378,33 @@ void TActionsEffects::RandomEffects(int Category) {
             }
         }
     }
-    StoryBoard->Host.UpdatePreviewSlides(true);
-    StoryBoard->Host.HideImagePreview();
+    StoryBoard.Host.UpdatePreviewSlides(true);
+    StoryBoard.Host.HideImagePreview();
 }
 
 void TActionsEffects::PasteEffect() {
     const std::string file = GetEffectName();
-    if (!SlideContainer || !StoryBoard || !FileExists(file))
+    if (!SlideContainer || !FileExists(file))
         return;
     try {
         TProjectFile document;
         TElementDocXML *root = OpenDocumentRoot(document, file);
         if (root->Name != kTemplateRootName)
             return;
-        StoryBoard->Host.StopRender();
+        StoryBoard.Host.StopRender();
         auto lock = LockShow(SlideContainer.get());
         ReleasePlayerHold(SlideContainer.get());
         TScopeExit finish([this] {
             TakePlayerHold(SlideContainer.get(), TimeLine ? TimeLine->FrameIndex() : -1);
         });
-        TSlide *slide = StoryBoard->NewSlide(-1);
+        TSlide *slide = StoryBoard.NewSlide(-1);
         while (slide->Count() > 0)
             slide->DeleteLayer(slide->Count() - 1);
         TSlideReadOptions options;
         options.Index = SlideContainer->IndexOf(slide);
         options.BaseFolder = ExtractParentFolder(file);
         LoadSlideFromXML(SlideContainer.get(), slide, root, &document, options);
-        StoryBoard->FirstSlideEmpty =
+        StoryBoard.FirstSlideEmpty =
             SlideContainer->Count() > 0 && SlideContainer->GetItems(0)->Count() == 0;
         const std::string sample = ProgramFolder + "Resources/Effects.jpg";
         for (int i = 0; i < slide->Count(); ++i) {
@@ -412,49 +416,48 @@ void TActionsEffects::PasteEffect() {
             photo->UpdateTexture(SlideContainer.get(), true, true);
         }
         SlideContainer->updateSlideTime();
-        StoryBoard->SeekToSlide(slide, true, false);
+        StoryBoard.SeekToSlide(slide, true, false);
     } catch (const std::exception &e) {
-        StoryBoard->MessageBox(std::string("Не удалось загрузить слайд из шаблона.\r\n") +
-                                   typeid(e).name() + " - " + e.what(),
-                               TMsgFlags::IconInformation);
+        StoryBoard.MessageBox(std::string("Не удалось загрузить слайд из шаблона.\r\n") +
+                                  typeid(e).name() + " - " + e.what(),
+                              TMsgFlags::IconInformation);
     }
-    StoryBoard->Host.RenderOneFrameAndWait();
-    StoryBoard->Host.RequestRefresh();
+    StoryBoard.Host.RenderOneFrameAndWait();
+    StoryBoard.Host.RequestRefresh();
 }
 
 bool TActionsEffects::EditEffect(bool OnlyPreview) {
     const bool hasCells = TimeLine && TimeLine->FrameList().Count() > 0;
-    const double time = hasCells && StoryBoard ? StoryBoard->Host.ClockTime() : 0.0;
-    const bool modified = Project && Project->IsModified;
-    const bool wasPlaceholder = StoryBoard && StoryBoard->FirstSlideEmpty;
+    const double time = hasCells ? StoryBoard.Host.ClockTime() : 0.0;
+    const bool modified = Project.IsModified;
+    const bool wasPlaceholder = StoryBoard.FirstSlideEmpty;
     bool apply = false;
     PasteEffect();
     const int cells = TimeLine ? TimeLine->FrameList().Count() : 0;
-    if (SlideContainer && StoryBoard && cells != SlideContainer->Count()) {
+    if (SlideContainer && cells != SlideContainer->Count()) {
         try {
             apply = Host.RunSlideEditor(GetEffectName(), OnlyPreview) == 10;
-            StoryBoard->UpdateTime();
+            StoryBoard.UpdateTime();
         } catch (const std::exception &) {
         }
         try {
-            TLockedUpdates updates(StoryBoard->Window);
-            StoryBoard->DeleteSlide(SlideContainer->Count() - 1);
+            TLockedUpdates updates(StoryBoard.Window);
+            StoryBoard.DeleteSlide(SlideContainer->Count() - 1);
             if (wasPlaceholder && SlideContainer->Count() == 0) {
                 // The empty project's placeholder held the template: it comes back empty.
                 auto lock = LockShow(SlideContainer.get());
                 SlideContainer->AddSlide(std::make_unique<TSlide>());
-                StoryBoard->FirstSlideEmpty = true;
+                StoryBoard.FirstSlideEmpty = true;
             }
             if (TimeLine && TimeLine->FrameList().Count() > 0) {
-                StoryBoard->Host.SeekClock(time);
-                StoryBoard->Host.RequestRefresh();
+                StoryBoard.Host.SeekClock(time);
+                StoryBoard.Host.RequestRefresh();
             }
             OnSelectPreview();
         } catch (const std::exception &) {
         }
     }
-    if (Project)
-        Project->IsModified = modified;
+    Project.IsModified = modified;
     UpdateButtons();
     return apply;
 }
@@ -462,14 +465,8 @@ bool TActionsEffects::EditEffect(bool OnlyPreview) {
 void TActionsEffects::OnSelectPreview() {
     const std::string file = GetEffectName();
     const std::string preview = file.empty() ? "" : ExtractParentFolder(file) + "Preview.jpg";
-    const auto clearPreview = [this] {
-        if (StoryBoard)
-            StoryBoard->Host.ClearImagePreview();
-        else if (PreviewImage)
-            PreviewImage->clear();
-    };
     if (file.empty() || !FileExists(preview)) {
-        clearPreview();
+        StoryBoard.Host.ClearImagePreview();
         return;
     }
     const bool playShown = IsAnimationEffect();
@@ -482,7 +479,7 @@ void TActionsEffects::OnSelectPreview() {
         return;
     const QImage picture(QString::fromStdString(preview));
     if (picture.isNull()) {
-        clearPreview();
+        StoryBoard.Host.ClearImagePreview();
         return;
     }
     PreviewImage->setPixmap(QPixmap::fromImage(
@@ -520,17 +517,14 @@ void TActionsEffects::BrowserImageMouseUp(QPoint GlobalPos) {
             DragDropForm->hide();
             const bool overStrip = TimeLine->rect().contains(TimeLine->mapFromGlobal(GlobalPos));
             if (overStrip && SlideContainer && cell >= 0 && cell < SlideContainer->Count() &&
-                StoryBoard && !StoryBoard->FirstSlideEmpty)
+                !StoryBoard.FirstSlideEmpty)
                 ApplyEffect(cell);
         }
     }
     UpdateButtons();
-    if (StoryBoard) {
-        StoryBoard->Host.UpdateBrowser();
-        StoryBoard->UpdateAttachSlides(false);
-    }
-    if (Transitions)
-        Transitions->UpdateButtons();
+    StoryBoard.Host.UpdateBrowser();
+    StoryBoard.UpdateAttachSlides(false);
+    Transitions.UpdateButtons();
 }
 
 bool TActionsEffects::eventFilter(QObject *Watched, QEvent *Event) {

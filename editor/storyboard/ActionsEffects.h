@@ -54,17 +54,29 @@ public:
     virtual int RunSlideEditor(const std::string &TemplateName, bool OnlyPreview) = 0;
 };
 
+// The window's pieces the effects steer; any may stay null.
+struct TEffectsControls {
+    TTimeLine *TimeLine = nullptr;
+    // The main window's preview: the picture, the play button over it (its "uses" property
+    // counts the presses) and the hint to press it.
+    QLabel *PreviewImage = nullptr;
+    QAbstractButton *ButtonPlayTemplate = nullptr;
+    QWidget *PanelHintAnimation = nullptr;
+};
+
 class TActionsEffects : public QObject {
 public:
     // ProgramFolder: where "Templates/Effects/" lies, with a trailing "/".
-    explicit TActionsEffects(TEffectsHost &Host, std::string ProgramFolder = {});
+    TActionsEffects(TEffectsHost &Host, TActionsStoryBoard &StoryBoard, TActionsProject &Project,
+                    TActionsTransitions &Transitions, const TEffectsControls &Controls = {},
+                    std::string ProgramFolder = {});
     ~TActionsEffects() override;
 
     std::string ProgramFolder;
-    TActionsStoryBoard *StoryBoard = nullptr;
-    TActionsProject *Project = nullptr;
-    TActionsTransitions *Transitions = nullptr;
-    TTimeLine *TimeLine = nullptr;
+    TActionsStoryBoard &StoryBoard;
+    TActionsProject &Project;
+    TActionsTransitions &Transitions;
+    TTimeLine *const TimeLine;
 
     // The page's controls, made by BuildPage; null on a page-less object.
     TThumbnailView *BrowserEffects = nullptr;
@@ -72,11 +84,9 @@ public:
     QToolButton *ButtonApplyEffect = nullptr, *ButtonRandomEffects = nullptr,
                 *ButtonResetAnimation = nullptr;
     TDragDropForm *DragDropForm = nullptr;
-    // The main window's preview: the picture, the play button over it (its "uses" property
-    // counts the presses) and the hint to press it; any may stay null.
-    QLabel *PreviewImage = nullptr;
-    QAbstractButton *ButtonPlayTemplate = nullptr;
-    QWidget *PanelHintAnimation = nullptr;
+    QLabel *const PreviewImage;
+    QAbstractButton *const ButtonPlayTemplate;
+    QWidget *const PanelHintAnimation;
     TEffectsHost &Host;
 
     bool DragDropProcess = false;

@@ -72,8 +72,11 @@ TCatalogFolders DefaultCatalogFolders() {
     return {GetProgramDataFolder(), EnsureAppDataManager().AppDirectory};
 }
 
-TActionsTransitions::TActionsTransitions(TCatalogFolders Folders, TTransitionsHost &Host)
-    : Folders(std::move(Folders)), Host(Host) {
+TActionsTransitions::TActionsTransitions(TCatalogFolders Folders, TTransitionsHost &Host,
+                                         TActionsStoryBoard &StoryBoard, TActionsProject &Project,
+                                         TTimeLine *TimeLine)
+    : Folders(std::move(Folders)), StoryBoard(StoryBoard), Project(Project), TimeLine(TimeLine),
+      Host(Host) {
     AppDataPathFolder = this->Folders.AppDirectory;
     PlayTransitionsTimer = new QTimer(this);
     PlayTransitionsTimer->setInterval(55);
@@ -301,8 +304,7 @@ std::string TActionsTransitions::EditableTransitionFileName() const {
 }
 
 std::string TActionsTransitions::SlideTransitionFileName() const {
-    const std::vector<TSlide *> selected =
-        StoryBoard ? StoryBoard->GetSelectedSlides() : std::vector<TSlide *>();
+    const std::vector<TSlide *> selected = StoryBoard.GetSelectedSlides();
     if (selected.size() != 1 || !selected.front())
         return {};
     const TSlide *slide = selected.front();
@@ -339,9 +341,9 @@ void TActionsTransitions::ReloadSlidesOfTransition(const std::string &TemplateFi
 }
 
 bool TActionsTransitions::DeleteTransitionFromPath(TThumbnailView *Browser) {
-    if (!Browser || Browser->SelectedIndex() < 0 || !StoryBoard)
+    if (!Browser || Browser->SelectedIndex() < 0)
         return false;
-    const int answer = StoryBoard->MessageBox(
+    const int answer = StoryBoard.MessageBox(
         "Вы действительно хотите удалить данный переход из коллекции?\r\n\r\nПосле удаления "
         "переход будет некорректно отображаться в ранее сохраненных проектах.",
         TMsgFlags::YesNoQuestion);
@@ -417,8 +419,7 @@ void TActionsTransitions::RestoreTimeTransition(TSlide *Slide, int CellIndex) {
 void TActionsTransitions::ApplyTransition(int Index, bool ForAll) {
     TBusyCursor busy;
     if (PreviosSlide) {
-        const std::vector<TSlide *> selected =
-            StoryBoard ? StoryBoard->GetSelectedSlides() : std::vector<TSlide *>();
+        const std::vector<TSlide *> selected = StoryBoard.GetSelectedSlides();
         const bool replaced = ForAll || (Index == -1 ? std::find(selected.begin(), selected.end(),
                                                                  PreviosSlide) != selected.end()
                                                      : slideIndex(PreviosSlide) == Index);
@@ -436,13 +437,13 @@ void TActionsTransitions::ApplyTransition(int Index, bool ForAll) {
     int group = ViewGroups.at(view);
     int entry = view->SelectedIndex();
     {
-        THistoryStep step(Project);
+        THistoryStep step(&Project);
         std::vector<std::pair<TSlide *, int>> targets;
         if (ForAll && TimeLine) {
             for (int i = 0; i < TimeLine->FrameList().Count(); ++i)
                 targets.emplace_back(SlideContainer->GetItems(i), i);
-        } else if (Index == -1 && StoryBoard) {
-            for (TSlide *slide : StoryBoard->GetSelectedSlides())
+        } else if (Index == -1) {
+            for (TSlide *slide : StoryBoard.GetSelectedSlides())
                 targets.emplace_back(slide, slideIndex(slide));
         } else if (SlideContainer) {
             targets.emplace_back(SlideContainer->GetItems(Index), Index);
@@ -470,10 +471,9 @@ void TActionsTransitions::ClearTransitions(bool SimpleFade) {
     PlayFromStoryBoard = false;
     PreviosSlide = nullptr;
     {
-        THistoryStep step(Project);
+        THistoryStep step(&Project);
         auto lock = LockShow(SlideContainer.get());
-        for (TSlide *slide :
-             StoryBoard ? StoryBoard->GetSelectedSlides() : std::vector<TSlide *>()) {
+        for (TSlide *slide : StoryBoard.GetSelectedSlides()) {
             const int cellIndex = slideIndex(slide);
             TFrame *cell = cellAt(TimeLine, cellIndex);
             slide->mGradientNum = -1;
@@ -510,7 +510,7 @@ void TActionsTransitions::ClearTransitions(bool SimpleFade) {
 void TActionsTransitions::RandomTransitions(int Category) {
     TBusyCursor busy;
     TScopeExit finish([this] { refreshPlayer(); });
-    THistoryStep step(Project);
+    THistoryStep step(&Project);
     if (!TimeLine)
         return;
     for (int i = 0; i < TimeLine->FrameList().Count(); ++i) {
@@ -529,41 +529,33 @@ void TActionsTransitions::RandomTransitions(int Category) {
 
 int TActionsTransitions::UpdateAnimationModeMenu() {
     std::vector<TOrvEasingMode> modes;
-    if (StoryBoard)
-        for (TSlide *slide : StoryBoard->GetSelectedSlides())
-            modes.push_back(slide->mMode);
+    for (TSlide *slide : StoryBoard.GetSelectedSlides())
+        modes.push_back(slide->mMode);
     return CheckedEasingTag(modes);
 }
 
 void TActionsTransitions::SetAnimationMode(int Tag) {
     {
         TBusyCursor busy;
-        THistoryStep step(Project);
+        THistoryStep step(&Project);
         auto lock = LockShow(SlideContainer.get());
-        if (StoryBoard)
-            for (TSlide *slide : StoryBoard->GetSelectedSlides())
-                slide->mMode = TransitionEasingOfTag(Tag);
+        for (TSlide *slide : StoryBoard.GetSelectedSlides())
+            slide->mMode = TransitionEasingOfTag(Tag);
     }
-    if (Project)
-        Project->IsModified = true;
+    Project.IsModified = true;
     if (TimeLine)
         TimeLine->update();
 }
 
 // ---- the preview
 
-void TActionsTransitions::renderAndWait() {
-    if (StoryBoard)
-        StoryBoard->Host.RenderOneFrameAndWait();
-}
+void TActionsTransitions::renderAndWait() { StoryBoard.Host.RenderOneFrameAndWait(); }
 
 void TActionsTransitions::refreshPlayer() {
     if (TimeLine)
         TimeLine->update();
-    if (StoryBoard)
-        StoryBoard->Host.RequestRefresh();
-    if (Project)
-        Project->IsModified = true;
+    StoryBoard.Host.RequestRefresh();
+    Project.IsModified = true;
 }
 
 void TActionsTransitions::FillPreviousTransiton(int GpuNum, TSlide *Slide) {
@@ -620,6 +612,12 @@ double TActionsTransitions::previewEndTime(TSlide *Slide) const {
     return SlideContainer->Count() > 1 ? SlideContainer->mAllTime : Slide->mTimeLength;
 }
 
+void TActionsTransitions::PlaySlideTransition(TSlide *Slide, int Cell) {
+    const TCatalogPosition position = FindSlideTransition(TransitionGroups, 0, Slide);
+    ShowPage(position.Group, position.Index, nullptr);
+    PlayTransition(Cell);
+}
+
 void TActionsTransitions::PlayTransition(int IndexStoryBoard) {
     if (UpdatingComponents)
         return;
@@ -645,8 +643,7 @@ void TActionsTransitions::PlayTransition(int Group, int Index) {
     PlayFromStoryBoard = false;
     TSlide *slide = SlideContainer->GetItems(frame);
     RestoreTimeTransition(slide, -1);
-    if (StoryBoard)
-        StoryBoard->TimeLineOnSelect(true);
+    StoryBoard.TimeLineOnSelect(true);
     PlayFromStoryBoard = false;
     PreviosSlide = slide;
     FillPreviousTransiton(0, slide);
@@ -664,8 +661,7 @@ void TActionsTransitions::StopTransition() {
     UpdatingComponents = true;
     TScopeExit done([this] { UpdatingComponents = false; });
     Host.PausePlayer();
-    if (StoryBoard)
-        StoryBoard->TimeLineOnSelect(true);
+    StoryBoard.TimeLineOnSelect(true);
 }
 
 void TActionsTransitions::OnPlayTransitionsTimer() {
@@ -716,8 +712,7 @@ void TActionsTransitions::BrowserTransitionsMouseUp(TThumbnailView *View, QPoint
         if (overStrip && cell >= 0 && cell < TimeLine->FrameList().Count()) {
             ApplyTransition(cell, false);
             TimeLine->SelectFrame(cell, false, true);
-            if (StoryBoard)
-                StoryBoard->TimeLineOnSelect(true);
+            StoryBoard.TimeLineOnSelect(true);
             PlayTransition(cell);
         }
     }

@@ -55,14 +55,17 @@ int CheckedEasingTag(const std::vector<TOrvEasingMode> &Modes);
 
 class TActionsTransitions : public QObject {
 public:
-    TActionsTransitions(TCatalogFolders Folders, TTransitionsHost &Host);
+    // TimeLine: the strip (null: none).
+    TActionsTransitions(TCatalogFolders Folders, TTransitionsHost &Host,
+                        TActionsStoryBoard &StoryBoard, TActionsProject &Project,
+                        TTimeLine *TimeLine = nullptr);
     ~TActionsTransitions() override;
 
     TCatalogFolders Folders;
     TTransitionGroups TransitionGroups;
-    TActionsStoryBoard *StoryBoard = nullptr;
-    TActionsProject *Project = nullptr;
-    TTimeLine *TimeLine = nullptr;
+    TActionsStoryBoard &StoryBoard;
+    TActionsProject &Project;
+    TTimeLine *const TimeLine;
     TTransitionsHost &Host;
 
     // The page's controls, made by BuildPage; all null on a page-less object.
@@ -120,7 +123,7 @@ public:
     std::string SlideTransitionFileName() const;
     // The slides of the show whose transition is this template read it again (after an edit).
     void ReloadSlidesOfTransition(const std::string &TemplateFile);
-    // Asks first (Host answers for tests through the story board's message box).
+    // Asks first, through the story board's message box.
     bool DeleteTransitionFromPath(TThumbnailView *Browser);
     void UpdateAfterPelmara();
     void ClearTransitionMiniPreviews();
@@ -137,6 +140,8 @@ public:
     void FillPreviousTransiton(int GpuNum, TSlide *Slide);
     void RestoreTransition();
     void PlayTransition(int IndexStoryBoard);
+    // Slide's transition shown on its page and played from strip cell Cell.
+    void PlaySlideTransition(TSlide *Slide, int Cell);
     void PlayTransition(int Group, int Index);
     void StopTransition();
     void OnPlayTransitionsTimer();

@@ -105,7 +105,7 @@ int TActionsStoryBoard::runAddJob(int Index, const std::vector<std::string> &Fil
     std::unique_ptr<TDisabledWindow> disabled;
     if (Inserting)
         disabled = std::make_unique<TDisabledWindow>(Window);
-    THistoryStep step(Project);
+    THistoryStep step(&Project);
     if (!Inserting)
         disabled = std::make_unique<TDisabledWindow>(Window);
     TScopeExit attach([this] { UpdateAttachSlides(false); });
@@ -268,10 +268,7 @@ bool TActionsStoryBoard::AddTracks(const std::vector<std::string> &Files, bool I
         track->CutEnd = length;
         list.AddTrack(std::move(track));
     }
-    if (Effects)
-        Effects->UpdateButtons();
-    if (Transitions)
-        Transitions->UpdateButtons();
+    Host.UpdatePageButtons();
     SetModified();
     if (list.Count() > countBefore)
         Host.TracksAdded(IsMusic);

@@ -28,7 +28,7 @@ TMainMusicHost::~TMainMusicHost() = default;
 double TMainMusicHost::PlayClockSeconds(int k) {
     if (k == 1)
         return MyTimers[kSlideEditorContext].Get();
-    return FForm.ActionsOpenGL ? FForm.ActionsOpenGL->Clock->Get() : 0;
+    return FForm.ActionsOpenGL ? FForm.ActionsOpenGL->Clock.Get() : 0;
 }
 
 bool TMainMusicHost::ShowIsPlaying() {

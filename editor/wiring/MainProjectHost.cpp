@@ -42,3 +42,18 @@ void TMainProjectHost::ApplyFitToAll(TFitPhotosMode Mode) {
 }
 
 bool TMainProjectHost::AskFirstSave() { return ShowFirstSaveHint(FForm.Dialogs, &FForm); }
+
+bool TMainProjectHost::FirstSlideEmpty() { return FForm.ActionsStoryBoard->FirstSlideEmpty; }
+
+void TMainProjectHost::SetFirstSlideEmpty(bool Value) {
+    FForm.ActionsStoryBoard->FirstSlideEmpty = Value;
+}
+
+void TMainProjectHost::UpdateRatio() { FForm.ActionsStoryBoard->UpdateRatio(); }
+
+void TMainProjectHost::ShowSelectedCell() { FForm.ActionsStoryBoard->TimeLineOnSelect(false); }
+
+// None while the player is being taken down.
+TRenderThread *TMainProjectHost::RenderThread() {
+    return FForm.ActionsOpenGL ? FForm.ActionsOpenGL->RenderThread.get() : nullptr;
+}

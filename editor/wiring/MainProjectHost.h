@@ -20,6 +20,11 @@ public:
     void FitPlayer() override;
     void ApplyFitToAll(TFitPhotosMode Mode) override;
     bool AskFirstSave() override;
+    bool FirstSlideEmpty() override;
+    void SetFirstSlideEmpty(bool Value) override;
+    void UpdateRatio() override;
+    void ShowSelectedCell() override;
+    TRenderThread *RenderThread() override;
 
 private:
     TMainForm &FForm;

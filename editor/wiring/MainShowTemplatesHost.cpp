@@ -15,11 +15,8 @@ TTrackList *TMainShowTemplatesHost::MusicTracks() { return &FForm.TimeLine->Trac
 TTrackList *TMainShowTemplatesHost::VoiceTracks() { return &FForm.TimeLine->RecordsTrackList(); }
 
 TSlideShowSettings *TMainShowTemplatesHost::Settings() {
-    // The project's settings belong to the story board, which is made after the commands.
-    if (!FForm.ActionsStoryBoard)
-        return nullptr;
-    TActionsStoryBoard &board = *FForm.ActionsStoryBoard;
-    return board.Settings ? board.Settings : &board.OwnSettings;
+    // The project is made after the commands.
+    return FForm.ActionsProject ? &FForm.ActionsProject->Settings : nullptr;
 }
 
 std::string TMainShowTemplatesHost::AppDirectory() { return EnsureAppDataManager().AppDirectory; }

@@ -3,9 +3,9 @@
 #include <QLabel>
 
 #include "editor/MainForm.h"
+#include "editor/music/MusicPage.h"
 #include "engine/base/MyTimer.h"
 #include "widgets/PanelEngine3D.h"
-#include "editor/music/MusicPage.h"
 
 TRenderThread *TMainStoryBoardHost::renderThread() const {
     return FForm.ActionsOpenGL->RenderThread.get();
@@ -33,11 +33,9 @@ void TMainStoryBoardHost::RenderOneFrameAndStop() {
 
 void TMainStoryBoardHost::RequestRefresh() { FForm.ActionsOpenGL->mUpdateSlides.store(1); }
 
-void TMainStoryBoardHost::SeekClock(double Seconds) {
-    FForm.ActionsOpenGL->Clock->SetTime(Seconds);
-}
+void TMainStoryBoardHost::SeekClock(double Seconds) { FForm.ActionsOpenGL->Clock.SetTime(Seconds); }
 
-double TMainStoryBoardHost::ClockTime() { return FForm.ActionsOpenGL->Clock->Get(); }
+double TMainStoryBoardHost::ClockTime() { return FForm.ActionsOpenGL->Clock.Get(); }
 
 void TMainStoryBoardHost::PausePlayback() { FForm.ActionsOpenGL->PlayPause(false, true, true); }
 
@@ -76,4 +74,27 @@ void TMainStoryBoardHost::UpdateAudioLists() { FForm.ActionsMusic->UpdateListBox
 
 void TMainStoryBoardHost::UpdatePreviewSlides(bool ShowDialog) {
     FForm.ActionsProject->UpdatePreviewSlides(ShowDialog);
+}
+
+// The pages exist from the story board's first command to its end; the guards cover teardown.
+const TTransitionGroups &TMainStoryBoardHost::TransitionCatalog() {
+    static const TTransitionGroups none;
+    return FForm.ActionsTransitions ? FForm.ActionsTransitions->TransitionGroups : none;
+}
+
+void TMainStoryBoardHost::UpdatePageButtons() {
+    if (FForm.ActionsEffects)
+        FForm.ActionsEffects->UpdateButtons();
+    if (FForm.ActionsTransitions)
+        FForm.ActionsTransitions->UpdateButtons();
+}
+
+void TMainStoryBoardHost::RestoreTransitionPreview() {
+    if (FForm.ActionsTransitions)
+        FForm.ActionsTransitions->RestoreTransition();
+}
+
+void TMainStoryBoardHost::PlaySlideTransition(TSlide *Slide, int Cell) {
+    if (FForm.ActionsTransitions)
+        FForm.ActionsTransitions->PlaySlideTransition(Slide, Cell);
 }

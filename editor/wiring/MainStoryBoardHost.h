@@ -32,6 +32,10 @@ public:
     void TracksAdded(bool IsMusic) override;
     void UpdateAudioLists() override;
     void UpdatePreviewSlides(bool ShowDialog) override;
+    const TTransitionGroups &TransitionCatalog() override;
+    void UpdatePageButtons() override;
+    void RestoreTransitionPreview() override;
+    void PlaySlideTransition(TSlide *Slide, int Cell) override;
 
 private:
     TRenderThread *renderThread() const;

@@ -75,7 +75,7 @@ void TMainTitlesHost::DeleteSlide(int Index) {
     SlideContainer->endLock();
     if (const std::optional<double> time = std::exchange(FPlayTimeBeforeEditor, std::nullopt);
         time && CellCount() > 0) {
-        FForm.ActionsOpenGL->Clock->SetTime(*time);
+        FForm.ActionsOpenGL->Clock.SetTime(*time);
         FForm.ActionsOpenGL->mUpdateSlides.store(1);
     }
 }
@@ -88,7 +88,7 @@ void TMainTitlesHost::ShowUpdateNotice() { ShowTemplateNeedsUpdate(&FForm); }
 
 int TMainTitlesHost::RunSlideEditor(const std::string &TemplateName, bool Transition,
                                     bool OnlyPreview) {
-    FPlayTimeBeforeEditor = CellCount() > 0 ? FForm.ActionsOpenGL->Clock->Get() : 0;
+    FPlayTimeBeforeEditor = CellCount() > 0 ? FForm.ActionsOpenGL->Clock.Get() : 0;
     return FForm.runTemplateEditor(TemplateName, Transition, OnlyPreview, {});
 }
 

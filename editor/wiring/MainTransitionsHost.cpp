@@ -3,9 +3,9 @@
 #include "editor/MainForm.h"
 #include "engine/base/MyTimer.h"
 
-double TMainTransitionsHost::ClockTime() { return FForm.ActionsOpenGL->Clock->Get(); }
+double TMainTransitionsHost::ClockTime() { return FForm.ActionsOpenGL->Clock.Get(); }
 
-bool TMainTransitionsHost::ClockPaused() { return FForm.ActionsOpenGL->Clock->isPause(); }
+bool TMainTransitionsHost::ClockPaused() { return FForm.ActionsOpenGL->Clock.isPause(); }
 
 void TMainTransitionsHost::StartPlayer() { FForm.ActionsOpenGL->PlayPause(false, false, false); }
 

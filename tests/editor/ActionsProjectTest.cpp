@@ -85,12 +85,7 @@ protected:
         for (auto &cache : TextureContainerGroups)
             cache.Init(true);
         SlideContainer = std::make_unique<TSlideContainer>();
-        timeLine = std::make_unique<TTimeLine>(stripOwner);
-        storyBoard.TimeLine = timeLine.get();
-        project.TimeLine = timeLine.get();
-        project.StoryBoard = &storyBoard;
-        project.ButtonProportions = &proportions;
-        project.TimerBackup = &timerBackup;
+        projectHost.StoryBoard = &storyBoard;
         dialogs.DefaultButton = idYes;
         // The load job runs at once: the window's own timing is the progress window's affair.
         dialogs.OnExec = [this](QDialog &dialog) {
@@ -134,15 +129,28 @@ protected:
 
     QApplication &app = WidgetTestApp(Platform::XServer); // before the widgets below
     TempSettingsFile settings;
+    TProjectControls projectControls() {
+        TProjectControls controls;
+        controls.TimeLine = timeLine.get();
+        controls.ButtonProportions = &proportions;
+        controls.TimerBackup = &timerBackup;
+        return controls;
+    }
+    TStoryBoardControls boardControls() const {
+        TStoryBoardControls controls;
+        controls.TimeLine = timeLine.get();
+        return controls;
+    }
+
     TFakeStripOwner stripOwner; // outlives the strip
-    std::unique_ptr<TTimeLine> timeLine;
+    std::unique_ptr<TTimeLine> timeLine = std::make_unique<TTimeLine>(stripOwner);
     TProjectTestDialogs dialogs;
     TFakeStoryBoardHost storyBoardHost;
     TFakeProjectHost projectHost;
-    TActionsStoryBoard storyBoard{storyBoardHost, dialogs};
     QToolButton proportions;
     QTimer timerBackup;
-    TActionsProject project{projectHost, dialogs};
+    TActionsProject project{projectHost, dialogs, projectControls()};
+    TActionsStoryBoard storyBoard{storyBoardHost, dialogs, project, boardControls()};
     // Modal windows other than progress windows, in place of the user.
     std::function<int(QDialog &)> execDialog;
     std::vector<std::string> &messages = dialogs.Messages;

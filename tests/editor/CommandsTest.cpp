@@ -273,7 +273,7 @@ TEST_F(CommandsTest, PastedSlidesLeaveTheKnobAtTheShownTime) {
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return std::abs(gl.mAllTime - SlideContainer->mAllTime) < 1e-6; }, 5000));
     QTest::qWait(20);
-    const double t = gl.Clock->Get();
+    const double t = gl.Clock.Get();
     ASSERT_GT(t, 1.0) << "the player stands at the pasted slide";
     TPosbar &bar = *form->TrackBar;
     const int64_t knob = PositionForTime(t, gl.mAllTime, bar.Min(), bar.Max());
@@ -763,7 +763,7 @@ TEST_F(CommandsTest, APastedSlideTemplateIsSelectedWithThePlayerAtItsStart) {
     ASSERT_GE(ours, 0);
     templates->SetSelectedIndex(ours);
     selectOnly(2);
-    form->ActionsOpenGL->Clock->SetTime(1);
+    form->ActionsOpenGL->Clock.SetTime(1);
     ASSERT_TRUE(views.ButtonSlideAdd->isEnabled());
     views.ButtonSlideAdd->click();
 
@@ -776,7 +776,7 @@ TEST_F(CommandsTest, APastedSlideTemplateIsSelectedWithThePlayerAtItsStart) {
     EXPECT_EQ(SlideContainer->GetSelectedSlide(), 7);
     const double start =
         pasted->mBeginTime + SlideContainer->GetItems(6)->mAnimationLength + 0.0001;
-    EXPECT_NEAR(form->ActionsOpenGL->Clock->Get(), start, 0.05) << "the player stands at it";
+    EXPECT_NEAR(form->ActionsOpenGL->Clock.Get(), start, 0.05) << "the player stands at it";
     // The foreign mask became one of the catalogue's gradients.
     EXPECT_EQ(pasted->mAnimation, saGradientMask);
     EXPECT_EQ(form->TimeLine->FrameList().GetItem(7)->EffectGroup(), 3);
@@ -784,7 +784,7 @@ TEST_F(CommandsTest, APastedSlideTemplateIsSelectedWithThePlayerAtItsStart) {
 
     // "Изменить" opens the template in the slide editor on a slide of its own; once the editor
     // is closed that slide is gone and the player is back where it stood.
-    form->ActionsOpenGL->Clock->SetTime(3.5);
+    form->ActionsOpenGL->Clock.SetTime(3.5);
     bool editorShown = false;
     QTimer::singleShot(0, form.get(), [&] {
         ASSERT_TRUE(QTest::qWaitFor([] { return QApplication::activeModalWidget(); }, 10000));
@@ -794,7 +794,7 @@ TEST_F(CommandsTest, APastedSlideTemplateIsSelectedWithThePlayerAtItsStart) {
     views.ButtonSlideEdit->click();
     EXPECT_TRUE(editorShown);
     EXPECT_EQ(SlideContainer->Count(), 8);
-    EXPECT_NEAR(form->ActionsOpenGL->Clock->Get(), 3.5, 0.05);
+    EXPECT_NEAR(form->ActionsOpenGL->Clock.Get(), 3.5, 0.05);
 }
 
 TEST_F(CommandsTest, SlideTemplateButtonsShowTheirCaptionsOnlyWhereTheyFit) {

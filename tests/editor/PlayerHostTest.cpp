@@ -16,11 +16,11 @@
 #include "engine/base/MyTimer.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
-#include "widgets/PositionControls.h"
-#include "tests/support/WidgetTestApp.h"
-#include "timeline/TimeLine.h"
 #include "tests/support/FakePlayerHost.h"
 #include "tests/support/FakeStripOwner.h"
+#include "tests/support/WidgetTestApp.h"
+#include "timeline/TimeLine.h"
+#include "widgets/PositionControls.h"
 
 namespace {
 
@@ -43,8 +43,7 @@ protected:
         play->setCheckable(true);
         c.TimeLine = strip = new TTimeLine(stripOwner, &window);
         c.TimerOpenGL = timer = new QTimer(&window);
-        gl = std::make_unique<TActionsOpenGL>(c, host);
-        gl->Clock = &clock;
+        gl = std::make_unique<TActionsOpenGL>(c, host, clock);
         gl->CreateOpenGL(0);
     }
     void TearDown() override {

@@ -270,7 +270,7 @@ TEST_F(MusicWindowTest, TheSlideEditorsPlaybackFollowsItsOwnClock) {
         EXPECT_FALSE(music.IsPlaying());
     }
     EXPECT_EQ(form->ActionsMusic->OnFixTimeForPlayers(nullptr),
-              std::lround(form->ActionsOpenGL->Clock->Get() * 1000));
+              std::lround(form->ActionsOpenGL->Clock.Get() * 1000));
 }
 
 TEST_F(MusicWindowTest, ANewProjectEmptiesTheMusicPage) {

@@ -16,11 +16,11 @@
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
 #include "layers/ZelOpenGLLayers.h"
-#include "widgets/PositionControls.h"
-#include "tests/support/WidgetTestApp.h"
-#include "timeline/TimeLine.h"
 #include "tests/support/FakePlayerHost.h"
 #include "tests/support/FakeStripOwner.h"
+#include "tests/support/WidgetTestApp.h"
+#include "timeline/TimeLine.h"
+#include "widgets/PositionControls.h"
 
 namespace {
 
@@ -40,8 +40,7 @@ protected:
         c.ButtonPlay = new QToolButton(window.get());
         c.TimeLine = new TTimeLine(stripOwner, window.get());
         c.TimerOpenGL = timer = new QTimer(window.get());
-        gl = std::make_unique<TActionsOpenGL>(c, host);
-        gl->Clock = &clock;
+        gl = std::make_unique<TActionsOpenGL>(c, host, clock);
         gl->CreateOpenGL(0);
         SlideContainer->beginLock();
         slide = SlideContainer->getCurrentSlide();

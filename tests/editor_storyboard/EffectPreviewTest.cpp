@@ -9,11 +9,11 @@
 
 #include <filesystem>
 
+#include "core/ProjectFile.h"
 #include "editor/storyboard/SlideTemplateFile.h"
 #include "engine/show/KeyFrames.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "project/LayerRoutines.h"
-#include "core/ProjectFile.h"
 #include "tests/editor_storyboard/StoryBoardFixture.h"
 #include "tests/editor_storyboard/StoryBoardTestSupport.h"
 
@@ -37,9 +37,15 @@ protected:
         preview->resize(200, 150);
         play = new QToolButton(preview.get());
         hint = new QWidget(preview.get());
-        effects->PreviewImage = preview.get();
-        effects->ButtonPlayTemplate = play;
-        effects->PanelHintAnimation = hint;
+        // The effects again, now steering the preview.
+        TEffectsControls controls;
+        controls.TimeLine = strip;
+        controls.PreviewImage = preview.get();
+        controls.ButtonPlayTemplate = play;
+        controls.PanelHintAnimation = hint;
+        effects = std::make_unique<TActionsEffects>(effectsHost, sb, project, *transitions,
+                                                    controls, path("program") + "/");
+        host.Effects = effects.get();
     }
     // A template of one placeholder photo; Animated gives it a second key frame.
     std::string makeTemplate(const std::string &name, bool Animated) {

@@ -11,54 +11,42 @@
 #include <string>
 #include <vector>
 
+#include "core/ZelFilesUtils.h"
 #include "editor/ActionsProject.h"
 #include "editor/ActionsStoryBoard.h"
 #include "editor/storyboard/ActionsEffects.h"
 #include "editor/storyboard/ActionsTransitions.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
-#include "core/ZelFilesUtils.h"
-#include "widgets/CommonDialogs.h"
-#include "widgets/PositionControls.h"
-#include "tests/support/ScratchFolder.h"
-#include "tests/support/WidgetTestApp.h"
-#include "timeline/TimeLine.h"
-#include "timeline/TimeLineBlock.h"
 #include "tests/support/FakeEffectsHost.h"
 #include "tests/support/FakeProjectHost.h"
 #include "tests/support/FakeStoryBoardHost.h"
-#include "tests/support/FakeTransitionsHost.h"
-#include "tests/support/ScriptedUserDialogs.h"
 #include "tests/support/FakeStripOwner.h"
+#include "tests/support/FakeTransitionsHost.h"
+#include "tests/support/ScratchFolder.h"
+#include "tests/support/ScriptedUserDialogs.h"
+#include "tests/support/WidgetTestApp.h"
+#include "timeline/TimeLine.h"
+#include "timeline/TimeLineBlock.h"
+#include "widgets/CommonDialogs.h"
+#include "widgets/PositionControls.h"
 
 class StoryBoardFixture : public ScratchFolderTest {
 protected:
     void SetUp() override {
         ScratchFolderTest::SetUp();
-        WidgetTestApp(Platform::XServer);
-        window = std::make_unique<QWidget>();
-        window->resize(900, 300);
-        strip = new TTimeLine(stripOwner, window.get());
-        strip->resize(880, 160);
-        bar = new TPosbar(window.get());
-        bar->SetMax(int64_t(100000));
         transitions = std::make_unique<TActionsTransitions>(
-            TCatalogFolders{path("program") + "/", path("app") + "/"}, transitionsHost);
+            TCatalogFolders{path("program") + "/", path("app") + "/"}, transitionsHost, sb, project,
+            strip);
         transitions->FillTransitionGroups();
-        effects = std::make_unique<TActionsEffects>(effectsHost, path("program") + "/");
+        TEffectsControls controls;
+        controls.TimeLine = strip;
+        effects = std::make_unique<TActionsEffects>(effectsHost, sb, project, *transitions,
+                                                    controls, path("program") + "/");
         effectsHost.OnPreviewRequested = [this] { effects->OnSelectPreview(); };
-        sb.TimeLine = strip;
-        sb.TrackBar = bar;
-        sb.Window = window.get();
-        sb.Project = &project;
-        sb.Transitions = transitions.get();
-        sb.Effects = effects.get();
-        transitions->StoryBoard = &sb;
-        transitions->Project = &project;
-        transitions->TimeLine = strip;
-        effects->StoryBoard = &sb;
-        effects->Project = &project;
-        effects->TimeLine = strip;
+        host.Transitions = transitions.get();
+        host.Effects = effects.get();
+        projectHost.StoryBoard = &sb;
         dialogs.DefaultButton = 6; // Yes
         host.Clock = -1;           // no seek yet
         // The add job runs at once in place of its progress window.
@@ -71,7 +59,6 @@ protected:
         };
         projectHost.OnUpdateAttachSlides = [this](bool) { SyncCellsWithShow(*strip, false); };
         SlideContainer = std::make_unique<TSlideContainer>();
-        project.TimeLine = strip;
         project.Initialize();
     }
     void TearDown() override {
@@ -130,19 +117,49 @@ protected:
     }
     int emptyShows() const { return host.Count("ShowEmptyShow"); }
 
+    // The window with the strip and the position bar, before the action objects that steer them.
+    static std::unique_ptr<QWidget> makeWindow() {
+        WidgetTestApp(Platform::XServer);
+        auto window = std::make_unique<QWidget>();
+        window->resize(900, 300);
+        return window;
+    }
+    TTimeLine *makeStrip() {
+        auto *made = new TTimeLine(stripOwner, window.get());
+        made->resize(880, 160);
+        return made;
+    }
+    TPosbar *makeBar() {
+        auto *made = new TPosbar(window.get());
+        made->SetMax(int64_t(100000));
+        return made;
+    }
+    TProjectControls projectControls() const {
+        TProjectControls controls;
+        controls.TimeLine = strip;
+        return controls;
+    }
+    TStoryBoardControls boardControls() const {
+        TStoryBoardControls controls;
+        controls.TimeLine = strip;
+        controls.TrackBar = bar;
+        controls.Window = window.get();
+        return controls;
+    }
+
     TFakeStripOwner stripOwner; // outlives the window's strip
-    std::unique_ptr<QWidget> window;
-    TTimeLine *strip = nullptr;
-    TPosbar *bar = nullptr;
+    std::unique_ptr<QWidget> window = makeWindow();
+    TTimeLine *strip = makeStrip();
+    TPosbar *bar = makeBar();
     TScriptedUserDialogs dialogs;
     TFakeProjectHost projectHost;
     TFakeStoryBoardHost host;
     TFakeTransitionsHost transitionsHost;
     TFakeEffectsHost effectsHost;
-    TActionsProject project{projectHost, dialogs};
+    TActionsProject project{projectHost, dialogs, projectControls()};
+    TActionsStoryBoard sb{host, dialogs, project, boardControls()};
     std::unique_ptr<TActionsTransitions> transitions;
     std::unique_ptr<TActionsEffects> effects;
-    TActionsStoryBoard sb{host, dialogs};
     // Progress windows shown, questions asked and the button that answers them.
     int &progressWindows = dialogs.ExecCount;
     std::vector<std::string> &messages = dialogs.Messages;

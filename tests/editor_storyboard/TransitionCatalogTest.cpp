@@ -12,19 +12,22 @@
 #include <fstream>
 #include <set>
 
+#include "core/AppDataManager.h"
+#include "core/ZelFilesUtils.h"
+#include "core/ZelUtils.h"
 #include "editor/storyboard/ActionsTransitions.h"
 #include "editor/storyboard/CatalogTextFiles.h"
 #include "engine/base/Numbers.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
-#include "core/AppDataManager.h"
-#include "core/ZelFilesUtils.h"
-#include "core/ZelUtils.h"
-#include "widgets/ThumbnailView.h"
 #include "tests/editor_storyboard/StoryBoardTestSupport.h"
+#include "tests/support/FakeProjectHost.h"
+#include "tests/support/FakeStoryBoardHost.h"
 #include "tests/support/FakeTransitionsHost.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/ScriptedUserDialogs.h"
 #include "tests/support/WidgetTestApp.h"
+#include "widgets/ThumbnailView.h"
 
 #include <QWidget>
 
@@ -62,6 +65,12 @@ protected:
     TTransitionGroups build() { return BuildTransitionGroups({program, appDir}); }
 
     std::string appDir, program;
+    // What the transition actions stand on, without a window.
+    TScriptedUserDialogs dialogs;
+    TFakeProjectHost projectHost;
+    TFakeStoryBoardHost boardHost;
+    TActionsProject project{projectHost, dialogs};
+    TActionsStoryBoard board{boardHost, dialogs, project};
 };
 
 TEST_F(TransitionCatalogTest, BuiltInGroupsHoldTheirEntriesInOrder) {
@@ -250,7 +259,7 @@ TEST_F(TransitionCatalogTest, RandomChoicesStayInsideTheirGroups) {
 TEST_F(TransitionCatalogTest, ShippedGradientEntriesHaveMasksAndPreviews) {
     const std::string shipped = GetProgramDataFolder();
     TFakeTransitionsHost host;
-    TActionsTransitions transitions(TCatalogFolders{shipped, appDir}, host);
+    TActionsTransitions transitions(TCatalogFolders{shipped, appDir}, host, board, project);
     transitions.FillTransitionGroups();
     const TTransitionGroup &masks = transitions.TransitionGroups[2];
     ASSERT_EQ(masks.Count(), 60);
@@ -346,7 +355,7 @@ TEST_F(TransitionCatalogTest, RefusedDeletesLeaveFoldersInPlace) {
     AppDataManager =
         std::make_unique<TAppDataManager>("KalvarisPRO", (folder / "data").string() + "/");
     TFakeTransitionsHost host;
-    TActionsTransitions transitions({program, appDir}, host);
+    TActionsTransitions transitions({program, appDir}, host, board, project);
     transitions.FillTransitionGroups();
     EXPECT_TRUE(fs::exists(mine));
     AppDataManager.reset();

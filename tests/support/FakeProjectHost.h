@@ -1,11 +1,13 @@
 #pragma once
-// A project host without a window: scripted answers, a record of the calls, and the cells
-// following the show through OnUpdateAttachSlides when a test needs them to.
+// A project host without a window: scripted answers, a record of the calls, the cells following
+// the show through OnUpdateAttachSlides when a test needs them to, and the story board's side
+// forwarded to StoryBoard when a test gives one.
 
 #include <functional>
 #include <vector>
 
 #include "editor/ActionsProject.h"
+#include "editor/ActionsStoryBoard.h"
 #include "tests/support/FakeHostCalls.h"
 
 class TFakeProjectHost : public TProjectHost, public TFakeHostCalls {
@@ -14,6 +16,8 @@ public:
     bool FirstSave = true; // the first-save hint lets the save go on
     std::vector<TFitPhotosMode> FitModes;
     std::function<void(bool HistoryMode)> OnUpdateAttachSlides;
+    TActionsStoryBoard *StoryBoard = nullptr;
+    TRenderThread *Thread = nullptr;
 
     bool IsBusy() override { return Busy; }
     void PausePlayer() override { note("PausePlayer"); }
@@ -33,4 +37,18 @@ public:
         note("AskFirstSave");
         return FirstSave;
     }
+    bool FirstSlideEmpty() override { return StoryBoard && StoryBoard->FirstSlideEmpty; }
+    void SetFirstSlideEmpty(bool Value) override {
+        if (StoryBoard)
+            StoryBoard->FirstSlideEmpty = Value;
+    }
+    void UpdateRatio() override {
+        if (StoryBoard)
+            StoryBoard->UpdateRatio();
+    }
+    void ShowSelectedCell() override {
+        if (StoryBoard)
+            StoryBoard->TimeLineOnSelect(false);
+    }
+    TRenderThread *RenderThread() override { return Thread; }
 };

@@ -1,6 +1,7 @@
 #pragma once
-// A story-board host without a player: it records every call, keeps a play clock of its own and
-// measures audio files with the real decoder unless a test gives the lengths.
+// A story-board host without a player: it records every call, keeps a play clock of its own,
+// measures audio files with the real decoder unless a test gives the lengths, and forwards the
+// pages' side to Transitions and Effects when a test gives them.
 
 #include <cstdint>
 #include <functional>
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include "editor/ActionsStoryBoard.h"
+#include "editor/storyboard/ActionsEffects.h"
+#include "editor/storyboard/ActionsTransitions.h"
 #include "tests/support/FakeHostCalls.h"
 
 class TFakeStoryBoardHost : public TStoryBoardHost, public TFakeHostCalls {
@@ -20,6 +23,8 @@ public:
     std::vector<bool> PreviewDialogs;
     // Audio lengths in place of the decoder's.
     std::function<int64_t(const std::string &FileName)> OnAudioLength;
+    TActionsTransitions *Transitions = nullptr;
+    TActionsEffects *Effects = nullptr;
 
     void StopRender() override { note("StopRender"); }
     void StopAllFrames() override { note("StopAllFrames"); }
@@ -50,5 +55,23 @@ public:
     void UpdatePreviewSlides(bool ShowDialog) override {
         note("UpdatePreviewSlides");
         PreviewDialogs.push_back(ShowDialog);
+    }
+    const TTransitionGroups &TransitionCatalog() override {
+        static const TTransitionGroups none;
+        return Transitions ? Transitions->TransitionGroups : none;
+    }
+    void UpdatePageButtons() override {
+        if (Effects)
+            Effects->UpdateButtons();
+        if (Transitions)
+            Transitions->UpdateButtons();
+    }
+    void RestoreTransitionPreview() override {
+        if (Transitions)
+            Transitions->RestoreTransition();
+    }
+    void PlaySlideTransition(TSlide *Slide, int Cell) override {
+        if (Transitions)
+            Transitions->PlaySlideTransition(Slide, Cell);
     }
 };
