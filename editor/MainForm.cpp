@@ -90,7 +90,7 @@ void selectSkin(TMainForm &f, QAction *sender) {
 // Pictures and videos both become slides through the story board's add.
 void addFiles(TMainForm &f, const std::string &filter) {
     f.ActionsOpenGL->PauseIfPlaying();
-    const std::vector<std::string> files = f.AskOpenFiles(filter);
+    const std::vector<std::string> files = f.Dialogs.OpenFileNames({}, filter, true, {});
     if (!files.empty())
         f.ActionsStoryBoard->AddImages(files);
 }
@@ -297,16 +297,6 @@ TMainForm::TMainForm(QStringList arguments, QWidget *parent, TUserDialogs *dialo
     MainForm = this;
     setObjectName("MainForm");
     setWindowTitle("Калварис PRO");
-    AskSaveChanges = [this] {
-        return Dialogs.Message(SaveQuestion, TMsgFlags::YesNoCancelQuestion);
-    };
-    // Through the window's dialogs, as every other file choice.
-    AskOpenFiles = [this](const std::string &filter) {
-        return Dialogs.OpenFileNames({}, filter, true, {});
-    };
-    AskImageFileName = [this](const std::string &proposed) {
-        return AskFrameFileName(*this, proposed);
-    };
     MouseDownFilter = new TMouseDownFilter(this);
     qApp->installEventFilter(MouseDownFilter);
     resize(1104, 660);
@@ -863,7 +853,7 @@ void TMainForm::closeEvent(QCloseEvent *event) {
     if (ActionsProject && ActionsProject->IsModified) {
         ActionsOpenGL->PauseIfPlaying();
         ActionsMusic->UpdateComponents(false);
-        const int answer = AskSaveChanges();
+        const int answer = Dialogs.Message(SaveQuestion, TMsgFlags::YesNoCancelQuestion);
         if (answer == idCancel || (answer == idYes && !ActionsProject->SaveProject(false, false))) {
             event->ignore();
             return;

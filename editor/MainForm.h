@@ -156,15 +156,6 @@ public:
     bool ShowDlgAfterCollage = true, ShowDlgAfterTitles = true;
     QStringList Arguments;
 
-    // The Yes / No / Cancel question before a modified project is left (6, 7, 2); tests replace
-    // it.
-    std::function<int()> AskSaveChanges;
-    // The open-files dialog of "Добавить фотографии" and "Добавить видео" (a "name|patterns"
-    // filter); tests replace it.
-    std::function<std::vector<std::string>(const std::string &filter)> AskOpenFiles;
-    // The save dialog of a still frame (a proposed name in, the chosen file out); tests replace
-    // it.
-    std::function<std::string(const std::string &proposed)> AskImageFileName;
     TMouseDownFilter *MouseDownFilter = nullptr;
     TTransitionEditorLauncher *TransitionEditor = nullptr;
     // Whether the player draws into its window (off in tests without a display server).

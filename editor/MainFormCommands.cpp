@@ -456,7 +456,7 @@ void SaveFrameCommand(TMainForm &f, QAction *) {
     const bool saved = f.ActionsOpenGL->StartSaveFrame(f.ActionsProject->ProjectFile,
                                                        f.LabelTime1->text().toStdString(),
                                                        [&f, &written](const std::string &proposed) {
-                                                           written = f.AskImageFileName(proposed);
+                                                           written = AskFrameFileName(f, proposed);
                                                            return written;
                                                        });
     if (!saved && !written.empty())

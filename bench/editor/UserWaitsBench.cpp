@@ -73,7 +73,6 @@ std::unique_ptr<TMainForm> readyForm(benchmark::State &state) {
         return nullptr;
     }
     auto form = ShownBenchMainForm();
-    form->AskSaveChanges = [] { return 7; };
     (void)QTest::qWaitFor([&] { return form->PanelMain->isEnabled(); }, 10000);
     return form;
 }
@@ -94,7 +93,7 @@ bool showSeen(TMainForm &Form) {
 }
 
 void addPhotos(TMainForm &Form, const std::vector<std::string> &Photos) {
-    Form.AskOpenFiles = [Photos](const std::string &) { return Photos; };
+    BenchMainFormDialogs().OpenAnswer = Photos;
     Form.Action("ItemAddPhotos1")->trigger();
 }
 

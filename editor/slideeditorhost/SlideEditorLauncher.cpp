@@ -1,6 +1,7 @@
 #include "editor/slideeditorhost/SlideEditorLauncher.h"
 
 #include "editor/MainForm.h"
+#include "editor/MainFormCommands.h"
 #include "editor/templates/ActionsTitles.h"
 #include "editor/templates/TemplateDialogs.h"
 #include "editor/wiring/MainMusicHost.h"
@@ -21,8 +22,9 @@ void TMainSlideEditorHost::StartRender(bool Restore) {
 }
 
 void TMainSlideEditorHost::StartSaveFrame(TRenderThread *Thread, const std::string &TimeText) {
-    FForm.ActionsOpenGL->StartSaveFrame(FForm.ActionsProject->ProjectFile, TimeText,
-                                        FForm.AskImageFileName, Thread);
+    FForm.ActionsOpenGL->StartSaveFrame(
+        FForm.ActionsProject->ProjectFile, TimeText,
+        [this](const std::string &proposed) { return AskFrameFileName(FForm, proposed); }, Thread);
 }
 
 namespace {
@@ -72,7 +74,7 @@ void TMainSlideEditorHost::PlayMusic(int64_t Ms) { FForm.ActionsMusic->Play(Ms);
 void TMainSlideEditorHost::PauseMusic() { FForm.ActionsMusic->Pause(); }
 
 std::vector<std::string> TMainSlideEditorHost::ChoosePictures() {
-    return FForm.AskOpenFiles ? FForm.AskOpenFiles(PictureFilter) : std::vector<std::string>{};
+    return FForm.Dialogs.OpenFileNames({}, PictureFilter, true, {});
 }
 
 bool ShowSlideEditor(TMainForm &Form, bool AudioPage) {

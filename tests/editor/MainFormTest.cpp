@@ -304,7 +304,7 @@ TEST_F(MainFormTest, CloseQuestionDecidesAboutTheBackup) {
         std::ofstream(backup) << "x";
         project.BackupFile = backup;
         project.IsModified = true;
-        form->AskSaveChanges = [&] { return c.answer; };
+        dialogs.Buttons = {c.answer}; // the save question
         QCloseEvent event;
         QApplication::sendEvent(form.get(), &event);
         EXPECT_EQ(event.isAccepted(), c.closes);
@@ -329,9 +329,9 @@ TEST_F(MainFormTest, TerminationSignalClosesThroughTheSaveQuestion) {
     std::ofstream(backup) << "x";
     project.BackupFile = backup;
     project.IsModified = true;
-    std::vector<int> answers = {idCancel, idNo};
+    dialogs.Buttons = {idCancel, idNo};
     size_t asked = 0;
-    form->AskSaveChanges = [&] { return answers[std::min(asked++, answers.size() - 1)]; };
+    dialogs.OnMessage = [&](const std::string &) { ++asked; };
 
     ASSERT_EQ(::raise(SIGTERM), 0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return asked == 1; }, 10000));
@@ -599,22 +599,19 @@ TEST_F(MainFormTest, PicturesAndVideosChosenGoToTheStoryBoard) {
     for (const Case c : {Case{"ItemAddPhotos1", false}, Case{"ItemAddVideo1", true}}) {
         SCOPED_TRACE(c.item);
         TMainForm form({}, nullptr, &dialogs);
-        std::string askedFilter;
         // The chosen files do not exist: the story board names both, in their order, as files
         // it could not add.
-        form.AskOpenFiles = [&](const std::string &filter) {
-            askedFilter = filter;
-            return std::vector<std::string>{"/a/b.MP4", "/a/c.jpg"};
-        };
+        dialogs.OpenAnswers = {{"/a/b.MP4", "/a/c.jpg"}};
+        dialogs.OpenFilters.clear();
         messages.clear();
         form.Action(c.item)->trigger();
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_NE(messages[0].find("/a/b.MP4\r\n/a/c.jpg"), std::string::npos) << messages[0];
-        EXPECT_EQ(askedFilter.find("*.MKV") != std::string::npos, c.video);
+        ASSERT_EQ(dialogs.OpenFilters.size(), 1u);
+        EXPECT_EQ(dialogs.OpenFilters[0].find("*.MKV") != std::string::npos, c.video);
 
         messages.clear();
-        form.AskOpenFiles = [](const std::string &) { return std::vector<std::string>{}; };
-        form.Action(c.item)->trigger();
+        form.Action(c.item)->trigger(); // the dialog is cancelled
         EXPECT_TRUE(messages.empty()) << "a cancelled dialog adds nothing";
     }
 }
@@ -636,11 +633,8 @@ TEST_F(MainFormTest, FiveQuickPicksPreviewOnlyTheLast) {
 TEST_F(MainFormTest, AddKeysWorkFromTheFileList) {
     auto form = started();
     form->FrameStart->HideFrame();
-    std::vector<std::string> asked;
-    form->AskOpenFiles = [&](const std::string &filter) {
-        asked.push_back(filter);
-        return std::vector<std::string>{};
-    };
+    const std::vector<std::string> &asked = dialogs.OpenFilters; // every dialog cancelled
+    dialogs.OpenFilters.clear();
     QWidget *files = form->ActionsBrowser->ImageBrowser;
     form->activateWindow();
     files->setFocus();

@@ -24,6 +24,7 @@
 #include "core/AppLog.h"
 #include "editor/wiring/MainStripOwner.h"
 #include "tests/platform/settings/TempSettingsFile.h"
+#include "tests/support/ScriptedUserDialogs.h"
 #include "tests/support/WidgetTestApp.h"
 #include "tests/support/WiringChecks.h"
 #include "timeline/TimeLine.h"
@@ -40,7 +41,7 @@ protected:
         WidgetTestApp(Platform::XServer);
         TMainForm::UseNativePlayerWindow = QGuiApplication::platformName() == "xcb";
         setenv("XDG_DATA_HOME", settings.Folder.filePath("data").toStdString().c_str(), 1);
-        form = std::make_unique<TMainForm>();
+        form = std::make_unique<TMainForm>(QStringList{}, nullptr, &dialogs);
         form->ActionsProject->DeleteBackupProject();
         form->resize(1104, 700);
         form->showNormal();
@@ -61,7 +62,7 @@ protected:
                 notBuilt.insert(entry.substr(at + mark.size()));
         });
         // The double click on the empty cell asks for photos: none are chosen here.
-        form->AskOpenFiles = [](const std::string &) { return std::vector<std::string>{}; };
+        dialogs.OpenAnswers.clear();
         TTimeLine &strip = *form->TimeLine;
         TStripOwner &owner = strip.Owner();
         owner.OnSelectFrame(nullptr);
@@ -95,6 +96,8 @@ protected:
     }
 
     TempSettingsFile settings;
+    // Every question answered by its first button, every file dialog cancelled.
+    TScriptedUserDialogs dialogs;
     std::unique_ptr<TMainForm> form;
 };
 

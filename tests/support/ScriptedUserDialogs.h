@@ -25,6 +25,7 @@ public:
 
     // What was asked, in order.
     std::vector<std::string> Messages, OpenCaptions, SaveCaptions, FolderCaptions;
+    std::vector<std::string> OpenFilters;   // the filter of each open dialog
     std::vector<std::string> SaveProposals; // the file each save dialog proposed
     std::vector<TMsgFlags> MessageFlags;
     std::vector<bool> OpenMultiple; // whether each open dialog took several files
@@ -37,9 +38,10 @@ public:
             OnMessage(Text);
         return take(Buttons, DefaultButton);
     }
-    std::vector<std::string> OpenFileNames(const std::string &Caption, const std::string &,
+    std::vector<std::string> OpenFileNames(const std::string &Caption, const std::string &Filter,
                                            bool Multiple, const std::string &) override {
         OpenCaptions.push_back(Caption);
+        OpenFilters.push_back(Filter);
         OpenMultiple.push_back(Multiple);
         return take(OpenAnswers, {});
     }

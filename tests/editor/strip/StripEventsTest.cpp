@@ -156,13 +156,9 @@ TEST_F(StripEventsTest, ScrollBarIsDrawn) {
 
 TEST_F(StripEventsTest, DoubleClickOnTheEmptyStripAsksForPhotos) {
     TMainForm &window = started();
-    std::vector<std::string> asked;
-    window.AskOpenFiles = [&](const std::string &filter) {
-        asked.push_back(filter);
-        return std::vector<std::string>{photos[0], photos[1]};
-    };
+    dialogs.OpenAnswers.push_back({photos[0], photos[1]});
     window.TimeLine->Owner().OnDblClickHintFrame(*window.TimeLine);
-    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(dialogs.OpenFilters.size(), 1u);
     EXPECT_EQ(cells().Count(), 2);
 }
 
