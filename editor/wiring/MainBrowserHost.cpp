@@ -2,59 +2,26 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QEvent>
 #include <QLabel>
 #include <QTimer>
 #include <QToolButton>
 
+#include "dialogs/DlgCutVideo.h"
 #include "editor/FrameStart.h"
 #include "editor/MainForm.h"
+#include "editor/browser/BrowserPreview.h"
+#include "editor/music/MusicPage.h"
 #include "engine/show/LayerKinds.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "platform/shell/Shell.h"
-#include "dialogs/DlgCutVideo.h"
-#include "widgets/PanelEngine3D.h"
-#include "editor/music/MusicPage.h"
 #include "timeline/TimeLine.h"
+#include "widgets/PanelEngine3D.h"
 
 namespace {
 
 constexpr int kMusicPage = 3;
-
-// The picture the browser gave the preview, and the key of the pixmap made from it: a picture
-// another part of the window put there since is left alone.
-constexpr char PreviewSource[] = "previewSource";
-constexpr char PreviewKey[] = "previewKey";
-constexpr char PreviewFitted[] = "previewFitted";
-
-// The browser's picture within the preview's size, never enlarged.
-void fitPreview(QLabel *preview) {
-    const QImage source = preview->property(PreviewSource).value<QImage>();
-    if (source.isNull())
-        return;
-    const QSize box = preview->size().boundedTo(source.size());
-    preview->setPixmap(
-        QPixmap::fromImage(source.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    preview->setProperty(PreviewKey, preview->pixmap().cacheKey());
-}
-
-// Fits the browser's picture again when the preview changes size (it is placed after it shows).
-class TPreviewFitter : public QObject {
-public:
-    explicit TPreviewFitter(QLabel *preview) : QObject(preview) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override {
-        // Not a label any more while it is being taken down.
-        auto *preview = qobject_cast<QLabel *>(watched);
-        if (preview && event->type() == QEvent::Resize &&
-            preview->property(PreviewKey).toLongLong() == preview->pixmap().cacheKey())
-            fitPreview(preview);
-        return false;
-    }
-};
 
 } // namespace
 
@@ -133,20 +100,8 @@ void TMainBrowserHost::ShowStatus(const std::string &text) {
 }
 
 void TMainBrowserHost::ShowPreview(const QImage &picture, bool videoButton) {
-    // The preview stands in for the player, over its place.
-    QLabel *preview = FForm.Image32Preview;
-    preview->setGeometry(FForm.PanelPlayer->geometry());
-    preview->raise();
-    // Nothing to preview: the window's logo instead of an empty box.
-    preview->setProperty(PreviewSource,
-                         picture.isNull() ? FForm.Image32Logo->pixmap().toImage() : picture);
-    if (!preview->property(PreviewFitted).toBool()) {
-        preview->setProperty(PreviewFitted, true);
-        preview->installEventFilter(new TPreviewFitter(preview));
-    }
-    fitPreview(preview);
-    if (auto *play = preview->findChild<QToolButton *>("ButtonPlayVideo"))
-        play->setVisible(videoButton);
+    ShowBrowserPreview(*FForm.Image32Preview, *FForm.PanelPlayer, *FForm.Image32Logo, picture,
+                       videoButton);
 }
 
 void TMainBrowserHost::HidePreview() {

@@ -7,6 +7,7 @@
 #include "platform/settings/SettingsKey.h"
 #include "videomaker/app/DesktopOpener.h"
 #include "videomaker/dvd/DvdDrives.h"
+#include "videomaker/dvd/FormSelectDvdPreview.h"
 #include "videomaker/dvd/FrameDvdDisc.h"
 #include "videomaker/dvd/FrameDvdMenuEdit.h"
 #include "videomaker/dvd/FrameDvdTemplates.h"
@@ -1061,6 +1062,31 @@ void TQlvForm::ShowFinishResult(const TConvertResult &Result, const std::string 
 
 bool TQlvForm::Ask(const std::string &Question) {
     return FDialogs.Message(Question, TMsgFlags::YesNoQuestion) == idYes;
+}
+
+bool TQlvForm::AskRetry(const std::string &Text) {
+    return FDialogs.Message(Text, TMsgFlags::IconWarning | TMsgFlags::RetryCancel) == idRetry;
+}
+
+std::string TQlvForm::ChooseDvdFile(TDvdFileChoice Kind) {
+    struct Dialog {
+        TDvdFileChoice Kind;
+        const char *Caption;
+        const char *Filter;
+    };
+    static const Dialog dialogs[] = {
+        {TDvdFileChoice::MenuBackground, "Выбор фона",
+         "Изображения|*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.tif;*.tiff"},
+        {TDvdFileChoice::MenuMusic, "Выбор музыки", "Музыкальный файлы|*.mp3;*.wma;*.wav;*.flac"},
+        {TDvdFileChoice::PreviewPicture, "Выбрать фото", DvdPictureFilter},
+    };
+    for (const Dialog &dialog : dialogs)
+        if (dialog.Kind == Kind) {
+            const std::vector<std::string> files =
+                FDialogs.OpenFileNames(dialog.Caption, dialog.Filter, false, {});
+            return files.empty() ? std::string() : files.front();
+        }
+    return {};
 }
 
 void TQlvForm::Inform(const std::string &Message) {

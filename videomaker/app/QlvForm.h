@@ -120,6 +120,11 @@ public:
     void ShowMessage(TDvdMessage Kind, const std::string &Text);
     // A Yes/No question; true for Yes.
     bool Ask(const std::string &Question);
+    // A Retry/Cancel warning; true for Retry.
+    bool AskRetry(const std::string &Text);
+    // The file a DVD page asks for (a menu background, its music, a preview picture); empty when
+    // cancelled.
+    std::string ChooseDvdFile(TDvdFileChoice Kind);
     void SetGauge(int Line, int Value);
     void LineDone(int Line);
     bool RenderSlideFrame(int Index, TBitmap32 &Frame);

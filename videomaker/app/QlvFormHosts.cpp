@@ -3,14 +3,10 @@
 #include "engine/show/SlideContainer.h"
 #include "videomaker/app/DesktopOpener.h"
 #include "videomaker/app/QlvForm.h"
-#include "videomaker/dvd/FormSelectDvdPreview.h"
 #include "widgets/UserDialogs.h"
-#include "widgets/ZelMessageDialog.h"
 
 #include <QCoreApplication>
 #include <QPushButton>
-
-namespace {} // namespace
 
 bool TQlvConvertHost::ContinueWithMissingFiles(const std::string &ListText) {
     return FForm.ContinueWithMissingFiles(ListText);
@@ -50,10 +46,7 @@ void TQlvDvdMakerHost::ShowMessage(TDvdMessage Kind, const std::string &Text) {
     FForm.ShowMessage(Kind, Text);
 }
 
-bool TQlvDvdMakerHost::AskRetry(const std::string &Text) {
-    return FForm.Dialogs().Message(Text, TMsgFlags::IconWarning | TMsgFlags::RetryCancel) ==
-           idRetry;
-}
+bool TQlvDvdMakerHost::AskRetry(const std::string &Text) { return FForm.AskRetry(Text); }
 
 bool TQlvDvdMakerHost::AskYes(const std::string &Text) { return FForm.Ask(Text); }
 
@@ -67,26 +60,7 @@ bool TQlvDvdMakerHost::RenderSlideFrame(int Index, TBitmap32 &Frame) {
     return FForm.RenderSlideFrame(Index, Frame);
 }
 
-std::string TQlvDvdMakerHost::ChooseFile(TDvdFileChoice Kind) {
-    struct Dialog {
-        TDvdFileChoice Kind;
-        const char *Caption;
-        const char *Filter;
-    };
-    static const Dialog dialogs[] = {
-        {TDvdFileChoice::MenuBackground, "Выбор фона",
-         "Изображения|*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.tif;*.tiff"},
-        {TDvdFileChoice::MenuMusic, "Выбор музыки", "Музыкальный файлы|*.mp3;*.wma;*.wav;*.flac"},
-        {TDvdFileChoice::PreviewPicture, "Выбрать фото", DvdPictureFilter},
-    };
-    for (const Dialog &dialog : dialogs)
-        if (dialog.Kind == Kind) {
-            const std::vector<std::string> files =
-                FForm.Dialogs().OpenFileNames(dialog.Caption, dialog.Filter, false, {});
-            return files.empty() ? std::string() : files.front();
-        }
-    return {};
-}
+std::string TQlvDvdMakerHost::ChooseFile(TDvdFileChoice Kind) { return FForm.ChooseDvdFile(Kind); }
 
 int TQlvDvdMakerHost::ExecDialog(QDialog &Dialog) { return FForm.Dialogs().Exec(Dialog); }
 
