@@ -59,3 +59,42 @@ TEST(MenuStates, CountsEnableTheirCommands) {
             .at("ItemSaveProject")
             .Enabled);
 }
+
+TEST(MenuStates, TheChosenCellAndTheClipboardEnableTheEditItems) {
+    struct Case {
+        const char *what;
+        TMenuFacts facts;
+        bool copy, paste, editMenu;
+    };
+    const Case cases[] = {
+        {"cells, none chosen", {.Cells = 3}, false, false, true},
+        {"a slide chosen", {.Selected = 1, .Cells = 3, .SelectedCell = 1}, true, false, true},
+        {"a transition chosen",
+         {.Selected = 1, .Cells = 3, .SelectedTransition = 1},
+         true,
+         false,
+         true},
+        {"an empty show with slides to paste", {.ClipboardFilled = true}, false, true, true},
+        {"an empty show", {}, false, false, false},
+        {"the start page",
+         {.PanelVisible = false,
+          .Selected = 1,
+          .Cells = 3,
+          .SelectedCell = 1,
+          .ClipboardFilled = true},
+         false,
+         false,
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto m = MenuItemStates(c.facts);
+        // The main menu's items and the strip pop-up's take the same states.
+        for (const char *name : {"ItemCopySlide", "ItemCopySlide2", "ItemCutSlide", "ItemCutSlide2",
+                                 "ItemDuplicateSlide", "ItemDuplicateSlide2"})
+            EXPECT_EQ(m.at(name).Enabled, c.copy) << name;
+        for (const char *name : {"ItemPasteSlide", "ItemPasteSlide2"})
+            EXPECT_EQ(m.at(name).Enabled, c.paste) << name;
+        EXPECT_EQ(m.at("ItemEditMenu2").Enabled, c.editMenu);
+    }
+}
