@@ -16,8 +16,6 @@
 #include "project/LayerRoutines.h"
 #include "tests/editor/storyboard/StoryBoardFixture.h"
 #include "tests/editor/storyboard/StoryBoardTestSupport.h"
-#include "tests/editor_storyboard/StoryBoardFixture.h"
-#include "tests/editor_storyboard/StoryBoardTestSupport.h"
 
 namespace fs = std::filesystem;
 

@@ -21,7 +21,6 @@
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
 #include "tests/editor/storyboard/StoryBoardTestSupport.h"
-#include "tests/editor_storyboard/StoryBoardTestSupport.h"
 #include "tests/support/FakeProjectHost.h"
 #include "tests/support/FakeStoryBoardHost.h"
 #include "tests/support/FakeTransitionsHost.h"
