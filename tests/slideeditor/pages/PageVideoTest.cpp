@@ -86,6 +86,8 @@ TEST_F(PageVideoTest, ABurstIsOneStepAndASilentClipKeepsItsSoundFlag) {
     EXPECT_TRUE(video()->mPovtor);
     EXPECT_EQ(video()->GroupID, 2);
     EXPECT_EQ(video()->mSound, sound) << "the mute box is disabled";
+    // The editor's tick enables the undo button for the new step, as the user sees it.
+    ASSERT_TRUE(waitFor([&] { return editor->ButtonUndo->isEnabled(); }));
     editor->ButtonUndo->click();
     EXPECT_FALSE(video()->mPovtor);
     EXPECT_TRUE(waitFor([&] { return !page->CheckBoxVideoRepeat->isChecked(); }));
