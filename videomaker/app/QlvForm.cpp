@@ -111,7 +111,6 @@ constexpr int kDvdUserSlot = 6;
 TQlvForm::TQlvForm(TUserDialogs &Dialogs, TDesktopOpener &Desktop, QWidget *Parent)
     : QMainWindow(Parent), FDialogs(Dialogs), FDesktop(Desktop) {
     setWindowTitle(QStringLiteral("Калварис PRO - Создание видео"));
-    BuildCommands();
     setMinimumHeight(kMinimumHeight);
     auto *central = new QWidget(this);
     auto *layout = new QVBoxLayout(central);
@@ -120,9 +119,9 @@ TQlvForm::TQlvForm(TUserDialogs &Dialogs, TDesktopOpener &Desktop, QWidget *Pare
     layout->addWidget(TitleLabel);
     layout->addWidget(FPages, 1);
     auto *buttons = new QHBoxLayout;
-    BackButton = CommandButton("ActionBack");
-    NextButton = CommandButton("ActionNext");
-    CloseButton = CommandButton("ActionClose");
+    BackButton = new QPushButton(QStringLiteral("Назад"), central);
+    NextButton = new QPushButton(QStringLiteral("Далее"), central);
+    CloseButton = new QPushButton(QStringLiteral("Отмена"), central);
     buttons->addStretch();
     for (QPushButton *b : {BackButton, NextButton, CloseButton})
         buttons->addWidget(b);
@@ -146,6 +145,9 @@ TQlvForm::TQlvForm(TUserDialogs &Dialogs, TDesktopOpener &Desktop, QWidget *Pare
     FPageIndex[TQlvPage::PageSelectDVD] = FPages->addWidget(FDvdHolders[2]);
     PresetsFolder = GetProgramDataFolder() + "Presets/";
 
+    connect(BackButton, &QPushButton::clicked, this, [this] { BackButtonClick(); });
+    connect(NextButton, &QPushButton::clicked, this, [this] { ConvertButtonClick(); });
+    connect(CloseButton, &QPushButton::clicked, this, [this] { CloseButtonClick(); });
     FProgressTimer = new QTimer(this);
     FProgressTimer->setInterval(500);
     connect(FProgressTimer, &QTimer::timeout, this, [this] { UpdateProgress(); });
@@ -173,54 +175,22 @@ TQlvForm::~TQlvForm() {
     SaveSettings();
 }
 
-void TQlvForm::BuildCommands() {
-    struct TCommand {
-        const char *Name, *Caption;
-        void (TQlvForm::*Run)();
-    };
-    static const TCommand commands[] = {
-        {"ActionHd", "Создание HD-видео", &TQlvForm::HdCommand},
-        {"ActionTv", "Создание видео для TV", &TQlvForm::TvCommand},
-        {"ActionDevices", "Создание видео для устройств ", &TQlvForm::DevicesCommand},
-        {"ActionAvi", "Создание AVI-видеофайла", &TQlvForm::AviCommand},
-        {"ActionOtherFormats", "Создание видео в других форматах", &TQlvForm::OtherFormatsCommand},
-        {"ActionWebSites", "Создание видео для публикации в Интернете", &TQlvForm::WebSitesCommand},
-        {"ActionWebPage", "Создание MP4-видео для размещения на вашем сайте",
-         &TQlvForm::WebPageCommand},
-        {"ActionSitesPresets", "Создание видео для публикации в Интернете",
-         &TQlvForm::SitesPresetsCommand},
-        {"ActionBack", "Назад", &TQlvForm::BackButtonClick},
-        {"ActionNext", "Далее", &TQlvForm::ConvertButtonClick},
-        {"ActionClose", "Отмена", &TQlvForm::CloseButtonClick},
-        {"ActionBrowseFolder", "...", &TQlvForm::BrowseFolder},
-        {"ActionOpenFile", "Открыть созданный видеофайл", &TQlvForm::OpenMadeFileCommand},
-        {"ActionOpenFolder", "Открыть папку с видеофайлом", &TQlvForm::OpenMadeFolderCommand},
-    };
-    for (const TCommand &c : commands)
-        Commands.Add(c.Name, QString::fromUtf8(c.Caption), [this, run = c.Run] { (this->*run)(); });
-}
-
-QPushButton *TQlvForm::CommandButton(const std::string &Command) {
-    auto *button = new QPushButton(Commands.Require(Command).text());
-    Commands.Bind(*button, Command);
-    return button;
-}
-
 QWidget *TQlvForm::MakePageMain() {
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
-    auto button = [&](QPushButton *&b, const char *command) {
-        b = CommandButton(command);
+    auto button = [&](QPushButton *&b, const char *caption, void (TQlvForm::*command)()) {
+        b = new QPushButton(QString::fromUtf8(caption));
         b->setVisible(false); // shown once the show is loaded
         layout->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this, command] { (this->*command)(); });
     };
-    button(HdButton, "ActionHd");
-    button(TvButton, "ActionTv");
-    button(DevicesButton, "ActionDevices");
-    button(AviButton, "ActionAvi");
-    button(OtherButton, "ActionOtherFormats");
+    button(HdButton, "Создание HD-видео", &TQlvForm::HdCommand);
+    button(TvButton, "Создание видео для TV", &TQlvForm::TvCommand);
+    button(DevicesButton, "Создание видео для устройств ", &TQlvForm::DevicesCommand);
+    button(AviButton, "Создание AVI-видеофайла", &TQlvForm::AviCommand);
+    button(OtherButton, "Создание видео в других форматах", &TQlvForm::OtherFormatsCommand);
     // Reached only through the editor's "web" start.
-    button(WebSitesButton, "ActionWebSites");
+    button(WebSitesButton, "Создание видео для публикации в Интернете", &TQlvForm::WebSitesCommand);
     layout->addStretch();
     return page;
 }
@@ -228,18 +198,19 @@ QWidget *TQlvForm::MakePageMain() {
 QWidget *TQlvForm::MakePageSites() {
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
-    WebPageButton = CommandButton("ActionWebPage");
+    WebPageButton =
+        new QPushButton(QStringLiteral("Создание MP4-видео для размещения на вашем сайте"));
     WebPageButton->setToolTip(QStringLiteral("Видео и готовый код для вставки на сайт"));
     layout->addWidget(WebPageButton);
-    SitesPresetsButton = CommandButton("ActionSitesPresets");
+    SitesPresetsButton = new QPushButton(WebSitesButton->text());
     layout->addWidget(SitesPresetsButton);
     layout->addStretch();
+    connect(WebPageButton, &QPushButton::clicked, this, [this] { WebPageCommand(); });
+    connect(SitesPresetsButton, &QPushButton::clicked, this, [this] {
+        VideoType = kVideoTypePresets;
+        ShowPagePresets(2);
+    });
     return page;
-}
-
-void TQlvForm::SitesPresetsCommand() {
-    VideoType = kVideoTypePresets;
-    ShowPagePresets(2);
 }
 
 QWidget *TQlvForm::MakePageParams() {
@@ -333,7 +304,7 @@ QWidget *TQlvForm::MakePageParams() {
     connect(PresetBox, &QComboBox::currentIndexChanged, this, [this] { ReadPreset(); });
     connect(QualityBox, &QComboBox::currentIndexChanged, this, [this] { ReadPreset(); });
     connect(MoreButton, &QToolButton::toggled, FormatPanel, &QWidget::setVisible);
-    Commands.Bind(*FolderButton, "ActionBrowseFolder");
+    connect(FolderButton, &QToolButton::clicked, this, [this] { BrowseFolder(); });
     for (QLineEdit *edit : {VideoBitrateEdit, FrameWidthEdit, FrameHeightEdit, AudioBitrateEdit})
         connect(edit, &QLineEdit::textChanged, this, [this] { FormatFieldChanged(); });
     for (QComboBox *box : {CodecBox, FrameRateBox, ChannelsBox, SampleRateBox})
@@ -382,8 +353,8 @@ QWidget *TQlvForm::MakePageFinish() {
     FinishTitle = new QLabel;
     FinishTitle->setWordWrap(true);
     layout->addWidget(FinishTitle);
-    OpenFileButton = CommandButton("ActionOpenFile");
-    OpenFolderButton = CommandButton("ActionOpenFolder");
+    OpenFileButton = new QPushButton(QStringLiteral("Открыть созданный видеофайл"));
+    OpenFolderButton = new QPushButton(QStringLiteral("Открыть папку с видеофайлом"));
     layout->addWidget(OpenFileButton);
     layout->addWidget(OpenFolderButton);
     HelpCodecsLink = new TInfoLink(QStringLiteral("Что делать, если файл не открывается?"));
@@ -393,19 +364,18 @@ QWidget *TQlvForm::MakePageFinish() {
     layout->addWidget(HelpCodecsLink);
     layout->addWidget(HelpBarsLink);
     layout->addStretch();
+    connect(OpenFileButton, &QPushButton::clicked, this, [this] {
+        FDesktop.Open(VideoType == kVideoTypeWeb ? WebTarget.PageFile : VideoFileName);
+    });
+    connect(OpenFolderButton, &QPushButton::clicked, this, [this] {
+        if (VideoType == kVideoTypeDVD && ActionsDVD) {
+            ActionsDVD->OpenCreatedDvd();
+            return;
+        }
+        FDesktop.Open(
+            QFileInfo(QString::fromStdString(VideoFileName)).absolutePath().toStdString());
+    });
     return page;
-}
-
-void TQlvForm::OpenMadeFileCommand() {
-    FDesktop.Open(VideoType == kVideoTypeWeb ? WebTarget.PageFile : VideoFileName);
-}
-
-void TQlvForm::OpenMadeFolderCommand() {
-    if (VideoType == kVideoTypeDVD && ActionsDVD) {
-        ActionsDVD->OpenCreatedDvd();
-        return;
-    }
-    FDesktop.Open(QFileInfo(QString::fromStdString(VideoFileName)).absolutePath().toStdString());
 }
 
 void TQlvForm::SetShow(const std::string &ProjectName, TConvertJob ShowPart, int AspectType,

@@ -13,7 +13,6 @@
 #include "videomaker/app/WebPageOutput.h"
 #include "videomaker/app/ZelAviConverter.h"
 #include "videomaker/dvd/ActionsDVD.h"
-#include "widgets/CommandRegistry.h"
 
 #include <QMainWindow>
 
@@ -83,11 +82,6 @@ public:
     TQlvPage Page() const { return FPage; }
     // The web-page command of the sites page: the parameters page for a page with its video.
     void WebPageCommand();
-    // The sites page's presets of the video sites.
-    void SitesPresetsCommand();
-    // The finish page's commands: the made file (or web page), its folder (or the made disc).
-    void OpenMadeFileCommand();
-    void OpenMadeFolderCommand();
     // The Next button of the parameters page: the checks, then the conversion.
     void ConvertButtonClick();
     void BackButtonClick();
@@ -142,9 +136,6 @@ public:
     // Where the presets page finds the shipped database and keeps the user's copies.
     std::string PresetsFolder;
     std::string AppDataFolder;
-
-    // Every command of the window by name; the buttons of the pages trigger these actions.
-    TCommandRegistry Commands{*this};
 
     // The look, light or dark as the editor last chose.
     std::unique_ptr<TActionsSkins> Skins;
@@ -224,9 +215,6 @@ protected:
     void closeEvent(QCloseEvent *Event) override;
 
 private:
-    void BuildCommands();
-    // A push button of Command's caption that triggers it.
-    QPushButton *CommandButton(const std::string &Command);
     QWidget *MakePageMain();
     QWidget *MakePageSites();
     QWidget *MakePageParams();
