@@ -6,7 +6,6 @@
 #include <QCheckBox>
 #include <QCommandLinkButton>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>

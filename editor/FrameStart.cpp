@@ -149,7 +149,7 @@ bool TFrameStart::eventFilter(QObject *watched, QEvent *event) {
     if (watched == ImageStart) {
         if (event->type() == QEvent::MouseButtonRelease)
             if (const std::string site = WebLinkAddress("Site"); !site.empty())
-                OpenInShell(site);
+                mOwner->Dialogs.OpenAddress(site);
         return QFrame::eventFilter(watched, event);
     }
     auto *label = qobject_cast<QLabel *>(watched);

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QKeyEvent>
@@ -624,7 +623,7 @@ void TMainForm::TimerOnActivateTimer() {
     if (IsFirstRun) {
         const std::string welcome = WebLinkAddress("Welcome");
         if (!welcome.empty())
-            OpenInShell(welcome);
+            Dialogs.OpenAddress(welcome);
     }
     const std::string backup = ActionsProject->FoundBackup("");
     if (!backup.empty() && ActionsProject->LoadProject(backup, true, false)) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogs/QtUserDialogs.h"
 #include "editor/ActionObjects.h"
 #include "editor/ActionsOpenGL.h"
 #include "editor/ActionsProject.h"
@@ -24,7 +25,6 @@
 #include "editor/storyboard/ActionsEffects.h"
 #include "editor/storyboard/ActionsTransitions.h"
 #include "widgets/CommandRegistry.h"
-#include "widgets/UserDialogs.h"
 #include "widgets/skins/ActionsSkins.h"
 
 class QAction;

@@ -704,7 +704,9 @@ void addFiles(TMainForm &f, const std::string &filter) {
         f.ActionsStoryBoard->AddImages(files);
 }
 
-void openWebLink(TMainForm &, const TCommandRow &row) { OpenInShell(WebLinkAddress(row.WebLink)); }
+void openWebLink(TMainForm &form, const TCommandRow &row) {
+    form.Dialogs.OpenAddress(WebLinkAddress(row.WebLink));
+}
 
 void projectSettings(TMainForm &f, const TCommandRow &) { ProjectSettingsCommand(f); }
 

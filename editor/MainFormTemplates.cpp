@@ -115,7 +115,7 @@ int TMainForm::runTemplateEditor(const std::string &TemplateName, bool Transitio
     TTemplateEditorHost host(*this);
     int result = 2;
     {
-        TFormEditor editor(&host, this);
+        TFormEditor editor(&host, Dialogs, this);
         editor.SetTemplateMode(TemplateName, Transition);
         if (!AddToShowCaption.isEmpty())
             editor.ButtonAddToShow->setText(AddToShowCaption);

@@ -1,12 +1,10 @@
 #pragma once
 // The web addresses the menus open, kept in one table of the settings ("WebLinks" key). The
-// shipped addresses are empty; a command whose address is empty is hidden.
+// shipped addresses are empty; a command whose address is empty is hidden. The
+// windows open them through their user dialogs.
 
-#include <functional>
 #include <string>
 #include <string_view>
 
 // The address stored for a link name ("Site", "Welcome", ...); empty when none is set.
 std::string WebLinkAddress(std::string_view name);
-// Opens an address in the desktop's browser; tests replace it.
-extern std::function<bool(const std::string &address)> OpenInShell;

@@ -71,7 +71,8 @@ TsWzDecimalSpinEdit *lengthBox(const char *Name, const TLengthRange &Range) {
 
 } // namespace
 
-TFormEditor::TFormEditor(TSlideEditorHost *aHost, QWidget *Parent) : QDialog(Parent), Host(aHost) {
+TFormEditor::TFormEditor(TSlideEditorHost *aHost, TUserDialogs &Dialogs, QWidget *Parent)
+    : QDialog(Parent), Host(aHost), UserDialogs(Dialogs) {
     FormEditor = this;
     setObjectName("FormEditor");
     setWindowTitle(QString::fromUtf8("Редактор слайда"));
@@ -882,11 +883,12 @@ int64_t TFormEditor::HistoryTimePos() const { return TrackBar->Position(); }
 int TFormEditor::HistoryPageIndex() const { return PageControl->currentIndex(); }
 
 void TFormEditor::ButtonVideoClick() {
-    OpenVideoLesson(IsEditTemplateMode && IsTransitionTemplate ? "/create-transitions.php"
-                                                               : "/editing.php");
+    OpenVideoLesson(UserDialogs, IsEditTemplateMode && IsTransitionTemplate
+                                     ? "/create-transitions.php"
+                                     : "/editing.php");
 }
 
-void TFormEditor::ButtonVideoCameraClick() { OpenVideoLesson("/camera.php"); }
+void TFormEditor::ButtonVideoCameraClick() { OpenVideoLesson(UserDialogs, "/camera.php"); }
 
 void TFormEditor::ReloadAfterRestore() {
     KeyFrameToComponents();

@@ -52,6 +52,7 @@ class TPosbar;
 class TRenderThread;
 class TSlide;
 class TSlideEditorHost;
+class TUserDialogs;
 
 class TFormEditor : public QDialog, public THistoryEditor {
     Q_OBJECT
@@ -60,7 +61,8 @@ public:
     static constexpr int mrOk = 1, mrCancel = 2, mrIgnore = 5, mrYesToAll = 10;
     static constexpr int64_t BarMax = 10000;
 
-    TFormEditor(TSlideEditorHost *Host, QWidget *Parent = nullptr);
+    // Dialogs: the owner window's, through which the editor and its pages ask the user.
+    TFormEditor(TSlideEditorHost *Host, TUserDialogs &Dialogs, QWidget *Parent = nullptr);
     ~TFormEditor() override;
 
     void SetTemplateMode(const std::string &TemplateName, bool IsTransitionTemplate);
@@ -158,6 +160,7 @@ public:
     void FinishRestore(int TimePos, int PageIndex) override;
 
     TSlideEditorHost *Host;
+    TUserDialogs &UserDialogs;
     std::unique_ptr<TRenderThread> RenderThread;
     std::unique_ptr<THistoryManager> HistoryManager;
     int mSelectedLayer = -1;

@@ -16,12 +16,14 @@
 #include "slideeditor/PreviewLayersThread.h"
 #include "slideeditor/SlideEditorHost.h"
 #include "slideeditor/SlideEditorRules.h"
-#include "slideeditor/pages/PageDialogs.h"
 #include "slideeditor/textpages/FormGalleryText.h"
 #include "slideeditor/textpages/TextPages.h"
+#include "widgets/HintWindows.h"
 #include "widgets/PanelEngine3D.h"
+#include "widgets/UserDialogs.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
 #include <QListWidget>
@@ -497,7 +499,7 @@ void TFormEditor::addClip(bool Video) {
     TSlide *slide = GetCurrentSlide();
     if (!slide || !CheckVideoLimit(Video, !Video))
         return;
-    const auto file = PageDialogs().OpenFile(this, Video ? TFileKind::Video : TFileKind::Gif);
+    const auto file = UserDialogs.OpenMediaFile(Video ? TMediaKind::Video : TMediaKind::Gif);
     if (!file)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -523,9 +525,12 @@ void TFormEditor::AddTextWithStyle(int Tag) {
     TSlide *slide = GetCurrentSlide();
     if (!slide)
         return;
-    if (Tag == 1 && SlideHas3DText(slide))
-        PageDialogs().After3dText(this);
-    TLayer *added = AddTextLayerWithStyle(kSlideEditorContext, HistoryManager.get(), Tag, this,
+    if (Tag == 1 && SlideHas3DText(slide)) {
+        TFormAfter3dText hint(this);
+        if (!hint.CheckBox->isChecked())
+            UserDialogs.Exec(hint);
+    }
+    TLayer *added = AddTextLayerWithStyle(kSlideEditorContext, HistoryManager.get(), Tag, *this,
                                           Host->ShowSettings());
     if (!added)
         return;
@@ -537,7 +542,7 @@ void TFormEditor::AddClipart() {
     TSlide *slide = GetCurrentSlide();
     if (!slide)
         return;
-    const auto file = PageDialogs().Gallery(this, {"Clipart", {}, true, false});
+    const auto file = UserDialogs.PickFromGallery({"Clipart", {}, true, false});
     if (!file)
         return;
     recordStep();
@@ -555,7 +560,7 @@ void TFormEditor::AddOtherShape() {
     TSlide *slide = GetCurrentSlide();
     if (!slide)
         return;
-    const auto file = PageDialogs().Gallery(this, {"Resources\\Shapes", {}, false, false});
+    const auto file = UserDialogs.PickFromGallery({"Resources\\Shapes", {}, false, false});
     if (!file || file->empty())
         return;
     recordStep();

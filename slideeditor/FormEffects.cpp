@@ -1,11 +1,11 @@
 #include "slideeditor/FormEffects.h"
 
+#include "core/ZelFormUtils.h"
+#include "core/ZelLocalization.h"
 #include "layers/EffectsAndCropData.h"
 #include "layers/LayerResources.h"
 #include "platform/settings/SettingsKey.h"
-#include "platform/shell/Shell.h"
-#include "core/ZelFormUtils.h"
-#include "core/ZelLocalization.h"
+#include "widgets/UserDialogs.h"
 
 #include <QButtonGroup>
 #include <QEvent>
@@ -158,8 +158,8 @@ int checkedRadio(const QWidget *owner, const char *const *names, int count) {
 
 } // namespace
 
-TFormEffects::TFormEffects(QWidget *owner)
-    : QDialog(owner), OpenInShell(platform::shell::openInShell) {
+TFormEffects::TFormEffects(TUserDialogs &Dialogs, QWidget *owner)
+    : QDialog(owner), FDialogs(Dialogs) {
     setWindowTitle(QStringLiteral("Фото фильтры"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     setSizeGripEnabled(true);
@@ -551,7 +551,4 @@ void TFormEffects::ButtonSaveClick() {
     accept();
 }
 
-void TFormEffects::ButtonVideoClick() {
-    if (OpenInShell)
-        OpenInShell(VideoLessonAddress());
-}
+void TFormEffects::ButtonVideoClick() { FDialogs.OpenAddress(VideoLessonAddress()); }

@@ -28,13 +28,15 @@ class QTimer;
 class QFrame;
 class TEffectsAndCropData;
 class TFilterPreview;
+class TUserDialogs;
 
 class TFormEffects : public QDialog {
     Q_OBJECT
 public:
     static constexpr int PreviewDelayMs = 200;
 
-    explicit TFormEffects(QWidget *owner = nullptr);
+    // Dialogs opens the video lesson.
+    explicit TFormEffects(TUserDialogs &Dialogs, QWidget *owner = nullptr);
     ~TFormEffects() override;
 
     // Loads the picture (cropped and turned, without filters) and the filter string.
@@ -43,8 +45,6 @@ public:
     // The edited filter set, read by the caller after OK.
     TEffectsManager EffectsManager;
 
-    // Opens the video lesson; the desktop's handler unless a test replaces it.
-    std::function<bool(const std::string &)> OpenInShell;
     static std::string VideoLessonAddress();
 
     // What the dialog shows, for its caller's tests.
@@ -85,6 +85,7 @@ private:
     void ButtonSaveClick();
     void ButtonVideoClick();
 
+    TUserDialogs &FDialogs;
     bool UpdatingEffects = false;
     TBitmap32 CropBitmap;
     TBitmap32 FPreviewBitmap;

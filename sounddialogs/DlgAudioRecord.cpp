@@ -4,11 +4,11 @@
 #include "core/ZelUtils.h"
 #include "platform/settings/SettingsKey.h"
 #include "sound/BassPlayer.h"
+#include "widgets/UserDialogs.h"
 #include "widgets/ZelMessageDialog.h"
 
 #include <QApplication>
 #include <QEvent>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -59,19 +59,20 @@ QPushButton *MakeButton(QWidget *parent, const QString &text) {
 
 } // namespace
 
-TFormAudioRecord::TFormAudioRecord(QWidget *parent) : QDialog(parent) {
+std::string RecordFileChoice(TUserDialogs &Dialogs, const std::string &Extension,
+                             const std::string &Proposed) {
+    const std::string upper = QString::fromStdString(Extension).mid(1).toUpper().toStdString();
+    const std::string filter = "Аудио в формате " + upper + " (*" + Extension + ")|*" + Extension;
+    std::string file = Dialogs.SaveFileName({}, filter, Proposed);
+    if (!file.empty() && std::filesystem::path(file).extension().empty())
+        file += Extension;
+    return file;
+}
+
+TFormAudioRecord::TFormAudioRecord(TUserDialogs &Dialogs, QWidget *parent)
+    : QDialog(parent), FDialogs(Dialogs) {
     setWindowTitle("Запись с микрофона");
     BuildControls();
-    AskFileName = [this](const QString &Filter, const QString &Suffix, const QString &Name) {
-        QFileDialog dialog(this);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setNameFilter(Filter);
-        dialog.setDefaultSuffix(Suffix.mid(1));
-        dialog.selectFile(Name);
-        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
-                   ? dialog.selectedFiles().first().toStdString()
-                   : std::string();
-    };
     ProgressTimer.setInterval(200);
     TimerForBassPlayer.setInterval(500);
     connect(&ProgressTimer, &QTimer::timeout, this, [this] { RecorderProgress(); });
@@ -219,11 +220,7 @@ void TFormAudioRecord::StartRecord() {
         ZelMessageBox("Не удалось загрузить модули FFmpeg.", TMsgFlags::IconInformation);
         return;
     }
-    const QString upper = QString::fromStdString(options.Extension).mid(1).toUpper();
-    const QString filter =
-        "Аудио в формате " + upper + " (*" + QString::fromStdString(options.Extension) + ")";
-    const std::string file = AskFileName(filter, QString::fromStdString(options.Extension),
-                                         QString::fromStdString(FDefaultFileName));
+    const std::string file = RecordFileChoice(FDialogs, options.Extension, FDefaultFileName);
     if (file.empty())
         return;
     ButtonStartRecord->setEnabled(false);

@@ -16,10 +16,10 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <string>
 
 class TBassPlayer;
+class TUserDialogs;
 
 // What the format choice asks of the encoder.
 struct TAudioRecordOptions {
@@ -30,10 +30,16 @@ struct TAudioRecordOptions {
     int64_t BitRate = -1; // bit/s; -1 when the codec chooses
 };
 
+// The file a take is recorded into, from the save dialog over the format's Extension (".mp3");
+// a name typed without an extension gets it. Empty when cancelled.
+std::string RecordFileChoice(TUserDialogs &Dialogs, const std::string &Extension,
+                             const std::string &Proposed);
+
 class TFormAudioRecord : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormAudioRecord(QWidget *parent = nullptr);
+    // Dialogs asks for the file the take is recorded into.
+    explicit TFormAudioRecord(TUserDialogs &Dialogs, QWidget *parent = nullptr);
     ~TFormAudioRecord() override;
 
     const std::string &RecordFileName() const { return FRecordFileName; }
@@ -47,11 +53,6 @@ public:
     bool Paused() const { return FWavePauseFlag.load(); }
     // What the take holds so far, in milliseconds (pauses left out).
     int64_t RecordedMs() const;
-
-    // The save dialog: gets the filter ("Аудио в формате MP3 (*.mp3)"), the default suffix and
-    // the proposed name, gives the chosen file or nothing. Tests replace it.
-    std::function<std::string(const QString &Filter, const QString &Suffix, const QString &Name)>
-        AskFileName;
 
     QWidget *PanelInfo, *PanelRecord, *PanelCodecInfo, *PanelBottom;
     QLabel *LabelInfo, *LabelTime, *LabelCodecInfo;
@@ -84,6 +85,7 @@ private:
     void LoadTake();
     void SetTimeColour(const QColor &Colour);
 
+    TUserDialogs &FDialogs;
     std::atomic<bool> FWavePauseFlag{false};
     std::string FRecordFileName;
     std::string FDefaultFileName = "Запись";

@@ -246,11 +246,11 @@ TFormHelpRenderMode::TFormHelpRenderMode(QWidget *parent)
                  sHintGlow_Posmotret},
                 parent) {}
 
-int ShowAfterCutVideoDialog() {
+int ShowAfterCutVideoDialog(const std::function<int(QDialog &)> &Exec) {
     TFormAfterCutVideo form(QApplication::activeWindow());
     if (form.CheckBox->isChecked())
         return 2; // the user asked not to be asked: the slide keeps its length
-    return form.exec();
+    return Exec ? Exec(form) : form.exec();
 }
 
 int ShowAfterSlideTimeDialog() {

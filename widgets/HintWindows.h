@@ -96,7 +96,9 @@ public:
 };
 
 // 1: set the slide to the video's length; 2: keep it (also when the user asked not to be asked).
-int ShowAfterCutVideoDialog();
+// Exec runs the window's modal loop (the window's user dialogs); without it the window runs its
+// own.
+int ShowAfterCutVideoDialog(const std::function<int(QDialog &)> &Exec = {});
 // 6: all slides, 7: only new slides (also when the settings cannot be opened), 2: closed.
 int ShowAfterSlideTimeDialog();
 // Shows the music hint the first time music is added; showMusicPage brings the main window's

@@ -1,20 +1,45 @@
 #pragma once
-// Every question, message and file choice the actions put to the user goes through one
-// interface: the program passes the Qt one, tests pass a scripted one. User-interface thread only.
+// Every question, message and file choice the windows put to the user goes through one
+// interface: the program passes the Qt one (dialogs/QtUserDialogs.h), tests pass a scripted one.
+// User-interface thread only.
 
+#include "engine/base/FloatRect.h"
 #include "widgets/MessageFlags.h"
 
-#include <QString>
-
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 class QDialog;
-class QWidget;
 
-// A file's size as the file dialogs show it: "512 байт", "4,9 КБ", "1,2 МБ".
-QString FileSizeText(int64_t Bytes);
+// A pick from one of the program's picture galleries.
+struct TGalleryRequest {
+    std::string Folder; // "Masks", "Clipart", "Images\Background", "Images\Sunlight"; empty: the
+                        // texture gallery
+    std::string Preset; // the file to pre-select
+    bool Categories = false;   // the gallery with a category list
+    bool ShowOpenFile = false; // offers a file of the user's own
+};
+
+// What kind of file an open dialog lists.
+enum class TMediaKind { Picture, Video, Gif, Sound };
+
+// The cut of a clip in microseconds; Begin and End are written back on OK.
+struct TCutRequest {
+    std::string Title, FileName;
+    int64_t Begin = 0, End = 0, Max = 0;
+    bool Mute = false;
+};
+
+// The crop of a photo: the frame in fractions of the picture, the proportions item and the
+// automatic crop box; written back on OK.
+struct TCropRequest {
+    std::string FileName;
+    TFloatRect Crop{0, 0, 1, 1};
+    int Proportions = 0;
+    bool AutoCrop = false;
+};
 
 class TUserDialogs {
 public:
@@ -33,23 +58,18 @@ public:
                                      const std::string &Proposed) = 0;
     // A folder picked in a folder dialog; empty when cancelled.
     virtual std::string FolderName(const std::string &Caption, const std::string &Start) = 0;
+    // One file of a kind from an open dialog; nothing when cancelled.
+    virtual std::optional<std::string> OpenMediaFile(TMediaKind Kind) = 0;
+    // A colour (0x00BBGGRR) from the colour dialog, starting at Current; nothing when cancelled.
+    virtual std::optional<uint32_t> PickColor(uint32_t Current) = 0;
+    // A file from a gallery; nothing when cancelled.
+    virtual std::optional<std::string> PickFromGallery(const TGalleryRequest &Request) = 0;
+    // The crop window; true on OK, with the request updated.
+    virtual bool Crop(TCropRequest &Request) = 0;
+    // The clip cutter; true on OK, with the request updated.
+    virtual bool CutClip(TCutRequest &Request) = 0;
+    // Opens a web address or a document in the desktop's program for it; false when none did.
+    virtual bool OpenAddress(const std::string &Address) = 0;
     // Runs a modal window the caller has built and returns its result code.
     virtual int Exec(QDialog &Dialog) = 0;
-};
-
-// The real dialogs, owned by Owner's window (nullptr: no owner).
-class TQtUserDialogs : public TUserDialogs {
-public:
-    explicit TQtUserDialogs(QWidget *Owner = nullptr) : Owner(Owner) {}
-
-    int Message(const std::string &Text, TMsgFlags Flags) override;
-    std::vector<std::string> OpenFileNames(const std::string &Caption, const std::string &Filter,
-                                           bool Multiple, const std::string &Folder) override;
-    std::string SaveFileName(const std::string &Caption, const std::string &Filter,
-                             const std::string &Proposed) override;
-    std::string FolderName(const std::string &Caption, const std::string &Start) override;
-    int Exec(QDialog &Dialog) override;
-
-private:
-    QWidget *Owner;
 };

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "dialogs/QtUserDialogs.h"
 #include "engine/RenderThread.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
@@ -25,10 +26,10 @@
 #include "platform/settings/SettingsKey.h"
 #include "project/LayerRoutines.h"
 #include "project/SlideShowSettings.h"
-#include "widgets/PanelEngine3D.h"
 #include "slideeditor/FormEditor.h"
 #include "slideeditor/SlideEditorHost.h"
 #include "slideeditor/SlideHistory.h"
+#include "widgets/PanelEngine3D.h"
 
 #include "EditorBenchSupport.h"
 
@@ -61,7 +62,8 @@ void BM_PreviewFramesWhileDragging(benchmark::State &state) {
     loader.Start();
     double fps = 0;
     {
-        TFormEditor editor(&host);
+        TQtUserDialogs dialogs; // the benchmarks open no dialog
+        TFormEditor editor(&host, dialogs);
         editor.PanelPlayer->setFixedSize(1280, 720);
         editor.show();
         QApplication::processEvents();

@@ -12,13 +12,14 @@
 #include <functional>
 #include <thread>
 
+#include "dialogs/QtUserDialogs.h"
 #include "engine/RenderThread.h"
 #include "engine/texturecache/LoadThread.h"
-#include "widgets/PanelEngine3D.h"
-#include "widgets/WzSpinEdit.h"
 #include "slideeditor/FormEditor.h"
 #include "slideeditor/glow/FormParticles.h"
 #include "slideeditor/snow/FrameSnow.h"
+#include "widgets/PanelEngine3D.h"
+#include "widgets/WzSpinEdit.h"
 
 #include "EditorBenchSupport.h"
 
@@ -76,7 +77,8 @@ void BM_PreviewFramesWhileAnEffectSliderMoves(benchmark::State &state) {
     loader.Start();
     double fps = 0;
     {
-        TFormEditor editor(&host);
+        TQtUserDialogs dialogs; // the benchmarks open no dialog
+        TFormEditor editor(&host, dialogs);
         editor.PanelPlayer->setFixedSize(1280, 720);
         editor.show();
         QApplication::processEvents();

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "../slideeditor/EditorBenchSupport.h"
+#include "dialogs/QtUserDialogs.h"
 #include "engine/RenderThread.h"
 #include "engine/show/Slide.h"
 #include "engine/texturecache/LoadThread.h"
@@ -39,7 +40,8 @@ void BM_TextPageStoreAndReload800Characters(benchmark::State &state) {
     loader.Start();
     BenchHost host;
     {
-        TFormEditor editor(&host);
+        TQtUserDialogs dialogs; // the benchmarks open no dialog
+        TFormEditor editor(&host, dialogs);
         editor.show();
         QApplication::processEvents();
         editor.AddText();

@@ -1,10 +1,11 @@
 #pragma once
 // The editor's action objects without a window for the benchmarks: hosts that do nothing, and
 // dialogs that answer every question with one button, every file question with one list, and run
-// progress windows.
+// progress windows; picks and crops are cancelled.
 
 #include <QDialog>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,14 @@ public:
         return {};
     }
     std::string FolderName(const std::string &, const std::string &) override { return {}; }
+    std::optional<std::string> OpenMediaFile(TMediaKind) override { return std::nullopt; }
+    std::optional<uint32_t> PickColor(uint32_t) override { return std::nullopt; }
+    std::optional<std::string> PickFromGallery(const TGalleryRequest &) override {
+        return std::nullopt;
+    }
+    bool Crop(TCropRequest &) override { return false; }
+    bool CutClip(TCutRequest &) override { return false; }
+    bool OpenAddress(const std::string &) override { return false; }
     int Exec(QDialog &Dialog) override {
         auto *progress = dynamic_cast<TFormProgress *>(&Dialog);
         if (!progress)

@@ -26,8 +26,9 @@ constexpr int kYes = 6;
 
 } // namespace
 
-std::string RunAudioRecorder(QWidget *Owner, const std::string &DefaultName, TBassPlayer *Player) {
-    TFormAudioRecord form(Owner);
+std::string RunAudioRecorder(TUserDialogs &Dialogs, QWidget *Owner, const std::string &DefaultName,
+                             TBassPlayer *Player) {
+    TFormAudioRecord form(Dialogs, Owner);
     form.ButtonSave->setText(QStringLiteral("Добавить к проекту"));
     form.SetBassPlayer(Player);
     form.SetDefaultFileName(DefaultName);

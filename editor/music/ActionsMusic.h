@@ -31,6 +31,7 @@ class TMusicPage;
 class TAudioListBox;
 class TFormCutMusic;
 class TSlide;
+class TUserDialogs;
 
 // Kinds of undo step: only the track lists (hssrtOnlyTracks), or the whole show.
 using THistoryStepKind = THistorySlideShowRecordType;
@@ -77,7 +78,8 @@ public:
 
 // The recorder dialog as the music page opens it (owned by Owner, saving "to the project");
 // the recorded file, or empty when it was cancelled. For hosts to answer RecordAudio with.
-std::string RunAudioRecorder(QWidget *Owner, const std::string &DefaultName, TBassPlayer *Player);
+std::string RunAudioRecorder(TUserDialogs &Dialogs, QWidget *Owner, const std::string &DefaultName,
+                             TBassPlayer *Player);
 
 class TActionsMusic : public QObject {
 public:

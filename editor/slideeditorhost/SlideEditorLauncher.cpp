@@ -10,10 +10,8 @@
 
 #include "slideeditor/FormEditor.h"
 #include "timeline/TimeLine.h"
-#include "widgets/ZelMessageDialog.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -66,7 +64,7 @@ TMainSlideEditorHost::AskTemplateName(const std::function<bool(const std::string
 }
 
 int TMainSlideEditorHost::Ask(const std::string &Text, TMsgFlags Flags) {
-    return ZelMessageBox(Text, Flags);
+    return FForm.Dialogs.Message(Text, Flags);
 }
 
 void TMainSlideEditorHost::PlayMusic(int64_t Ms) { FForm.ActionsMusic->Play(Ms); }
@@ -95,7 +93,7 @@ bool ShowSlideEditor(TMainForm &Form, bool AudioPage) {
     bool saved = false;
     {
         TSlideEditorSound sound(Form.MusicHost.get());
-        TFormEditor editor(&host, &Form);
+        TFormEditor editor(&host, Form.Dialogs, &Form);
         if (AudioPage)
             editor.PageControl->setCurrentWidget(editor.PageAudio);
         saved = editor.exec() == TFormEditor::mrOk;

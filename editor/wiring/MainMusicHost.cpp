@@ -95,7 +95,7 @@ std::vector<std::string> TMainMusicHost::ChooseMusicFiles(bool Multiple) {
 }
 
 std::string TMainMusicHost::RecordAudio(const std::string &DefaultName, TBassPlayer *Player) {
-    return RunAudioRecorder(&FForm, DefaultName, Player);
+    return RunAudioRecorder(FForm.Dialogs, &FForm, DefaultName, Player);
 }
 
 bool TMainMusicHost::IsBlackSkin() {

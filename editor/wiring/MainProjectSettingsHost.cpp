@@ -1,20 +1,15 @@
 #include "editor/wiring/MainProjectSettingsHost.h"
 
-#include <QApplication>
-#include <QPushButton>
-
+#include "core/ZelFormUtils.h"
+#include "dialogs/DlgSettingsWatermark.h"
 #include "editor/MainForm.h"
 #include "editor/wiring/MainAfterPasteHost.h"
 #include "engine/show/SlideContainer.h"
 #include "project/HistorySlideShow.h"
-#include "core/ZelFormUtils.h"
-#include "dialogs/DlgSettingsWatermark.h"
-#include "dialogs/FormGallery.h"
+#include "timeline/TimeLine.h"
 #include "widgets/HintWindows.h"
 #include "widgets/PanelEngine3D.h"
 #include "widgets/UserDialogs.h"
-#include "widgets/ZelColorDialog.h"
-#include "timeline/TimeLine.h"
 
 TMainProjectSettingsHost::TMainProjectSettingsHost(TMainForm &Form, TSlideShowSettings &Settings,
                                                    THistorySlideShowManager *History,
@@ -85,35 +80,30 @@ QSize TMainProjectSettingsHost::PreviewFrameSize() {
     return QSize(canvas.X / 2, canvas.Y / 2);
 }
 
-// The user's own colours of the colour dialog live in the program settings.
 bool TMainProjectSettingsHost::PickColour(TColor &colour) {
-    TZelColorDialog dialog;
-    dialog.Parent = QApplication::activeWindow();
-    LoadCustomColors("Colors", dialog.CustomColors);
-    dialog.Color = colour;
-    const bool picked = dialog.Execute();
-    SaveCustomColors("Colors", dialog.CustomColors);
+    const std::optional<uint32_t> picked = FDialogs.PickColor(colour);
     if (picked)
-        colour = dialog.Color;
-    return picked;
+        colour = *picked;
+    return picked.has_value();
 }
 
-std::optional<QString> TMainProjectSettingsHost::PickTexture(const QString &current) {
-    TFormGallery gallery(QApplication::activeWindow());
-    gallery.GalleryFile = current;
-    if (FDialogs.Exec(gallery) != QDialog::Accepted || gallery.GalleryFile.isEmpty())
+namespace {
+
+std::optional<QString> fromGallery(TUserDialogs &dialogs, const TGalleryRequest &request) {
+    const std::optional<std::string> file = dialogs.PickFromGallery(request);
+    if (!file)
         return std::nullopt;
-    return gallery.GalleryFile;
+    return QString::fromStdString(*file);
+}
+
+} // namespace
+
+std::optional<QString> TMainProjectSettingsHost::PickTexture(const QString &current) {
+    return fromGallery(FDialogs, {"", current.toStdString(), false, false});
 }
 
 std::optional<QString> TMainProjectSettingsHost::PickGalleryPicture(const QString &current) {
-    TFormGalleryCategory gallery(QApplication::activeWindow());
-    gallery.GalleryFolderName = QStringLiteral("Images\\Background");
-    gallery.GalleryFile = current;
-    gallery.ButtonOtherFile->show();
-    if (FDialogs.Exec(gallery) != QDialog::Accepted || gallery.GalleryFile.isEmpty())
-        return std::nullopt;
-    return gallery.GalleryFile;
+    return fromGallery(FDialogs, {"Images\\Background", current.toStdString(), true, true});
 }
 
 std::optional<QString> TMainProjectSettingsHost::PickPictureFile() {

@@ -104,8 +104,9 @@ std::string TFormAnimTextWizard::StylesFolder() const {
     return ResourcesFolder() + "TextStyles/Anim/";
 }
 
-TFormAnimTextWizard::TFormAnimTextWizard(bool WithAnimations, bool WithStyles, QWidget *Parent)
-    : QDialog(Parent), mWithAnimations(WithAnimations), mWithStyles(WithStyles) {
+TFormAnimTextWizard::TFormAnimTextWizard(TUserDialogs &Dialogs, bool WithAnimations,
+                                         bool WithStyles, QWidget *Parent)
+    : QDialog(Parent), mWithAnimations(WithAnimations), mWithStyles(WithStyles), mDialogs(Dialogs) {
     setObjectName("FormAnimTextWizard");
     setWindowTitle(QString::fromUtf8("Анимированный текст"));
     resize(720, 520);
@@ -166,7 +167,8 @@ TFormAnimTextWizard::TFormAnimTextWizard(bool WithAnimations, bool WithStyles, Q
     });
     connect(ButtonNext, &QPushButton::clicked, this, [this] { ButtonNextClick(); });
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ButtonLesson, &QPushButton::clicked, this, [] { OpenVideoLesson(kAnimTextLesson); });
+    connect(ButtonLesson, &QPushButton::clicked, this,
+            [this] { OpenVideoLesson(mDialogs, kAnimTextLesson); });
     connect(PageControl, &QTabWidget::currentChanged, this, [this] { RefreshButtons(); });
     for (TThumbnailView *view : {ThumbAnimations, ThumbStyles}) {
         connect(view, &TThumbnailView::selectionChanged, this, [this] { RefreshButtons(); });
@@ -293,7 +295,7 @@ TLayer *AddAnimTextFromWizard(TFormEditor *Editor) {
     TSlide *slide = Editor ? Editor->GetCurrentSlide() : nullptr;
     if (!slide)
         return nullptr;
-    TFormAnimTextWizard wizard(true, true, Editor);
+    TFormAnimTextWizard wizard(Editor->UserDialogs, true, true, Editor);
     if (wizard.exec() != QDialog::Accepted)
         return nullptr;
     Editor->HistoryManager->AddRecord();
@@ -316,7 +318,7 @@ TLayer *AddAnimTextFromWizard(TFormEditor *Editor) {
 bool ChangeAnimTextAnimation(TFormEditor *Editor, TZelLayerAnimText *Layer) {
     if (!Editor || !Layer)
         return false;
-    TFormAnimTextWizard wizard(true, false, Editor);
+    TFormAnimTextWizard wizard(Editor->UserDialogs, true, false, Editor);
     wizard.GalleryFile = Layer->Preset.FileNamePreset;
     if (wizard.exec() != QDialog::Accepted || wizard.SelectedPreset().empty())
         return false;
@@ -331,7 +333,7 @@ bool ChangeAnimTextStyle(TFormEditor *Editor, TZelLayerAnimText *Layer) {
         return false;
     if (!AnimTextStyleReader())
         return false;
-    TFormAnimTextWizard wizard(false, true, Editor);
+    TFormAnimTextWizard wizard(Editor->UserDialogs, false, true, Editor);
     if (wizard.exec() != QDialog::Accepted || wizard.SelectedStyle().empty())
         return false;
     Editor->HistoryManager->AddRecord();

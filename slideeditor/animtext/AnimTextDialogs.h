@@ -26,6 +26,7 @@ class TFormEditor;
 class THistoryManager;
 class TLayer;
 class TThumbnailView;
+class TUserDialogs;
 class TZelLayerAnimText;
 class TsWzSpinEdit;
 
@@ -33,7 +34,9 @@ class TFormAnimTextWizard : public QDialog {
     Q_OBJECT
 public:
     // WithStyles: the styles page follows the animations page (adding a layer).
-    TFormAnimTextWizard(bool WithAnimations, bool WithStyles, QWidget *Parent = nullptr);
+    // Dialogs opens the video lesson.
+    TFormAnimTextWizard(TUserDialogs &Dialogs, bool WithAnimations, bool WithStyles,
+                        QWidget *Parent = nullptr);
     ~TFormAnimTextWizard() override;
 
     // The shipped resources ("…/Resources/"); tests give their own.
@@ -63,6 +66,7 @@ protected:
 
 private:
     bool mWithAnimations, mWithStyles;
+    TUserDialogs &mDialogs;
     int mHoverIndex = -1;
     std::unique_ptr<QMovie> mHoverMovie;
 };

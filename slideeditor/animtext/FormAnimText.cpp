@@ -1,7 +1,6 @@
 #include "slideeditor/animtext/FormAnimText.h"
 
 #include "core/ZelUtils.h"
-#include "dialogs/FormGallery.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
 #include "layers/ShowAccess.h"
@@ -14,6 +13,7 @@
 #include "slideeditor/pages/LayerCommands.h"
 #include "widgets/ColorGlyph.h"
 #include "widgets/FontsBox.h"
+#include "widgets/UserDialogs.h"
 #include "widgets/ZelColorDialog.h"
 
 #include <QAction>
@@ -443,10 +443,8 @@ void TFormAnimText::SetTextureFile(const std::string &File) {
 void TFormAnimText::ChooseTexture() {
     if (UpdatingComponents)
         return;
-    TFormGallery gallery(this);
-    gallery.GalleryFile = QString::fromStdString(mTextureFile);
-    if (gallery.exec() == QDialog::Accepted && !gallery.GalleryFile.isEmpty()) {
-        SetTextureFile(gallery.GalleryFile.toStdString());
+    if (const auto chosen = mEditor.UserDialogs.PickFromGallery({"", mTextureFile, false, false})) {
+        SetTextureFile(*chosen);
         return;
     }
     // Cancelled: the fill stays as the layer has it.

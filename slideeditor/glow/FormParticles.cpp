@@ -3,7 +3,6 @@
 #include "core/ZelFilesUtils.h"
 #include "core/ZelUtils.h"
 #include "dialogs/FormCrop.h"
-#include "dialogs/FormGallery.h"
 #include "engine/RenderThread.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
@@ -17,11 +16,11 @@
 #include "slideeditor/SlideEditorHost.h"
 #include "slideeditor/glow/GlowDialogs.h"
 #include "slideeditor/glow/GlowRules.h"
-#include "slideeditor/textpages/FormGalleryText.h"
 #include "widgets/CommonDialogs.h"
 #include "widgets/ControlMath.h"
 #include "widgets/ControlPictures.h"
 #include "widgets/PositionControls.h"
+#include "widgets/UserDialogs.h"
 #include "widgets/WzSpinEdit.h"
 #include <GL/gl.h>
 
@@ -484,13 +483,9 @@ void TFormParticles::ChooseMask() {
     TZelLayerParticles *layer = GetSelectedParticles();
     if (!layer)
         return;
-    TFormGallery gallery(this);
-    gallery.GalleryFolderName = "Resources\\Particles\\Masks";
-    gallery.GalleryFile = QString::fromStdString(layer->mMaskPath);
-    gallery.ButtonOtherFile->show();
-    if (gallery.exec() != QDialog::Accepted || gallery.GalleryFile.isEmpty())
-        return;
-    ApplyMask(gallery.GalleryFile.toStdString());
+    if (const auto chosen = mEditor.UserDialogs.PickFromGallery(
+            {"Resources\\Particles\\Masks", layer->mMaskPath, false, true}))
+        ApplyMask(*chosen);
 }
 
 void TFormParticles::ApplyMask(const std::string &MaskPath) {
@@ -676,10 +671,9 @@ TGlowPage::TGlowPage(TFormEditor &Editor) : mEditor(Editor) {
         found->second->setEnabled(true);
         QObject::connect(found->second, &QAction::triggered, &Editor, [this] { AddGlowLayer(); });
     }
-    TFormGalleryText::EnsureGlowPanel = [this] { EnsurePanel(); };
 }
 
-TGlowPage::~TGlowPage() { TFormGalleryText::EnsureGlowPanel = nullptr; }
+TGlowPage::~TGlowPage() = default;
 
 TFormParticles &TGlowPage::EnsurePanel() {
     if (!mPanel) {
@@ -698,7 +692,8 @@ void TGlowPage::SelectionChanged(TLayer *Layer) {
 
 TLayer *TGlowPage::AddGlowLayer() {
     mEditor.PausePlaying();
-    TFormGalleryFire gallery(TFormParticles::ResourcesFolder() + "Particles/Gallery/", &mEditor);
+    TFormGalleryFire gallery(mEditor.UserDialogs,
+                             TFormParticles::ResourcesFolder() + "Particles/Gallery/", &mEditor);
     if (gallery.exec() != QDialog::Accepted)
         return nullptr;
     return AddGlowLayerFrom(gallery.SelectPreset);

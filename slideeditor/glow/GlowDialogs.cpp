@@ -445,8 +445,8 @@ std::vector<TGlowTemplate> ListGlowTemplates(const std::string &Folder) {
     return templates;
 }
 
-TFormGalleryFire::TFormGalleryFire(const std::string &Path, QWidget *Parent)
-    : QDialog(Parent), PathFireGallery(Path) {
+TFormGalleryFire::TFormGalleryFire(TUserDialogs &Dialogs, const std::string &Path, QWidget *Parent)
+    : QDialog(Parent), PathFireGallery(Path), mDialogs(Dialogs) {
     setObjectName("FormGalleryFire");
     setWindowTitle(QString::fromUtf8("Каталог эффектов свечения"));
     resize(760, 520);
@@ -474,7 +474,8 @@ TFormGalleryFire::TFormGalleryFire(const std::string &Path, QWidget *Parent)
     ButtonCancel = buttons.Cancel;
     connect(ButtonAdd, &QPushButton::clicked, this, [this] { ButtonAddClick(); });
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ButtonLesson, &QPushButton::clicked, this, [] { OpenVideoLesson(kGlowLesson); });
+    connect(ButtonLesson, &QPushButton::clicked, this,
+            [this] { OpenVideoLesson(mDialogs, kGlowLesson); });
     connect(Thumbnails, &TThumbnailView::thumbnailDoubleClicked, this,
             [this] { ButtonAddClick(); });
 

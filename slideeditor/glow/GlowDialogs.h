@@ -22,6 +22,7 @@ class QToolButton;
 class TCutBar;
 class TFontsBox;
 class TThumbnailView;
+class TUserDialogs;
 class TsWzSpinEdit;
 
 class TFormFireParams : public QDialog {
@@ -111,8 +112,9 @@ std::vector<TGlowTemplate> ListGlowTemplates(const std::string &Folder);
 class TFormGalleryFire : public QDialog {
     Q_OBJECT
 public:
-    // PathFireGallery is the gallery's folder ending with "/".
-    explicit TFormGalleryFire(const std::string &PathFireGallery, QWidget *Parent = nullptr);
+    // PathFireGallery is the gallery's folder ending with "/"; Dialogs opens the video lesson.
+    TFormGalleryFire(TUserDialogs &Dialogs, const std::string &PathFireGallery,
+                     QWidget *Parent = nullptr);
 
     // Entry 0 is every folder in list order.
     void SelectFolder(int Entry);
@@ -128,6 +130,9 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *Event) override;
+
+private:
+    TUserDialogs &mDialogs;
 };
 
 // The dialogs the panel reads while they are shown.

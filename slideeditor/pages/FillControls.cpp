@@ -3,11 +3,11 @@
 #include "engine/show/SlideContainer.h"
 #include "layers/BackgroundData.h"
 #include "layers/ShowAccess.h"
-#include "widgets/PanelEngine3D.h"
 #include "slideeditor/FormEditor.h"
-#include "slideeditor/pages/PageDialogs.h"
 #include "slideeditor/pages/PageEditing.h"
 #include "slideeditor/pages/PageRules.h"
+#include "widgets/PanelEngine3D.h"
+#include "widgets/UserDialogs.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -216,7 +216,7 @@ void TFillControls::ColorClicked(int Which) {
     if (Updating || !fill)
         return;
     const int32_t old = colorOf(*fill, Which);
-    const auto chosen = PageDialogs().Color(&mEditor, uint32_t(old));
+    const auto chosen = mEditor.UserDialogs.PickColor(uint32_t(old));
     if (!chosen || int32_t(*chosen) == old)
         return;
     apply([Which, &chosen](TBackgroundData &f) { colorOf(f, Which) = int32_t(*chosen); });
@@ -241,7 +241,7 @@ bool TFillControls::ChooseTexture(bool FromRadio) {
     TBackgroundData *fill = mTarget.Fill();
     if (!fill)
         return false;
-    const auto chosen = PageDialogs().Gallery(&mEditor, {"", fill->TextureFile, false, false});
+    const auto chosen = mEditor.UserDialogs.PickFromGallery({"", fill->TextureFile, false, false});
     if (!chosen || *chosen == fill->TextureFile) {
         cancelled(FromRadio);
         return false;
@@ -258,7 +258,7 @@ bool TFillControls::ChooseGalleryPhoto(bool FromRadio) {
     if (!fill)
         return false;
     const auto chosen =
-        PageDialogs().Gallery(&mEditor, {"Images\\Background", fill->PhotoFile, true, true});
+        mEditor.UserDialogs.PickFromGallery({"Images\\Background", fill->PhotoFile, true, true});
     if (!chosen || *chosen == fill->PhotoFile) {
         cancelled(FromRadio);
         return false;
@@ -274,7 +274,7 @@ bool TFillControls::ChoosePhotoFile() {
     TBackgroundData *fill = mTarget.Fill();
     if (!fill)
         return false;
-    const auto chosen = PageDialogs().OpenFile(&mEditor, TFileKind::Picture);
+    const auto chosen = mEditor.UserDialogs.OpenMediaFile(TMediaKind::Picture);
     if (!chosen)
         return false;
     if (mTarget.ShapeRules && (*chosen == fill->PhotoFile || !std::filesystem::exists(*chosen))) {

@@ -6,9 +6,10 @@
 #include "slideeditor/FormEditor.h"
 #include "slideeditor/pages/LayerCommands.h"
 #include "slideeditor/pages/LayerPanels.h"
-#include "slideeditor/pages/PageDialogs.h"
 #include "slideeditor/pages/PageEditing.h"
 #include "slideeditor/pages/PageRules.h"
+#include "widgets/HintWindows.h"
+#include "widgets/UserDialogs.h"
 
 #include <QCheckBox>
 #include <QPushButton>
@@ -97,6 +98,7 @@ void TGlowOptions::Clicked(QCheckBox *Box) {
 }
 
 void TGlowOptions::ShowHelp() {
-    if (PageDialogs().HelpRenderMode(&mEditor))
+    TFormHelpRenderMode help(&mEditor);
+    if (mEditor.UserDialogs.Exec(help) == 1)
         AddSunlightLayerFromGallery(&mEditor);
 }

@@ -10,8 +10,8 @@
 #include "project/LayerRoutines.h"
 #include "slideeditor/FormEditor.h"
 #include "slideeditor/KeyFrameRules.h"
-#include "slideeditor/pages/PageDialogs.h"
 #include "slideeditor/pages/PageRules.h"
+#include "widgets/UserDialogs.h"
 
 #include <GL/gl.h>
 
@@ -132,7 +132,7 @@ bool TLayerCommands::ChooseMask() {
     if (!picture)
         return false;
     const std::string old = MaskPath(*picture);
-    const auto chosen = PageDialogs().Gallery(&mEditor, {"Masks", old, false, true});
+    const auto chosen = mEditor.UserDialogs.PickFromGallery({"Masks", old, false, true});
     if (!chosen || *chosen == old)
         return false;
     TTextureSize size;
@@ -206,8 +206,10 @@ bool TLayerCommands::ReplacePicture() {
     auto *gif = dynamic_cast<TZelLayerGIF *>(layer);
     if (!photo && !video && !gif)
         return false;
-    const TFileKind kind = photo ? TFileKind::Picture : video ? TFileKind::Video : TFileKind::Gif;
-    const auto chosen = PageDialogs().OpenFile(&mEditor, kind);
+    const TMediaKind kind = photo   ? TMediaKind::Picture
+                            : video ? TMediaKind::Video
+                                    : TMediaKind::Gif;
+    const auto chosen = mEditor.UserDialogs.OpenMediaFile(kind);
     const std::string old =
         photo ? photo->EffectsAndCropData.FileName
               : pathIn(kSlideEditorContext, static_cast<TLayerImage *>(layer)->mTextureId);
@@ -235,7 +237,7 @@ bool TLayerCommands::ReplaceClipart() {
     if (!clipart)
         return false;
     const std::string old = pathIn(kSlideEditorContext, clipart->mTextureId);
-    const auto chosen = PageDialogs().Gallery(&mEditor, {"Clipart", old, true, false});
+    const auto chosen = mEditor.UserDialogs.PickFromGallery({"Clipart", old, true, false});
     if (!chosen || *chosen == old)
         return false;
     RecordStep();

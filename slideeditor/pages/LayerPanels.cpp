@@ -10,10 +10,10 @@
 #include "slideeditor/SlideEditorHost.h"
 #include "slideeditor/pages/LayerCommands.h"
 #include "slideeditor/pages/LayerMaskControls.h"
-#include "slideeditor/pages/PageDialogs.h"
 #include "slideeditor/pages/PageEditing.h"
 #include "slideeditor/pages/PageRules.h"
 #include "slideeditor/pages/PlacementButtons.h"
+#include "widgets/UserDialogs.h"
 
 #include <QAction>
 #include <QEvent>
@@ -180,7 +180,7 @@ bool TFormLayerSunlight::ButtonReplaceClick() {
     if (UpdatingComponents || !layer)
         return false;
     const std::string old = TLayerCommands::PicturePath(*layer);
-    const auto chosen = PageDialogs().Gallery(&mEditor, {"Images\\Sunlight", old, true, false});
+    const auto chosen = mEditor.UserDialogs.PickFromGallery({"Images\\Sunlight", old, true, false});
     if (!chosen || *chosen == old)
         return false;
     mEditor.HistoryManager->AddRecord();
@@ -225,7 +225,7 @@ TLayer *AddSunlightLayerFromGallery(TFormEditor *Editor) {
     TSlide *slide = Editor->GetCurrentSlide();
     if (!slide)
         return nullptr;
-    const auto chosen = PageDialogs().Gallery(Editor, {"Images\\Sunlight", {}, true, false});
+    const auto chosen = Editor->UserDialogs.PickFromGallery({"Images\\Sunlight", {}, true, false});
     if (!chosen)
         return nullptr;
     Editor->HistoryManager->AddRecord();

@@ -4,14 +4,15 @@
 #include "layers/ShowAccess.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "slideeditor/FormEditor.h"
+#include "slideeditor/FormEffects.h"
 #include "slideeditor/pages/GlowOption.h"
 #include "slideeditor/pages/LayerCommands.h"
 #include "slideeditor/pages/LayerMaskControls.h"
-#include "slideeditor/pages/PageDialogs.h"
 #include "slideeditor/pages/PageEditing.h"
 #include "slideeditor/pages/PageRules.h"
 #include "slideeditor/pages/PlacementButtons.h"
 #include "slideeditor/pages/ReflectionControls.h"
+#include "widgets/UserDialogs.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -128,7 +129,7 @@ bool TPagePhoto::ButtonImageCropClick() {
     TEffectsAndCropData &data = photo->EffectsAndCropData;
     TCropRequest request{data.FileName, data.ImageCrop, data.ImageCropSaveProportions,
                          data.ImageProportions > 0};
-    const bool ok = PageDialogs().Crop(&mEditor, request);
+    const bool ok = mEditor.UserDialogs.Crop(request);
     if (ok) {
         mEditor.HistoryManager->AddRecord();
         auto lock = LockShow(SlideContainer.get());
@@ -150,17 +151,20 @@ bool TPagePhoto::ButtonImageEffectsClick() {
     auto *photo = dynamic_cast<TZelLayerImage *>(TLayerCommands(mEditor).SelectedLayer());
     if (!photo)
         return false;
-    const auto filters = PageDialogs().Effects(&mEditor, photo->EffectsAndCropData);
-    if (filters) {
+    TFormEffects form(mEditor.UserDialogs, &mEditor);
+    form.SetEffectsAndCropData(photo->EffectsAndCropData);
+    const bool ok = mEditor.UserDialogs.Exec(form) == QDialog::Accepted;
+    if (ok) {
+        const std::string filters = form.EffectsManager.SaveToString();
         mEditor.HistoryManager->AddRecord();
         auto lock = LockShow(SlideContainer.get());
-        photo->EffectsAndCropData.EffectsData = *filters;
+        photo->EffectsAndCropData.EffectsData = filters;
         photo->EffectsAndCropData.UpdateCropFileName();
         photo->UpdateTexture(SlideContainer.get(), true, true);
         mEditor.IsModified = true;
     }
     afterDialog();
-    return filters.has_value();
+    return ok;
 }
 
 bool TPagePhoto::eventFilter(QObject *Watched, QEvent *Event) {

@@ -9,11 +9,12 @@
 #include "slideeditor/pages/GlowOption.h"
 #include "slideeditor/pages/LayerCommands.h"
 #include "slideeditor/pages/LayerMaskControls.h"
-#include "slideeditor/pages/PageDialogs.h"
 #include "slideeditor/pages/PageEditing.h"
 #include "slideeditor/pages/PageRules.h"
 #include "slideeditor/pages/PlacementButtons.h"
 #include "slideeditor/pages/ReflectionControls.h"
+#include "widgets/HintWindows.h"
+#include "widgets/UserDialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -209,7 +210,7 @@ bool TPageVideo::ButtonCutVideoClick() {
     cut.Begin = SecondsToMicroseconds(video->mStartPosition);
     cut.End = cut.Begin + SecondsToMicroseconds(video->mLength);
     cut.Max = SecondsToMicroseconds(video->mMaxLength);
-    if (!PageDialogs().CutVideo(&mEditor, cut))
+    if (!mEditor.UserDialogs.CutClip(cut))
         return false;
     mEditor.HistoryManager->AddRecord();
     {
@@ -222,7 +223,8 @@ bool TPageVideo::ButtonCutVideoClick() {
     mEditor.IsModified = true;
     TSlide *slide = mEditor.GetCurrentSlide();
     if (slide && OffersSlideLengthAfterCut(video->mLength, slide->mTimeLength) &&
-        PageDialogs().AfterCutVideo(&mEditor) == 1) {
+        ShowAfterCutVideoDialog([this](QDialog &hint) { return mEditor.UserDialogs.Exec(hint); }) ==
+            1) {
         mEditor.EditDurationSlide->setText(QString::number(double(video->mLength)));
         mEditor.TimerHelper->setProperty("tag", 1);
         mEditor.TimerHelper->start();

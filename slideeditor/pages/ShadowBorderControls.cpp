@@ -7,7 +7,7 @@
 #include "project/SlideXML.h"
 #include "slideeditor/FormEditor.h"
 #include "slideeditor/pages/LayerCommands.h"
-#include "slideeditor/pages/PageDialogs.h"
+#include "widgets/UserDialogs.h"
 
 #include <QFormLayout>
 #include <QLabel>
@@ -132,7 +132,7 @@ void TShadowBorderControls::ChooseColor(int Swatch) {
     if (mEditor.UpdatingKeyFrame)
         return;
     QToolButton *swatch = Swatch == 0 ? ShapeColorShadow : ShapeColorBorder;
-    const auto chosen = PageDialogs().Color(&mEditor, colorOf(swatch));
+    const auto chosen = mEditor.UserDialogs.PickColor(colorOf(swatch));
     if (!chosen || *chosen == colorOf(swatch))
         return;
     paint(swatch, *chosen);

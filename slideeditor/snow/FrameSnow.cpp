@@ -141,7 +141,8 @@ void TFrameSnow::buildControls() {
         row->addWidget(lesson);
         row->addWidget(close);
         connect(close, &QToolButton::clicked, PanelHint, &QWidget::hide);
-        connect(lesson, &QPushButton::clicked, this, [] { OpenVideoLesson(kLessonAddress); });
+        connect(lesson, &QPushButton::clicked, this,
+                [this] { OpenVideoLesson(FEditor.UserDialogs, kLessonAddress); });
     }
     layout->addWidget(PanelHint);
 

@@ -1,8 +1,5 @@
 #include "slideeditor/textpages/AudioPage.h"
 
-#include "sounddialogs/DlgAudioRecord.h"
-#include "sounddialogs/DlgCutMusic.h"
-#include "sounddialogs/DlgMusicCollection.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideAudio.h"
 #include "engine/show/SlideContainer.h"
@@ -11,9 +8,12 @@
 #include "slideeditor/SlideEditorHost.h"
 #include "slideeditor/textpages/TextPageRules.h"
 #include "sound/BassPlayer.h"
+#include "sounddialogs/DlgAudioRecord.h"
+#include "sounddialogs/DlgCutMusic.h"
+#include "sounddialogs/DlgMusicCollection.h"
+#include "widgets/UserDialogs.h"
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -30,6 +30,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -82,6 +83,20 @@ QComboBox *startCombo(QWidget *parent) {
     return combo;
 }
 
+// The length in ms of a sound file; nothing when it does not open.
+std::optional<int64_t> soundLength(const std::string &file) {
+    platform::audio::Mixer silent; // checking a file plays nothing
+    TBassPlayer checker(nullptr, &silent);
+    checker.Init();
+    checker.FileName = file;
+    const bool opened = checker.Open() != 0;
+    const int64_t length = opened ? checker.Length() : 0;
+    checker.Close();
+    if (!opened || length <= 0)
+        return std::nullopt;
+    return length;
+}
+
 } // namespace
 
 TAudioPage::TAudioPage(TFormEditor &Editor) : mEditor(Editor) {
@@ -93,55 +108,6 @@ TAudioPage::TAudioPage(TFormEditor &Editor) : mEditor(Editor) {
     connect(TimerUpdateAudio, &QTimer::timeout, this,
             [this] { TimerUpdateAudioTimer(TimerUpdateAudio); });
 
-    Dialogs.ChooseFile = [this]() -> std::optional<std::string> {
-        const QString file = QFileDialog::getOpenFileName(
-            &mEditor, {}, {},
-            QString::fromUtf8("Музыкальный файлы (*.mp3; *.wma; *.wav; *.flac) "
-                              "(*.mp3 *.wma *.wav *.wave *.flac)"));
-        if (file.isEmpty())
-            return std::nullopt;
-        return file.toStdString();
-    };
-    Dialogs.ChooseFromCollection =
-        [this](const std::string &current) -> std::optional<std::string> {
-        TFormAudioCollection collection(&mEditor);
-        collection.SetAudioPath(1);
-        collection.SelectFileName = current;
-        collection.SetBassPlayer(Player());
-        if (collection.exec() != QDialog::Accepted || collection.SelectFileName.empty())
-            return std::nullopt;
-        return collection.SelectFileName;
-    };
-    Dialogs.Record = [this]() -> std::optional<std::string> {
-        TFormAudioRecord recorder(&mEditor);
-        recorder.SetBassPlayer(Player());
-        if (recorder.exec() != QDialog::Accepted || recorder.RecordFileName().empty())
-            return std::nullopt;
-        return recorder.RecordFileName();
-    };
-    Dialogs.SoundLength = [](const std::string &file) -> std::optional<int64_t> {
-        platform::audio::Mixer silent; // checking a file plays nothing
-        TBassPlayer checker(nullptr, &silent);
-        checker.Init();
-        checker.FileName = file;
-        const bool opened = checker.Open() != 0;
-        const int64_t length = opened ? checker.Length() : 0;
-        checker.Close();
-        if (!opened || length <= 0)
-            return std::nullopt;
-        return length;
-    };
-    Dialogs.Cut = [this](TBassTrack &track, QWidget *control, std::function<void()> beforeSave) {
-        TFormCutMusic cutter(&mEditor);
-        cutter.OnHide = [this] {
-            AudioToComponents();
-            mEditor.IsModified = true;
-        };
-        cutter.StartCutMusic(control, TCutTarget{nullptr, &track}, nullptr, Player(),
-                             std::move(beforeSave), false);
-        if (cutter.isVisible())
-            cutter.exec();
-    };
     build();
 }
 
@@ -431,9 +397,9 @@ void TAudioPage::EditAudioStartChange() {
 
 void TAudioPage::setTrackFile(int Track, const std::string &FileName) {
     TSlideAudio *a = audio();
-    if (!a || !Dialogs.SoundLength)
+    if (!a)
         return;
-    const std::optional<int64_t> length = Dialogs.SoundLength(FileName);
+    const std::optional<int64_t> length = soundLength(FileName);
     if (length) { // a file the sound library cannot open is passed over silently
         try {
             TSlideAudio::CheckSoundFileName(FileName);
@@ -456,28 +422,36 @@ void TAudioPage::setTrackFile(int Track, const std::string &FileName) {
 }
 
 void TAudioPage::ChooseFile(int Track) {
-    if (UpdatingAudio || !audio() || !Dialogs.ChooseFile)
+    if (UpdatingAudio || !audio())
         return;
     mEditor.PausePlaying();
-    if (const std::optional<std::string> file = Dialogs.ChooseFile())
+    if (const std::optional<std::string> file =
+            mEditor.UserDialogs.OpenMediaFile(TMediaKind::Sound))
         setTrackFile(Track, *file);
 }
 
 void TAudioPage::ChooseFromCollection(int Track) {
-    if (UpdatingAudio || !audio() || !Dialogs.ChooseFromCollection)
+    if (UpdatingAudio || !audio())
         return;
     mEditor.PausePlaying();
-    if (const std::optional<std::string> file =
-            Dialogs.ChooseFromCollection(audio()->TransitionTrack.FileName))
-        setTrackFile(Track, *file);
+    TFormAudioCollection collection(&mEditor);
+    collection.SetAudioPath(1);
+    collection.SelectFileName = audio()->TransitionTrack.FileName;
+    collection.SetBassPlayer(Player());
+    if (mEditor.UserDialogs.Exec(collection) == QDialog::Accepted &&
+        !collection.SelectFileName.empty())
+        setTrackFile(Track, collection.SelectFileName);
 }
 
 void TAudioPage::ButtonRecAudioClick() {
-    if (UpdatingAudio || !audio() || !Dialogs.Record)
+    if (UpdatingAudio || !audio())
         return;
     mEditor.PausePlaying();
-    if (const std::optional<std::string> file = Dialogs.Record())
-        setTrackFile(1, *file);
+    TFormAudioRecord recorder(mEditor.UserDialogs, &mEditor);
+    recorder.SetBassPlayer(Player());
+    if (mEditor.UserDialogs.Exec(recorder) == QDialog::Accepted &&
+        !recorder.RecordFileName().empty())
+        setTrackFile(1, recorder.RecordFileName());
 }
 
 void TAudioPage::ButtonAudioClearClick(int Track) {
@@ -494,7 +468,7 @@ void TAudioPage::ButtonAudioClearClick(int Track) {
 }
 
 void TAudioPage::ButtonCutAudioClick(int Track) {
-    if (UpdatingAudio || !audio() || !Dialogs.Cut)
+    if (UpdatingAudio || !audio())
         return;
     mEditor.PausePlaying();
     TBassTrack *t = track(Track);
@@ -502,8 +476,16 @@ void TAudioPage::ButtonCutAudioClick(int Track) {
         return;
     if (mPlayer)
         mPlayer->UserData = nullptr;
-    Dialogs.Cut(*t, Track == 1 ? ButtonCutAudio1 : ButtonCutAudio2,
-                [this] { mEditor.HistoryManager->AddRecord(); });
+    TFormCutMusic cutter(&mEditor);
+    cutter.OnHide = [this] {
+        AudioToComponents();
+        mEditor.IsModified = true;
+    };
+    cutter.StartCutMusic(
+        Track == 1 ? ButtonCutAudio1 : ButtonCutAudio2, TCutTarget{nullptr, t}, nullptr, Player(),
+        [this] { mEditor.HistoryManager->AddRecord(); }, false);
+    if (cutter.isVisible())
+        mEditor.UserDialogs.Exec(cutter);
     changed();
 }
 

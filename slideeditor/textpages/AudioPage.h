@@ -11,9 +11,7 @@
 #include <QObject>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 class QComboBox;
@@ -29,20 +27,6 @@ class TBassPlayer;
 class TBassTrack;
 class TFormEditor;
 class TSlideAudio;
-
-// What the page asks of the user and of the sound library; tests replace them.
-struct TAudioPageDialogs {
-    // A sound file from the open dialog; nothing when cancelled.
-    std::function<std::optional<std::string>()> ChooseFile;
-    // A sound from the shipped collection (Current preselected); nothing when cancelled.
-    std::function<std::optional<std::string>(const std::string &Current)> ChooseFromCollection;
-    // A new recording from the microphone; nothing when cancelled.
-    std::function<std::optional<std::string>()> Record;
-    // The length in ms of a sound file; nothing when it does not open.
-    std::function<std::optional<int64_t>(const std::string &FileName)> SoundLength;
-    // Cuts the track in the music cutter; BeforeSave runs before it writes the track.
-    std::function<void(TBassTrack &Track, QWidget *Button, std::function<void()> BeforeSave)> Cut;
-};
 
 class TAudioPage : public QObject, public TPropertyPage {
     Q_OBJECT
@@ -66,7 +50,6 @@ public:
     void ImageAudioPlayClick(int Track);
     void PauseAudioPreview();
 
-    TAudioPageDialogs Dialogs;
     bool UpdatingAudio = false;
     QTimer *TimerUpdateAudio = nullptr;
     QWidget *Page = nullptr;

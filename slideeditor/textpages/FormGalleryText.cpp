@@ -1,19 +1,20 @@
 #include "slideeditor/textpages/FormGalleryText.h"
 
+#include "core/ZelFilesUtils.h"
+#include "core/ZelFormUtils.h"
+#include "core/ZelUtils.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "platform/settings/SettingsKey.h"
 #include "project/LayerRoutines.h"
-#include "core/ZelFilesUtils.h"
-#include "core/ZelFormUtils.h"
-#include "core/ZelUtils.h"
-#include "widgets/PanelEngine3D.h"
-#include "widgets/ThumbnailView.h"
 #include "slideeditor/FormEditor.h"
 #include "slideeditor/SlideHistory.h"
 #include "slideeditor/animtext/AnimTextDialogs.h"
 #include "slideeditor/textpages/TextStyle.h"
+#include "widgets/PanelEngine3D.h"
+#include "widgets/ThumbnailView.h"
+#include "widgets/UserDialogs.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -36,17 +37,7 @@ bool hideTextStylesSet() {
 
 TSlide *currentSlide() { return SlideContainer ? SlideContainer->getCurrentSlide() : nullptr; }
 
-void ensureGlowPanel() {
-    if (TFormGalleryText::EnsureGlowPanel)
-        TFormGalleryText::EnsureGlowPanel();
-}
-
 } // namespace
-
-std::function<int(TFormGalleryText &)> TFormGalleryText::RunModal = [](TFormGalleryText &g) {
-    return g.exec();
-};
-std::function<void()> TFormGalleryText::EnsureGlowPanel;
 
 std::string TextStyleFolder(int TabIndex) {
     switch (TabIndex) {
@@ -207,7 +198,6 @@ TLayer *TFormGalleryText::GetLayerFromSelectedStyle(const TSlideShowSettings *Se
         break;
     case 2:
         layer = AddParticlesLayer(GpuNum, slide, SelectPreset, Settings);
-        ensureGlowPanel();
         break;
     default:
         break;
@@ -216,12 +206,12 @@ TLayer *TFormGalleryText::GetLayerFromSelectedStyle(const TSlideShowSettings *Se
 }
 
 TLayer *AddTextLayerWithStyle(int GpuNum, THistoryManager *HistoryManager, int TabIndex,
-                              QWidget *Owner, const TSlideShowSettings *Settings) {
+                              TFormEditor &Editor, const TSlideShowSettings *Settings) {
     if (!hideTextStylesSet()) {
-        TFormGalleryText gallery(Owner);
+        TFormGalleryText gallery(&Editor);
         gallery.GpuNum = GpuNum;
         gallery.TabControl->setCurrentIndex(TabIndex);
-        if (TFormGalleryText::RunModal(gallery) != QDialog::Accepted)
+        if (Editor.UserDialogs.Exec(gallery) != QDialog::Accepted)
             return nullptr;
         if (HistoryManager)
             HistoryManager->AddRecord();
@@ -237,22 +227,20 @@ TLayer *AddTextLayerWithStyle(int GpuNum, THistoryManager *HistoryManager, int T
         return AddTextLayer(GpuNum, slide, kNewText, Settings);
     if (TabIndex == 1)
         return Add3DTextLayer(GpuNum, slide, kNewText, Settings);
-    TLayer *glow = AddParticlesLayer(
+    return AddParticlesLayer(
         GpuNum, slide, GetResourcesPath() + kGlowFolder + "Переливающийся текст.ftf", Settings);
-    ensureGlowPanel();
-    return glow;
 }
 
-bool ApplyTextStyleToLayer(THistoryManager *HistoryManager, TLayer *Layer, QWidget *Owner) {
+bool ApplyTextStyleToLayer(THistoryManager *HistoryManager, TLayer *Layer, TFormEditor &Editor) {
     if (!Layer)
         return false;
-    TFormGalleryText gallery(Owner);
+    TFormGalleryText gallery(&Editor);
     gallery.TabControl->setCurrentIndex(dynamic_cast<TZelLayer3DText *>(Layer) ? 1 : 0);
     // The style is for this layer's kind: no tabs to switch (blank tabs looked broken).
     gallery.TabControl->hide();
     gallery.CheckBoxHide->hide();
     gallery.ButtonOK->setText(QString::fromUtf8("Применить стиль"));
-    if (TFormGalleryText::RunModal(gallery) != QDialog::Accepted)
+    if (Editor.UserDialogs.Exec(gallery) != QDialog::Accepted)
         return false;
     if (HistoryManager)
         HistoryManager->AddRecord();
@@ -270,7 +258,7 @@ bool ItemLoadTextStyleClick(TFormEditor &Editor) {
         dynamic_cast<TZelLayerText *>(layer) || dynamic_cast<TZelLayer3DText *>(layer);
     // Other layers go to the animated text's style chooser, which refuses what is no such text.
     const bool applied =
-        flat ? ApplyTextStyleToLayer(Editor.HistoryManager.get(), layer, &Editor)
+        flat ? ApplyTextStyleToLayer(Editor.HistoryManager.get(), layer, Editor)
              : ChangeAnimTextStyle(&Editor, dynamic_cast<TZelLayerAnimText *>(layer));
     if (applied)
         Editor.IsModified = true;

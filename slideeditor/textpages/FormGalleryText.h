@@ -7,7 +7,6 @@
 
 #include <QDialog>
 
-#include <functional>
 #include <string>
 
 class QCheckBox;
@@ -54,11 +53,6 @@ public:
     // Adds the layer of the chosen tab to the editor's current slide; nullptr for another tab.
     TLayer *GetLayerFromSelectedStyle(const TSlideShowSettings *Settings);
 
-    // How the gallery is run; tests replace it to choose without a modal loop.
-    static std::function<int(TFormGalleryText &)> RunModal;
-    // Makes sure the glow panel exists, docked into its page; the glow panel fills it in.
-    static std::function<void()> EnsureGlowPanel;
-
 protected:
     void done(int Result) override;
     void resizeEvent(QResizeEvent *Event) override;
@@ -66,9 +60,10 @@ protected:
 };
 
 // The add-text commands: the gallery on TabIndex (0 flat, 1 3D, 2 glow text) unless the user
-// chose to hide it ("HideTextStyles"); one undo step and the new layer, or nullptr.
+// chose to hide it ("HideTextStyles"); one undo step and the new layer, or nullptr. The gallery
+// runs over Editor, through its user dialogs.
 TLayer *AddTextLayerWithStyle(int GpuNum, THistoryManager *HistoryManager, int TabIndex,
-                              QWidget *Owner, const TSlideShowSettings *Settings);
+                              TFormEditor &Editor, const TSlideShowSettings *Settings);
 // The gallery for a flat or 3D text layer, applying the chosen style with one undo step; true
 // when a style was applied.
-bool ApplyTextStyleToLayer(THistoryManager *HistoryManager, TLayer *Layer, QWidget *Owner);
+bool ApplyTextStyleToLayer(THistoryManager *HistoryManager, TLayer *Layer, TFormEditor &Editor);

@@ -10,12 +10,12 @@
 #include "layers/ZelOpenGLLayers.h"
 #include "platform/fonts/Fonts.h"
 #include "project/LayerRoutines.h"
-#include "widgets/FontsBox.h"
-#include "dialogs/FormGallery.h"
-#include "widgets/ColorGlyph.h"
 #include "slideeditor/FormEditor.h"
 #include "slideeditor/pages/LayerMaskControls.h"
 #include "slideeditor/textpages/TextPageRules.h"
+#include "widgets/ColorGlyph.h"
+#include "widgets/FontsBox.h"
+#include "widgets/UserDialogs.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -38,6 +38,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -229,28 +230,6 @@ QString text3DToMemo(const std::string &text) {
 
 } // namespace
 
-TTextPageDialogs DefaultTextPageDialogs(TFormEditor &Editor) {
-    TTextPageDialogs dialogs;
-    dialogs.ChooseColor = [&Editor](uint32_t current) -> std::optional<uint32_t> {
-        TZelColorDialog dialog;
-        dialog.Color = current;
-        dialog.Parent = &Editor;
-        if (!ExecuteWithCustomColors(dialog))
-            return std::nullopt;
-        return dialog.Color;
-    };
-    dialogs.ChooseTexture = [&Editor](const std::string &current) -> std::optional<std::string> {
-        TFormGallery gallery(&Editor);
-        gallery.GalleryFolderName = "Textures";
-        gallery.GalleryFile = QString::fromStdString(current);
-        if (gallery.exec() != QDialog::Accepted || gallery.GalleryFile.isEmpty())
-            return std::nullopt;
-        return gallery.GalleryFile.toStdString();
-    };
-    dialogs.ChooseStyle = [&Editor] { return ItemLoadTextStyleClick(Editor); };
-    return dialogs;
-}
-
 // ---- the fill controls
 
 namespace {
@@ -265,14 +244,14 @@ struct TFillHooks {
 
 // The fill kinds, the colour swatches (the fill's and the page's own) and the texture button.
 void connectFill(QObject *owner, TTextFillControls &fill, std::initializer_list<TWZShape *> extra,
-                 TFormEditor &editor, const TTextPageDialogs &dialogs, TFillHooks hooks) {
+                 TFormEditor &editor, TFillHooks hooks) {
     auto shared = std::make_shared<TFillHooks>(std::move(hooks));
-    auto textureClick = [&fill, &editor, &dialogs, shared] {
-        if (!shared->Idle() || !dialogs.ChooseTexture)
+    auto textureClick = [&fill, &editor, shared] {
+        if (!shared->Idle())
             return;
         editor.TimerOpenGL->stop();
-        const std::optional<std::string> file =
-            dialogs.ChooseTexture(fill.TextureName->text().toStdString());
+        const std::optional<std::string> file = editor.UserDialogs.PickFromGallery(
+            {"Textures", fill.TextureName->text().toStdString(), false, false});
         editor.TimerOpenGL->start();
         if (!file) {
             shared->Reload(); // a cancelled choice shows the stored fill again
@@ -296,11 +275,11 @@ void connectFill(QObject *owner, TTextFillControls &fill, std::initializer_list<
     std::vector<TWZShape *> swatches = {fill.SolidColor, fill.GradientColor1, fill.GradientColor2};
     swatches.insert(swatches.end(), extra);
     for (TWZShape *swatch : swatches)
-        swatch->OnMouseDown = [&editor, &dialogs, shared](TWZShape *s) {
-            if (!shared->Idle() || !dialogs.ChooseColor)
+        swatch->OnMouseDown = [&editor, shared](TWZShape *s) {
+            if (!shared->Idle())
                 return;
             editor.TimerOpenGL->stop();
-            const std::optional<uint32_t> color = dialogs.ChooseColor(swatchColor(s));
+            const std::optional<uint32_t> color = editor.UserDialogs.PickColor(swatchColor(s));
             editor.TimerOpenGL->start();
             if (!color || *color == swatchColor(s))
                 return;
@@ -338,7 +317,6 @@ TTextPage::TTextPage(TFormEditor &Editor) : mEditor(Editor) {
     TimerUpdateText = debounceTimer(this, "TimerUpdateText");
     connect(TimerUpdateText, &QTimer::timeout, this, [this] { TimerUpdateTextTimer(); });
     mEditor.RegisterEditTimer(TimerUpdateText);
-    Dialogs = DefaultTextPageDialogs(mEditor);
     build();
 }
 
@@ -438,14 +416,11 @@ void TTextPage::build() {
     });
     connect(ComboBoxTextSize, &QComboBox::currentTextChanged, this,
             [this] { ComboBoxTextSizeChange(); });
-    connectFill(this, Fill, {ShapeContureColor}, mEditor, Dialogs,
-                {[this] { return !UpdatingText && layer(); },
-                 [this] { restart(TimerUpdateText); }, [this] { TextToComponents(); },
-                 [this] { storeNow(); }});
-    connect(ButtonTextStyles, &QPushButton::clicked, this, [this] {
-        if (Dialogs.ChooseStyle)
-            Dialogs.ChooseStyle();
-    });
+    connectFill(this, Fill, {ShapeContureColor}, mEditor,
+                {[this] { return !UpdatingText && layer(); }, [this] { restart(TimerUpdateText); },
+                 [this] { TextToComponents(); }, [this] { storeNow(); }});
+    connect(ButtonTextStyles, &QPushButton::clicked, this,
+            [this] { ItemLoadTextStyleClick(mEditor); });
 }
 
 TZelLayerText *TTextPage::layer() const { return selectedOf<TZelLayerText>(); }
@@ -634,7 +609,6 @@ TText3DPage::TText3DPage(TFormEditor &Editor) : mEditor(Editor) {
         ComponentsToKeyFrame3dText();
         KeyFrame3dTextToComponents();
     });
-    Dialogs = DefaultTextPageDialogs(mEditor);
     build();
     buildFormPanel();
 }
@@ -690,14 +664,12 @@ void TText3DPage::build() {
         connect(b, &QToolButton::toggled, this, change);
     connect(Fill.GradientStyle, &QComboBox::currentIndexChanged, this, change);
     connect(TrackBar3dTextDepth, &QSlider::valueChanged, this, change);
-    connectFill(this, Fill, {ShapeColorDepth3dText}, mEditor, Dialogs,
+    connectFill(this, Fill, {ShapeColorDepth3dText}, mEditor,
                 {[this] { return !Updating3dText && layer(); },
                  [this] { restart(TimerUpdate3dText); }, [this] { Text3DToComponents(); },
                  [this] { storeNow(); }});
-    connect(ButtonTextStyles, &QPushButton::clicked, this, [this] {
-        if (Dialogs.ChooseStyle)
-            Dialogs.ChooseStyle();
-    });
+    connect(ButtonTextStyles, &QPushButton::clicked, this,
+            [this] { ItemLoadTextStyleClick(mEditor); });
 }
 
 TZelLayer3DText *TText3DPage::layer() const { return selectedOf<TZelLayer3DText>(); }

@@ -13,7 +13,6 @@
 #include <QObject>
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 
@@ -35,19 +34,6 @@ class TLayerMaskControls;
 class TWZShape;
 class TZelLayer3DText;
 class TZelLayerText;
-
-// What the pages ask the user; tests replace them.
-struct TTextPageDialogs {
-    // A colour for a swatch (window colours 0x00BBGGRR); nothing when cancelled.
-    std::function<std::optional<uint32_t>(uint32_t Current)> ChooseColor;
-    // A fill texture from the "Textures" gallery; nothing when cancelled.
-    std::function<std::optional<std::string>(const std::string &Current)> ChooseTexture;
-    // The style gallery for the selected text layer: true when a style was applied.
-    std::function<bool()> ChooseStyle;
-};
-
-// The editor's colour dialog, the "Textures" gallery and the style gallery.
-TTextPageDialogs DefaultTextPageDialogs(TFormEditor &Editor);
 
 // The fill controls both pages show: colour, gradient or texture.
 struct TTextFillControls {
@@ -77,7 +63,6 @@ public:
     // The size the box shows for the layer (nothing while its texture height is unknown).
     std::optional<double> ScreenSize(TZelLayerText &Layer) const;
 
-    TTextPageDialogs Dialogs;
     bool UpdatingText = false;
     QTimer *TimerUpdateText = nullptr;
     QWidget *Page = nullptr;
@@ -118,7 +103,6 @@ public:
     void Memo3dTextChange();
     void TimerUpdate3dTextTimer();
 
-    TTextPageDialogs Dialogs;
     bool Updating3dText = false;
     QTimer *TimerUpdate3dText = nullptr;
     QWidget *Page = nullptr;

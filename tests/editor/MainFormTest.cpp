@@ -28,6 +28,7 @@
 #include <fstream>
 #include <memory>
 
+#include "core/ZelFormUtils.h"
 #include "core/ZelUtils.h"
 #include "editor/EditorRules.h"
 #include "editor/FrameStart.h"
@@ -40,6 +41,7 @@
 #include "layers/LayerImage.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "platform/audio/AudioOutput.h"
+#include "platform/settings/SettingsKey.h"
 #include "project/LayerRoutines.h"
 #include "project/ProjectDocument.h"
 #include "project/SlideShowSettings.h"
@@ -669,6 +671,23 @@ TEST_F(MainFormTest, BrowserStartsAtHomeWhenThereIsNoPicturesFolder) {
 TEST_F(MainFormTest, WebCommandsWithoutAddressAreHidden) {
     TMainForm form;
     EXPECT_FALSE(form.Action("ItemHelpSite")->isVisible());
+}
+
+TEST_F(MainFormTest, WebCommandsOpenTheirAddressesThroughTheDesktop) {
+    {
+        platform::settings::TSettingsKey key;
+        ASSERT_TRUE(OpenProgramSettingsKey(&key));
+        key.WriteString("WebLinks_Site", "https://example.org/");
+        key.WriteString("WebLinks_Idea", "https://example.org/idea");
+    }
+    auto form = started();
+    for (const char *item : {"ItemHelpSite", "ItemHelpIdea"}) {
+        ASSERT_TRUE(form->Action(item)->isVisible()) << item;
+        form->Action(item)->trigger();
+    }
+    EXPECT_EQ(dialogs.Addresses,
+              (std::vector<std::string>{"https://example.org/", "https://example.org/idea"}));
+    form->ActionsProject->IsModified = false;
 }
 
 TEST_F(MainFormTest, PlayerDrawsItsSlideAndStops) {

@@ -16,10 +16,10 @@
 #include <fstream>
 
 #include "core/QtTranslations.h"
+#include "dialogs/QtUserDialogs.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/MainWindowStart.h"
 #include "tests/support/WidgetTestApp.h"
-#include "widgets/UserDialogs.h"
 
 namespace {
 

@@ -17,7 +17,6 @@
 
 #include "core/ZelFormUtils.h"
 #include "editor/FrameStart.h"
-#include "editor/WebLinks.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/MainWindowStart.h"
 #include "tests/support/ScriptedUserDialogs.h"
@@ -43,12 +42,6 @@ TEST(StartupPicturesTest, StartPageShowsItsPicturesAndTheSitePictureOpensTheSite
     TempSettingsFile settings;
     setenv("XDG_DATA_HOME", settings.Folder.filePath("data").toStdString().c_str(), 1);
     TScriptedUserDialogs dialogs;
-    std::string opened;
-    const auto keepOpen = OpenInShell;
-    OpenInShell = [&](const std::string &address) {
-        opened = address;
-        return true;
-    };
     auto form = ShowMainForm(&dialogs);
     ASSERT_TRUE(MainFormReady(*form));
     TFrameStart &start = *form->FrameStart;
@@ -85,14 +78,13 @@ TEST(StartupPicturesTest, StartPageShowsItsPicturesAndTheSitePictureOpensTheSite
 
     // Without an address the picture opens nothing; with one it opens the site.
     QTest::mouseClick(start.ImageStart, Qt::LeftButton);
-    EXPECT_EQ(opened, "");
+    EXPECT_TRUE(dialogs.Addresses.empty());
     {
         platform::settings::TSettingsKey key;
         ASSERT_TRUE(OpenProgramSettingsKey(&key));
         key.WriteString("WebLinks_Site", "https://example.org/");
     }
     QTest::mouseClick(start.ImageStart, Qt::LeftButton);
-    EXPECT_EQ(opened, "https://example.org/");
-    OpenInShell = keepOpen;
+    EXPECT_EQ(dialogs.Addresses, std::vector<std::string>{"https://example.org/"});
     form->ActionsProject->IsModified = false;
 }

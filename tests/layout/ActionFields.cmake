@@ -83,13 +83,6 @@ if(alternatives)
     endforeach()
 endif()
 
-list(LENGTH faults count)
-foreach(fault ${faults})
-    message(STATUS "${fault}")
-endforeach()
-if(DEFINED EXPECT AND NOT count EQUAL EXPECT)
-    message(FATAL_ERROR "found ${count} action fields set from outside, expected ${EXPECT}")
-elseif(NOT DEFINED EXPECT AND count GREATER 0)
-    message(FATAL_ERROR "${count} public pointer fields of action objects are set from outside "
-                        "their constructors; pass them to the constructor")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/ReportFaults.cmake)
+report_faults("public pointer fields of action objects set from outside their constructors"
+              "pass them to the constructor" ${faults})

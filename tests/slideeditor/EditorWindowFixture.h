@@ -2,7 +2,7 @@
 // The slide editor window on the X server (Xvfb with llvmpipe in the test runs), opened from a
 // host of plain values that plays the main window: it keeps the slide's XML before the editor
 // opens and puts it back when asked to restore, answers message boxes from a queue and records
-// what it was asked.
+// what it was asked. The editor asks its other questions through scripted user dialogs.
 
 #include "tests/support/WidgetTestApp.h"
 
@@ -21,6 +21,7 @@
 #include "slideeditor/FormEditor.h"
 #include "slideeditor/SlideEditorHost.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/ScriptedUserDialogs.h"
 #include "tests/tools/vectorfonts/TestFont.h"
 
 #include <QImage>
@@ -122,6 +123,8 @@ protected:
         ASSERT_TRUE(image.save(QString::fromStdString(photo)));
         host.pictures = {photo};
         host.settings.DefaultSecondKeyFrame = 80;
+        // Windows a test does not answer itself run as the user meets them.
+        dialogs.OnExec = [](QDialog &window) { return window.exec(); };
     }
     void TearDown() override {
         editor.reset();
@@ -136,7 +139,7 @@ protected:
 
     void open() {
         host.KeepSlide();
-        editor = std::make_unique<TFormEditor>(&host);
+        editor = std::make_unique<TFormEditor>(&host, dialogs);
         editor->resize(1000, 760);
         editor->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
@@ -151,6 +154,8 @@ protected:
     std::string previousSettings;
     std::unique_ptr<TLoadThread> loader;
     TestEditorHost host;
+    // What the editor and its pages ask the user.
+    TScriptedUserDialogs dialogs;
     std::unique_ptr<TFormEditor> editor;
     std::string photo;
 };

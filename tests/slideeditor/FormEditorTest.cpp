@@ -3,6 +3,8 @@
 #include "engine/RenderThread.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "slideeditor/VideoLessons.h"
+#include "slideeditor/animtext/AnimTextDialogs.h"
+#include "slideeditor/glow/GlowDialogs.h"
 #include "testkit/TestClips.h"
 #include "tests/support/EditorPicture.h"
 #include "widgets/PanelEngine3D.h"
@@ -167,7 +169,7 @@ TEST_F(FormEditorTest, GalleryPictures) {
     editor->ButtonCancel->click();
 
     host.answers.clear();
-    editor = std::make_unique<TFormEditor>(&host);
+    editor = std::make_unique<TFormEditor>(&host, dialogs);
     editor->SetOnlyPreviewMode(true);
     editor->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(editor.get()));
@@ -251,14 +253,6 @@ TEST_F(FormEditorTest, ClosedHintsStayClosedInTheNextEditor) {
 }
 
 TEST_F(FormEditorTest, HintsOpenTheirVideoLessons) {
-    std::vector<std::string> opened;
-    VideoLessonOpener() = [&](const std::string &address) {
-        opened.push_back(address);
-        return true;
-    };
-    struct Reset {
-        ~Reset() { VideoLessonOpener() = nullptr; }
-    } reset;
     open();
     editor->findChild<QPushButton *>("ButtonVideo")->click();
     QTest::mouseDClick(editor->PanelVideo, Qt::LeftButton);
@@ -267,9 +261,18 @@ TEST_F(FormEditorTest, HintsOpenTheirVideoLessons) {
     editor->SetTemplateMode("Mine", true);
     editor->ButtonVideoClick();
     const std::string site = VideoLessonAddress("");
-    EXPECT_EQ(opened,
+    EXPECT_EQ(dialogs.Addresses,
               (std::vector<std::string>{site + "/editing.php", site + "/editing.php",
                                         site + "/camera.php", site + "/create-transitions.php"}));
+
+    // The glow gallery and the animated-text wizard link to their own lessons.
+    dialogs.Addresses.clear();
+    TFormGalleryFire glow(dialogs, path("glow") + "/", editor.get());
+    glow.ButtonLesson->click();
+    TFormAnimTextWizard wizard(dialogs, true, true, editor.get());
+    wizard.ButtonLesson->click();
+    EXPECT_EQ(dialogs.Addresses, (std::vector<std::string>{site + "/lessons/glow.php",
+                                                           site + "/lessons/animated-text.php"}));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "slideeditor/FormEffects.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/ScriptedUserDialogs.h"
 
 #include <QLabel>
 #include <QListWidget>
@@ -48,7 +49,7 @@ protected:
 
     // A dialog for the photo with the given filter string, shown.
     std::unique_ptr<TFormEffects> open(const std::string &filters = "") {
-        auto form = std::make_unique<TFormEffects>();
+        auto form = std::make_unique<TFormEffects>(dialogs);
         TEffectsAndCropData data;
         data.FileName = photoFile;
         data.EffectsData = filters;
@@ -70,6 +71,7 @@ protected:
     }
 
     TempSettingsFile settings;
+    TScriptedUserDialogs dialogs;
     std::string photoFile;
 };
 
@@ -219,7 +221,7 @@ TEST_F(FormEffectsTest, CancelLeavesTheResultRejected) {
 }
 
 TEST_F(FormEffectsTest, WithoutAPictureTheControlsStillWork) {
-    TFormEffects form;
+    TFormEffects form(dialogs);
     TEffectsAndCropData missing;
     missing.FileName = path("gone.jpg");
     form.SetEffectsAndCropData(missing);
@@ -236,21 +238,16 @@ TEST_F(FormEffectsTest, TheWindowSizeIsRemembered) {
         auto form = open();
         form->resize(950, 610);
     }
-    TFormEffects again;
+    TFormEffects again(dialogs);
     EXPECT_EQ(again.size(), QSize(950, 610));
 }
 
-TEST_F(FormEffectsTest, TheVideoLessonOpensThroughTheShell) {
+TEST_F(FormEffectsTest, TheVideoLessonOpensThroughTheUserDialogs) {
     auto form = open();
-    std::vector<std::string> opened;
-    form->OpenInShell = [&](const std::string &address) {
-        opened.push_back(address);
-        return true;
-    };
     QTest::mouseClick(form->Button("ButtonVideo"), Qt::LeftButton);
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], TFormEffects::VideoLessonAddress());
-    EXPECT_TRUE(opened[0].starts_with("https://"));
+    ASSERT_EQ(dialogs.Addresses.size(), 1u);
+    EXPECT_EQ(dialogs.Addresses[0], TFormEffects::VideoLessonAddress());
+    EXPECT_TRUE(dialogs.Addresses[0].starts_with("https://"));
 }
 
 // One picture of the dialog per sheet, its filter switched on, for a look by eye.

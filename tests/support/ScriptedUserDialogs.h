@@ -6,7 +6,10 @@
 
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 class TScriptedUserDialogs : public TUserDialogs {
@@ -15,10 +18,18 @@ public:
     std::deque<int> Buttons;
     std::deque<std::vector<std::string>> OpenAnswers;
     std::deque<std::string> SaveAnswers, FolderAnswers;
+    std::deque<std::optional<std::string>> MediaAnswers, GalleryAnswers;
+    std::deque<std::optional<uint32_t>> ColorAnswers;
+    // A crop or cut answer replaces the request (OK); none queued is Cancel.
+    std::deque<TCropRequest> CropAnswers;
+    std::deque<std::pair<int64_t, int64_t>> CutAnswers; // begin, end
+    // Whether the desktop opened the address; true unless queued otherwise.
+    std::deque<bool> AddressAnswers;
     // The answers once a queue is empty: the message box's first button (OK or Yes), cancel for
     // file dialogs.
     int DefaultButton = 1;
     // Runs a modal window in place of the user; by default the window is cancelled (0).
+    // Hint and gallery windows are matched by type: dynamic_cast<TFormAfter3dText *>(&dialog).
     std::function<int(QDialog &)> OnExec;
     // Runs while a message is up, before it is answered: what the user sees behind it.
     std::function<void(const std::string &)> OnMessage;
@@ -27,8 +38,15 @@ public:
     std::vector<std::string> Messages, OpenCaptions, SaveCaptions, FolderCaptions;
     std::vector<std::string> OpenFilters;   // the filter of each open dialog
     std::vector<std::string> SaveProposals; // the file each save dialog proposed
+    std::vector<std::string> SaveFilters;   // the filter of each save dialog
     std::vector<TMsgFlags> MessageFlags;
     std::vector<bool> OpenMultiple; // whether each open dialog took several files
+    std::vector<TMediaKind> MediaKinds;
+    std::vector<uint32_t> ColorsShown; // the colour each colour dialog started at
+    std::vector<TGalleryRequest> Galleries;
+    std::vector<TCropRequest> Crops;
+    std::vector<TCutRequest> Cuts;
+    std::vector<std::string> Addresses;
     int ExecCount = 0;
 
     int Message(const std::string &Text, TMsgFlags Flags) override {
@@ -45,15 +63,46 @@ public:
         OpenMultiple.push_back(Multiple);
         return take(OpenAnswers, {});
     }
-    std::string SaveFileName(const std::string &Caption, const std::string &,
+    std::string SaveFileName(const std::string &Caption, const std::string &Filter,
                              const std::string &Proposed) override {
         SaveCaptions.push_back(Caption);
+        SaveFilters.push_back(Filter);
         SaveProposals.push_back(Proposed);
         return take(SaveAnswers, {});
     }
     std::string FolderName(const std::string &Caption, const std::string &) override {
         FolderCaptions.push_back(Caption);
         return take(FolderAnswers, {});
+    }
+    std::optional<std::string> OpenMediaFile(TMediaKind Kind) override {
+        MediaKinds.push_back(Kind);
+        return take(MediaAnswers, {});
+    }
+    std::optional<uint32_t> PickColor(uint32_t Current) override {
+        ColorsShown.push_back(Current);
+        return take(ColorAnswers, {});
+    }
+    std::optional<std::string> PickFromGallery(const TGalleryRequest &Request) override {
+        Galleries.push_back(Request);
+        return take(GalleryAnswers, {});
+    }
+    bool Crop(TCropRequest &Request) override {
+        Crops.push_back(Request);
+        if (CropAnswers.empty())
+            return false;
+        Request = take(CropAnswers, {});
+        return true;
+    }
+    bool CutClip(TCutRequest &Request) override {
+        Cuts.push_back(Request);
+        if (CutAnswers.empty())
+            return false;
+        std::tie(Request.Begin, Request.End) = take(CutAnswers, {});
+        return true;
+    }
+    bool OpenAddress(const std::string &Address) override {
+        Addresses.push_back(Address);
+        return take(AddressAnswers, true);
     }
     int Exec(QDialog &Dialog) override {
         ++ExecCount;

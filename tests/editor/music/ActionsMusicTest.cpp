@@ -2,6 +2,7 @@
 // steps of the commands, the page's states and clicks, the cut popup, the fades dialog, and
 // playback from a show time with per-slide volumes, mixed by hand.
 #include "MusicTestHost.h"
+#include "tests/support/ScriptedUserDialogs.h"
 #include "tests/support/WidgetTestApp.h"
 
 #include "widgets/WzSpinEdit.h"
@@ -193,7 +194,8 @@ TEST_F(ActionsMusicTest, TheRecorderOpensWithTheTakeNameAndAddsToTheProject) {
         EXPECT_EQ(form->DefaultFileName(), "Запись3");
         form->reject();
     });
-    EXPECT_EQ(RunAudioRecorder(nullptr, "Запись3", &actions.BassPlayerSimple), "");
+    TScriptedUserDialogs dialogs;
+    EXPECT_EQ(RunAudioRecorder(dialogs, nullptr, "Запись3", &actions.BassPlayerSimple), "");
 }
 
 TEST_F(ActionsMusicTest, SyncMusicFitsTheCellsToTheMusic) {

@@ -4,8 +4,8 @@
 #include "tests/support/WidgetTestApp.h"
 
 #include "core/ZelFormUtils.h"
+#include "dialogs/QtUserDialogs.h"
 #include "platform/settings/SettingsKey.h"
-#include "widgets/UserDialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>

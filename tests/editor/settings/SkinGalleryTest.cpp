@@ -20,6 +20,7 @@
 #include "sounddialogs/DlgCutMusic.h"
 #include "sounddialogs/DlgFaders.h"
 #include "sounddialogs/DlgMusicCollection.h"
+#include "tests/support/ScriptedUserDialogs.h"
 #include "widgets/CommonDialogs.h"
 #include "widgets/HintWindows.h"
 #include "widgets/ZelColorDialog.h"
@@ -53,7 +54,11 @@ struct Dialog {
 };
 
 const Dialog dialogs[] = {
-    {"audio-record", [] { return std::make_unique<TFormAudioRecord>(); }},
+    {"audio-record",
+     [] {
+         static TScriptedUserDialogs dialogs; // the recorder asks nothing while it is shown
+         return std::make_unique<TFormAudioRecord>(dialogs);
+     }},
     {"texture-gallery", [] { return std::make_unique<TFormGallery>(); }},
     {"picture-gallery", [] { return std::make_unique<TFormGalleryCategory>(); }},
     {"music-collection", [] { return std::make_unique<TFormAudioCollection>(); }},

@@ -124,7 +124,7 @@ TEST_F(NewTextInStyleTest, EveryStyleAddedAsANewTextIsDrawnInItsFillColours) {
             SCOPED_TRACE(std::string(kind.Item) + " style " + std::to_string(index));
             std::string preset;
             bool past = false;
-            TFormGalleryText::RunModal = [&](TFormGalleryText &gallery) {
+            styleGallery = [&](TFormGalleryText &gallery) {
                 gallery.TabControlChange();
                 if (index >= gallery.BrowserGallery->Count()) {
                     past = true;

@@ -208,7 +208,7 @@ bool clipColour(const QColor &c) {
 TEST_F(ShowLayersInEditorTest, AClipShowsAFrameInItsRowAndOnItsPage) {
     const std::string clip = path("clip.mp4");
     test_clips::makeClip(clip, {.width = 64, .height = 48, .frames = 10, .fps = 10});
-    fileAnswers = {clip};
+    dialogs.MediaAnswers = {clip};
     editWith([&](TFormEditor &editor) {
         editor.AddItems.at("ItemAddVideo")->trigger();
         auto *video = dynamic_cast<TZelLayerVideo *>(selected());

@@ -76,8 +76,8 @@ TEST_F(SlideEditorCommandsTest, EveryAddMenuKindIsAddedAndTheSavedSlideReadsItBa
     };
     for (const TRow &row : rows) {
         SCOPED_TRACE(row.Item);
-        fileAnswers = {row.File};
-        galleryAnswers = {row.Gallery};
+        dialogs.MediaAnswers = {row.File};
+        dialogs.GalleryAnswers = {row.Gallery};
         int before = 0;
         editWith([&](TFormEditor &editor) {
             before = classesAfterReadBack(*slide(), row.ClassName);
@@ -94,9 +94,9 @@ TEST_F(SlideEditorCommandsTest, EveryAddMenuKindIsAddedAndTheSavedSlideReadsItBa
         EXPECT_EQ(classesAfterReadBack(*slide(), row.ClassName), before + 1);
     }
     EXPECT_EQ(stylesShown, 3) << "the three text kinds go through the style gallery";
-    ASSERT_EQ(galleries.size(), 2u);
-    EXPECT_EQ(galleries[0].Folder, "Clipart");
-    EXPECT_EQ(galleries[1].Folder, "Resources\\Shapes");
+    ASSERT_EQ(dialogs.Galleries.size(), 2u);
+    EXPECT_EQ(dialogs.Galleries[0].Folder, "Clipart");
+    EXPECT_EQ(dialogs.Galleries[1].Folder, "Resources\\Shapes");
 }
 
 TEST_F(SlideEditorCommandsTest, ASecond3DTextIsAddedAfterTheOverlapHint) {
@@ -133,7 +133,7 @@ TEST_F(SlideEditorCommandsTest, DoubleClickOnThePreviewReplacesThePhoto) {
     };
     for (const TRow &row : rows) {
         SCOPED_TRACE(row.Name);
-        fileAnswers = {other};
+        dialogs.MediaAnswers = {other};
         editWith([&](TFormEditor &editor) {
             editor.AddPhotos({row.Photo});
             auto *photo = dynamic_cast<TZelLayerImage *>(selected());
@@ -406,7 +406,7 @@ TEST_F(SlideEditorCommandsTest, KeyFrameButtonsStayReachableWithTheListHidden) {
 }
 
 TEST_F(SlideEditorCommandsTest, AMaskedPhotoCastsNoShadowAndAnUnmaskedOneIsToldOfMasks) {
-    galleryAnswers = {picture("mask.png", 255)};
+    dialogs.GalleryAnswers = {picture("mask.png", 255)};
     editWith([&](TFormEditor &editor) {
         editor.AddPhotos({picture("photo.png", 100)});
         ASSERT_TRUE(settled(editor));

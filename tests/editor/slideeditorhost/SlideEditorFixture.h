@@ -1,6 +1,6 @@
 #pragma once
 // The slide editor as the user meets it: opened by "Редактировать слайд" of the real main window,
-// with the page dialogs and the style gallery answered by the test instead of a person.
+// with the window's user dialogs and the style gallery answered by the test instead of a person.
 
 #include "editor/MainForm.h"
 
@@ -12,13 +12,14 @@
 #include "layers/ShowAccess.h"
 #include "slideeditor/FormEditor.h"
 #include "slideeditor/SlideEditorRules.h"
-#include "slideeditor/pages/PageDialogs.h"
 #include "slideeditor/textpages/FormGalleryText.h"
 #include "testkit/TestClips.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/EditorPicture.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/ScriptedUserDialogs.h"
 #include "tests/support/WidgetTestApp.h"
+#include "widgets/HintWindows.h"
 #include "widgets/PanelEngine3D.h"
 
 #include <QApplication>
@@ -51,24 +52,27 @@ protected:
             return true;
         }();
         (void)started;
-        TPageDialogs answers = DefaultPageDialogs();
-        answers.OpenFile = [this](QWidget *, TFileKind) { return next(fileAnswers); };
-        answers.Gallery = [this](QWidget *, const TGalleryRequest &request) {
-            galleries.push_back(request);
-            return next(galleryAnswers);
-        };
-        answers.After3dText = [this](QWidget *) { ++after3dTextShown; };
-        dialogs.emplace(std::move(answers));
-        previousGallery = TFormGalleryText::RunModal;
         // The style gallery takes its first preview, as a user who just clicks OK.
-        TFormGalleryText::RunModal = [this](TFormGalleryText &gallery) {
-            ++stylesShown;
+        styleGallery = [](TFormGalleryText &gallery) {
             gallery.TabControlChange();
             gallery.ButtonOKClick();
             return gallery.result();
         };
+        dialogs.OnExec = [this](QDialog &window) {
+            if (auto *gallery = dynamic_cast<TFormGalleryText *>(&window)) {
+                ++stylesShown;
+                return styleGallery(*gallery);
+            }
+            if (dynamic_cast<TFormAfter3dText *>(&window)) {
+                ++after3dTextShown;
+                return 0;
+            }
+            return window.exec();
+        };
         // A dialog the test answers gets its answer; a question nobody expected is answered
         // "No" and noted, so it cannot block the test.
+        dialogs.DefaultButton = 7;
+        dialogs.OnMessage = [this](const std::string &text) { questions.push_back(text); };
         unexpected = new QTimer;
         QObject::connect(unexpected, &QTimer::timeout, [this] {
             auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget());
@@ -83,7 +87,7 @@ protected:
             box->done(7);
         });
         unexpected->start(100);
-        form = std::make_unique<TMainForm>();
+        form = std::make_unique<TMainForm>(QStringList{}, nullptr, &dialogs);
         form->ActionsProject->DeleteBackupProject();
         form->resize(1104, 700);
         form->showNormal();
@@ -95,18 +99,7 @@ protected:
     void TearDown() override {
         delete unexpected;
         form.reset();
-        if (dialogs)
-            TFormGalleryText::RunModal = previousGallery;
-        dialogs.reset();
         ScratchFolderTest::TearDown();
-    }
-
-    template <class T> static std::optional<T> next(std::deque<std::optional<T>> &queue) {
-        if (queue.empty())
-            return std::nullopt;
-        std::optional<T> answer = queue.front();
-        queue.pop_front();
-        return answer;
     }
 
     // Runs Work inside the modal editor once it is shown; Work closes it.
@@ -169,11 +162,11 @@ protected:
     }
 
     TempSettingsFile settings;
+    // What the main window and the slide editor ask the user.
+    TScriptedUserDialogs dialogs;
     std::unique_ptr<TMainForm> form;
-    std::optional<TPageDialogsOverride> dialogs;
-    std::function<int(TFormGalleryText &)> previousGallery;
-    std::deque<std::optional<std::string>> fileAnswers, galleryAnswers;
-    std::vector<TGalleryRequest> galleries;
+    // How the user answers the style gallery.
+    std::function<int(TFormGalleryText &)> styleGallery;
     int after3dTextShown = 0, stylesShown = 0;
     QTimer *unexpected = nullptr;
     std::vector<std::string> questions;

@@ -330,7 +330,7 @@ TEST_F(AnimTextPanelTest, GalleryPicturesOfThePanelAndDialogs) {
         EXPECT_TRUE(widget->grab().save(file)) << file.toStdString();
     };
     save(FormAnimText, "panel");
-    TFormAnimTextWizard wizard(true, true, editor.get());
+    TFormAnimTextWizard wizard(dialogs, true, true, editor.get());
     wizard.show();
     ASSERT_TRUE(QTest::qWaitFor([&] {
         return wizard.ThumbAnimations->Count() == 2 && wizard.ThumbAnimations->FinishedCount() == 2;

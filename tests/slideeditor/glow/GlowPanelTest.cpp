@@ -267,7 +267,7 @@ TEST_F(GlowPanelTest, GalleryPicturesOfThePanelAndDialogs) {
     TFormParticlesText text(editor.get());
     text.LoadParamsFromString("*TEXTMASK*Glow||||Arial||||1001");
     save(&text, "emitter-text");
-    TFormGalleryFire gallery(TFormParticles::ResourcesFolder() + "Particles/Gallery/",
+    TFormGalleryFire gallery(dialogs, TFormParticles::ResourcesFolder() + "Particles/Gallery/",
                              editor.get());
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return gallery.Thumbnails->FinishedCount() == gallery.Thumbnails->Count(); }));

@@ -58,17 +58,17 @@ TEST_F(FillPagesTest, ATypeWithoutItsFileOpensTheChooserAndCancelKeepsTheType) {
     EXPECT_TRUE(fill->Swatches[0]->isVisibleTo(fill));
     const int steps = editor->HistoryManager->Count();
 
-    galleryAnswers = {std::nullopt};
+    dialogs.GalleryAnswers = {std::nullopt};
     fill->Radios[btTexture]->click();
-    ASSERT_EQ(galleries.size(), 1u);
-    EXPECT_EQ(galleries[0].Folder, "") << "the texture gallery";
+    ASSERT_EQ(dialogs.Galleries.size(), 1u);
+    EXPECT_EQ(dialogs.Galleries[0].Folder, "") << "the texture gallery";
     EXPECT_EQ(background().BackgroundType, btColor);
     EXPECT_TRUE(fill->Radios[btColor]->isChecked()) << "the radio buttons went back";
     EXPECT_EQ(editor->HistoryManager->Count(), steps);
 
     fill->Radios[btPhoto]->click();
-    EXPECT_EQ(galleries.back().Folder, "Images\\Background");
-    EXPECT_TRUE(galleries.back().ShowOpenFile);
+    EXPECT_EQ(dialogs.Galleries.back().Folder, "Images\\Background");
+    EXPECT_TRUE(dialogs.Galleries.back().ShowOpenFile);
     EXPECT_EQ(editor->HistoryManager->Count(), steps);
 
     fill->Radios[btGradient]->click();
@@ -80,7 +80,7 @@ TEST_F(FillPagesTest, ATypeWithoutItsFileOpensTheChooserAndCancelKeepsTheType) {
     EXPECT_FALSE(fill->Swatches[0]->isVisibleTo(fill));
 
     const std::string texture = picture("tile.png");
-    galleryAnswers = {texture};
+    dialogs.GalleryAnswers = {texture};
     fill->TextureButton->click();
     EXPECT_EQ(background().BackgroundType, btTexture);
     EXPECT_EQ(background().TextureFile, texture);
@@ -92,7 +92,7 @@ TEST_F(FillPagesTest, ColoursAndSizesRecordOnlyRealChangesButTheSlideGradientAlw
     openWithBackground();
     TFillControls *fill = page->Fill;
     const int steps = editor->HistoryManager->Count();
-    colorAnswers = {0x0000FF, 0x00FF00};
+    dialogs.ColorAnswers = {0x0000FF, 0x00FF00};
     fill->Swatches[0]->click();
     EXPECT_EQ(editor->HistoryManager->Count(), steps) << "the same colour";
     fill->Swatches[0]->click();
@@ -158,10 +158,10 @@ TEST_F(FillPagesTest, AShapePhotoFromAFileMustExistAndDiffer) {
     open();
     TPageShape *shape = shapePage(1);
     const int steps = editor->HistoryManager->Count();
-    fileAnswers = {path("missing.png")};
+    dialogs.MediaAnswers = {path("missing.png")};
     EXPECT_FALSE(shape->Fill->ChoosePhotoFile());
     const std::string file = picture("fill.png");
-    fileAnswers = {file, file};
+    dialogs.MediaAnswers = {file, file};
     EXPECT_TRUE(shape->Fill->ChoosePhotoFile());
     EXPECT_FALSE(shape->Fill->ChoosePhotoFile());
     EXPECT_EQ(ShapeFill(selected())->BackgroundType, btPhoto);

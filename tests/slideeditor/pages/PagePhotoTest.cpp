@@ -87,12 +87,12 @@ TEST_F(PagePhotoTest, HelpOkOpensTheLightLeakGalleryAndCancelAddsNothing) {
     openWithPhoto();
     const int layers = slide()->Count(), steps = editor->HistoryManager->Count();
     find<QPushButton>("ButtonHelpRenderMode1")->click();
-    EXPECT_TRUE(galleries.empty()) << "the help closed without OK";
+    EXPECT_TRUE(dialogs.Galleries.empty()) << "the help closed without OK";
     helpAnswer = true;
     find<QPushButton>("ButtonHelpRenderMode1")->click();
-    ASSERT_EQ(galleries.size(), 1u);
-    EXPECT_EQ(galleries[0].Folder, "Images\\Sunlight");
-    EXPECT_FALSE(galleries[0].ShowOpenFile);
+    ASSERT_EQ(dialogs.Galleries.size(), 1u);
+    EXPECT_EQ(dialogs.Galleries[0].Folder, "Images\\Sunlight");
+    EXPECT_FALSE(dialogs.Galleries[0].ShowOpenFile);
     EXPECT_EQ(slide()->Count(), layers) << "the gallery was cancelled";
     EXPECT_EQ(editor->HistoryManager->Count(), steps);
 }
@@ -122,23 +122,23 @@ TEST_F(PagePhotoTest, AMaskIsChosenReplacedOnlyByAnotherFileAndClearedInEveryKey
     ASSERT_TRUE(controls->LabelNoMask->isVisibleTo(controls));
     const int steps = editor->HistoryManager->Count();
 
-    galleryAnswers = {std::nullopt};
+    dialogs.GalleryAnswers = {std::nullopt};
     controls->ButtonSelect->click();
     EXPECT_EQ(editor->HistoryManager->Count(), steps) << "cancelled";
     EXPECT_TRUE(photoLayer()->mMaskId.empty());
 
-    galleryAnswers = {mask};
+    dialogs.GalleryAnswers = {mask};
     controls->ButtonSelect->click();
-    EXPECT_EQ(galleries.back().Folder, "Masks");
-    EXPECT_TRUE(galleries.back().ShowOpenFile);
+    EXPECT_EQ(dialogs.Galleries.back().Folder, "Masks");
+    EXPECT_TRUE(dialogs.Galleries.back().ShowOpenFile);
     ASSERT_FALSE(photoLayer()->mMaskId.empty());
     EXPECT_EQ(photoLayer()->mMaskWidth, 32u);
     EXPECT_EQ(TLayerCommands::MaskPath(*photoLayer()), mask);
     EXPECT_EQ(editor->HistoryManager->Count(), steps + 1);
 
-    galleryAnswers = {mask};
+    dialogs.GalleryAnswers = {mask};
     controls->ButtonSelect->click();
-    EXPECT_EQ(galleries.back().Preset, mask) << "the gallery opens on the mask in use";
+    EXPECT_EQ(dialogs.Galleries.back().Preset, mask) << "the gallery opens on the mask in use";
     EXPECT_EQ(editor->HistoryManager->Count(), steps + 1) << "the same file changes nothing";
 
     editor->ButtonAddKeyFrameClick();
@@ -181,13 +181,13 @@ TEST_F(PagePhotoTest, MaskSizeAndPositionFollowTheButtons) {
 TEST_F(PagePhotoTest, ReplacingThePhotoNeedsAnotherFile) {
     TZelLayerImage *layer = openWithPhoto();
     const int steps = editor->HistoryManager->Count();
-    fileAnswers = {photo, std::nullopt};
+    dialogs.MediaAnswers = {photo, std::nullopt};
     find<QPushButton>("ButtonReplacePhoto")->click();
     find<QPushButton>("ButtonReplacePhoto")->click();
     EXPECT_EQ(editor->HistoryManager->Count(), steps) << "same file, then cancelled";
 
     const std::string other = picture("Photo.png", 60, 40, 40); // differs only in case
-    fileAnswers = {other};
+    dialogs.MediaAnswers = {other};
     find<QPushButton>("ButtonReplacePhoto")->click();
     EXPECT_EQ(layer->EffectsAndCropData.FileName, other);
     EXPECT_EQ(editor->HistoryManager->Count(), steps + 1);
@@ -233,7 +233,7 @@ TEST_F(PagePhotoTest, ShadowOffsetAndColoursGoIntoTheSelectedKeyFrameInOneStep) 
     controls->ButtonShadow1->click();
     controls->ButtonShadow1->click();
     controls->ButtonShadow4->click();
-    colorAnswers = {0x0000FF, std::nullopt};
+    dialogs.ColorAnswers = {0x0000FF, std::nullopt};
     controls->ShapeColorBorder->click();
     EXPECT_EQ(editor->KeyFrameBoxes["EditSizeBorder"]->text(), "1%")
         << "an outline colour on a single key frame shows the outline";
@@ -251,19 +251,19 @@ TEST_F(PagePhotoTest, CropAndFiltersRecordAStepOnlyWhenConfirmed) {
     TZelLayerImage *layer = openWithPhoto();
     const int steps = editor->HistoryManager->Count();
     EXPECT_FALSE(page->ButtonImageCropClick());
-    ASSERT_EQ(crops.size(), 1u);
-    EXPECT_EQ(crops[0].FileName, photo);
-    EXPECT_FALSE(crops[0].AutoCrop);
+    ASSERT_EQ(dialogs.Crops.size(), 1u);
+    EXPECT_EQ(dialogs.Crops[0].FileName, photo);
+    EXPECT_FALSE(dialogs.Crops[0].AutoCrop);
     EXPECT_FALSE(page->ButtonImageEffectsClick());
     EXPECT_EQ(editor->HistoryManager->Count(), steps) << "both cancelled";
 
-    cropAnswer = TCropRequest{photo, {0, 0, 0.5f, 1}, 2, true};
+    dialogs.CropAnswers = {TCropRequest{photo, {0, 0, 0.5f, 1}, 2, true}};
     EXPECT_TRUE(page->ButtonImageCropClick());
     EXPECT_EQ(layer->EffectsAndCropData.ImageCropSaveProportions, 2);
     EXPECT_FLOAT_EQ(layer->EffectsAndCropData.ImageCrop.Right, 0.5f);
     EXPECT_NEAR(layer->EffectsAndCropData.ImageProportions, 32.0 / 48.0, 1e-3)
         << "half of the 64 x 48 photo";
-    cropAnswer->AutoCrop = false;
+    dialogs.CropAnswers = {TCropRequest{photo, {0, 0, 0.5f, 1}, 2, false}};
     EXPECT_TRUE(page->ButtonImageCropClick());
     EXPECT_EQ(layer->EffectsAndCropData.ImageProportions, -1);
     effectsAnswer = std::string();

@@ -102,22 +102,22 @@ TEST_F(PageVideoTest, ALongCutOffersTheSlideItsLengthAndAShortOneDoesNot) {
     }
     const int steps = editor->HistoryManager->Count();
     EXPECT_FALSE(page->ButtonCutVideoClick()) << "cancelled";
-    ASSERT_EQ(cuts.size(), 1u);
-    EXPECT_EQ(cuts[0].Title, "Обрезать видео");
-    EXPECT_EQ(cuts[0].Max, 30000000);
-    EXPECT_EQ(cuts[0].End, 30000000);
+    ASSERT_EQ(dialogs.Cuts.size(), 1u);
+    EXPECT_EQ(dialogs.Cuts[0].Title, "Обрезать видео");
+    EXPECT_EQ(dialogs.Cuts[0].Max, 30000000);
+    EXPECT_EQ(dialogs.Cuts[0].End, 30000000);
     EXPECT_EQ(editor->HistoryManager->Count(), steps);
 
-    cutAnswers = {{4000000, 8000000}};
+    dialogs.CutAnswers = {{4000000, 8000000}};
     EXPECT_TRUE(page->ButtonCutVideoClick());
     EXPECT_FLOAT_EQ(video()->mStartPosition, 4);
     EXPECT_FLOAT_EQ(video()->mLength, 4);
     EXPECT_EQ(afterCutShown, 0) << "four seconds are too short";
 
     afterCutAnswer = 1;
-    cutAnswers = {{1000000, 13000000}};
+    dialogs.CutAnswers = {{1000000, 13000000}};
     EXPECT_TRUE(page->ButtonCutVideoClick());
-    EXPECT_EQ(cuts.back().Begin, 4000000) << "the dialog starts from the stored cut";
+    EXPECT_EQ(dialogs.Cuts.back().Begin, 4000000) << "the dialog starts from the stored cut";
     EXPECT_FLOAT_EQ(video()->mLength, 12);
     EXPECT_EQ(afterCutShown, 1);
     EXPECT_EQ(editor->EditDurationSlide->text(), "12");

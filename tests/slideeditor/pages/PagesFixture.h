@@ -1,12 +1,13 @@
 #pragma once
-// The slide editor on the X server with its property pages, the page dialogs answered from a
-// queue, and helpers that wait out a page's debounce timer.
+// The slide editor on the X server with its property pages, its dialogs answered by the scripted
+// user dialogs and the fixture, and helpers that wait out a page's debounce timer.
 
 #include "tests/slideeditor/EditorWindowFixture.h"
 
-#include "slideeditor/pages/PageDialogs.h"
+#include "slideeditor/FormEffects.h"
 #include "slideeditor/pages/PageEditing.h"
 #include "testkit/TestClips.h"
+#include "widgets/HintWindows.h"
 
 #include <QImage>
 #include <QLabel>
@@ -23,53 +24,25 @@ class PagesFixture : public EditorWindowFixture {
 protected:
     void SetUp() override {
         EditorWindowFixture::SetUp();
-        TPageDialogs answers;
-        answers.Gallery = [this](QWidget *, const TGalleryRequest &request) {
-            galleries.push_back(request);
-            return next(galleryAnswers);
+        // The hint windows and the photo filters answer from the fixture; no window opens.
+        dialogs.OnExec = [this](QDialog &window) {
+            if (auto *filters = dynamic_cast<TFormEffects *>(&window)) {
+                ++effectsShown;
+                if (!effectsAnswer)
+                    return int(QDialog::Rejected);
+                filters->EffectsManager.LoadFromString(*effectsAnswer);
+                return int(QDialog::Accepted);
+            }
+            if (dynamic_cast<TFormAfterCutVideo *>(&window)) {
+                ++afterCutShown;
+                return afterCutAnswer;
+            }
+            if (dynamic_cast<TFormHelpRenderMode *>(&window))
+                return helpAnswer ? 1 : 2;
+            if (dynamic_cast<TFormAfter3dText *>(&window))
+                ++after3dTextShown;
+            return 0;
         };
-        answers.OpenFile = [this](QWidget *, TFileKind) { return next(fileAnswers); };
-        answers.Color = [this](QWidget *, uint32_t) { return next(colorAnswers); };
-        answers.CutVideo = [this](QWidget *, TCutRequest &request) {
-            cuts.push_back(request);
-            if (cutAnswers.empty())
-                return false;
-            request.Begin = cutAnswers.front().first;
-            request.End = cutAnswers.front().second;
-            cutAnswers.pop_front();
-            return true;
-        };
-        answers.Crop = [this](QWidget *, TCropRequest &request) {
-            crops.push_back(request);
-            if (!cropAnswer)
-                return false;
-            request = *cropAnswer;
-            return true;
-        };
-        answers.Effects = [this](QWidget *, const TEffectsAndCropData &) {
-            ++effectsShown;
-            return effectsAnswer;
-        };
-        answers.AfterCutVideo = [this](QWidget *) {
-            ++afterCutShown;
-            return afterCutAnswer;
-        };
-        answers.HelpRenderMode = [this](QWidget *) { return helpAnswer; };
-        answers.After3dText = [this](QWidget *) { ++after3dTextShown; };
-        dialogs.emplace(std::move(answers));
-    }
-    void TearDown() override {
-        editor.reset();
-        dialogs.reset();
-        EditorWindowFixture::TearDown();
-    }
-
-    template <class T> static std::optional<T> next(std::deque<std::optional<T>> &queue) {
-        if (queue.empty())
-            return std::nullopt;
-        std::optional<T> answer = queue.front();
-        queue.pop_front();
-        return answer;
     }
 
     // A grey picture file of the scratch folder.
@@ -104,14 +77,7 @@ protected:
         return widget;
     }
 
-    std::optional<TPageDialogsOverride> dialogs;
-    std::deque<std::optional<std::string>> galleryAnswers, fileAnswers;
-    std::deque<std::optional<uint32_t>> colorAnswers;
-    std::deque<std::pair<int64_t, int64_t>> cutAnswers;
-    std::vector<TGalleryRequest> galleries;
-    std::vector<TCutRequest> cuts;
-    std::optional<TCropRequest> cropAnswer;
-    std::vector<TCropRequest> crops;
+    // The photo filters the filter window gives on OK; nothing: cancelled.
     std::optional<std::string> effectsAnswer;
     int effectsShown = 0;
     int afterCutShown = 0;

@@ -79,14 +79,14 @@ TEST_F(PanelsTest, ALightLeakTakesItsOpacityFromTheTextureList) {
     open();
     const int layers = slide()->Count(), steps = editor->HistoryManager->Count();
 
-    galleryAnswers = {std::nullopt};
+    dialogs.GalleryAnswers = {std::nullopt};
     EXPECT_EQ(AddSunlightLayerFromGallery(editor.get()), nullptr);
     EXPECT_EQ(slide()->Count(), layers);
     EXPECT_EQ(editor->HistoryManager->Count(), steps) << "cancelled";
-    EXPECT_EQ(galleries.back().Folder, "Images\\Sunlight");
+    EXPECT_EQ(dialogs.Galleries.back().Folder, "Images\\Sunlight");
     EXPECT_FALSE(editor->IsModified);
 
-    galleryAnswers = {leak, plain};
+    dialogs.GalleryAnswers = {leak, plain};
     TLayer *first = AddSunlightLayerFromGallery(editor.get());
     ASSERT_NE(first, nullptr);
     EXPECT_DOUBLE_EQ(first->mKeyFrames.GetItems(0)->KeyFrameValue[KeyFrameValueAlpha], 0.35);
@@ -100,7 +100,7 @@ TEST_F(PanelsTest, ALightLeakTakesItsOpacityFromTheTextureList) {
 
     editor->IsModified = false;
     // Gone by the time it is confirmed (an unreadable one shows the placeholder picture).
-    galleryAnswers = {path("Sunlight/gone.png")};
+    dialogs.GalleryAnswers = {path("Sunlight/gone.png")};
     EXPECT_EQ(AddSunlightLayerFromGallery(editor.get()), nullptr);
     EXPECT_EQ(slide()->Count(), layers + 2);
     EXPECT_EQ(editor->HistoryManager->Count(), steps + 3);
@@ -114,8 +114,8 @@ TEST_F(PanelsTest, TheAddMenuRunsTheLightLeakGallery) {
     ASSERT_NE(item, nullptr);
     EXPECT_TRUE(item->isEnabled());
     item->trigger();
-    ASSERT_EQ(galleries.size(), 1u);
-    EXPECT_EQ(galleries[0].Folder, "Images\\Sunlight");
+    ASSERT_EQ(dialogs.Galleries.size(), 1u);
+    EXPECT_EQ(dialogs.Galleries[0].Folder, "Images\\Sunlight");
 }
 
 TEST_F(PanelsTest, ReplacingALightLeakNeedsAnotherTexture) {
@@ -123,7 +123,7 @@ TEST_F(PanelsTest, ReplacingALightLeakNeedsAnotherTexture) {
     const std::string leak = picture("Sunlight/leak.png", 250);
     const std::string plain = picture("Sunlight/plain.png", 200);
     open();
-    galleryAnswers = {leak};
+    dialogs.GalleryAnswers = {leak};
     ASSERT_NE(AddSunlightLayerFromGallery(editor.get()), nullptr);
     ASSERT_TRUE(waitFor([&] {
         return editor->PageControlLayers->currentWidget() == editor->LayerPage("PageLayerSunlight");
@@ -135,16 +135,16 @@ TEST_F(PanelsTest, ReplacingALightLeakNeedsAnotherTexture) {
     EXPECT_FALSE(panel->Mask->ButtonClear->isEnabled());
     const int steps = editor->HistoryManager->Count();
 
-    galleryAnswers = {leak};
+    dialogs.GalleryAnswers = {leak};
     EXPECT_FALSE(panel->ButtonReplaceClick());
-    EXPECT_EQ(galleries.back().Preset, leak);
+    EXPECT_EQ(dialogs.Galleries.back().Preset, leak);
     EXPECT_EQ(editor->HistoryManager->Count(), steps) << "the same texture";
-    galleryAnswers = {plain};
+    dialogs.GalleryAnswers = {plain};
     EXPECT_TRUE(panel->ButtonReplaceClick());
     EXPECT_EQ(TLayerCommands::PicturePath(*selected()), plain);
     EXPECT_EQ(editor->HistoryManager->Count(), steps + 1);
 
-    galleryAnswers = {picture("mask.png")};
+    dialogs.GalleryAnswers = {picture("mask.png")};
     panel->Mask->ButtonSelect->click();
     editor->PropertyPagesChanged(selected());
     EXPECT_EQ(panel->Mask->ButtonSelect->text(), "Заменить маску...");
@@ -176,10 +176,10 @@ TEST_F(PanelsTest, TheClipartPageStoresABurstOnceAndReplacesFromTheGallery) {
     EXPECT_TRUE(selected()->mReflection);
     EXPECT_DOUBLE_EQ(selected()->mReflectionGradient, 1);
 
-    galleryAnswers = {std::nullopt, art, other};
+    dialogs.GalleryAnswers = {std::nullopt, art, other};
     for (int i = 0; i < 3; ++i)
         TLayerCommands(*editor).ReplaceClipart();
-    EXPECT_EQ(galleries.back().Folder, "Clipart");
+    EXPECT_EQ(dialogs.Galleries.back().Folder, "Clipart");
     EXPECT_EQ(TLayerCommands::PicturePath(*selected()), other);
     EXPECT_EQ(editor->HistoryManager->Count(), steps + 2) << "cancel and same file record nothing";
 }

@@ -3,6 +3,8 @@
 #include "engine/show/SlideAudio.h"
 #include "slideeditor/textpages/AudioPage.h"
 #include "slideeditor/textpages/TextPageRules.h"
+#include "sounddialogs/DlgMusicCollection.h"
+#include "tests/platform/media/MediaProbe.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -26,8 +28,14 @@ protected:
                 return found;
         return nullptr;
     }
-    // A file that exists, which the replaced sound library reports as 5 s long.
+    // A silent sound 5 s long.
     std::string soundFile(const char *name) {
+        const std::string file = path(name);
+        media_test::writeWav(file, 8000, 1, 16, std::vector<int>(5 * 8000, 0));
+        return file;
+    }
+    // A file named as a sound that the sound library cannot open.
+    std::string brokenFile(const char *name) {
         const std::string file = path(name);
         std::ofstream(file) << "sound";
         return file;
@@ -36,11 +44,6 @@ protected:
         open();
         page = audioPage();
         ASSERT_NE(page, nullptr);
-        page->Dialogs.SoundLength = [](const std::string &file) -> std::optional<int64_t> {
-            if (file.find("broken") != std::string::npos)
-                return std::nullopt;
-            return 5000;
-        };
         page->AudioToComponents();
     }
     TSlideAudio &audio() { return slide()->AudioParams; }
@@ -85,12 +88,11 @@ TEST_F(AudioPageTest, VolumeBarsAndMutes) {
 
 TEST_F(AudioPageTest, StartTypeAndSeconds) {
     openPage();
-    page->Dialogs.ChooseFile = [&]() -> std::optional<std::string> {
-        return soundFile("slide.mp3");
-    };
+    dialogs.MediaAnswers = {soundFile("slide.wav")};
     page->ChooseFile(1);
+    EXPECT_EQ(dialogs.MediaKinds, std::vector<TMediaKind>{TMediaKind::Sound});
     ASSERT_EQ(audio().SlideTrack.CutEnd, 5000);
-    EXPECT_EQ(page->LabelAudioName1->text(), "slide.mp3");
+    EXPECT_EQ(page->LabelAudioName1->text(), "slide.wav");
     editor->PageControl->setCurrentWidget(editor->PageAudio);
 
     page->ComboBoxAudioStart->setCurrentIndex(2);
@@ -127,15 +129,19 @@ TEST_F(AudioPageTest, ChoosingAndClearingSounds) {
     EXPECT_FALSE(page->ButtonCutAudio2->isEnabled());
     const int steps = editor->HistoryManager->Count();
 
-    page->Dialogs.ChooseFile = [&]() -> std::optional<std::string> {
-        return soundFile("broken.wav");
-    };
+    dialogs.MediaAnswers = {brokenFile("broken.wav")};
     page->ChooseFile(2);
     EXPECT_EQ(editor->HistoryManager->Count(), steps) << "a file that does not open is ignored";
     EXPECT_TRUE(audio().TransitionTrack.FileName.empty());
 
-    page->Dialogs.ChooseFromCollection = [&](const std::string &) -> std::optional<std::string> {
-        return soundFile("whoosh.wav");
+    // The user picks a sound in the collection window.
+    const std::string whoosh = soundFile("whoosh.wav");
+    dialogs.OnExec = [&](QDialog &window) {
+        auto *collection = dynamic_cast<TFormAudioCollection *>(&window);
+        if (!collection)
+            return int(QDialog::Rejected);
+        collection->SelectFileName = whoosh;
+        return int(QDialog::Accepted);
     };
     page->ChooseFromCollection(2);
     EXPECT_EQ(editor->HistoryManager->Count(), steps + 1);

@@ -22,11 +22,6 @@ protected:
     void SetUp() override {
         EditorWindowFixture::SetUp();
         resources = path("res") + "/";
-        previousRun = TFormGalleryText::RunModal;
-    }
-    void TearDown() override {
-        TFormGalleryText::RunModal = previousRun;
-        EditorWindowFixture::TearDown();
     }
     void picture(const std::string &relative) {
         const std::string file = resources + relative;
@@ -39,21 +34,28 @@ protected:
     // The gallery as the entry routines show it: on the given folder, choosing the first
     // thumbnail (or cancelling).
     void chooseFirst(bool ok, bool checkHide = false) {
-        TFormGalleryText::RunModal = [this, ok, checkHide](TFormGalleryText &gallery) {
-            gallery.ResourcesFolder = resources;
-            gallery.TabControlChange();
-            shownTab = gallery.TabControl->currentIndex();
-            okCaption = gallery.ButtonOK->text();
-            if (!ok)
+        dialogs.OnExec = [this, ok, checkHide](QDialog &window) {
+            auto *gallery = dynamic_cast<TFormGalleryText *>(&window);
+            if (!gallery) {
+                ADD_FAILURE() << "only the style gallery is shown";
                 return int(QDialog::Rejected);
-            gallery.CheckBoxHide->setChecked(checkHide);
-            gallery.ButtonOKClick();
-            return gallery.result();
+            }
+            return choose(*gallery, ok, checkHide);
         };
+    }
+    int choose(TFormGalleryText &gallery, bool ok, bool checkHide) {
+        gallery.ResourcesFolder = resources;
+        gallery.TabControlChange();
+        shownTab = gallery.TabControl->currentIndex();
+        okCaption = gallery.ButtonOK->text();
+        if (!ok)
+            return int(QDialog::Rejected);
+        gallery.CheckBoxHide->setChecked(checkHide);
+        gallery.ButtonOKClick();
+        return gallery.result();
     }
 
     std::string resources;
-    std::function<int(TFormGalleryText &)> previousRun;
     int shownTab = -1;
     QString okCaption;
 };
@@ -101,13 +103,12 @@ TEST_F(FormGalleryTextTest, AddingAStyledTextIsOneStepAndHidingSkipsTheGallery) 
     const int layers = slide()->Count();
 
     chooseFirst(false);
-    EXPECT_EQ(AddTextLayerWithStyle(1, editor->HistoryManager.get(), 1, editor.get(), nullptr),
-              nullptr);
+    EXPECT_EQ(AddTextLayerWithStyle(1, editor->HistoryManager.get(), 1, *editor, nullptr), nullptr);
     EXPECT_EQ(editor->HistoryManager->Count(), steps) << "a cancelled gallery records nothing";
 
     chooseFirst(true, true);
     auto *added = dynamic_cast<TZelLayer3DText *>(
-        AddTextLayerWithStyle(1, editor->HistoryManager.get(), 1, editor.get(), nullptr));
+        AddTextLayerWithStyle(1, editor->HistoryManager.get(), 1, *editor, nullptr));
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(shownTab, 1);
     EXPECT_EQ(added->fText, "ТЕКСТ");
@@ -118,12 +119,12 @@ TEST_F(FormGalleryTextTest, AddingAStyledTextIsOneStepAndHidingSkipsTheGallery) 
     EXPECT_TRUE(key.ValueExists("HideTextStyles"));
 
     // Hidden: no gallery, one step, the text without a style.
-    TFormGalleryText::RunModal = [](TFormGalleryText &) -> int {
+    dialogs.OnExec = [](QDialog &) -> int {
         ADD_FAILURE() << "the gallery is not shown";
         return QDialog::Rejected;
     };
     auto *plain = dynamic_cast<TZelLayer3DText *>(
-        AddTextLayerWithStyle(1, editor->HistoryManager.get(), 1, editor.get(), nullptr));
+        AddTextLayerWithStyle(1, editor->HistoryManager.get(), 1, *editor, nullptr));
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->fText, "ТЕКСТ");
     EXPECT_FLOAT_EQ(plain->fZ, TZelLayer3DText().fZ);

@@ -114,26 +114,19 @@ TEST_F(TextPagesTest, CancelledDialogsRecordNothing) {
     open();
     auto *text = addSelected<TZelLayerText>(false);
     auto *p = page<TTextPage>();
-    int asked = 0;
-    p->Dialogs.ChooseColor = [&](uint32_t) -> std::optional<uint32_t> {
-        ++asked;
-        return std::nullopt;
-    };
-    p->Dialogs.ChooseTexture = [&](const std::string &) -> std::optional<std::string> {
-        ++asked;
-        return std::nullopt;
-    };
     const int steps = editor->HistoryManager->Count();
-    p->Fill.SolidColor->OnMouseDown(p->Fill.SolidColor);
+    p->Fill.SolidColor->OnMouseDown(p->Fill.SolidColor); // both cancelled
     p->Fill.Texture->click(); // no texture yet: the chooser opens instead of a store
-    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(dialogs.ColorsShown.size(), 1u);
+    ASSERT_EQ(dialogs.Galleries.size(), 1u);
+    EXPECT_EQ(dialogs.Galleries[0].Folder, "Textures");
     EXPECT_FALSE(p->TimerUpdateText->isActive());
     EXPECT_EQ(editor->HistoryManager->Count(), steps);
     EXPECT_EQ(text->TextData.FillMode(), tfmSolid);
     EXPECT_TRUE(p->Fill.Solid->isChecked()) << "the page shows the stored fill again";
 
     // A chosen colour is stored at once with one step, swapped into the text's byte order.
-    p->Dialogs.ChooseColor = [](uint32_t) -> std::optional<uint32_t> { return 0x0000FF; };
+    dialogs.ColorAnswers = {0x0000FF};
     p->Fill.SolidColor->OnMouseDown(p->Fill.SolidColor);
     EXPECT_EQ(editor->HistoryManager->Count(), steps + 1);
     EXPECT_EQ(text->TextData.FillSolid(), 0xFFFF0000u);
@@ -150,15 +143,12 @@ TEST_F(TextPagesTest, ThreeDPageDialogsStoreOrReloadLikeTheFlatPage) {
     const int storedKind = p->Fill.Kind();
     ASSERT_NE(storedKind, 2);
     p->Fill.TextureName->clear();
-    p->Dialogs.ChooseTexture = [](const std::string &) -> std::optional<std::string> {
-        return std::nullopt;
-    };
-    p->Fill.Texture->click();
+    p->Fill.Texture->click(); // the texture gallery is cancelled
     EXPECT_EQ(editor->HistoryManager->Count(), steps);
     EXPECT_EQ(p->Fill.Kind(), storedKind) << "the page shows the stored fill again";
 
     // The page's own depth swatch goes through the same chooser and stores every key frame.
-    p->Dialogs.ChooseColor = [](uint32_t) -> std::optional<uint32_t> { return 0x0000FF; };
+    dialogs.ColorAnswers = {0x0000FF};
     p->ShapeColorDepth3dText->OnMouseDown(p->ShapeColorDepth3dText);
     EXPECT_EQ(editor->HistoryManager->Count(), steps + 1);
     const TRgb red = WindowColorToRgb(0x0000FF);

@@ -5,6 +5,7 @@
 #include "sound/BassPlayer.h"
 #include "tests/platform/media/MediaProbe.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/ScriptedUserDialogs.h"
 #include "tests/support/WidgetTestApp.h"
 
 #include <QApplication>
@@ -67,16 +68,6 @@ protected:
         EXPECT_TRUE(OpenProgramSettingsKey(&key));
         return key.ReadString("FormAudioParams").value_or("");
     }
-    // The dialog chooses this file whenever it asks.
-    void ChooseFile(TFormAudioRecord &form, const std::string &file) {
-        form.AskFileName = [this, file](const QString &filter, const QString &suffix,
-                                        const QString &name) {
-            askedFilter = filter;
-            askedSuffix = suffix;
-            askedName = name;
-            return file;
-        };
-    }
     // Answers the next message box, remembering its text.
     void AnswerMessage() {
         QTimer::singleShot(0, [this] {
@@ -90,7 +81,9 @@ protected:
 
     std::string mTone;
     std::string mSettingsBefore;
-    QString askedFilter, askedSuffix, askedName, message;
+    QString message;
+    // The save dialog answers with the files queued in SaveAnswers.
+    TScriptedUserDialogs dialogs;
 };
 
 TEST_F(AudioRecordTest, StoredFormatChoiceIsReadAndWritten) {
@@ -111,7 +104,7 @@ TEST_F(AudioRecordTest, StoredFormatChoiceIsReadAndWritten) {
         SCOPED_TRACE(c.stored.value_or("(none)"));
         StoreParams(c.stored);
         {
-            TFormAudioRecord form;
+            TFormAudioRecord form(dialogs);
             EXPECT_EQ(form.ComboBoxCodec->currentIndex(), c.codec);
             EXPECT_EQ(form.ComboBoxMode->currentIndex(), c.mode);
             EXPECT_EQ(form.ComboBoxSample->currentIndex(), c.sample);
@@ -138,7 +131,7 @@ TEST_F(AudioRecordTest, OutputOptionsAndSummaryFollowTheChoice) {
         {1, 0, 3, 5, "libmp3lame", ".mp3", 1, 22050, 192000, "MP3 (Моно), 22050 Гц, 192 Кбит"},
         {2, 1, 2, 7, "flac", ".flac", 2, 32000, -1, "FLAC (Стерео), 32000 Гц"},
     };
-    TFormAudioRecord form;
+    TFormAudioRecord form(dialogs);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.summary);
         form.ComboBoxCodec->setCurrentIndex(c.codec);
@@ -167,11 +160,11 @@ TEST_F(AudioRecordTest, OutputOptionsAndSummaryFollowTheChoice) {
 TEST_F(AudioRecordTest, RecordsPausesStopsAndListens) {
     TBassPlayer player;
     ASSERT_TRUE(player.Init());
-    TFormAudioRecord form;
+    TFormAudioRecord form(dialogs);
     form.SetBassPlayer(&player);
     form.ComboBoxCodec->setCurrentIndex(0); // WAV, mono, 44100 Hz
     const std::string file = path("voice.wav");
-    ChooseFile(form, file);
+    dialogs.SaveAnswers = {file};
     form.show();
 
     struct Buttons {
@@ -189,9 +182,9 @@ TEST_F(AudioRecordTest, RecordsPausesStopsAndListens) {
     expectButtons("idle", {true, false, false, false, false, false});
 
     form.ButtonStartRecord->click();
-    EXPECT_EQ(askedFilter, "Аудио в формате WAV (*.wav)");
-    EXPECT_EQ(askedSuffix, ".wav");
-    EXPECT_EQ(askedName, "Запись");
+    ASSERT_EQ(dialogs.SaveFilters.size(), 1u);
+    EXPECT_EQ(dialogs.SaveFilters[0], "Аудио в формате WAV (*.wav)|*.wav");
+    EXPECT_EQ(dialogs.SaveProposals[0], "Запись");
     ASSERT_TRUE(form.Recording());
     EXPECT_EQ(form.RecordFileName(), file);
     expectButtons("recording", {false, true, true, false, false, false});
@@ -238,9 +231,9 @@ TEST_F(AudioRecordTest, RecordsPausesStopsAndListens) {
 TEST_F(AudioRecordTest, ClosingWhileRecordingFinishesTheFile) {
     const std::string file = path("closed.flac");
     {
-        TFormAudioRecord form;
+        TFormAudioRecord form(dialogs);
         form.ComboBoxCodec->setCurrentIndex(2);
-        ChooseFile(form, file);
+        dialogs.SaveAnswers = {file};
         form.show();
         form.ButtonStartRecord->click();
         ASSERT_TRUE(form.Recording());
@@ -254,6 +247,23 @@ TEST_F(AudioRecordTest, ClosingWhileRecordingFinishesTheFile) {
     // How much was taken in half a second depends on the load of the machine; the file must hold
     // what was recorded and end properly.
     EXPECT_GT(probe.audio[0].seconds, 0.02);
+}
+
+TEST_F(AudioRecordTest, TheTakeFileGetsTheFormatsExtension) {
+    struct Case {
+        std::string answer, file;
+    } cases[] = {
+        {"/takes/voice", "/takes/voice.mp3"},     // typed without an extension
+        {"/takes/voice.mp3", "/takes/voice.mp3"}, // kept
+        {"/takes/voice.wav", "/takes/voice.wav"}, // the user's own extension is kept
+        {"", ""},                                 // cancelled
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.answer);
+        dialogs.SaveAnswers = {c.answer};
+        EXPECT_EQ(RecordFileChoice(dialogs, ".mp3", "Запись"), c.file);
+    }
+    EXPECT_EQ(dialogs.SaveFilters.back(), "Аудио в формате MP3 (*.mp3)|*.mp3");
 }
 
 TEST_F(AudioRecordTest, FailuresShowTheirMessages) {
@@ -271,9 +281,9 @@ TEST_F(AudioRecordTest, FailuresShowTheirMessages) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ::setenv("SDL_DISKAUDIOFILEIN", c.input.c_str(), 1);
-        TFormAudioRecord form;
+        TFormAudioRecord form(dialogs);
         form.ComboBoxCodec->setCurrentIndex(0);
-        ChooseFile(form, c.file);
+        dialogs.SaveAnswers = {c.file};
         message.clear();
         AnswerMessage();
         form.ButtonStartRecord->click();
@@ -287,7 +297,7 @@ TEST_F(AudioRecordTest, FailuresShowTheirMessages) {
 TEST_F(AudioRecordTest, GalleryPictures) {
     // Pictures to look at: build/bin/recorder-gallery-*.png.
     for (bool formats : {false, true}) {
-        TFormAudioRecord form;
+        TFormAudioRecord form(dialogs);
         form.show();
         if (formats)
             form.ToggleCodecPanel();

@@ -15,16 +15,17 @@
 #include <memory>
 
 #include "SkinCheck.h"
-#include "platform/settings/SettingsKey.h"
 #include "core/ZelFormUtils.h"
 #include "dialogs/DlgCutVideo.h"
 #include "dialogs/FormGallery.h"
-#include "widgets/ThumbnailView.h"
-#include "widgets/skins/RecolourTable.h"
+#include "platform/settings/SettingsKey.h"
 #include "sounddialogs/DlgAudioRecord.h"
 #include "sounddialogs/DlgMusicCollection.h"
 #include "tests/platform/settings/TempSettingsFile.h"
+#include "tests/support/ScriptedUserDialogs.h"
 #include "tests/support/WidgetTestApp.h"
+#include "widgets/ThumbnailView.h"
+#include "widgets/skins/RecolourTable.h"
 
 namespace {
 
@@ -68,7 +69,11 @@ struct DialogRow {
 };
 
 const DialogRow dialogRows[] = {
-    {"TFormAudioRecord", [] { return std::make_unique<TFormAudioRecord>(); }},
+    {"TFormAudioRecord",
+     [] {
+         static TScriptedUserDialogs dialogs; // the recorder asks nothing while it is shown
+         return std::make_unique<TFormAudioRecord>(dialogs);
+     }},
     {"TFormGallery", [] { return std::make_unique<TFormGallery>(); }},
     {"TFormGalleryCategory", [] { return std::make_unique<TFormGalleryCategory>(); }},
     {"TFormAudioCollection", [] { return std::make_unique<TFormAudioCollection>(); }},

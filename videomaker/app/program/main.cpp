@@ -1,10 +1,10 @@
 // QlvToVideo: the project file and an optional mode word ("dvd", "web") from the editor.
 
 #include "core/QtTranslations.h"
+#include "dialogs/QtUserDialogs.h"
 #include "videomaker/app/DesktopOpener.h"
 #include "videomaker/app/QlvApplication.h"
 #include "videomaker/app/QlvProgram.h"
-#include "widgets/UserDialogs.h"
 
 #include <optional>
 #include <string>

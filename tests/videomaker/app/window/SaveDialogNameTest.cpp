@@ -2,7 +2,7 @@
 // keeps its plain extension, not the case-free pattern the filter matches with
 // ("show.[mM][pP]4").
 
-#include "widgets/UserDialogs.h"
+#include "dialogs/QtUserDialogs.h"
 
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/WidgetTestApp.h"

@@ -1,17 +1,28 @@
 // The Qt side of the user's dialogs.
 
-#include "widgets/UserDialogs.h"
+#include "dialogs/QtUserDialogs.h"
 
+#include "dialogs/DlgCutVideo.h"
+#include "dialogs/FormCrop.h"
+#include "dialogs/FormGallery.h"
+#include "platform/shell/Shell.h"
+#include "widgets/ColorGlyph.h"
 #include "widgets/DialogFilters.h"
+#include "widgets/ZelColorDialog.h"
 #include "widgets/ZelMessageDialog.h"
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
 #include <QLocale>
+#include <QPushButton>
 
 #include <iterator>
+#include <memory>
 
 namespace {
 
@@ -44,6 +55,16 @@ void prepare(QFileDialog &dialog, const std::string &Filter) {
         dialog.setNameFilters(DialogShownFilters(Filter));
 }
 
+// The filter of each kind of media file, in the order of TMediaKind.
+const char *const kMediaFilters[] = {
+    "Изображения (*.jpg *.jpeg *.png *.bmp *.gif *.webp *.tif *.tiff)|"
+    "*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.webp;*.tif;*.tiff",
+    "Видео (*.mp4 *.avi *.mov *.mkv *.webm *.wmv *.mpg *.mpeg *.m4v)|"
+    "*.mp4;*.avi;*.mov;*.mkv;*.webm;*.wmv;*.mpg;*.mpeg;*.m4v",
+    "GIF (*.gif)|*.gif",
+    "Музыкальный файлы (*.mp3; *.wma; *.wav; *.flac)|*.mp3;*.wma;*.wav;*.wave;*.flac",
+};
+
 } // namespace
 
 QString FileSizeText(int64_t Bytes) {
@@ -68,7 +89,7 @@ std::vector<std::string> TQtUserDialogs::OpenFileNames(const std::string &Captio
                                                        const std::string &Folder) {
     // Without a folder of its own the dialog opens where the user last took files from.
     static QString lastFolder;
-    QFileDialog dialog(Owner, qs(Caption), Folder.empty() ? lastFolder : qs(Folder));
+    QFileDialog dialog(parent(), qs(Caption), Folder.empty() ? lastFolder : qs(Folder));
     dialog.setFileMode(Multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     prepare(dialog, Filter);
     std::vector<std::string> files;
@@ -82,7 +103,7 @@ std::vector<std::string> TQtUserDialogs::OpenFileNames(const std::string &Captio
 
 std::string TQtUserDialogs::SaveFileName(const std::string &Caption, const std::string &Filter,
                                          const std::string &Proposed) {
-    QFileDialog dialog(Owner, qs(Caption), qs(Proposed));
+    QFileDialog dialog(parent(), qs(Caption), qs(Proposed));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     prepare(dialog, Filter);
@@ -96,7 +117,7 @@ std::string TQtUserDialogs::SaveFileName(const std::string &Caption, const std::
 }
 
 std::string TQtUserDialogs::FolderName(const std::string &Caption, const std::string &Start) {
-    QFileDialog dialog(Owner, qs(Caption), qs(Start));
+    QFileDialog dialog(parent(), qs(Caption), qs(Start));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     prepare(dialog, {});
@@ -105,4 +126,64 @@ std::string TQtUserDialogs::FolderName(const std::string &Caption, const std::st
     return dialog.selectedFiles().first().toStdString();
 }
 
+std::optional<std::string> TQtUserDialogs::OpenMediaFile(TMediaKind Kind) {
+    const std::vector<std::string> files =
+        OpenFileNames({}, kMediaFilters[size_t(Kind)], false, {});
+    if (files.empty())
+        return std::nullopt;
+    return files.front();
+}
+
+std::optional<uint32_t> TQtUserDialogs::PickColor(uint32_t Current) {
+    TZelColorDialog dialog;
+    dialog.Parent = parent();
+    dialog.Color = Current;
+    if (!ExecuteWithCustomColors(dialog))
+        return std::nullopt;
+    return dialog.Color;
+}
+
+std::optional<std::string> TQtUserDialogs::PickFromGallery(const TGalleryRequest &Request) {
+    std::unique_ptr<TFormGalleryBase> gallery;
+    if (Request.Categories)
+        gallery = std::make_unique<TFormGalleryCategory>(parent());
+    else
+        gallery = std::make_unique<TFormGallery>(parent());
+    gallery->GalleryFolderName = qs(Request.Folder);
+    gallery->GalleryFile = qs(Request.Preset);
+    gallery->ButtonOtherFile->setVisible(Request.ShowOpenFile);
+    if (gallery->exec() != QDialog::Accepted || gallery->GalleryFile.isEmpty())
+        return std::nullopt;
+    return gallery->GalleryFile.toStdString();
+}
+
+bool TQtUserDialogs::Crop(TCropRequest &Request) {
+    TFormCropPhoto form(parent());
+    form.LoadBitmap(Request.FileName, Request.Crop, 0);
+    form.ComboBoxProportions->setCurrentIndex(Request.Proportions);
+    form.CheckBoxAutoCrop->setChecked(Request.AutoCrop);
+    if (form.exec() != QDialog::Accepted)
+        return false;
+    Request.Crop = form.ALayerLocation;
+    Request.Proportions = form.ComboBoxProportions->currentIndex();
+    Request.AutoCrop = form.CheckBoxAutoCrop->isChecked();
+    return true;
+}
+
+bool TQtUserDialogs::CutClip(TCutRequest &Request) {
+    TFormCutVideo form(parent());
+    return form.ShowModalEx(Request.Title, Request.FileName, Request.Begin, Request.End,
+                            Request.Max, Request.Mute) == QDialog::Accepted;
+}
+
+bool TQtUserDialogs::OpenAddress(const std::string &Address) {
+    return platform::shell::openInShell(Address);
+}
+
 int TQtUserDialogs::Exec(QDialog &Dialog) { return Dialog.exec(); }
+
+QWidget *TQtUserDialogs::parent() const {
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    return Owner;
+}
