@@ -534,6 +534,9 @@ void TFormEditor::AddTextWithStyle(int Tag) {
                                           Host->ShowSettings());
     if (!added)
         return;
+    // The pages make their panels (the glow text's is made on demand) before the page shows, so
+    // it is laid out whole when it appears.
+    PropertyPagesChanged(added);
     commonEnding(added);
     IsModified = true;
 }
