@@ -144,7 +144,7 @@ void SyncCellsWithShow(TTimeLine &TimeLine, bool FirstSlideEmpty) {
     TimeLine.UpdateScrollBar();
 }
 
-TActionsProject::TActionsProject(TProjectHost &Host, TUserDialogs &Dialogs,
+TActionsProject::TActionsProject(TProjectHost &Host, TUserDialogs &Dialogs, TProjectFiles &Files,
                                  TProjectControls Controls)
     : TimeLine(Controls.TimeLine), Window(Controls.Window),
       ButtonProportions(Controls.ButtonProportions), TimerBackup(Controls.TimerBackup),
@@ -152,7 +152,7 @@ TActionsProject::TActionsProject(TProjectHost &Host, TUserDialogs &Dialogs,
       ItemRecentProject(std::move(Controls.ItemRecentProject)),
       HistoryWindow(Controls.HistoryWindow), Host(Host), Dialogs(Dialogs),
       ButtonUndo(Controls.ButtonUndo), ButtonRedo(Controls.ButtonRedo), ItemUndo(Controls.ItemUndo),
-      ItemRedo(Controls.ItemRedo), PanelMain(Controls.PanelMain) {}
+      ItemRedo(Controls.ItemRedo), PanelMain(Controls.PanelMain), mFiles(Files) {}
 
 TActionsProject::~TActionsProject() {
     ClearClipboard();
@@ -165,31 +165,6 @@ void TActionsProject::Initialize() {
     mDocument.MusicTracks = TimeLine ? &TimeLine->TrackList() : &mMusicTracks;
     mDocument.VoiceTracks = TimeLine ? &TimeLine->RecordsTrackList() : &mVoiceTracks;
     HistoryManager = std::make_unique<THistorySlideShowManager>(mDocument, HistoryWindow);
-    if (!Loader)
-        Loader = [this](const std::string &path, TLoadProgress *progress) {
-            TShowReadOptions options;
-            options.MusicTracks = mDocument.MusicTracks;
-            options.VoiceTracks = mDocument.VoiceTracks;
-            options.Settings = &Settings;
-            options.Progress = progress;
-            LastMissingTracks.clear();
-            options.MissingTracks = &LastMissingTracks;
-            const TDocumentResult result =
-                LoadSlideShowFromFile(path, SlideContainer.get(), options);
-            LastError = result.Error;
-            return result.Ok;
-        };
-    if (!Saver)
-        Saver = [this](const std::string &path) {
-            TShowWriteOptions options;
-            options.Gpu = kPlayerContext;
-            options.MusicTracks = mDocument.MusicTracks;
-            options.VoiceTracks = mDocument.VoiceTracks;
-            options.Settings = &Settings;
-            const TDocumentResult result = SaveSlideShowToFile(path, options);
-            LastError = result.Error;
-            return result.Ok;
-        };
 }
 
 bool TActionsProject::firstSlideEmpty() const { return Host.FirstSlideEmpty(); }
@@ -310,7 +285,7 @@ void TActionsProject::LoadProjectEvent(TFormProgress *Sender) {
         QCoreApplication::processEvents();
         stop.store(Sender->Stop);
     };
-    const bool ok = Loader(file, &progress);
+    const bool ok = read(file, &progress);
     if (!ok) {
         // The backup read in place of the project stays on disk for the next attempt.
         newProject(false);
@@ -348,9 +323,28 @@ void TActionsProject::LockHistory() { HistoryManager->Lock(); }
 
 void TActionsProject::UnlockHistory() { HistoryManager->Unlock(); }
 
+bool TActionsProject::read(const std::string &Path, TLoadProgress *Progress) {
+    TShowReadOptions options;
+    options.MusicTracks = mDocument.MusicTracks;
+    options.VoiceTracks = mDocument.VoiceTracks;
+    options.Settings = &Settings;
+    options.Progress = Progress;
+    LastMissingTracks.clear();
+    options.MissingTracks = &LastMissingTracks;
+    const TDocumentResult result = mFiles.Load(Path, SlideContainer.get(), options);
+    LastError = result.Error;
+    return result.Ok;
+}
+
 bool TActionsProject::write(const std::string &Path) {
-    LastError.clear();
-    return Saver(Path);
+    TShowWriteOptions options;
+    options.Gpu = kPlayerContext;
+    options.MusicTracks = mDocument.MusicTracks;
+    options.VoiceTracks = mDocument.VoiceTracks;
+    options.Settings = &Settings;
+    const TDocumentResult result = mFiles.Save(Path, options);
+    LastError = result.Error;
+    return result.Ok;
 }
 
 bool TActionsProject::SaveProject(bool SaveAs, bool ShowFirstSave) {

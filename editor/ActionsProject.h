@@ -10,11 +10,11 @@
 //
 // User-interface thread only.
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "editor/projectcommands/ProjectFiles.h"
 #include "editor/projectcommands/RecentProjects.h"
 #include "editor/projectcommands/VideoMakerStart.h"
 #include "project/HistorySlideShow.h"
@@ -34,7 +34,6 @@ class TRenderThread;
 class TSlide;
 class TTimeLine;
 class TUserDialogs;
-struct TLoadProgress;
 
 // The untitled project's name and the program title of captions.
 inline constexpr const char *UntitledProjectName = "Проект 1";
@@ -85,7 +84,9 @@ struct TProjectControls {
 
 class TActionsProject {
 public:
-    TActionsProject(TProjectHost &Host, TUserDialogs &Dialogs, TProjectControls Controls = {});
+    // Files reads and writes the project document.
+    TActionsProject(TProjectHost &Host, TUserDialogs &Dialogs, TProjectFiles &Files,
+                    TProjectControls Controls = {});
     ~TActionsProject();
     TActionsProject(const TActionsProject &) = delete;
     TActionsProject &operator=(const TActionsProject &) = delete;
@@ -98,12 +99,6 @@ public:
     QMenu *const ItemRecentProjects;
     const std::vector<QAction *> ItemRecentProject;
     THistoryWindow *const HistoryWindow;
-
-    // ---- reading and writing; the project document routines unless a test replaces them
-    // Reads a project file into the show, the track lists and Settings.
-    std::function<bool(const std::string &Path, TLoadProgress *Progress)> Loader;
-    // Writes the show, the track lists and Settings to a file.
-    std::function<bool(const std::string &Path)> Saver;
 
     TProjectHost &Host;
     // Every question, file choice and modal window (progress included) of the commands.
@@ -125,8 +120,7 @@ public:
     // Music and voice files the last read project names that were gone: left out of it.
     std::vector<std::string> LastMissingTracks;
 
-    // Binds the history to the show and the window, and installs the document routines where
-    // none is set.
+    // Binds the history to the show and the window.
     void Initialize();
 
     bool NewProject();
@@ -192,6 +186,8 @@ private:
     bool newProject(bool DeleteBackup);
     // One step back (undo) or forward (redo) through the history.
     void stepHistory(bool Forward);
+    // Reads Path into the show, noting why it failed and which tracks were gone.
+    bool read(const std::string &Path, TLoadProgress *Progress);
     bool write(const std::string &Path);
     // The save dialog of projects; a name without an extension gets ".qlvp".
     std::string askSaveFileName();
@@ -207,6 +203,7 @@ private:
     bool firstSlideEmpty() const;
     void setFirstSlideEmpty(bool Value);
 
+    TProjectFiles &mFiles;
     THistoryDocument mDocument;
     std::unique_ptr<QTimer> mCellPictureTimer;
     TTrackList mMusicTracks, mVoiceTracks; // used without a time line

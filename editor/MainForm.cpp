@@ -65,9 +65,10 @@ const char *const SaveQuestion = "Проект был изменен. Сохра
 
 } // namespace
 
-TMainForm::TMainForm(QStringList arguments, QWidget *parent, TUserDialogs *dialogs)
+TMainForm::TMainForm(QStringList arguments, QWidget *parent, TUserDialogs *dialogs,
+                     TProjectFiles *files)
     : QMainWindow(parent), Dialogs(dialogs ? *dialogs : UserDialogs),
-      Arguments(std::move(arguments)) {
+      ProjectFiles(files ? *files : DocumentFiles), Arguments(std::move(arguments)) {
     MainForm = this;
     setObjectName("MainForm");
     setWindowTitle("Калварис PRO");
@@ -486,7 +487,8 @@ void TMainForm::createShowActions() {
     project.ItemRecentProjects = ItemRecentProjects;
     project.ItemRecentProject = ItemRecentProject;
     project.HistoryWindow = this;
-    ActionsProject = std::make_unique<TActionsProject>(*ProjectHost, Dialogs, project);
+    ActionsProject =
+        std::make_unique<TActionsProject>(*ProjectHost, Dialogs, ProjectFiles, project);
 
     TStoryBoardControls board;
     board.TimeLine = TimeLine;

@@ -59,14 +59,19 @@ class TMainForm : public QMainWindow, public THistoryWindow {
     Q_OBJECT
 public:
     // arguments: the command line after the program name; dialogs: the user's dialogs of the
-    // action objects (nullptr: the window's own Qt ones).
+    // action objects (nullptr: the window's own Qt ones); files: how the project document is
+    // read and written (nullptr: the document routines).
     explicit TMainForm(QStringList arguments = {}, QWidget *parent = nullptr,
-                       TUserDialogs *dialogs = nullptr);
+                       TUserDialogs *dialogs = nullptr, TProjectFiles *files = nullptr);
     ~TMainForm() override;
 
     TQtUserDialogs UserDialogs{this};
     // What the action objects ask the user through: UserDialogs unless a test gives its own.
     TUserDialogs &Dialogs;
+    TProjectDocumentFiles DocumentFiles;
+    // How the project commands read and write the project: DocumentFiles unless a test gives
+    // its own.
+    TProjectFiles &ProjectFiles;
     // The action objects' views of the window; they outlive the objects.
     std::unique_ptr<TMainEffectsHost> EffectsHost;
     std::unique_ptr<TMainPlayerHost> PlayerHost;

@@ -83,7 +83,8 @@ void BM_AddLargePhotosUntilAllPreviews(benchmark::State &state) {
         TBenchProjectHost projectHost;
         TBenchStoryBoardHost host;
         TBenchTransitionsHost transitionsHost;
-        TActionsProject project(projectHost, dialogs);
+        TProjectDocumentFiles files;
+        TActionsProject project(projectHost, dialogs, files);
         TStoryBoardControls controls;
         controls.TimeLine = strip;
         controls.Window = &window;

@@ -41,6 +41,7 @@
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/FullDisk.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/ScriptedProjectFiles.h"
 #include "tests/support/ScriptedUserDialogs.h"
 #include "tests/support/Unprivileged.h"
 #include "tests/support/WidgetTestApp.h"
@@ -149,7 +150,8 @@ protected:
     TFakeProjectHost projectHost;
     QToolButton proportions;
     QTimer timerBackup;
-    TActionsProject project{projectHost, dialogs, projectControls()};
+    TScriptedProjectFiles files;
+    TActionsProject project{projectHost, dialogs, files, projectControls()};
     TActionsStoryBoard storyBoard{storyBoardHost, dialogs, project, boardControls()};
     // Modal windows other than progress windows, in place of the user.
     std::function<int(QDialog &)> execDialog;
@@ -213,15 +215,15 @@ TEST_F(ActionsProjectTest, MissingAndDamagedFilesSayWhyUnlessTheUserStopped) {
         {"damaged", path("broken.qlvp"), false, {Damaged}},
         {"damaged, stopped", path("broken.qlvp"), true, {}},
     };
-    const auto realLoader = project.Loader;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         messages.clear();
         project.ProjectFile = path("kept.qlvp");
-        project.Loader = [&](const std::string &file, TLoadProgress *progress) {
+        files.OnLoad = [&](const std::string &file, TSlideContainer *show,
+                           const TShowReadOptions &options) {
             if (c.stop)
-                progress->Cancel->store(true);
-            return realLoader(file, progress);
+                options.Progress->Cancel->store(true);
+            return LoadSlideShowFromFile(file, show, options);
         };
         EXPECT_FALSE(project.LoadProject(c.file, false, false));
         EXPECT_EQ(messages, c.messages);

@@ -49,6 +49,7 @@
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/DamagedProjects.h"
 #include "tests/support/FakeProjectHost.h"
+#include "tests/support/ScriptedProjectFiles.h"
 #include "tests/support/ScriptedUserDialogs.h"
 #include "tests/support/WidgetTestApp.h"
 #include "timeline/TimeLine.h"
@@ -79,7 +80,7 @@ protected:
     // A window through its start-up chain.
     std::unique_ptr<TMainForm> started(QStringList arguments = {},
                                        std::function<void(TMainForm &)> beforeShow = {}) {
-        auto form = std::make_unique<TMainForm>(arguments, nullptr, &dialogs);
+        auto form = std::make_unique<TMainForm>(arguments, nullptr, &dialogs, &files);
         form->ActionsProject->DeleteBackupProject();
         if (beforeShow)
             beforeShow(*form);
@@ -90,6 +91,7 @@ protected:
     }
     TempSettingsFile settings;
     TScriptedUserDialogs dialogs;
+    TScriptedProjectFiles files;
     std::vector<std::string> &messages = dialogs.Messages;
     int &messageAnswer = dialogs.DefaultButton;
     // Modal windows other than progress windows and the first-save hint, in place of the user.
@@ -110,14 +112,11 @@ TEST_F(MainFormTest, StartUpChainShowsTheStartPageAndEnablesTheWindow) {
 TEST_F(MainFormTest, ProjectOnTheCommandLineOpensWithoutTheStartPage) {
     const std::string path = settings.Folder.filePath("show.qlvp").toStdString();
     std::ofstream(path) << "x";
-    std::string loaded;
-    auto form = started({QString::fromStdString(path)}, [&](TMainForm &f) {
-        f.ActionsProject->Loader = [&](const std::string &p, TLoadProgress *) {
-            loaded = p;
-            return true;
-        };
-    });
-    EXPECT_EQ(loaded, path);
+    files.OnLoad = [](const std::string &, TSlideContainer *, const TShowReadOptions &) {
+        return TDocumentResult{true, {}};
+    };
+    auto form = started({QString::fromStdString(path)});
+    EXPECT_EQ(files.Loaded, std::vector<std::string>{path});
     EXPECT_FALSE(form->FrameStart->isVisible());
     EXPECT_TRUE(form->PanelMain->isVisible());
     EXPECT_FALSE(form->ActionsProject->IsModified);
@@ -128,7 +127,8 @@ TEST_F(MainFormTest, ProjectOnTheCommandLineOpensWithoutTheStartPage) {
 void leaveCrashedRun(const std::string &stored) {
     TFakeProjectHost host;
     TScriptedUserDialogs dialogs;
-    TActionsProject project(host, dialogs);
+    TProjectDocumentFiles files;
+    TActionsProject project(host, dialogs, files);
     project.Initialize();
     project.NewProject();
     if (!stored.empty()) {
@@ -259,12 +259,14 @@ TEST_F(MainFormTest, StartUpChainOpensWhatTheRunBeforeLeft) {
             c.crashedStored ? settings.Folder.filePath("stored.backup").toStdString() : fresh;
         messages.clear();
         messageAnswer = c.answer;
-        auto form = std::make_unique<TMainForm>(QStringList(), nullptr, &dialogs);
+        files.OnLoad = nullptr;
         if (c.cancelLoad)
-            form->ActionsProject->Loader = [](const std::string &, TLoadProgress *progress) {
-                progress->Cancel->store(true);
-                return false;
+            files.OnLoad = [](const std::string &, TSlideContainer *,
+                              const TShowReadOptions &options) {
+                options.Progress->Cancel->store(true);
+                return TDocumentResult{};
             };
+        auto form = std::make_unique<TMainForm>(QStringList(), nullptr, &dialogs, &files);
         form->resize(1104, 700);
         form->showNormal();
         ASSERT_TRUE(QTest::qWaitFor([&] { return form->PanelMain->isEnabled(); }, 10000));
@@ -295,10 +297,8 @@ TEST_F(MainFormTest, CloseQuestionDecidesAboutTheBackup) {
         SCOPED_TRACE(c.what);
         auto form = started();
         TActionsProject &project = *form->ActionsProject;
-        project.Saver = [&](const std::string &path) {
-            if (path == project.BackupFileName())
-                return true;
-            return c.saveSucceeds;
+        files.OnSave = [&](const std::string &path) {
+            return TDocumentResult{path == project.BackupFileName() || c.saveSucceeds, {}};
         };
         project.ProjectFile = settings.Folder.filePath("a.qlvp").toStdString();
         const std::string backup = project.BackupFileName();

@@ -12,10 +12,6 @@ foreach(folder ${folders})
     list(APPEND globs "${SOURCE_DIR}/${folder}/*.h")
 endforeach()
 file(GLOB_RECURSE headers RELATIVE "${SOURCE_DIR}" ${globs})
-# Seams still waiting for their constructor argument, each named with what replaces it.
-# editor/ActionsProject.h: the project document's reader and writer (Loader, Saver), to come as
-# a document-files interface through the main window's constructor.
-list(REMOVE_ITEM headers editor/ActionsProject.h)
 
 set(hook "(static|extern)[ \t]+std::function[ \t]*<")
 set(handedOut "std::function[ \t]*<.*>[ \t]*&[ \t]*[A-Za-z_][A-Za-z0-9_]*[ \t]*\\([ \t]*\\)")

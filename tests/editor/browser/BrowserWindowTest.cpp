@@ -23,20 +23,21 @@
 #include <unistd.h>
 
 #include "WaitForEvents.h"
+#include "dialogs/DlgCutVideo.h"
 #include "editor/FrameStart.h"
 #include "editor/storyboard/CommandGuards.h"
 #include "engine/show/SlideContainer.h"
 #include "layers/LayerImage.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "platform/imaging/Imaging.h"
-#include "dialogs/DlgCutVideo.h"
-#include "widgets/PanelEngine3D.h"
-#include "widgets/ThumbnailView.h"
 #include "testkit/NumberedClips.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/ScratchFolder.h"
+#include "tests/support/ScriptedProjectFiles.h"
 #include "tests/support/WidgetTestApp.h"
 #include "timeline/TimeLine.h"
+#include "widgets/PanelEngine3D.h"
+#include "widgets/ThumbnailView.h"
 
 namespace {
 
@@ -71,9 +72,11 @@ protected:
             writePhoto(root + "summer/s" + std::to_string(i) + ".png", colors[i + 2]);
         writePhoto(root + "winter/w.jpg", QColor(220, 230, 250));
 
-        form = std::make_unique<TMainForm>();
+        files.OnLoad = [](const std::string &, TSlideContainer *, const TShowReadOptions &) {
+            return TDocumentResult{true, {}};
+        };
+        form = std::make_unique<TMainForm>(QStringList{}, nullptr, nullptr, &files);
         form->ActionsProject->DeleteBackupProject();
-        form->ActionsProject->Loader = [](const std::string &, TLoadProgress *) { return true; };
         form->resize(1104, 700);
         form->showNormal();
         ASSERT_TRUE(QTest::qWaitFor([&] { return form->PanelMain->isEnabled(); }, 10000));
@@ -128,6 +131,7 @@ protected:
 
     TempSettingsFile settings;
     std::string root;
+    TScriptedProjectFiles files;
     std::unique_ptr<TMainForm> form;
     TActionsBrowser *browser = nullptr;
     TThumbnailView *view = nullptr;

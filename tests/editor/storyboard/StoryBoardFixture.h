@@ -156,7 +156,8 @@ protected:
     TFakeStoryBoardHost host;
     TFakeTransitionsHost transitionsHost;
     TFakeEffectsHost effectsHost;
-    TActionsProject project{projectHost, dialogs, projectControls()};
+    TProjectDocumentFiles files;
+    TActionsProject project{projectHost, dialogs, files, projectControls()};
     TActionsStoryBoard sb{host, dialogs, project, boardControls()};
     std::unique_ptr<TActionsTransitions> transitions;
     std::unique_ptr<TActionsEffects> effects;

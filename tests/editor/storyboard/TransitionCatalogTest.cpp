@@ -69,7 +69,8 @@ protected:
     TScriptedUserDialogs dialogs;
     TFakeProjectHost projectHost;
     TFakeStoryBoardHost boardHost;
-    TActionsProject project{projectHost, dialogs};
+    TProjectDocumentFiles files;
+    TActionsProject project{projectHost, dialogs, files};
     TActionsStoryBoard board{boardHost, dialogs, project};
 };
 
