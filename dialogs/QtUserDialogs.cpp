@@ -7,6 +7,7 @@
 #include "dialogs/FormGallery.h"
 #include "platform/shell/Shell.h"
 #include "widgets/ColorGlyph.h"
+#include "widgets/CommonDialogs.h"
 #include "widgets/DialogFilters.h"
 #include "widgets/ZelColorDialog.h"
 #include "widgets/ZelMessageDialog.h"
@@ -18,6 +19,7 @@
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 
@@ -159,14 +161,20 @@ std::optional<std::string> TQtUserDialogs::PickFromGallery(const TGalleryRequest
 
 bool TQtUserDialogs::Crop(TCropRequest &Request) {
     TFormCropPhoto form(parent());
-    form.LoadBitmap(Request.FileName, Request.Crop, 0);
+    form.LoadBitmap(Request.FileName, Request.Crop, Request.Angle);
     form.ComboBoxProportions->setCurrentIndex(Request.Proportions);
     form.CheckBoxAutoCrop->setChecked(Request.AutoCrop);
+    if (!Request.OfferAutoCrop)
+        form.CheckBoxAutoCrop->hide();
     if (form.exec() != QDialog::Accepted)
         return false;
     Request.Crop = form.ALayerLocation;
     Request.Proportions = form.ComboBoxProportions->currentIndex();
     Request.AutoCrop = form.CheckBoxAutoCrop->isChecked();
+    Request.Preview = TBitmap32();
+    if (Request.PreviewSize > 0)
+        if (auto cropped = form.GetCropIEBitmap(Request.PreviewSize))
+            Request.Preview = std::move(*cropped);
     return true;
 }
 
@@ -174,6 +182,27 @@ bool TQtUserDialogs::CutClip(TCutRequest &Request) {
     TFormCutVideo form(parent());
     return form.ShowModalEx(Request.Title, Request.FileName, Request.Begin, Request.End,
                             Request.Max, Request.Mute) == QDialog::Accepted;
+}
+
+std::optional<std::string> TQtUserDialogs::AskName(const TNameRequest &Request) {
+    TFormInput input(parent());
+    const auto check = [&Request](TFormInput *, const QString &text) {
+        return !Request.Check || Request.Check(text.toStdString());
+    };
+    if (input.ShowModalEx(qs(Request.Caption), qs(Request.Title), check, qs(Request.OkCaption),
+                          qs(Request.Default)) != QDialog::Accepted)
+        return std::nullopt;
+    return input.Edit->text().toStdString();
+}
+
+std::optional<TBitmap32> TQtUserDialogs::PickPreview(const TBitmap32 &Frame) {
+    TFormCropBitmap32 crop(parent());
+    crop.SetBitmap32(&Frame);
+    if (crop.exec() != QDialog::Accepted)
+        return std::nullopt;
+    TBitmap32 picture;
+    crop.GetCropBitmap32(&picture);
+    return picture;
 }
 
 bool TQtUserDialogs::OpenAddress(const std::string &Address) {

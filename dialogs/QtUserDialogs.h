@@ -1,7 +1,7 @@
 #pragma once
 // The user's dialogs as the program shows them: the message box, Qt's file dialogs with the
-// program's columns and filters, the colour dialog, the galleries, the crop window and the clip
-// cutter. User-interface thread only.
+// program's columns and filters, the colour dialog, the galleries, the crop windows, the name
+// prompt and the clip cutter. User-interface thread only.
 
 #include "widgets/UserDialogs.h"
 
@@ -29,6 +29,8 @@ public:
     std::optional<std::string> PickFromGallery(const TGalleryRequest &Request) override;
     bool Crop(TCropRequest &Request) override;
     bool CutClip(TCutRequest &Request) override;
+    std::optional<std::string> AskName(const TNameRequest &Request) override;
+    std::optional<TBitmap32> PickPreview(const TBitmap32 &Frame) override;
     bool OpenAddress(const std::string &Address) override;
     int Exec(QDialog &Dialog) override;
 

@@ -4,9 +4,11 @@
 // User-interface thread only.
 
 #include "engine/base/FloatRect.h"
+#include "platform/bitmap32/Bitmap32.h"
 #include "widgets/MessageFlags.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +41,17 @@ struct TCropRequest {
     TFloatRect Crop{0, 0, 1, 1};
     int Proportions = 0;
     bool AutoCrop = false;
+    int Angle = 0;             // the photo's turn: 0, 90, 180 or 270 degrees counter-clockwise
+    bool OfferAutoCrop = true; // the automatic crop box is shown
+    // Above 0: on OK, Preview gets the cropped picture no larger than PreviewSize square.
+    int PreviewSize = 0;
+    TBitmap32 Preview;
+};
+
+// The name prompt. Check refuses a typed name (telling the user why) and keeps the prompt open.
+struct TNameRequest {
+    std::string Caption, Title, OkCaption, Default;
+    std::function<bool(const std::string &Name)> Check;
 };
 
 class TUserDialogs {
@@ -68,6 +81,11 @@ public:
     virtual bool Crop(TCropRequest &Request) = 0;
     // The clip cutter; true on OK, with the request updated.
     virtual bool CutClip(TCutRequest &Request) = 0;
+    // A name the user typed and Check accepted (trimmed); nothing when cancelled.
+    virtual std::optional<std::string> AskName(const TNameRequest &Request) = 0;
+    // The square preview of a template framed in a rendered Frame (the preview crop window);
+    // nothing when cancelled.
+    virtual std::optional<TBitmap32> PickPreview(const TBitmap32 &Frame) = 0;
     // Opens a web address or a document in the desktop's program for it; false when none did.
     virtual bool OpenAddress(const std::string &Address) = 0;
     // Runs a modal window the caller has built and returns its result code.

@@ -1,7 +1,7 @@
 #pragma once
 // The editor's action objects without a window for the benchmarks: hosts that do nothing, and
 // dialogs that answer every question with one button, every file question with one list, and run
-// progress windows; picks and crops are cancelled.
+// progress windows; picks, crops and names are cancelled.
 
 #include <QDialog>
 
@@ -43,6 +43,8 @@ public:
     }
     bool Crop(TCropRequest &) override { return false; }
     bool CutClip(TCutRequest &) override { return false; }
+    std::optional<std::string> AskName(const TNameRequest &) override { return std::nullopt; }
+    std::optional<TBitmap32> PickPreview(const TBitmap32 &) override { return std::nullopt; }
     bool OpenAddress(const std::string &) override { return false; }
     int Exec(QDialog &Dialog) override {
         auto *progress = dynamic_cast<TFormProgress *>(&Dialog);

@@ -77,8 +77,8 @@ void TActionsShowTemplates::SaveAsTemplate(bool IsUserSlideShow) {
         return;
     }
     TFormSaveShowTemplate dialog(
-        count, [this](int Index) { return FHost.PreviewOfSlide(Index); }, ShowsFolder() + "User/",
-        FHost.Owner());
+        FDialogs, count, [this](int Index) { return FHost.PreviewOfSlide(Index); },
+        ShowsFolder() + "User/", FHost.Owner());
     dialog.CheckBoxFirst->setChecked(count > 1);
     dialog.CheckBoxLast->setChecked(count > 2);
     if (FDialogs.Exec(dialog) != QDialog::Accepted)
@@ -174,7 +174,7 @@ bool TActionsShowTemplates::GenerateSlideShow(TSlideContainer *TemplateSlideShow
     TFormProgress progress(QApplication::activeWindow());
     progress.setWindowTitle("Загрузка...");
     progress.OnProgressEvent = [this](TFormProgress *sender) { OnGenerateEvent(sender); };
-    const bool ok = progress.exec() == 1;
+    const bool ok = FDialogs.Exec(progress) == 1;
     FHost.AfterGenerate(ok);
     return ok;
 }

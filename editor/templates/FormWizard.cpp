@@ -24,7 +24,6 @@
 #include "core/AppDataManager.h"
 #include "core/ZelFilesUtils.h"
 #include "core/ZelUtils.h"
-#include "dialogs/FormCrop.h"
 #include "editor/templates/ActionsShowTemplates.h"
 #include "editor/templates/TemplateDialogs.h"
 #include "editor/templates/TemplateRules.h"
@@ -32,7 +31,6 @@
 #include "engine/base/Numbers.h"
 #include "engine/show/SlideContainer.h"
 #include "layers/EffectsAndCropData.h"
-#include "platform/shell/Shell.h"
 #include "project/LayerRoutines.h"
 #include "project/ProjectDocument.h"
 #include "project/ShowTemplates.h"
@@ -100,8 +98,6 @@ TFormWizard::TFormWizard(TUserDialogs &Dialogs, QWidget *parent)
     layout->addWidget(PageControl, 1);
     layout->addLayout(buttons);
     resize(860, 600);
-
-    OpenAddress = [](const std::string &address) { platform::shell::openInShell(address); };
 
     connect(ButtonNext, &QPushButton::clicked, this, [this] { Next(); });
     connect(ButtonBack, &QPushButton::clicked, this, [this] { Back(); });
@@ -319,7 +315,7 @@ QWidget *TFormWizard::buildMusicPage() {
         TFormAudioCollection dialog(this);
         dialog.SetAudioPath(2);
         dialog.SetBassPlayer(player());
-        if (dialog.exec() == QDialog::Accepted && !dialog.SelectFileName.empty())
+        if (FDialogs.Exec(dialog) == QDialog::Accepted && !dialog.SelectFileName.empty())
             AddMusicFiles({dialog.SelectFileName});
     });
     connect(ButtonDeleteMusic, &QPushButton::clicked, this, [this] { DeleteMusic(); });
@@ -459,8 +455,8 @@ void TFormWizard::PlayTemplateVideo() {
     std::ifstream in(InfoFilesWithURL[index]);
     const std::string text((std::istreambuf_iterator<char>(in)), {});
     const QString address = QString::fromStdString(text).trimmed();
-    if (isWebAddress(address) && OpenAddress)
-        OpenAddress(address.toStdString());
+    if (isWebAddress(address))
+        FDialogs.OpenAddress(address.toStdString());
 }
 
 void TFormWizard::DeleteTemplate() {
@@ -518,7 +514,7 @@ bool TFormWizard::StartLoadTempSlideShow() {
     TFormProgress progress(this);
     progress.setWindowTitle("Загрузка...");
     progress.OnProgressEvent = [this](TFormProgress *sender) { LoadTempProjectEvent(sender); };
-    const bool loaded = progress.exec() == 1;
+    const bool loaded = FDialogs.Exec(progress) == 1;
     if (loaded)
         RecommendedCount = CountTemplatePhotos(TempSlideShow.get(), TempSettings.get());
     return loaded && RecommendedCount > 0;
@@ -698,20 +694,20 @@ void TFormWizard::CropPhoto(int Index) {
         return;
     TPhoto &photo = PhotoList[Index];
     const TCropInfo crop = StringToCropInfo(photo.CropInfo);
-    TFormCropPhoto dialog(this);
-    dialog.LoadBitmap(photo.FileName, crop.Rect, crop.Angle);
-    dialog.ComboBoxProportions->setCurrentIndex(std::max(0, crop.SaveProportions));
-    dialog.CheckBoxAutoCrop->setChecked(crop.Proportions > 0);
-    dialog.CheckBoxAutoCrop->hide();
-    if (dialog.exec() != QDialog::Accepted)
+    TCropRequest request{photo.FileName, crop.Rect, std::max(0, crop.SaveProportions),
+                         crop.Proportions > 0};
+    request.Angle = crop.Angle;
+    request.OfferAutoCrop = false;
+    request.PreviewSize = BrowserPhotos->ThumbnailWidth() + 40;
+    if (!FDialogs.Crop(request))
         return;
     TCropInfo result = crop;
-    result.Rect = dialog.ALayerLocation;
-    result.SaveProportions = dialog.ComboBoxProportions->currentIndex();
+    result.Rect = request.Crop;
+    result.SaveProportions = request.Proportions;
     result.Proportions = -1;
     photo.CropInfo = CropInfoToString(result);
-    if (auto cropped = dialog.GetCropIEBitmap(BrowserPhotos->ThumbnailWidth() + 40))
-        photo.Thumbnail = cropped->ToQImage();
+    if (!request.Preview.Empty())
+        photo.Thumbnail = request.Preview.ToQImage();
     refillPhotos({Index});
 }
 
@@ -817,7 +813,7 @@ void TFormWizard::OpenFaders() {
         FPlayer->ClearParams();
     TFormFaders faders(this);
     faders.Load(*TempTrackList, *TempRecordsList);
-    if (faders.exec() == QDialog::Accepted)
+    if (FDialogs.Exec(faders) == QDialog::Accepted)
         faders.Store(*TempTrackList, *TempRecordsList);
 }
 

@@ -90,8 +90,6 @@ public:
     std::string AskFolder(const std::string &Caption);
     std::vector<std::string> AskMusic();
     bool AskYes(const std::string &Question);
-    // The shell's handler of web addresses; tests put their own in.
-    std::function<void(const std::string &Address)> OpenAddress;
 
     // Operations behind the controls.
     void ListTemplates(int Row);

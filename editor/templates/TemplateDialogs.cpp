@@ -16,8 +16,8 @@
 #include <filesystem>
 
 #include "engine/show/SlideContainer.h"
-#include "platform/shell/Shell.h"
 #include "project/ShowTemplates.h"
+#include "widgets/UserDialogs.h"
 #include "widgets/ZelMessageDialog.h"
 
 namespace {
@@ -119,7 +119,8 @@ std::string TFormSaveTemplateSlide::GetSelectedVersionDate() const {
     return row >= 1 && row <= 3 ? kMinVersionRows[row - 1].Date : "";
 }
 
-TFormPasteNewTemplate::TFormPasteNewTemplate(QWidget *parent) : QDialog(parent) {
+TFormPasteNewTemplate::TFormPasteNewTemplate(TUserDialogs &Dialogs, QWidget *parent)
+    : QDialog(parent) {
     setObjectName("FormPasteNewTemplate");
     setWindowTitle("Информация о шаблоне");
     auto *icon = new QLabel(this);
@@ -146,24 +147,22 @@ TFormPasteNewTemplate::TFormPasteNewTemplate(QWidget *parent) : QDialog(parent) 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(buttons);
-    OpenAddress = [](const std::string &address) { platform::shell::openInShell(address); };
-    connect(ButtonUpdate, &QPushButton::clicked, this, [this] {
-        if (OpenAddress)
-            OpenAddress(kDownloadAddress);
-    });
+    connect(ButtonUpdate, &QPushButton::clicked, this,
+            [&Dialogs] { Dialogs.OpenAddress(kDownloadAddress); });
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-void ShowTemplateNeedsUpdate(QWidget *Owner) {
-    TFormPasteNewTemplate form(Owner ? Owner : QApplication::activeWindow());
+void ShowTemplateNeedsUpdate(TUserDialogs &Dialogs, QWidget *Owner) {
+    TFormPasteNewTemplate form(Dialogs, Owner ? Owner : QApplication::activeWindow());
     form.ButtonUpdate->setText("Скачать обновление");
-    form.exec();
+    Dialogs.Exec(form);
 }
 
-TFormSaveShowTemplate::TFormSaveShowTemplate(int SlideCount,
+TFormSaveShowTemplate::TFormSaveShowTemplate(TUserDialogs &Dialogs, int SlideCount,
                                              std::function<TBitmap32(int Index)> PreviewOfSlide,
                                              std::string UserTemplatesFolder, QWidget *parent)
-    : QDialog(parent), FSlideCount(SlideCount), FPreviewOfSlide(std::move(PreviewOfSlide)),
+    : QDialog(parent), FDialogs(Dialogs), FSlideCount(SlideCount),
+      FPreviewOfSlide(std::move(PreviewOfSlide)),
       FUserTemplatesFolder(std::move(UserTemplatesFolder)) {
     setObjectName("FormSaveShowTemplate");
     setWindowTitle("Сохранить проект как шаблон слайд-шоу...");
@@ -211,11 +210,8 @@ TFormSaveShowTemplate::TFormSaveShowTemplate(int SlideCount,
         return SlideContainer && index < SlideContainer->Count() &&
                TemplateModeMaxGroup(SlideContainer->GetItems(index)) > 0;
     };
-    OpenAddress = [](const std::string &address) { platform::shell::openInShell(address); };
-    connect(ButtonOpenURL, &QPushButton::clicked, this, [this] {
-        if (OpenAddress)
-            OpenAddress(kShowTemplateHelpAddress);
-    });
+    connect(ButtonOpenURL, &QPushButton::clicked, this,
+            [this] { FDialogs.OpenAddress(kShowTemplateHelpAddress); });
     connect(ButtonNext, &QPushButton::clicked, this, [this] {
         if (PageControl->currentWidget() == PageFirst)
             SkipInfo();

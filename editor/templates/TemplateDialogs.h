@@ -20,6 +20,7 @@ class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 class QWidget;
+class TUserDialogs;
 
 class QHBoxLayout;
 
@@ -75,18 +76,17 @@ inline constexpr const char *kDownloadAddress = "https://kalvaris.example.org/do
 class TFormPasteNewTemplate : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormPasteNewTemplate(QWidget *parent = nullptr);
+    // Dialogs opens the download page.
+    explicit TFormPasteNewTemplate(TUserDialogs &Dialogs, QWidget *parent = nullptr);
 
     QLabel *LabelTitle = nullptr;
     QLabel *LabelText = nullptr;
     QPushButton *ButtonUpdate = nullptr;
     QPushButton *ButtonCancel = nullptr;
-    // Opens the download page; the desktop's handler unless a test gives another.
-    std::function<void(const std::string &Address)> OpenAddress;
 };
 
-// The notice shown when a template needs a newer program; modal.
-void ShowTemplateNeedsUpdate(QWidget *Owner);
+// The notice shown when a template needs a newer program; modal, through Dialogs.
+void ShowTemplateNeedsUpdate(TUserDialogs &Dialogs, QWidget *Owner);
 
 // Where "Прочитать инструкцию" leads.
 inline constexpr const char *kShowTemplateHelpAddress =
@@ -96,8 +96,9 @@ class TFormSaveShowTemplate : public QDialog {
     Q_OBJECT
 public:
     // SlideCount slides whose previews PreviewOfSlide draws; UserTemplatesFolder is where the
-    // user's show templates live (a name taken there is refused).
-    TFormSaveShowTemplate(int SlideCount, std::function<TBitmap32(int Index)> PreviewOfSlide,
+    // user's show templates live (a name taken there is refused); Dialogs opens the instructions.
+    TFormSaveShowTemplate(TUserDialogs &Dialogs, int SlideCount,
+                          std::function<TBitmap32(int Index)> PreviewOfSlide,
                           std::string UserTemplatesFolder, QWidget *parent = nullptr);
 
     int IndexPreviewSlide = 0;
@@ -117,7 +118,6 @@ public:
     // Whether slide i has a photo a template can replace; the writer's template analysis unless
     // a test gives another.
     std::function<bool(int Index)> SlideHasReplaceablePhoto;
-    std::function<void(const std::string &Address)> OpenAddress;
 
     // The cover shown now.
     const TBitmap32 &Cover() const { return FCover; }
@@ -129,6 +129,7 @@ public:
 private:
     QWidget *previewPanel(QWidget *page, QPushButton *&prev, QPushButton *&next);
 
+    TUserDialogs &FDialogs;
     int FSlideCount = 0;
     std::function<TBitmap32(int)> FPreviewOfSlide;
     std::string FUserTemplatesFolder;

@@ -84,7 +84,7 @@ bool TMainTitlesHost::GetModified() { return FForm.ActionsProject->IsModified; }
 
 void TMainTitlesHost::SetModified(bool Modified) { FForm.ActionsProject->IsModified = Modified; }
 
-void TMainTitlesHost::ShowUpdateNotice() { ShowTemplateNeedsUpdate(&FForm); }
+void TMainTitlesHost::ShowUpdateNotice() { ShowTemplateNeedsUpdate(FForm.Dialogs, &FForm); }
 
 int TMainTitlesHost::RunSlideEditor(const std::string &TemplateName, bool Transition,
                                     bool OnlyPreview) {

@@ -8,7 +8,6 @@
 #include "layers/ShowAccess.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "platform/imaging/Imaging.h"
-#include "platform/shell/Shell.h"
 #include "project/LayerRoutines.h"
 #include "slideeditor/DialogButtons.h"
 #include "slideeditor/FormEditor.h"
@@ -17,8 +16,8 @@
 #include "slideeditor/VideoLessons.h"
 #include "slideeditor/animtext/AnimTextRules.h"
 #include "slideeditor/glow/GlowRules.h"
-#include "widgets/CommonDialogs.h"
 #include "widgets/ThumbnailView.h"
+#include "widgets/UserDialogs.h"
 #include "widgets/WzSpinEdit.h"
 
 #include <QComboBox>
@@ -296,7 +295,7 @@ TLayer *AddAnimTextFromWizard(TFormEditor *Editor) {
     if (!slide)
         return nullptr;
     TFormAnimTextWizard wizard(Editor->UserDialogs, true, true, Editor);
-    if (wizard.exec() != QDialog::Accepted)
+    if (Editor->UserDialogs.Exec(wizard) != QDialog::Accepted)
         return nullptr;
     Editor->HistoryManager->AddRecord();
     TZelLayerAnimText *layer = nullptr;
@@ -320,7 +319,7 @@ bool ChangeAnimTextAnimation(TFormEditor *Editor, TZelLayerAnimText *Layer) {
         return false;
     TFormAnimTextWizard wizard(Editor->UserDialogs, true, false, Editor);
     wizard.GalleryFile = Layer->Preset.FileNamePreset;
-    if (wizard.exec() != QDialog::Accepted || wizard.SelectedPreset().empty())
+    if (Editor->UserDialogs.Exec(wizard) != QDialog::Accepted || wizard.SelectedPreset().empty())
         return false;
     Editor->HistoryManager->AddRecord();
     loadPreset(Layer, wizard.SelectedPreset());
@@ -334,7 +333,7 @@ bool ChangeAnimTextStyle(TFormEditor *Editor, TZelLayerAnimText *Layer) {
     if (!AnimTextStyleReader())
         return false;
     TFormAnimTextWizard wizard(Editor->UserDialogs, false, true, Editor);
-    if (wizard.exec() != QDialog::Accepted || wizard.SelectedStyle().empty())
+    if (Editor->UserDialogs.Exec(wizard) != QDialog::Accepted || wizard.SelectedStyle().empty())
         return false;
     Editor->HistoryManager->AddRecord();
     return ApplyAnimTextStyle(Layer, sibling(wizard.SelectedStyle(), ".txtst"));
@@ -451,7 +450,8 @@ bool TFormAnimTextAddAnim::eventFilter(QObject *Watched, QEvent *Event) {
 
 // Preset editor.
 
-TFormPresetAnimText::TFormPresetAnimText(QWidget *Parent) : QDialog(Parent) {
+TFormPresetAnimText::TFormPresetAnimText(TUserDialogs &Dialogs, QWidget *Parent)
+    : QDialog(Parent), mDialogs(Dialogs) {
     setObjectName("FormPresetAnimText");
     setWindowTitle(QString::fromUtf8("Параметры"));
     resize(480, 460);
@@ -520,7 +520,6 @@ TFormPresetAnimText::TFormPresetAnimText(QWidget *Parent) : QDialog(Parent) {
     connect(ButtonApply, &QPushButton::clicked, this, [this] { ButtonApplyClick(); });
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ButtonSavePreset, &QPushButton::clicked, this, [this] { SaveAsPreset(); });
-    RunAddDialog = [](TFormAnimTextAddAnim &dialog) { return dialog.exec(); };
     PresetToComponents();
 }
 
@@ -589,7 +588,7 @@ void TFormPresetAnimText::AddEntry(int PhaseIndex) {
     TFormAnimTextAddAnim dialog(this);
     if (!dialog.SetAnimTextKeyFrame(Phase(PhaseIndex)))
         return;
-    if (RunAddDialog(dialog) != QDialog::Accepted)
+    if (mDialogs.Exec(dialog) != QDialog::Accepted)
         return;
     Phase(PhaseIndex).Values.push_back(dialog.GetAnimValue());
     PresetToComponents();
@@ -601,7 +600,7 @@ void TFormPresetAnimText::ChangeEntry(int PhaseIndex, int Row) {
         return;
     TFormAnimTextAddAnim dialog(this);
     dialog.SetAnimTextMinMax(values[size_t(Row)]);
-    if (RunAddDialog(dialog) != QDialog::Accepted)
+    if (mDialogs.Exec(dialog) != QDialog::Accepted)
         return;
     values[size_t(Row)] = dialog.GetAnimValue();
     PresetToComponents();
@@ -709,20 +708,18 @@ void TFormPresetAnimText::SaveAsPreset() {
     if (frame.Empty())
         return;
     ResizeBitmap32(&frame, 320, 240, true);
-    TFormInput input(this);
+    // The prompt saves each name typed; a refused one keeps it open.
     std::string written;
-    input.ShowModalEx(
-        QString::fromUtf8("Создание шаблона"), QString::fromUtf8("Введите имя шаблона:"),
-        [&](TFormInput *, const QString &text) {
-            bool ok = false;
-            written =
-                SaveAnimTextPreset(TFormAnimTextWizard::ResourcesFolder() + "Animations/Text/",
-                                   text.toStdString(), Preset, frame, ok);
-            if (!ok)
-                Editor->Host->Ask(written, TMsgFlags::IconError);
-            return ok;
-        },
-        QString::fromUtf8("Сохранить"), QString::fromUtf8("Новый шаблон"));
+    const auto save = [&](const std::string &name) {
+        bool ok = false;
+        written = SaveAnimTextPreset(TFormAnimTextWizard::ResourcesFolder() + "Animations/Text/",
+                                     name, Preset, frame, ok);
+        if (!ok)
+            Editor->Host->Ask(written, TMsgFlags::IconError);
+        return ok;
+    };
+    mDialogs.AskName(
+        {"Создание шаблона", "Введите имя шаблона:", "Сохранить", "Новый шаблон", save});
     if (!written.empty() && FileExistsWithPath(written))
         Editor->Host->Ask("Шаблон сохранен:\r\n" + written, TMsgFlags::IconInformation);
 }

@@ -108,7 +108,8 @@ private:
 class TFormPresetAnimText : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormPresetAnimText(QWidget *Parent = nullptr);
+    // Dialogs runs the add-animation dialog and the preset's name prompt.
+    explicit TFormPresetAnimText(TUserDialogs &Dialogs, QWidget *Parent = nullptr);
 
     void SetLayer(TZelLayerAnimText *Layer);
     void PresetToComponents();
@@ -137,15 +138,14 @@ public:
     std::array<QPushButton *, 2> ButtonsAdd{};
     QPushButton *ButtonApply = nullptr, *ButtonCancel = nullptr, *ButtonSavePreset = nullptr;
 
-    // Opens the add-animation dialog; tests answer it.
-    std::function<int(TFormAnimTextAddAnim &)> RunAddDialog;
-
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
     void controlsChanged();
     void refreshVisibility();
+
+    TUserDialogs &mDialogs;
 };
 
 // Writes Name + ".animtext", the frame as Name + ".png" and as the GIF Name + ".preview" into

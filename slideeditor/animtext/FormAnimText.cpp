@@ -468,10 +468,10 @@ void TFormAnimText::OpenPresetEditor() {
     TZelLayerAnimText *layer = GetSelectedAnimText();
     if (!layer)
         return;
-    TFormPresetAnimText editor(&mEditor);
+    TFormPresetAnimText editor(mEditor.UserDialogs, &mEditor);
     editor.HistoryManager = mEditor.HistoryManager.get();
     editor.SetLayer(layer);
-    editor.exec();
+    mEditor.UserDialogs.Exec(editor);
     AnimTextToComponents();
 }
 

@@ -2,7 +2,6 @@
 
 #include "core/ZelFilesUtils.h"
 #include "core/ZelUtils.h"
-#include "dialogs/FormCrop.h"
 #include "engine/RenderThread.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
@@ -16,7 +15,6 @@
 #include "slideeditor/SlideEditorHost.h"
 #include "slideeditor/glow/GlowDialogs.h"
 #include "slideeditor/glow/GlowRules.h"
-#include "widgets/CommonDialogs.h"
 #include "widgets/ControlMath.h"
 #include "widgets/ControlPictures.h"
 #include "widgets/PositionControls.h"
@@ -510,7 +508,7 @@ void TFormParticles::EnterText() {
         return;
     TFormParticlesText dialog(this);
     dialog.LoadParamsFromString(layer->GetLastTextMask());
-    if (dialog.exec() != QDialog::Accepted)
+    if (mEditor.UserDialogs.Exec(dialog) != QDialog::Accepted)
         return;
     ApplyMask(dialog.SaveParamsToString());
 }
@@ -523,7 +521,7 @@ void TFormParticles::OpenFurtherParams() {
     ParticlesToComponents();
     dialog.FillTextures(
         TextureContainerGroups[kSlideEditorContext].getPath(layer->mParticlesTexture));
-    if (dialog.exec() == QDialog::Accepted) {
+    if (mEditor.UserDialogs.Exec(dialog) == QDialog::Accepted) {
         recordStep();
         ComponentsToParticles();
     }
@@ -537,7 +535,7 @@ void TFormParticles::OpenColours() {
     ParticlesToComponents();
     auto record = std::make_unique<THistoryRecord>();
     record->FillFromSlide(kSlideEditorContext, mEditor.GetCurrentSlide(), &mEditor);
-    const bool ok = dialog.exec() == QDialog::Accepted;
+    const bool ok = mEditor.UserDialogs.Exec(dialog) == QDialog::Accepted;
     const bool pending = TimerUpdate->isActive();
     if (ok)
         mEditor.HistoryManager->AddRecord(std::move(record));
@@ -561,13 +559,11 @@ bool TFormParticles::CheckPresetName(const std::string &Text) {
 void TFormParticles::SavePreset() {
     if (ComboBoxTextures->currentIndex() < 0)
         return;
-    TFormInput input(this);
-    const int result = input.ShowModalEx(
-        QString::fromUtf8("Сохранить параметры"), QString::fromUtf8("Введите имя пресета:"),
-        [this](TFormInput *, const QString &text) { return CheckPresetName(text.toStdString()); },
-        QString::fromUtf8("Сохранить"), QString::fromUtf8("Новый пресет"));
-    if (result == QDialog::Accepted)
-        SavePresetAs(input.Edit->text().toStdString());
+    const std::optional<std::string> name = mEditor.UserDialogs.AskName(
+        {"Сохранить параметры", "Введите имя пресета:", "Сохранить", "Новый пресет",
+         [this](const std::string &text) { return CheckPresetName(text); }});
+    if (name)
+        SavePresetAs(*name);
     else {
         loadPresetsList();
         ParticlesToComponents();
@@ -641,24 +637,20 @@ void TFormParticles::SaveTemplate() {
     if (mEditor.RenderThread)
         mEditor.RenderThread->saveFrame(frame);
     SlideContainer->setSelectedLayer(selected);
-    TFormCropBitmap32 crop(this);
-    crop.SetBitmap32(&frame);
-    if (crop.exec() != QDialog::Accepted)
+    const std::optional<TBitmap32> picture = mEditor.UserDialogs.PickPreview(frame);
+    if (!picture)
         return;
-    TBitmap32 picture;
-    crop.GetCropBitmap32(&picture);
-    TFormInput input(this);
+    // The prompt saves each name typed; a refused one keeps it open.
     std::string written;
-    input.ShowModalEx(
-        QString::fromUtf8("Создание шаблона"), QString::fromUtf8("Введите имя шаблона:"),
-        [&](TFormInput *, const QString &text) {
-            bool ok = false;
-            written = SaveTemplateAs(text.toStdString(), picture, ok);
-            if (!ok)
-                mEditor.Host->Ask(written, TMsgFlags::IconError);
-            return ok;
-        },
-        QString::fromUtf8("Сохранить"), QString::fromUtf8("Новый шаблон"));
+    const auto save = [&](const std::string &name) {
+        bool ok = false;
+        written = SaveTemplateAs(name, *picture, ok);
+        if (!ok)
+            mEditor.Host->Ask(written, TMsgFlags::IconError);
+        return ok;
+    };
+    mEditor.UserDialogs.AskName(
+        {"Создание шаблона", "Введите имя шаблона:", "Сохранить", "Новый шаблон", save});
     if (!written.empty() && FileExistsWithPath(written))
         mEditor.Host->Ask("Шаблон сохранен:\r\n" + written, TMsgFlags::IconInformation);
 }
@@ -694,7 +686,7 @@ TLayer *TGlowPage::AddGlowLayer() {
     mEditor.PausePlaying();
     TFormGalleryFire gallery(mEditor.UserDialogs,
                              TFormParticles::ResourcesFolder() + "Particles/Gallery/", &mEditor);
-    if (gallery.exec() != QDialog::Accepted)
+    if (mEditor.UserDialogs.Exec(gallery) != QDialog::Accepted)
         return nullptr;
     return AddGlowLayerFrom(gallery.SelectPreset);
 }

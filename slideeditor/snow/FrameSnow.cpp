@@ -3,7 +3,6 @@
 #include "slideeditor/pages/SlideEffectsToggle.h"
 
 #include "core/ZelUtils.h"
-#include "dialogs/FormCrop.h"
 #include "engine/RenderThread.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
@@ -14,9 +13,9 @@
 #include "slideeditor/SlideEditorHost.h"
 #include "slideeditor/snow/FormGallerySnow.h"
 #include "slideeditor/snow/FormSnowParams.h"
-#include "widgets/CommonDialogs.h"
 #include "widgets/ControlPictures.h"
 #include "widgets/PositionControls.h"
+#include "widgets/UserDialogs.h"
 #include "widgets/WzSpinEdit.h"
 
 #include <QAction>
@@ -57,19 +56,6 @@ std::string folderOf(const std::string &path) {
     return slash == std::string::npos ? std::string() : normal.substr(0, slash + 1);
 }
 
-std::optional<std::string> askWithPrompt(QWidget *parent, const std::string &caption,
-                                         const std::string &title, const std::string &def,
-                                         const std::function<bool(const std::string &)> &check) {
-    TFormInput input(parent);
-    const int result = input.ShowModalEx(
-        QString::fromStdString(caption), QString::fromStdString(title),
-        [&](TFormInput *, const QString &entered) { return check(entered.toStdString()); },
-        text("Сохранить"), QString::fromStdString(def));
-    if (result != QDialog::Accepted)
-        return std::nullopt;
-    return input.Edit->text().toStdString();
-}
-
 } // namespace
 
 TFrameSnow::TFrameSnow(TFormEditor &Editor, const std::string &ASnowFolder,
@@ -78,15 +64,6 @@ TFrameSnow::TFrameSnow(TFormEditor &Editor, const std::string &ASnowFolder,
     FrameSnow = this;
     setObjectName("FrameSnow");
     LoadGroups(ASnowFolder, AppDataFolder);
-    ExecDialog = [](QDialog &dialog) { return dialog.exec(); };
-    AskName = [this](const std::string &caption, const std::string &title, const std::string &def,
-                     const std::function<bool(const std::string &)> &check) {
-        return askWithPrompt(this, caption, title, def, check);
-    };
-    ChooseTemplate = [this](TFormGallerySnow &gallery) {
-        return ExecDialog(gallery) == QDialog::Accepted ? gallery.GetSelectedPreview()
-                                                        : std::string();
-    };
     buildControls();
     if (QWidget *page = Editor.LayerPage("PageSnow"))
         page->layout()->addWidget(this);
@@ -547,7 +524,8 @@ void TFrameSnow::SavePresetClick() {
         return FEditor.Host->Ask("Пресет с таким именем уже существует. Заменить?",
                                  TMsgFlags::YesNoQuestion) == 6;
     };
-    const auto name = AskName("Сохранить параметры", "Введите имя пресета:", "Новый пресет", check);
+    const auto name = FEditor.UserDialogs.AskName(
+        {"Сохранить параметры", "Введите имя пресета:", "Сохранить", "Новый пресет", check});
     if (!name)
         return;
     TSnowLayerParams copy = ActiveParams;
@@ -624,8 +602,9 @@ void TFrameSnow::AddSnow(const std::string &PreviewName) {
 void TFrameSnow::AddOtherSnow() {
     FEditor.PausePlaying();
     TFormGallerySnow gallery(SnowFolder, &FEditor);
-    const std::string preview = ChooseTemplate(gallery);
-    if (!preview.empty())
+    if (FEditor.UserDialogs.Exec(gallery) != QDialog::Accepted)
+        return;
+    if (const std::string preview = gallery.GetSelectedPreview(); !preview.empty())
         AddSnow(preview);
 }
 
@@ -670,7 +649,7 @@ void TFrameSnow::ParamsClick() {
         record->FillFromSlide(FEditor.HistoryManager->GpuNum, slide(), &FEditor);
     }
     dialog.FillFormComponents();
-    if (ExecDialog(dialog) == QDialog::Accepted) {
+    if (FEditor.UserDialogs.Exec(dialog) == QDialog::Accepted) {
         FEditor.HistoryManager->AddRecord(std::move(record));
         return;
     }
@@ -695,12 +674,10 @@ void TFrameSnow::SaveTemplateClick() {
     TBitmap32 frame;
     if (!FEditor.RenderThread || !FEditor.RenderThread->saveFrame(frame) || frame.Width() == 0)
         return;
-    TFormCropBitmap32 crop(&FEditor);
-    crop.SetBitmap32(&frame);
-    if (ExecDialog(crop) != QDialog::Accepted)
+    const std::optional<TBitmap32> preview = FEditor.UserDialogs.PickPreview(frame);
+    if (!preview)
         return;
-    TBitmap32 cropped;
-    crop.GetCropBitmap32(&cropped);
+    const TBitmap32 &cropped = *preview;
     const std::string folder = SnowFolder + SnowCategoryFolderName(category) + "/";
     auto check = [&](const std::string &name) {
         const std::string error = SnowTemplateNameError(name, folder);
@@ -709,7 +686,8 @@ void TFrameSnow::SaveTemplateClick() {
         FEditor.Host->Ask(error, TMsgFlags::IconInformation);
         return false;
     };
-    const auto name = AskName("Создание шаблона", "Введите имя шаблона:", "Новый шаблон", check);
+    const auto name = FEditor.UserDialogs.AskName(
+        {"Создание шаблона", "Введите имя шаблона:", "Сохранить", "Новый шаблон", check});
     if (!name)
         return;
     TSnowLayerPreset preset;

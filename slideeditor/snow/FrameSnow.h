@@ -78,15 +78,6 @@ public:
     bool UpdatingComponents = false;
     std::string SnowFolder;
 
-    // Modal steps, replaceable for tests: running a dialog, asking a name (nothing when
-    // cancelled; Check refuses a name by returning false) and framing a template preview.
-    std::function<int(QDialog &)> ExecDialog;
-    std::function<std::optional<std::string>(const std::string &Caption, const std::string &Title,
-                                             const std::string &Default,
-                                             const std::function<bool(const std::string &)> &Check)>
-        AskName;
-    std::function<std::string(class TFormGallerySnow &)> ChooseTemplate;
-
     QButtonGroup *ButtonsType = nullptr;
     std::vector<QToolButton *> TypeButtons;
     QComboBox *ComboBoxImages = nullptr, *ComboBoxParams = nullptr;

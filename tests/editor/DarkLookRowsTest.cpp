@@ -48,7 +48,7 @@ TEST(DarkLookRowsTest, EveryStepOfADialogsRowReachesItsControl) {
         {"TFormGallerySnow", [] { return std::make_unique<TFormGallerySnow>(std::string()); }},
         {"TFormAnimTextWizard",
          [&] { return std::make_unique<TFormAnimTextWizard>(answers, true, true); }},
-        {"TFormPresetAnimText", [] { return std::make_unique<TFormPresetAnimText>(); }},
+        {"TFormPresetAnimText", [&] { return std::make_unique<TFormPresetAnimText>(answers); }},
         {"TFormEffects", [&] { return std::make_unique<TFormEffects>(answers); }},
         {"TFormWizard", [&] { return std::make_unique<TFormWizard>(answers); }},
         {"TFormAfterAddMusic", [] { return std::make_unique<TFormAfterAddMusic>(); }},

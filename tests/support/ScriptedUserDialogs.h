@@ -23,6 +23,11 @@ public:
     // A crop or cut answer replaces the request (OK); none queued is Cancel.
     std::deque<TCropRequest> CropAnswers;
     std::deque<std::pair<int64_t, int64_t>> CutAnswers; // begin, end
+    // The names the user types into each name prompt, tried in turn until one is accepted; none
+    // accepted (or none queued) is Cancel.
+    std::deque<std::vector<std::string>> NameAnswers;
+    // The previews framed in the preview crop window; none queued is Cancel.
+    std::deque<TBitmap32> PreviewAnswers;
     // Whether the desktop opened the address; true unless queued otherwise.
     std::deque<bool> AddressAnswers;
     // The answers once a queue is empty: the message box's first button (OK or Yes), cancel for
@@ -46,6 +51,9 @@ public:
     std::vector<TGalleryRequest> Galleries;
     std::vector<TCropRequest> Crops;
     std::vector<TCutRequest> Cuts;
+    std::vector<TNameRequest> Names;      // without their checks
+    std::vector<std::string> NamesTried;  // every name typed, accepted or not
+    std::vector<TBitmap32> PreviewFrames; // the frame each preview crop window showed
     std::vector<std::string> Addresses;
     int ExecCount = 0;
 
@@ -99,6 +107,22 @@ public:
             return false;
         std::tie(Request.Begin, Request.End) = take(CutAnswers, {});
         return true;
+    }
+    std::optional<std::string> AskName(const TNameRequest &Request) override {
+        Names.push_back(Request);
+        Names.back().Check = nullptr; // it refers to the caller's locals
+        for (const std::string &name : take(NameAnswers, {})) {
+            NamesTried.push_back(name);
+            if (!Request.Check || Request.Check(name))
+                return name;
+        }
+        return std::nullopt;
+    }
+    std::optional<TBitmap32> PickPreview(const TBitmap32 &Frame) override {
+        PreviewFrames.push_back(Frame);
+        if (PreviewAnswers.empty())
+            return std::nullopt;
+        return take(PreviewAnswers, {});
     }
     bool OpenAddress(const std::string &Address) override {
         Addresses.push_back(Address);

@@ -65,12 +65,10 @@ TEST_F(TemplateDialogsTest, MinimumVersionRows) {
 }
 
 TEST_F(TemplateDialogsTest, UpdateNoticeOpensTheDownloadPageAndStaysOpen) {
-    TFormPasteNewTemplate form;
-    std::vector<std::string> opened;
-    form.OpenAddress = [&](const std::string &a) { opened.push_back(a); };
+    TFormPasteNewTemplate form(dialogs);
     form.show();
     form.ButtonUpdate->click();
-    EXPECT_EQ(opened, (std::vector<std::string>{kDownloadAddress}));
+    EXPECT_EQ(dialogs.Addresses, (std::vector<std::string>{kDownloadAddress}));
     EXPECT_TRUE(form.isVisible());
 }
 
@@ -100,7 +98,8 @@ TEST_F(TemplateDialogsTest, SaveShowTemplateChecks) {
         {"a taken name", {false, true}, false, false, "Taken", "Шаблон с таким именем уже"},
     };
     for (const SaveShowCase &c : cases) {
-        TFormSaveShowTemplate form(int(c.replaceable.size()), {}, appDir + "Templates/Shows/User/");
+        TFormSaveShowTemplate form(dialogs, int(c.replaceable.size()), {},
+                                   appDir + "Templates/Shows/User/");
         form.SlideHasReplaceablePhoto = [&](int i) { return bool(c.replaceable[i]); };
         form.SkipInfo();
         form.CheckBoxFirst->setChecked(c.first);
@@ -119,7 +118,7 @@ TEST_F(TemplateDialogsTest, SaveShowTemplateChecks) {
 TEST_F(TemplateDialogsTest, SaveShowTemplatePreviewButtons) {
     std::vector<int> drawn;
     TFormSaveShowTemplate form(
-        5,
+        dialogs, 5,
         [&](int i) {
             drawn.push_back(i);
             return TBitmap32(16, 9, 0xFF000000 | uint32_t(i * 40));

@@ -80,11 +80,12 @@ TEST_F(TemplateGalleryTest, WritesPicturesOfThePagesAndDialogs) {
 
     TFormSaveTemplateSlide saveSlide;
     shoot(saveSlide, {}, "gallery-save-template-slide.png");
-    TFormPasteNewTemplate update;
+    TFormPasteNewTemplate update(dialogs);
     update.ButtonUpdate->setText("Скачать обновление");
     shoot(update, {}, "gallery-paste-new-template.png");
     TFormSaveShowTemplate saveShow(
-        3, [](int i) { return TBitmap32(160, 90, 0xFF204060 + uint32_t(i * 0x303000)); }, appDir);
+        dialogs, 3, [](int i) { return TBitmap32(160, 90, 0xFF204060 + uint32_t(i * 0x303000)); },
+        appDir);
     shoot(saveShow, {}, "gallery-save-show-template-info.png");
     saveShow.SkipInfo();
     saveShow.UpdateComponents();

@@ -1,14 +1,16 @@
 #include "tests/editor/templates/TemplatesFixture.h"
 
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QStackedWidget>
 
 #include "editor/templates/FormWizard.h"
+#include "layers/EffectsAndCropData.h"
+#include "sounddialogs/DlgCutMusic.h"
 #include "widgets/ThumbnailView.h"
 #include "widgets/ZelMessageDialog.h"
-#include "sounddialogs/DlgCutMusic.h"
 
 namespace {
 
@@ -118,8 +120,6 @@ TEST_F(WizardTest, OnlyWebAddressesOfInfoFilesOpen) {
     TActionsShowTemplates actions(host, dialogs);
     TFormWizard wizard(dialogs);
     wizard.SetActions(&actions);
-    std::vector<std::string> opened;
-    wizard.OpenAddress = [&](const std::string &address) { opened.push_back(address); };
     wizard.show();
     const auto rows = rowsOf(wizard.ListBoxFolders);
     wizard.ListBoxFolders->setCurrentRow(2); // "Свадьба"
@@ -127,10 +127,10 @@ TEST_F(WizardTest, OnlyWebAddressesOfInfoFilesOpen) {
     wizard.UpdateComponents();
     EXPECT_TRUE(wizard.ButtonPlayTemplate->isVisibleTo(&wizard));
     wizard.ButtonPlayTemplate->click();
-    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(dialogs.Addresses.empty());
     wizard.ListBoxFolders->setCurrentRow(1);
     wizard.ButtonPlayTemplate->click();
-    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.org/classic"}));
+    EXPECT_EQ(dialogs.Addresses, (std::vector<std::string>{"https://example.org/classic"}));
     // A template without an info file shows no mark.
     wizard.ListBoxFolders->setCurrentRow(3);
     EXPECT_FALSE(wizard.ButtonPlayTemplate->isVisibleTo(&wizard));
@@ -157,6 +157,43 @@ TEST_F(WizardTest, PhotoEditsKeepEachCropTextWithItsPhoto) {
     wizard.GetSelectedPhotos(files, &crops);
     EXPECT_EQ(files.size(), 3u);
     EXPECT_EQ(crops.size(), 3u);
+}
+
+TEST_F(WizardTest, ACropKeepsItsFrameWithTheTurnAndShowsTheCroppedThumbnail) {
+    const auto photos = makePhotos(2);
+    TActionsShowTemplates actions(host, dialogs);
+    TFormWizard wizard(dialogs);
+    wizard.SetActions(&actions);
+    wizard.AddPhotoFiles(photos);
+    wizard.TurnPhoto(1);
+    const TCropInfo turned = StringToCropInfo(wizard.PhotoList[1].CropInfo);
+
+    wizard.CropPhoto(1); // cancelled
+    ASSERT_EQ(dialogs.Crops.size(), 1u);
+    const TCropRequest shown = dialogs.Crops[0];
+    EXPECT_EQ(shown.FileName, photos[1]);
+    EXPECT_EQ(shown.Angle, turned.Angle) << "the crop window shows the photo turned";
+    EXPECT_FALSE(shown.OfferAutoCrop);
+    EXPECT_GT(shown.PreviewSize, 0);
+    EXPECT_EQ(StringToCropInfo(wizard.PhotoList[1].CropInfo).Rect.Right, turned.Rect.Right);
+
+    TCropRequest answer = shown;
+    answer.Crop = {0, 0, 0.5f, 1};
+    answer.Proportions = 2;
+    QImage red(40, 40, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    answer.Preview = TBitmap32::FromQImage(red);
+    dialogs.CropAnswers = {answer};
+    wizard.CropPhoto(1);
+    const TCropInfo cropped = StringToCropInfo(wizard.PhotoList[1].CropInfo);
+    EXPECT_FLOAT_EQ(cropped.Rect.Right, 0.5f);
+    EXPECT_EQ(cropped.SaveProportions, 2);
+    EXPECT_EQ(cropped.Angle, turned.Angle);
+    const QImage thumbnail = wizard.BrowserPhotos->Thumbnail(1);
+    ASSERT_FALSE(thumbnail.isNull());
+    const QColor middle = thumbnail.pixelColor(thumbnail.width() / 2, thumbnail.height() / 2);
+    EXPECT_GT(middle.red(), 200) << "the browser shows the cropped picture";
+    EXPECT_LT(middle.green(), 60);
 }
 
 TEST_F(WizardTest, MusicListEditsAndTheCutWindow) {

@@ -257,14 +257,15 @@ TEST_F(AnimTextPanelTest, SizeAndDurationFollowTheLayer) {
 
 TEST_F(AnimTextPanelTest, PresetEditorRowsAddChangeAndDelete) {
     open();
-    TFormPresetAnimText dialog(editor.get());
+    TFormPresetAnimText dialog(dialogs, editor.get());
     dialog.Preset.AnimTextKeyFrameBegin = phaseOf({1, 3, 7, 8, 9, 10, 11, 12, 13, 14});
     dialog.PresetToComponents();
     EXPECT_EQ(dialog.ListBoxAnim[0]->count(), 11) << "ten entries and the add row";
     EXPECT_FALSE(dialog.ButtonsAdd[0]->isVisibleTo(&dialog));
     EXPECT_FALSE(dialog.ButtonsAdd[1]->isHidden()) << "an empty phase";
 
-    dialog.RunAddDialog = [](TFormAnimTextAddAnim &add) {
+    dialogs.OnExec = [](QDialog &window) {
+        auto &add = dynamic_cast<TFormAnimTextAddAnim &>(window);
         EXPECT_EQ(add.ComboBoxKind->count(), 1) << "only the scale is left";
         add.EditMin->setText("150%");
         add.EditMax->setText("50%");
@@ -278,7 +279,8 @@ TEST_F(AnimTextPanelTest, PresetEditorRowsAddChangeAndDelete) {
     EXPECT_EQ(scale.Max, 150);
     EXPECT_EQ(dialog.ListBoxAnim[0]->count(), 11) << "no add row at 11 entries";
 
-    dialog.RunAddDialog = [](TFormAnimTextAddAnim &add) {
+    dialogs.OnExec = [](QDialog &window) {
+        auto &add = dynamic_cast<TFormAnimTextAddAnim &>(window);
         EXPECT_EQ(add.ComboBoxKind->count(), 2) << "kind 3 offers 3 and 4";
         EXPECT_FALSE(add.EditMin->isVisibleTo(&add));
         add.ComboBoxKind->setCurrentIndex(1);
@@ -340,7 +342,7 @@ TEST_F(AnimTextPanelTest, GalleryPicturesOfThePanelAndDialogs) {
     save(&wizard, "wizard");
     wizard.HoverThumbnail(-1);
     EXPECT_FALSE(wizard.HoverPanel->isVisible());
-    TFormPresetAnimText presets(editor.get());
+    TFormPresetAnimText presets(dialogs, editor.get());
     presets.SetLayer(text());
     save(&presets, "preset-editor");
     TFormAnimTextAddAnim add(editor.get());

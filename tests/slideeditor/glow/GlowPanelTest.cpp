@@ -246,6 +246,26 @@ TEST_F(GlowPanelTest, HiddenTemplateSaveRefusesBadAndExistingNames) {
     EXPECT_EQ(back.LoadFromFile(file), "");
     EXPECT_TRUE(std::filesystem::exists(path("Resources/Particles/Gallery/Fire/Mine.jpg")));
     EXPECT_EQ(ListGlowTemplates(path("Resources/Particles/Gallery/Fire/")).size(), 2u);
+
+    // The command: the preview framed in the rendered slide, then names until one is saved.
+    QImage framed(20, 20, QImage::Format_RGB32);
+    framed.fill(Qt::green);
+    dialogs.PreviewAnswers = {TBitmap32::FromQImage(framed)};
+    dialogs.NameAnswers = {{"Sparks", "Framed"}};
+    host.questions.clear();
+    FormParticles->SaveTemplate();
+    ASSERT_EQ(dialogs.PreviewFrames.size(), 1u);
+    EXPECT_EQ(dialogs.NamesTried, (std::vector<std::string>{"Sparks", "Framed"}));
+    const std::string saved = path("Resources/Particles/Gallery/Fire/Framed");
+    const QImage picture(QString::fromStdString(saved + ".jpg"));
+    EXPECT_EQ(picture.size(), QSize(20, 20)) << "the framed preview is the template's picture";
+    ASSERT_FALSE(host.questions.empty());
+    EXPECT_EQ(host.questions.back(), "Шаблон сохранен:\r\n" + saved + ".ftf");
+
+    // A cancelled framing asks no name.
+    dialogs.NamesTried.clear();
+    FormParticles->SaveTemplate();
+    EXPECT_TRUE(dialogs.NamesTried.empty());
 }
 
 TEST_F(GlowPanelTest, GalleryPicturesOfThePanelAndDialogs) {

@@ -12,6 +12,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -157,7 +158,7 @@ TEST_F(FrameSnowTest, ParameterDialogCancelRestoresAndApplyRecordsOneStep) {
     ASSERT_NE(layer(), nullptr);
     const int before = records();
 
-    frame->ExecDialog = [&](QDialog &dialog) {
+    dialogs.OnExec = [&](QDialog &dialog) {
         auto &params = dynamic_cast<TFormSnowParams &>(dialog);
         params.show();
         EXPECT_EQ(FormSnowParams, &params);
@@ -182,7 +183,7 @@ TEST_F(FrameSnowTest, ParameterDialogCancelRestoresAndApplyRecordsOneStep) {
     EXPECT_FLOAT_EQ(layer()->Settings._Tex1Proc, 33);
     EXPECT_EQ(records(), before);
 
-    frame->ExecDialog = [&](QDialog &dialog) {
+    dialogs.OnExec = [&](QDialog &dialog) {
         auto &params = dynamic_cast<TFormSnowParams &>(dialog);
         params.show();
         params.CheckBoxPreview->setChecked(false);
@@ -210,15 +211,11 @@ TEST_F(FrameSnowTest, SavesRefuseBadNamesAndUnwritableFolders) {
 
     // A preset of the user's own: saved beside the user's data, never into the shipped list.
     const auto shippedSize = std::filesystem::file_size(snow + "Category 1/Params.data");
-    frame->AskName =
-        [](const std::string &, const std::string &, const std::string &,
-           const std::function<bool(const std::string &)> &check) -> std::optional<std::string> {
-        if (!check("preset 2"))
-            return std::nullopt;
-        return "Preset 2";
-    };
+    dialogs.NameAnswers = {{"preset 2"}}; // the name of a shipped preset, in other letters
     host.answers = {6};
     frame->SavePresetClick();
+    ASSERT_EQ(dialogs.Names.size(), 1u);
+    EXPECT_EQ(dialogs.Names[0].Default, "Новый пресет");
     ASSERT_EQ(host.questions.size(), 1u);
     EXPECT_EQ(host.questions[0], "Пресет с таким именем уже существует. Заменить?");
     EXPECT_EQ(std::filesystem::file_size(snow + "Category 1/Params.data"), shippedSize);
@@ -229,32 +226,36 @@ TEST_F(FrameSnowTest, SavesRefuseBadNamesAndUnwritableFolders) {
     frame->DeletePresetClick();
     EXPECT_EQ(LoadSnowParamsFile(user + "Category 1/Params.data").size(), 8u);
 
-    // The hidden template save.
-    frame->ExecDialog = [](QDialog &) { return int(QDialog::Accepted); };
-    std::vector<std::string> tried;
-    frame->AskName =
-        [&](const std::string &, const std::string &, const std::string &,
-            const std::function<bool(const std::string &)> &check) -> std::optional<std::string> {
-        for (const char *name : {"a/b", "..", "", "Default", "Fresh"}) {
-            tried.push_back(name);
-            if (check(name))
-                return name;
-        }
-        return std::nullopt;
-    };
+    // The hidden template save: the preview framed in the rendered frame, then a name.
+    const std::vector<std::string> names = {"a/b", "..", "", "Default", "Fresh"};
+    QImage framed(48, 36, QImage::Format_RGB32);
+    framed.fill(Qt::blue);
+    dialogs.PreviewAnswers = {TBitmap32::FromQImage(framed)};
+    dialogs.NameAnswers = {names};
     host.questions.clear();
     frame->SaveTemplateClick();
-    EXPECT_EQ(tried.back(), "Fresh") << "the four before are refused";
+    ASSERT_EQ(dialogs.PreviewFrames.size(), 1u);
+    EXPECT_GT(dialogs.PreviewFrames[0].Width(), 0) << "the window frames the rendered slide";
+    EXPECT_EQ(dialogs.NamesTried, names) << "the four before are refused";
     EXPECT_EQ(host.questions.size(), 5u);
     EXPECT_TRUE(std::filesystem::exists(snow + "Category 1/Fresh.stf"));
-    EXPECT_TRUE(std::filesystem::exists(snow + "Category 1/Fresh.jpg"));
+    const QImage saved(QString::fromStdString(snow + "Category 1/Fresh.jpg"));
+    ASSERT_FALSE(saved.isNull());
+    EXPECT_EQ(saved.size(), QSize(48, 36)) << "the framed preview is the template's picture";
+    EXPECT_GT(saved.pixelColor(24, 18).blue(), 200);
+
+    // A cancelled framing asks no name and writes nothing.
+    dialogs.NamesTried.clear();
+    frame->SaveTemplateClick();
+    EXPECT_TRUE(dialogs.NamesTried.empty());
     EXPECT_EQ(host.questions.back(),
               "Шаблон эффекта сохранен в \"" + snow + "Category 1/Fresh.stf\"");
 
     // A folder that cannot be written is reported, never "saved".
     std::filesystem::rename(snow + "Category 1", snow + "Moved");
     std::ofstream(snow + "Category 1") << "a file in the way";
-    tried.clear();
+    dialogs.PreviewAnswers = {TBitmap32::FromQImage(framed)};
+    dialogs.NameAnswers = {{"Fresh"}};
     host.questions.clear();
     frame->SaveTemplateClick();
     ASSERT_FALSE(host.questions.empty());
@@ -283,9 +284,9 @@ TEST_F(FrameSnowTest, GalleryListsPreviewsOfACategory) {
 
     // From the editor: the chosen template replaces the slide's snow after a question.
     frame->AddSnow({});
-    frame->ChooseTemplate = [&](TFormGallerySnow &chooser) {
-        chooser.SelectCategory(1);
-        return chooser.GetSelectedPreview();
+    dialogs.OnExec = [](QDialog &dialog) {
+        dynamic_cast<TFormGallerySnow &>(dialog).SelectCategory(1);
+        return int(QDialog::Accepted);
     };
     host.answers = {6};
     editor->AddItems["ItemAddOtherSnow"]->trigger();
@@ -362,7 +363,7 @@ TEST_F(FrameSnowTest, GalleryPictures) {
     const std::string out = std::string(KALVARIS_BUILD_DIR) + "/slideeditor-snow-gallery-";
     EXPECT_TRUE(editorPicture(*editor).save(QString::fromStdString(out + "panel.png")));
 
-    frame->ExecDialog = [&](QDialog &dialog) {
+    dialogs.OnExec = [&](QDialog &dialog) {
         dialog.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
         EXPECT_TRUE(dialog.grab().save(QString::fromStdString(out + "params.png")));

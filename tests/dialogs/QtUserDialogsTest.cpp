@@ -1,0 +1,125 @@
+// The program's own user dialogs driven as the user does: the photo crop window with the photo's
+// turn and the preview it gives back, the preview crop window and the name prompt with its check.
+#include "tests/support/WidgetTestApp.h"
+
+#include "dialogs/FormCrop.h"
+#include "dialogs/QtUserDialogs.h"
+#include "platform/imaging/Imaging.h"
+#include "tests/platform/settings/TempSettingsFile.h"
+#include "tests/support/ScratchFolder.h"
+#include "widgets/CommonDialogs.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+// Runs Act on the next modal window of type Window once it shows.
+template <class Window> void whenModal(std::function<void(Window &)> act) {
+    QTimer::singleShot(0, [act] {
+        Window *window = nullptr;
+        QTest::qWaitFor([&] {
+            window = qobject_cast<Window *>(QApplication::activeModalWidget());
+            return window != nullptr;
+        });
+        if (window)
+            act(*window);
+    });
+}
+
+class QtUserDialogsTest : public ScratchFolderTest {
+protected:
+    void SetUp() override {
+        ScratchFolderTest::SetUp();
+        WidgetTestApp();
+    }
+    TempSettingsFile settings;
+    TQtUserDialogs dialogs;
+};
+
+TEST_F(QtUserDialogsTest, TheCropWindowShowsTheTurnedPhotoAndGivesTheCroppedPreview) {
+    TBitmap32 photo(24, 12, 0xFF808080);
+    photo.SetPixel(0, 0, 0xFFFF0000);
+    platform::imaging::saveFile(photo, path("photo.png"));
+    TCropRequest request{path("photo.png"), {0, 0, 1, 0.5f}, 0, false};
+    request.Angle = 90;
+    request.OfferAutoCrop = false;
+    request.PreviewSize = 8;
+    QSize shown;
+    bool autoCropShown = true;
+    whenModal<TFormCropPhoto>([&](TFormCropPhoto &form) {
+        shown = QSize(form.Picture().Width(), form.Picture().Height());
+        autoCropShown = form.CheckBoxAutoCrop->isVisible();
+        form.ComboBoxProportions->setCurrentIndex(1);
+        form.ButtonApply->click();
+    });
+    ASSERT_TRUE(dialogs.Crop(request));
+    EXPECT_EQ(shown, QSize(12, 24)) << "a quarter turn stands the photo up";
+    EXPECT_FALSE(autoCropShown);
+    EXPECT_EQ(request.Proportions, 1);
+    EXPECT_FLOAT_EQ(request.Crop.Bottom, 0.5f) << "the frame as it was";
+    ASSERT_FALSE(request.Preview.Empty());
+    EXPECT_EQ(request.Preview.Height(), 8) << "the upper half, 12 x 12, no larger than asked";
+    EXPECT_EQ(request.Preview.Width(), 8);
+
+    whenModal<TFormCropPhoto>([](TFormCropPhoto &form) { form.ButtonCancel->click(); });
+    EXPECT_FALSE(dialogs.Crop(request));
+}
+
+TEST_F(QtUserDialogsTest, ThePreviewWindowGivesTheFramedSquareOfTheFrame) {
+    TBitmap32 frame(300, 200, 0xFF0000FF);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x)
+            frame.SetPixel(x, y, 0xFFFF0000);
+    whenModal<TFormCropBitmap32>([](TFormCropBitmap32 &form) { form.ButtonSelect->click(); });
+    const std::optional<TBitmap32> preview = dialogs.PickPreview(frame);
+    ASSERT_TRUE(preview.has_value());
+    EXPECT_EQ(preview->Width(), 100) << "a third of the width at the top left";
+    EXPECT_EQ(preview->Height(), 100);
+    EXPECT_EQ(preview->Pixel(50, 50), 0xFFFF0000u);
+
+    whenModal<TFormCropBitmap32>([](TFormCropBitmap32 &form) { form.ButtonCancel->click(); });
+    EXPECT_FALSE(dialogs.PickPreview(frame).has_value());
+}
+
+TEST_F(QtUserDialogsTest, TheNamePromptStaysOpenOnARefusedNameAndGivesTheAcceptedOne) {
+    std::vector<std::string> checked;
+    const auto check = [&](const std::string &name) {
+        checked.push_back(name);
+        return name != "Taken";
+    };
+    QString caption, title, ok;
+    whenModal<TFormInput>([&](TFormInput &prompt) {
+        caption = prompt.windowTitle();
+        title = prompt.GroupBox->title();
+        ok = prompt.ButtonOk->text();
+        EXPECT_EQ(prompt.Edit->text(), "Новый шаблон");
+        prompt.Edit->setText("Taken");
+        prompt.ButtonOk->click();
+        EXPECT_TRUE(prompt.isVisible()) << "a refused name keeps the prompt open";
+        prompt.Edit->setText("  Mine ");
+        prompt.ButtonOk->click();
+    });
+    const std::optional<std::string> name = dialogs.AskName(
+        {"Создание шаблона", "Введите имя шаблона:", "Сохранить", "Новый шаблон", check});
+    EXPECT_EQ(name, "Mine");
+    EXPECT_EQ(checked, (std::vector<std::string>{"Taken", "Mine"}));
+    EXPECT_EQ(caption, "Создание шаблона");
+    EXPECT_EQ(title, "Введите имя шаблона:");
+    EXPECT_EQ(ok, "Сохранить");
+
+    whenModal<TFormInput>([](TFormInput &prompt) { prompt.ButtonCancel->click(); });
+    const std::optional<std::string> cancelled = dialogs.AskName(
+        {"Создание шаблона", "Введите имя шаблона:", "Сохранить", "Новый шаблон", check});
+    EXPECT_FALSE(cancelled.has_value());
+}
+
+} // namespace
