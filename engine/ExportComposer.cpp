@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <thread>
 #include <tuple>
@@ -229,6 +230,8 @@ struct TPlan {
     std::vector<TBlockWeights> weights;
     std::vector<int32_t> firsts;
 #endif
+    // A minified picture's next coarser level, mixed in with the picture's coarserWeight.
+    std::shared_ptr<TPlan> coarser;
     // Every pixel of the view opaque: nothing under it shows.
     bool coversView(int Width, int Height) const {
         if (picture->opacity < 1 || colFrom > 0 || colTo < Width || rowFrom > 0 || rowTo < Height ||
@@ -283,12 +286,32 @@ bool planOf(const TFlatPicture &Picture, int Width, int Height, TPlan &plan) {
         plan.from = std::min(plan.from, tap.first);
         plan.to = std::max(plan.to, tap.first + 2);
     }
+    if (Picture.coarserWeight <= 0)
+        return true;
+    if (Picture.coarserWeight > 256 || Picture.coarserWidth < 2 || Picture.coarserHeight < 2)
+        return false;
+    // The same columns and rows sampled from the coarser level.
+    auto coarser = std::make_shared<TPlan>(plan);
+    coarser->width = Picture.coarserWidth;
+    coarser->across = tapsOf(Picture.x, plan.colFrom, plan.colTo - plan.colFrom,
+                             Picture.coarserWidth, Picture.clampedToEdge);
+    coarser->down = tapsOf(Picture.y, plan.rowFrom, plan.rowTo - plan.rowFrom,
+                           Picture.coarserHeight, Picture.clampedToEdge);
+    if (coarser->across.empty() || coarser->down.empty())
+        return false;
+    coarser->from = Picture.coarserWidth;
+    coarser->to = 0;
+    for (const TTap &tap : coarser->across) {
+        coarser->from = std::min(coarser->from, tap.first);
+        coarser->to = std::max(coarser->to, tap.first + 2);
+    }
+    plan.coarser = std::move(coarser);
     return true;
 }
 
-// Row Row of the picture's resampling, its covered columns into Out; Mixed is a scratch row of
-// the texture's width.
-void resampleRow(const TPlan &plan, int Row, bool vector, uint32_t *mixed, uint32_t *out) {
+// Row Row of one level's resampling, its covered columns into Out; Mixed is a scratch row of
+// the level's width.
+void resampleLevelRow(const TPlan &plan, int Row, bool vector, uint32_t *mixed, uint32_t *out) {
     if (!plan.pixels) {
         std::fill(out, out + (plan.colTo - plan.colFrom), plan.picture->colour | 0xFF000000u);
         return;
@@ -311,9 +334,20 @@ void resampleRow(const TPlan &plan, int Row, bool vector, uint32_t *mixed, uint3
 
 // The scratch rows of one band of rows.
 struct TScratch {
-    std::vector<uint32_t> mixed, line, incoming;
+    std::vector<uint32_t> mixed, line, incoming, coarser;
     std::vector<int16_t> weights;
 };
+
+// Row Row of the picture's resampling, its covered columns into Out: between two levels, each
+// resampled and the two mixed as the rasteriser mixes them.
+void resampleRow(const TPlan &plan, int Row, bool vector, TScratch &scratch, uint32_t *out) {
+    resampleLevelRow(plan, Row, vector, scratch.mixed.data(), out);
+    if (!plan.coarser || !plan.pixels)
+        return;
+    uint32_t *const coarser = scratch.coarser.data();
+    resampleLevelRow(*plan.coarser, Row, vector, scratch.mixed.data(), coarser);
+    mixRows(out, coarser, plan.picture->coarserWeight, 0, plan.colTo - plan.colFrom, out, vector);
+}
 
 // The picture's row Row laid over Out, a whole row of the view.
 void drawPlanRow(const TPlan &plan, int Row, bool vector, TScratch &scratch, uint32_t *out) {
@@ -324,12 +358,12 @@ void drawPlanRow(const TPlan &plan, int Row, bool vector, TScratch &scratch, uin
     // Opaque across: straight into the frame.
     if (opacity >= 1 && rowRim >= 1 && plan.solidFrom == plan.colFrom &&
         plan.solidTo == plan.colTo) {
-        resampleRow(plan, Row, vector, scratch.mixed.data(), out + plan.colFrom);
+        resampleRow(plan, Row, vector, scratch, out + plan.colFrom);
         return;
     }
     // The covered columns from colFrom on, in the frame and in the resampled line.
     uint32_t *const target = out + plan.colFrom, *const line = scratch.line.data();
-    resampleRow(plan, Row, vector, scratch.mixed.data(), line);
+    resampleRow(plan, Row, vector, scratch, line);
     const int solidFrom = plan.solidFrom - plan.colFrom, solidTo = plan.solidTo - plan.colFrom;
     if (solidFrom < solidTo) {
         const int weight = weightOf(opacity * rowRim);
@@ -483,31 +517,33 @@ void TExportComposer::release() {
         copy = TSourceCopy();
 }
 
-const TExportComposer::TSourceCopy &TExportComposer::sourceOf(const TFlatPicture &Picture) {
+const TExportComposer::TSourceCopy &TExportComposer::sourceOf(const TFlatPicture &Picture,
+                                                               int Level, int Width, int Height) {
     for (TSourceCopy &copy : mCopies)
         if (copy.texture == Picture.texture && copy.group == Picture.id.group &&
-            copy.index == Picture.id.ID && copy.width == Picture.width &&
-            copy.height == Picture.height) {
+            copy.index == Picture.id.ID && copy.level == Level && copy.width == Width &&
+            copy.height == Height) {
             copy.lastUse = ++mUses;
             return copy;
         }
     TSourceCopy &copy = *std::min_element(
         mCopies.begin(), mCopies.end(),
         [](const TSourceCopy &a, const TSourceCopy &b) { return a.lastUse < b.lastUse; });
-    copy.pixels.assign(size_t(Picture.width) * size_t(Picture.height), 0);
+    copy.pixels.assign(size_t(Width) * size_t(Height), 0);
     GLint bound = 0, alignment = 4;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
     glBindTexture(GL_TEXTURE_2D, Picture.texture);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, copy.pixels.data());
+    glGetTexImage(GL_TEXTURE_2D, Level, GL_BGRA, GL_UNSIGNED_BYTE, copy.pixels.data());
     glPixelStorei(GL_PACK_ALIGNMENT, alignment);
     glBindTexture(GL_TEXTURE_2D, GLuint(bound));
     copy.texture = Picture.texture;
     copy.group = Picture.id.group;
     copy.index = Picture.id.ID;
-    copy.width = Picture.width;
-    copy.height = Picture.height;
+    copy.level = Level;
+    copy.width = Width;
+    copy.height = Height;
     copy.lastUse = ++mUses;
     return copy;
 }
@@ -520,16 +556,28 @@ bool TExportComposer::compose(const TFrameDescription &Description, int Width, i
         transition == Description.incoming.empty() || !maskIsSound(mask))
         return false;
     // Every texture is read back before the rows are made, each into a copy of its own.
-    std::vector<std::pair<unsigned, TID>> textures;
+    struct TLevelKey {
+        unsigned texture;
+        TID id;
+        int level;
+        bool operator==(const TLevelKey &o) const {
+            return texture == o.texture && id.ID == o.id.ID && id.group == o.id.group &&
+                   level == o.level;
+        }
+    };
+    std::vector<TLevelKey> levels;
+    auto note = [&](const TLevelKey &key) {
+        if (std::find(levels.begin(), levels.end(), key) == levels.end())
+            levels.push_back(key);
+    };
     for (const auto *side : {&Description.outgoing, &Description.incoming})
         for (const TFlatPicture &picture : *side)
-            if (picture.texture != 0 &&
-                std::none_of(textures.begin(), textures.end(), [&](const auto &t) {
-                    return t.first == picture.texture && t.second.ID == picture.id.ID &&
-                           t.second.group == picture.id.group;
-                }))
-                textures.emplace_back(picture.texture, picture.id);
-    if (textures.size() > kCopies)
+            if (picture.texture != 0) {
+                note({picture.texture, picture.id, picture.level});
+                if (picture.coarserWeight > 0)
+                    note({picture.texture, picture.id, picture.level + 1});
+            }
+    if (levels.size() > kCopies)
         return false;
     TSidePlan outgoing, incoming;
     if (!sideOf(Description.outgoing, Width, Height, outgoing) ||
@@ -541,14 +589,23 @@ bool TExportComposer::compose(const TFrameDescription &Description, int Width, i
             if (plan.picture->texture == 0 || plan.colFrom == plan.colTo ||
                 plan.rowFrom == plan.rowTo)
                 continue;
-            plan.pixels = sourceOf(*plan.picture).pixels.data();
+            const TFlatPicture &picture = *plan.picture;
+            plan.pixels =
+                sourceOf(picture, picture.level, picture.width, picture.height).pixels.data();
+            if (plan.coarser)
+                plan.coarser->pixels = sourceOf(picture, picture.level + 1, picture.coarserWidth,
+                                                picture.coarserHeight)
+                                           .pixels.data();
             widest = std::max(widest, size_t(plan.width));
 #ifdef KALVARIS_COMPOSE_VECTOR
-            if (mVectorRows) {
-                plan.weights = blockWeights(plan.across);
-                for (const TTap &tap : plan.across)
-                    plan.firsts.push_back(tap.first);
-            }
+            if (mVectorRows)
+                for (TPlan *level : {&plan, plan.coarser.get()}) {
+                    if (!level)
+                        continue;
+                    level->weights = blockWeights(level->across);
+                    for (const TTap &tap : level->across)
+                        level->firsts.push_back(tap.first);
+                }
 #endif
         }
     Frame.SetSize(Width, Height);
@@ -557,6 +614,7 @@ bool TExportComposer::compose(const TFrameDescription &Description, int Width, i
         TScratch scratch;
         scratch.mixed.resize(widest);
         scratch.line.resize(size_t(Width));
+        scratch.coarser.resize(size_t(Width));
         scratch.incoming.resize(transition ? size_t(Width) : 0);
         scratch.weights.resize(transition ? size_t(Width) : 0);
         for (int row = rowFrom; row < rowTo; ++row) {

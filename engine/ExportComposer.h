@@ -42,19 +42,21 @@ public:
     // Whether this build and processor have the vector rows.
     static bool hasVectorRows();
 
-    // The most textures one frame may show: each is read back once and kept while it is used.
-    static constexpr size_t kCopies = 4;
+    // The most texture levels one frame may show (a minified picture shows two): each is read
+    // back once and kept while it is used.
+    static constexpr size_t kCopies = 8;
 
 private:
-    // Level 0 of a picture as BGRA, read back once: a slide shows its photo for many frames.
+    // A level of a picture as BGRA, read back once: a slide shows its photo for many frames.
     struct TSourceCopy {
         unsigned texture = 0;
         uint32_t group = TID::None, index = TID::None;
+        int level = 0;
         int width = 0, height = 0;
         std::vector<uint32_t> pixels;
         uint64_t lastUse = 0;
     };
-    const TSourceCopy &sourceOf(const TFlatPicture &Picture);
+    const TSourceCopy &sourceOf(const TFlatPicture &Picture, int Level, int Width, int Height);
 
     bool mEnabled = false;
     bool mVectorRows = true;

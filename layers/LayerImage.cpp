@@ -504,7 +504,7 @@ bool TLayerImage::drawsBodyAlone(int g) const {
            lastUsed(KeyFrameValueMaskScaleX, g) == 1 && lastUsed(KeyFrameValueMaskScaleY, g) == 1;
 }
 
-// The texture of the picture as one level bilinearly sampled, with its level 0 size and edge.
+// The levels of the picture's texture the rasteriser samples, their sizes and its edge.
 bool TLayerImage::flatTexture(int g, TFlatPicture &out) {
     if (mColor.x != 1 || mColor.y != 1 || mColor.z != 1 ||
         TTextureContainerGroup::getTransparent(mTextureId.group))
@@ -516,23 +516,49 @@ bool TLayerImage::flatTexture(int g, TFlatPicture &out) {
     beforeRender();
     const double ratio = texelsPerPixel(g);
     afterRender();
-    const bool oneLevel = isMipmapFilter(picture->mMinFilter) ? ratio > 0 && ratio < 1.2
-                                                              : picture->mMinFilter == GL_LINEAR;
-    if (!oneLevel)
+    // Drawn from level 0 alone (as render does up to a fifth more texels than pixels), or,
+    // minified further, between the two levels the rasteriser picks and mixes: it takes log2 of
+    // the squared texels a pixel spans as the exponent plus the mantissa's rest (linear between
+    // powers of two), halved; the whole part is the finer level, the rest the coarser one's
+    // weight, in 256ths rounded down.
+    int level = 0, coarserWeight = 0;
+    if (isMipmapFilter(picture->mMinFilter)) {
+        if (ratio <= 0 || (ratio >= 1.2 && picture->mMinFilter != GL_LINEAR_MIPMAP_LINEAR))
+            return false;
+        if (ratio >= 1.2) {
+            int exponent = 0;
+            const double mantissa = std::frexp(ratio * ratio, &exponent) * 2; // in [1, 2)
+            const double lod = 0.5 * (exponent - 1 + mantissa - 1);
+            level = static_cast<int>(std::floor(lod));
+            coarserWeight = static_cast<int>((lod - level) * 256);
+        }
+    } else if (picture->mMinFilter != GL_LINEAR) {
         return false;
-    // Level 0 as the driver holds it.
-    GLint bound = 0, width = 0, height = 0, wrapS = 0, wrapT = 0;
+    }
+    // The levels as the driver holds them.
+    GLint bound = 0, width = 0, height = 0, wrapS = 0, wrapT = 0, coarserWidth = 0,
+          coarserHeight = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     glBindTexture(GL_TEXTURE_2D, picture->getId());
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &height);
+    if (coarserWeight > 0) {
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level + 1, GL_TEXTURE_WIDTH, &coarserWidth);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level + 1, GL_TEXTURE_HEIGHT, &coarserHeight);
+    }
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrapS);
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &wrapT);
     glBindTexture(GL_TEXTURE_2D, GLuint(bound));
     out.texture = picture->getId();
     out.id = picture->getDataId();
+    if (width < 2 || height < 2 || (coarserWeight > 0 && (coarserWidth < 2 || coarserHeight < 2)))
+        return false;
+    out.level = level;
     out.width = width;
     out.height = height;
+    out.coarserWidth = coarserWidth;
+    out.coarserHeight = coarserHeight;
+    out.coarserWeight = coarserWeight;
     out.clampedToEdge = wrapS == GL_CLAMP_TO_EDGE && wrapT == GL_CLAMP_TO_EDGE;
     return true;
 }

@@ -29,7 +29,11 @@ struct TWindowRect {
 struct TFlatPicture {
     unsigned texture = 0;       // the context's name for it; 0 for one colour
     TID id;                     // the texture cache's entry it shows
-    int width = 0, height = 0;  // of level 0
+    int level = 0;              // the finer of the texture's levels it is sampled from
+    int width = 0, height = 0;  // of that level
+    // Minified between two levels: the next coarser level's size and its weight in the mix,
+    // in 256ths (0: the one level alone).
+    int coarserWidth = 0, coarserHeight = 0, coarserWeight = 0;
     bool clampedToEdge = false; // samples past the edge take the edge's texels
     TTextureAxis x, y;
     uint32_t colour = 0xFF000000; // 0xAARRGGBB of a picture of one colour

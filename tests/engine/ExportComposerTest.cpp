@@ -75,10 +75,10 @@ TEST(ExportComposer, LeavesOtherDescriptionsToBeDrawn) {
     clear.opacity = 0;
     TFrameDescription wipe{{Colour(0xFF000000)}, {}, {}};
     wipe.transition.kind = TFlatTransition::DiagonalWipe;
-    TFrameDescription fiveTextures{{}, {}, {}};
-    for (unsigned texture = 1; texture <= 5; ++texture) {
-        fiveTextures.outgoing.push_back(Textured());
-        fiveTextures.outgoing.back().texture = texture;
+    TFrameDescription tooManyTextures{{}, {}, {}};
+    for (unsigned texture = 1; texture <= TExportComposer::kCopies + 1; ++texture) {
+        tooManyTextures.outgoing.push_back(Textured());
+        tooManyTextures.outgoing.back().texture = texture;
     }
     const std::vector<std::pair<const char *, TFrameDescription>> cases = {
         {"nothing", {}},
@@ -89,7 +89,7 @@ TEST(ExportComposer, LeavesOtherDescriptionsToBeDrawn) {
         {"a picture that does not show", {{clear}, {}, {}}},
         {"a transition without its incoming side", wipe},
         {"an incoming side without a transition", {{Colour(0xFF000000)}, {Colour(0xFF000000)}, {}}},
-        {"more textures than it keeps", fiveTextures},
+        {"more textures than it keeps", tooManyTextures},
     };
     for (const auto &[name, description] : cases) {
         SCOPED_TRACE(name);

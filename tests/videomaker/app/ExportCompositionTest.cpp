@@ -92,10 +92,10 @@ INSTANTIATE_TEST_SUITE_P(
                    7,
                    197,
                    111},
-        // The background shows around it, under its soft rim; drawn once it is small enough for
-        // the rasteriser to sample its smaller mipmap levels.
+        // The background shows around it, under its soft rim; small enough for the rasteriser
+        // to mix two of its mipmap levels.
         TPlaceCase{
-            "ShrinksIntoABorder", {-0.05f, -0.05f, 1.05f, 1.05f}, {0.2f, 0.2f, 0.8f, 0.8f}, 3},
+            "ShrinksIntoABorder", {-0.05f, -0.05f, 1.05f, 1.05f}, {0.2f, 0.2f, 0.8f, 0.8f}, 7},
         TPlaceCase{"LiesInsideTheFrame",
                    {0.15f, 0.1f, 0.85f, 0.9f},
                    {0.15f, 0.1f, 0.85f, 0.9f},
