@@ -1145,14 +1145,14 @@ void TQlvForm::EnsureDvdPages() {
     if (ActionsDVD)
         return;
     TAppDataManager &appData = DvdAppData ? *DvdAppData : EnsureAppDataManager();
-    ActionsDVD = std::make_unique<TActionsDVD>(FDvdMakerHost);
+    ActionsDVD = std::make_unique<TActionsDVD>(FDvdMakerHost, DvdTools);
     TActionsDVD &dvd = *ActionsDVD;
     dvd.TemplatesFolder = appData.AppDirectory + "Templates/DVD/";
     dvd.TempFolder = appData.AppDirectory + "Temp/";
     dvd.ProjectName = FProjectName;
     dvd.ShowAspect = SlideContainer ? SlideContainer->GetAspect() : 16.0 / 9.0;
     if (!DvdDrives)
-        DvdDrives = std::make_unique<TDvdDrives>(dvd.ToolsFolder);
+        DvdDrives = std::make_unique<TDvdDrives>(DvdTools.Folder);
     FrameDvdRecorder = new TFrameDvdRecorder(dvd, *DvdDrives, FRecorderHolder);
     FRecorderHolder->layout()->addWidget(FrameDvdRecorder);
     FrameDvdRecorder->hide();

@@ -165,10 +165,11 @@ public:
     TWebPageTarget WebTarget;
 
     // The DVD pages and what they work on; made by the first DVD command. Tests may put their
-    // own drives and application-data folder in place before it.
+    // own drives, tools and application-data folder in place before it.
     std::unique_ptr<TActionsDVD> ActionsDVD;
     std::unique_ptr<TDvdDrives> DvdDrives;
     TAppDataManager *DvdAppData = nullptr;
+    TDvdToolSettings DvdTools;
     TFrameDvdTemplates *FrameDvdTemplates = nullptr;
     TFrameDvdMenuEdit *FrameDvdMenuEdit = nullptr;
     TFrameDvdDisc *FrameDvdDisc = nullptr;
