@@ -696,6 +696,12 @@ void startVideoMaker(TMainForm &f, const TCommandRow &row) {
 
 void selectSkin(TMainForm &f, const TCommandRow &row) { f.ActionsSkins->SelectSkin(row.Param, &f); }
 
+// The story board takes its mode from the button that asks for it.
+void stripMode(TMainForm &f, const TCommandRow &row) {
+    f.ActionsStoryBoard->SetMode(row.Param == tlmTimeLine ? f.ButtonModeTimeLine
+                                                          : f.ButtonModeStoryboard);
+}
+
 // Pictures and videos both become slides through the story board's add.
 void addFiles(TMainForm &f, const std::string &filter) {
     f.ActionsOpenGL->PauseIfPlaying();
@@ -1008,6 +1014,9 @@ const std::vector<TCommandRow> &MainCommands() {
          .Menu = "",
          .Caption = "Настройка положения",
          .Runs = "ItemPhotoPlacement"},
+        // The strip's mode buttons.
+        {"ActionStoryBoardMode", "", "Слайды", tlmStoryBoard, "", stripMode},
+        {"ActionTimeLineMode", "", "Шкала времени", tlmTimeLine, "", stripMode},
         // Buttons of the player.
         {"ActionPlay", "", "Воспроизвести", 0, "",
          [](TMainForm &f, R) { f.ActionsOpenGL->PlayPause(true, false, false); }},

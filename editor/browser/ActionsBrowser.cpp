@@ -863,7 +863,6 @@ void TActionsBrowser::GenerateFavoritesMenu() {
     actions[2]->setVisible(Favorites.Count() > 0);
     for (int i = 0; i < Favorites.Count(); ++i) {
         QAction *action = PopupFavorites->addAction(QString::fromStdString(Favorites.Names[i]));
-        action->setProperty("tag", i);
         connect(action, &QAction::triggered, this, [this, i] { FavoritesMenuClick(i); });
     }
 }

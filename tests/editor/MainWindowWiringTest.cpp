@@ -127,13 +127,12 @@ TEST_F(MainWindowWiringTest, EveryActionButtonAndStripEventIsWiredOrListed) {
 // triggers that command's action: no item or button carries a handler of its own.
 TEST_F(MainWindowWiringTest, MenusPopupsAndButtonsUseTheRegistrysActions) {
     const TCommandRegistry &commands = form->Commands;
-    // Lists other objects fill with their own choices: the music page's volume levels and the
-    // localisation's languages.
+    // A list the music page fills with its own choices: its volume levels.
     const auto othersList = [&](const QAction &item) {
         for (const QObject *o = &item; o; o = o->parent())
             if (o == form->MusicPage)
                 return true;
-        return item.menu() && item.menu()->objectName() == "ItemLanguage";
+        return false;
     };
     std::vector<const QMenu *> menus;
     for (const QAction *title : form->menuBar()->actions())
@@ -160,7 +159,8 @@ TEST_F(MainWindowWiringTest, MenusPopupsAndButtonsUseTheRegistrysActions) {
     for (const char *name :
          {"ActionPlay", "ActionStop", "ActionFullscreen", "ActionSaveFrame", "ActionProportions",
           "ActionEditSlide", "ActionClearAnimation", "ItemSettings2", "ItemUndo", "ItemRedo",
-          "ItemNewTransition", "ItemCreateVideo", "ItemCreateDvd", "ItemCreateWeb"})
+          "ItemNewTransition", "ItemCreateVideo", "ItemCreateDvd", "ItemCreateWeb",
+          "ActionStoryBoardMode", "ActionTimeLineMode"})
         EXPECT_TRUE(boundCommands.count(name)) << name;
     EXPECT_EQ(commands.CommandOf("ActionClearAnimation"), "ItemClearAnimation");
     EXPECT_EQ(commands.CommandOf("ItemCutSlide2"), "ItemCutSlide");
