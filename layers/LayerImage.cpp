@@ -615,7 +615,23 @@ void TLayerImage::render(int aGpuNum) {
     glDepthMask(depthWasOn ? GL_TRUE : GL_FALSE);
 }
 
+// A shadow of no opacity leaves no pixel under the slide's alpha test, yet it would take a
+// textured pass over the whole picture.
+bool TLayerImage::shadowInvisible(int aGpuNum) const {
+    if (lastUsed(KeyFrameValueShadowColorW, aGpuNum) * lastUsed(KeyFrameValueAlpha, aGpuNum) *
+            mGlobalAlpha !=
+        0)
+        return false;
+    GLint test = 0;
+    GLfloat reference = -1;
+    glGetIntegerv(GL_ALPHA_TEST_FUNC, &test);
+    glGetFloatv(GL_ALPHA_TEST_REF, &reference);
+    return glIsEnabled(GL_ALPHA_TEST) && test == GL_GREATER && reference >= 0;
+}
+
 void TLayerImage::renderShadow(int aGpuNum) {
+    if (shadowInvisible(aGpuNum))
+        return;
     const bool depthWasOn = glIsEnabled(GL_DEPTH_TEST);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);

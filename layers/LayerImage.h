@@ -74,6 +74,7 @@ protected:
     // Some key frame moves or scales the mask away from the whole picture.
     bool maskOffCentre() const;
     void renderBody(int aGpuNum, bool shadowPass);
+    bool shadowInvisible(int aGpuNum) const;
     bool isPictureKind() const { return name == "image" || name == "video"; }
     double lastUsed(TKeyFrameValues id, int aGpuNum) const {
         return GetKeyFrameOldValue(id, aGpuNum);
