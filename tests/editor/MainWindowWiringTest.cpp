@@ -137,8 +137,9 @@ TEST_F(MainWindowWiringTest, MenusPopupsAndButtonsUseTheRegistrysActions) {
     std::vector<const QMenu *> menus;
     for (const QAction *title : form->menuBar()->actions())
         menus.push_back(title->menu());
-    for (const char *popup : {"PopupStrip", "PopupPhotoPlacement", "PopupRandomTransitions",
-                              "PopupRandomEffects", "PopupTransitions"})
+    for (const char *popup :
+         {"PopupStrip", "PopupPhotoPlacement", "PopupRandomTransitions", "PopupRandomEffects",
+          "PopupTransitions", "PopupBrowser", "PopupFavorites"})
         menus.push_back(form->findChild<QMenu *>(popup));
     for (const QMenu *menu : menus) {
         ASSERT_NE(menu, nullptr);
@@ -165,6 +166,7 @@ TEST_F(MainWindowWiringTest, MenusPopupsAndButtonsUseTheRegistrysActions) {
     EXPECT_EQ(commands.CommandOf("ActionClearAnimation"), "ItemClearAnimation");
     EXPECT_EQ(commands.CommandOf("ItemCutSlide2"), "ItemCutSlide");
     EXPECT_EQ(commands.CommandOf("ItemStretch2"), "ItemStretch1");
+    EXPECT_EQ(commands.CommandOf("ItemEditFavorites"), "ItemFavoriteFolders");
 }
 
 TEST_F(MainWindowWiringTest, TheStripReportsToTheWindowsOwner) {
