@@ -79,7 +79,8 @@ void bindTransitionViews(TMainForm &f) {
     QMenu *menu = popupOf(f, {"ItemEditTransition", "ItemDelTransition"});
     menu->setObjectName("PopupTransitions");
     // The page's buttons follow the view the menu opens on.
-    QObject::connect(menu, &QMenu::aboutToShow, &f, [&f] { f.ActionsTransitions->UpdateButtons(); });
+    QObject::connect(menu, &QMenu::aboutToShow, &f,
+                     [&f] { f.ActionsTransitions->UpdateButtons(); });
     for (TThumbnailView *view : f.ActionsTransitions->BrowserTransitions) {
         if (!view)
             continue;
@@ -690,11 +691,8 @@ TMenuItemState whenFullscreenItem(const TMenuFacts &f, int) {
     return {f.Cells > 0 && cellSelected(f), slideShown(f)};
 }
 TMenuItemState whenTransitionEditable(const TMenuFacts &f, int) { return {f.TransitionEditable}; }
-TMenuItemState whenUserTransition(const TMenuFacts &f, int) {
-    return {f.UserTransitionSelected};
-}
-template <bool TBrowserButtonStates::*State>
-TMenuItemState whenBrowser(const TMenuFacts &f, int) {
+TMenuItemState whenUserTransition(const TMenuFacts &f, int) { return {f.UserTransitionSelected}; }
+template <bool TBrowserButtonStates::*State> TMenuItemState whenBrowser(const TMenuFacts &f, int) {
     return {f.Browser.*State};
 }
 TMenuItemState whenEditMenu(const TMenuFacts &f, int) {

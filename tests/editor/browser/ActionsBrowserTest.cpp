@@ -181,7 +181,8 @@ TEST_F(ActionsBrowserTest, DoubleClickAndAddButtonsHandFilesToTheStoryBoard) {
     b.ImageBrowser->SetSelectedIndex(item("a.png"));
     b.ImageBrowser->ToggleSelected(item("clip.mp4"));
     EXPECT_TRUE(b.ButtonAdd->isEnabled());
-    EXPECT_FALSE(BrowserButtonStates(b.Facts()).Rotate && b.ImageBrowser->IsSelected(item("clip.mp4")) &&
+    EXPECT_FALSE(BrowserButtonStates(b.Facts()).Rotate &&
+                 b.ImageBrowser->IsSelected(item("clip.mp4")) &&
                  !b.ImageBrowser->IsSelected(item("a.png")));
     b.InsertSelected(1);
     b.AddAll();
