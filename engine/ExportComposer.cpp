@@ -244,6 +244,27 @@ struct TPlan {
     }
 };
 
+// The taps of the plan's covered columns and rows into a level of the picture, Width x Height;
+// false when a sample would reach past an edge that is not clamped.
+bool sampleLevel(const TFlatPicture &Picture, int Width, int Height, TPlan &plan) {
+    if (Width < 2 || Height < 2)
+        return false;
+    plan.width = Width;
+    plan.across = tapsOf(Picture.x, plan.colFrom, plan.colTo - plan.colFrom, Width,
+                         Picture.clampedToEdge);
+    plan.down = tapsOf(Picture.y, plan.rowFrom, plan.rowTo - plan.rowFrom, Height,
+                       Picture.clampedToEdge);
+    if (plan.across.empty() || plan.down.empty())
+        return false;
+    plan.from = Width;
+    plan.to = 0;
+    for (const TTap &tap : plan.across) {
+        plan.from = std::min(plan.from, tap.first);
+        plan.to = std::max(plan.to, tap.first + 2);
+    }
+    return true;
+}
+
 // The plan of a picture over Width x Height pixels; false when a sample would reach past an edge
 // that is not clamped.
 bool planOf(const TFlatPicture &Picture, int Width, int Height, TPlan &plan) {
@@ -273,38 +294,16 @@ bool planOf(const TFlatPicture &Picture, int Width, int Height, TPlan &plan) {
         plan.rimDown.push_back(rimFactor(r + 0.5, place.bottom, place.top, Picture.rimY));
     if (Picture.texture == 0 || plan.colFrom == plan.colTo || plan.rowFrom == plan.rowTo)
         return true;
-    plan.width = Picture.width;
-    plan.across = tapsOf(Picture.x, plan.colFrom, plan.colTo - plan.colFrom, Picture.width,
-                         Picture.clampedToEdge);
-    plan.down = tapsOf(Picture.y, plan.rowFrom, plan.rowTo - plan.rowFrom, Picture.height,
-                       Picture.clampedToEdge);
-    if (plan.across.empty() || plan.down.empty())
+    if (!sampleLevel(Picture, Picture.width, Picture.height, plan))
         return false;
-    plan.from = Picture.width;
-    plan.to = 0;
-    for (const TTap &tap : plan.across) {
-        plan.from = std::min(plan.from, tap.first);
-        plan.to = std::max(plan.to, tap.first + 2);
-    }
     if (Picture.coarserWeight <= 0)
         return true;
-    if (Picture.coarserWeight > 256 || Picture.coarserWidth < 2 || Picture.coarserHeight < 2)
+    if (Picture.coarserWeight > 256)
         return false;
     // The same columns and rows sampled from the coarser level.
     auto coarser = std::make_shared<TPlan>(plan);
-    coarser->width = Picture.coarserWidth;
-    coarser->across = tapsOf(Picture.x, plan.colFrom, plan.colTo - plan.colFrom,
-                             Picture.coarserWidth, Picture.clampedToEdge);
-    coarser->down = tapsOf(Picture.y, plan.rowFrom, plan.rowTo - plan.rowFrom,
-                           Picture.coarserHeight, Picture.clampedToEdge);
-    if (coarser->across.empty() || coarser->down.empty())
+    if (!sampleLevel(Picture, Picture.coarserWidth, Picture.coarserHeight, *coarser))
         return false;
-    coarser->from = Picture.coarserWidth;
-    coarser->to = 0;
-    for (const TTap &tap : coarser->across) {
-        coarser->from = std::min(coarser->from, tap.first);
-        coarser->to = std::max(coarser->to, tap.first + 2);
-    }
     plan.coarser = std::move(coarser);
     return true;
 }
