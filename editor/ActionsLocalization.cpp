@@ -38,22 +38,28 @@ void TActionsLocalization::UpdateMainForm() {
     SaveImageDialogFilter = ZelLocalization::SaveImageFilter();
 }
 
+namespace {
+
+std::string languageCommand(int ID) { return "ItemLanguage" + std::to_string(ID); }
+
+} // namespace
+
 void TActionsLocalization::UpdateActiveLanguage() {
     if (!FMenu)
         return;
-    for (QAction *item : FMenu->actions())
-        item->setChecked(item->property("tag").toInt() == ActiveLanguage);
+    for (const TLanguage &language : ShippedLanguages())
+        if (QAction *item = FForm.Commands.Action(languageCommand(language.ID)))
+            item->setChecked(language.ID == ActiveLanguage);
 }
 
 void TActionsLocalization::BuildLanguageMenu(QMenu *Menu) {
     FMenu = Menu;
     for (const TLanguage &language : ShippedLanguages()) {
-        QAction *item = Menu->addAction(QString::fromUtf8(language.Caption));
-        item->setObjectName(QStringLiteral("ItemLanguage%1").arg(language.ID));
-        item->setProperty("tag", language.ID);
+        QAction *item =
+            FForm.Commands.Add(languageCommand(language.ID), QString::fromUtf8(language.Caption),
+                               [this, id = language.ID] { SetLanguage(id); });
         item->setCheckable(true);
-        QObject::connect(item, &QAction::triggered, Menu,
-                         [this, id = language.ID] { SetLanguage(id); });
+        Menu->addAction(item);
     }
     UpdateActiveLanguage();
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "editor/browser/ActionsBrowser.h"
+
 class TMainForm;
 
 // What the menu states depend on, read from the strip and the window before a menu opens.
@@ -22,6 +24,12 @@ struct TMenuFacts {
     bool VideoInSelection = false;
     bool ClipboardFilled = false; // the slide clipboard holds slides
     bool SaveButtonsEnabled[3] = {true, true, true};
+    // The transition views: an entry of the user's sheet selected; a transition of the user's
+    // to edit (that entry, or the selected slide's own).
+    bool UserTransitionSelected = false;
+    bool TransitionEditable = false;
+    // The browser's file commands take the states of its buttons.
+    TBrowserButtonStates Browser;
 };
 struct TMenuItemState {
     bool Enabled = true;

@@ -321,7 +321,9 @@ void TMainForm::buildMenus() {
         {ButtonEdit, "ActionEditSlide"},
         {ButtonProjectSettings, "ItemSettings2"},
         {ButtonTimeLineUndo, "ItemUndo"},
-        {ButtonTimeLineRedo, "ItemRedo"}};
+        {ButtonTimeLineRedo, "ItemRedo"},
+        {ButtonModeStoryboard, "ActionStoryBoardMode"},
+        {ButtonModeTimeLine, "ActionTimeLineMode"}};
     for (const auto &[button, name] : buttons)
         Commands.Bind(*button, name);
     // "Недавние проекты" after "Открыть проект".
@@ -525,10 +527,6 @@ void TMainForm::bindTimeLine() {
         ActionsOpenGL->ChangeTrackBar(sender != nullptr);
         ActionsOpenGL->ChangeTrackBarEnd();
     };
-    connect(ButtonModeStoryboard, &QToolButton::clicked, this,
-            [this] { ActionsStoryBoard->SetMode(ButtonModeStoryboard); });
-    connect(ButtonModeTimeLine, &QToolButton::clicked, this,
-            [this] { ActionsStoryBoard->SetMode(ButtonModeTimeLine); });
 }
 
 void TMainForm::loadSettings() {

@@ -78,12 +78,9 @@ void dropDown(QToolButton *button, QMenu *menu) {
 void bindTransitionViews(TMainForm &f) {
     QMenu *menu = popupOf(f, {"ItemEditTransition", "ItemDelTransition"});
     menu->setObjectName("PopupTransitions");
-    QObject::connect(menu, &QMenu::aboutToShow, &f, [&f] {
-        TActionsTransitions &tr = *f.ActionsTransitions;
-        tr.UpdateButtons();
-        f.Action("ItemEditTransition")->setEnabled(tr.ItemEditTransitionEnabled);
-        f.Action("ItemDelTransition")->setEnabled(tr.ItemDelTransitionEnabled);
-    });
+    // The page's buttons follow the view the menu opens on.
+    QObject::connect(menu, &QMenu::aboutToShow, &f,
+                     [&f] { f.ActionsTransitions->UpdateButtons(); });
     for (TThumbnailView *view : f.ActionsTransitions->BrowserTransitions) {
         if (!view)
             continue;
@@ -91,6 +88,21 @@ void bindTransitionViews(TMainForm &f) {
         QObject::connect(view, &QWidget::customContextMenuRequested, menu,
                          [view, menu](QPoint at) { menu->popup(view->mapToGlobal(at)); });
     }
+}
+
+// The browser's menus hold the window's commands; the favourites' menu keeps the favourite
+// folders after them.
+void bindBrowserMenus(TMainForm &f) {
+    TActionsBrowser &browser = *f.ActionsBrowser;
+    f.Commands.AddTo(*browser.PopupBrowser,
+                     {"ItemBrowserAdd", "ItemBrowserAddAll", nullptr, "ItemBrowserOpen",
+                      "ItemBrowserEdit", "ItemBrowserRotateCW", "ItemBrowserRotateCCW", nullptr,
+                      "ItemBrowserSelectAll", "ItemBrowserDeselect", "ItemBrowserDelete",
+                      "ItemBrowserProperties"});
+    QObject::connect(browser.PopupBrowser, &QMenu::aboutToShow, &f, [&f] { f.UpdateMenuItems(); });
+    QMenu &favorites = *browser.PopupFavorites;
+    favorites.insertActions(favorites.actions().value(0),
+                            {f.Action("ItemAddFavorite"), f.Action("ItemEditFavorites")});
 }
 
 // The badge of a new entry: a red label with a white star.
@@ -365,6 +377,7 @@ void BindMainFormCommands(TMainForm &f) {
             (f.ActionsMusic.get()->*move)(music);
         });
     bindTransitionViews(f);
+    bindBrowserMenus(f);
     f.ActionsTransitions->ShowNewTransitionIcon = NewTransitionBadgesShown(DateTimeNow());
     bindNewBadges(*f.ActionsTransitions);
     addCreateTransitionsButton(f);
@@ -598,6 +611,10 @@ void FillWindowFacts(TMainForm &f, TMenuFacts &facts) {
     for (size_t i = 0; i < names.size(); ++i)
         facts.SaveButtonsEnabled[i] = saveButtonEnabled(f, names[i]);
     facts.ClipboardFilled = !f.ActionsProject->ClipboardSlides.empty();
+    const TActionsTransitions &tr = *f.ActionsTransitions;
+    facts.UserTransitionSelected = tr.UserSheetEntrySelected();
+    facts.TransitionEditable = !tr.EditableTransitionFileName().empty();
+    facts.Browser = BrowserButtonStates(f.ActionsBrowser->Facts());
 }
 
 void RefreshPagesForShow(TMainForm &f) {
@@ -673,6 +690,11 @@ TMenuItemState whenTwoCellsItem(const TMenuFacts &f, int) { return {f.Cells > 1,
 TMenuItemState whenFullscreenItem(const TMenuFacts &f, int) {
     return {f.Cells > 0 && cellSelected(f), slideShown(f)};
 }
+TMenuItemState whenTransitionEditable(const TMenuFacts &f, int) { return {f.TransitionEditable}; }
+TMenuItemState whenUserTransition(const TMenuFacts &f, int) { return {f.UserTransitionSelected}; }
+template <bool TBrowserButtonStates::*State> TMenuItemState whenBrowser(const TMenuFacts &f, int) {
+    return {f.Browser.*State};
+}
 TMenuItemState whenEditMenu(const TMenuFacts &f, int) {
     return {f.PanelVisible && (f.Cells > 0 || f.ClipboardFilled), slideShown(f)};
 }
@@ -696,6 +718,12 @@ void startVideoMaker(TMainForm &f, const TCommandRow &row) {
 
 void selectSkin(TMainForm &f, const TCommandRow &row) { f.ActionsSkins->SelectSkin(row.Param, &f); }
 
+// The story board takes its mode from the button that asks for it.
+void stripMode(TMainForm &f, const TCommandRow &row) {
+    f.ActionsStoryBoard->SetMode(row.Param == tlmTimeLine ? f.ButtonModeTimeLine
+                                                          : f.ButtonModeStoryboard);
+}
+
 // Pictures and videos both become slides through the story board's add.
 void addFiles(TMainForm &f, const std::string &filter) {
     f.ActionsOpenGL->PauseIfPlaying();
@@ -709,6 +737,11 @@ void openWebLink(TMainForm &form, const TCommandRow &row) {
 }
 
 void projectSettings(TMainForm &f, const TCommandRow &) { ProjectSettingsCommand(f); }
+
+// The browser's turn of the picture under the mouse: clockwise for a parameter of 1.
+void rotateBrowserPicture(TMainForm &f, const TCommandRow &row) {
+    f.ActionsBrowser->RotateSelectImage(row.Param != 0);
+}
 
 void clearTransitions(TMainForm &f, const TCommandRow &row) {
     f.ActionsTransitions->ClearTransitions(row.Param != 0);
@@ -978,8 +1011,16 @@ const std::vector<TCommandRow> &MainCommands() {
          }},
         // The transitions page.
         {"ItemNewTransition", "", "Создать свои переходы", 0, "", NewTransitionCommand},
-        {"ItemEditTransition", "", "Редактировать переход", 0, "", EditTransitionCommand},
-        {"ItemDelTransition", "", "Удалить", 0, "", DeleteUserTransitionCommand},
+        {.Name = "ItemEditTransition",
+         .Menu = "",
+         .Caption = "Редактировать переход",
+         .Handler = EditTransitionCommand,
+         .When = whenTransitionEditable},
+        {.Name = "ItemDelTransition",
+         .Menu = "",
+         .Caption = "Удалить",
+         .Handler = DeleteUserTransitionCommand,
+         .When = whenUserTransition},
         {"ItemRandomTransitionsAll", "", "Все переходы", -1, "", RandomTransitionsCommand},
         {"ItemRandomTransitions1", "", "Только стандартные", 1, "", RandomTransitionsCommand},
         {"ItemRandomTransitions2", "", "3D-переходы", 2, "", RandomTransitionsCommand},
@@ -990,6 +1031,66 @@ const std::vector<TCommandRow> &MainCommands() {
         {"ItemRandomEffects2", "", "3D-эффекты", 2, "", RandomEffectsCommand},
         {"ItemRandomEffects3", "", "Природные эффекты", 3, "", RandomEffectsCommand},
         {"ItemRandomEffects4", "", "Сложные эффекты", 4, "", RandomEffectsCommand},
+        // The browser's menu of the thumbnail under the mouse.
+        {.Name = "ItemBrowserAdd",
+         .Menu = "",
+         .Caption = "Добавить",
+         .Handler = [](TMainForm &f, R) { f.ActionsBrowser->AddSelected(); },
+         .When = whenBrowser<&TBrowserButtonStates::Add>},
+        {.Name = "ItemBrowserAddAll",
+         .Menu = "",
+         .Caption = "Добавить все...",
+         .Handler = [](TMainForm &f, R) { f.ActionsBrowser->AddAll(); },
+         .When = whenBrowser<&TBrowserButtonStates::AddAll>},
+        {.Name = "ItemBrowserOpen",
+         .Menu = "",
+         .Caption = "Открыть файл",
+         .Handler = [](TMainForm &f, R) { f.ActionsBrowser->OpenSelectImage(); },
+         .When = whenBrowser<&TBrowserButtonStates::Add>},
+        {.Name = "ItemBrowserEdit",
+         .Menu = "",
+         .Caption = "Изменить файл",
+         .Handler = [](TMainForm &f, R) { f.ActionsBrowser->EditSelectImage(); },
+         .When = whenBrowser<&TBrowserButtonStates::Add>},
+        {.Name = "ItemBrowserRotateCW",
+         .Menu = "",
+         .Caption = "Повернуть по часовой стрелке",
+         .Param = 1,
+         .Handler = rotateBrowserPicture,
+         .When = whenBrowser<&TBrowserButtonStates::Rotate>},
+        {.Name = "ItemBrowserRotateCCW",
+         .Menu = "",
+         .Caption = "Повернуть против часовой стрелки",
+         .Param = 0,
+         .Handler = rotateBrowserPicture,
+         .When = whenBrowser<&TBrowserButtonStates::Rotate>},
+        {.Name = "ItemBrowserSelectAll",
+         .Menu = "",
+         .Caption = "Выделить все",
+         .Handler = [](TMainForm &f, R) { f.ActionsBrowser->SelectAll(); },
+         .When = whenBrowser<&TBrowserButtonStates::SelectAll>},
+        {.Name = "ItemBrowserDeselect",
+         .Menu = "",
+         .Caption = "Отменить выделение",
+         .Handler = [](TMainForm &f, R) { f.ActionsBrowser->DeselectAll(); },
+         .When = whenBrowser<&TBrowserButtonStates::Deselect>},
+        {.Name = "ItemBrowserDelete",
+         .Menu = "",
+         .Caption = "Удалить",
+         .Handler = [](TMainForm &f, R) { f.ActionsBrowser->DeleteSelectImage(); },
+         .When = whenBrowser<&TBrowserButtonStates::Delete>},
+        {.Name = "ItemBrowserProperties",
+         .Menu = "",
+         .Caption = "Свойства",
+         .Handler = [](TMainForm &f, R) { f.ActionsBrowser->PropertiesSelectImage(); },
+         .When = whenBrowser<&TBrowserButtonStates::Properties>},
+        // The favourites' menu, before the favourite folders the browser lists.
+        {"ItemAddFavorite", "", "Добавить в избранное", 0, "",
+         [](TMainForm &f, R) { f.ActionsBrowser->AddCurrentFolderToFavorites(); }},
+        {.Name = "ItemEditFavorites",
+         .Menu = "",
+         .Caption = "Редактировать избранное",
+         .Runs = "ItemFavoriteFolders"},
         // The effects page's button: the strip pop-up's command, whatever the menu state.
         {.Name = "ActionClearAnimation",
          .Menu = "",
@@ -1010,6 +1111,9 @@ const std::vector<TCommandRow> &MainCommands() {
          .Menu = "",
          .Caption = "Настройка положения",
          .Runs = "ItemPhotoPlacement"},
+        // The strip's mode buttons.
+        {"ActionStoryBoardMode", "", "Слайды", tlmStoryBoard, "", stripMode},
+        {"ActionTimeLineMode", "", "Шкала времени", tlmTimeLine, "", stripMode},
         // Buttons of the player.
         {"ActionPlay", "", "Воспроизвести", 0, "",
          [](TMainForm &f, R) { f.ActionsOpenGL->PlayPause(true, false, false); }},

@@ -11,9 +11,9 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include "editor/music/MusicPage.h"
 #include "editor/wiring/MainMusicHost.h"
 #include "sounddialogs/DlgMusicCollection.h"
-#include "editor/music/MusicPage.h"
 #include "timeline/TimeLine.h"
 #include "timeline/TimeLineBlock.h"
 
@@ -174,11 +174,9 @@ void TMainForm::bindAudioMenus() {
         {page.ItemMusicVolumeMax1, 1},   {page.ItemMusicVolumeMax2, 1},
         {page.ItemMusicVolumeMidle1, 2}, {page.ItemMusicVolumeMidle2, 2},
         {page.ItemMusicVolumeMin1, 3},   {page.ItemMusicVolumeMin2, 3}};
-    for (const auto &[item, id] : volumes) {
-        item->setProperty("tag", id);
+    for (const auto &[item, id] : volumes)
         connect(item, &QAction::triggered, this,
                 [this, id = id] { ActionsMusic->SetVolumeSlide(id); });
-    }
 }
 
 void TMainForm::bindTrackEvents() {

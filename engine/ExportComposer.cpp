@@ -6,8 +6,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <thread>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 // Vector rows only where the compiler has x86 intrinsics, and not when the build leaves them
@@ -29,18 +32,27 @@ struct TTap {
     int weight;
 };
 
-// Every tap of the axis, or none when one would reach past the picture's edge.
-std::vector<TTap> tapsOf(const TTextureAxis &axis, int count, int size) {
+// The taps of positions first..first+count-1 of the axis, or none when one would reach past
+// the picture's edge and the edge is not clamped. A clamped sample past the edge takes the edge
+// texel, as the rasteriser's clamp to edge does; the right neighbour is always inside.
+std::vector<TTap> tapsOf(const TTextureAxis &axis, int first, int count, int size, bool clamped) {
     std::vector<TTap> taps(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
-        const double texel = (axis.origin + axis.step * i) * size - 0.5;
-        const double first = std::floor(texel);
-        int weight = static_cast<int>(std::lround((texel - first) * 256));
-        int index = static_cast<int>(first);
+        const double texel = (axis.origin + axis.step * (first + i)) * size - 0.5;
+        if (!std::isfinite(texel))
+            return {};
+        const double floor = std::floor(texel);
+        int weight = static_cast<int>(std::lround((texel - floor) * 256));
+        int index = static_cast<int>(std::clamp(floor, -2.0, double(size) + 1));
         if (weight == 256)
             ++index, weight = 0;
-        if (index < 0 || index + (weight > 0 ? 1 : 0) > size - 1)
-            return {};
+        if (index < 0 || index + (weight > 0 ? 1 : 0) > size - 1) {
+            if (!clamped)
+                return {};
+            index < 0 ? (index = 0, weight = 0) : (index = size - 2, weight = 256);
+        }
+        if (index == size - 1)
+            index = size - 2, weight = 256;
         taps[size_t(i)] = {index, weight};
     }
     return taps;
@@ -184,45 +196,126 @@ __attribute__((target("avx2"))) void mixColumnsAvx2(const uint32_t *row,
 }
 #endif
 
-// One picture of the frame as its rows are resampled: the taps along both axes.
+// Weight in 256ths of an opacity 0..1.
+inline int weightOf(double alpha) {
+    return static_cast<int>(std::lround(std::clamp(alpha, 0.0, 1.0) * 256));
+}
+
+// How far into the rim a pixel centre at `at` lies between edges from and to: 1 past it.
+inline double rimFactor(double at, double from, double to, double rim) {
+    if (rim <= 0)
+        return 1;
+    return std::clamp(std::min(at - from, to - at) / rim, 0.0, 1.0);
+}
+
+// The pixels a rectangle covers along an axis: those whose centre lies in [from, to).
+inline std::pair<int, int> coveredSpan(double from, double to, int count) {
+    const double first = std::clamp(std::ceil(from - 0.5), 0.0, double(count));
+    const double end = std::clamp(std::ceil(to - 0.5), 0.0, double(count));
+    return {static_cast<int>(first), std::max(static_cast<int>(first), static_cast<int>(end))};
+}
+
+// One picture of a side as its rows are made: the span it covers, the taps along both axes, the
+// rim's factor per column and row.
 struct TPlan {
-    const uint32_t *pixels = nullptr;
+    const TFlatPicture *picture = nullptr;
+    const uint32_t *pixels = nullptr; // level 0 of a texture; null for one colour
     int width = 0;
+    int colFrom = 0, colTo = 0, rowFrom = 0, rowTo = 0;
+    int solidFrom = 0, solidTo = 0; // columns past the rim
     std::vector<TTap> across, down;
-    int from = 0, to = 0; // the columns a mixed row needs
-    int mix = 256;        // its weight over what lies under it, in 256ths
+    std::vector<double> rimAcross, rimDown;
+    int from = 0, to = 0; // the texture columns a mixed row needs
 #ifdef KALVARIS_COMPOSE_VECTOR
     std::vector<TBlockWeights> weights;
     std::vector<int32_t> firsts;
 #endif
+    // A minified picture's next coarser level, mixed in with the picture's coarserWeight.
+    std::shared_ptr<TPlan> coarser;
+    // Every pixel of the view opaque: nothing under it shows.
+    bool coversView(int Width, int Height) const {
+        if (picture->opacity < 1 || colFrom > 0 || colTo < Width || rowFrom > 0 || rowTo < Height ||
+            solidFrom > 0 || solidTo < Width)
+            return false;
+        for (double r : rimDown)
+            if (r < 1)
+                return false;
+        return true;
+    }
 };
 
-// The plan of a picture over Width x Height pixels; false when a sample would reach past its
-// edge (the picture does not cover the view after all).
-bool planOf(const TFlatPicture &Picture, int Width, int Height, TPlan &plan) {
-    if (Picture.width < 2 || Picture.height < 2)
+// The taps of the plan's covered columns and rows into a level of the picture, Width x Height;
+// false when a sample would reach past an edge that is not clamped.
+bool sampleLevel(const TFlatPicture &Picture, int Width, int Height, TPlan &plan) {
+    if (Width < 2 || Height < 2)
         return false;
-    plan.width = Picture.width;
-    plan.across = tapsOf(Picture.x, Width, Picture.width);
-    plan.down = tapsOf(Picture.y, Height, Picture.height);
+    plan.width = Width;
+    plan.across = tapsOf(Picture.x, plan.colFrom, plan.colTo - plan.colFrom, Width,
+                         Picture.clampedToEdge);
+    plan.down = tapsOf(Picture.y, plan.rowFrom, plan.rowTo - plan.rowFrom, Height,
+                       Picture.clampedToEdge);
     if (plan.across.empty() || plan.down.empty())
         return false;
-    // The right neighbour of the last column is read even at weight 0: keep it inside.
-    plan.from = Picture.width;
+    plan.from = Width;
     plan.to = 0;
-    for (TTap &tap : plan.across) {
-        if (tap.first == Picture.width - 1)
-            tap = {Picture.width - 2, 256};
+    for (const TTap &tap : plan.across) {
         plan.from = std::min(plan.from, tap.first);
         plan.to = std::max(plan.to, tap.first + 2);
     }
-    plan.mix = static_cast<int>(std::lround(std::clamp(Picture.weight, 0.0, 1.0) * 256));
     return true;
 }
 
-// Row Row of the picture's resampling into Out; Mixed is a scratch row of its width.
-void resampleRow(const TPlan &plan, int Row, bool vector, uint32_t *mixed, uint32_t *out) {
-    const TTap tap = plan.down[size_t(Row)];
+// The plan of a picture over Width x Height pixels; false when a sample would reach past an edge
+// that is not clamped.
+bool planOf(const TFlatPicture &Picture, int Width, int Height, TPlan &plan) {
+    const TWindowRect &place = Picture.place, &clip = Picture.clip;
+    for (double edge : {place.left, place.bottom, place.right, place.top, clip.left, clip.bottom,
+                        clip.right, clip.top})
+        if (!std::isfinite(edge))
+            return false;
+    if (!(Picture.opacity > 0 && Picture.opacity <= 1) ||
+        (Picture.texture != 0 && (Picture.width < 2 || Picture.height < 2)))
+        return false;
+    plan.picture = &Picture;
+    std::tie(plan.colFrom, plan.colTo) =
+        coveredSpan(std::max(place.left, clip.left), std::min(place.right, clip.right), Width);
+    std::tie(plan.rowFrom, plan.rowTo) =
+        coveredSpan(std::max(place.bottom, clip.bottom), std::min(place.top, clip.top), Height);
+    plan.solidFrom = plan.colTo;
+    plan.solidTo = plan.colFrom;
+    for (int c = plan.colFrom; c < plan.colTo; ++c) {
+        plan.rimAcross.push_back(rimFactor(c + 0.5, place.left, place.right, Picture.rimX));
+        if (plan.rimAcross.back() >= 1) {
+            plan.solidFrom = std::min(plan.solidFrom, c);
+            plan.solidTo = c + 1;
+        }
+    }
+    for (int r = plan.rowFrom; r < plan.rowTo; ++r)
+        plan.rimDown.push_back(rimFactor(r + 0.5, place.bottom, place.top, Picture.rimY));
+    if (Picture.texture == 0 || plan.colFrom == plan.colTo || plan.rowFrom == plan.rowTo)
+        return true;
+    if (!sampleLevel(Picture, Picture.width, Picture.height, plan))
+        return false;
+    if (Picture.coarserWeight <= 0)
+        return true;
+    if (Picture.coarserWeight > 256)
+        return false;
+    // The same columns and rows sampled from the coarser level.
+    auto coarser = std::make_shared<TPlan>(plan);
+    if (!sampleLevel(Picture, Picture.coarserWidth, Picture.coarserHeight, *coarser))
+        return false;
+    plan.coarser = std::move(coarser);
+    return true;
+}
+
+// Row Row of one level's resampling, its covered columns into Out; Mixed is a scratch row of
+// the level's width.
+void resampleLevelRow(const TPlan &plan, int Row, bool vector, uint32_t *mixed, uint32_t *out) {
+    if (!plan.pixels) {
+        std::fill(out, out + (plan.colTo - plan.colFrom), plan.picture->colour | 0xFF000000u);
+        return;
+    }
+    const TTap tap = plan.down[size_t(Row - plan.rowFrom)];
     const uint32_t *top = plan.pixels + size_t(tap.first) * size_t(plan.width);
     const uint32_t *picked = top;
     if (tap.weight > 0) {
@@ -236,6 +329,171 @@ void resampleRow(const TPlan &plan, int Row, bool vector, uint32_t *mixed, uint3
     }
 #endif
     mixColumns(picked, plan.across, out);
+}
+
+// The scratch rows of one band of rows.
+struct TScratch {
+    std::vector<uint32_t> mixed, line, incoming, coarser;
+    std::vector<int16_t> weights;
+};
+
+// Row Row of the picture's resampling, its covered columns into Out: between two levels, each
+// resampled and the two mixed as the rasteriser mixes them.
+void resampleRow(const TPlan &plan, int Row, bool vector, TScratch &scratch, uint32_t *out) {
+    resampleLevelRow(plan, Row, vector, scratch.mixed.data(), out);
+    if (!plan.coarser || !plan.pixels)
+        return;
+    uint32_t *const coarser = scratch.coarser.data();
+    resampleLevelRow(*plan.coarser, Row, vector, scratch.mixed.data(), coarser);
+    mixRows(out, coarser, plan.picture->coarserWeight, 0, plan.colTo - plan.colFrom, out, vector);
+}
+
+// The picture's row Row laid over Out, a whole row of the view.
+void drawPlanRow(const TPlan &plan, int Row, bool vector, TScratch &scratch, uint32_t *out) {
+    if (Row < plan.rowFrom || Row >= plan.rowTo || plan.colFrom == plan.colTo)
+        return;
+    const double rowRim = plan.rimDown[size_t(Row - plan.rowFrom)];
+    const double opacity = plan.picture->opacity;
+    // Opaque across: straight into the frame.
+    if (opacity >= 1 && rowRim >= 1 && plan.solidFrom == plan.colFrom &&
+        plan.solidTo == plan.colTo) {
+        resampleRow(plan, Row, vector, scratch, out + plan.colFrom);
+        return;
+    }
+    // The covered columns from colFrom on, in the frame and in the resampled line.
+    uint32_t *const target = out + plan.colFrom, *const line = scratch.line.data();
+    resampleRow(plan, Row, vector, scratch, line);
+    const int solidFrom = plan.solidFrom - plan.colFrom, solidTo = plan.solidTo - plan.colFrom;
+    if (solidFrom < solidTo) {
+        const int weight = weightOf(opacity * rowRim);
+        if (weight >= 256)
+            std::copy(line + solidFrom, line + solidTo, target + solidFrom);
+        else if (weight > 0)
+            mixRows(target, line, weight, solidFrom, solidTo, target, vector);
+    }
+    // The rim's columns, each with its own weight.
+    for (int i = 0; i < plan.colTo - plan.colFrom; ++i) {
+        if (i == solidFrom && solidFrom < solidTo) {
+            i = solidTo - 1;
+            continue;
+        }
+        const double rim = std::min(rowRim, plan.rimAcross[size_t(i)]);
+        target[i] = mixPixels(target[i], line[i], weightOf(opacity * rim));
+    }
+}
+
+// One side: its pictures from the first that shows, over black.
+struct TSidePlan {
+    std::vector<TPlan> plans;
+    size_t first = 0; // nothing under it shows
+    bool overBlack = true;
+};
+
+void composeSideRow(const TSidePlan &side, int Row, int Width, bool vector, TScratch &scratch,
+                    uint32_t *out) {
+    if (side.overBlack)
+        std::fill(out, out + Width, 0xFF000000u);
+    for (size_t i = side.first; i < side.plans.size(); ++i)
+        drawPlanRow(side.plans[i], Row, vector, scratch, out);
+}
+
+constexpr double kPi = 3.14159265358979323846;
+
+// The weight in 256ths of the incoming side at each column of row Row, as the rasteriser
+// interpolates the transition mesh's alpha.
+void maskRow(const TFlatMask &mask, int Row, int Width, int16_t *weights) {
+    switch (mask.kind) {
+    case TFlatTransition::None:
+        std::fill(weights, weights + Width, int16_t(0));
+        return;
+    case TFlatTransition::Mix:
+        std::fill(weights, weights + Width, int16_t(weightOf(mask.progress)));
+        return;
+    case TFlatTransition::DiagonalWipe: {
+        // Opaque behind the back diagonal, transparent past the front one, linear between.
+        const double v = mask.v.origin + mask.v.step * Row, band = mask.outer - mask.inner;
+        for (int c = 0; c < Width; ++c) {
+            const double d = (mask.u.origin + mask.u.step * c + v) / 2;
+            const double alpha = band > 0 ? (mask.outer - d) / band : d < mask.outer ? 1 : 0;
+            weights[c] = int16_t(weightOf(alpha));
+        }
+        return;
+    }
+    case TFlatTransition::OpeningCircle: {
+        // A polygon: within each side's wedge the band runs parallel to the side's chord.
+        const double wedge = 2 * kPi / mask.sides, chord = std::cos(wedge / 2);
+        const double inner = mask.inner * chord, outer = mask.outer * chord;
+        const double dy = mask.v.origin + mask.v.step * Row;
+        for (int c = 0; c < Width; ++c) {
+            const double dx = mask.u.origin + mask.u.step * c;
+            const double distance = std::hypot(dx, dy);
+            double alpha = 0;
+            if (distance <= inner) {
+                alpha = 1;
+            } else if (distance < mask.outer) {
+                // Outline points run from (0, -r) as sin and -cos of their angle.
+                double angle = std::atan2(dx, -dy);
+                if (angle < 0)
+                    angle += 2 * kPi;
+                const double side = std::min(std::floor(angle / wedge), double(mask.sides - 1));
+                const double middle = (side + 0.5) * wedge;
+                const double q = dx * std::sin(middle) - dy * std::cos(middle);
+                alpha = outer > inner ? (outer - q) / (outer - inner) : q < inner ? 1 : 0;
+            }
+            weights[c] = int16_t(weightOf(alpha));
+        }
+        return;
+    }
+    }
+}
+
+// Which rows a mask leaves to one side alone.
+enum class TRowShows { Outgoing, Incoming, Both };
+
+TRowShows rowShows(const int16_t *weights, int Width) {
+    bool none = true, all = true;
+    for (int c = 0; c < Width && (none || all); ++c) {
+        none = none && weights[c] == 0;
+        all = all && weights[c] >= 256;
+    }
+    return none ? TRowShows::Outgoing : all ? TRowShows::Incoming : TRowShows::Both;
+}
+
+// The incoming row laid over the outgoing one with each column's weight.
+void mixMasked(uint32_t *out, const uint32_t *incoming, const int16_t *weights, int Width,
+               bool vector) {
+    for (int c = 0; c < Width;) {
+        int end = c + 1;
+        while (end < Width && weights[end] == weights[c])
+            ++end;
+        if (weights[c] >= 256)
+            std::copy(incoming + c, incoming + end, out + c);
+        else if (weights[c] > 0)
+            mixRows(out, incoming, weights[c], c, end, out, vector);
+        c = end;
+    }
+}
+
+bool sideOf(const std::vector<TFlatPicture> &Pictures, int Width, int Height, TSidePlan &side) {
+    side.plans.resize(Pictures.size());
+    for (size_t i = 0; i < Pictures.size(); ++i) {
+        if (!planOf(Pictures[i], Width, Height, side.plans[i]))
+            return false;
+        if (side.plans[i].coversView(Width, Height)) {
+            side.first = i;
+            side.overBlack = false;
+        }
+    }
+    return true;
+}
+
+bool maskIsSound(const TFlatMask &mask) {
+    const bool finite = std::isfinite(mask.progress) && std::isfinite(mask.inner) &&
+                        std::isfinite(mask.outer) && std::isfinite(mask.u.origin) &&
+                        std::isfinite(mask.u.step) && std::isfinite(mask.v.origin) &&
+                        std::isfinite(mask.v.step);
+    return finite && mask.inner <= mask.outer &&
+           (mask.kind != TFlatTransition::OpeningCircle || mask.sides >= 3);
 }
 
 } // namespace
@@ -258,68 +516,125 @@ void TExportComposer::release() {
         copy = TSourceCopy();
 }
 
-const TExportComposer::TSourceCopy &TExportComposer::sourceOf(const TFlatPicture &Picture) {
+const TExportComposer::TSourceCopy &TExportComposer::sourceOf(const TFlatPicture &Picture,
+                                                               int Level, int Width, int Height) {
     for (TSourceCopy &copy : mCopies)
         if (copy.texture == Picture.texture && copy.group == Picture.id.group &&
-            copy.index == Picture.id.ID && copy.width == Picture.width &&
-            copy.height == Picture.height) {
+            copy.index == Picture.id.ID && copy.level == Level && copy.width == Width &&
+            copy.height == Height) {
             copy.lastUse = ++mUses;
             return copy;
         }
     TSourceCopy &copy = *std::min_element(
         mCopies.begin(), mCopies.end(),
         [](const TSourceCopy &a, const TSourceCopy &b) { return a.lastUse < b.lastUse; });
-    copy.pixels.assign(size_t(Picture.width) * size_t(Picture.height), 0);
+    copy.pixels.assign(size_t(Width) * size_t(Height), 0);
     GLint bound = 0, alignment = 4;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
     glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
     glBindTexture(GL_TEXTURE_2D, Picture.texture);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, copy.pixels.data());
+    glGetTexImage(GL_TEXTURE_2D, Level, GL_BGRA, GL_UNSIGNED_BYTE, copy.pixels.data());
     glPixelStorei(GL_PACK_ALIGNMENT, alignment);
     glBindTexture(GL_TEXTURE_2D, GLuint(bound));
     copy.texture = Picture.texture;
     copy.group = Picture.id.group;
     copy.index = Picture.id.ID;
-    copy.width = Picture.width;
-    copy.height = Picture.height;
+    copy.level = Level;
+    copy.width = Width;
+    copy.height = Height;
     copy.lastUse = ++mUses;
     return copy;
 }
 
 bool TExportComposer::compose(const TFrameDescription &Description, int Width, int Height,
                               TBitmap32 &Frame, bool BottomUp) {
-    const std::vector<TFlatPicture> &pictures = Description.pictures;
-    // One photo, or one cross-faded into another: the first is opaque over the whole view.
-    if (!mEnabled || Width <= 0 || Height <= 0 || pictures.empty() || pictures.size() > 2 ||
-        pictures.front().weight < 1)
+    const TFlatMask &mask = Description.transition;
+    const bool transition = mask.kind != TFlatTransition::None;
+    if (!mEnabled || Width <= 0 || Height <= 0 || Description.outgoing.empty() ||
+        transition == Description.incoming.empty() || !maskIsSound(mask))
         return false;
-    std::vector<TPlan> plans(pictures.size());
-    for (size_t i = 0; i < pictures.size(); ++i)
-        if (!planOf(pictures[i], Width, Height, plans[i]))
-            return false;
-    for (size_t i = 0; i < pictures.size(); ++i) {
-        plans[i].pixels = sourceOf(pictures[i]).pixels.data();
-#ifdef KALVARIS_COMPOSE_VECTOR
-        if (mVectorRows) {
-            plans[i].weights = blockWeights(plans[i].across);
-            for (const TTap &tap : plans[i].across)
-                plans[i].firsts.push_back(tap.first);
+    // Every texture is read back before the rows are made, each into a copy of its own.
+    struct TLevelKey {
+        unsigned texture;
+        TID id;
+        int level;
+        bool operator==(const TLevelKey &o) const {
+            return texture == o.texture && id.ID == o.id.ID && id.group == o.id.group &&
+                   level == o.level;
         }
+    };
+    std::vector<TLevelKey> levels;
+    auto note = [&](const TLevelKey &key) {
+        if (std::find(levels.begin(), levels.end(), key) == levels.end())
+            levels.push_back(key);
+    };
+    for (const auto *side : {&Description.outgoing, &Description.incoming})
+        for (const TFlatPicture &picture : *side)
+            if (picture.texture != 0) {
+                note({picture.texture, picture.id, picture.level});
+                if (picture.coarserWeight > 0)
+                    note({picture.texture, picture.id, picture.level + 1});
+            }
+    if (levels.size() > kCopies)
+        return false;
+    TSidePlan outgoing, incoming;
+    if (!sideOf(Description.outgoing, Width, Height, outgoing) ||
+        !sideOf(Description.incoming, Width, Height, incoming))
+        return false;
+    size_t widest = 0;
+    for (TSidePlan *side : {&outgoing, &incoming})
+        for (TPlan &plan : side->plans) {
+            if (plan.picture->texture == 0 || plan.colFrom == plan.colTo ||
+                plan.rowFrom == plan.rowTo)
+                continue;
+            const TFlatPicture &picture = *plan.picture;
+            plan.pixels =
+                sourceOf(picture, picture.level, picture.width, picture.height).pixels.data();
+            if (plan.coarser)
+                plan.coarser->pixels = sourceOf(picture, picture.level + 1, picture.coarserWidth,
+                                                picture.coarserHeight)
+                                           .pixels.data();
+            widest = std::max(widest, size_t(plan.width));
+#ifdef KALVARIS_COMPOSE_VECTOR
+            if (mVectorRows)
+                for (TPlan *level : {&plan, plan.coarser.get()}) {
+                    if (!level)
+                        continue;
+                    level->weights = blockWeights(level->across);
+                    for (const TTap &tap : level->across)
+                        level->firsts.push_back(tap.first);
+                }
 #endif
-    }
+        }
     Frame.SetSize(Width, Height);
     const bool vector = mVectorRows;
     auto compose = [&](int rowFrom, int rowTo) {
-        std::vector<uint32_t> mixed, line(plans.size() > 1 ? size_t(Width) : 0);
-        for (const TPlan &plan : plans)
-            mixed.resize(std::max(mixed.size(), size_t(plan.width)));
+        TScratch scratch;
+        scratch.mixed.resize(widest);
+        scratch.line.resize(size_t(Width));
+        scratch.coarser.resize(size_t(Width));
+        scratch.incoming.resize(transition ? size_t(Width) : 0);
+        scratch.weights.resize(transition ? size_t(Width) : 0);
         for (int row = rowFrom; row < rowTo; ++row) {
             uint32_t *out = Frame.ScanLine(BottomUp ? row : Height - 1 - row);
-            resampleRow(plans[0], row, vector, mixed.data(), out);
-            if (plans.size() > 1) {
-                resampleRow(plans[1], row, vector, mixed.data(), line.data());
-                mixRows(out, line.data(), plans[1].mix, 0, Width, out, vector);
+            if (!transition) {
+                composeSideRow(outgoing, row, Width, vector, scratch, out);
+                continue;
+            }
+            maskRow(mask, row, Width, scratch.weights.data());
+            switch (rowShows(scratch.weights.data(), Width)) {
+            case TRowShows::Outgoing:
+                composeSideRow(outgoing, row, Width, vector, scratch, out);
+                break;
+            case TRowShows::Incoming:
+                composeSideRow(incoming, row, Width, vector, scratch, out);
+                break;
+            case TRowShows::Both:
+                composeSideRow(outgoing, row, Width, vector, scratch, out);
+                composeSideRow(incoming, row, Width, vector, scratch, scratch.incoming.data());
+                mixMasked(out, scratch.incoming.data(), scratch.weights.data(), Width, vector);
+                break;
             }
         }
     };

@@ -466,7 +466,7 @@ void TRenderThread::RenderVideo(int frame) {
         OnVideoFrameEvent(Frame);
 }
 
-// A frame of photos alone at time t composed on the processor into Frame: nothing is drawn. False
+// A frame of flat pictures at time t composed on the processor into Frame: nothing is drawn. False
 // for a frame to draw.
 bool TRenderThread::composeExportFrame(double t) {
     if (!mComposer.enabled())

@@ -490,55 +490,123 @@ bool TLayerImage::coversViewport(int g) {
     return opaqueQuad(g, window) && quadCoversViewport(window);
 }
 
-// A picture seen face-on, untinted and sampled from one level maps window pixels to its texels
-// along each axis alone.
-bool TLayerImage::flatPicture(int g, TFlatPicture &out) {
-    // Only while exporting: nothing edits a picture then, so a copy of it stays true.
-    if (!TextureContainerGroups[g].isVideoMode() || mColor.x != 1 || mColor.y != 1 ||
-        mColor.z != 1 || !coversViewport(g))
+// The layer's own drawing is its body alone, of one colour or of an opaque picture modulated by
+// white, in one alpha with the soft rim: no mask, border, reflection, shadow or fade of its own.
+bool TLayerImage::drawsBodyAlone(int g) const {
+    if ((name != "image" && name != "background") || !mWasCreate || mReflection ||
+        !mMaskId.empty() || !mBackgroundId.empty() || mAlphaMirror < 1)
+        return false;
+    const double alpha = lastUsed(KeyFrameValueAlpha, g) * mGlobalAlpha;
+    if (lastUsed(KeyFrameValueBorder, g) > 1 || lastUsed(KeyFrameValueShadowColorW, g) * alpha > 0)
+        return false;
+    // The inner ring moves with the mask's place and scale.
+    return lastUsed(KeyFrameValueMaskPosX, g) == 0.5 && lastUsed(KeyFrameValueMaskPosY, g) == 0.5 &&
+           lastUsed(KeyFrameValueMaskScaleX, g) == 1 && lastUsed(KeyFrameValueMaskScaleY, g) == 1;
+}
+
+// The levels of the picture's texture the rasteriser samples, their sizes and its edge.
+bool TLayerImage::flatTexture(int g, TFlatPicture &out) {
+    if (mColor.x != 1 || mColor.y != 1 || mColor.z != 1 ||
+        TTextureContainerGroup::getTransparent(mTextureId.group))
         return false;
     const TTexture *picture = TextureContainerGroups[g].getTexture(mTextureId);
     if (!picture || !picture->isValid() || picture->mMagFilter != GL_LINEAR ||
         picture->mBytesType != GL_UNSIGNED_BYTE)
         return false;
-    const double local[4][3] = {{-pw, -ph, z}, {pw, -ph, z}, {pw, ph, z}, {-pw, ph, z}};
-    double window[4][2];
     beforeRender();
     const double ratio = texelsPerPixel(g);
+    afterRender();
+    // Drawn from level 0 alone (as render does up to a fifth more texels than pixels), or,
+    // minified further, between the two levels the rasteriser picks and mixes: it takes log2 of
+    // the squared texels a pixel spans as the exponent plus the mantissa's rest (linear between
+    // powers of two), halved; the whole part is the finer level, the rest the coarser one's
+    // weight, in 256ths rounded down.
+    int level = 0, coarserWeight = 0;
+    if (isMipmapFilter(picture->mMinFilter)) {
+        if (ratio <= 0 || (ratio >= 1.2 && picture->mMinFilter != GL_LINEAR_MIPMAP_LINEAR))
+            return false;
+        if (ratio >= 1.2) {
+            int exponent = 0;
+            const double mantissa = std::frexp(ratio * ratio, &exponent) * 2; // in [1, 2)
+            const double lod = 0.5 * (exponent - 1 + mantissa - 1);
+            level = static_cast<int>(std::floor(lod));
+            coarserWeight = static_cast<int>((lod - level) * 256);
+        }
+    } else if (picture->mMinFilter != GL_LINEAR) {
+        return false;
+    }
+    // The levels as the driver holds them.
+    GLint bound = 0, width = 0, height = 0, wrapS = 0, wrapT = 0, coarserWidth = 0,
+          coarserHeight = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    glBindTexture(GL_TEXTURE_2D, picture->getId());
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &height);
+    if (coarserWeight > 0) {
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level + 1, GL_TEXTURE_WIDTH, &coarserWidth);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, level + 1, GL_TEXTURE_HEIGHT, &coarserHeight);
+    }
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrapS);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &wrapT);
+    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
+    out.texture = picture->getId();
+    out.id = picture->getDataId();
+    if (width < 2 || height < 2 || (coarserWeight > 0 && (coarserWidth < 2 || coarserHeight < 2)))
+        return false;
+    out.level = level;
+    out.width = width;
+    out.height = height;
+    out.coarserWidth = coarserWidth;
+    out.coarserHeight = coarserHeight;
+    out.coarserWeight = coarserWeight;
+    out.clampedToEdge = wrapS == GL_CLAMP_TO_EDGE && wrapT == GL_CLAMP_TO_EDGE;
+    return true;
+}
+
+// A picture seen face-on maps window pixels to its texels along each axis alone; its soft rim
+// is the band between the body's inner ring (opaque) and its outline (transparent), whose
+// colours the rasteriser interpolates linearly across each side.
+bool TLayerImage::flatPicture(int g, TFlatPicture &out) {
+    // Only while exporting: nothing edits a picture then, so a copy of it stays true.
+    if (!TextureContainerGroups[g].isVideoMode() || !drawsBodyAlone(g))
+        return false;
+    out = TFlatPicture();
+    if (mTextureId.empty()) {
+        out.colour = OpaqueColour(mColor);
+    } else if (!TextureContainerGroups[g].wasLoad(mTextureId) || !flatTexture(g, out)) {
+        return false;
+    }
+    // The body's outline: the picture's rectangle, or the screen box of a background.
+    const TAABB2 &body = mGeomDirka.pos;
+    const double x0l = body.min.x, y0l = body.min.y, x1l = body.max.x, y1l = body.max.y;
+    const double local[4][3] = {{x0l, y0l, z}, {x1l, y0l, z}, {x1l, y1l, z}, {x0l, y1l, z}};
+    double window[4][2];
+    beforeRender();
     const bool projected = projectCorners(local, window);
     afterRender();
-    const bool oneLevel = isMipmapFilter(picture->mMinFilter) ? ratio > 0 && ratio < 1.2
-                                                              : picture->mMinFilter == GL_LINEAR;
     // Corners 0-1 and 2-3 share a row, 1-2 and 3-0 a column: no turn, tilt or perspective.
     constexpr double eps = 1e-3;
     auto near = [](double a, double b) { return std::abs(a - b) < eps; };
-    if (!oneLevel || !projected || !near(window[0][1], window[1][1]) ||
-        !near(window[2][1], window[3][1]) || !near(window[1][0], window[2][0]) ||
-        !near(window[3][0], window[0][0]))
+    if (!projected || !near(window[0][1], window[1][1]) || !near(window[2][1], window[3][1]) ||
+        !near(window[1][0], window[2][0]) || !near(window[3][0], window[0][0]))
         return false;
     const double x0 = window[0][0], x1 = window[1][0], y0 = window[0][1], y1 = window[3][1];
     if (std::abs(x1 - x0) < 1 || std::abs(y1 - y0) < 1)
         return false;
-    const TVector2 t0 = mGeomDirka.texCoordAt(-pw, -ph), t1 = mGeomDirka.texCoordAt(pw, ph);
+    const TVector2 t0 = mGeomDirka.texCoordAt(x0l, y0l), t1 = mGeomDirka.texCoordAt(x1l, y1l);
     auto axis = [](double from, double to, double tFrom, double tTo) {
         const double step = (tTo - tFrom) / (to - from);
         return TTextureAxis{tFrom + (0.5 - from) * step, step};
     };
-    // Level 0 as the driver holds it.
-    GLint bound = 0, width = 0, height = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
-    glBindTexture(GL_TEXTURE_2D, picture->getId());
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
-    glBindTexture(GL_TEXTURE_2D, GLuint(bound));
-    out.texture = picture->getId();
-    out.id = picture->getDataId();
-    out.width = width;
-    out.height = height;
     out.x = axis(x0, x1, t0.x, t1.x);
     out.y = axis(y0, y1, t0.y, t1.y);
-    out.weight = 1;
-    return true;
+    out.place = {std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
+    const double outer = 1 - safeInverse(lastUsed(KeyFrameValueContur, g));
+    out.rimX = std::max(0.0, (out.place.right - out.place.left) / 2 * outer);
+    out.rimY = std::max(0.0, (out.place.top - out.place.bottom) / 2 * outer);
+    out.opacity =
+        lastUsed(KeyFrameValueAlpha, g) * mGlobalAlpha * lastUsed(KeyFrameValueAlphaImage, g);
+    return out.opacity > 0 && out.opacity <= 1;
 }
 
 // Texels of the picture a pixel spans along its sides, under the current matrices; 0 when

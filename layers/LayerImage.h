@@ -84,6 +84,8 @@ private:
     bool needsRebuild(int aGpuNum, double c, double s);
     double texelsPerPixel(int aGpuNum);
     bool opaqueQuad(int aGpuNum, double (&window)[4][2]);
+    bool drawsBodyAlone(int aGpuNum) const;
+    bool flatTexture(int aGpuNum, TFlatPicture &out);
     void renderReflection(int aGpuNum);
 };
 

@@ -259,28 +259,7 @@ void TActionsBrowser::buildPage(QWidget *parent) {
 
 void TActionsBrowser::buildMenus() {
     PopupBrowser = new QMenu(ImageBrowser);
-    auto item = [this](QAction *&target, const char *name, const char *caption, auto handler) {
-        target = PopupBrowser->addAction(QString::fromUtf8(caption));
-        target->setObjectName(name);
-        connect(target, &QAction::triggered, this, handler);
-    };
-    item(ItemAdd, "ItemBrowserAdd", "Добавить", [this] { AddSelected(); });
-    item(ItemAddAll, "ItemBrowserAddAll", "Добавить все...", [this] { AddAll(); });
-    PopupBrowser->addSeparator();
-    item(ItemOpen, "ItemBrowserOpen", "Открыть файл", [this] { OpenSelectImage(); });
-    item(ItemEdit, "ItemBrowserEdit", "Изменить файл", [this] { EditSelectImage(); });
-    item(ItemRotateCW, "ItemBrowserRotateCW", "Повернуть по часовой стрелке",
-         [this] { RotateSelectImage(true); });
-    item(ItemRotateCCW, "ItemBrowserRotateCCW", "Повернуть против часовой стрелки",
-         [this] { RotateSelectImage(false); });
-    PopupBrowser->addSeparator();
-    item(ItemSelectAll, "ItemBrowserSelectAll", "Выделить все", [this] { SelectAll(); });
-    item(ItemDeselect, "ItemBrowserDeselect", "Отменить выделение", [this] {
-        ImageBrowser->DeselectAll();
-        UpdateButtons();
-    });
-    item(ItemDelete, "ItemBrowserDelete", "Удалить", [this] { DeleteSelectImage(); });
-    item(ItemProperties, "ItemBrowserProperties", "Свойства", [this] { PropertiesSelectImage(); });
+    PopupBrowser->setObjectName("PopupBrowser");
     connect(ImageBrowser, &QWidget::customContextMenuRequested, this, [this](QPoint at) {
         // The item under the right button is the one the commands act on; empty space means
         // the browsed folder.
@@ -294,11 +273,8 @@ void TActionsBrowser::buildMenus() {
     });
 
     PopupFavorites = new QMenu(ButtonFavorites);
-    ItemAddFavorite = PopupFavorites->addAction("Добавить в избранное");
-    ItemEditFavorites = PopupFavorites->addAction("Редактировать избранное");
-    PopupFavorites->addSeparator();
-    connect(ItemAddFavorite, &QAction::triggered, this, [this] { AddCurrentFolderToFavorites(); });
-    connect(ItemEditFavorites, &QAction::triggered, this, [this] { ShowFavoritesEditor(); });
+    PopupFavorites->setObjectName("PopupFavorites");
+    FFavoritesSeparator = PopupFavorites->addSeparator();
 }
 
 // --- folders
@@ -418,6 +394,11 @@ void TActionsBrowser::SelectAll() {
     for (int i = 0; i < ImageBrowser->Count(); ++i)
         if (ImageBrowser->Tag(i) == bikFile)
             ImageBrowser->ToggleSelected(i);
+    UpdateButtons();
+}
+
+void TActionsBrowser::DeselectAll() {
+    ImageBrowser->DeselectAll();
     UpdateButtons();
 }
 
@@ -609,19 +590,9 @@ TBrowserFacts TActionsBrowser::Facts() const {
 void TActionsBrowser::UpdateButtons() {
     const TBrowserButtonStates s = BrowserButtonStates(Facts());
     ButtonAdd->setEnabled(s.Add);
-    ItemAdd->setEnabled(s.Add);
-    ItemOpen->setEnabled(s.Add);
-    ItemEdit->setEnabled(s.Add);
     ButtonBack->setEnabled(s.Back);
     ButtonNext->setEnabled(s.Next);
     ButtonAddAll->setEnabled(s.AddAll);
-    ItemAddAll->setEnabled(s.AddAll);
-    ItemRotateCW->setEnabled(s.Rotate);
-    ItemRotateCCW->setEnabled(s.Rotate);
-    ItemSelectAll->setEnabled(s.SelectAll);
-    ItemDeselect->setEnabled(s.Deselect);
-    ItemDelete->setEnabled(s.Delete);
-    ItemProperties->setEnabled(s.Properties);
 }
 
 void TActionsBrowser::UpdateVideosList() {
@@ -856,14 +827,13 @@ bool TActionsBrowser::Drop(const QMimeData *Data, QPoint Global) {
 
 void TActionsBrowser::GenerateFavoritesMenu() {
     const QList<QAction *> actions = PopupFavorites->actions();
-    for (int i = 3; i < actions.size(); ++i) {
+    for (qsizetype i = actions.indexOf(FFavoritesSeparator) + 1; i < actions.size(); ++i) {
         PopupFavorites->removeAction(actions[i]);
         delete actions[i];
     }
-    actions[2]->setVisible(Favorites.Count() > 0);
+    FFavoritesSeparator->setVisible(Favorites.Count() > 0);
     for (int i = 0; i < Favorites.Count(); ++i) {
         QAction *action = PopupFavorites->addAction(QString::fromStdString(Favorites.Names[i]));
-        action->setProperty("tag", i);
         connect(action, &QAction::triggered, this, [this, i] { FavoritesMenuClick(i); });
     }
 }

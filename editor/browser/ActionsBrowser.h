@@ -1,7 +1,7 @@
 #pragma once
 // The file browser of the add page ("Фотографии"): a folder tree with "/" as its root, the
 // thumbnail view of the current folder, back and forward through the folder history, the add
-// buttons, the view's context menu with the file commands, drags of thumbnails onto the show
+// buttons, the view's context menu (the window's file commands), drags of thumbnails onto the show
 // strip, the favourite folders, and the files dropped on the main window from outside. What it
 // asks of the rest of the editor (the story board, the project, the soundtrack, the preview)
 // goes through TBrowserHost.
@@ -130,11 +130,9 @@ public:
     TThumbnailView *ImageBrowser = nullptr;
     QToolButton *ButtonBack = nullptr, *ButtonNext = nullptr, *ButtonAdd = nullptr,
                 *ButtonAddAll = nullptr, *ButtonFavorites = nullptr;
+    // The view's menu of file commands and the favourites' menu: the window puts its commands in
+    // them; the favourites' menu lists the favourite folders after its separator.
     QMenu *PopupBrowser = nullptr, *PopupFavorites = nullptr;
-    QAction *ItemAdd = nullptr, *ItemAddAll = nullptr, *ItemOpen = nullptr, *ItemEdit = nullptr,
-            *ItemRotateCW = nullptr, *ItemRotateCCW = nullptr, *ItemSelectAll = nullptr,
-            *ItemDeselect = nullptr, *ItemDelete = nullptr, *ItemProperties = nullptr,
-            *ItemAddFavorite = nullptr, *ItemEditFavorites = nullptr;
 
     QImage FolderImage;
     bool WorkShell = false;
@@ -165,6 +163,7 @@ public:
     void AddSelected();
     void InsertSelected(int Index);
     void SelectAll();
+    void DeselectAll();
     void AddAll();
 
     // --- file commands on LastSelectIndex
@@ -224,4 +223,5 @@ private:
     QWidget *FViewport = nullptr;
     QWidget *FButtonPanel = nullptr;
     QBoxLayout *FButtonRow = nullptr;
+    QAction *FFavoritesSeparator = nullptr;
 };

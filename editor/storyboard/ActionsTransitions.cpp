@@ -286,8 +286,6 @@ void TActionsTransitions::UpdateButtons() {
         ButtonApplyTransitions->setEnabled(selected && cells);
     if (ButtonRandomTransitions)
         ButtonRandomTransitions->setEnabled(cells);
-    ItemDelTransitionEnabled = !userSheetFileName().empty();
-    ItemEditTransitionEnabled = !EditableTransitionFileName().empty();
 }
 
 std::string TActionsTransitions::userSheetFileName() const {

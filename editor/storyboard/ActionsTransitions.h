@@ -78,8 +78,6 @@ public:
     TDragDropForm *DragDropForm = nullptr;
     // Entries marked new carry a badge on the gradient sheet while this holds.
     bool ShowNewTransitionIcon = false;
-    // Enabled states of the view menu's "Редактировать переход" and "Удалить".
-    bool ItemEditTransitionEnabled = false, ItemDelTransitionEnabled = false;
 
     // Drag state of the views.
     bool DragDropProcess = false;
@@ -121,6 +119,9 @@ public:
     // empty when there is none.
     std::string EditableTransitionFileName() const;
     std::string SlideTransitionFileName() const;
+    // Whether the user's sheet shows with an entry selected: what the view menu's "Удалить"
+    // deletes.
+    bool UserSheetEntrySelected() const { return !userSheetFileName().empty(); }
     // The slides of the show whose transition is this template read it again (after an edit).
     void ReloadSlidesOfTransition(const std::string &TemplateFile);
     // Asks first, through the story board's message box.

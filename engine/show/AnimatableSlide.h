@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The transition kinds are listed with the transition renderer; ordinal 0 is saEmpty, no
 // transition.
@@ -49,9 +50,11 @@ public:
     // Render thread: the slide, drawn with args, shows one opaque layer covering the view and
     // nothing else, so that it can be drawn with a fadeWeight. Updates the layers to args.
     virtual bool coveredByOneLayer(const TSlideDrawArgs & /*args*/) { return false; }
-    // Render thread, while exporting: the slide, drawn with args, is one flat picture covering
-    // the view (TLayer::flatPicture) and nothing else. Updates the layers to args.
-    virtual bool describeSlide(const TSlideDrawArgs & /*args*/, TFlatPicture & /*out*/) {
+    // Render thread, while exporting: the slide, drawn with args under the current matrices, as
+    // the flat pictures (TLayer::flatPicture) it lays over what is there, appended to out from
+    // the bottom up; false when its drawing is something else. Updates the layers to args.
+    virtual bool describeSlide(const TSlideDrawArgs & /*args*/,
+                               std::vector<TFlatPicture> & /*out*/) {
         return false;
     }
     // Every GPU resource needed at aTime in render context aGpuNum is resident.

@@ -51,8 +51,8 @@ public:
     // matrices, fills the whole viewport with opaque pixels of its own (no shadow, border,
     // reflection or blend mode of its own showing), so nothing under it needs drawing.
     virtual bool coversViewport(int /*aGpuNum*/) { return false; }
-    // Render thread, after the frame's update, while exporting, for a layer that covers the
-    // viewport: the layer as one flat picture (TFlatPicture); false when it is not one.
+    // Render thread, after the frame's update, while exporting: the layer's drawing as one flat
+    // picture (TFlatPicture) under the current matrices; false when it is not one.
     virtual bool flatPicture(int /*aGpuNum*/, TFlatPicture & /*out*/) { return false; }
     virtual void resize(int /*aX*/, int /*aY*/, int /*aWidth*/, int /*aHeight*/,
                         int /*aWindowWidth*/, int /*aWindowHeight*/) {}

@@ -167,28 +167,24 @@ void TSlide::renderCoveringLayer(TLayer &layer, int aGpuNum, double fadeWeight) 
     setNormalBlend();
 }
 
-bool TSlide::coveredByOneLayer(const TSlideDrawArgs &args) {
-    // A slide beside a transition template slide draws with its template.
+// A slide beside a transition template slide draws with its template.
+bool TSlide::drawsWithTemplate(const TSlideDrawArgs &args) const {
     const auto *prev = dynamic_cast<TSlide *>(args.prevSlide);
-    if (mTransitionSlide || (prev && prev->mTransitionSlide))
-        return false;
-    return TSlideRender::coveredByOneLayer(args);
+    return mTransitionSlide || (prev && prev->mTransitionSlide);
 }
 
-bool TSlide::describeSlide(const TSlideDrawArgs &args, TFlatPicture &out) {
-    if (!coveredByOneLayer(args))
-        return false;
-    const int covering = findCoveringLayer(args);
-    return covering >= 0 && mLayers[static_cast<size_t>(covering)]->flatPicture(args.gpuNum, out);
+bool TSlide::coveredByOneLayer(const TSlideDrawArgs &args) {
+    return !drawsWithTemplate(args) && TSlideRender::coveredByOneLayer(args);
+}
+
+bool TSlide::describeSlide(const TSlideDrawArgs &args, std::vector<TFlatPicture> &out) {
+    return !drawsWithTemplate(args) && describeLayers(args, out);
 }
 
 bool TSlide::renderSlide(const TSlideDrawArgs &args) {
     TSlideDrawArgs draw = args;
-    if (draw.transition == 0) {
-        auto *prev = dynamic_cast<TSlide *>(draw.prevSlide);
-        if (mTransitionSlide || (prev && prev->mTransitionSlide))
-            draw.transition = 2;
-    }
+    if (draw.transition == 0 && drawsWithTemplate(draw))
+        draw.transition = 2;
     const int aGpuNum = draw.gpuNum;
     const bool loaded = beforeRender(draw);
     if (!loaded && aGpuNum != kSlideEditorContext)

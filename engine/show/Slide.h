@@ -38,9 +38,10 @@ public:
     std::array<std::unique_ptr<TLayer>, kRenderContextCount> mBackgroundLayer;
 
     bool coveredByOneLayer(const TSlideDrawArgs &args) override;
-    bool describeSlide(const TSlideDrawArgs &args, TFlatPicture &out) override;
+    bool describeSlide(const TSlideDrawArgs &args, std::vector<TFlatPicture> &out) override;
 
 private:
+    bool drawsWithTemplate(const TSlideDrawArgs &args) const;
     void renderLayer(TLayer &layer, int aGpuNum);
     void renderCoveringLayer(TLayer &layer, int aGpuNum, double fadeWeight);
 };

@@ -332,7 +332,7 @@ TShowFrame TSlideContainer::beginFrame(int aGpuNum, double aTime) {
 
 bool TSlideContainer::describeFrame(int aGpuNum, double aTime, TFrameDescription &out) {
     std::lock_guard lock(mCS);
-    out.pictures.clear();
+    out = TFrameDescription();
     // The show's first frame is drawn as a still slide: render decides it.
     if (Count() == 0 || aGpuNum != kPlayerContext || MyTimers[aGpuNum].Get() == 0 ||
         !TextureContainerGroups[aGpuNum].isVideoMode())

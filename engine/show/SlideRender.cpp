@@ -369,6 +369,41 @@ bool drawnInOrder(const TLayer &layer) {
            !IsBackgroundKind(layer);
 }
 
+// The layers' own plane, where the screen box is measured.
+constexpr double kLayerPlaneZ = -5;
+
+// What the clip planes of beginClipPlanes keep of the layer plane, in window pixels under the
+// current matrices; false where that is no upright rectangle.
+bool clipWindowRect(const TAABB2 &box, TWindowRect &out) {
+    double model[16], projection[16];
+    int viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, model);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    // The planes keep -max <= x, y <= -min.
+    const double xs[2] = {-box.max.x, -box.min.x}, ys[2] = {-box.max.y, -box.min.y};
+    double window[2][2][2];
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j) {
+            double depth = 0;
+            if (gluProject(xs[i], ys[j], kLayerPlaneZ, model, projection, viewport,
+                           &window[i][j][0], &window[i][j][1], &depth) != GL_TRUE)
+                return false;
+        }
+    auto near = [](double a, double b) { return std::abs(a - b) < 1e-3; };
+    if (!near(window[0][0][0], window[0][1][0]) || !near(window[1][0][0], window[1][1][0]) ||
+        !near(window[0][0][1], window[1][0][1]) || !near(window[0][1][1], window[1][1][1]))
+        return false;
+    out = {std::min(window[0][0][0], window[1][0][0]), std::min(window[0][0][1], window[0][1][1]),
+           std::max(window[0][0][0], window[1][0][0]), std::max(window[0][0][1], window[0][1][1])};
+    return true;
+}
+
+// A layer on the plane the clip rectangle is measured on.
+bool onLayerPlane(const TLayer &layer) {
+    return layer.z == kLayerPlaneZ && layer.GetKeyFrameValue(KeyFrameValueTranslateZ) == 0;
+}
+
 } // namespace
 
 int TSlideRender::findCoveringLayer(const TSlideDrawArgs &args) const {
@@ -412,9 +447,57 @@ bool TSlideRender::coveredByOneLayer(const TSlideDrawArgs &args) {
     return true;
 }
 
+// The backgrounds fill the client area inside the frame overlay.
+void TSlideRender::placeInFrame(const TAABB2 &screenBox, const TAABB2 &ramkaBox) {
+    const double W = screenBox.max.x - screenBox.min.x;
+    const double H = screenBox.max.y - screenBox.min.y;
+    glTranslated(-(0.5 - (ramkaBox.min.x + ramkaBox.max.x) / 2) * W,
+                 -(0.5 - (ramkaBox.min.y + ramkaBox.max.y) / 2) * H, 0);
+    glScaled(ramkaBox.max.x - ramkaBox.min.x, ramkaBox.max.y - ramkaBox.min.y, 1);
+}
+
+// What renderSlide draws, in its order: the backgrounds unless a layer covers them, then the
+// layers it does not skip, each a flat picture, none with a blend mode of its own.
+bool TSlideRender::describeLayers(const TSlideDrawArgs &args, std::vector<TFlatPicture> &out) {
+    if (args.gpuNum != kPlayerContext || args.transition != 0 || mLayerCameraWithBackground ||
+        FoundCameraLayer() >= 0 || !updateLayers(args))
+        return false;
+    TWindowRect clip;
+    if (args.useClipPlanes && !clipWindowRect(args.screenBox, clip))
+        return false;
+    // A layer as a flat picture, cut by the clip planes when they are on.
+    auto add = [&](TLayer &layer) {
+        TFlatPicture picture;
+        if (!layer.flatPicture(args.gpuNum, picture) ||
+            (args.useClipPlanes && !onLayerPlane(layer)))
+            return false;
+        picture.clip = clip;
+        out.push_back(picture);
+        return true;
+    };
+    const int covering = findCoveringLayer(args);
+    if (covering < 0) {
+        glPushMatrix();
+        placeInFrame(args.screenBox, args.ramkaBox);
+        bool flat = true;
+        for (auto &layer : mLayers)
+            flat = flat && (!IsBackgroundKind(*layer) || add(*layer));
+        glPopMatrix();
+        if (!flat)
+            return false;
+    }
+    for (int i = 0; i < Count(); ++i) {
+        TLayer &layer = *mLayers[static_cast<size_t>(i)];
+        if (!drawnInOrder(layer) || (i < covering && skippableKind(layer)))
+            continue;
+        if ((layer.mRenderModeEnabled && layer.mRenderMode != 0) || !add(layer))
+            return false;
+    }
+    return true;
+}
+
 bool TSlideRender::beforeRender(const TSlideDrawArgs &args) {
     const int aGpuNum = args.gpuNum;
-    const TAABB2 &screenBox = args.screenBox, &ramkaBox = args.ramkaBox;
     mCoveringLayer = -1;
     const bool loaded = updateLayers(args);
     if (!loaded && aGpuNum != kSlideEditorContext)
@@ -422,18 +505,14 @@ bool TSlideRender::beforeRender(const TSlideDrawArgs &args) {
     mCoveringLayer = findCoveringLayer(args);
 
     if (args.useClipPlanes)
-        beginClipPlanes(aGpuNum, screenBox);
+        beginClipPlanes(aGpuNum, args.screenBox);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_ALPHA_TEST);
     glAlphaFunc(GL_GREATER, 0);
     if (aGpuNum != kSlideEditorContext) {
         glPushMatrix();
-        const double W = screenBox.max.x - screenBox.min.x;
-        const double H = screenBox.max.y - screenBox.min.y;
-        glTranslated(-(0.5 - (ramkaBox.min.x + ramkaBox.max.x) / 2) * W,
-                     -(0.5 - (ramkaBox.min.y + ramkaBox.max.y) / 2) * H, 0);
-        glScaled(ramkaBox.max.x - ramkaBox.min.x, ramkaBox.max.y - ramkaBox.min.y, 1);
+        placeInFrame(args.screenBox, args.ramkaBox);
     }
     if (!mLayerCameraWithBackground && mCoveringLayer < 0)
         renderBackgrounds(aGpuNum);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/base/OrvEasing.h"
+#include "engine/show/FrameDescription.h"
 #include "engine/show/Layer.h"
 #include "engine/show/LayerSelected.h"
 #include "engine/show/SlideAudio.h"
@@ -140,6 +141,9 @@ protected:
     // The layer drawing skips whatever lies under it; kept from beforeRender to the layers.
     bool skippedUnderCover(int index) const;
     bool drawnInOrderAfter(int index) const;
+    // Render thread, while exporting: what renderSlide would draw as flat pictures, appended to
+    // out; false when it draws anything else.
+    bool describeLayers(const TSlideDrawArgs &args, std::vector<TFlatPicture> &out);
 
     std::vector<std::unique_ptr<TLayer>> mLayers;
     int mCoveringLayer = -1; // render thread, of the draw under way
@@ -147,6 +151,7 @@ protected:
 private:
     void removeLayerAt(int Index);
     void renderBackgrounds(int aGpuNum);
+    static void placeInFrame(const TAABB2 &screenBox, const TAABB2 &ramkaBox);
 };
 
 // Layer kind names the slide treats apart.

@@ -15,6 +15,9 @@
 
 namespace {
 
+// The plane the effect meshes lie in.
+constexpr double kEffectZ = -5;
+
 void activeUnit(GLenum unit) {
     if (GLExt.glActiveTextureARB)
         GLExt.glActiveTextureARB(unit);
@@ -437,35 +440,141 @@ bool TSlidesAnimation::animation(const TShowFrame &f) {
     return (this->*kDrawings[static_cast<size_t>(info.drawing)])(f, info, p, sides);
 }
 
+// ---- the frame as flat pictures ----
+
 bool TSlidesAnimation::describe(const TShowFrame &f, TFrameDescription &out) {
-    out.pictures.clear();
+    out = TFrameDescription();
     TAnimatableSlide *current = f.current;
     if (f.gpuNum != kPlayerContext || !current ||
         (mBackgroundUse && mBackgroundLayer && !mBackgroundLayer->wasLoad(0, f.gpuNum)))
         return false;
     const auto u =
         transitionRawProgress(f.time, current->GetTimeLength(), current->GetAnimationLength());
-    TFlatPicture outgoing;
-    if (!current->describeSlide(outgoingArgs(f, current), outgoing))
+    const TTransitionKindInfo *info = u ? &transitionKindInfo(current->GetAnimation()) : nullptr;
+    if (!info || info->drawing == TTransitionDrawing::None)
+        return current->describeSlide(outgoingArgs(f, current), out.outgoing);
+    if (info->isBackgroundVariant())
         return false;
-    out.pictures.push_back(outgoing);
-    if (!u)
-        return true;
-    const TTransitionKindInfo &info = transitionKindInfo(current->GetAnimation());
-    if (info.isBackgroundVariant())
-        return false;
-    if (info.drawing == TTransitionDrawing::None)
-        return true;
     TAnimatableSlide *next = f.slideNum + 1 < f.slideCount ? f.next : nullptr;
-    // drawFadeCombine lays an incoming photo over the outgoing one with weight p.
-    if (info.drawing != TTransitionDrawing::FadeCombine || !next || !GLExt.glBlendColor)
+    const double p = mTimeEasing.CallValue(current->GetMode(), current->GetDirection(),
+                                           current->GetDirectionMultiNumber(), *u, 0, 1, 0, 1);
+    if (info->drawing == TTransitionDrawing::Push)
+        return describePush(f, *info, p, next, out);
+    if (!current->describeSlide(outgoingArgs(f, current), out.outgoing) ||
+        !describeIncoming(f, next, out.incoming))
         return false;
-    TFlatPicture incoming;
-    if (!next->describeSlide(nextSlideArgs(f, next), incoming))
+    if (info->drawing == TTransitionDrawing::FadeCombine) {
+        out.transition.kind = TFlatTransition::Mix;
+        out.transition.progress = p;
+        return true;
+    }
+    if (info->drawing != TTransitionDrawing::ThroughIncoming)
         return false;
-    incoming.weight = mTimeEasing.CallValue(current->GetMode(), current->GetDirection(),
-                                            current->GetDirectionMultiNumber(), *u, 0, 1, 0, 1);
-    out.pictures.push_back(incoming);
+    // The effect takes the outgoing slide's parameters (handOverParameters).
+    const std::array<double, 4> params{current->GetAnimationParam(0), current->GetAnimationParam(1),
+                                       current->GetAnimationParam(2),
+                                       current->GetAnimationParam(3)};
+    if (info->effect == E::Line)
+        return describeDiagonalWipe(p, params, out.transition);
+    if (info->effect == E::Circle)
+        return describeOpeningCircle(p, params, out.transition);
+    return false;
+}
+
+// The incoming slide, or the transition's background colour after the last slide.
+bool TSlidesAnimation::describeIncoming(const Frame &f, TAnimatableSlide *next,
+                                        std::vector<TFlatPicture> &out) {
+    if (next)
+        return next->describeSlide(nextSlideArgs(f, next), out);
+    if (mBackgroundUse && mBackgroundLayer)
+        return false;
+    TFlatPicture background;
+    background.colour = OpaqueColour(mSlideAnimationBackgroundColor);
+    out.push_back(background);
+    return true;
+}
+
+// Both slides side by side under the pose's shifts, over black.
+bool TSlidesAnimation::describePush(const Frame &f, const TTransitionKindInfo &info, double p,
+                                    TAnimatableSlide *next, TFrameDescription &out) {
+    const TTransitionArea area{mMinX, mMinY, mMaxX, mMaxY, mCenterX, mCenterY, mCenterZ};
+    const TTransitionPose pose = transitionPose(info.drawing, info.direction, p, area, {});
+    auto under = [&](const TMatrix4 &m, TAnimatableSlide *slide, const TSlideDrawArgs &args) {
+        glMatrixMode(GL_MODELVIEW);
+        glPushMatrix();
+        glMultMatrixd(m.data());
+        const bool flat = slide->describeSlide(args, out.outgoing);
+        glPopMatrix();
+        return flat;
+    };
+    return !pose.incomingFirst && pose.drawOutgoing && pose.drawIncoming &&
+           under(pose.outgoing, f.current, outgoingArgs(f, f.current)) &&
+           (!next || under(pose.incoming, next, nextSlideArgs(f, next)));
+}
+
+// Where window pixel centres lie across the screen box, 0..1 from its min to its max corner.
+bool TSlidesAnimation::screenBoxAxes(TTextureAxis &u, TTextureAxis &v) const {
+    double model[16], projection[16];
+    int viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, model);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    double x0, y0, x1, y1, depth;
+    if (!isUsableBox(mBox) ||
+        gluProject(mBox.min.x, mBox.min.y, kEffectZ, model, projection, viewport, &x0, &y0,
+                   &depth) != GL_TRUE ||
+        gluProject(mBox.max.x, mBox.max.y, kEffectZ, model, projection, viewport, &x1, &y1,
+                   &depth) != GL_TRUE ||
+        std::abs(x1 - x0) < 1 || std::abs(y1 - y0) < 1)
+        return false;
+    u = {(0.5 - x0) / (x1 - x0), 1 / (x1 - x0)};
+    v = {(0.5 - y0) / (y1 - y0), 1 / (y1 - y0)};
+    return true;
+}
+
+// The line effect: the incoming side whole behind the back diagonal, fading out to the front.
+bool TSlidesAnimation::describeDiagonalWipe(double p, const std::array<double, 4> &params,
+                                            TFlatMask &out) const {
+    const double w = params[0];
+    const double front = (w + 1) * p, back = std::max(front - w, 0.0);
+    // Past the middle with the back still at the corner the mesh's corners are not on the ramp.
+    if (!std::isfinite(w) || w < 0 || (back == 0 && front >= 0.5 && front != w))
+        return false;
+    out.kind = TFlatTransition::DiagonalWipe;
+    out.inner = back;
+    out.outer = front;
+    return screenBoxAxes(out.u, out.v);
+}
+
+// The circle effect, opening: a disc of the incoming side with a soft band round it.
+bool TSlidesAnimation::describeOpeningCircle(double p, const std::array<double, 4> &params,
+                                             TFlatMask &out) const {
+    const double w = params[0], cx = params[1], cy = params[2];
+    double R = 0;
+    for (int i = 0; i < 4; ++i) {
+        const TVector2 c = mBox.Corner2(i);
+        R = std::max(R, std::hypot(double(c.x) - cx, double(c.y) - cy));
+    }
+    const auto &circle = static_cast<const TGeometryAnimationCircle &>(
+        *mAnimations[static_cast<size_t>(effectSlot(E::Circle))]);
+    const int sides = circle.mNumPoints - 1;
+    if (!std::isfinite(w) || w < 0 || !std::isfinite(R) || !(R > 0) || sides < 2)
+        return false;
+    const double r = p > w / R ? R * (p - w / R) : 0, band = p > w / R ? w : R * p;
+    // The fan's centre is the outline's mean, off the centre by a side's share of the radius:
+    // drawn while the disc is smaller than that.
+    if (r > 0 && r < 2 * R / (sides + 1))
+        return false;
+    TTextureAxis u, v;
+    if (!screenBoxAxes(u, v))
+        return false;
+    const double W = double(mBox.max.x) - mBox.min.x, H = double(mBox.max.y) - mBox.min.y;
+    out = {.kind = TFlatTransition::OpeningCircle,
+           .u = {mBox.min.x + u.origin * W - cx, u.step * W},
+           .v = {mBox.min.y + v.origin * H - cy, v.step * H},
+           .inner = r,
+           .outer = r + band,
+           .sides = sides};
     return true;
 }
 

@@ -70,8 +70,9 @@ public:
                          int SlidesCount, int aGpuNum, double aTime);
     // Draws the frame; the show's first slide and the show time are not used.
     bool animation(const TShowFrame &frame);
-    // The frame animation would draw, as flat pictures, when it is one photo covering the view
-    // or a cross-fade of two; false for every other frame (it is drawn).
+    // The frame animation would draw, as flat pictures: each side's, and the transition between
+    // them when it is a mix, a shift, the diagonal wipe or the opening circle; false for every
+    // other frame (it is drawn).
     bool describe(const TShowFrame &frame, TFrameDescription &out);
 
     // The drawing area in the window, in pixels; written by the show's resize.
@@ -132,6 +133,13 @@ private:
     void renderBackground(int aGpuNum);
     static bool anyUseClipPlanes(TAnimatableSlide *a, TAnimatableSlide *b);
     void drawEffect(TTransitionEffect effect, TTexture &texture, double p, int aGpuNum);
+
+    bool describeIncoming(const Frame &f, TAnimatableSlide *next, std::vector<TFlatPicture> &out);
+    bool describePush(const Frame &f, const TTransitionKindInfo &info, double p,
+                      TAnimatableSlide *next, TFrameDescription &out);
+    bool screenBoxAxes(TTextureAxis &u, TTextureAxis &v) const;
+    bool describeDiagonalWipe(double p, const std::array<double, 4> &params, TFlatMask &out) const;
+    bool describeOpeningCircle(double p, const std::array<double, 4> &params, TFlatMask &out) const;
 
     bool drawUnchanged(const Frame &, const TTransitionKindInfo &, double, Sides);
     bool drawFadeCombine(const Frame &, const TTransitionKindInfo &, double, Sides);

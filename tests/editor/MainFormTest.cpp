@@ -808,11 +808,11 @@ TEST_F(MainFormTest, GalleryOfTheWindow) {
     };
     for (const Mode &m : {Mode{form->ButtonModeStoryboard, 216, "storyboard"},
                           Mode{form->ButtonModeTimeLine, 228, "timeline"}}) {
-        form->ActionsStoryBoard->SetMode(m.button);
+        m.button->click();
         EXPECT_EQ(form->TimeLine->height(), m.height);
         saveWindowPicture(*form, m.name);
     }
-    form->ActionsStoryBoard->SetMode(form->ButtonModeStoryboard);
+    form->ButtonModeStoryboard->click();
     for (int page = 0; page < 5; ++page) {
         form->PageControl->setCurrentIndex(page);
         saveWindowPicture(*form, QString("page%1").arg(page + 1));

@@ -127,19 +127,19 @@ TEST_F(MainWindowWiringTest, EveryActionButtonAndStripEventIsWiredOrListed) {
 // triggers that command's action: no item or button carries a handler of its own.
 TEST_F(MainWindowWiringTest, MenusPopupsAndButtonsUseTheRegistrysActions) {
     const TCommandRegistry &commands = form->Commands;
-    // Lists other objects fill with their own choices: the music page's volume levels and the
-    // localisation's languages.
+    // A list the music page fills with its own choices: its volume levels.
     const auto othersList = [&](const QAction &item) {
         for (const QObject *o = &item; o; o = o->parent())
             if (o == form->MusicPage)
                 return true;
-        return item.menu() && item.menu()->objectName() == "ItemLanguage";
+        return false;
     };
     std::vector<const QMenu *> menus;
     for (const QAction *title : form->menuBar()->actions())
         menus.push_back(title->menu());
-    for (const char *popup : {"PopupStrip", "PopupPhotoPlacement", "PopupRandomTransitions",
-                              "PopupRandomEffects", "PopupTransitions"})
+    for (const char *popup :
+         {"PopupStrip", "PopupPhotoPlacement", "PopupRandomTransitions", "PopupRandomEffects",
+          "PopupTransitions", "PopupBrowser", "PopupFavorites"})
         menus.push_back(form->findChild<QMenu *>(popup));
     for (const QMenu *menu : menus) {
         ASSERT_NE(menu, nullptr);
@@ -160,11 +160,13 @@ TEST_F(MainWindowWiringTest, MenusPopupsAndButtonsUseTheRegistrysActions) {
     for (const char *name :
          {"ActionPlay", "ActionStop", "ActionFullscreen", "ActionSaveFrame", "ActionProportions",
           "ActionEditSlide", "ActionClearAnimation", "ItemSettings2", "ItemUndo", "ItemRedo",
-          "ItemNewTransition", "ItemCreateVideo", "ItemCreateDvd", "ItemCreateWeb"})
+          "ItemNewTransition", "ItemCreateVideo", "ItemCreateDvd", "ItemCreateWeb",
+          "ActionStoryBoardMode", "ActionTimeLineMode"})
         EXPECT_TRUE(boundCommands.count(name)) << name;
     EXPECT_EQ(commands.CommandOf("ActionClearAnimation"), "ItemClearAnimation");
     EXPECT_EQ(commands.CommandOf("ItemCutSlide2"), "ItemCutSlide");
     EXPECT_EQ(commands.CommandOf("ItemStretch2"), "ItemStretch1");
+    EXPECT_EQ(commands.CommandOf("ItemEditFavorites"), "ItemFavoriteFolders");
 }
 
 TEST_F(MainWindowWiringTest, TheStripReportsToTheWindowsOwner) {

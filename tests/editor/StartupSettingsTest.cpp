@@ -125,6 +125,7 @@ TEST_F(StartupSettingsTest, LanguageMenuListsTheShippedLanguageAndRebuildsTheFil
     EXPECT_EQ(menu->title(), "Язык");
     ASSERT_EQ(menu->actions().size(), 1);
     QAction *russian = menu->actions().front();
+    EXPECT_EQ(russian, form->Action("ItemLanguage0")); // a command of the window
     EXPECT_EQ(russian->text(), "Русский");
     EXPECT_TRUE(russian->isChecked());
     russian->trigger();

@@ -6,6 +6,7 @@
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "platform/settings/SettingsKey.h"
 #include "videomaker/app/DesktopOpener.h"
+#include "videomaker/app/QlvCommands.h"
 #include "videomaker/dvd/DvdDrives.h"
 #include "videomaker/dvd/FormSelectDvdPreview.h"
 #include "videomaker/dvd/FrameDvdDisc.h"
@@ -101,9 +102,6 @@ std::string FirstFreeFile(const std::string &Folder, const std::string &Base,
 // Message-box flags: icon bits and button set.
 
 constexpr int kMinimumHeight = 595;
-constexpr int kVideoTypePresets = 5;
-constexpr int kVideoTypeHD = 6;
-constexpr int kVideoTypeAVI = 7;
 constexpr int kDvdUserSlot = 6;
 
 } // namespace
@@ -111,6 +109,7 @@ constexpr int kDvdUserSlot = 6;
 TQlvForm::TQlvForm(TUserDialogs &Dialogs, TDesktopOpener &Desktop, QWidget *Parent)
     : QMainWindow(Parent), FDialogs(Dialogs), FDesktop(Desktop) {
     setWindowTitle(QStringLiteral("Калварис PRO - Создание видео"));
+    BuildCommands();
     setMinimumHeight(kMinimumHeight);
     auto *central = new QWidget(this);
     auto *layout = new QVBoxLayout(central);
@@ -119,9 +118,9 @@ TQlvForm::TQlvForm(TUserDialogs &Dialogs, TDesktopOpener &Desktop, QWidget *Pare
     layout->addWidget(TitleLabel);
     layout->addWidget(FPages, 1);
     auto *buttons = new QHBoxLayout;
-    BackButton = new QPushButton(QStringLiteral("Назад"), central);
-    NextButton = new QPushButton(QStringLiteral("Далее"), central);
-    CloseButton = new QPushButton(QStringLiteral("Отмена"), central);
+    BackButton = CommandButton("ActionBack");
+    NextButton = CommandButton("ActionNext");
+    CloseButton = CommandButton("ActionClose");
     buttons->addStretch();
     for (QPushButton *b : {BackButton, NextButton, CloseButton})
         buttons->addWidget(b);
@@ -145,9 +144,6 @@ TQlvForm::TQlvForm(TUserDialogs &Dialogs, TDesktopOpener &Desktop, QWidget *Pare
     FPageIndex[TQlvPage::PageSelectDVD] = FPages->addWidget(FDvdHolders[2]);
     PresetsFolder = GetProgramDataFolder() + "Presets/";
 
-    connect(BackButton, &QPushButton::clicked, this, [this] { BackButtonClick(); });
-    connect(NextButton, &QPushButton::clicked, this, [this] { ConvertButtonClick(); });
-    connect(CloseButton, &QPushButton::clicked, this, [this] { CloseButtonClick(); });
     FProgressTimer = new QTimer(this);
     FProgressTimer->setInterval(500);
     connect(FProgressTimer, &QTimer::timeout, this, [this] { UpdateProgress(); });
@@ -175,22 +171,60 @@ TQlvForm::~TQlvForm() {
     SaveSettings();
 }
 
+void TQlvForm::BuildCommands() {
+    for (const TQlvCommandRow &row : QlvCommands())
+        Commands.Add(row.Name, QString::fromUtf8(row.Caption),
+                     [this, &row] { row.Run(*this, row.Param); });
+}
+
+void TQlvForm::ApplyCommandStates(TQlvPage Page) {
+    const bool made = FileExists(VideoFileName);
+    const TQlvCommandFacts facts{
+        Page, VideoType, made, FileExists(WebTarget.PageFile), ActionsDVD != nullptr, FDvdStopped};
+    for (const auto &[name, state] : QlvCommandStates(facts)) {
+        SetCommandVisible(name, state.Visible);
+        SetCommandEnabled(name, state.Enabled);
+    }
+}
+
+QPushButton *TQlvForm::CommandButton(const std::string &Command) {
+    auto *button = new QPushButton(Commands.Require(Command).text());
+    BindCommand(*button, Command);
+    return button;
+}
+
+void TQlvForm::BindCommand(QAbstractButton &Button, const std::string &Command) {
+    Commands.Bind(Button, Command);
+    FCommandButtons.emplace(Command, &Button);
+}
+
+void TQlvForm::SetCommandEnabled(const std::string &Name, bool Enabled) {
+    Commands.Require(Name).setEnabled(Enabled);
+    for (auto [it, end] = FCommandButtons.equal_range(Name); it != end; ++it)
+        it->second->setEnabled(Enabled);
+}
+
+void TQlvForm::SetCommandVisible(const std::string &Name, bool Visible) {
+    Commands.Require(Name).setVisible(Visible);
+    for (auto [it, end] = FCommandButtons.equal_range(Name); it != end; ++it)
+        it->second->setVisible(Visible);
+}
+
 QWidget *TQlvForm::MakePageMain() {
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
-    auto button = [&](QPushButton *&b, const char *caption, void (TQlvForm::*command)()) {
-        b = new QPushButton(QString::fromUtf8(caption));
+    auto button = [&](QPushButton *&b, const char *command) {
+        b = CommandButton(command);
         b->setVisible(false); // shown once the show is loaded
         layout->addWidget(b);
-        connect(b, &QPushButton::clicked, this, [this, command] { (this->*command)(); });
     };
-    button(HdButton, "Создание HD-видео", &TQlvForm::HdCommand);
-    button(TvButton, "Создание видео для TV", &TQlvForm::TvCommand);
-    button(DevicesButton, "Создание видео для устройств ", &TQlvForm::DevicesCommand);
-    button(AviButton, "Создание AVI-видеофайла", &TQlvForm::AviCommand);
-    button(OtherButton, "Создание видео в других форматах", &TQlvForm::OtherFormatsCommand);
+    button(HdButton, "ActionHd");
+    button(TvButton, "ActionTv");
+    button(DevicesButton, "ActionDevices");
+    button(AviButton, "ActionAvi");
+    button(OtherButton, "ActionOtherFormats");
     // Reached only through the editor's "web" start.
-    button(WebSitesButton, "Создание видео для публикации в Интернете", &TQlvForm::WebSitesCommand);
+    button(WebSitesButton, "ActionWebSites");
     layout->addStretch();
     return page;
 }
@@ -198,19 +232,18 @@ QWidget *TQlvForm::MakePageMain() {
 QWidget *TQlvForm::MakePageSites() {
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
-    WebPageButton =
-        new QPushButton(QStringLiteral("Создание MP4-видео для размещения на вашем сайте"));
+    WebPageButton = CommandButton("ActionWebPage");
     WebPageButton->setToolTip(QStringLiteral("Видео и готовый код для вставки на сайт"));
     layout->addWidget(WebPageButton);
-    SitesPresetsButton = new QPushButton(WebSitesButton->text());
+    SitesPresetsButton = CommandButton("ActionSitesPresets");
     layout->addWidget(SitesPresetsButton);
     layout->addStretch();
-    connect(WebPageButton, &QPushButton::clicked, this, [this] { WebPageCommand(); });
-    connect(SitesPresetsButton, &QPushButton::clicked, this, [this] {
-        VideoType = kVideoTypePresets;
-        ShowPagePresets(2);
-    });
     return page;
+}
+
+void TQlvForm::PresetsCommand(int CategoryIndex) {
+    VideoType = kVideoTypePresets;
+    ShowPagePresets(CategoryIndex);
 }
 
 QWidget *TQlvForm::MakePageParams() {
@@ -304,7 +337,7 @@ QWidget *TQlvForm::MakePageParams() {
     connect(PresetBox, &QComboBox::currentIndexChanged, this, [this] { ReadPreset(); });
     connect(QualityBox, &QComboBox::currentIndexChanged, this, [this] { ReadPreset(); });
     connect(MoreButton, &QToolButton::toggled, FormatPanel, &QWidget::setVisible);
-    connect(FolderButton, &QToolButton::clicked, this, [this] { BrowseFolder(); });
+    BindCommand(*FolderButton, "ActionBrowseFolder");
     for (QLineEdit *edit : {VideoBitrateEdit, FrameWidthEdit, FrameHeightEdit, AudioBitrateEdit})
         connect(edit, &QLineEdit::textChanged, this, [this] { FormatFieldChanged(); });
     for (QComboBox *box : {CodecBox, FrameRateBox, ChannelsBox, SampleRateBox})
@@ -353,8 +386,8 @@ QWidget *TQlvForm::MakePageFinish() {
     FinishTitle = new QLabel;
     FinishTitle->setWordWrap(true);
     layout->addWidget(FinishTitle);
-    OpenFileButton = new QPushButton(QStringLiteral("Открыть созданный видеофайл"));
-    OpenFolderButton = new QPushButton(QStringLiteral("Открыть папку с видеофайлом"));
+    OpenFileButton = CommandButton("ActionOpenFile");
+    OpenFolderButton = CommandButton("ActionOpenFolder");
     layout->addWidget(OpenFileButton);
     layout->addWidget(OpenFolderButton);
     HelpCodecsLink = new TInfoLink(QStringLiteral("Что делать, если файл не открывается?"));
@@ -364,18 +397,19 @@ QWidget *TQlvForm::MakePageFinish() {
     layout->addWidget(HelpCodecsLink);
     layout->addWidget(HelpBarsLink);
     layout->addStretch();
-    connect(OpenFileButton, &QPushButton::clicked, this, [this] {
-        FDesktop.Open(VideoType == kVideoTypeWeb ? WebTarget.PageFile : VideoFileName);
-    });
-    connect(OpenFolderButton, &QPushButton::clicked, this, [this] {
-        if (VideoType == kVideoTypeDVD && ActionsDVD) {
-            ActionsDVD->OpenCreatedDvd();
-            return;
-        }
-        FDesktop.Open(
-            QFileInfo(QString::fromStdString(VideoFileName)).absolutePath().toStdString());
-    });
     return page;
+}
+
+void TQlvForm::OpenMadeFileCommand() {
+    FDesktop.Open(VideoType == kVideoTypeWeb ? WebTarget.PageFile : VideoFileName);
+}
+
+void TQlvForm::OpenMadeFolderCommand() {
+    if (VideoType == kVideoTypeDVD && ActionsDVD) {
+        ActionsDVD->OpenCreatedDvd();
+        return;
+    }
+    FDesktop.Open(QFileInfo(QString::fromStdString(VideoFileName)).absolutePath().toStdString());
 }
 
 void TQlvForm::SetShow(const std::string &ProjectName, TConvertJob ShowPart, int AspectType,
@@ -398,8 +432,9 @@ void TQlvForm::ApplyMode(TQlvMode Mode) {
         return;
     }
     SetPage(TQlvPage::PageMain);
-    for (QPushButton *b : {HdButton, TvButton, DevicesButton, AviButton, OtherButton})
-        b->setVisible(true);
+    for (const char *choice :
+         {"ActionHd", "ActionTv", "ActionDevices", "ActionAvi", "ActionOtherFormats"})
+        SetCommandVisible(choice, true);
 }
 
 TFrameSizePoint TQlvForm::ShowFrameSize() const {
@@ -515,14 +550,8 @@ TVideoOutputOptions TQlvForm::GetPresetsVideoParams() const {
     return preset ? PresetVideoParams(preset->OO) : TVideoOutputOptions{};
 }
 
-void TQlvForm::AviCommand() {
-    VideoType = kVideoTypeAVI;
-    if (ShowPagePresets(0, true))
-        ShowPageQuality();
-}
-
-void TQlvForm::HdCommand() {
-    VideoType = kVideoTypeHD;
+void TQlvForm::QualityCommand(int Type) {
+    VideoType = Type;
     if (ShowPagePresets(0, true))
         ShowPageQuality();
 }
@@ -546,19 +575,11 @@ void TQlvForm::TvCommand() {
     SetPage(TQlvPage::PagePresets);
 }
 
-void TQlvForm::OtherFormatsCommand() {
-    VideoType = kVideoTypePresets;
-    ShowPagePresets(0);
-}
-
 void TQlvForm::WebSitesCommand() { SetPage(TQlvPage::PageSites); }
 
 void TQlvForm::SetPage(TQlvPage Page) {
+    ApplyCommandStates(Page);
     const TPageButtons b = PageButtons(Page, VideoType);
-    BackButton->setVisible(b.BackVisible);
-    BackButton->setEnabled(b.BackEnabled);
-    NextButton->setVisible(b.NextVisible);
-    NextButton->setEnabled(b.NextEnabled);
     if (!b.NextCaption.empty())
         NextButton->setText(QString::fromStdString(b.NextCaption));
     QFont font = NextButton->font();
@@ -567,7 +588,6 @@ void TQlvForm::SetPage(TQlvPage Page) {
     NextButton->setFixedWidth(b.NextWidth);
     if (!b.CloseCaption.empty())
         CloseButton->setText(QString::fromStdString(b.CloseCaption));
-    CloseButton->setEnabled(true); // a stop disables it until the chain has ended
     const bool web = VideoType == kVideoTypeWeb;
     PlayerRow->setVisible(web);
     if (Page == TQlvPage::PageParams) {
@@ -599,18 +619,12 @@ void TQlvForm::SetPage(TQlvPage Page) {
         break;
     case TQlvPage::PageFinish: {
         TitleLabel->setText(QStringLiteral("Конвертирование видео завершено"));
-        const bool made = FileExists(VideoFileName);
-        OpenFileButton->setEnabled(made &&
-                                   (VideoType != kVideoTypeWeb || FileExists(WebTarget.PageFile)));
-        OpenFolderButton->setEnabled(made);
-        OpenFileButton->setVisible(VideoType != kVideoTypeDVD);
         OpenFileButton->setText(VideoType == kVideoTypeWeb
                                     ? QStringLiteral("Открыть HTML-код для вставки на сайт")
                                     : QStringLiteral("Открыть созданный видеофайл"));
         if (VideoType == kVideoTypeDVD && ActionsDVD) {
             OpenFolderButton->setText(
                 QString::fromStdString(TActionsDVD::FinishButtonCaption(ActionsDVD->DvdType)));
-            OpenFolderButton->setEnabled(!FDvdStopped);
         }
         break;
     }
@@ -927,7 +941,7 @@ void TQlvForm::CloseButtonClick() {
         if (!Ask("Прервать создание видео?"))
             return;
         CloseButton->setText(QStringLiteral("Остановка..."));
-        CloseButton->setEnabled(false);
+        SetCommandEnabled("ActionClose", false);
         FDvdStopped = true;
         return;
     }
@@ -935,7 +949,7 @@ void TQlvForm::CloseButtonClick() {
         if (!AviConverter->Running() || !Ask("Прервать создание видео?"))
             return;
         CloseButton->setText(QStringLiteral("Остановка..."));
-        CloseButton->setEnabled(false);
+        SetCommandEnabled("ActionClose", false);
         AviConverter->Cancel();
         return;
     }
@@ -1131,14 +1145,14 @@ void TQlvForm::EnsureDvdPages() {
     if (ActionsDVD)
         return;
     TAppDataManager &appData = DvdAppData ? *DvdAppData : EnsureAppDataManager();
-    ActionsDVD = std::make_unique<TActionsDVD>(FDvdMakerHost);
+    ActionsDVD = std::make_unique<TActionsDVD>(FDvdMakerHost, DvdTools);
     TActionsDVD &dvd = *ActionsDVD;
     dvd.TemplatesFolder = appData.AppDirectory + "Templates/DVD/";
     dvd.TempFolder = appData.AppDirectory + "Temp/";
     dvd.ProjectName = FProjectName;
     dvd.ShowAspect = SlideContainer ? SlideContainer->GetAspect() : 16.0 / 9.0;
     if (!DvdDrives)
-        DvdDrives = std::make_unique<TDvdDrives>(dvd.ToolsFolder);
+        DvdDrives = std::make_unique<TDvdDrives>(DvdTools.Folder);
     FrameDvdRecorder = new TFrameDvdRecorder(dvd, *DvdDrives, FRecorderHolder);
     FRecorderHolder->layout()->addWidget(FrameDvdRecorder);
     FrameDvdRecorder->hide();
@@ -1202,10 +1216,10 @@ void TQlvForm::ConvertDVD() {
         if (!FrameDvdRecorder->SpeedDvdBox->isEnabled())
             return;
     }
-    NextButton->setEnabled(false);
+    SetCommandEnabled("ActionNext", false);
     if (!dvd.EnsureCreator())
         return;
-    NextButton->setEnabled(true);
+    SetCommandEnabled("ActionNext", true);
     std::string folder = dvd.DvdType == dtFolders ? AskFolder("Выберите папку для DVD:")
                                                   : FolderEdit->text().trimmed().toStdString();
     if (folder.empty())
@@ -1256,7 +1270,7 @@ void TQlvForm::DvdFinishStage() {
     FProgressTimer->stop();
     FDvdStage = false;
     SetPage(TQlvPage::PageFinish);
-    OpenFolderButton->setEnabled(made);
+    SetCommandEnabled("ActionOpenFolder", made);
     if (made)
         return; // "Создание DVD завершено." is shown by the stage itself
     if (!FDvdError.empty())

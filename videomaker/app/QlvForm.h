@@ -13,6 +13,7 @@
 #include "videomaker/app/WebPageOutput.h"
 #include "videomaker/app/ZelAviConverter.h"
 #include "videomaker/dvd/ActionsDVD.h"
+#include "widgets/CommandRegistry.h"
 
 #include <QMainWindow>
 
@@ -21,6 +22,7 @@
 #include <string>
 #include <vector>
 
+class QAbstractButton;
 class QComboBox;
 class QLabel;
 class QPlainTextEdit;
@@ -70,18 +72,21 @@ public:
     void ShowPageQuality();
     // The quality page's current choice; an empty one when there is none.
     TVideoOutputOptions GetPresetsVideoParams() const;
-    // The choice commands.
-    void AviCommand();
-    void HdCommand();
+    // The choice commands: the quality page of a video type (HD, AVI), the presets page of a
+    // category, the devices, TV and web sites.
+    void QualityCommand(int Type);
+    void PresetsCommand(int CategoryIndex);
     void DevicesCommand();
     void TvCommand();
-    void OtherFormatsCommand();
     void WebSitesCommand();
     // The DVD command: the shipped menu templates copied for the user, then the templates page.
     void DvdCommand();
     TQlvPage Page() const { return FPage; }
     // The web-page command of the sites page: the parameters page for a page with its video.
     void WebPageCommand();
+    // The finish page's commands: the made file (or web page), its folder (or the made disc).
+    void OpenMadeFileCommand();
+    void OpenMadeFolderCommand();
     // The Next button of the parameters page: the checks, then the conversion.
     void ConvertButtonClick();
     void BackButtonClick();
@@ -137,6 +142,12 @@ public:
     std::string PresetsFolder;
     std::string AppDataFolder;
 
+    // Every command of the window by name; the buttons of the pages trigger these actions.
+    TCommandRegistry Commands{*this};
+    // A command's action and the buttons bound to it, enabled or shown.
+    void SetCommandEnabled(const std::string &Name, bool Enabled);
+    void SetCommandVisible(const std::string &Name, bool Visible);
+
     // The look, light or dark as the editor last chose.
     std::unique_ptr<TActionsSkins> Skins;
     TActionsOpenGLExport ActionsOpenGL;
@@ -154,10 +165,11 @@ public:
     TWebPageTarget WebTarget;
 
     // The DVD pages and what they work on; made by the first DVD command. Tests may put their
-    // own drives and application-data folder in place before it.
+    // own drives, tools and application-data folder in place before it.
     std::unique_ptr<TActionsDVD> ActionsDVD;
     std::unique_ptr<TDvdDrives> DvdDrives;
     TAppDataManager *DvdAppData = nullptr;
+    TDvdToolSettings DvdTools;
     TFrameDvdTemplates *FrameDvdTemplates = nullptr;
     TFrameDvdMenuEdit *FrameDvdMenuEdit = nullptr;
     TFrameDvdDisc *FrameDvdDisc = nullptr;
@@ -215,6 +227,13 @@ protected:
     void closeEvent(QCloseEvent *Event) override;
 
 private:
+    void BuildCommands();
+    // The rows' states on Page, given to their actions and buttons.
+    void ApplyCommandStates(TQlvPage Page);
+    // A push button of Command's caption that triggers it.
+    QPushButton *CommandButton(const std::string &Command);
+    // A click on Button triggers Command, and Button takes Command's states.
+    void BindCommand(QAbstractButton &Button, const std::string &Command);
     QWidget *MakePageMain();
     QWidget *MakePageSites();
     QWidget *MakePageParams();
@@ -265,4 +284,5 @@ private:
     bool FDvdStopped = false;
     bool FDvdStage = false;
     std::string FDvdError;
+    std::multimap<std::string, QAbstractButton *> FCommandButtons;
 };

@@ -10,6 +10,12 @@
 #include <string>
 #include <vector>
 
+// The window's own video types beside those of VideoFormats.h: a preset of the database, HD
+// video, an AVI file.
+constexpr int kVideoTypePresets = 5;
+constexpr int kVideoTypeHD = 6;
+constexpr int kVideoTypeAVI = 7;
+
 // What the editor asked for with the second argument.
 enum class TQlvMode { Choice, Dvd, Web };
 

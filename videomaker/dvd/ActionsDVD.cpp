@@ -69,7 +69,8 @@ std::string DvdErrorText(const std::string &detail) {
     return "Ошибка при создании DVD.\n" + detail;
 }
 
-TActionsDVD::TActionsDVD(TDvdMakerHost &host) : FHost(host) {}
+TActionsDVD::TActionsDVD(TDvdMakerHost &host, TDvdToolSettings tools)
+    : Tools(std::move(tools)), FHost(host) {}
 
 TActionsDVD::~TActionsDVD() { ClearLayers(); }
 
@@ -117,7 +118,7 @@ bool TActionsDVD::EnsureCreator() {
     if (DVDCreator)
         return true;
     try {
-        DVDCreator = std::make_unique<TDvdCreator>(FHost, ToolsFolder);
+        DVDCreator = std::make_unique<TDvdCreator>(FHost, Tools.Folder);
         return true;
     } catch (const std::exception &) {
         FHost.ShowMessage(TDvdMessage::Warning, "Не удалось загрузить модуль DVD Author, создание "
@@ -293,7 +294,7 @@ bool TActionsDVD::CreateDvdPaths() {
     creator.FButtons.clear();
     creator.FTitles.clear();
     creator.SetNorm(Norm());
-    creator.TimeOut = ToolTimeOut;
+    creator.TimeOut = Tools.TimeOut;
     creator.TempPath.clear();
     creator.MenuDst.clear();
     if (EnabledMenu) {
@@ -330,7 +331,7 @@ bool TActionsDVD::CreateDvdPaths() {
 bool TActionsDVD::WaitForWritableDisc() {
     for (;;) {
         const platform::burner::MediaState state =
-            platform::burner::inspectDrive(Device, ToolsFolder);
+            platform::burner::inspectDrive(Device, Tools.Folder);
         if (state.IsDvd && state.Writable)
             return true;
         if (!FHost.AskRetry(
@@ -343,7 +344,7 @@ bool TActionsDVD::WaitForWritableDisc() {
 
 bool TActionsDVD::WriteImage(const std::string &isoFile) {
     platform::dvd::ToolRun run;
-    run.TimeOut = ToolTimeOut;
+    run.TimeOut = Tools.TimeOut;
     run.Idle = [this] { FHost.ProcessMessages(); };
     run.Stopped = [this] { return FHost.ChainStopped(); };
     run.OnLine = [this](const std::string &line) {
@@ -352,13 +353,13 @@ bool TActionsDVD::WriteImage(const std::string &isoFile) {
             FHost.SetGauge(DvdAuthorLine, int(Round(percent / 100.0 * 79)) + 20);
     };
     platform::dvd::ToolResult result = platform::burner::buildDvdVideoImage(
-        fs::path(OutputDir).string(), isoFile, VolumeName, run, ToolsFolder);
+        fs::path(OutputDir).string(), isoFile, VolumeName, run, Tools.Folder);
     // The tool ran through but its result could not be completed: the image or the written
     // pseudo-disc.
     std::string unfinished = "Не удалось дописать образ диска " + isoFile + ".";
     std::string tool = "genisoimage";
     if (result.Ok() && DvdType == dtDisc) {
-        result = platform::burner::burnImage(Device, isoFile, SpeedKBs, run, ToolsFolder);
+        result = platform::burner::burnImage(Device, isoFile, SpeedKBs, run, Tools.Folder);
         unfinished = "Не удалось записать диск " + Device + ".";
         tool = "xorriso";
     }
@@ -465,16 +466,17 @@ void TActionsDVD::OpenCreatedDvd() {
         FHost.OpenFolder(fs::path(IsoFile).parent_path().string());
         return;
     }
-    platform::burner::loadMedium(Device, ToolsFolder);
+    platform::burner::loadMedium(Device, Tools.Folder);
     for (int attempt = 0; attempt < 11; ++attempt) {
         if (attempt > 0) {
-            const auto until = std::chrono::steady_clock::now() + MountRetry;
+            const auto until = std::chrono::steady_clock::now() + Tools.MountRetry;
             while (std::chrono::steady_clock::now() < until) {
                 FHost.ProcessMessages();
-                std::this_thread::sleep_for(std::min(MountRetry, std::chrono::milliseconds(20)));
+                std::this_thread::sleep_for(
+                    std::min(Tools.MountRetry, std::chrono::milliseconds(20)));
             }
         }
-        std::ifstream table(MountsFile);
+        std::ifstream table(Tools.MountsFile);
         const std::string mounts((std::istreambuf_iterator<char>(table)),
                                  std::istreambuf_iterator<char>());
         const std::string mountPoint = DvdMountPoint(Device, mounts);

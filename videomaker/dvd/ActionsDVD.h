@@ -63,9 +63,18 @@ public:
     virtual void OpenFolder(const std::string &Path) = 0;
 };
 
+// Where the DVD and burner tools are found and how long one may run, and where the opened
+// disc is looked for once burnt.
+struct TDvdToolSettings {
+    std::string Folder; // PATH when empty
+    std::chrono::milliseconds TimeOut{std::chrono::minutes(30)};
+    std::string MountsFile = "/proc/mounts";
+    std::chrono::milliseconds MountRetry{500}; // between the 11 looks for the mounted disc
+};
+
 class TActionsDVD {
 public:
-    explicit TActionsDVD(TDvdMakerHost &host);
+    explicit TActionsDVD(TDvdMakerHost &host, TDvdToolSettings tools = {});
     ~TActionsDVD();
 
     TSimpleCollage DvdMenu;
@@ -89,8 +98,6 @@ public:
     std::string IsoFile;             // dtISO
     std::string Device;              // dtDisc: "/dev/sr0", or "stdio:" + a file
     int SpeedKBs = 0;                // dtDisc, 0 for the drive's best
-    std::string ToolsFolder;         // the DVD and burner tools (PATH when empty)
-    std::chrono::milliseconds ToolTimeOut{std::chrono::minutes(30)};
 
     // Makes the driver when there is none; false (with the warning shown) when it cannot.
     bool EnsureCreator();
@@ -113,8 +120,7 @@ public:
     // folder).
     static std::string FinishButtonCaption(TDvdType Type);
     void OpenCreatedDvd();
-    std::string MountsFile = "/proc/mounts";
-    std::chrono::milliseconds MountRetry{500}; // between the 11 looks for the mounted disc
+    const TDvdToolSettings Tools;
 
     // Templates: folders under TemplatesFolder holding "Template.qvtf" and "Template.jpg".
     std::string TemplatesFolder; // the per-user "Templates/DVD/", with a trailing "/"

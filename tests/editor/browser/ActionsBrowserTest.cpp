@@ -181,7 +181,8 @@ TEST_F(ActionsBrowserTest, DoubleClickAndAddButtonsHandFilesToTheStoryBoard) {
     b.ImageBrowser->SetSelectedIndex(item("a.png"));
     b.ImageBrowser->ToggleSelected(item("clip.mp4"));
     EXPECT_TRUE(b.ButtonAdd->isEnabled());
-    EXPECT_FALSE(b.ItemRotateCW->isEnabled() && b.ImageBrowser->IsSelected(item("clip.mp4")) &&
+    EXPECT_FALSE(BrowserButtonStates(b.Facts()).Rotate &&
+                 b.ImageBrowser->IsSelected(item("clip.mp4")) &&
                  !b.ImageBrowser->IsSelected(item("a.png")));
     b.InsertSelected(1);
     b.AddAll();
@@ -326,7 +327,7 @@ TEST_F(ActionsBrowserTest, ContextMenuActsOnTheItemUnderTheMouse) {
     emit view->customContextMenuRequested(onItem);
     EXPECT_EQ(b.LastSelectIndex, item("c.png"));
     EXPECT_EQ(view->SelectedIndex(), item("c.png"));
-    EXPECT_TRUE(b.ItemRotateCW->isEnabled());
+    EXPECT_TRUE(BrowserButtonStates(b.Facts()).Rotate);
     b.PopupBrowser->hide();
     b.OpenSelectImage();
     EXPECT_EQ(log, std::vector<std::string>{"shell " + root + "c.png"});
@@ -380,9 +381,13 @@ TEST_F(ActionsBrowserTest, FavouriteOpensItsFolderAndMissingOnesDoNothing) {
     b.Favorites.Paths = {root + "trip/", path("gone") + "/"};
     b.SetTreePath(root);
     b.GenerateFavoritesMenu();
-    EXPECT_EQ(b.PopupFavorites->actions().size(), 5);
-    EXPECT_TRUE(b.PopupFavorites->actions()[2]->isVisible());
-    b.PopupFavorites->actions()[3]->trigger();
+    // The separator, then one item per favourite.
+    const QList<QAction *> items = b.PopupFavorites->actions();
+    ASSERT_EQ(items.size(), 3);
+    EXPECT_TRUE(items[0]->isSeparator());
+    EXPECT_TRUE(items[0]->isVisible());
+    EXPECT_EQ(items[2]->text(), "Gone");
+    items[1]->trigger();
     EXPECT_EQ(b.CurrentFolder, root + "trip/");
     b.FavoritesMenuClick(1);
     EXPECT_EQ(b.CurrentFolder, root + "trip/");

@@ -92,6 +92,16 @@ protected:
         form->PageControl->setCurrentIndex(0);
         QCoreApplication::processEvents();
     }
+    // The favourites' menu with one favourite, "Зима", dropped down by its button; null when it
+    // does not show.
+    QMenu *dropFavourites() {
+        leaveStartPage();
+        browser->Favorites.Names = {"Зима"};
+        browser->Favorites.Paths = {root + "winter/"};
+        QTest::mouseClick(browser->ButtonFavorites, Qt::LeftButton);
+        QMenu *menu = browser->PopupFavorites;
+        return QTest::qWaitFor([&] { return menu->isVisible(); }, 5000) ? menu : nullptr;
+    }
     int item(const std::string &caption) const {
         for (int i = 0; i < view->Count(); ++i)
             if (view->Caption(i).toStdString() == caption)
@@ -312,17 +322,66 @@ TEST_F(BrowserWindowTest, OutsideFilesDroppedOnTheStartPageMakeANewProject) {
 }
 
 TEST_F(BrowserWindowTest, OpensAFavourite) {
-    leaveStartPage();
-    browser->Favorites.Names = {"Зима"};
-    browser->Favorites.Paths = {root + "winter/"};
-    QTest::mouseClick(browser->ButtonFavorites, Qt::LeftButton);
-    QMenu *menu = browser->PopupFavorites;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 5000));
+    QMenu *menu = dropFavourites();
+    ASSERT_NE(menu, nullptr);
     QAction *favourite = menu->actions().at(3);
     EXPECT_EQ(favourite->text(), "Зима");
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(favourite).center());
     EXPECT_EQ(browser->CurrentFolder, root + "winter/");
     EXPECT_EQ(item("w.jpg"), 1);
+}
+
+// The favourites' menu edits the list through the window's own "Избранные папки" command.
+TEST_F(BrowserWindowTest, FavouritesMenuOpensTheFavouritesEditor) {
+    QMenu *menu = dropFavourites();
+    ASSERT_NE(menu, nullptr);
+    QAction *edit = menu->actions().at(1);
+    EXPECT_EQ(edit->text(), "Редактировать избранное");
+    QStringList shown;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&shown] {
+        if (auto *editor = qobject_cast<TFormFavorites *>(QApplication::activeModalWidget())) {
+            shown << editor->windowTitle();
+            editor->reject();
+        }
+    });
+    closer.start(20);
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(edit).center());
+    EXPECT_EQ(shown.size(), 1);
+    EXPECT_EQ(browser->Favorites.Names, std::vector<std::string>{"Зима"});
+}
+
+// The thumbnails' menu acts on the item under the mouse: a folder can be neither added nor
+// turned; a photo chosen there is turned on disk.
+TEST_F(BrowserWindowTest, ThumbnailMenuTurnsThePhotoUnderTheMouse) {
+    leaveStartPage();
+    browser->SetTreePath(root);
+    ASSERT_TRUE(thumbnailsDone());
+    QMenu *menu = browser->PopupBrowser;
+    const auto openOn = [&](const std::string &caption) {
+        const int index = item(caption);
+        EXPECT_GE(index, 0) << caption;
+        emit view->customContextMenuRequested(view->viewport()->mapTo(view, centre(index)));
+        return QTest::qWaitFor([&] { return menu->isVisible(); }, 5000);
+    };
+    ASSERT_TRUE(openOn("summer"));
+    for (const char *name :
+         {"ItemBrowserAdd", "ItemBrowserOpen", "ItemBrowserRotateCW", "ItemBrowserRotateCCW"})
+        EXPECT_FALSE(form->Action(name)->isEnabled()) << name;
+    EXPECT_TRUE(form->Action("ItemBrowserProperties")->isEnabled());
+    menu->close();
+
+    browser->SetTreePath(root + "summer/");
+    ASSERT_TRUE(thumbnailsDone());
+    ASSERT_TRUE(openOn("s1.png"));
+    QAction *turn = form->Action("ItemBrowserRotateCW");
+    ASSERT_TRUE(turn->isEnabled());
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(turn).center());
+    const auto turned = platform::imaging::probeFile(root + "summer/s1.png");
+    EXPECT_EQ(turned.width, 120);
+    EXPECT_EQ(turned.height, 160);
+    const auto other = platform::imaging::probeFile(root + "summer/s0.png");
+    EXPECT_EQ(other.width, 160);
 }
 
 TEST_F(BrowserWindowTest, GalleryOfThePhotoPageAndTheFavouritesDialogs) {

@@ -1,11 +1,13 @@
-// A frame of photos alone, one covering the view or a cross-fade of two, is composed on the
-// processor straight into the export's frame; every other frame is drawn by OpenGL. Every pixel
-// of every frame matches what OpenGL draws for the same show, with the vector rows and with the
-// plain ones, wherever the photos lie, while they zoom and fade, and with layers over them.
+// A frame of photos and background colours, alone or through a cross-fade, a shift, the diagonal
+// wipe or the opening circle, is composed on the processor straight into the export's frame;
+// every other frame is drawn by OpenGL. Every pixel of every frame matches what OpenGL draws for
+// the same show, with the vector rows and with the plain ones, wherever the photos lie, with
+// their soft rims and opacity, while they zoom and fade, and with layers over them.
 
 #include "tests/videomaker/app/ExportFramesFixture.h"
 
 #include "engine/ExportComposer.h"
+#include "layers/ZelOpenGLLayers.h"
 
 #include <cstdlib>
 
@@ -90,23 +92,24 @@ INSTANTIATE_TEST_SUITE_P(
                    7,
                    197,
                    111},
-        // Drawn once the background shows around it.
+        // The background shows around it, under its soft rim; small enough for the rasteriser
+        // to mix two of its mipmap levels.
         TPlaceCase{
-            "ShrinksIntoABorder", {-0.05f, -0.05f, 1.05f, 1.05f}, {0.2f, 0.2f, 0.8f, 0.8f}, 2},
-        // Drawn: the background shows around the photo, or its soft edges lie on the frame's.
+            "ShrinksIntoABorder", {-0.05f, -0.05f, 1.05f, 1.05f}, {0.2f, 0.2f, 0.8f, 0.8f}, 7},
         TPlaceCase{"LiesInsideTheFrame",
                    {0.15f, 0.1f, 0.85f, 0.9f},
                    {0.15f, 0.1f, 0.85f, 0.9f},
-                   0,
+                   7,
                    kExportWidth,
                    kExportHeight,
                    130,
                    80},
-        TPlaceCase{"FitsExactly", {0, 0, 1, 1}, {0, 0, 1, 1}, 0},
+        // Its soft edges lie on the frame's.
+        TPlaceCase{"FitsExactly", {0, 0, 1, 1}, {0, 0, 1, 1}, 7},
         TPlaceCase{"ReachesPastTheLeftEdge",
                    {-0.3f, 0.1f, 0.7f, 0.9f},
                    {-0.4f, 0.1f, 0.6f, 0.9f},
-                   0,
+                   7,
                    kExportWidth,
                    kExportHeight,
                    190,
@@ -146,13 +149,13 @@ TEST_P(CrossFadeComposition, FramesMatchOpenGLsBlend) {
     EXPECT_GE(seen.composed[1], GetParam().composed);
 }
 
-// Each frame but the first, and one that waits for the incoming photo to load, when both photos
-// cover the view; around a photo that does not, only the frames of the other alone.
+// Each frame but the first, and one that may wait for the incoming photo to load, wherever the
+// photos lie.
 INSTANTIATE_TEST_SUITE_P(Sides, CrossFadeComposition,
                          testing::Values(TFadeCase{"BothPhotosCover", kCovers, kZoomed, 9},
-                                         TFadeCase{"IncomingFitsExactly", kCovers, kExact, 3},
-                                         TFadeCase{"IncomingLiesInside", kZoomed, kInside, 3},
-                                         TFadeCase{"OutgoingLiesInside", kInside, kCovers, 4}),
+                                         TFadeCase{"IncomingFitsExactly", kCovers, kExact, 9},
+                                         TFadeCase{"IncomingLiesInside", kZoomed, kInside, 9},
+                                         TFadeCase{"OutgoingLiesInside", kInside, kCovers, 9}),
                          [](const testing::TestParamInfo<TFadeCase> &info) {
                              return std::string(info.param.name);
                          });
@@ -172,18 +175,105 @@ TEST_F(CompositionTest, ShapesOverAPhotoAreDrawn) {
     EXPECT_EQ(seen.composed[0], 0);
 }
 
-// A transition other than the cross-fade is drawn, before and after it the photos are composed.
+// What a slide of a transition show is: its photo's place, the transition out of it, its
+// background colour (0x00BBGGRR), the photo's opacity and the transition's soft band.
+struct TShowSlide {
+    TFloatRect place;
+    TSlideAnimation transition = saEmpty;
+    int32_t background = 0;
+    double opacity = 1;
+    double band = 0;
+};
+
+struct TTransitionCase {
+    const char *name;
+    std::vector<TShowSlide> slides;
+    int64_t composed; // frames composed of the export's, at least
+};
+
+constexpr TFloatRect kPortrait{0.3f, 0.02f, 0.7f, 0.98f};
+
+class TransitionComposition : public CompositionTest,
+                              public testing::WithParamInterface<TTransitionCase> {
+protected:
+    std::vector<TBitmap32> Export() {
+        SlideContainer->Clear();
+        const std::vector<TShowSlide> &slides = GetParam().slides;
+        for (size_t i = 0; i < slides.size(); ++i) {
+            const TShowSlide &show = slides[i];
+            const bool portrait = show.place.Left == kPortrait.Left;
+            AddSlide(WriteShades(path("p" + std::to_string(i) + ".jpg"), int(i % 2),
+                                 portrait ? 60 : 200, portrait ? 100 : 112),
+                     show.place, show.transition != saEmpty);
+            TSlide *slide = SlideContainer->GetItems(int(i));
+            slide->mAnimation = show.transition;
+            slide->mAnimationParam[0] = show.band;
+            for (int l = 0; l < slide->Count(); ++l) {
+                TLayer *layer = slide->GetItems(l);
+                if (auto *background = dynamic_cast<TZelLayerBackground *>(layer)) {
+                    background->BackgroundData.SingleColor = show.background;
+                    background->UpdateTexture(SlideContainer.get(), true);
+                } else {
+                    for (int k = 0; k < layer->mKeyFrames.Count(); ++k)
+                        layer->mKeyFrames.GetItems(k)->KeyFrameValue[KeyFrameValueAlpha] =
+                            show.opacity;
+                }
+            }
+        }
+        // Six frames a second: the transitions at 0, 1/6 .. 5/6 of their second.
+        return ExportFrames(6);
+    }
+};
+
+// Every frame of the transitions the description covers is composed but the show's first, and
+// one a slide that may wait for its photo to load (18 frames a show of two slides, 24 of three);
+// each matches OpenGL's.
+TEST_P(TransitionComposition, FramesMatchOpenGLsDrawing) {
+    const TComposition seen = CompareWithDrawing([&] { return Export(); });
+    EXPECT_GE(seen.composed[0], GetParam().composed);
+    EXPECT_GE(seen.composed[1], GetParam().composed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, TransitionComposition,
+    testing::Values(
+        TTransitionCase{"DiagonalWipe", {{kCovers, saLine}, {kZoomed}}, 16},
+        TTransitionCase{"Shift", {{kCovers, saSdvigLeft}, {kZoomed}}, 16},
+        TTransitionCase{"OpeningCircle", {{kCovers, saCircle}, {kZoomed}}, 16},
+        TTransitionCase{"SoftDiagonalWipe", {{kCovers, saLine, 0, 1, 0.2}, {kZoomed}}, 16},
+        // Its band as wide as the disc at first: drawn until the disc has grown.
+        TTransitionCase{"SoftOpeningCircle", {{kCovers, saCircle, 0, 1, 0.5}, {kZoomed}}, 14},
+        TTransitionCase{"BorderedCrossFade", {{kPortrait, saAlphaNew}, {kPortrait}}, 16},
+        TTransitionCase{"BorderedShift", {{kPortrait, saSdvigLeft}, {kInside}}, 16},
+        TTransitionCase{"BorderedWipe", {{kPortrait, saLine}, {kInside}}, 16},
+        TTransitionCase{"BorderedCircle", {{kInside, saCircle}, {kPortrait}}, 16},
+        TTransitionCase{"BackgroundColours",
+                        {{kPortrait, saAlphaNew, 0x00406080},
+                         {kInside, saSdvigLeft, 0x00C02010},
+                         {kPortrait, saEmpty, 0x0000A0FF}},
+                        21},
+        TTransitionCase{"FaintPhotos",
+                        {{kPortrait, saLine, 0x00203040, 0.6},
+                         {kCovers, saAlphaNew, 0, 0.8},
+                         {kInside, saEmpty, 0x00FFFFFF, 0.5}},
+                        21}),
+    [](const testing::TestParamInfo<TTransitionCase> &info) {
+        return std::string(info.param.name);
+    });
+
+// A transition the description does not cover is drawn; before and after it the photos are
+// composed.
 TEST_F(CompositionTest, OtherTransitionsAreDrawn) {
     auto exportShow = [&] {
         SlideContainer->Clear();
         AddSlide(WriteShades(path("a.jpg"), 0, 200, 112), kCovers, true);
-        SlideContainer->GetItems(0)->mAnimation = saLine;
+        SlideContainer->GetItems(0)->mAnimation = sa3DBarabanLeft;
         AddSlide(WriteShades(path("b.jpg"), 1, 200, 112), kZoomed, false);
         return ExportFrames(4);
     };
     const TComposition seen = CompareWithDrawing(exportShow);
     EXPECT_EQ(seen.frames, 12u);
-    // The four frames of the wipe and the first are drawn; one may wait for the second photo.
+    // The four frames of the drum and the first are drawn; one may wait for the second photo.
     EXPECT_LE(seen.composed[0], 7);
     EXPECT_GE(seen.composed[0], 6);
 }

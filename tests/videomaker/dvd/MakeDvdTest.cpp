@@ -195,17 +195,18 @@ TEST_F(MakeDvdTest, FailuresEndWithTheirMessageAndKeepTheTitle) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        TFakeDvdMakerHost host;
-        TActionsDVD dvd(host);
-        Prepare(dvd, false, c.menu);
-        dvd.DvdType = dtISO;
-        dvd.IsoFile = (mDir / "never.iso").string();
+        TDvdToolSettings settings;
         if (*c.dvdauthor) {
             tool("dvdauthor", c.dvdauthor);
             tool("spumux", "exit 0");
-            dvd.ToolsFolder = tools.string();
-            dvd.ToolTimeOut = std::chrono::seconds(1);
+            settings.Folder = tools.string();
+            settings.TimeOut = std::chrono::seconds(1);
         }
+        TFakeDvdMakerHost host;
+        TActionsDVD dvd(host, settings);
+        Prepare(dvd, false, c.menu);
+        dvd.DvdType = dtISO;
+        dvd.IsoFile = (mDir / "never.iso").string();
         if (c.brokenBackground) {
             auto background = std::make_unique<TBackgroundObject>();
             background->FFillStyle = fsPicture;
@@ -230,8 +231,7 @@ TEST_F(MakeDvdTest, FailuresEndWithTheirMessageAndKeepTheTitle) {
 
 TEST_F(MakeDvdTest, MissingToolsGiveTheDriverWarning) {
     TFakeDvdMakerHost host;
-    TActionsDVD dvd(host);
-    dvd.ToolsFolder = (mDir / "empty").string();
+    TActionsDVD dvd(host, {.Folder = (mDir / "empty").string()});
     EXPECT_FALSE(dvd.EnsureCreator());
     ASSERT_EQ(host.Messages.size(), 1u);
     EXPECT_EQ(host.Messages[0],

@@ -33,19 +33,21 @@ protected:
         fs::create_directories(folder / "disc");
         std::ofstream(path("mounts")) << "/dev/sda1 / ext4 rw 0 0\n"
                                       << path("sr0") << " " << path("disc") << " udf ro 0 0\n";
-        mDvd.MountsFile = path("mounts");
-        mDvd.MountRetry = std::chrono::milliseconds(1);
-        mDvd.Device = path("cdrom");
-        mDvd.ToolsFolder = path("no-tools"); // closing the tray fails quietly
+        // Closing the tray fails quietly without its tool.
+        mDvd = std::make_unique<TActionsDVD>(
+            mHost, TDvdToolSettings{.Folder = path("no-tools"),
+                                    .MountsFile = path("mounts"),
+                                    .MountRetry = std::chrono::milliseconds(1)});
+        mDvd->Device = path("cdrom");
     }
     TTestDvdHost mHost;
-    TActionsDVD mDvd{mHost};
+    std::unique_ptr<TActionsDVD> mDvd;
 };
 
 TEST_F(OpenCreatedDvdTest, EachKindOpensWhatWasMade) {
     fs::create_directories(folder / "disc/VIDEO_TS");
-    mDvd.DVDPath = path("out/DVD") + "/";
-    mDvd.IsoFile = path("images/show.iso");
+    mDvd->DVDPath = path("out/DVD") + "/";
+    mDvd->IsoFile = path("images/show.iso");
     const struct {
         TDvdType type;
         std::string caption, opened;
@@ -56,17 +58,17 @@ TEST_F(OpenCreatedDvdTest, EachKindOpensWhatWasMade) {
     };
     for (const auto &c : cases) {
         mHost.Opened.clear();
-        mDvd.DvdType = c.type;
+        mDvd->DvdType = c.type;
         EXPECT_EQ(TActionsDVD::FinishButtonCaption(c.type), c.caption);
-        mDvd.OpenCreatedDvd();
+        mDvd->OpenCreatedDvd();
         EXPECT_EQ(mHost.Opened, std::vector<std::string>{c.opened}) << c.caption;
     }
     EXPECT_TRUE(mHost.Messages.empty());
 }
 
 TEST_F(OpenCreatedDvdTest, DiscThatNeverShowsItsVideoIsReported) {
-    mDvd.DvdType = dtDisc;
-    mDvd.OpenCreatedDvd(); // mounted, but no VIDEO_TS on it
+    mDvd->DvdType = dtDisc;
+    mDvd->OpenCreatedDvd(); // mounted, but no VIDEO_TS on it
     EXPECT_TRUE(mHost.Opened.empty());
     EXPECT_EQ(mHost.Messages,
               std::vector<std::string>{"Не удалось открыть DVD, возможно диск был извлечен."});

@@ -155,14 +155,13 @@ TEST_F(HonestCaptions, DeviceAndFormatNamesAreWhole) {
     QApplication::processEvents();
     const struct {
         const char *Name;
-        void (TQlvForm::*Command)();
+        const char *Command;
         int Category;
-    } pages[] = {{"devices", &TQlvForm::DevicesCommand, 1},
-                 {"formats", &TQlvForm::OtherFormatsCommand, 0}};
+    } pages[] = {{"devices", "ActionDevices", 1}, {"formats", "ActionOtherFormats", 0}};
     for (const auto &p : pages) {
         SCOPED_TRACE(p.Name);
         form->ApplyMode(TQlvMode::Choice);
-        (form.get()->*p.Command)();
+        form->Commands.Require(p.Command).trigger();
         ASSERT_EQ(form->Page(), TQlvPage::PagePresets);
         QApplication::processEvents();
         TFramePagePresets &page = *form->FramePresets;

@@ -384,10 +384,10 @@ TEST_F(QlvFormDvdPictureTest, AuthoringFailureIsToldInRussian) {
         fs::permissions(tools / name, fs::perms::owner_all);
     }
     ShowLabel(0);
+    form->DvdTools.Folder = tools.string();
     form->ApplyMode(TQlvMode::Dvd);
     form->FrameDvdTemplates->Browser->SetSelectedIndex(0); // no menu
     Click(form->NextButton);
-    form->ActionsDVD->ToolsFolder = tools.string();
     Click(form->FrameDvdDisc->ButtonFolders);
     ASSERT_EQ(form->Page(), TQlvPage::PageParams);
     fs::create_directories(folder / "disc");

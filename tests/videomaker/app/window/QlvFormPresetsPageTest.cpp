@@ -228,9 +228,8 @@ TEST_F(QlvFormPresetsPageTest, WithoutFormatsThePageIsNotMade) {
     std::filesystem::create_directories(path("no-presets"));
     form->PresetsFolder = path("no-presets") + "/";
     Start();
-    for (void (TQlvForm::*command)() :
-         {&TQlvForm::OtherFormatsCommand, &TQlvForm::DevicesCommand, &TQlvForm::TvCommand}) {
-        (form.get()->*command)();
+    for (const char *command : {"ActionOtherFormats", "ActionDevices", "ActionTv"}) {
+        form->Commands.Require(command).trigger();
         EXPECT_EQ(form->Page(), TQlvPage::PageMain);
         EXPECT_EQ(form->FramePresets, nullptr);
     }

@@ -16,8 +16,8 @@
 #include "videomaker/pages/FrameQuality.h"
 #include "widgets/ThumbnailView.h"
 
-#include "tests/widgets/skins/SkinCheck.h"
 #include "tests/videomaker/app/SmallShow.h"
+#include "tests/widgets/skins/SkinCheck.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -205,6 +205,13 @@ TEST_F(QlvFormTest, AviThroughTheQualityPageToTheFinishPage) {
     EXPECT_EQ(p.height, chosen.FrameH);
     EXPECT_NEAR(p.duration, 3, 0.25);
     EXPECT_EQ(form->Gauges[2]->value(), 100);
+
+    // The finish page's buttons open the made file and its folder.
+    Click(form->OpenFileButton);
+    Click(form->OpenFolderButton);
+    ASSERT_EQ(desktop.Opened.size(), 2u);
+    EXPECT_EQ(fs::path(desktop.Opened[0]), fs::path(path("made") + ext));
+    EXPECT_EQ(fs::weakly_canonical(desktop.Opened[1]), fs::weakly_canonical(folder));
 }
 
 // The save dialog opens beside the project, never in the folder the program started in.

@@ -5,12 +5,13 @@
 
 #include "QlvFormFixture.h"
 #include "core/AppLog.h"
-#include "widgets/ThumbnailView.h"
+#include "videomaker/app/QlvCommands.h"
 #include "videomaker/dvd/FrameDvdDisc.h"
 #include "videomaker/dvd/FrameDvdMenuEdit.h"
 #include "videomaker/dvd/FrameDvdTemplates.h"
 #include "videomaker/pages/FramePagePresets.h"
 #include "videomaker/pages/FrameQuality.h"
+#include "widgets/ThumbnailView.h"
 
 #include "dialogs/DlgSettingsWatermark.h"
 #include "tests/support/WiringChecks.h"
@@ -22,6 +23,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -102,7 +104,7 @@ protected:
 
     // Every page the window makes on demand: presets, quality and the three DVD pages.
     void MakeEveryPage() {
-        form->OtherFormatsCommand();
+        form->Commands.Require("ActionOtherFormats").trigger();
         ASSERT_NE(form->FramePresets, nullptr);
         form->ShowPageQuality();
         ASSERT_NE(form->FrameQuality, nullptr);
@@ -162,6 +164,42 @@ TEST_F(QlvFormWiringTest, EveryActionAndButtonOfEveryPageAndDialogHasAReceiver) 
 
     ExpectOnlyListed(actions, names, "action");
     ExpectOnlyListed(buttons, names, "button");
+}
+
+// The window's own buttons run its commands through the registry's actions, one per command:
+// a button's click reaches its action alone, never a handler of its own.
+TEST_F(QlvFormWiringTest, TheWindowsButtonsTriggerItsCommands) {
+    MakeEveryPage();
+    EXPECT_EQ(wiring::ButtonsOffTheirCommand(*form, form->Commands), std::vector<std::string>{});
+    for (const QAbstractButton *button : form->findChildren<QAbstractButton *>())
+        if (!button->property("command").toString().isEmpty())
+            EXPECT_EQ(wiring::SignalPeek::Receivers(button, SIGNAL(clicked(bool))), 1)
+                << wiring::NameOf(button);
+    for (const TQlvCommandRow &row : QlvCommands())
+        EXPECT_EQ(form->Commands.Require(row.Name).text().toStdString(), row.Caption);
+    const std::pair<QAbstractButton *, const char *> buttons[] = {
+        {form->HdButton, "ActionHd"},
+        {form->TvButton, "ActionTv"},
+        {form->DevicesButton, "ActionDevices"},
+        {form->AviButton, "ActionAvi"},
+        {form->OtherButton, "ActionOtherFormats"},
+        {form->WebSitesButton, "ActionWebSites"},
+        {form->WebPageButton, "ActionWebPage"},
+        {form->SitesPresetsButton, "ActionSitesPresets"},
+        {form->BackButton, "ActionBack"},
+        {form->NextButton, "ActionNext"},
+        {form->CloseButton, "ActionClose"},
+        {form->FolderButton, "ActionBrowseFolder"},
+        {form->OpenFileButton, "ActionOpenFile"},
+        {form->OpenFolderButton, "ActionOpenFolder"}};
+    std::set<std::string> commands;
+    for (const auto &[button, command] : buttons) {
+        EXPECT_EQ(button->property("command").toString().toStdString(), command);
+        commands.insert(command);
+    }
+    for (const QAction *action : form->Commands.Actions())
+        EXPECT_TRUE(commands.count(action->objectName().toStdString()))
+            << wiring::NameOf(action) << " has no button";
 }
 
 // One member of an interface the window implements, called through the window's own adapter;
