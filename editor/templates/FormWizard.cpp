@@ -865,11 +865,21 @@ void TFormWizard::UpdateCropButtonPos() {
     ButtonRotate->setProperty("photo", index);
     ButtonCrop->adjustSize();
     ButtonRotate->adjustSize();
-    const int width = ButtonCrop->width() + 6 + ButtonRotate->width();
-    const int left = rect.center().x() - width / 2;
-    const int top = rect.center().y() - ButtonCrop->height() / 2;
-    ButtonCrop->move(left, top);
-    ButtonRotate->move(left + ButtonCrop->width() + 6, top);
+    // One above the other over the photo's middle: side by side they are wider than a thumbnail,
+    // and the first photo's crop button was cut off at the view's left edge. Each stays whole
+    // inside the view.
+    const QRect view = BrowserPhotos->viewport()->rect();
+    const int height = ButtonCrop->height() + 4 + ButtonRotate->height();
+    int top = rect.center().y() - height / 2;
+    top = std::clamp(top, view.top(), std::max(view.top(), view.bottom() + 1 - height));
+    const auto place = [&](QPushButton *button, int y) {
+        const int left = rect.center().x() - button->width() / 2;
+        button->move(std::clamp(left, view.left(),
+                                std::max(view.left(), view.right() + 1 - button->width())),
+                     y);
+    };
+    place(ButtonCrop, top);
+    place(ButtonRotate, top + ButtonCrop->height() + 4);
 }
 
 void TFormWizard::UpdateComponents() {

@@ -196,6 +196,48 @@ TEST_F(WizardTest, ACropKeepsItsFrameWithTheTurnAndShowsTheCroppedThumbnail) {
     EXPECT_LT(middle.green(), 60);
 }
 
+// The crop and turn buttons float over the picked photo: both whole inside the view (the first
+// photo's crop button was cut off at its left edge), and a click on each acts on that photo.
+TEST_F(WizardTest, TheFloatingButtonsShowWholeOverThePickedPhoto) {
+    const auto photos = makePhotos(3);
+    TActionsShowTemplates actions(host, dialogs);
+    bool checked = false;
+    whenModal<TFormWizard>([&](TFormWizard *wizard) {
+        wizard->ListBoxFolders->setCurrentRow(1);
+        QTest::mouseClick(wizard->ButtonNext, Qt::LeftButton);
+        ASSERT_EQ(wizard->PageControl->currentIndex(), TFormWizard::pgImages);
+        dialogs.OpenAnswers.push_back(photos);
+        QTest::mouseClick(wizard->ButtonAddPhotos1, Qt::LeftButton);
+        QWidget *view = wizard->BrowserPhotos->viewport();
+        for (int index : {0, 2}) {
+            SCOPED_TRACE(index);
+            const QRect thumbnail = wizard->BrowserPhotos->ThumbnailRect(index).translated(
+                0, -wizard->BrowserPhotos->ViewTop());
+            QTest::mouseClick(view, Qt::LeftButton, {}, thumbnail.topLeft() + QPoint(4, 4));
+            ASSERT_EQ(wizard->BrowserPhotos->SelectedIndex(), index);
+            for (QPushButton *button : {wizard->ButtonCrop, wizard->ButtonRotate}) {
+                EXPECT_TRUE(button->isVisible());
+                EXPECT_TRUE(view->rect().contains(button->geometry()))
+                    << button->text().toStdString() << " is cut off by the view";
+                EXPECT_TRUE(thumbnail.contains(button->geometry().center()))
+                    << button->text().toStdString() << " lies off the photo";
+            }
+            EXPECT_FALSE(wizard->ButtonCrop->geometry().intersects(wizard->ButtonRotate->geometry()));
+        }
+        const std::string before = wizard->PhotoList[2].CropInfo;
+        QTest::mouseClick(wizard->ButtonRotate, Qt::LeftButton);
+        EXPECT_NE(wizard->PhotoList[2].CropInfo, before) << "the turn acts on the picked photo";
+        EXPECT_EQ(wizard->PhotoList[0].CropInfo, "");
+        QTest::mouseClick(wizard->ButtonCrop, Qt::LeftButton);
+        ASSERT_EQ(dialogs.Crops.size(), 1u);
+        EXPECT_EQ(dialogs.Crops[0].FileName, photos[2]);
+        checked = true;
+        wizard->ButtonCancel->click();
+    });
+    actions.StartWizard();
+    EXPECT_TRUE(checked);
+}
+
 TEST_F(WizardTest, MusicListEditsAndTheCutWindow) {
     TActionsShowTemplates actions(host, dialogs);
     TFormWizard wizard(dialogs);
