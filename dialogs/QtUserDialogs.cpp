@@ -16,12 +16,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QStandardPaths>
 
 #include <iterator>
 #include <memory>
@@ -89,8 +92,13 @@ int TQtUserDialogs::Message(const std::string &Text, TMsgFlags Flags) {
 std::vector<std::string> TQtUserDialogs::OpenFileNames(const std::string &Caption,
                                                        const std::string &Filter, bool Multiple,
                                                        const std::string &Folder) {
-    // Without a folder of its own the dialog opens where the user last took files from.
+    // Without a folder of its own the dialog opens where the user last took files from; the first
+    // time in the user's pictures (or home) folder, not the folder the program was started in.
     static QString lastFolder;
+    if (lastFolder.isEmpty()) {
+        const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+        lastFolder = QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
+    }
     QFileDialog dialog(parent(), qs(Caption), Folder.empty() ? lastFolder : qs(Folder));
     dialog.setFileMode(Multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     prepare(dialog, Filter);

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -44,6 +45,36 @@ protected:
     TempSettingsFile settings;
     TQtUserDialogs dialogs;
 };
+
+// The open dialog starts in the user's pictures folder, not where the program was started, and
+// later where the user last took files from.
+TEST_F(QtUserDialogsTest, TheOpenDialogStartsInThePicturesFolderThenWhereFilesWereTaken) {
+    qputenv("HOME", QByteArray::fromStdString(path("home")));
+    std::filesystem::create_directories(path("home/Pictures"));
+    std::filesystem::create_directories(path("home/trip"));
+    platform::imaging::saveFile(TBitmap32(8, 6, 0xFF336699), path("home/trip/a.png"));
+    std::vector<std::string> shownFolders;
+    const auto pick = [&](const std::string &file) {
+        whenModal<QFileDialog>([&shownFolders, file](QFileDialog &dialog) {
+            shownFolders.push_back(dialog.directory().absolutePath().toStdString());
+            if (file.empty()) {
+                dialog.reject();
+                return;
+            }
+            dialog.selectFile(QString::fromStdString(file));
+            QMetaObject::invokeMethod(&dialog, "accept");
+        });
+    };
+    pick("");
+    EXPECT_TRUE(dialogs.OpenFileNames("", "Изображения|*.png", true, "").empty());
+    pick(path("home/trip/a.png"));
+    EXPECT_EQ(dialogs.OpenFileNames("", "Изображения|*.png", true, ""),
+              std::vector<std::string>{path("home/trip/a.png")});
+    pick("");
+    dialogs.OpenFileNames("", "Изображения|*.png", true, "");
+    EXPECT_EQ(shownFolders, (std::vector<std::string>{path("home/Pictures"), path("home/Pictures"),
+                                                      path("home/trip")}));
+}
 
 TEST_F(QtUserDialogsTest, TheCropWindowShowsTheTurnedPhotoAndGivesTheCroppedPreview) {
     TBitmap32 photo(24, 12, 0xFF808080);
