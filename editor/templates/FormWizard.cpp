@@ -260,6 +260,11 @@ QWidget *TFormWizard::buildImagesPage() {
     BrowserPhotos->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(BrowserPhotos, &QWidget::customContextMenuRequested, PopupBrowserPhotos,
             [this](QPoint at) {
+                // The photo under the right button is the one "Удалить" acts on.
+                const int index = BrowserPhotos->ImageAt(at);
+                if (index >= 0 && !BrowserPhotos->IsSelected(index))
+                    BrowserPhotos->SetSelectedIndex(index);
+                UpdateComponents();
                 PopupBrowserPhotos->popup(BrowserPhotos->viewport()->mapToGlobal(at));
             });
     return page;

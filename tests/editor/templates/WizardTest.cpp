@@ -1,6 +1,9 @@
 #include "tests/editor/templates/TemplatesFixture.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QImage>
+#include <QMenu>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -231,6 +234,26 @@ TEST_F(WizardTest, TheFloatingButtonsShowWholeOverThePickedPhoto) {
         QTest::mouseClick(wizard->ButtonCrop, Qt::LeftButton);
         ASSERT_EQ(dialogs.Crops.size(), 1u);
         EXPECT_EQ(dialogs.Crops[0].FileName, photos[2]);
+
+        // A right click on another photo picks it, and the menu's delete removes that one.
+        const QPoint onFirst = wizard->BrowserPhotos->ThumbnailRect(1)
+                                   .translated(0, -wizard->BrowserPhotos->ViewTop())
+                                   .center();
+        QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, onFirst, view->mapToGlobal(onFirst));
+        QApplication::sendEvent(view, &menuEvent);
+        QMenu *menu = wizard->PopupBrowserPhotos;
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }));
+        QAction *remove = nullptr;
+        for (QAction *item : menu->actions())
+            if (item->text() == "Удалить")
+                remove = item;
+        ASSERT_NE(remove, nullptr);
+        EXPECT_TRUE(remove->isEnabled()) << "the photo under the click is picked";
+        remove->trigger();
+        menu->close();
+        ASSERT_EQ(wizard->PhotoList.size(), 2u);
+        EXPECT_EQ(wizard->PhotoList[0].FileName, photos[0]);
+        EXPECT_EQ(wizard->PhotoList[1].FileName, photos[2]);
         checked = true;
         wizard->ButtonCancel->click();
     });
