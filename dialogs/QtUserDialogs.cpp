@@ -60,6 +60,16 @@ void prepare(QFileDialog &dialog, const std::string &Filter) {
         dialog.setNameFilters(DialogShownFilters(Filter));
 }
 
+// Where a dialog without a folder of its own opens: where the user last took or put files with
+// it, the first time the user's pictures or documents folder (or home); never the folder the
+// program happened to be started from.
+QString startFolder(const QString &Last, QStandardPaths::StandardLocation First) {
+    if (!Last.isEmpty())
+        return Last;
+    const QString wanted = QStandardPaths::writableLocation(First);
+    return QFileInfo(wanted).isDir() ? wanted : QDir::homePath();
+}
+
 // The filter of each kind of media file, in the order of TMediaKind.
 const char *const kMediaFilters[] = {
     "Изображения (*.jpg *.jpeg *.png *.bmp *.gif *.webp *.tif *.tiff)|"
@@ -92,14 +102,10 @@ int TQtUserDialogs::Message(const std::string &Text, TMsgFlags Flags) {
 std::vector<std::string> TQtUserDialogs::OpenFileNames(const std::string &Caption,
                                                        const std::string &Filter, bool Multiple,
                                                        const std::string &Folder) {
-    // Without a folder of its own the dialog opens where the user last took files from; the first
-    // time in the user's pictures (or home) folder, not the folder the program was started in.
     static QString lastFolder;
-    if (lastFolder.isEmpty()) {
-        const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-        lastFolder = QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
-    }
-    QFileDialog dialog(parent(), qs(Caption), Folder.empty() ? lastFolder : qs(Folder));
+    QFileDialog dialog(parent(), qs(Caption),
+                       Folder.empty() ? startFolder(lastFolder, QStandardPaths::PicturesLocation)
+                                      : qs(Folder));
     dialog.setFileMode(Multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     prepare(dialog, Filter);
     std::vector<std::string> files;
@@ -113,27 +119,38 @@ std::vector<std::string> TQtUserDialogs::OpenFileNames(const std::string &Captio
 
 std::string TQtUserDialogs::SaveFileName(const std::string &Caption, const std::string &Filter,
                                          const std::string &Proposed) {
-    QFileDialog dialog(parent(), qs(Caption), qs(Proposed));
+    // A bare name is proposed in the folder the user last saved to.
+    static QString lastFolder;
+    QString proposed = qs(Proposed);
+    if (!proposed.isEmpty() && QFileInfo(proposed).isRelative())
+        proposed = QDir(startFolder(lastFolder, QStandardPaths::DocumentsLocation))
+                       .filePath(proposed);
+    QFileDialog dialog(parent(), qs(Caption), proposed);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     prepare(dialog, Filter);
     // Setting the filters gives the proposed name the filter's first pattern as its extension,
     // which is the case-free one ("show.[mM][pP]4"): the name is proposed again after them.
-    if (!Proposed.empty())
-        dialog.selectFile(qs(Proposed));
+    if (!proposed.isEmpty())
+        dialog.selectFile(proposed);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
+    lastFolder = dialog.directory().absolutePath();
     return dialog.selectedFiles().first().toStdString();
 }
 
 std::string TQtUserDialogs::FolderName(const std::string &Caption, const std::string &Start) {
-    QFileDialog dialog(parent(), qs(Caption), qs(Start));
+    static QString lastFolder;
+    QFileDialog dialog(parent(), qs(Caption),
+                       Start.empty() ? startFolder(lastFolder, QStandardPaths::PicturesLocation)
+                                     : qs(Start));
     dialog.setFileMode(QFileDialog::Directory);
     dialog.setOption(QFileDialog::ShowDirsOnly);
     prepare(dialog, {});
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
-    return dialog.selectedFiles().first().toStdString();
+    lastFolder = dialog.selectedFiles().first();
+    return lastFolder.toStdString();
 }
 
 std::optional<std::string> TQtUserDialogs::OpenMediaFile(TMediaKind Kind) {

@@ -74,6 +74,25 @@ TEST_F(QtUserDialogsTest, TheOpenDialogStartsInThePicturesFolderThenWhereFilesWe
     dialogs.OpenFileNames("", "Изображения|*.png", true, "");
     EXPECT_EQ(shownFolders, (std::vector<std::string>{path("home/Pictures"), path("home/Pictures"),
                                                       path("home/trip")}));
+
+    // A bare name to save is proposed in the documents folder, then where the user last saved.
+    std::filesystem::create_directories(path("home/Documents"));
+    std::vector<std::string> proposed;
+    const auto save = [&](const std::string &folder) {
+        whenModal<QFileDialog>([&proposed, folder](QFileDialog &dialog) {
+            proposed.push_back(dialog.directory().absolutePath().toStdString() + " " +
+                               dialog.findChild<QLineEdit *>()->text().toStdString());
+            if (!folder.empty())
+                dialog.setDirectory(QString::fromStdString(folder));
+            QMetaObject::invokeMethod(&dialog, "accept");
+        });
+    };
+    save(path("home/trip"));
+    EXPECT_EQ(dialogs.SaveFileName("", "Проекты|*.qlvp", "Проект 1"), path("home/trip/Проект 1"));
+    save("");
+    dialogs.SaveFileName("", "Проекты|*.qlvp", "Проект 2");
+    EXPECT_EQ(proposed, (std::vector<std::string>{path("home/Documents") + " Проект 1",
+                                                  path("home/trip") + " Проект 2"}));
 }
 
 TEST_F(QtUserDialogsTest, TheCropWindowShowsTheTurnedPhotoAndGivesTheCroppedPreview) {
