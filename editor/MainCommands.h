@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "editor/browser/ActionsBrowser.h"
+#include "widgets/CommandRegistry.h"
 
 class TMainForm;
 
@@ -31,11 +32,7 @@ struct TMenuFacts {
     // The browser's file commands take the states of its buttons.
     TBrowserButtonStates Browser;
 };
-struct TMenuItemState {
-    bool Enabled = true;
-    bool Visible = true;
-    bool operator==(const TMenuItemState &) const = default;
-};
+using TMenuItemState = TCommandState;
 // A row's menu state from the facts and the row's parameter.
 using TMenuCondition = TMenuItemState (*)(const TMenuFacts &Facts, int Param);
 

@@ -797,14 +797,7 @@ void TMainForm::UpdateMenuItems() {
     ActionsProject->UpdateHistoryItems();
     TMenuFacts facts = ActionsStoryBoard->MenuFacts();
     FillWindowFacts(*this, facts);
-    const auto states = MenuItemStates(facts);
-    for (QAction *a : Commands.Actions()) {
-        auto it = states.find(a->objectName().toStdString());
-        if (it == states.end())
-            continue;
-        a->setEnabled(it->second.Enabled);
-        a->setVisible(it->second.Visible);
-    }
+    Commands.ApplyStates(MenuItemStates(facts));
 }
 
 // ---- the whole-show history's view of the window
