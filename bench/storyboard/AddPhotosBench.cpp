@@ -83,8 +83,8 @@ void BM_AddLargePhotosUntilAllPreviews(benchmark::State &state) {
         TBenchProjectHost projectHost;
         TBenchStoryBoardHost host;
         TBenchTransitionsHost transitionsHost;
-        TProjectDocumentFiles files;
-        TActionsProject project(projectHost, dialogs, files);
+        TProjectDocumentFiles documentFiles;
+        TActionsProject project(projectHost, dialogs, documentFiles);
         TStoryBoardControls controls;
         controls.TimeLine = strip;
         controls.Window = &window;

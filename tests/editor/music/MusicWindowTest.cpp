@@ -350,6 +350,8 @@ TEST_F(MusicWindowTest, TheSlideEditorsPlaybackFollowsItsOwnClock) {
     addSlide();
     form->ActionsMusic->AddMusic({tone}, true);
     TBassPlaylist &music = form->ActionsMusic->PlayerForMusic;
+    // Held still: a running clock moves past the quarter second on a loaded machine.
+    MyTimers[kSlideEditorContext].Pause();
     MyTimers[kSlideEditorContext].SetTime(0.25);
     TMainSlideEditorHost host(*form);
     {

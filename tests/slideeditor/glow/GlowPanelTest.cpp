@@ -257,8 +257,9 @@ TEST_F(GlowPanelTest, HiddenTemplateSaveRefusesBadAndExistingNames) {
     ASSERT_EQ(dialogs.PreviewFrames.size(), 1u);
     EXPECT_EQ(dialogs.NamesTried, (std::vector<std::string>{"Sparks", "Framed"}));
     const std::string saved = path("Resources/Particles/Gallery/Fire/Framed");
-    const QImage picture(QString::fromStdString(saved + ".jpg"));
-    EXPECT_EQ(picture.size(), QSize(20, 20)) << "the framed preview is the template's picture";
+    const QImage templatePicture(QString::fromStdString(saved + ".jpg"));
+    EXPECT_EQ(templatePicture.size(), QSize(20, 20))
+        << "the framed preview is the template's picture";
     ASSERT_FALSE(host.questions.empty());
     EXPECT_EQ(host.questions.back(), "Шаблон сохранен:\r\n" + saved + ".ftf");
 

@@ -232,6 +232,7 @@ TEST_F(FrameSnowTest, SavesRefuseBadNamesAndUnwritableFolders) {
     framed.fill(Qt::blue);
     dialogs.PreviewAnswers = {TBitmap32::FromQImage(framed)};
     dialogs.NameAnswers = {names};
+    dialogs.NamesTried.clear();
     host.questions.clear();
     frame->SaveTemplateClick();
     ASSERT_EQ(dialogs.PreviewFrames.size(), 1u);
