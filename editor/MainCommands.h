@@ -11,8 +11,17 @@
 #include <vector>
 
 #include "editor/browser/ActionsBrowser.h"
+#include "widgets/CommandRegistry.h"
 
 class TMainForm;
+
+// Where the track pop-up of the music page and the strip's lanes opens.
+struct TTrackMenuFacts {
+    bool Music = true; // the music lane, else the voice comments
+    int Count = 0;
+    int Selected = -1;     // -1: none
+    bool FromList = false; // on the music page's list, not on the strip
+};
 
 // What the menu states depend on, read from the strip and the window before a menu opens.
 struct TMenuFacts {
@@ -30,12 +39,12 @@ struct TMenuFacts {
     bool TransitionEditable = false;
     // The browser's file commands take the states of its buttons.
     TBrowserButtonStates Browser;
+    // The track pop-up: the lane it opens on, that lane's tracks and selected track.
+    TTrackMenuFacts TrackMenu;
+    // The volume level the selected slides share (1 maximum, 2 middle, 3 minimum); -1: none.
+    int MusicVolumeId = -1;
 };
-struct TMenuItemState {
-    bool Enabled = true;
-    bool Visible = true;
-    bool operator==(const TMenuItemState &) const = default;
-};
+using TMenuItemState = TCommandState;
 // A row's menu state from the facts and the row's parameter.
 using TMenuCondition = TMenuItemState (*)(const TMenuFacts &Facts, int Param);
 
@@ -55,9 +64,9 @@ struct TCommandRow {
     bool SubmenuParent = false;
     const char *Runs = "";         // an alias: the command whose handler and parameter it runs
     TMenuCondition When = nullptr; // the menu state; none: always enabled and shown
-    // An item of the strip's pop-up only: its keys act while the pop-up is open, and an alias
-    // shows its command's keys.
-    bool InStripPopup = false;
+    // An item of a pop-up only (the strip's, the track lists'): the window does not hold it, so
+    // its keys act only through the pop-up, and an alias shows its command's keys.
+    bool PopupOnly = false;
 };
 const std::vector<TCommandRow> &MainCommands();
 // The row of a name; nullptr for none.

@@ -309,7 +309,7 @@ void TMainForm::buildMenus() {
     for (const TCommandRow &row : MainCommands()) {
         if (*row.Menu)
             menus[row.Menu]->addAction(Action(row.Name));
-        else if (!row.InStripPopup)
+        else if (!row.PopupOnly)
             addAction(Action(row.Name));
     }
     const std::pair<QToolButton *, const char *> buttons[] = {
@@ -363,9 +363,9 @@ void TMainForm::addCommand(const TCommandRow &row) {
         action = Commands.AddAlias(row.Name, caption, row.Runs);
     else
         action = Commands.Add(row.Name, caption, [this, &row] { row.Handler(*this, row); });
-    // The strip pop-up's aliases show the keys of their commands.
+    // A pop-up's aliases show the keys of their commands.
     const char *keys =
-        *row.Runs && row.InStripPopup ? MainCommandRow(row.Runs)->Shortcut : row.Shortcut;
+        *row.Runs && row.PopupOnly ? MainCommandRow(row.Runs)->Shortcut : row.Shortcut;
     if (*keys)
         action->setShortcut(QKeySequence(QString::fromUtf8(keys)));
     if (*row.WebLink)
@@ -797,14 +797,7 @@ void TMainForm::UpdateMenuItems() {
     ActionsProject->UpdateHistoryItems();
     TMenuFacts facts = ActionsStoryBoard->MenuFacts();
     FillWindowFacts(*this, facts);
-    const auto states = MenuItemStates(facts);
-    for (QAction *a : Commands.Actions()) {
-        auto it = states.find(a->objectName().toStdString());
-        if (it == states.end())
-            continue;
-        a->setEnabled(it->second.Enabled);
-        a->setVisible(it->second.Visible);
-    }
+    Commands.ApplyStates(MenuItemStates(facts));
 }
 
 // ---- the whole-show history's view of the window

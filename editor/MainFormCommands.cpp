@@ -37,6 +37,7 @@
 #include "editor/TransitionEditorLauncher.h"
 #include "editor/WebLinks.h"
 #include "editor/music/MusicPage.h"
+#include "editor/music/MusicPageRules.h"
 #include "editor/online/ActionsMarketing.h"
 #include "editor/online/FormUpdate.h"
 #include "editor/online/OnlineRules.h"
@@ -45,6 +46,7 @@
 #include "layers/PictureRoutines.h"
 #include "platform/bitmap32/Bitmap32.h"
 #include "platform/settings/SettingsKey.h"
+#include "sounddialogs/DlgMusicCollection.h"
 #include "timeline/TimeLine.h"
 #include "timeline/TimeLineBlock.h"
 #include "widgets/CommonDialogs.h"
@@ -346,6 +348,11 @@ bool saveButtonEnabled(TMainForm &f, const char *name) {
     return !button || button->isEnabled();
 }
 
+// The lane the track pop-up last opened on; before it first opens, the strip's selection.
+bool trackMenuForMusic(TMainForm &f) {
+    return f.MusicPage->TrackMenuForMusic.value_or(f.TimeLine->TrackIndex() >= 0);
+}
+
 } // namespace
 
 void BindMainFormCommands(TMainForm &f) {
@@ -364,18 +371,6 @@ void BindMainFormCommands(TMainForm &f) {
     effects->setObjectName("PopupRandomEffects");
     dropDown(f.ActionsEffects->ButtonRandomEffects, effects);
 
-    // The menu's tag decides the list, as for its other items: the menu opens on the strip's
-    // lanes and on the music page's lists alike.
-    const std::pair<QAction *, void (TActionsMusic::*)(bool)> moves[] = {
-        {f.MusicPage->ItemMoveAudioBegin, &TActionsMusic::MoveMusicToBegin},
-        {f.MusicPage->ItemMoveAudioEnd, &TActionsMusic::MoveMusicToEnd}};
-    for (const auto &[item, move] : moves)
-        QObject::connect(item, &QAction::triggered, &f, [&f, item = item, move = move] {
-            // A shortcut reaches the item without a menu: the strip's selection decides then.
-            const bool music =
-                item->data().isValid() ? item->data().toInt() == 1 : f.TimeLine->TrackIndex() >= 0;
-            (f.ActionsMusic.get()->*move)(music);
-        });
     bindTransitionViews(f);
     bindBrowserMenus(f);
     f.ActionsTransitions->ShowNewTransitionIcon = NewTransitionBadgesShown(DateTimeNow());
@@ -615,6 +610,10 @@ void FillWindowFacts(TMainForm &f, TMenuFacts &facts) {
     facts.UserTransitionSelected = tr.UserSheetEntrySelected();
     facts.TransitionEditable = !tr.EditableTransitionFileName().empty();
     facts.Browser = BrowserButtonStates(f.ActionsBrowser->Facts());
+    const bool music = trackMenuForMusic(f);
+    const TAudioListBox &list = *(music ? f.MusicPage->ListBoxMusic : f.MusicPage->ListBoxRecords);
+    facts.TrackMenu = {music, list.count(), list.ItemIndex(), f.MusicPage->TrackMenuFromList};
+    facts.MusicVolumeId = f.ActionsMusic->GetVolumeSlideID();
 }
 
 void RefreshPagesForShow(TMainForm &f) {
@@ -639,6 +638,9 @@ void ShowFirstPageAtStart(TMainForm &f) {
 namespace {
 
 constexpr int FromTheStart = 1; // the fullscreen parameter: the show from its first slide
+// The lane parameter of a track command: the music, the voice comments, or the lane the track
+// pop-up opened on.
+constexpr int MusicLane = 1, VoiceLane = 0, PopupLane = -1;
 
 // --- menu conditions
 bool selected(const TMenuFacts &f) { return f.Selected > 0 && f.PanelVisible; }
@@ -698,6 +700,21 @@ template <bool TBrowserButtonStates::*State> TMenuItemState whenBrowser(const TM
 TMenuItemState whenEditMenu(const TMenuFacts &f, int) {
     return {f.PanelVisible && (f.Cells > 0 || f.ClipboardFilled), slideShown(f)};
 }
+// The track pop-up: the add items of its lane, the track items on a selected track.
+TTrackMenuState trackMenu(const TMenuFacts &f) {
+    return TrackMenuStateOf(f.TrackMenu.Music, f.TrackMenu.Count, f.TrackMenu.Selected);
+}
+TMenuItemState whenMusicLane(const TMenuFacts &f, int) { return {true, f.TrackMenu.Music}; }
+TMenuItemState whenVoiceLane(const TMenuFacts &f, int) { return {true, !f.TrackMenu.Music}; }
+TMenuItemState whenTrack(const TMenuFacts &f, int) { return {trackMenu(f).TrackItems}; }
+TMenuItemState whenTracks(const TMenuFacts &f, int) { return {trackMenu(f).Clear}; }
+TMenuItemState whenTrackMovesUp(const TMenuFacts &f, int) { return {trackMenu(f).Move1}; }
+TMenuItemState whenTrackMovesDown(const TMenuFacts &f, int) { return {trackMenu(f).Move2}; }
+TMenuItemState whenOnTheStrip(const TMenuFacts &f, int) { return {true, !f.TrackMenu.FromList}; }
+// A volume item has its check mark while the selected slides share its level.
+TMenuItemState whenVolume(const TMenuFacts &f, int level) {
+    return {.Checked = f.MusicVolumeId == level};
+}
 
 // --- handlers
 void fullscreen(TMainForm &f, const TCommandRow &row) {
@@ -746,6 +763,29 @@ void rotateBrowserPicture(TMainForm &f, const TCommandRow &row) {
 void clearTransitions(TMainForm &f, const TCommandRow &row) {
     f.ActionsTransitions->ClearTransitions(row.Param != 0);
 }
+
+// The lane a track command acts on: its row's, or the lane the track pop-up opened on.
+template <void (TActionsMusic::*Command)(bool IsMusic)>
+void trackCommand(TMainForm &f, const TCommandRow &row) {
+    const bool music = row.Param == PopupLane ? trackMenuForMusic(f) : row.Param == MusicLane;
+    ((*f.ActionsMusic).*Command)(music);
+}
+
+void addFromCollection(TMainForm &f, const TCommandRow &) {
+    TFormAudioCollection form(&f);
+    form.SetAudioPath(2);
+    form.SetBassPlayer(&f.ActionsMusic->BassPlayerSimple);
+    if (form.exec() == QDialog::Accepted && !form.SelectFileName.empty())
+        f.ActionsMusic->AddMusic(form.SelectFileName);
+}
+
+void setMusicVolume(TMainForm &f, const TCommandRow &row) {
+    f.ActionsMusic->SetVolumeSlide(row.Param);
+}
+
+void recordVoice(TMainForm &f, const TCommandRow &) { f.ActionsMusic->AddRecordAudio(); }
+void syncMusic(TMainForm &f, const TCommandRow &) { f.ActionsMusic->SyncMusic(); }
+void showFaders(TMainForm &f, const TCommandRow &) { f.ActionsMusic->ShowFormFaders(); }
 
 } // namespace
 
@@ -1139,128 +1179,299 @@ const std::vector<TCommandRow> &MainCommands() {
          .Caption = "Редактировать слайд",
          .Runs = "ItemEditSlide1",
          .When = whenEditSlideItem,
-         .InStripPopup = true},
+         .PopupOnly = true},
         {.Name = "ItemStretch2",
          .Menu = "",
          .Caption = "Заполнить фото на весь экран",
          .Runs = "ItemStretch1",
          .When = whenSlideItem,
-         .InStripPopup = true},
+         .PopupOnly = true},
         {.Name = "ItemFit2",
          .Menu = "",
          .Caption = "Уместить фото по центру",
          .Runs = "ItemFit1",
          .When = whenSlideItem,
-         .InStripPopup = true},
+         .PopupOnly = true},
         {.Name = "ItemClearAnimation",
          .Menu = "",
          .Caption = "Сбросить анимацию",
          .Handler = [](TMainForm &f, R) { f.ActionsProject->ClearAnimation(); },
          .When = whenAnySelected,
-         .InStripPopup = true},
+         .PopupOnly = true},
         {.Name = "ItemMoveSlides3",
          .Menu = "",
          .Caption = "Переместить в начало",
          .Runs = "ItemMoveSlides1",
          .When = whenToBeginItem,
-         .InStripPopup = true},
+         .PopupOnly = true},
         {.Name = "ItemMoveSlides4",
          .Menu = "",
          .Caption = "Переместить в конец слайд-шоу",
          .Runs = "ItemMoveSlides2",
          .When = whenToEndItem,
-         .InStripPopup = true},
+         .PopupOnly = true},
         {.Name = "ItemRandomMove2",
          .Menu = "",
          .Caption = "Перемешать слайды",
          .Runs = "ItemRandomMove1",
          .When = whenTwoCellsItem,
-         .InStripPopup = true},
+         .PopupOnly = true},
         {.Name = "ItemClearTransition",
          .Menu = "",
          .Caption = "Убрать эффект",
          .Param = 0,
          .Handler = clearTransitions,
          .When = whenTransitionItem,
-         .InStripPopup = true},
+         .PopupOnly = true},
         {.Name = "ItemDissolveTransition",
          .Menu = "",
          .Caption = "Эффект растворения",
          .Param = 1,
          .Handler = clearTransitions,
          .When = whenTransitionItem,
-         .InStripPopup = true},
+         .PopupOnly = true},
         {.Name = "ItemEditMenu2",
          .Menu = "",
          .Caption = "Правка",
          .SubmenuParent = true,
          .When = whenEditMenu,
-         .InStripPopup = true},
+         .PopupOnly = true},
         {.Name = "ItemCutSlide2",
          .Menu = "",
          .Caption = "Вырезать слайд",
          .Runs = "ItemCutSlide",
          .When = whenChosen,
-         .InStripPopup = true},
+         .PopupOnly = true},
         {.Name = "ItemCopySlide2",
          .Menu = "",
          .Caption = "Копировать слайд",
          .Runs = "ItemCopySlide",
          .When = whenChosen,
-         .InStripPopup = true},
+         .PopupOnly = true},
         {.Name = "ItemPasteSlide2",
          .Menu = "",
          .Caption = "Вставить слайд",
          .Runs = "ItemPasteSlide",
          .When = whenClipboard,
-         .InStripPopup = true},
+         .PopupOnly = true},
         {.Name = "ItemDuplicateSlide2",
          .Menu = "",
          .Caption = "Дублировать слайд",
          .Runs = "ItemDuplicateSlide",
          .When = whenChosen,
-         .InStripPopup = true},
+         .PopupOnly = true},
         {.Name = "ItemTimeLength2",
          .Menu = "",
          .Caption = "Длительность показа",
          .SubmenuParent = true,
          .When = whenSlideItem,
-         .InStripPopup = true},
+         .PopupOnly = true},
         {.Name = "ItemSlideTimeVideo2",
          .Menu = "",
          .Caption = "По длительности видео",
          .Runs = "ItemSlideTimeVideo1",
          .When = whenVideoSelected,
-         .InStripPopup = true},
+         .PopupOnly = true},
         {.Name = "ItemTransitionLength2",
          .Menu = "",
          .Caption = "Длительность перехода",
          .SubmenuParent = true,
          .When = whenTransitionItem,
-         .InStripPopup = true},
+         .PopupOnly = true},
         {.Name = "ItemMusicVolume2",
          .Menu = "",
          .Caption = "Громкость музыки",
          .SubmenuParent = true,
          .When = whenSlideItem,
-         .InStripPopup = true},
+         .PopupOnly = true},
         {.Name = "ItemMusicVolumeExact2",
          .Menu = "",
          .Caption = "Точная настройка",
          .Runs = "ItemFineTune",
-         .InStripPopup = true},
+         .PopupOnly = true},
         {.Name = "ItemAnimationMode",
          .Menu = "",
          .Caption = "Тип анимации",
          .SubmenuParent = true,
          .When = whenTransitionItem,
-         .InStripPopup = true},
+         .PopupOnly = true},
         {.Name = "ItemFullscreen3",
          .Menu = "",
          .Caption = "Просмотр с выделенного слайда",
          .Runs = "ItemFullscreen2",
          .When = whenFullscreenItem,
-         .InStripPopup = true},
+         .PopupOnly = true},
+        // The volume of the selected slides: the slide menu's items and the strip pop-up's aliases
+        // (whose parameter only picks their check mark).
+        {.Name = "ItemMusicVolumeMax1",
+         .Menu = "",
+         .Caption = "Громкость музыки: максимальная",
+         .Param = 1,
+         .Handler = setMusicVolume,
+         .When = whenVolume},
+        {.Name = "ItemMusicVolumeMidle1",
+         .Menu = "",
+         .Caption = "Громкость музыки: средняя",
+         .Param = 2,
+         .Handler = setMusicVolume,
+         .When = whenVolume},
+        {.Name = "ItemMusicVolumeMin1",
+         .Menu = "",
+         .Caption = "Громкость музыки: минимальная",
+         .Param = 3,
+         .Handler = setMusicVolume,
+         .When = whenVolume},
+        {.Name = "ItemMusicVolumeMax2",
+         .Menu = "",
+         .Caption = "Максимальная",
+         .Param = 1,
+         .Runs = "ItemMusicVolumeMax1",
+         .When = whenVolume,
+         .PopupOnly = true},
+        {.Name = "ItemMusicVolumeMidle2",
+         .Menu = "",
+         .Caption = "Средняя",
+         .Param = 2,
+         .Runs = "ItemMusicVolumeMidle1",
+         .When = whenVolume,
+         .PopupOnly = true},
+        {.Name = "ItemMusicVolumeMin2",
+         .Menu = "",
+         .Caption = "Минимальная",
+         .Param = 3,
+         .Runs = "ItemMusicVolumeMin1",
+         .When = whenVolume,
+         .PopupOnly = true},
+        // The track pop-up of the music page's lists and the strip's lanes, in its order.
+        {.Name = "ItemProjectMusic2",
+         .Menu = "",
+         .Caption = "Музыка и комментарии проекта",
+         .Runs = "ItemProjectMusic",
+         .When = whenOnTheStrip},
+        {.Name = "ItemAddMusic",
+         .Menu = "",
+         .Caption = "Добавить музыку...",
+         .Param = MusicLane,
+         .Handler = trackCommand<&TActionsMusic::AddMusic>,
+         .When = whenMusicLane,
+         .PopupOnly = true},
+        {.Name = "ItemMusicCollection2",
+         .Menu = "",
+         .Caption = "Коллекция музыки...",
+         .Handler = addFromCollection,
+         .When = whenMusicLane,
+         .PopupOnly = true},
+        {.Name = "ItemAddRecord2",
+         .Menu = "",
+         .Caption = "Записать комментарий...",
+         .Handler = recordVoice,
+         .When = whenVoiceLane,
+         .PopupOnly = true},
+        {.Name = "ItemAddRecordFromFile2",
+         .Menu = "",
+         .Caption = "Добавить из файла...",
+         .Param = VoiceLane,
+         .Handler = trackCommand<&TActionsMusic::AddMusic>,
+         .When = whenVoiceLane,
+         .PopupOnly = true},
+        {.Name = "ItemCutAudio",
+         .Menu = "",
+         .Caption = "Обрезать",
+         .Param = PopupLane,
+         .Handler = trackCommand<&TActionsMusic::ShowCutForm>,
+         .When = whenTrack,
+         .PopupOnly = true},
+        {.Name = "ItemCopyAudio",
+         .Menu = "",
+         .Caption = "Копировать",
+         .Param = PopupLane,
+         .Handler = trackCommand<&TActionsMusic::CopyMusic>,
+         .When = whenTrack,
+         .PopupOnly = true},
+        {.Name = "ItemReplaceAudio",
+         .Menu = "",
+         .Caption = "Заменить...",
+         .Param = PopupLane,
+         .Handler = trackCommand<&TActionsMusic::ReplaceMusic>,
+         .When = whenTrack,
+         .PopupOnly = true},
+        {.Name = "ItemMoveAudio1",
+         .Menu = "",
+         .Caption = "Переместить вверх",
+         .Param = PopupLane,
+         .Handler = trackCommand<&TActionsMusic::MoveMusicToTop>,
+         .When = whenTrackMovesUp,
+         .PopupOnly = true},
+        {.Name = "ItemMoveAudio2",
+         .Menu = "",
+         .Caption = "Переместить вниз",
+         .Param = PopupLane,
+         .Handler = trackCommand<&TActionsMusic::MoveMusicToBottom>,
+         .When = whenTrackMovesDown,
+         .PopupOnly = true},
+        // Along the time line: the selected track to the start or the end of its lane.
+        {.Name = "ItemMoveAudioBegin",
+         .Menu = "",
+         .Caption = "Переместить в начало",
+         .Param = PopupLane,
+         .Shortcut = "Ctrl+Home",
+         .Handler = trackCommand<&TActionsMusic::MoveMusicToBegin>,
+         .When = whenTrackMovesUp,
+         .PopupOnly = true},
+        {.Name = "ItemMoveAudioEnd",
+         .Menu = "",
+         .Caption = "Переместить в конец",
+         .Param = PopupLane,
+         .Shortcut = "Ctrl+End",
+         .Handler = trackCommand<&TActionsMusic::MoveMusicToEnd>,
+         .When = whenTrackMovesDown,
+         .PopupOnly = true},
+        {.Name = "ItemDeleteAudio",
+         .Menu = "",
+         .Caption = "Удалить",
+         .Param = PopupLane,
+         .Handler = trackCommand<&TActionsMusic::RemoveMusic>,
+         .When = whenTrack,
+         .PopupOnly = true},
+        {.Name = "ItemClearAudio",
+         .Menu = "",
+         .Caption = "Очистить всю музыку",
+         .Param = PopupLane,
+         .Handler = trackCommand<&TActionsMusic::ClearMusic>,
+         .When = whenTracks,
+         .PopupOnly = true},
+        // The music page's buttons and the menus of its two add buttons.
+        {"ActionDelMusic", "", "Удалить", MusicLane, "", trackCommand<&TActionsMusic::RemoveMusic>},
+        {"ActionDelRecord", "", "Удалить", VoiceLane, "", trackCommand<&TActionsMusic::RemoveMusic>},
+        {"ActionClearMusic", "", "Очистить", MusicLane, "", trackCommand<&TActionsMusic::ClearMusic>},
+        {"ActionClearRecords", "", "Очистить", VoiceLane, "",
+         trackCommand<&TActionsMusic::ClearMusic>},
+        {"ActionMoveMusic1", "", "Переместить вверх", MusicLane, "",
+         trackCommand<&TActionsMusic::MoveMusicToTop>},
+        {"ActionMoveRecord1", "", "Переместить вверх", VoiceLane, "",
+         trackCommand<&TActionsMusic::MoveMusicToTop>},
+        {"ActionMoveMusic2", "", "Переместить вниз", MusicLane, "",
+         trackCommand<&TActionsMusic::MoveMusicToBottom>},
+        {"ActionMoveRecord2", "", "Переместить вниз", VoiceLane, "",
+         trackCommand<&TActionsMusic::MoveMusicToBottom>},
+        {"ActionMusicSync", "", "Синхронизировать", 0, "", syncMusic},
+        {"ActionMusicFaders", "", "Громкость и эффекты", 0, "", showFaders},
+        {.Name = "ActionAddMusicCollection",
+         .Menu = "",
+         .Caption = "Коллекция музыки",
+         .Runs = "ItemMusicCollection2"},
+        {.Name = "ActionAddMusicFile",
+         .Menu = "",
+         .Caption = "Выбрать файл...",
+         .Runs = "ItemAddMusic"},
+        {.Name = "ActionRecordVoice",
+         .Menu = "",
+         .Caption = "Записать с микрофона",
+         .Runs = "ItemAddRecord2"},
+        {.Name = "ActionAddVoiceFile",
+         .Menu = "",
+         .Caption = "Добавить звук из файла",
+         .Runs = "ItemAddRecordFromFile2"},
     };
     return rows;
 }

@@ -51,8 +51,8 @@ void PageChanged(TMainForm &Form);
 // Full screen: a move to a new position over the player shows its controls for a while; a click
 // toggles them. False when the event is not one of these.
 bool PlayerMouseInFullscreen(TMainForm &Form, int X, int Y, bool Click);
-// The menu-state facts only the window knows: the big buttons of the "Создать" page and the
-// slide clipboard.
+// The menu-state facts only the window knows: the big buttons of the "Создать" page, the slide
+// clipboard, the lane of the track pop-up and the volume of the selected slides.
 void FillWindowFacts(TMainForm &Form, TMenuFacts &Facts);
 // After the show changed as a whole (new, open, paste, undo): the page buttons and the browser's
 // marks of used files follow it.

@@ -12,8 +12,8 @@
 #include <QTabWidget>
 
 #include "editor/music/MusicPage.h"
+#include "editor/music/MusicPageRules.h"
 #include "editor/wiring/MainMusicHost.h"
-#include "sounddialogs/DlgMusicCollection.h"
 #include "timeline/TimeLine.h"
 #include "timeline/TimeLineBlock.h"
 
@@ -21,21 +21,10 @@ namespace {
 
 constexpr int kMusicPage = 3;
 
-using TTrackCommand = void (TActionsMusic::*)(bool IsMusic);
-constexpr TTrackCommand kAddMusic = static_cast<TTrackCommand>(&TActionsMusic::AddMusic);
-
 // The label goes right under the lane's own time label.
 void placeUnder(QLabel *above, QLabel *label) {
     auto *lane = qobject_cast<QBoxLayout *>(above->parentWidget()->layout());
     lane->insertWidget(lane->indexOf(above) + 1, label);
-}
-
-void addFromCollection(TMainForm &f) {
-    TFormAudioCollection form(&f);
-    form.SetAudioPath(2);
-    form.SetBassPlayer(&f.ActionsMusic->BassPlayerSimple);
-    if (form.exec() == QDialog::Accepted && !form.SelectFileName.empty())
-        f.ActionsMusic->AddMusic(form.SelectFileName);
 }
 
 } // namespace
@@ -71,43 +60,32 @@ void TMainForm::bindMusic() {
 
 void TMainForm::bindMusicPage() {
     TMusicPage &page = *MusicPage;
-    const struct {
-        QPushButton *Button;
-        TTrackCommand Command;
-        bool IsMusic;
-    } buttons[] = {
-        {page.ButtonDelMusic, &TActionsMusic::RemoveMusic, true},
-        {page.ButtonDelRecord, &TActionsMusic::RemoveMusic, false},
-        {page.ButtonClearMusic, &TActionsMusic::ClearMusic, true},
-        {page.ButtonClearRecords, &TActionsMusic::ClearMusic, false},
-        {page.ButtonMoveMusic1, &TActionsMusic::MoveMusicToTop, true},
-        {page.ButtonMoveRecord1, &TActionsMusic::MoveMusicToTop, false},
-        {page.ButtonMoveMusic2, &TActionsMusic::MoveMusicToBottom, true},
-        {page.ButtonMoveRecord2, &TActionsMusic::MoveMusicToBottom, false},
-    };
-    for (const auto &b : buttons)
-        connect(b.Button, &QPushButton::clicked, this,
-                [this, command = b.Command, isMusic = b.IsMusic] {
-                    (ActionsMusic.get()->*command)(isMusic);
-                });
-    connect(page.ButtonMusicSync, &QPushButton::clicked, this,
-            [this] { ActionsMusic->SyncMusic(); });
-    connect(page.ButtonMusicFaders, &QPushButton::clicked, this,
-            [this] { ActionsMusic->ShowFormFaders(); });
+    const std::pair<QPushButton *, const char *> buttons[] = {
+        {page.ButtonDelMusic, "ActionDelMusic"},
+        {page.ButtonDelRecord, "ActionDelRecord"},
+        {page.ButtonClearMusic, "ActionClearMusic"},
+        {page.ButtonClearRecords, "ActionClearRecords"},
+        {page.ButtonMoveMusic1, "ActionMoveMusic1"},
+        {page.ButtonMoveRecord1, "ActionMoveRecord1"},
+        {page.ButtonMoveMusic2, "ActionMoveMusic2"},
+        {page.ButtonMoveRecord2, "ActionMoveRecord2"},
+        {page.ButtonMusicSync, "ActionMusicSync"},
+        {page.ButtonMusicFaders, "ActionMusicFaders"}};
+    for (const auto &[button, name] : buttons)
+        Commands.Bind(*button, name);
 
     // The big add buttons drop their menus: the collection or a file; the microphone or a file.
-    const auto item = [this](QMenu *menu, const char *text, std::function<void()> call) {
-        connect(menu->addAction(QString::fromUtf8(text)), &QAction::triggered, this,
-                std::move(call));
+    const auto dropMenu = [this](QPushButton *button, const char *name,
+                                 std::initializer_list<const char *> items) {
+        auto *menu = new QMenu(button);
+        menu->setObjectName(name);
+        Commands.AddTo(*menu, items);
+        button->setMenu(menu);
     };
-    auto *addMusic = new QMenu(page.ButtonAddMusicBig);
-    item(addMusic, "Коллекция музыки", [this] { addFromCollection(*this); });
-    item(addMusic, "Выбрать файл...", [this] { ActionsMusic->AddMusic(true); });
-    page.ButtonAddMusicBig->setMenu(addMusic);
-    auto *addRecord = new QMenu(page.ButtonAddRecordBig);
-    item(addRecord, "Записать с микрофона", [this] { ActionsMusic->AddRecordAudio(); });
-    item(addRecord, "Добавить звук из файла", [this] { ActionsMusic->AddMusic(false); });
-    page.ButtonAddRecordBig->setMenu(addRecord);
+    dropMenu(page.ButtonAddMusicBig, "PopupAddMusic",
+             {"ActionAddMusicCollection", "ActionAddMusicFile"});
+    dropMenu(page.ButtonAddRecordBig, "PopupAddRecord",
+             {"ActionRecordVoice", "ActionAddVoiceFile"});
 
     for (TAudioListBox *list : {page.ListBoxMusic, page.ListBoxRecords}) {
         list->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -124,59 +102,33 @@ void TMainForm::bindAudioMenus() {
     TMusicPage &page = *MusicPage;
     QMenu *menu = page.PopupTracksMenu;
     // Only on the strip: the way to the page itself.
-    auto *projectMusic = new QAction(QStringLiteral("Музыка и комментарии проекта"), menu);
-    projectMusic->setObjectName("ItemProjectMusic2");
-    QAction *first = menu->actions().value(0);
-    menu->insertAction(first, projectMusic);
-    QAction *separator = menu->insertSeparator(first);
-    connect(projectMusic, &QAction::triggered, Action("ItemProjectMusic"), &QAction::trigger);
+    Commands.AddTo(*menu, {"ItemProjectMusic2"});
+    QAction *separator = menu->addSeparator();
+    Commands.AddTo(*menu,
+                   {"ItemAddMusic", "ItemMusicCollection2", "ItemAddRecord2",
+                    "ItemAddRecordFromFile2", nullptr, "ItemCutAudio", "ItemCopyAudio",
+                    "ItemReplaceAudio", "ItemMoveAudio1", "ItemMoveAudio2", "ItemMoveAudioBegin",
+                    "ItemMoveAudioEnd", "ItemDeleteAudio", "ItemClearAudio"});
     TimeLine->PopupTracksMenu = menu;
-    connect(menu, &QMenu::aboutToShow, this, [this, menu, projectMusic, separator] {
+    connect(menu, &QMenu::aboutToShow, this, [this, menu, separator] {
         const bool fromList = menu->property("fromList").toBool();
         menu->setProperty("fromList", false);
-        projectMusic->setVisible(!fromList);
-        separator->setVisible(!fromList);
         const void *voiceLane =
             TimeLine->TimeLineBlock() ? TimeLine->TimeLineBlock()->LayerRecords.get() : nullptr;
         const bool isMusic = fromList ? menu->property("listIsMusic").toBool()
                                       : TimeLine->SenderMusicMenu() != voiceLane;
-        ActionsMusic->UpdatePopupMenu(isMusic);
+        MusicPage->TrackMenuForMusic = isMusic;
+        MusicPage->TrackMenuFromList = fromList;
+        UpdateMenuItems();
+        separator->setVisible(Action("ItemProjectMusic2")->isVisible());
+        Action("ItemClearAudio")->setText(TrackMenuStateOf(isMusic, 0, -1).ClearCaption);
     });
-    // The menu's tags say which list an item acts on.
-    const std::pair<QAction *, TTrackCommand> items[] = {
-        {page.ItemAddMusic, kAddMusic},
-        {page.ItemClearAudio, &TActionsMusic::ClearMusic},
-        {page.ItemCutAudio, &TActionsMusic::ShowCutForm},
-        {page.ItemDeleteAudio, &TActionsMusic::RemoveMusic},
-        {page.ItemCopyAudio, &TActionsMusic::CopyMusic},
-        {page.ItemReplaceAudio, &TActionsMusic::ReplaceMusic},
-        {page.ItemMoveAudio1, &TActionsMusic::MoveMusicToTop},
-        {page.ItemMoveAudio2, &TActionsMusic::MoveMusicToBottom},
-    };
-    for (const auto &[item, command] : items)
-        connect(item, &QAction::triggered, this, [this, item, command] {
-            (ActionsMusic.get()->*command)(item->data().toInt() == 1);
-        });
-    connect(page.ItemMusicCollection2, &QAction::triggered, this,
-            [this] { addFromCollection(*this); });
-    connect(page.ItemAddRecord2, &QAction::triggered, this,
-            [this] { ActionsMusic->AddRecordAudio(); });
-    connect(page.ItemAddRecordFromFile2, &QAction::triggered, this,
-            [this] { ActionsMusic->AddMusic(false); });
 
     // "Громкость музыки" of the slide menu: the volume of the selected slides' music.
-    auto *volume = new QMenu(this);
-    volume->addActions(
-        {page.ItemMusicVolumeMax1, page.ItemMusicVolumeMidle1, page.ItemMusicVolumeMin1});
-    Action("ItemMusicVolume1")->setMenu(volume);
-    connect(volume, &QMenu::aboutToShow, this, [this] { ActionsMusic->UpdateMusicVolumeItems(); });
-    const std::pair<QAction *, int> volumes[] = {
-        {page.ItemMusicVolumeMax1, 1},   {page.ItemMusicVolumeMax2, 1},
-        {page.ItemMusicVolumeMidle1, 2}, {page.ItemMusicVolumeMidle2, 2},
-        {page.ItemMusicVolumeMin1, 3},   {page.ItemMusicVolumeMin2, 3}};
-    for (const auto &[item, id] : volumes)
-        connect(item, &QAction::triggered, this,
-                [this, id = id] { ActionsMusic->SetVolumeSlide(id); });
+    QMenu *volume = Action("ItemMusicVolume1")->menu();
+    Commands.AddTo(*volume,
+                   {"ItemMusicVolumeMax1", "ItemMusicVolumeMidle1", "ItemMusicVolumeMin1"});
+    connect(volume, &QMenu::aboutToShow, this, [this] { UpdateMenuItems(); });
 }
 
 void TMainForm::bindTrackEvents() {

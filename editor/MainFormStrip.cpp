@@ -12,7 +12,6 @@
 #include <utility>
 
 #include "editor/EditorRules.h"
-#include "editor/music/MusicPage.h"
 #include "editor/slideeditorhost/SlideEditorLauncher.h"
 #include "timeline/TimeLine.h"
 #include "timeline/TimeLineBlock.h"
@@ -114,10 +113,9 @@ void TMainForm::buildStripPopup() {
 
     Commands.AddTo(*menu, {"ItemTransitionLength2", "ItemTimeLength2", "ItemMusicVolume2"});
     QMenu *volume = Action("ItemMusicVolume2")->menu();
-    volume->addActions({MusicPage->ItemMusicVolumeMax2, MusicPage->ItemMusicVolumeMidle2,
-                        MusicPage->ItemMusicVolumeMin2});
-    Commands.AddTo(*volume, {nullptr, "ItemMusicVolumeExact2"});
-    connect(volume, &QMenu::aboutToShow, this, [this] { ActionsMusic->UpdateMusicVolumeItems(); });
+    Commands.AddTo(*volume, {"ItemMusicVolumeMax2", "ItemMusicVolumeMidle2", "ItemMusicVolumeMin2",
+                             nullptr, "ItemMusicVolumeExact2"});
+    connect(volume, &QMenu::aboutToShow, this, [this] { UpdateMenuItems(); });
     Commands.AddTo(*menu, {"ItemAnimationMode"});
     QMenu *modes = Action("ItemAnimationMode")->menu();
     for (int mode = 0; mode < int(std::size(kAnimationModes)); ++mode) {

@@ -75,6 +75,20 @@ void TCommandRegistry::Bind(QAbstractButton &Button, const std::string &Name) co
     QObject::connect(&Button, &QAbstractButton::clicked, &action, &QAction::trigger);
 }
 
+void TCommandRegistry::ApplyStates(const std::map<std::string, TCommandState> &States) const {
+    for (const auto &[name, state] : States) {
+        QAction *action = Action(name);
+        if (!action)
+            continue;
+        action->setEnabled(state.Enabled);
+        action->setVisible(state.Visible);
+        if (state.Checked) {
+            action->setCheckable(true);
+            action->setChecked(*state.Checked);
+        }
+    }
+}
+
 bool TCommandRegistry::Owns(const QAction *Action) const {
     return Action && this->Action(Action->objectName().toStdString()) == Action;
 }

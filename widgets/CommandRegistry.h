@@ -11,6 +11,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,15 @@ class QAbstractButton;
 class QAction;
 class QMenu;
 class QWidget;
+
+// How an item of a command shows when its menu opens. Checked: the check mark of an item that
+// has one; none leaves the item as it is (an item without a check mark stays without one).
+struct TCommandState {
+    bool Enabled = true;
+    bool Visible = true;
+    std::optional<bool> Checked = std::nullopt;
+    bool operator==(const TCommandState &) const = default;
+};
 
 class TCommandRegistry {
 public:
@@ -43,6 +53,9 @@ public:
     // A click on Button triggers Name's action; the button keeps the name in its "command"
     // property.
     void Bind(QAbstractButton &Button, const std::string &Name) const;
+
+    // The states of the named items; a name of no item is passed over.
+    void ApplyStates(const std::map<std::string, TCommandState> &States) const;
 
     // Whether Action is the one this registry made for its object name.
     bool Owns(const QAction *Action) const;

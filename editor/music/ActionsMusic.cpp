@@ -2,19 +2,17 @@
 
 #include "core/AppLog.h"
 #include "core/ZelUtils.h"
-#include "sounddialogs/DlgAudioRecord.h"
-#include "sounddialogs/DlgCutMusic.h"
-#include "sounddialogs/DlgFaders.h"
 #include "editor/music/MusicPage.h"
 #include "editor/music/MusicPageRules.h"
 #include "engine/base/Numbers.h"
 #include "engine/show/Slide.h"
+#include "sounddialogs/DlgAudioRecord.h"
+#include "sounddialogs/DlgCutMusic.h"
+#include "sounddialogs/DlgFaders.h"
 #include "timeline/TimeLine.h"
 
-#include <QAction>
 #include <QLabel>
 #include <QLayout>
-#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 
@@ -476,16 +474,6 @@ void TActionsMusic::SetVolumeSlide(int VolumeID) {
     });
 }
 
-void TActionsMusic::UpdateMusicVolumeItems() {
-    const int id = GetVolumeSlideID();
-    const std::pair<QAction *, int> items[] = {
-        {FPage.ItemMusicVolumeMax1, 1},   {FPage.ItemMusicVolumeMax2, 1},
-        {FPage.ItemMusicVolumeMidle1, 2}, {FPage.ItemMusicVolumeMidle2, 2},
-        {FPage.ItemMusicVolumeMin1, 3},   {FPage.ItemMusicVolumeMin2, 3}};
-    for (const auto &[item, itemId] : items)
-        item->setChecked(id == itemId);
-}
-
 // --- the page
 
 void TActionsMusic::UpdateListBoxs() {
@@ -523,32 +511,6 @@ void TActionsMusic::UpdateComponents(bool SelectActivePage) {
     FPage.ButtonMusicSync->setEnabled(SyncEnabled(musicCount, FTimeLine.FrameList().Count()));
     FPage.ButtonMusicFaders->setEnabled(FadersEnabled(musicCount, FPage.ListBoxRecords->count()));
     FTimeLine.InvalidateComponent(true);
-}
-
-void TActionsMusic::UpdatePopupMenu(bool ForMusic) {
-    const TAudioListBox *list = ListBoxOf(ForMusic);
-    const TTrackMenuState state = TrackMenuStateOf(ForMusic, list->count(), list->ItemIndex());
-    FPage.ItemAddMusic->setVisible(state.MusicItemsVisible);
-    FPage.ItemMusicCollection2->setVisible(state.MusicItemsVisible);
-    FPage.ItemAddRecord2->setVisible(state.RecordItemsVisible);
-    FPage.ItemAddRecordFromFile2->setVisible(state.RecordItemsVisible);
-    FPage.ItemClearAudio->setEnabled(state.Clear);
-    FPage.ItemClearAudio->setText(state.ClearCaption);
-    for (QAction *item :
-         {FPage.ItemCutAudio, FPage.ItemDeleteAudio, FPage.ItemCopyAudio, FPage.ItemReplaceAudio})
-        item->setEnabled(state.TrackItems);
-    // The move items follow the page's buttons, which UpdateComponents set.
-    FPage.ItemMoveAudio1->setEnabled(
-        (ForMusic ? FPage.ButtonMoveMusic1 : FPage.ButtonMoveRecord1)->isEnabled());
-    FPage.ItemMoveAudio2->setEnabled(
-        (ForMusic ? FPage.ButtonMoveMusic2 : FPage.ButtonMoveRecord2)->isEnabled());
-    FPage.ItemMoveAudioBegin->setEnabled(FPage.ItemMoveAudio1->isEnabled());
-    FPage.ItemMoveAudioEnd->setEnabled(FPage.ItemMoveAudio2->isEnabled());
-    for (QAction *item :
-         {FPage.ItemAddMusic, FPage.ItemClearAudio, FPage.ItemCutAudio, FPage.ItemDeleteAudio,
-          FPage.ItemCopyAudio, FPage.ItemReplaceAudio, FPage.ItemMoveAudio1, FPage.ItemMoveAudio2,
-          FPage.ItemMoveAudioBegin, FPage.ItemMoveAudioEnd})
-        item->setData(state.Tag);
 }
 
 void TActionsMusic::TimeLineChangeTracks() {

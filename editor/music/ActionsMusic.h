@@ -115,10 +115,8 @@ public:
     void ShowFormFaders();
     int GetVolumeSlideID();
     void SetVolumeSlide(int VolumeID);
-    void UpdateMusicVolumeItems();
     void UpdateListBoxs();
     void UpdateComponents(bool SelectActivePage);
-    void UpdatePopupMenu(bool ForMusic);
     void TimeLineChangeTracks();
     // At: the mouse in the list box's coordinates, for a user click.
     void OnClickAudioListBox(TAudioListBox *Sender, bool IsUser, QPoint At);

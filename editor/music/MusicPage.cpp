@@ -1,7 +1,6 @@
 #include "editor/music/MusicPage.h"
 
 #include <QHBoxLayout>
-#include <QKeySequence>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -26,6 +25,16 @@ TMusicPage::TMusicPage(QWidget *parent) : QWidget(parent) {
     stack->setObjectName("MusicPageStack");
     stack->addWidget(BuildLane(true));
     stack->addWidget(BuildLane(false));
+    // Each button by its own name: the music and voice lanes show the same captions.
+    const std::pair<QPushButton *, const char *> names[] = {
+        {ButtonAddMusicBig, "ButtonAddMusicBig"}, {ButtonAddRecordBig, "ButtonAddRecordBig"},
+        {ButtonDelMusic, "ButtonDelMusic"},       {ButtonDelRecord, "ButtonDelRecord"},
+        {ButtonClearMusic, "ButtonClearMusic"},   {ButtonClearRecords, "ButtonClearRecords"},
+        {ButtonMoveMusic1, "ButtonMoveMusic1"},   {ButtonMoveMusic2, "ButtonMoveMusic2"},
+        {ButtonMoveRecord1, "ButtonMoveRecord1"}, {ButtonMoveRecord2, "ButtonMoveRecord2"},
+        {ButtonMusicSync, "ButtonMusicSync"},     {ButtonMusicFaders, "ButtonMusicFaders"}};
+    for (const auto &[button, name] : names)
+        button->setObjectName(name);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(tabs);
@@ -40,38 +49,7 @@ TMusicPage::TMusicPage(QWidget *parent) : QWidget(parent) {
                                               {LabelMusicPage, LabelRecordsPage});
 
     PopupTracksMenu = new QMenu(this);
-    ItemAddMusic = PopupTracksMenu->addAction(QStringLiteral("Добавить музыку..."));
-    ItemMusicCollection2 = PopupTracksMenu->addAction(QStringLiteral("Коллекция музыки..."));
-    ItemAddRecord2 = PopupTracksMenu->addAction(QStringLiteral("Записать комментарий..."));
-    ItemAddRecordFromFile2 = PopupTracksMenu->addAction(QStringLiteral("Добавить из файла..."));
-    PopupTracksMenu->addSeparator();
-    ItemCutAudio = PopupTracksMenu->addAction(QStringLiteral("Обрезать"));
-    ItemCopyAudio = PopupTracksMenu->addAction(QStringLiteral("Копировать"));
-    ItemReplaceAudio = PopupTracksMenu->addAction(QStringLiteral("Заменить..."));
-    ItemMoveAudio1 = PopupTracksMenu->addAction(QStringLiteral("Переместить вверх"));
-    ItemMoveAudio2 = PopupTracksMenu->addAction(QStringLiteral("Переместить вниз"));
-    ItemMoveAudioBegin = PopupTracksMenu->addAction(QStringLiteral("Переместить в начало"));
-    ItemMoveAudioEnd = PopupTracksMenu->addAction(QStringLiteral("Переместить в конец"));
-    // The keys are shown; the slide items of the window own them.
-    ItemMoveAudioBegin->setShortcut(QKeySequence(QStringLiteral("Ctrl+Home")));
-    ItemMoveAudioEnd->setShortcut(QKeySequence(QStringLiteral("Ctrl+End")));
-    for (QAction *item : {ItemMoveAudioBegin, ItemMoveAudioEnd})
-        item->setShortcutContext(Qt::WidgetShortcut);
-    ItemDeleteAudio = PopupTracksMenu->addAction(QStringLiteral("Удалить"));
-    ItemClearAudio = PopupTracksMenu->addAction(QStringLiteral("Очистить всю музыку"));
-
-    MusicVolumeMenu = new QMenu(this);
-    auto volumeItem = [&](const char *text) {
-        QAction *item = MusicVolumeMenu->addAction(QString::fromUtf8(text));
-        item->setCheckable(true);
-        return item;
-    };
-    ItemMusicVolumeMax1 = volumeItem("Громкость музыки: максимальная");
-    ItemMusicVolumeMidle1 = volumeItem("Громкость музыки: средняя");
-    ItemMusicVolumeMin1 = volumeItem("Громкость музыки: минимальная");
-    ItemMusicVolumeMax2 = volumeItem("Максимальная");
-    ItemMusicVolumeMidle2 = volumeItem("Средняя");
-    ItemMusicVolumeMin2 = volumeItem("Минимальная");
+    PopupTracksMenu->setObjectName("PopupTracksMenu");
 }
 
 QWidget *TMusicPage::BuildLane(bool IsMusic) {

@@ -1,7 +1,7 @@
 #pragma once
 // The music page of the main window: the owner-drawn music and voice track lists, their
-// buttons, time labels and the track popup menu. The main window places the page; the
-// soundtrack actions draw the lists and set the states.
+// buttons, time labels and the track popup menu. The main window places the page and fills the
+// menu; the soundtrack actions draw the lists and set the states.
 //
 // Threads: the user-interface thread.
 
@@ -10,7 +10,8 @@
 #include <QImage>
 #include <QWidget>
 
-class QAction;
+#include <optional>
+
 class QLabel;
 class QMenu;
 class QPushButton;
@@ -31,15 +32,12 @@ public:
     QWidget *PanelMusic, *PanelRecords, *PanelMoveMusic, *PanelMoveRecords;
     QImage ImgPlay, ImgStop, ImgCut; // drawn into the rows
 
+    // The track pop-up over the page's lists and the strip's lanes; the window fills it with its
+    // commands. Where it last opened: its lane (music, else voice comments; none before it first
+    // opens) and whether on the page's list rather than on the strip.
     QMenu *PopupTracksMenu;
-    QAction *ItemAddMusic, *ItemMusicCollection2, *ItemAddRecord2, *ItemAddRecordFromFile2,
-        *ItemClearAudio, *ItemCutAudio, *ItemDeleteAudio, *ItemCopyAudio, *ItemReplaceAudio,
-        *ItemMoveAudio1, *ItemMoveAudio2;
-    // Along the time line: the selected track to the start or the end of its lane.
-    QAction *ItemMoveAudioBegin, *ItemMoveAudioEnd;
-    QMenu *MusicVolumeMenu;
-    QAction *ItemMusicVolumeMax1, *ItemMusicVolumeMidle1, *ItemMusicVolumeMin1,
-        *ItemMusicVolumeMax2, *ItemMusicVolumeMidle2, *ItemMusicVolumeMin2;
+    std::optional<bool> TrackMenuForMusic;
+    bool TrackMenuFromList = false;
 
     // Brings the music (LabelMusicPage) or voice (LabelRecordsPage) sub-page forward.
     void LabelMusicPageClick(QLabel *Label);

@@ -104,7 +104,6 @@ TTrackMenuState TrackMenuStateOf(bool ForMusic, int Count, int Selected) {
     state.Move2 = buttons.MoveDown;
     state.ClearCaption =
         ForMusic ? QStringLiteral("Очистить всю музыку") : QStringLiteral("Очистить комментарии");
-    state.Tag = ForMusic ? 1 : 0;
     return state;
 }
 

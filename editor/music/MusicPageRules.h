@@ -68,7 +68,6 @@ struct TTrackMenuState {
     bool TrackItems = false; // cut, delete, copy, replace
     bool Move1 = false, Move2 = false;
     QString ClearCaption;
-    int Tag = 0; // 1 for music
     bool operator==(const TTrackMenuState &) const = default;
 };
 TTrackMenuState TrackMenuStateOf(bool ForMusic, int Count, int Selected);

@@ -25,7 +25,6 @@
 #include <vector>
 
 #include "core/AppLog.h"
-#include "editor/music/MusicPage.h"
 #include "editor/wiring/MainStripOwner.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/ScriptedUserDialogs.h"
@@ -127,24 +126,17 @@ TEST_F(MainWindowWiringTest, EveryActionButtonAndStripEventIsWiredOrListed) {
 // triggers that command's action: no item or button carries a handler of its own.
 TEST_F(MainWindowWiringTest, MenusPopupsAndButtonsUseTheRegistrysActions) {
     const TCommandRegistry &commands = form->Commands;
-    // A list the music page fills with its own choices: its volume levels.
-    const auto othersList = [&](const QAction &item) {
-        for (const QObject *o = &item; o; o = o->parent())
-            if (o == form->MusicPage)
-                return true;
-        return false;
-    };
     std::vector<const QMenu *> menus;
     for (const QAction *title : form->menuBar()->actions())
         menus.push_back(title->menu());
     for (const char *popup :
          {"PopupStrip", "PopupPhotoPlacement", "PopupRandomTransitions", "PopupRandomEffects",
-          "PopupTransitions", "PopupBrowser", "PopupFavorites"})
+          "PopupTransitions", "PopupBrowser", "PopupFavorites", "PopupTracksMenu", "PopupAddMusic",
+          "PopupAddRecord"})
         menus.push_back(form->findChild<QMenu *>(popup));
     for (const QMenu *menu : menus) {
         ASSERT_NE(menu, nullptr);
-        EXPECT_EQ(wiring::ItemsOutsideRegistry(*menu, commands, othersList),
-                  std::vector<std::string>{})
+        EXPECT_EQ(wiring::ItemsOutsideRegistry(*menu, commands), std::vector<std::string>{})
             << menu->title().toStdString() << menu->objectName().toStdString();
     }
     for (const QAction *action : commands.Actions())
@@ -158,15 +150,24 @@ TEST_F(MainWindowWiringTest, MenusPopupsAndButtonsUseTheRegistrysActions) {
     for (const auto &[button, command] : bound)
         boundCommands.insert(command);
     for (const char *name :
-         {"ActionPlay", "ActionStop", "ActionFullscreen", "ActionSaveFrame", "ActionProportions",
-          "ActionEditSlide", "ActionClearAnimation", "ItemSettings2", "ItemUndo", "ItemRedo",
-          "ItemNewTransition", "ItemCreateVideo", "ItemCreateDvd", "ItemCreateWeb",
-          "ActionStoryBoardMode", "ActionTimeLineMode"})
+         {"ActionPlay",        "ActionStop",        "ActionFullscreen",     "ActionSaveFrame",
+          "ActionProportions", "ActionEditSlide",   "ActionClearAnimation", "ItemSettings2",
+          "ItemUndo",          "ItemRedo",          "ItemNewTransition",    "ItemCreateVideo",
+          "ItemCreateDvd",     "ItemCreateWeb",     "ActionStoryBoardMode", "ActionTimeLineMode",
+          "ActionDelMusic",    "ActionDelRecord",   "ActionClearMusic",     "ActionClearRecords",
+          "ActionMoveMusic1",  "ActionMoveRecord1", "ActionMoveMusic2",     "ActionMoveRecord2",
+          "ActionMusicSync",   "ActionMusicFaders"})
         EXPECT_TRUE(boundCommands.count(name)) << name;
     EXPECT_EQ(commands.CommandOf("ActionClearAnimation"), "ItemClearAnimation");
     EXPECT_EQ(commands.CommandOf("ItemCutSlide2"), "ItemCutSlide");
     EXPECT_EQ(commands.CommandOf("ItemStretch2"), "ItemStretch1");
     EXPECT_EQ(commands.CommandOf("ItemEditFavorites"), "ItemFavoriteFolders");
+    // The music page: the strip pop-up's volume levels and the add buttons' menus run the
+    // commands of the slide menu and the track pop-up.
+    EXPECT_EQ(commands.CommandOf("ItemMusicVolumeMin2"), "ItemMusicVolumeMin1");
+    EXPECT_EQ(commands.CommandOf("ActionAddMusicFile"), "ItemAddMusic");
+    EXPECT_EQ(commands.CommandOf("ActionAddVoiceFile"), "ItemAddRecordFromFile2");
+    EXPECT_EQ(commands.CommandOf("ItemProjectMusic2"), "ItemProjectMusic");
 }
 
 TEST_F(MainWindowWiringTest, TheStripReportsToTheWindowsOwner) {

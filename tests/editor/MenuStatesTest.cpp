@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <optional>
+#include <string>
+#include <tuple>
+
 TEST(MenuStates, MoveCommandsFollowTheSelection) {
     struct Case {
         const char *what;
@@ -96,5 +101,69 @@ TEST(MenuStates, TheChosenCellAndTheClipboardEnableTheEditItems) {
         for (const char *name : {"ItemPasteSlide", "ItemPasteSlide2"})
             EXPECT_EQ(m.at(name).Enabled, c.paste) << name;
         EXPECT_EQ(m.at("ItemEditMenu2").Enabled, c.editMenu);
+    }
+}
+
+TEST(MenuStates, TheTrackPopupFollowsItsLaneAndRow) {
+    struct Case {
+        const char *what;
+        TTrackMenuFacts menu;
+        std::map<std::string, TMenuItemState> states;
+    };
+    const TMenuItemState on{}, off{.Enabled = false}, hidden{.Visible = false};
+    const Case cases[] = {
+        {"the first of three music tracks, on the page's list",
+         {.Music = true, .Count = 3, .Selected = 0, .FromList = true},
+         {{"ItemProjectMusic2", hidden},
+          {"ItemAddMusic", on},
+          {"ItemMusicCollection2", on},
+          {"ItemAddRecord2", hidden},
+          {"ItemMoveAudio1", off},
+          {"ItemMoveAudioBegin", off},
+          {"ItemMoveAudio2", on},
+          {"ItemMoveAudioEnd", on},
+          {"ItemCutAudio", on},
+          {"ItemDeleteAudio", on},
+          {"ItemClearAudio", on}}},
+        {"the last of three music tracks",
+         {.Music = true, .Count = 3, .Selected = 2},
+         {{"ItemMoveAudio1", on}, {"ItemMoveAudio2", off}, {"ItemMoveAudioEnd", off}}},
+        {"the voice lane without a selection, on the strip",
+         {.Music = false, .Count = 2, .Selected = -1},
+         {{"ItemProjectMusic2", on},
+          {"ItemAddMusic", hidden},
+          {"ItemAddRecord2", on},
+          {"ItemAddRecordFromFile2", on},
+          {"ItemCutAudio", off},
+          {"ItemReplaceAudio", off},
+          {"ItemMoveAudio1", off},
+          {"ItemClearAudio", on}}},
+        {"an empty lane",
+         {.Music = true, .Count = 0},
+         {{"ItemDeleteAudio", off}, {"ItemCopyAudio", off}, {"ItemClearAudio", off}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto m = MenuItemStates(TMenuFacts{.TrackMenu = c.menu});
+        for (const auto &[name, state] : c.states)
+            EXPECT_TRUE(m.at(name) == state) << name;
+    }
+}
+
+// The three levels of the slide menu and of the strip pop-up carry the check mark of the level
+// the selected slides share, and only they have one.
+TEST(MenuStates, TheVolumeItemsCheckTheSharedLevel) {
+    const std::tuple<const char *, const char *, int> items[] = {
+        {"ItemMusicVolumeMax1", "ItemMusicVolumeMax2", 1},
+        {"ItemMusicVolumeMidle1", "ItemMusicVolumeMidle2", 2},
+        {"ItemMusicVolumeMin1", "ItemMusicVolumeMin2", 3}};
+    for (int shared : {-1, 1, 2, 3}) {
+        const auto m = MenuItemStates(TMenuFacts{.MusicVolumeId = shared});
+        for (const auto &[menuItem, stripItem, level] : items) {
+            EXPECT_EQ(m.at(menuItem).Checked, std::optional<bool>(shared == level)) << menuItem;
+            EXPECT_EQ(m.at(stripItem).Checked, std::optional<bool>(shared == level)) << stripItem;
+        }
+        for (const char *unmarked : {"ItemDeleteAudio", "ItemMusicVolume1", "ItemCutSlide"})
+            EXPECT_FALSE(m.at(unmarked).Checked.has_value()) << unmarked;
     }
 }

@@ -110,8 +110,10 @@ TEST_F(StripEventsTest, AudioMenuMovesActOnTheListItWasOpenedOn) {
         int newRow;
     };
     const Case cases[] = {
-        {page.ListBoxMusic, window.TimeLine->TrackList(), 1, page.ItemMoveAudioBegin, 0},
-        {page.ListBoxRecords, window.TimeLine->RecordsTrackList(), 0, page.ItemMoveAudioEnd, 1},
+        {page.ListBoxMusic, window.TimeLine->TrackList(), 1, window.Action("ItemMoveAudioBegin"),
+         0},
+        {page.ListBoxRecords, window.TimeLine->RecordsTrackList(), 0,
+         window.Action("ItemMoveAudioEnd"), 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.list == page.ListBoxMusic ? "music" : "voice");

@@ -5,13 +5,13 @@
 #include "tests/support/ScriptedUserDialogs.h"
 #include "tests/support/WidgetTestApp.h"
 
-#include "widgets/WzSpinEdit.h"
-#include "sounddialogs/DlgAudioRecord.h"
-#include "sounddialogs/DlgFaders.h"
 #include "editor/music/MusicPageRules.h"
 #include "sounddialogs/CutMusicRules.h"
+#include "sounddialogs/DlgAudioRecord.h"
+#include "sounddialogs/DlgFaders.h"
 #include "tests/sound/SoundFixtures.h"
 #include "tests/support/FakeStripOwner.h"
+#include "widgets/WzSpinEdit.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -230,13 +230,6 @@ TEST_F(ActionsMusicTest, PageStatesFollowTheTracks) {
     EXPECT_TRUE(page.ButtonMusicSync->isEnabled());
     EXPECT_FALSE(page.ButtonDelRecord->isEnabled());
     EXPECT_EQ(page.LabelMusicTime->text(), QStringLiteral("Общая длительность музыки: 0:03:25"));
-    actions.UpdatePopupMenu(true);
-    EXPECT_TRUE(page.ItemCutAudio->isEnabled());
-    EXPECT_FALSE(page.ItemMoveAudio2->isEnabled());
-    EXPECT_EQ(page.ItemDeleteAudio->data().toInt(), 1);
-    actions.UpdatePopupMenu(false);
-    EXPECT_FALSE(page.ItemCutAudio->isEnabled());
-    EXPECT_EQ(page.ItemClearAudio->text(), QStringLiteral("Очистить комментарии"));
 }
 
 TEST_F(ActionsMusicTest, ClicksOnATrackRowPreviewOrOpenTheCutPopup) {

@@ -107,10 +107,10 @@ TEST(MusicPageRules, ButtonAndMenuStates) {
 
     const TTrackMenuState music = TrackMenuStateOf(true, 2, 1);
     EXPECT_EQ(music, (TTrackMenuState{true, false, true, true, true, false,
-                                      QStringLiteral("Очистить всю музыку"), 1}));
+                                      QStringLiteral("Очистить всю музыку")}));
     const TTrackMenuState voice = TrackMenuStateOf(false, 0, -1);
     EXPECT_EQ(voice, (TTrackMenuState{false, true, false, false, false, false,
-                                      QStringLiteral("Очистить комментарии"), 0}));
+                                      QStringLiteral("Очистить комментарии")}));
 }
 
 TEST(MusicPageRules, LaneTimeLabels) {

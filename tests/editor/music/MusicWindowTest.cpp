@@ -5,6 +5,7 @@
 #include "editor/MainForm.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
@@ -25,8 +26,6 @@
 
 #include "core/ZelFormUtils.h"
 #include "editor/FrameStart.h"
-#include "sounddialogs/DlgCutMusic.h"
-#include "sounddialogs/DlgMusicCollection.h"
 #include "editor/music/MusicPage.h"
 #include "editor/slideeditorhost/SlideEditorLauncher.h"
 #include "editor/wiring/MainMusicHost.h"
@@ -38,6 +37,8 @@
 #include "platform/settings/SettingsKey.h"
 #include "project/HistorySlideShow.h"
 #include "project/TrackList.h"
+#include "sounddialogs/DlgCutMusic.h"
+#include "sounddialogs/DlgMusicCollection.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ScriptedUserDialogs.h"
@@ -123,10 +124,52 @@ protected:
         QApplication::sendEvent(form.get(), &event);
     }
     QAction *menuItem(QPushButton *button, const QString &text) {
-        for (QAction *item : button->menu()->actions())
+        return itemOf(*button->menu(), text);
+    }
+    static QAction *itemOf(const QMenu &menu, const QString &text) {
+        for (QAction *item : menu.actions())
             if (item->text() == text)
                 return item;
         return nullptr;
+    }
+    // Music tracks a.wav, b.wav, c.wav under one slide.
+    std::vector<std::string> threeMusicTracks() {
+        addSlide();
+        std::vector<std::string> files;
+        for (const char *name : {"a.wav", "b.wav", "c.wav"}) {
+            files.push_back(path(name));
+            writeTone(files.back());
+            form->ActionsMusic->AddMusic({files.back()}, true);
+        }
+        return files;
+    }
+    std::vector<std::string> musicOrder() const {
+        std::vector<std::string> names;
+        for (int i = 0; i < form->TimeLine->TrackList().Count(); ++i)
+            names.push_back(form->TimeLine->TrackList().GetItem(i)->FileName);
+        return names;
+    }
+    // A click on a row of the list's page, then a right click there: the track pop-up, open.
+    QMenu &openTrackMenu(TAudioListBox *list, int row) {
+        form->PageControl->setCurrentIndex(3);
+        page->LabelMusicPageClick(list == page->ListBoxMusic ? page->LabelMusicPage
+                                                             : page->LabelRecordsPage);
+        QCoreApplication::processEvents();
+        const QPoint at = list->visualItemRect(list->item(row)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+        EXPECT_EQ(list->ItemIndex(), row);
+        QContextMenuEvent click(QContextMenuEvent::Mouse, at, list->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(list->viewport(), &click);
+        QMenu &menu = *page->PopupTracksMenu;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }));
+        return menu;
+    }
+    // A click on the item of an open menu, as the user picks it.
+    static void pick(QMenu &menu, const QString &text) {
+        QAction *item = itemOf(menu, text);
+        ASSERT_NE(item, nullptr) << text.toStdString();
+        QTest::mouseClick(&menu, Qt::LeftButton, {}, menu.actionGeometry(item).center());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !menu.isVisible(); }));
     }
 
     TempSettingsFile settings;
@@ -212,33 +255,81 @@ TEST_F(MusicWindowTest, ASoundDroppedOnTheShownVoiceListBecomesAVoiceComment) {
     EXPECT_TRUE(page->RecordsPageShown());
 }
 
-TEST_F(MusicWindowTest, TheAudioPopupActsOnTheListItWasOpenedFor) {
-    form->ActionsMusic->AddMusic({tone}, true);
+// What the track pop-up shows depends on the lane and the row it opens on: the lane's own add
+// items, the moves the row allows, the lane's clear caption; the way to the page only on the strip.
+TEST_F(MusicWindowTest, TheTrackPopupShowsTheItemsOfTheRowItOpensOn) {
+    threeMusicTracks();
     form->ActionsMusic->AddMusic({tone}, false);
-    ASSERT_EQ(page->ListBoxRecords->count(), 1);
+    enum TLook { Hidden, Greyed, Active };
     struct Case {
-        const char *name;
+        const char *what;
         TAudioListBox *list;
-        int musicLeft, voiceLeft;
+        int row;
+        std::vector<std::pair<const char *, TLook>> items;
     };
-    const Case cases[] = {{"voice", page->ListBoxRecords, 1, 0},
-                          {"music", page->ListBoxMusic, 0, 0}};
+    const Case cases[] = {
+        {"the first music track",
+         page->ListBoxMusic,
+         0,
+         {{"Музыка и комментарии проекта", Hidden},
+          {"Добавить музыку...", Active},
+          {"Записать комментарий...", Hidden},
+          {"Переместить вверх", Greyed},
+          {"Переместить в начало", Greyed},
+          {"Переместить вниз", Active},
+          {"Удалить", Active},
+          {"Очистить всю музыку", Active}}},
+        {"the last music track",
+         page->ListBoxMusic,
+         2,
+         {{"Переместить вверх", Active},
+          {"Переместить вниз", Greyed},
+          {"Переместить в конец", Greyed}}},
+        {"the only voice track",
+         page->ListBoxRecords,
+         0,
+         {{"Добавить музыку...", Hidden},
+          {"Коллекция музыки...", Hidden},
+          {"Записать комментарий...", Active},
+          {"Добавить из файла...", Active},
+          {"Переместить вверх", Greyed},
+          {"Переместить вниз", Greyed},
+          {"Обрезать", Active},
+          {"Очистить комментарии", Active}}},
+    };
     for (const Case &c : cases) {
-        form->PageControl->setCurrentIndex(3);
-        page->LabelMusicPageClick(c.list == page->ListBoxMusic ? page->LabelMusicPage
-                                                               : page->LabelRecordsPage);
-        c.list->SetItemIndex(0);
-        form->ActionsMusic->SelectMusic(0, c.list == page->ListBoxMusic);
-        QCoreApplication::processEvents();
-        QMenu *menu = page->PopupTracksMenu;
-        emit c.list->customContextMenuRequested(c.list->viewport()->rect().center());
-        EXPECT_TRUE(menu->isVisible()) << c.name;
-        menu->close();
-        EXPECT_FALSE(form->findChild<QAction *>("ItemProjectMusic2")->isVisible()) << c.name;
-        page->ItemDeleteAudio->trigger();
-        EXPECT_EQ(form->TimeLine->TrackList().Count(), c.musicLeft) << c.name;
-        EXPECT_EQ(form->TimeLine->RecordsTrackList().Count(), c.voiceLeft) << c.name;
+        SCOPED_TRACE(c.what);
+        QMenu &menu = openTrackMenu(c.list, c.row);
+        for (const auto &[text, look] : c.items) {
+            QAction *item = itemOf(menu, QString::fromUtf8(text));
+            ASSERT_NE(item, nullptr) << text;
+            // A hidden item takes no room in the menu.
+            const TLook shown = menu.actionGeometry(item).isEmpty() ? Hidden
+                                : item->isEnabled()                 ? Active
+                                                                    : Greyed;
+            EXPECT_EQ(shown, look) << text;
+        }
+        menu.close();
     }
+}
+
+// An item picked in the track pop-up acts on the row and the list it opened on, and the list
+// shows the result.
+TEST_F(MusicWindowTest, TheTrackPopupsItemsActOnTheRowTheyOpenedOn) {
+    const std::vector<std::string> files = threeMusicTracks();
+    form->ActionsMusic->AddMusic({tone}, false);
+    pick(openTrackMenu(page->ListBoxMusic, 0), "Переместить вниз");
+    EXPECT_EQ(musicOrder(), (std::vector<std::string>{files[1], files[0], files[2]}));
+    EXPECT_EQ(page->ListBoxMusic->ItemIndex(), 1) << "the moved track stays selected";
+
+    pick(openTrackMenu(page->ListBoxRecords, 0), "Удалить");
+    EXPECT_EQ(form->TimeLine->RecordsTrackList().Count(), 0);
+    EXPECT_EQ(page->ListBoxRecords->count(), 0);
+    EXPECT_EQ(page->ListBoxMusic->count(), 3) << "the music stays";
+
+    pick(openTrackMenu(page->ListBoxMusic, 2), "Удалить");
+    EXPECT_EQ(musicOrder(), (std::vector<std::string>{files[1], files[0]}));
+    EXPECT_EQ(page->ListBoxMusic->count(), 2);
 }
 
 TEST_F(MusicWindowTest, PlayingTheShowPlaysTheSoundtrackAndPausingClosesIt) {
@@ -303,28 +394,48 @@ TEST_F(MusicWindowTest, TheStripsTrackChangesMakeATracksStepAndReachThePage) {
     EXPECT_TRUE(form->ActionsProject->IsModified);
 }
 
-TEST_F(MusicWindowTest, TheSlideMenusMusicVolumeSetsTheSelectedSlides) {
+// A level picked in the slide menu's "Громкость музыки" sets the selected slides' volume, which
+// the player takes, and the check mark moves to it there and in the strip pop-up's own items.
+TEST_F(MusicWindowTest, APickedMusicVolumeReachesThePlayerAndTakesTheCheckMark) {
     addSlide();
     form->ActionsMusic->AddMusic({tone}, true);
     form->TimeLine->SelectFrame(0, false, false); // the added track took the selection
-    QMenu *volume = form->Action("ItemMusicVolume1")->menu();
-    ASSERT_NE(volume, nullptr);
+    QMenu &volume = *form->Action("ItemMusicVolume1")->menu();
+    QMenu &stripVolume = *form->Action("ItemMusicVolume2")->menu();
+    const auto open = [&](QMenu &menu) {
+        menu.popup(form->mapToGlobal(QPoint(200, 200)));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return menu.isVisible(); }));
+    };
+    const auto checked = [](const QMenu &menu) {
+        QStringList texts;
+        for (const QAction *item : menu.actions())
+            if (item->isChecked())
+                texts << item->text();
+        return texts;
+    };
+    open(volume);
+    EXPECT_EQ(checked(volume), QStringList{"Громкость музыки: максимальная"});
     const int steps = history->Count();
     struct Case {
-        QAction *item;
+        const char *item, *stripItem;
         int percent;
     };
-    const Case cases[] = {{page->ItemMusicVolumeMin1, 10},
-                          {page->ItemMusicVolumeMidle1, 50},
-                          {page->ItemMusicVolumeMax1, 100}};
+    const Case cases[] = {{"Громкость музыки: минимальная", "Минимальная", 10},
+                          {"Громкость музыки: средняя", "Средняя", 50},
+                          {"Громкость музыки: максимальная", "Максимальная", 100}};
     for (const Case &c : cases) {
-        c.item->trigger();
-        const TSlideAudio &audio = SlideContainer->GetItems(0)->AudioParams;
+        SCOPED_TRACE(c.item);
+        pick(volume, QString::fromUtf8(c.item));
+        const TSlideAudio audio = form->MusicHost->SoundtrackShow().Slides.at(0).Audio;
         EXPECT_EQ(audio.MusicVolume, c.percent);
         EXPECT_EQ(audio.RecordsVolume, c.percent);
-        emit volume->aboutToShow();
-        EXPECT_TRUE(c.item->isChecked()) << c.percent;
+        open(stripVolume);
+        EXPECT_EQ(checked(stripVolume), QStringList{QString::fromUtf8(c.stripItem)});
+        stripVolume.close();
+        open(volume);
+        EXPECT_EQ(checked(volume), QStringList{QString::fromUtf8(c.item)});
     }
+    volume.close();
     EXPECT_EQ(history->Count(), steps + 3);
 }
 
@@ -372,39 +483,26 @@ namespace {
 
 // "Переместить в начало" and "в конец" of the audio pop-up move the track the strip selects.
 TEST_F(MusicWindowTest, TheAudioPopupMovesTheSelectedTrackToEitherEndOfItsLane) {
-    addSlide();
-    std::vector<std::string> files;
-    for (const char *name : {"a.wav", "b.wav", "c.wav"}) {
-        files.push_back(path(name));
-        writeTone(files.back());
-        form->ActionsMusic->AddMusic({files.back()}, true);
-    }
-    TTrackList &music = form->TimeLine->TrackList();
-    ASSERT_EQ(music.Count(), 3);
-    auto order = [&] {
-        std::vector<std::string> names;
-        for (int i = 0; i < music.Count(); ++i)
-            names.push_back(music.GetItem(i)->FileName);
-        return names;
-    };
+    const std::vector<std::string> files = threeMusicTracks();
     struct Case {
         QAction *item;
         int selected;
         std::vector<std::string> after;
     };
     const Case cases[] = {
-        {page->ItemMoveAudioBegin, 2, {files[2], files[0], files[1]}},
-        {page->ItemMoveAudioEnd, 0, {files[0], files[1], files[2]}},
+        {form->Action("ItemMoveAudioBegin"), 2, {files[2], files[0], files[1]}},
+        {form->Action("ItemMoveAudioEnd"), 0, {files[0], files[1], files[2]}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.item->text().toStdString());
         form->TimeLine->DeselectAll(-1);
         form->TimeLine->TrackList().SetLastSelectIndex(c.selected);
         form->ActionsMusic->SelectMusic(c.selected, true);
+        form->UpdateMenuItems(); // as the pop-up does when it opens
         c.item->trigger();
-        EXPECT_EQ(order(), c.after);
+        EXPECT_EQ(musicOrder(), c.after);
     }
-    EXPECT_EQ(page->ItemMoveAudioBegin->shortcut().toString(), "Ctrl+Home");
+    EXPECT_EQ(form->Action("ItemMoveAudioBegin")->shortcut().toString(), "Ctrl+Home");
 }
 
 // The cut of a track whose file went away says so and cannot be saved over the track.

@@ -1,0 +1,52 @@
+#include "widgets/CommandRegistry.h"
+
+#include <QAction>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/WidgetTestApp.h"
+
+namespace {
+
+// States applied twice, as two openings of one menu: a check mark moves from one level to the
+// other, an item without a check mark never gets one, and a name of no item is passed over.
+TEST(CommandRegistry, AppliedStatesSetTheItemsAndMoveTheCheckMark) {
+    WidgetTestApp();
+    QWidget owner;
+    TCommandRegistry commands(owner);
+    for (const char *name : {"High", "Low", "Plain"})
+        commands.Add(name, name, [] {});
+    struct Opening {
+        const char *what;
+        std::map<std::string, TCommandState> states;
+        bool highChecked, lowChecked;
+    };
+    const Opening openings[] = {
+        {"high",
+         {{"High", {.Checked = true}},
+          {"Low", {.Checked = false}},
+          {"Plain", {.Enabled = false, .Visible = false}},
+          {"Nothing", {.Checked = true}}},
+         true,
+         false},
+        {"low",
+         {{"High", {.Checked = false}}, {"Low", {.Checked = true}}, {"Plain", {}}},
+         false,
+         true},
+    };
+    for (const Opening &o : openings) {
+        SCOPED_TRACE(o.what);
+        commands.ApplyStates(o.states);
+        const QAction &high = commands.Require("High"), &low = commands.Require("Low"),
+                      &plain = commands.Require("Plain");
+        EXPECT_TRUE(high.isCheckable());
+        EXPECT_EQ(high.isChecked(), o.highChecked);
+        EXPECT_EQ(low.isChecked(), o.lowChecked);
+        EXPECT_FALSE(plain.isCheckable());
+        EXPECT_EQ(plain.isEnabled(), o.states.at("Plain").Enabled);
+        EXPECT_EQ(plain.isVisible(), o.states.at("Plain").Visible);
+    }
+}
+
+} // namespace
