@@ -12,6 +12,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 
+#include <csignal>
 #include <cstdio>
 #include <stdexcept>
 
@@ -61,6 +62,9 @@ struct HttpsTestServer::TTls {
 };
 
 HttpsTestServer::HttpsTestServer() : FTls(std::make_unique<TTls>()) {
+    // A client that goes away mid-answer (a window closed during its transfer) must fail the
+    // server's write, not end the test process with SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
     TTls &tls = *FTls;
     tls.Key = EVP_EC_gen("P-256");
     check(tls.Key != nullptr, "EVP_EC_gen");
