@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -937,42 +938,58 @@ void TQlvForm::BackButtonClick() {
 }
 
 void TQlvForm::CloseButtonClick() {
-    if (FPage == TQlvPage::PageConvert && FDvdStage) {
-        if (!Ask("Прервать создание видео?"))
-            return;
-        CloseButton->setText(QStringLiteral("Остановка..."));
-        SetCommandEnabled("ActionClose", false);
-        FDvdStopped = true;
+    if (FPage != TQlvPage::PageConvert) {
+        close();
         return;
     }
-    if (FPage == TQlvPage::PageConvert) {
-        if (!AviConverter->Running() || !Ask("Прервать создание видео?"))
-            return;
-        CloseButton->setText(QStringLiteral("Остановка..."));
-        SetCommandEnabled("ActionClose", false);
-        AviConverter->Cancel();
+    if (!StopAsked())
         return;
-    }
-    close();
+    CloseButton->setText(QStringLiteral("Остановка..."));
+    SetCommandEnabled("ActionClose", false);
 }
 
 void TQlvForm::closeEvent(QCloseEvent *Event) {
-    if (FPage == TQlvPage::PageConvert && FDvdStage) {
-        // The DVD stage runs below this event; it ends at its next look at the flag.
-        if (!Ask("Прервать создание видео?")) {
-            Event->ignore();
-            return;
-        }
-        FDvdStopped = true;
-    }
-    if (FPage == TQlvPage::PageConvert && AviConverter->Running()) {
-        if (!Ask("Прервать создание видео?")) {
-            Event->ignore();
-            return;
-        }
-        AviConverter->Cancel();
+    // Yes closes the window and stops what runs below it (the DVD stage at its next look at the
+    // flag); a conversion that ended while the question was open keeps the window.
+    if (FPage == TQlvPage::PageConvert && !StopAsked()) {
+        Event->ignore();
+        return;
     }
     Event->accept();
+}
+
+bool TQlvForm::StopAsked() {
+    if (!FDvdStage && !AviConverter->Running())
+        return false;
+    FProgressTimer->stop();
+    FAskingStop = true;
+    const bool yes = Ask("Прервать создание видео?");
+    FAskingStop = false;
+    if (FFinishedWhileAsking) {
+        const TConvertResult result = *FFinishedWhileAsking;
+        FFinishedWhileAsking.reset();
+        // Only a DVD's title is made: the answer still counts for the menu and the authoring.
+        if (yes && ConvertType == TConvertType::ctDvd &&
+            result.Outcome == TConvertOutcome::Succeeded)
+            FDvdStopped = true;
+        ConvertFinished(result);
+        return false;
+    }
+    if (FPage != TQlvPage::PageConvert)
+        return false;
+    FProgressTimer->start();
+    if (!yes)
+        return false;
+    if (FDvdStage)
+        FDvdStopped = true;
+    else
+        AviConverter->Cancel();
+    return true;
+}
+
+void TQlvForm::WithdrawStopQuestion() {
+    if (auto *question = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+        question->reject();
 }
 
 bool TQlvForm::ContinueWithMissingFiles(const std::string &ListText) {
@@ -984,7 +1001,8 @@ void TQlvForm::LineChanged(int Line, TLineState State) {
     QFont font = label->font();
     font.setBold(State == TLineState::Running);
     label->setFont(font);
-    UpdateProgress();
+    if (!FAskingStop) // the progress waits for the answer
+        UpdateProgress();
 }
 
 void TQlvForm::UpdateProgress() {
@@ -1013,6 +1031,13 @@ double TQlvForm::WorkPercent() const {
 }
 
 void TQlvForm::ConvertFinished(const TConvertResult &Result) {
+    if (FAskingStop) {
+        // Reported once the stop question is answered; a finished video takes the question away.
+        FFinishedWhileAsking = Result;
+        if (ConvertType != TConvertType::ctDvd || Result.Outcome != TConvertOutcome::Succeeded)
+            WithdrawStopQuestion();
+        return;
+    }
     UpdateProgress();
     if (ConvertType == TConvertType::ctDvd && Result.Outcome == TConvertOutcome::Succeeded) {
         // The finishing stage waits in loops of its own: it runs from the event loop, not from
@@ -1058,7 +1083,6 @@ void TQlvForm::ShowFinishResult(const TConvertResult &Result, const std::string 
         break;
     case TConvertOutcome::Stopped:
         TitleLabel->setText(QStringLiteral("Создание видео было остановлено"));
-        details = "Создание видео было остановлено";
         break;
     case TConvertOutcome::Failed:
         TitleLabel->setText(QStringLiteral("Не удалось создать видео"));
@@ -1067,7 +1091,8 @@ void TQlvForm::ShowFinishResult(const TConvertResult &Result, const std::string 
     }
     if (!Result.SilencedFiles.empty()) {
         details += details.empty() ? "" : "\n\n";
-        details += "Эти звуковые файлы не найдены, в видео на их месте тишина:";
+        details += Result.HasSound ? "Эти звуковые файлы не найдены, в видео на их месте тишина:"
+                                   : "Эти звуковые файлы не найдены, поэтому в видео нет звука:";
         for (const std::string &file : Result.SilencedFiles)
             details += "\n" + file;
     }
@@ -1271,8 +1296,12 @@ void TQlvForm::DvdFinishStage() {
     FDvdStage = false;
     SetPage(TQlvPage::PageFinish);
     SetCommandEnabled("ActionOpenFolder", made);
-    if (made)
-        return; // "Создание DVD завершено." is shown by the stage itself
+    if (made) {
+        // Over the finish page, not over the gauges of a conversion that looks as if it ran.
+        FinishTitle->clear();
+        Inform("Создание DVD завершено.");
+        return;
+    }
     if (!FDvdError.empty())
         ShowFinishResult({TConvertOutcome::Failed, FDvdError, {}});
     else

@@ -19,6 +19,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -259,6 +260,10 @@ private:
     // The heading and the page's text; PageError: the web page failed beside a made video.
     void ShowFinishResult(const TConvertResult &Result, const std::string &PageError = {});
     std::string ChoiceCaption(const QPushButton *Button) const;
+    // "Прервать создание видео?" while the conversion page is shown; true when the user chose to
+    // stop a conversion that still runs (the stop is then under way).
+    bool StopAsked();
+    void WithdrawStopQuestion();
 
     TUserDialogs &FDialogs;
     TDesktopOpener &FDesktop;
@@ -282,6 +287,8 @@ private:
     QWidget *FDvdHolders[3] = {}; // templates, menu editor, disc
     QWidget *FRecorderHolder = nullptr;
     bool FDvdStopped = false;
+    bool FAskingStop = false;
+    std::optional<TConvertResult> FFinishedWhileAsking;
     bool FDvdStage = false;
     std::string FDvdError;
     std::multimap<std::string, QAbstractButton *> FCommandButtons;

@@ -65,6 +65,7 @@ void TZelAviConverter::Start(TConvertJob Job) {
     FStep4Queued = false;
     FError.clear();
     FSilencedFiles.clear();
+    FHasSound = true;
     FMaxFrameCount = FMaxFrameCountMenu = 0;
     FBeginVideoTime = FFirstProgressTime = 0;
     FFirstProgressPercent = 0;
@@ -185,6 +186,7 @@ void TZelAviConverter::StartPictures() {
     std::error_code ec;
     if (!audio.empty() && std::filesystem::exists(audio, ec))
         sound.push_back({audio, FDurationMs, 0, FDurationMs, 0});
+    FHasSound = !sound.empty();
     FEncoder.FaderUp = 0;
     FEncoder.FaderDown = 0;
 
@@ -272,6 +274,7 @@ void TZelAviConverter::ConvertStep4() {
         result.Outcome = TConvertOutcome::Stopped;
     }
     result.SilencedFiles = FSilencedFiles;
+    result.HasSound = FHasSound;
     FHost.ConvertFinished(result);
 }
 

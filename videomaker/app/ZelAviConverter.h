@@ -31,6 +31,7 @@ struct TConvertResult {
     std::string Error; // the cause, for Failed
     // Sound files the user chose to go on without: silence in the video.
     std::vector<std::string> SilencedFiles;
+    bool HasSound = true; // false: the video was made without an audio stream
 };
 
 // The progress lines of the conversion page.
@@ -113,6 +114,7 @@ private:
     bool FStep4Queued = false;
     std::string FError;
     std::vector<std::string> FSilencedFiles;
+    bool FHasSound = true;
     int64_t FDurationMs = 0;
     int64_t FMaxFrameCount = 0;
     int64_t FMaxFrameCountMenu = 0;

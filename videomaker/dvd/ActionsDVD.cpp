@@ -137,8 +137,6 @@ TBitmap32 TActionsDVD::RenderMenuView() const {
 
 bool TActionsDVD::DVDFinishStage() {
     const bool made = MakeDvd();
-    if (made && !FHost.ChainStopped())
-        FHost.ShowMessage(TDvdMessage::Information, "Создание DVD завершено.");
     return made && !FHost.ChainStopped();
 }
 
@@ -152,15 +150,23 @@ bool TActionsDVD::MakeDvd() {
         MenuView.Delete(RubLayer);
         RubLayer = nullptr;
     }
-    if (!CreateDvdMenu() || !CreateDvdPaths())
-        return false; // the encoded title and menu stay for another try
+    OutputDir.clear();
+    const bool authored = CreateDvdMenu() && CreateDvdPaths();
+    // The menu and the title are only the authoring's input: they go however it ended.
     std::error_code ignored;
     if (!MenuFile.empty())
         fs::remove(MenuFile, ignored);
     fs::remove(VideoFileName, ignored);
+    if (!authored) {
+        // A structure left half-written is no DVD. It is always a folder this run made under a
+        // new name, so a DVD that was there before is never touched.
+        if (!OutputDir.empty())
+            fs::remove_all(OutputDir, ignored);
+        OutputDir.clear();
+        return false;
+    }
     const bool burnt = BurnDVD();
-    if (burnt)
-        RemoveTempFiles();
+    RemoveTempFiles();
     return burnt;
 }
 
@@ -284,7 +290,9 @@ bool TActionsDVD::CreateDvdPaths() {
     std::error_code error;
     if (!fs::create_directories(OutputDir, error)) {
         AppLog().LogW("DVD folder " + OutputDir + ": " + error.message());
-        return Fail(DvdErrorText("Не удалось создать папку " + OutputDir + "."));
+        const std::string folder = OutputDir;
+        OutputDir.clear(); // not ours to remove
+        return Fail(DvdErrorText("Не удалось создать папку " + folder + "."));
     }
     if (!EnsureCreator()) {
         FHost.StopChain();
@@ -362,6 +370,10 @@ bool TActionsDVD::WriteImage(const std::string &isoFile) {
         result = platform::burner::burnImage(Device, isoFile, SpeedKBs, run, Tools.Folder);
         unfinished = "Не удалось записать диск " + Device + ".";
         tool = "xorriso";
+    }
+    if (FHost.ChainStopped() || !result.Ok()) {
+        std::error_code ignored;
+        fs::remove(isoFile, ignored); // a cut image is no image
     }
     if (FHost.ChainStopped())
         return false;

@@ -101,8 +101,8 @@ public:
 
     // Makes the driver when there is none; false (with the warning shown) when it cannot.
     bool EnsureCreator();
-    // The finishing stage: menu, authoring, then disc or image; "Создание DVD завершено." only
-    // when every step worked. False when a step failed or the chain was stopped.
+    // The finishing stage: menu, authoring, then disc or image. False when a step failed (its
+    // message shown) or the chain was stopped; the window tells of a DVD made.
     bool DVDFinishStage();
     bool MakeDvd();
     bool CreateDvdMenu();

@@ -1,5 +1,5 @@
 // A small show made into a DVD folder, a disc image and a disc on a pseudo-drive; broken menus
-// and failing tools end with their message and keep the encoded title.
+// and failing tools end with their message and leave no video or half-made DVD behind.
 #include "platform/burner/Burner.h"
 #include "platform/dvd/ToolProcess.h"
 #include "tests/support/FakeDvdMakerHost.h"
@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -101,7 +102,7 @@ TEST_F(MakeDvdTest, FoldersWithAMenuReadBackInBothNorms) {
         Prepare(dvd, ntsc, true);
         dvd.DvdType = dtFolders;
         ASSERT_TRUE(dvd.DVDFinishStage()) << host.Text();
-        EXPECT_EQ(host.Text(), "Создание DVD завершено.\n");
+        EXPECT_EQ(host.Text(), ""); // the window tells of the DVD over its finish page
         const fs::path folder = dvd.OutputDir;
         EXPECT_FALSE(fs::exists(dvd.VideoFileName)); // now inside VIDEO_TS
         EXPECT_FALSE(fs::exists(dvd.MenuFile));
@@ -166,7 +167,7 @@ TEST_F(MakeDvdTest, IsoAndDiscTargetsLeaveOnlyTheirResult) {
     }
 }
 
-TEST_F(MakeDvdTest, FailuresEndWithTheirMessageAndKeepTheTitle) {
+TEST_F(MakeDvdTest, FailuresEndWithTheirMessageAndLeaveNothingBehind) {
     const fs::path tools = mDir / "tools";
     fs::create_directories(tools);
     auto tool = [&](const std::string &name, const std::string &body) {
@@ -223,9 +224,14 @@ TEST_F(MakeDvdTest, FailuresEndWithTheirMessageAndKeepTheTitle) {
         EXPECT_EQ(host.Messages[0].rfind("Ошибка при создании DVD.\n", 0), 0u);
         EXPECT_NE(host.Messages[0].find(c.expected), std::string::npos) << host.Text();
         EXPECT_TRUE(host.Stopped);
-        EXPECT_TRUE(fs::exists(title));
+        // Neither the title, the menu nor a half-made structure is left.
+        EXPECT_FALSE(fs::exists(title));
         EXPECT_FALSE(fs::exists(dvd.IsoFile));
-        fs::remove(title);
+        std::vector<std::string> left;
+        for (const auto &entry : fs::directory_iterator(mDir))
+            left.push_back(entry.path().filename().string());
+        std::sort(left.begin(), left.end());
+        EXPECT_EQ(left, (std::vector<std::string>{"afile", "tools"}));
     }
 }
 

@@ -19,6 +19,7 @@
 
 #include "tests/videomaker/app/SmallShow.h"
 
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -27,11 +28,14 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -168,9 +172,11 @@ TEST_F(ConversionOutcomes, MusicGoneBeforeOpeningIsNamedOnTheQuestionAndTheFinis
     EXPECT_EQ(question,
               "Некоторые файлы слайд-шоу не были найдены. Продолжить?\n" + path("music.wav"));
     EXPECT_EQ(dialogs.Messages.back(), "Создание видео успешно завершено.");
+    // The only sound is gone: the video has no sound at all, and the page says so.
     EXPECT_EQ(FinishText(),
-              "Эти звуковые файлы не найдены, в видео на их месте тишина:\n" + path("music.wav"));
+              "Эти звуковые файлы не найдены, поэтому в видео нет звука:\n" + path("music.wav"));
     EXPECT_NEAR(Probe(path("made.avi")).duration, 3, 0.25);
+    EXPECT_FALSE(Probe(path("made.avi")).audio);
     SaveGallery("finish-music-gone");
 }
 
@@ -245,9 +251,58 @@ TEST_F(ConversionOutcomes, PreviewWhileConvertingAndAStopInTheHeading) {
     Click(form->CloseButton);
     WaitForConversion();
     EXPECT_EQ(Heading(), "Создание видео было остановлено");
-    EXPECT_EQ(FinishText(), "Создание видео было остановлено");
+    EXPECT_EQ(FinishText(), ""); // the heading says it once
     EXPECT_FALSE(form->OpenFileButton->isEnabled());
     SaveGallery("finish-after-stop");
+}
+
+// The user sits on "Прервать создание видео?" while the video is being finished. The progress
+// waits behind the question, the finished video takes the question away and is reported as made,
+// and the Close button closes the window.
+TEST_F(ConversionOutcomes, VideoFinishedWhileTheStopQuestionIsOpenIsReportedAsMade) {
+    ShowPhotoSlides({Qt::red, Qt::green, Qt::blue}, TQlvMode::Choice);
+    int asked = 0;
+    int gaugeAtQuestion = -1, gaugeAtAnswer = -1;
+    std::optional<TQlvPage> pageAtAnswer;
+    bool withdrawn = false;
+    dialogs.OnMessage = [&](const std::string &Text) {
+        if (Text != "Прервать создание видео?")
+            return;
+        ++asked;
+        gaugeAtQuestion = form->Gauges[2]->value();
+        // The question as the user sees it: a modal box that only the window or the user
+        // closes. The user says Yes once the video is over behind it.
+        QDialog question(form.get());
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            if (!form->AviConverter->Running() || form->Page() != TQlvPage::PageConvert)
+                question.accept();
+        });
+        user.start(20);
+        withdrawn = question.exec() == QDialog::Rejected;
+        gaugeAtAnswer = form->Gauges[2]->value();
+        pageAtAnswer = form->Page();
+        dialogs.Buttons.push_front(withdrawn ? idCancel : idYes);
+    };
+    ConvertSmallAvi(path("made.avi"));
+    WaitWhile([&] {
+        return form->ActionsOpenGL.FramesRendered() < 2 && form->Page() == TQlvPage::PageConvert;
+    });
+    ASSERT_TRUE(form->AviConverter->Running());
+    Click(form->CloseButton);
+    WaitForConversion();
+
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(withdrawn);
+    EXPECT_EQ(pageAtAnswer, TQlvPage::PageConvert); // nothing of the end shows over the question
+    EXPECT_EQ(gaugeAtAnswer, gaugeAtQuestion);
+    EXPECT_EQ(dialogs.Messages.back(), "Создание видео успешно завершено.");
+    EXPECT_EQ(Heading(), "Конвертирование видео завершено");
+    EXPECT_NEAR(Probe(path("made.avi")).duration, 3, 0.25);
+    EXPECT_TRUE(form->OpenFileButton->isEnabled());
+    EXPECT_NE(form->CloseButton->text(), "Остановка...");
+    Click(form->CloseButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 5000));
 }
 
 TEST_F(ConversionOutcomes, FolderThatCannotTakeTheVideoIsToldInRussian) {
@@ -294,6 +349,46 @@ TEST_F(ConversionOutcomes, DvdStoppedInItsTitleOffersNoDvd) {
     WaitForConversion();
     EXPECT_EQ(Heading(), "Создание видео было остановлено");
     EXPECT_FALSE(form->OpenFolderButton->isEnabled());
+}
+
+// The authoring fails (as on a full disk) after writing part of the title into the structure.
+// The error is told, and the folder holds only what was there before: no title or menu video,
+// no half-written structure, and the user's earlier DVD untouched.
+TEST_F(ConversionOutcomes, FailedDvdLeavesOnlyWhatWasThereBefore) {
+    if (!fs::exists("/usr/bin/dvdauthor") || !fs::exists("/usr/bin/spumux"))
+        GTEST_SKIP() << "the DVD tools are not installed";
+    const fs::path tools = folder / "tools";
+    fs::create_directories(tools);
+    const std::pair<const char *, const char *> scripts[] = {
+        {"dvdauthor", "out=$(dirname \"$2\")/VIDEO_TS\nmkdir -p \"$out\"\n"
+                      "head -c 300000 /dev/zero > \"$out/VTS_01_1.VOB\"\n"
+                      "echo 'ERR: No space left on device'\nexit 1"},
+        {"spumux", "exit 0"}};
+    for (const auto &[name, body] : scripts) {
+        std::ofstream(tools / name) << "#!/bin/sh\n" << body << "\n";
+        fs::permissions(tools / name, fs::perms::owner_all);
+    }
+    form->DvdTools.Folder = tools.string();
+    fs::create_directories(folder / "disc" / "DVD" / "VIDEO_TS");
+    std::ofstream(folder / "disc" / "DVD" / "VIDEO_TS" / "VIDEO_TS.IFO") << "earlier";
+    Open(SaveSmallProject(folder.string() + "/"), TQlvMode::Dvd);
+    form->FrameDvdTemplates->Browser->SetSelectedIndex(0); // no menu
+    Click(form->NextButton);
+    Click(form->FrameDvdDisc->ButtonFolders);
+    dialogs.FolderAnswers.push_back(path("disc"));
+    Click(form->NextButton);
+    ASSERT_EQ(form->Page(), TQlvPage::PageConvert);
+    WaitForConversion();
+
+    EXPECT_EQ(Heading(), "Не удалось создать видео");
+    EXPECT_NE(FinishText().find("Ошибка при создании DVD."), std::string::npos) << FinishText();
+    std::vector<std::string> left;
+    for (const auto &entry : fs::recursive_directory_iterator(folder / "disc"))
+        left.push_back(fs::relative(entry.path(), folder / "disc").string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"DVD", "DVD/VIDEO_TS", "DVD/VIDEO_TS/VIDEO_TS.IFO"}));
+    EXPECT_FALSE(form->OpenFolderButton->isEnabled());
+    EXPECT_TRUE(form->CloseButton->isEnabled());
 }
 
 // A project naming endless devices, a FIFO and a clip at a network address: the video maker

@@ -31,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -102,6 +104,13 @@ protected:
         const std::string html((std::istreambuf_iterator<char>(page)), {});
         EXPECT_NE(html.find("Show.mp4"), std::string::npos);
         EXPECT_NE(html.find("Show.jpg"), std::string::npos);
+        // The page's note to the user is in the program's language.
+        const size_t note = html.find("<!--");
+        ASSERT_NE(note, std::string::npos);
+        const std::string noteText = html.substr(note, html.find("-->", note) - note);
+        EXPECT_TRUE(std::none_of(noteText.begin(), noteText.end(), [](char c) {
+            return std::isalpha(static_cast<unsigned char>(c));
+        })) << noteText;
         EXPECT_TRUE(fs::exists(show / "Show.jpg"));
         // The index is at the front, so that a browser plays the video while it downloads.
         std::ifstream video(show / "Show.mp4", std::ios::binary);
@@ -242,7 +251,8 @@ TEST_F(QlvFormTest, StopInMidConversionEndsOnTheFinishPageWithoutFiles) {
     Click(form->CloseButton);
     EXPECT_EQ(LastMessage(), "Прервать создание видео?");
     WaitForFinish();
-    EXPECT_EQ(form->FinishTitle->text(), "Создание видео было остановлено");
+    EXPECT_EQ(Title(), "Создание видео было остановлено");
+    EXPECT_EQ(form->FinishTitle->text(), "");    // said once, in the heading
     EXPECT_TRUE(form->CloseButton->isEnabled()); // the only way out of the finish page
     EXPECT_FALSE(form->OpenFileButton->isEnabled());
     EXPECT_EQ(std::distance(fs::directory_iterator(folder / "out"), {}), 0);
@@ -370,11 +380,23 @@ TEST_F(QlvFormTest, DvdFolderWithAMenuFromStartUpToTheFinishPage) {
     ASSERT_EQ(form->Page(), TQlvPage::PageParams);
     fs::create_directories(folder / "disc");
     dialogs.FolderAnswers.push_back(path("disc"));
+    // What the user sees behind the box that tells of the DVD.
+    std::optional<TQlvPage> pageBehind;
+    QString closeBehind;
+    dialogs.OnMessage = [&](const std::string &Text) {
+        if (Text != "Создание DVD завершено.")
+            return;
+        pageBehind = form->Page();
+        closeBehind = form->CloseButton->text();
+    };
     Click(form->NextButton);
     EXPECT_EQ(form->Page(), TQlvPage::PageConvert);
+    const QString stopCaption = form->CloseButton->text();
     EXPECT_TRUE(form->Gauges[3]->isVisible()); // the DVD line
     WaitForFinish();
     EXPECT_EQ(LastMessage(), "Создание DVD завершено.");
+    EXPECT_EQ(pageBehind, TQlvPage::PageFinish);
+    EXPECT_NE(closeBehind, stopCaption) << closeBehind.toStdString();
     EXPECT_EQ(form->OpenFolderButton->text(), "Открыть созданные DVD папки");
     EXPECT_EQ(form->Gauges[3]->value(), 100);
 

@@ -275,7 +275,7 @@ TEST_F(QlvFormWiringTest, EveryHostMemberReachesTheWindow) {
              w.ConvertType = TConvertType::ctVideo;
              chain.ConvertFinished({TConvertOutcome::Stopped, {}});
              return w.Page() == TQlvPage::PageFinish &&
-                    w.FinishTitle->text() == "Создание видео было остановлено";
+                    w.TitleLabel->text() == "Создание видео было остановлено";
          }},
         // The DVD making.
         {"ProcessMessages",
