@@ -367,8 +367,10 @@ std::unique_ptr<StreamEncoder> openVideo(const EncodeJob &job, Muxer &muxer,
     if (aspect.empty() && isDvd(job.options))
         aspect = "4:3";
     const AVRational display = parseAspect(aspect);
-    if (display.num > 0)
-        c.sample_aspect_ratio = av_mul_q(display, AVRational{s.height, s.width});
+    // Without a frame shape the pictures are drawn in square pixels: said so, for players
+    // that would guess otherwise.
+    c.sample_aspect_ratio =
+        display.num > 0 ? av_mul_q(display, AVRational{s.height, s.width}) : AVRational{1, 1};
     if (s.height >= 720) {
         c.colorspace = AVCOL_SPC_BT709;
         c.color_primaries = AVCOL_PRI_BT709;
@@ -449,7 +451,9 @@ private:
 // Sound from the source, resampled to the encoder, cut into the encoder's frame size.
 class AudioPump {
 public:
-    AudioPump(StreamEncoder &encoder, PcmSource &source) : mEnc(encoder), mSource(source) {
+    // Skip: samples of the source left out at its start, counted as written (see encodeMedia).
+    AudioPump(StreamEncoder &encoder, PcmSource &source, int64_t skip = 0)
+        : mEnc(encoder), mSource(source), mSkip(skip), mEncoded(skip) {
         AVCodecContext &c = *mEnc.codec;
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
         SwrContext *swr = nullptr;
@@ -523,6 +527,9 @@ private:
         const int out = swr_convert(mResampler.get(), mScratch->data, room, in, count);
         if (out > 0)
             av_audio_fifo_write(mFifo, reinterpret_cast<void **>(mScratch->data), out);
+        const int drop = static_cast<int>(std::min<int64_t>(mSkip, av_audio_fifo_size(mFifo)));
+        av_audio_fifo_drain(mFifo, drop);
+        mSkip -= drop;
     }
 
     void addSilence(int64_t count) {
@@ -579,8 +586,18 @@ private:
     int mFrameSize = 1024;
     bool mSmallLastFrame = false;
     bool mSourceEnded = false;
+    int64_t mSkip = 0;
     int64_t mEncoded = 0;
 };
+
+// Samples the audio encoder puts before the sound (an MP3 encoder's delay) that the container
+// cannot tell the player to leave out: AVI has no edit list and plays audio from its first
+// sample, so its sound would lag the pictures by them. Elsewhere the muxer records them.
+int64_t unmarkedEncoderDelay(const AVFormatContext &container, const AVCodecContext &audio) {
+    if (std::string_view(container.oformat->name) != "avi")
+        return 0;
+    return std::max(0, audio.initial_padding);
+}
 
 // Pulls pictures, converts them into frames of the encoder's format and size (centred on
 // black), on a thread of its own.
@@ -807,7 +824,8 @@ void encodeMedia(const EncodeJob &job, EncodeProgress *progress) {
     std::unique_ptr<AudioPump> pump;
     if (sound) {
         audio = openAudio(job, muxer);
-        pump = std::make_unique<AudioPump>(*audio, *sound);
+        pump = std::make_unique<AudioPump>(*audio, *sound,
+                                           unmarkedEncoderDelay(*muxer.context(), *audio->codec));
     }
     muxer.open(isDvd(job.options), job.fastStart);
 

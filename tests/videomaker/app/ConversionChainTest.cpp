@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <fstream>
 
 namespace {
@@ -248,6 +249,77 @@ TEST_F(ConversionChain, FramesRunOneApartAtTheChosenRate) {
         std::sort(sorted.begin(), sorted.end());
         for (int64_t i = 0; i < count; ++i)
             ASSERT_EQ(sorted[size_t(i)], i);
+    }
+}
+
+// Silence with a 60 ms beep of 1 kHz at the start of every whole second but the first.
+void WriteBeeps(const std::string &File, double Seconds) {
+    WriteWavOf(File, Seconds, [](int i) {
+        const int inSecond = i % 44100;
+        const bool beep = i >= 44100 && inSecond < 44100 * 60 / 1000;
+        return static_cast<int16_t>(beep ? 16000 * std::sin(inSecond * 2 * M_PI * 1000 / 44100)
+                                         : 0);
+    });
+}
+
+// Where the beep near Second starts in the sound, in seconds: the first sample loud beyond a
+// third of the beep's peak.
+double BeepStart(const std::vector<float> &Sound, int Rate, double Second) {
+    const size_t from = size_t((Second - 0.2) * Rate), to = size_t((Second + 0.2) * Rate);
+    float peak = 0;
+    for (size_t i = from; i < std::min(to, Sound.size()); ++i)
+        peak = std::max(peak, std::abs(Sound[i]));
+    for (size_t i = from; i < std::min(to, Sound.size()); ++i)
+        if (std::abs(Sound[i]) > peak / 3)
+            return double(i) / Rate;
+    return -1;
+}
+
+// The beeps are heard when their second's slide is shown, whatever the container; and the
+// pictures say that their pixels are square.
+TEST_F(ConversionChain, BeepsKeepTimeWithTheSlidesAndPixelsAreSquare) {
+    AddSlide(Photo("red.png", Qt::red));
+    AddSlide(Photo("green.png", Qt::green));
+    AddSlide(Photo("blue.png", Qt::blue));
+    WriteBeeps(path("beeps.wav"), 3);
+    // Sound is measured from its first decoded sample, where players start it in AVI and where
+    // an MP4's edit list starts it; a Matroska player goes by the packets' times instead.
+    const struct {
+        const char *File, *Codec, *Tag, *Audio;
+        bool SoundFromFirstSample;
+    } cases[] = {
+        {"xvid.avi", "libxvid", "", "libmp3lame", true},
+        {"divx.avi", "mpeg4", "DIVX", "libmp3lame", true},
+        {"h264.avi", "libx264", "", "libmp3lame", true},
+        {"h264.mkv", "libx264", "", "libmp3lame", false},
+        {"phone.mp4", "libx264", "", "aac", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.File);
+        TConvertJob job = Job(path(c.File));
+        job.Params.OO.FileExt = std::filesystem::path(c.File).extension().string().substr(1);
+        job.Params.OO.VideoCodec = c.Codec;
+        job.Params.OO.VideoTag = c.Tag;
+        job.Params.OO.AudioCodec = c.Audio;
+        job.Music.Tracks.push_back({path("beeps.wav"), 0, 3000, 0});
+        job.Music.FadersEnabled = false;
+        host = TRecordingHost();
+        Run(std::move(job));
+        ASSERT_EQ(host.Result.Outcome, TConvertOutcome::Succeeded) << host.Result.Error;
+        int rate = 0;
+        const std::vector<float> sound = AudioOfVideo(path(c.File), rate);
+        ASSERT_GT(rate, 0);
+        for (const double second : {1.0, 2.0})
+            if (c.SoundFromFirstSample)
+                EXPECT_NEAR(BeepStart(sound, rate, second), second, 0.005) << second;
+        AVRational pixel{0, 1};
+        DecodeStream(path(c.File), AVMEDIA_TYPE_VIDEO,
+                     [&](const AVCodecContext &, const AVFrame &f) {
+                         pixel = f.sample_aspect_ratio;
+                         return false;
+                     });
+        EXPECT_EQ(pixel.num, 1);
+        EXPECT_EQ(pixel.den, 1);
     }
 }
 

@@ -30,8 +30,9 @@ extern "C" {
 #include <string>
 #include <vector>
 
-// 16-bit stereo 44100 Hz sine.
-inline void WriteWav(const std::string &Path, double Seconds) {
+// 16-bit stereo 44100 Hz sound whose sample i is Sample(i).
+template <class Sample>
+inline void WriteWavOf(const std::string &Path, double Seconds, Sample sample) {
     const int frames = static_cast<int>(Seconds * 44100);
     std::ofstream out(Path, std::ios::binary);
     auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char *>(&v), 4); };
@@ -43,9 +44,16 @@ inline void WriteWav(const std::string &Path, double Seconds) {
     out << "data";
     u32(frames * 4);
     for (int i = 0; i < frames; ++i) {
-        const auto s = static_cast<int16_t>(12000 * std::sin(i * 2 * M_PI * 440 / 44100));
+        const int16_t s = sample(i);
         u16(static_cast<uint16_t>(s)), u16(static_cast<uint16_t>(s));
     }
+}
+
+// 16-bit stereo 44100 Hz sine.
+inline void WriteWav(const std::string &Path, double Seconds) {
+    WriteWavOf(Path, Seconds, [](int i) {
+        return static_cast<int16_t>(12000 * std::sin(i * 2 * M_PI * 440 / 44100));
+    });
 }
 
 struct TProbe {
