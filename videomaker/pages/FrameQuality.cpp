@@ -579,6 +579,7 @@ void TFrameQuality::SaveFromOtherParams() {
         return;
     TVideoCodec *video = format->GetVideoCodec(format->IndexVideoCodec());
     TAudioCodec *audio = format->GetAudioCodec(format->IndexAudioCodec());
+    const std::string sizeBefore = p->OO.FrameSize, rateBefore = p->OO.FrameRate;
     if (video) {
         video->SetFrameRate(ComboBoxFPS->currentText().toStdString());
         video->SetIsSmoothFrameRate(CheckBoxSmooth->isChecked() && CheckBoxSmooth->isVisible());
@@ -600,6 +601,12 @@ void TFrameQuality::SaveFromOtherParams() {
         p->OO.AudioSampleRate = SnapFlvSampleRate(p->OO.AudioSampleRate);
     FAudioBitrate = std::max(0, p->OO.AudioBitrate / 1000);
     FFrameRate = ParseFloatText(p->OO.FrameRate, 25);
+    if (p->OO.FrameSize == sizeBefore && p->OO.FrameRate == rateBefore) {
+        // The picture is as it was: the bitrate stays (the quality position would round it);
+        // only the file size follows the sound.
+        BitrateChanged(bsBitrateField);
+        return;
+    }
     FrameSizeChanged(false);
 }
 

@@ -7,7 +7,10 @@
 
 #include "QlvFormFixture.h"
 #include "videomaker/pages/FramePagePresets.h"
+#include "videomaker/pages/FrameQuality.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QDir>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -17,6 +20,7 @@
 #include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolButton>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
@@ -222,6 +226,29 @@ TEST_F(QlvFormPresetsPageTest, TvNamesWholeAndPhonesNamedAndFound) {
     QTest::mouseClick(form->NextButton, Qt::LeftButton);
     ASSERT_EQ(form->Page(), TQlvPage::PageQuality);
     EXPECT_EQ(form->GetPresetsVideoParams().OO.FrameSize, "1920x1080");
+}
+
+// Opening a list of the quality page's settings and taking the entry it shows changes nothing:
+// the bitrate and the file size stay as they were, for each HD size.
+TEST_F(QlvFormPresetsPageTest, TakingTheShownFrameRateAgainKeepsTheBitrate) {
+    Start();
+    QTest::mouseClick(form->HdButton, Qt::LeftButton);
+    ASSERT_EQ(form->Page(), TQlvPage::PageQuality);
+    TFrameQuality &page = *form->FrameQuality;
+    if (!page.PanelOtherParams->isVisible())
+        QTest::mouseClick(page.ButtonSettings, Qt::LeftButton);
+    for (int size : {0, 1}) {
+        SCOPED_TRACE(size);
+        QTest::mouseClick(page.ButtonCodec[size], Qt::LeftButton);
+        const QString bitrate = page.EditBitrate->text(), fileSize = page.EditFileSize->text();
+        for (QComboBox *list : {page.ComboBoxFPS, page.ComboBoxSamples, page.ComboBoxBitrates}) {
+            ASSERT_TRUE(list->isVisible());
+            list->showPopup();
+            QTest::keyClick(list->view(), Qt::Key_Return);
+            EXPECT_EQ(page.EditBitrate->text(), bitrate);
+            EXPECT_EQ(page.EditFileSize->text(), fileSize);
+        }
+    }
 }
 
 TEST_F(QlvFormPresetsPageTest, WithoutFormatsThePageIsNotMade) {
