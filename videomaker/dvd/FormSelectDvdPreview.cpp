@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QStyle>
 #include <QVBoxLayout>
 
 const char *const DvdPictureFilter =
@@ -47,6 +48,8 @@ TFormSelectDvdPreview::TFormSelectDvdPreview(TActionsDVD &dvd, QWidget *parent)
     ButtonOpen = new QPushButton("Выбрать фото....", this);
     ButtonPrev = new QPushButton("Предыдущий слайд", this);
     BUttonNext = new QPushButton("Следующий слайд", this);
+    ButtonPrev->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
+    BUttonNext->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
     BUttonNext->setLayoutDirection(Qt::RightToLeft); // the glyph on the right
     top->addWidget(ButtonOpen);
     top->addStretch();

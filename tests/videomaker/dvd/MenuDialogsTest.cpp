@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -89,6 +91,34 @@ TEST_F(MenuDialogsTest, FirstOpeningShowsTheFirstSlideAndSteps) {
     EXPECT_EQ(ShownCentre(dialog), TTestDvdHost::SlideColor(1));
     dialog.grab().save(
         QString::fromStdString(GetProgramFolder() + "dvd-preview-dialog-gallery.png"));
+}
+
+// Where a button's glyph is drawn, as a share of its width: the middle of the pixels that
+// differ from the same button drawn without it; -1 when nothing differs.
+double GlyphPlace(QPushButton &Button) {
+    const QImage with = Button.grab().toImage();
+    const QIcon icon = Button.icon();
+    Button.setIcon({});
+    const QImage without = Button.grab().toImage();
+    Button.setIcon(icon);
+    double sum = 0;
+    int count = 0;
+    for (int y = 0; y < with.height(); ++y)
+        for (int x = 0; x < with.width(); ++x)
+            if (with.pixel(x, y) != without.pixel(x, y))
+                sum += x, ++count;
+    return count > 0 ? sum / count / with.width() : -1;
+}
+
+TEST_F(MenuDialogsTest, SlideButtonsShowTheirArrowsOnTheirOwnSides) {
+    mHost.Slides = 3;
+    TFormSelectDvdPreview dialog(mDvd);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const double previous = GlyphPlace(*dialog.ButtonPrev);
+    EXPECT_GE(previous, 0);
+    EXPECT_LT(previous, 0.5);
+    EXPECT_GT(GlyphPlace(*dialog.BUttonNext), 0.5);
 }
 
 TEST_F(MenuDialogsTest, TypedSlideNumberIsKeptWithinTheShow) {
