@@ -407,3 +407,54 @@ std::string CropInfoToString(const TCropInfo &Info) {
            shortestReal(r.Bottom) + "||" + std::to_string(Info.SaveProportions) + "||" +
            shortestReal(Info.Proportions) + "||" + std::to_string(Info.Angle);
 }
+
+namespace {
+
+// Width : height of the frame a picture layer is drawn in, 0 when it is not known. A pending
+// position of the first key frame is a share of the screen; otherwise the frame is the outline
+// of the picture shown now, scaled by the first key frame.
+double frameProportions(const TSlideContainer *Show, const TZelLayerImage &Layer) {
+    if (Layer.mKeyFrames.Count() == 0)
+        return 0;
+    const TKeyFrame &first = *Layer.mKeyFrames.GetItems(0);
+    if (first.IsFoundNewPosition) {
+        const TFloatRect &r = first.NewPosition;
+        const double w = double(r.Right) - r.Left, h = double(r.Bottom) - r.Top;
+        return w > 0 && h > 0 && Show ? w / h * Show->GetAspect() : 0;
+    }
+    const double sx = first.KeyFrameValue[KeyFrameValueScaleX];
+    const double sy = first.KeyFrameValue[KeyFrameValueScaleY];
+    if (Layer.pw <= 0 || Layer.ph <= 0 || sx <= 0 || sy <= 0)
+        return 0;
+    return Layer.pw * sx / (Layer.ph * sy);
+}
+
+// Key frames already placed keep their frames when the outline changes from OldW x OldH.
+void keepPlacedFrames(TZelLayerImage &Layer, double OldW, double OldH) {
+    if (OldW <= 0 || OldH <= 0 || Layer.pw <= 0 || Layer.ph <= 0)
+        return;
+    for (int k = 0; k < Layer.mKeyFrames.Count(); ++k) {
+        TKeyFrame &frame = *Layer.mKeyFrames.GetItems(k);
+        if (frame.IsFoundNewPosition)
+            continue;
+        frame.KeyFrameValue[KeyFrameValueScaleX] *= OldW / Layer.pw;
+        frame.KeyFrameValue[KeyFrameValueScaleY] *= OldH / Layer.ph;
+    }
+}
+
+} // namespace
+
+void ReplacePlaceholderPicture(TSlideContainer *Show, TZelLayerImage &Layer,
+                               const std::string &FileName, const std::string &CropData,
+                               bool ResetCrop) {
+    TEffectsAndCropData &data = Layer.EffectsAndCropData;
+    if (data.ImageProportions <= 0 && FileName != data.FileName) {
+        const double proportions = frameProportions(Show, Layer);
+        if (proportions > 0)
+            data.ImageProportions = float(proportions);
+    }
+    const double oldW = Layer.pw, oldH = Layer.ph;
+    data.ReplaceImageFileName(FileName, CropData, ResetCrop);
+    Layer.UpdateTexture(Show, true, true);
+    keepPlacedFrames(Layer, oldW, oldH);
+}

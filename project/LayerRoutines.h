@@ -88,3 +88,11 @@ void SetKeyFrameNewPositionRel(TLayer *Layer, const TFloatRect &Rect, int Index)
 
 // The seven values of the crop dialog joined by "||"; StringToCropInfo reads it back.
 std::string CropInfoToString(const TCropInfo &Info);
+
+class TZelLayerImage;
+// A template's placeholder Layer shows FileName (with the crop text CropData, see
+// ReplaceImageFileName) cut to the proportions of the frame the template gives it, so that no
+// photo is drawn out of its shape; its texture is rebuilt in Show.
+void ReplacePlaceholderPicture(TSlideContainer *Show, TZelLayerImage &Layer,
+                               const std::string &FileName, const std::string &CropData,
+                               bool ResetCrop);

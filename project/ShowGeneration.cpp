@@ -3,9 +3,10 @@
 #include "engine/base/Numbers.h"
 #include "engine/show/SlideContainer.h"
 #include "engine/texturecache/TextureContainerGroup.h"
-#include "engine/transitions/TransitionKinds.h"
 #include "engine/transitions/SlideAnimation.h"
+#include "engine/transitions/TransitionKinds.h"
 #include "layers/ZelOpenGLLayers.h"
+#include "project/LayerRoutines.h"
 
 namespace {
 
@@ -20,9 +21,7 @@ void showPhoto(TSlideContainer *Show, TZelLayerImage *Layer, const TGenerationIn
         return;
     if (Photo < 0 || Photo >= count)
         Photo = Random(count);
-    Layer->EffectsAndCropData.ReplaceImageFileName(Input.Photos[Photo], cropTextOf(Input, Photo),
-                                                   true);
-    Layer->UpdateTexture(Show, true, true);
+    ReplacePlaceholderPicture(Show, *Layer, Input.Photos[Photo], cropTextOf(Input, Photo), true);
 }
 
 // The picture of a template slide's gradient mask, as the template show's player holds it.

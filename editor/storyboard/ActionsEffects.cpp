@@ -247,8 +247,7 @@ void TActionsEffects::CopyEffectSlide(TSlide *DstSlide, TSlide *EffectSlide, boo
         auto *photo = static_cast<TZelLayerImage *>(DstSlide->GetItems(i));
         photo->GroupID = 1;
         photo->EffectsAndCropData.ImageCrop = CropRect;
-        photo->EffectsAndCropData.ReplaceImageFileName(FileName, "", false);
-        photo->UpdateTexture(SlideContainer.get(), true, true);
+        ReplacePlaceholderPicture(SlideContainer.get(), *photo, FileName, "", false);
     }
     DstSlide->Sort();
     DstSlide->mIsEffectApply = true;
@@ -412,8 +411,7 @@ void TActionsEffects::PasteEffect() {
                 continue;
             auto *photo = static_cast<TZelLayerImage *>(slide->GetItems(i));
             photo->GroupID = 1;
-            photo->EffectsAndCropData.ReplaceImageFileName(sample, "", true);
-            photo->UpdateTexture(SlideContainer.get(), true, true);
+            ReplacePlaceholderPicture(SlideContainer.get(), *photo, sample, "", true);
         }
         SlideContainer->updateSlideTime();
         StoryBoard.SeekToSlide(slide, true, false);

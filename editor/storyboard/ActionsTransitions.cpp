@@ -421,10 +421,13 @@ void TActionsTransitions::ApplyTransition(int Index, bool ForAll) {
         const bool replaced = ForAll || (Index == -1 ? std::find(selected.begin(), selected.end(),
                                                                  PreviosSlide) != selected.end()
                                                      : slideIndex(PreviosSlide) == Index);
-        if (replaced)
+        if (replaced) {
+            // The undo step below must hold the slide's own transition, not the previewed one.
             StopTransition();
-        else
+            putBackPreviewedTransition();
+        } else {
             RestoreTransition();
+        }
     }
     PlayFromStoryBoard = false;
     PreviosSlide = nullptr;
@@ -578,27 +581,32 @@ void TActionsTransitions::RestoreTransition() {
     StopTransition();
     if (PlayFromStoryBoard || !PreviosSlide)
         return;
-    const int index = slideIndex(PreviosSlide);
-    if (index >= 0) {
-        {
-            auto lock = LockShow(SlideContainer.get());
-            PreviosSlide->mAnimationLength = PreviosDuration;
-            PreviosSlide->mAnimation = static_cast<TSlideAnimation>(PreviosAnimation);
-            PreviosSlide->ClearTransitionSlide();
-            if (!PreviosMask.empty() && FileExists(PreviosMask))
-                SlideContainer->loadGradientMask(index, PreviosMask);
-            if (PreviosTransitionSlide) {
-                PreviosSlide->mTransitionSlide = std::make_unique<TSlide>();
-                PreviosSlide->mTransitionSlide->Copy(*PreviosTransitionSlide, true, true, true);
-            }
-            PreviosSlide->mTransitionSlidePath = PreviosTransitionSlidePath;
-            if (TFrame *cell = cellAt(TimeLine, index))
-                cell->SetEffectDuration(ms(PreviosDuration));
-        }
+    if (putBackPreviewedTransition())
         renderAndWait();
-    }
     PreviosSlide = nullptr;
     PreviosTransitionSlide.reset();
+}
+
+bool TActionsTransitions::putBackPreviewedTransition() {
+    const int index = PreviosSlide ? slideIndex(PreviosSlide) : -1;
+    if (index < 0)
+        return false;
+    auto lock = LockShow(SlideContainer.get());
+    PreviosSlide->mAnimationLength = PreviosDuration;
+    PreviosSlide->mAnimation = static_cast<TSlideAnimation>(PreviosAnimation);
+    PreviosSlide->ClearTransitionSlide();
+    if (PreviosMask.empty())
+        PreviosSlide->mGradientNum = -1; // it had no mask before the preview gave it one
+    else if (FileExists(PreviosMask))
+        SlideContainer->loadGradientMask(index, PreviosMask);
+    if (PreviosTransitionSlide) {
+        PreviosSlide->mTransitionSlide = std::make_unique<TSlide>();
+        PreviosSlide->mTransitionSlide->Copy(*PreviosTransitionSlide, true, true, true);
+    }
+    PreviosSlide->mTransitionSlidePath = PreviosTransitionSlidePath;
+    if (TFrame *cell = cellAt(TimeLine, index))
+        cell->SetEffectDuration(ms(PreviosDuration));
+    return true;
 }
 
 double TActionsTransitions::previewEndTime(TSlide *Slide) const {

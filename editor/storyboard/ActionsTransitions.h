@@ -161,6 +161,8 @@ private:
     std::string userSheetFileName() const;
     void fillView(int Group, TThumbnailView *View);
     double previewEndTime(TSlide *Slide) const;
+    // The transition saved before a preview back on its slide; false when that slide is gone.
+    bool putBackPreviewedTransition();
     void renderAndWait();
     void refreshPlayer();
     bool eventFilter(QObject *Watched, QEvent *Event) override;

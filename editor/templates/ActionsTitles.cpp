@@ -543,17 +543,18 @@ void TActionsTitles::afterPasteDialogs(QObject *Sender, TSlide *Slide,
         TFormAfterCollage collage(FPasteHost, FDialogs, &FHost.ShowDlgAfterCollage(),
                                   QApplication::activeWindow());
         collage.ReadFromSlide(Slide);
-        if (!collage.Slots.empty() && FDialogs.Exec(collage) == QDialog::Accepted) {
+        if (!collage.Slots.empty() && FDialogs.Exec(collage) == QDialog::Accepted)
             collage.ApplyToSlide(Slide);
-            FHost.RerenderPreviews();
-        }
     } else if (Sender == FViews.BrowserTitles && FHost.ShowDlgAfterTitles()) {
         TFormAfterTitles titles(FPasteHost, &FHost.ShowDlgAfterTitles(),
                                 QApplication::activeWindow());
-        if (titles.ReadFromSlide(Slide) && FDialogs.Exec(titles) == QDialog::Accepted &&
-            titles.ApplyToSlide(Slide))
-            FHost.RerenderPreviews();
+        if (titles.ReadFromSlide(Slide) && FDialogs.Exec(titles) == QDialog::Accepted)
+            titles.ApplyToSlide(Slide);
     }
+    // The new cell gets the slide's own picture whatever the dialog's answer: the template's
+    // stored picture is not the slide as the player draws it.
+    if (Sender == FViews.BrowserCollages || Sender == FViews.BrowserTitles)
+        FHost.RerenderPreviews();
 }
 
 int TActionsTitles::EditTemplate(QObject *Sender, bool OnlyPreview) {
@@ -589,6 +590,10 @@ int TActionsTitles::editTemplateFile(QObject *Sender, const std::string &PastedN
             }
             // The temporary slide never stays in the show.
             FHost.DeleteSlide(slides->Count() - 1);
+            // The template's picture comes back over the player, as when it was picked.
+            if (Sender == FViews.BrowserCollages || Sender == FViews.BrowserTitles ||
+                Sender == FViews.BrowserSlides)
+                FHost.PreviewRequested(Sender);
         } catch (const std::exception &) {
         }
     }

@@ -13,10 +13,11 @@
 #include <array>
 #include <map>
 
+#include "core/ZelUtils.h"
 #include "engine/show/SlideContainer.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "platform/media/GrabVideoFrame.h"
-#include "core/ZelUtils.h"
+#include "project/LayerRoutines.h"
 #include "widgets/ThumbnailView.h"
 #include "widgets/UserDialogs.h"
 
@@ -278,8 +279,7 @@ void TFormAfterCollage::ApplyToSlide(TSlide *Slide) {
             for (TZelLayerImage *layer : SlideGroupLayers[i]) {
                 if (layer->GroupID <= 0)
                     continue;
-                layer->EffectsAndCropData.ReplaceImageFileName(Slots[i].FileName, "", true);
-                layer->UpdateTexture(FHost.Show(), true, true);
+                ReplacePlaceholderPicture(FHost.Show(), *layer, Slots[i].FileName, "", true);
             }
         }
         for (int i = 0; i < int(SlideGroupVideoLayers.size()); ++i) {

@@ -8,6 +8,7 @@
 #include "editor/storyboard/TransitionCatalog.h"
 #include "editor/templates/TemplateDialogs.h"
 #include "editor/wiring/MainAfterPasteHost.h"
+#include "engine/RenderThread.h"
 #include "engine/base/MyTimer.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
@@ -73,11 +74,17 @@ void TMainTitlesHost::DeleteSlide(int Index) {
     SlideContainer->beginLock();
     SlideContainer->DeleteSlide(Index);
     SlideContainer->endLock();
-    if (const std::optional<double> time = std::exchange(FPlayTimeBeforeEditor, std::nullopt);
-        time && CellCount() > 0) {
-        FForm.ActionsOpenGL->Clock.SetTime(*time);
-        FForm.ActionsOpenGL->mUpdateSlides.store(1);
-    }
+    const std::optional<double> time = std::exchange(FPlayTimeBeforeEditor, std::nullopt);
+    if (!time || CellCount() == 0)
+        return;
+    // The editor left the player on the deleted slide: it shows the strip's slide again at the
+    // time it stood at before.
+    const int cell = FForm.TimeLine->FrameIndex();
+    SlideContainer->SetSelectedSlide(cell >= 0 && cell < SlideContainer->Count() ? cell : 0);
+    FForm.ActionsOpenGL->Clock.SetTime(*time);
+    FForm.ActionsOpenGL->mUpdateSlides.store(1);
+    if (FForm.ActionsOpenGL->RenderThread)
+        FForm.ActionsOpenGL->RenderThread->renderOneFrameAndWait();
 }
 
 bool TMainTitlesHost::GetModified() { return FForm.ActionsProject->IsModified; }

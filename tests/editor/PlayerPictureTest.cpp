@@ -4,6 +4,7 @@
 
 #include "tests/editor/StripWindowFixture.h"
 
+#include <QAbstractButton>
 #include <QCommandLinkButton>
 #include <QLabel>
 #include <QScreen>
@@ -11,8 +12,11 @@
 
 #include "editor/browser/ActionsBrowser.h"
 #include "editor/projectcommands/ProjectDialogs.h"
+#include "editor/storyboard/ActionsTransitions.h"
 #include "editor/templates/ActionsTitles.h"
 #include "editor/templates/AfterPasteDialogs.h"
+#include "editor/templates/TemplateDialogs.h"
+#include "slideeditor/FormEditor.h"
 #include "widgets/PanelEngine3D.h"
 #include "widgets/ThumbnailView.h"
 
@@ -197,6 +201,81 @@ TEST_F(PlayerPictureTest, EditButtonStaysOffTheSlideAtEitherProportion) {
             << "button " << button.y() << "-" << button.bottom() << ", picture " << player.y()
             << "-" << player.bottom();
         EXPECT_LT(button.bottom(), window.PanelPlayerBottom->geometry().top());
+    }
+}
+
+// The slide editor opened on a template from the main window gives the player back as it was:
+// the photo under the player's clock, no play button left over it, and a collage's card again
+// after "Изменить коллаж".
+TEST_F(PlayerPictureTest, TemplateAndTransitionEditorsGiveThePlayerBack) {
+    TMainForm &window = started();
+    window.ActionsStoryBoard->AddImages({photos[0]});
+    window.TimeLine->SelectFrame(0, true, true);
+    const TTemplateViews &views = window.ActionsTitles->Views();
+    window.ActionsTitles->ShowCollages(views.ButtonAllCollages);
+    window.ActionsTitles->ShowSlides(0);
+    // Names asked by a save in the editor.
+    QTimer names;
+    QObject::connect(&names, &QTimer::timeout, [] {
+        if (auto *dialog =
+                qobject_cast<TFormSaveTemplateSlide *>(QApplication::activeModalWidget())) {
+            dialog->Edit->setText("Свой");
+            dialog->ButtonOk->click();
+        }
+    });
+    names.start(50);
+    auto transitionButton = [&window](const char *Name) {
+        return [&window, Name] {
+            window.PageControl->setCurrentIndex(2);
+            window.ActionsTransitions->ShowPage(window.ActionsTransitions->GetUserGroupIndex() + 1,
+                                                0, nullptr);
+            if (auto *button = window.findChild<QAbstractButton *>(Name))
+                button->click();
+            else
+                window.Action("ItemEditTransition")->trigger();
+        };
+    };
+    const struct {
+        const char *name;
+        std::function<void()> open;
+        bool save;
+        bool card; // the template's card comes back over the player
+    } cases[] = {
+        {"Изменить коллаж, Отмена",
+         [&] {
+             views.BrowserCollages->SetSelectedIndex(0);
+             views.ButtonCollageEdit->click();
+         },
+         false, true},
+        {"Создать свои переходы, Сохранить", transitionButton("ButtonCreateTransitions"), true,
+         false},
+        {"Редактировать переход, Отмена", transitionButton("ItemEditTransition"), false, false},
+        {"Заставки, Создать, Сохранить", [&] { views.ButtonSlideCreate->click(); }, true, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        window.PageControl->setCurrentIndex(0);
+        bool opened = false;
+        QObject guard;
+        QTimer::singleShot(0, &guard, [&opened, save = c.save] {
+            if (!QTest::qWaitFor([] { return FormEditor && FormEditor->isVisible(); }, 10000))
+                return;
+            opened = true;
+            (save ? FormEditor->ButtonSave : FormEditor->ButtonCancel)->click();
+            if (FormEditor && FormEditor->isVisible())
+                FormEditor->ButtonCancel->click();
+        });
+        c.open();
+        ASSERT_TRUE(opened) << "the slide editor opened";
+        ASSERT_EQ(SlideContainer->Count(), 1);
+        if (c.card) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return window.Image32Preview->isVisible(); }, 5000))
+                << "the collage's card is back";
+            window.ActionsBrowser->HideImagePreview();
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return photoShare(seenPlayer(window)) > 30; }, 5000))
+            << "the player shows the photo without a click on its cell";
+        EXPECT_FALSE(window.ButtonPlayTemplate->isVisible()) << "no play button over the player";
     }
 }
 

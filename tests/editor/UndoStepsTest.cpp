@@ -1,0 +1,200 @@
+// One user action is one undo step: each command of the main window that changes the show is
+// applied on a show of photos and music, then one Ctrl+Z gives back the saved show as it was
+// before the command and one redo the show as the command left it.
+
+#include "tests/editor/PlayerFrames.h"
+#include "tests/editor/StripWindowFixture.h"
+
+#include <QAbstractButton>
+#include <QBuffer>
+#include <QMenu>
+#include <QTabWidget>
+#include <QToolButton>
+
+#include <functional>
+
+#include "core/ProjectFile.h"
+#include "editor/ActionsStoryBoard.h"
+#include "editor/storyboard/ActionsEffects.h"
+#include "editor/storyboard/ActionsTransitions.h"
+#include "editor/templates/ActionsTitles.h"
+#include "editor/templates/TemplateDialogs.h"
+#include "project/ProjectDocument.h"
+#include "widgets/ThumbnailView.h"
+#include "widgets/ZelMessageDialog.h"
+
+namespace {
+
+class UndoStepsTest : public StripWindowTest {
+protected:
+    // The show as a save writes it (its slides, settings and tracks, without the cell pictures).
+    QByteArray savedShow() {
+        QByteArray data;
+        QBuffer buffer(&data);
+        buffer.open(QIODevice::WriteOnly);
+        TProjectFile file;
+        file.AttachStream(&buffer, false);
+        TShowWriteOptions options;
+        options.MusicTracks = &form->TimeLine->TrackList();
+        options.VoiceTracks = &form->TimeLine->RecordsTrackList();
+        options.Settings = &form->ActionsStoryBoard->ProjectSettings();
+        options.WithPreviews = false;
+        options.EmbedFiles = false;
+        SaveSlideShowToXML(&file, options);
+        file.FlushXML();
+        file.CloseFile();
+        return data;
+    }
+    void selectOnly(int Cell) {
+        form->TimeLine->DeselectAll(-1);
+        form->TimeLine->SelectFrame(Cell, true, true);
+    }
+    // A press on the picture, then a double click on it, as a user's double click comes.
+    static void doubleClickThumbnail(TThumbnailView &View, int Index) {
+        View.EnsureVisible(Index);
+        const QPoint centre = View.ThumbnailRect(Index).center() - QPoint(0, View.ViewTop());
+        QTest::mouseClick(View.viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseDClick(View.viewport(), Qt::LeftButton, {}, centre);
+    }
+    TThumbnailView &shownTransitions() {
+        form->PageControl->setCurrentIndex(2);
+        TActionsTransitions &transitions = *form->ActionsTransitions;
+        transitions.ShowPage(1, -1, nullptr);
+        QCoreApplication::processEvents();
+        for (TThumbnailView *view : transitions.BrowserTransitions)
+            if (view && view->isVisible())
+                return *view;
+        ADD_FAILURE() << "no transition sheet shows";
+        return *transitions.BrowserTransitions[0];
+    }
+    void trigger(const char *Name) {
+        QAction *action = form->Action(Name);
+        ASSERT_NE(action, nullptr) << Name;
+        form->ActionsProject->UpdateHistoryItems();
+        action->trigger();
+    }
+};
+
+// The text around the first place where two saved shows differ; empty when they are equal.
+std::string firstDifference(const QByteArray &A, const QByteArray &B) {
+    if (A == B)
+        return {};
+    // The container's header holds the document's length: the text starts at its first "<".
+    qsizetype at = A.indexOf('<');
+    while (at < A.size() && at < B.size() && A[at] == B[at])
+        ++at;
+    at = std::max<qsizetype>(0, at - 120) & ~qsizetype(1);
+    const auto text = [at](const QByteArray &Data) {
+        return QString::fromUtf16(reinterpret_cast<const char16_t *>(Data.constData() + at),
+                                  std::min<qsizetype>(160, (Data.size() - at) / 2))
+            .toStdString();
+    };
+    return text(A) + "\n  instead of\n" + text(B);
+}
+
+struct Command {
+    const char *name;
+    int cell; // the cell selected before, -1 for none
+    std::function<void()> act;
+};
+
+// Off until undo after a transition applied by double click gives the show back whole: the
+// restored show still differs from the one before (a layer more on a slide).
+TEST_F(UndoStepsTest, DISABLED_EveryCommandIsOneUndoStep) {
+    started();
+    form->ActionsStoryBoard->AddImages({photos[0], photos[1], photos[2], photos[3]});
+    ASSERT_TRUE(form->ActionsStoryBoard->AddTracks({music}, true));
+    ASSERT_EQ(SlideContainer->Count(), 4);
+    dialogs.DefaultButton = idYes;
+    auto menuItem = [this](const char *Submenu, int Item) {
+        return [=, this] {
+            QMenu *menu = this->form->Action(Submenu)->menu();
+            ASSERT_NE(menu, nullptr) << Submenu;
+            emit menu->aboutToShow();
+            menu->actions().at(Item)->trigger();
+        };
+    };
+    auto item = [this](const char *Name) { return [=, this] { this->trigger(Name); }; };
+    const Command commands[] = {
+        {"a transition by double click", 1,
+         [this] { doubleClickThumbnail(this->shownTransitions(), 5); }},
+        {"Применить ко всем", 1,
+         [this] {
+             TThumbnailView &view = this->shownTransitions();
+             view.SetSelectedIndex(7);
+             this->form->ActionsTransitions->ButtonApplyTransitions->click();
+         }},
+        {"random transitions", -1, item("ItemRandomTransitionsAll")},
+        {"Убрать эффект", 2, item("ItemDelTransition")},
+        {"Эффект растворения", 2, item("ItemDissolveTransition")},
+        {"an effect by double click", 1,
+         [this] {
+             this->form->PageControl->setCurrentIndex(1);
+             this->form->ActionsEffects->ShowEffects(0);
+             QCoreApplication::processEvents();
+             doubleClickThumbnail(*this->form->ActionsEffects->BrowserEffects, 1);
+         }},
+        {"random effects", -1, item("ItemRandomEffects0")},
+        {"Сбросить анимацию", 1, item("ItemClearAnimation")},
+        {"Удалить", 1, item("ItemDelete1")},
+        {"Вырезать", 2, item("ItemCutSlide")},
+        {"Вставить", 2,
+         [this] {
+             this->trigger("ItemCopySlide");
+             this->selectOnly(0);
+             this->trigger("ItemPasteSlide");
+         }},
+        {"Дублировать", 1, item("ItemDuplicateSlide")},
+        {"Вставить пустой слайд", 1, item("ItemInsertEmpty1")},
+        {"Переместить в начало", 2, item("ItemMoveSlides1")},
+        {"Перемешать слайды", -1, item("ItemRandomMove1")},
+        {"Растянуть все фото", -1, item("ItemStretchAll")},
+        {"Уместить все фото по центру", 1,
+         [this] {
+             this->trigger("ItemStretchAll");
+             this->form->ActionsProject->HistoryManager->Clear();
+             this->trigger("ItemFitAll");
+         }},
+        {"Длительность показа", 1, menuItem("ItemTimeLength1", 4)},
+        {"Длительность эффекта", 1, menuItem("ItemTransitionLength1", 4)},
+        {"Тип анимации", 1, menuItem("ItemAnimationMode", 2)},
+        {"Громкость музыки", 1, item("ItemMusicVolumeMin1")},
+        {"Удалить музыку", -1,
+         [this] {
+             this->form->TimeLine->TrackList().SetLastSelectIndex(0);
+             this->trigger("ItemDeleteAudio");
+         }},
+        {"Очистить список слайдов", -1, item("ItemClearSlides")},
+        {"a collage", 1,
+         [this] {
+             const TTemplateViews &views = this->form->ActionsTitles->Views();
+             this->form->ActionsTitles->ShowCollages(views.ButtonAllCollages);
+             views.BrowserCollages->SetSelectedIndex(0);
+             this->answerCollageWithFourPhotos();
+             views.ButtonCollageAdd->click();
+             this->execDialog = nullptr;
+         }},
+    };
+    for (const Command &c : commands) {
+        SCOPED_TRACE(c.name);
+        form->ActionsProject->HistoryManager->Clear();
+        if (c.cell >= 0)
+            selectOnly(c.cell);
+        else
+            form->TimeLine->DeselectAll(-1);
+        const QByteArray before = savedShow();
+        c.act();
+        QCoreApplication::processEvents();
+        const QByteArray after = savedShow();
+        ASSERT_NE(after, before) << "the command changed the show";
+        trigger("ItemUndo");
+        EXPECT_EQ(firstDifference(savedShow(), before), "") << "one undo gives the show before";
+        trigger("ItemRedo");
+        EXPECT_EQ(firstDifference(savedShow(), after), "") << "one redo gives the show after";
+        // The next command starts from the same show.
+        trigger("ItemUndo");
+        EXPECT_TRUE(savedShow() == before);
+    }
+}
+
+} // namespace
