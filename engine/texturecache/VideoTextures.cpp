@@ -5,19 +5,30 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include "core/AppLog.h"
 #include "engine/base/Numbers.h"
 #include "engine/texturecache/VideoSources.h"
-#include "core/AppLog.h"
 
 bool IsAnimatedFile(const std::string &aPath) {
-    std::ifstream file(aPath, std::ios::binary);
+    // Opened without waiting: a FIFO would wait for a writer for good (this runs on the main
+    // thread too); only a regular file is read.
+    const int fd = ::open(aPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat status {};
     char head[3] = {};
-    return file.read(head, 3) && std::memcmp(head, "GIF", 3) == 0;
+    const bool gif = ::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) &&
+                     ::read(fd, head, 3) == 3 && std::memcmp(head, "GIF", 3) == 0;
+    ::close(fd);
+    return gif;
 }
 
 void ConvertYuy2ToBgr(const uint8_t *aSource, int aWidth, int aHeight, uint8_t *aTarget,

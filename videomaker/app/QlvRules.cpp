@@ -219,8 +219,9 @@ std::vector<std::string> MissingMediaFiles(const std::vector<std::string> &Sourc
         const std::string name = QString::fromStdString(source).trimmed().toStdString();
         if (name.empty() || name.find('*') != std::string::npos)
             continue;
+        // A FIFO or a device is never read: it is named with the files that are gone.
         std::error_code ec;
-        if (fs::exists(name, ec))
+        if (fs::is_regular_file(name, ec))
             continue;
         if (std::find(missing.begin(), missing.end(), name) == missing.end())
             missing.push_back(name);

@@ -32,6 +32,7 @@
 #include "platform/imaging/Imaging.h"
 #include "testkit/NumberedClips.h"
 #include "tests/platform/settings/TempSettingsFile.h"
+#include "tests/support/CraftedMedia.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ScriptedProjectFiles.h"
 #include "tests/support/WidgetTestApp.h"
@@ -162,6 +163,28 @@ TEST_F(BrowserWindowTest, BrowsesAndAddsByDoubleClick) {
     EXPECT_FALSE(view->CaptionBold(item("s0.png")));
     QTest::mouseClick(browser->ButtonBack, Qt::LeftButton);
     EXPECT_EQ(browser->CurrentFolder, root);
+}
+
+// Folders of FIFOs, device links and lists naming them: the thumbnails of the folder above them
+// (previews of what they hold) and of each of them end.
+TEST_F(BrowserWindowTest, CraftedMediaFoldersEndTheirThumbnails) {
+    leaveStartPage();
+    const std::string crafted = path("crafted") + "/";
+    std::vector<std::string> rowFolders;
+    for (const TCraftedMedia &row : CraftedMediaRows()) {
+        rowFolders.push_back(crafted + row.Name + "/");
+        std::filesystem::create_directories(rowFolders.back());
+        row.Make(rowFolders.back());
+    }
+    TFifoWatchdog watchdog(crafted, std::chrono::seconds(20));
+    browser->SetTreePath(crafted);
+    EXPECT_TRUE(thumbnailsDone());
+    for (const std::string &rowFolder : rowFolders) {
+        SCOPED_TRACE(rowFolder);
+        browser->SetTreePath(rowFolder);
+        EXPECT_TRUE(thumbnailsDone());
+    }
+    EXPECT_FALSE(watchdog.Fired()) << "a thumbnail waited on a FIFO";
 }
 
 // Two files whose names differ only in case are two files: after a slide is deleted the show's

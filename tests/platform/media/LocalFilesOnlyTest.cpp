@@ -14,9 +14,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 using namespace platform::media;
 namespace fs = std::filesystem;
@@ -91,6 +96,72 @@ TEST_F(LocalFilesOnly, NamesThatAreNoLocalFilesAreRefusedWithoutConnecting) {
         }
     }
     EXPECT_FALSE(server.wasCalled());
+}
+
+// Runs Open on a thread; past the deadline every FIFO in Folder gets a writer for a moment, so
+// that an open waiting on one ends and the test fails instead of hanging.
+bool EndsWithoutAWriter(const fs::path &folder, const std::function<void()> &open) {
+    std::mutex lock;
+    std::condition_variable ended;
+    bool done = false;
+    std::thread worker([&] {
+        open();
+        std::lock_guard guard(lock);
+        done = true;
+        ended.notify_all();
+    });
+    bool waited = false;
+    {
+        std::unique_lock guard(lock);
+        waited = !ended.wait_for(guard, std::chrono::seconds(20), [&] { return done; });
+    }
+    for (bool finished = !waited; !finished;) {
+        for (const auto &entry : fs::directory_iterator(folder))
+            if (entry.is_fifo()) {
+                const int fd = ::open(entry.path().c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0)
+                    ::close(fd);
+            }
+        std::unique_lock guard(lock);
+        finished = ended.wait_for(guard, std::chrono::milliseconds(50), [&] { return done; });
+    }
+    worker.join();
+    return !waited;
+}
+
+// Lists that name a FIFO or a device beside them: a clip or music file of this kind is refused by
+// its name before anything it lists is opened.
+TEST_F(LocalFilesOnly, ListsNamingFifosOrDevicesAreRefusedWithoutOpeningThem) {
+    ASSERT_EQ(::mkfifo((folder / "pipe.mp4").c_str(), 0600), 0);
+    fs::create_symlink(fs::relative("/dev/zero", folder), folder / "zero.mp4");
+    const struct {
+        const char *file, *text;
+    } lists[] = {
+        {"concat.mp4", "ffconcat version 1.0\nfile pipe.mp4\n"},
+        {"hls.mp4", "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\npipe.mp4\n#EXT-X-ENDLIST\n"},
+        {"zero-list.mp4", "ffconcat version 1.0\nfile zero.mp4\n"},
+    };
+    const std::function<void(const std::string &)> openers[] = {
+        [](const std::string &name) { probeVideo(name); },
+        [](const std::string &name) { SoundDecoder().open(name); },
+    };
+    for (const auto &list : lists) {
+        const std::string name = (folder / list.file).string();
+        std::ofstream(name) << list.text;
+        for (const auto &open : openers) {
+            SCOPED_TRACE(name);
+            std::string error;
+            EXPECT_TRUE(EndsWithoutAWriter(folder, [&] {
+                try {
+                    open(name);
+                } catch (const MediaError &e) {
+                    error = e.what();
+                }
+            }));
+            EXPECT_NE(error.find("\"" + name + "\" is a list of other files"), std::string::npos)
+                << error;
+        }
+    }
 }
 
 } // namespace

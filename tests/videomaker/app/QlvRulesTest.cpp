@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 class QlvCommandLine : public ScratchFolderTest {};
 
 TEST_F(QlvCommandLine, ProjectFileAndModeWord) {
@@ -231,10 +233,15 @@ TEST_F(QlvMissingFiles, StoredCaseGeneratedKeysAndBlanks) {
                                            "   ",
                                            "gradient*ff0000*00ff00",
                                            path("gone.mp3"),
-                                           path("gone.mp3")};
-    // Linux names differ by case: the lower-case form is a different, missing file.
+                                           path("gone.mp3"),
+                                           path("pipe.mp3"),
+                                           "/dev/zero"};
+    ASSERT_EQ(::mkfifo(path("pipe.mp3").c_str(), 0600), 0);
+    // Linux names differ by case: the lower-case form is a different, missing file. A FIFO and a
+    // device are no files to read.
     EXPECT_EQ(MissingMediaFiles(sources),
-              (std::vector<std::string>{path("photo.jpg"), path("gone.mp3")}));
+              (std::vector<std::string>{path("photo.jpg"), path("gone.mp3"), path("pipe.mp3"),
+                                        "/dev/zero"}));
 }
 
 TEST(QlvFrames, FrameCountRateAndTimeLeft) {
