@@ -278,10 +278,13 @@ TDocumentResult SaveSlideShowToFile(const std::string &FileName, const TShowWrit
     const std::string target = ReplacedFileOf(FileName);
     RemoveStaleProjectTemporaries(target);
     TReplacementFile out;
-    if (!out.create(ProjectTempFileName(target), target))
+    const std::string temp = ProjectTempFileName(target);
+    if (!out.create(temp, target))
         return failedReplacement(out);
     try {
         TProjectFile file;
+        // A container embeds the files it names only when it has a file of its own on disk.
+        file.SetFileName(temp);
         file.AttachStream(&out, false);
         SaveSlideShowToXML(&file, Options);
         file.FlushXML();

@@ -62,6 +62,13 @@ std::string fileBytes(const std::string &path) {
     return out.str();
 }
 
+// The processed copy that tests/data/processed-copy.qlvp stores: an 80-byte PNG right after its
+// counted name "processed.png".
+std::string storedProcessedCopy() {
+    return fileBytes(std::string(KALVARIS_TEST_DATA_DIR) + "/processed-copy.qlvp")
+        .substr(4 + 2 * 13 + 8, 80);
+}
+
 // Scripted dialogs whose save dialog a test answers by the proposed name, keeping the names.
 class TProjectTestDialogs : public TScriptedUserDialogs {
 public:
@@ -598,6 +605,32 @@ TEST_F(ActionsProjectTest, SavingOnAFullDiskSaysTheDiskIsFull) {
     EXPECT_NE(messages.back().find("недостаточно свободного места"), std::string::npos)
         << messages.back();
     EXPECT_EQ(messages.back().find("права"), std::string::npos) << messages.back();
+}
+
+// The processed copies of photos travel in the project: a photo whose source was moved away
+// keeps its crop through every save, byte for byte.
+TEST_F(ActionsProjectTest, SavesKeepTheProcessedCopyOfAPhotoWhoseSourceIsGone) {
+    const std::string file = path("processed-copy.qlvp");
+    std::filesystem::copy_file(std::string(KALVARIS_TEST_DATA_DIR) + "/processed-copy.qlvp", file);
+    const std::string stored = storedProcessedCopy();
+    ASSERT_EQ(stored.substr(1, 3), "PNG");
+    const auto processedCopy = [] {
+        const auto *photo =
+            dynamic_cast<const TZelLayerImage *>(SlideContainer->GetItems(0)->GetItems(0));
+        return photo ? fileBytes(photo->EffectsAndCropData.CropFileName) : std::string();
+    };
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(project.LoadProject(file, false, false)) << project.LastError;
+        ASSERT_EQ(SlideContainer->Count(), 1);
+        ASSERT_EQ(SlideContainer->GetItems(0)->Count(), 1);
+        EXPECT_EQ(processedCopy(), stored);
+        project.IsModified = true;
+        ASSERT_TRUE(project.SaveProject(false, false)) << project.LastError;
+        EXPECT_NE(fileBytes(file).find(stored), std::string::npos) << "the copy was not saved";
+    }
+    ASSERT_TRUE(project.LoadProject(file, false, false)) << project.LastError;
+    EXPECT_EQ(processedCopy(), stored);
 }
 
 TEST_F(ActionsProjectTest, MakeVideoSavesAndStartsOncePerDoubleClick) {
