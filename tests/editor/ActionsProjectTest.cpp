@@ -19,10 +19,12 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
 
+#include "core/TempManager.h"
 #include "core/ZelFormUtils.h"
 #include "core/ZelUtils.h"
 #include "editor/ActionsStoryBoard.h"
@@ -34,6 +36,7 @@
 #include "layers/ZelOpenGLLayers.h"
 #include "platform/settings/SettingsKey.h"
 #include "project/ProjectDocument.h"
+#include "testkit/SharedCopyProject.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/FakeProjectHost.h"
 #include "tests/support/FakeStoryBoardHost.h"
@@ -631,6 +634,33 @@ TEST_F(ActionsProjectTest, SavesKeepTheProcessedCopyOfAPhotoWhoseSourceIsGone) {
     }
     ASSERT_TRUE(project.LoadProject(file, false, false)) << project.LastError;
     EXPECT_EQ(processedCopy(), stored);
+}
+
+// One stored file named by many photos is extracted once, and every photo shows that copy.
+TEST_F(ActionsProjectTest, FileStoredOnceForManyPhotosIsExtractedOnce) {
+    constexpr int photos = 300;
+    const std::string copy = storedProcessedCopy();
+    const std::string file = path("shared-copy.qlvp");
+    std::ofstream(file, std::ios::binary)
+        << testkit::SharedCopyProject(photos, "processed.png", copy);
+
+    const auto copiesInTemp = [] {
+        int count = 0;
+        for (const auto &entry : std::filesystem::directory_iterator(TempManager().TempPath()))
+            count += entry.path().extension() == ".png";
+        return count;
+    };
+    const int before = copiesInTemp();
+    ASSERT_TRUE(project.LoadProject(file, false, false)) << project.LastError;
+    EXPECT_EQ(copiesInTemp() - before, 1);
+    const TSlide *slide = SlideContainer->GetItems(0);
+    ASSERT_EQ(slide->Count(), photos);
+    std::set<std::string> crops;
+    for (int i = 0; i < slide->Count(); ++i)
+        if (const auto *photo = dynamic_cast<const TZelLayerImage *>(slide->GetItems(i)))
+            crops.insert(photo->EffectsAndCropData.CropFileName);
+    ASSERT_EQ(crops.size(), 1u);
+    EXPECT_EQ(fileBytes(*crops.begin()), copy);
 }
 
 TEST_F(ActionsProjectTest, MakeVideoSavesAndStartsOncePerDoubleClick) {
