@@ -238,15 +238,23 @@ std::vector<std::string> temporariesOf(const std::string &Target) {
     return found;
 }
 
-TDocumentResult failedReplacement(const TReplacementFile &File) {
-    switch (File.failure()) {
+const std::string &failurePrefix(TReplaceFailure Failure) {
+    static const std::string none;
+    switch (Failure) {
     case TReplaceFailure::ReadOnly:
-        return {false, kReadOnly + File.error()};
+        return kReadOnly;
     case TReplaceFailure::DiskFull:
-        return {false, kDiskFull + File.error()};
+        return kDiskFull;
     default:
-        return {false, File.error()};
+        return none;
     }
+}
+
+TDocumentResult failedReplacement(const TReplacementFile &File) {
+    TDocumentResult result{false, failurePrefix(File.failure()) + File.error()};
+    result.KeptVersion = File.keptVersion();
+    result.ProjectDamaged = File.targetDamaged();
+    return result;
 }
 
 } // namespace

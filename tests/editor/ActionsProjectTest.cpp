@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QCommandLinkButton>
+#include <QCryptographicHash>
 #include <QImage>
 #include <QTimer>
 #include <QToolButton>
@@ -661,6 +662,66 @@ TEST_F(ActionsProjectTest, FileStoredOnceForManyPhotosIsExtractedOnce) {
             crops.insert(photo->EffectsAndCropData.CropFileName);
     ASSERT_EQ(crops.size(), 1u);
     EXPECT_EQ(fileBytes(*crops.begin()), copy);
+}
+
+// A save the disk has no room for leaves the old project whole under every name; one of
+// several names tells the user that it is unchanged and where the new version was kept.
+TEST_F(ActionsProjectTest, SaveOnAFullDiskLeavesTheOldProjectWholeUnderEveryName) {
+    addSlides(12);
+    const std::string measured = path("measured.qlvp");
+    dialogs.OnSaveFileName = [&](const std::string &) { return measured; };
+    ASSERT_TRUE(project.SaveProject(true, false)) << project.LastError;
+    const std::uintmax_t newVersion = (std::filesystem::file_size(measured) + 4095) / 4096 * 4096;
+    ASSERT_GT(newVersion, 4096u) << "the new version must outgrow the old one";
+    const auto md5 = [](const std::string &file) {
+        return QCryptographicHash::hash(QByteArray::fromStdString(fileBytes(file)),
+                                        QCryptographicHash::Md5);
+    };
+    struct Case {
+        const char *what;
+        bool linked;
+        std::uintmax_t room; // left on the disk besides the old project's one page
+        bool keptBeside;
+    };
+    const Case cases[] = {
+        {"plain, no room for the new version", false, 0, false},
+        {"linked, no room for the new version", true, 0, false},
+        // Room for the new version beside the project, not for copying it into the project.
+        {"linked, room beside it only", true, newVersion, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const FullDisk disk(path(c.what), 4096 + c.room);
+        if (!disk.Ready())
+            GTEST_SKIP() << "no right to mount a small file system here";
+        const std::string target = disk.Path("show.qlvp"), other = disk.Path("other name.qlvp");
+        std::ofstream(target, std::ios::binary) << std::string(1000, 'o');
+        if (c.linked)
+            std::filesystem::create_hard_link(target, other);
+        const QByteArray before = md5(target);
+        project.ProjectFile = target;
+        project.IsModified = true;
+        messages.clear();
+        EXPECT_FALSE(project.SaveProject(false, false));
+        EXPECT_EQ(md5(target), before);
+        if (c.linked)
+            EXPECT_EQ(md5(other), before);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find("недостаточно свободного места"), std::string::npos)
+            << messages[0];
+        const std::string kept = disk.Path("show (new version).qlvp");
+        EXPECT_EQ(messages[0].find("поврежден"), std::string::npos) << messages[0];
+        if (!c.keptBeside)
+            continue;
+        EXPECT_NE(messages[0].find("Файл проекта остался прежним."), std::string::npos)
+            << messages[0];
+        EXPECT_NE(messages[0].find("Новая версия проекта сохранена в файле \"" + kept + "\""),
+                  std::string::npos)
+            << messages[0];
+        TSlideContainer saved;
+        ASSERT_TRUE(LoadSlideShowFromFile(kept, &saved, {}));
+        EXPECT_EQ(saved.Count(), 12);
+    }
 }
 
 TEST_F(ActionsProjectTest, MakeVideoSavesAndStartsOncePerDoubleClick) {
