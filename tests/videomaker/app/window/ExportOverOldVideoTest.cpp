@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
@@ -93,8 +94,7 @@ TEST_F(ExportOverOldVideo, ExportFailingOnAFullDiskKeepsTheOldVideo) {
     dialogs.SaveAnswers.push_back(old);
     Click(form->NextButton);
     WaitForConversion();
-    ASSERT_FALSE(dialogs.Messages.empty());
-    EXPECT_NE(dialogs.Messages.back(), "Создание видео успешно завершено.");
+    EXPECT_EQ(form->TitleLabel->text().toStdString(), "Не удалось создать видео");
     EXPECT_EQ(md5Of(old), before);
     EXPECT_EQ(namesIn(path("full")), namesBefore) << "an unfinished file was left";
 }
