@@ -1,7 +1,7 @@
 #include "core/ProjectFile.h"
 
-#include "core/TempManager.h"
 #include "core/AppLog.h"
+#include "core/TempManager.h"
 #include "core/ZelUtils.h"
 
 #include <QFile>
@@ -193,6 +193,7 @@ void TProjectFile::CloseFile() {
     FWritingOwnFile = false;
     FFlushed = false;
     FDataEnd = 0;
+    FExtracted.clear();
     FFileState = pfsClosed;
     auto *saveFile = dynamic_cast<QSaveFile *>(owned.get());
     if (!saveFile)
@@ -531,14 +532,15 @@ std::string TProjectFile::ReadFile(TElementDocXML *ElementDocXML, const std::str
     if (!element)
         return DefaultValue;
     const int64_t beginPos = ReadInteger(element, "BeginPos", -1);
-    if (beginPos != -1)
-        return extractFileBlob(beginPos, DefaultValue);
-    if (element->Text.empty())
-        return DefaultValue;
-    return ResolveStoredPath(element->Text);
+    if (beginPos == -1)
+        return element->Text.empty() ? DefaultValue : ResolveStoredPath(element->Text);
+    return extractFileBlob(beginPos, DefaultValue);
 }
 
 std::string TProjectFile::extractFileBlob(int64_t beginPos, const std::string &DefaultValue) {
+    // Many layers may name one stored file: it is extracted once and the copy shared.
+    if (const auto known = FExtracted.find(beginPos); known != FExtracted.end())
+        return known->second;
     if (!FileStream->isReadable())
         return DefaultValue;
     const int64_t limit = FDataEnd;
@@ -564,8 +566,10 @@ std::string TProjectFile::extractFileBlob(int64_t beginPos, const std::string &D
     }
     written = written && target.flush();
     target.close();
-    if (written)
+    if (written) {
+        FExtracted.emplace(beginPos, tempPath);
         return tempPath;
+    }
     target.remove(); // a blob that cannot be extracted gives the default, not a missing file
     return DefaultValue;
 }

@@ -8,6 +8,7 @@
 #include <QDateTime>
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -118,6 +119,7 @@ private:
     bool FWritingOwnFile = false;
     bool FFlushed = false; // nothing was written since the last FlushXML
     int64_t FDataEnd = 0;  // blobs lie before this position (the XML block) when reading
+    std::map<int64_t, std::string> FExtracted; // blob position -> its copy, for this opening
     TSimploXML XML;
 };
 

@@ -53,6 +53,9 @@ const char *const SaveFailedReadOnly =
 const char *const SaveFailedUnwritable =
     "Не удалось сохранить файл проекта: в проекте есть данные, "
     "которые невозможно записать.";
+const char *const ProjectUnchangedNote = "Файл проекта остался прежним.";
+const char *const ProjectDamagedNote = "Файл проекта поврежден при записи.";
+const char *const KeptVersionNote = "Новая версия проекта сохранена в файле";
 const char *const ProjectFilter = "Файлы проектов (*.qlvp)|*.qlvp|Все файлы (*.*)|*.*";
 
 std::string saveFailedText(const std::string &Error) {
@@ -67,6 +70,14 @@ std::string saveFailedText(const std::string &Error) {
     default:
         return SaveFailed;
     }
+}
+
+// Where a failed save left its complete new version, and what became of the project itself.
+std::string keptVersionNote(const TDocumentResult &Result) {
+    if (Result.Ok || Result.KeptVersion.empty())
+        return {};
+    return std::string("\n") + (Result.ProjectDamaged ? ProjectDamagedNote : ProjectUnchangedNote) +
+           "\n" + KeptVersionNote + " \"" + Result.KeptVersion + "\".";
 }
 
 // One command = one undo step: nested commands record nothing until it ends, also on failure.
@@ -344,6 +355,7 @@ bool TActionsProject::write(const std::string &Path) {
     options.Settings = &Settings;
     const TDocumentResult result = mFiles.Save(Path, options);
     LastError = result.Error;
+    LastSaveNote = keptVersionNote(result);
     return result.Ok;
 }
 
@@ -355,7 +367,7 @@ bool TActionsProject::SaveProject(bool SaveAs, bool ShowFirstSave) {
             DeleteBackupProject();
             IsModified = false;
         } else {
-            Dialogs.Message(saveFailedText(LastError), TMsgFlags::IconInformation);
+            Dialogs.Message(saveFailedText(LastError) + LastSaveNote, TMsgFlags::IconInformation);
         }
         UpdateProjectName();
         return ok;
@@ -371,7 +383,8 @@ bool TActionsProject::SaveProject(bool SaveAs, bool ShowFirstSave) {
                 IsModified = false;
                 result = true;
             } else {
-                Dialogs.Message(saveFailedText(LastError), TMsgFlags::IconInformation);
+                Dialogs.Message(saveFailedText(LastError) + LastSaveNote,
+                                TMsgFlags::IconInformation);
             }
         }
     }

@@ -116,7 +116,8 @@ public:
     std::string BackupFile;
     std::unique_ptr<THistorySlideShowManager> HistoryManager;
     TVideoMakerLauncher VideoMaker;
-    std::string LastError; // why the last read or write failed
+    std::string LastError;    // why the last read or write failed
+    std::string LastSaveNote; // for the user: where a failed save kept its new version
     // Music and voice files the last read project names that were gone: left out of it.
     std::vector<std::string> LastMissingTracks;
 

@@ -55,6 +55,7 @@
 #include "widgets/CommonDialogs.h"
 #include "widgets/PanelEngine3D.h"
 #include "widgets/PositionControls.h"
+#include "widgets/TerminationWatch.h"
 #include "widgets/ZelMessageDialog.h"
 
 TMainForm *MainForm = nullptr;
@@ -632,8 +633,17 @@ void TMainForm::TimerOnActivateTimer() {
     }
 }
 
+void TMainForm::EndOnTermination() {
+    FEndingOnTermination = true;
+    RejectOpenDialogs();
+    close();
+}
+
 void TMainForm::closeEvent(QCloseEvent *event) {
-    if (ActionsProject && ActionsProject->IsModified) {
+    if (FEndingOnTermination && ActionsProject) {
+        // The backup is offered at the next start; the project file is left as the user saved it.
+        ActionsProject->CreateBackupProject();
+    } else if (ActionsProject && ActionsProject->IsModified) {
         ActionsOpenGL->PauseIfPlaying();
         ActionsMusic->UpdateComponents(false);
         const int answer = Dialogs.Message(SaveQuestion, TMsgFlags::YesNoCancelQuestion);
@@ -642,7 +652,7 @@ void TMainForm::closeEvent(QCloseEvent *event) {
             return;
         }
     }
-    if (ActionsProject)
+    if (ActionsProject && !(FEndingOnTermination && ActionsProject->IsModified))
         ActionsProject->DeleteBackupProject();
     // The player's window goes with the main window's.
     if (ActionsOpenGL && ActionsOpenGL->RenderThread)

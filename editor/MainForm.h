@@ -180,6 +180,9 @@ public:
     void PanelPlayerDblClick(bool AudioPage);
     // The states of the strip's pop-up, before it opens.
     void UpdateStripPopup();
+    // SIGTERM (kill, logout, shutdown): nobody is there to answer, so the open dialogs are
+    // cancelled, unsaved changes go into the crash backup and the window closes without asking.
+    void EndOnTermination();
 
     // The whole-show history's view of the window.
     bool FirstSlideEmpty() const override;
@@ -213,6 +216,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    bool FEndingOnTermination = false;
     void createBrowser();
     void buildLayout();
     QWidget *buildPlayer();

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -24,6 +25,29 @@ void syncFolderOf(const std::string &File) {
         return;
     ::fsync(fd); // some file systems cannot sync a folder; the rename is done all the same
     ::close(fd);
+}
+
+// Takes the disk space for Size bytes of Fd without changing a byte of it; 0 or the error.
+int reserveRoom(int Fd, off_t Size) {
+    if (Size <= 0)
+        return 0;
+    int result = 0;
+    do
+        result = ::fallocate(Fd, FALLOC_FL_KEEP_SIZE, 0, Size);
+    while (result != 0 && errno == EINTR);
+    if (result == 0)
+        return 0;
+    if (errno != EOPNOTSUPP && errno != ENOSYS)
+        return errno;
+    // A file system that cannot reserve: its free space must hold what the file grows by.
+    struct stat st {};
+    struct statvfs disk {};
+    if (::fstat(Fd, &st) != 0 || ::fstatvfs(Fd, &disk) != 0)
+        return errno;
+    const auto held = static_cast<unsigned long long>(st.st_blocks) * 512;
+    const auto free = static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize;
+    const auto needed = static_cast<unsigned long long>(Size);
+    return needed <= held || needed - held <= free ? 0 : ENOSPC;
 }
 
 } // namespace
@@ -160,9 +184,15 @@ bool TReplacementFile::writeIntoTarget() {
     const int target = ::open(FTarget.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
     if (target < 0)
         return failReplacing(errno);
-    off_t offset = 0;
     const off_t size = ::lseek(FFd, 0, SEEK_END);
-    int error = size < 0 ? errno : 0;
+    // The space for the whole new version is taken before the old one is touched: a disk that
+    // fills up half-way through the copy would leave every name with a cut project.
+    if (const int error = size < 0 ? errno : reserveRoom(target, size); error != 0) {
+        ::close(target);
+        return failReplacing(error);
+    }
+    off_t offset = 0;
+    int error = 0;
     while (error == 0 && offset < size) {
         const ssize_t n =
             ::copy_file_range(FFd, &offset, target, nullptr, size_t(size - offset), 0);
@@ -174,8 +204,12 @@ bool TReplacementFile::writeIntoTarget() {
     if (error == 0 && (::ftruncate(target, size) != 0 || ::fsync(target) != 0))
         error = errno;
     ::close(target);
-    if (error != 0)
-        return failReplacing(error);
+    if (error != 0) {
+        FTargetDamaged = true;
+        return fail("The project \"" + FTarget + "\" was damaged while the new version from \"" +
+                        FTemp + "\" was copied into it",
+                    error);
+    }
     ::unlink(FTemp.c_str());
     FTemp.clear();
     QIODevice::close();

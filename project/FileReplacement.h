@@ -3,7 +3,8 @@
 // the old version stays whole until the new one is: the file a symbolic link leads to is the one
 // replaced, the new version keeps the old one's mode and (where allowed) owner, and a file the
 // user may not write is refused, not replaced. A file with more than one name (hard links) is
-// written in place once the new version is complete beside it, so that every name keeps it.
+// written in place once the new version is complete beside it and the disk space for it is
+// taken, so that every name keeps it.
 //
 // Threads: any; one object per save.
 
@@ -42,6 +43,10 @@ public:
     const std::string &error() const { return FError; }
     // True once the temporary file is complete on disk: a failed rename leaves it for the user.
     bool keptTemporary() const { return FKept; }
+    // Where a failed commit left the complete new version; empty when it left none.
+    std::string keptVersion() const { return FKept ? FTemp : std::string(); }
+    // A copy into a file of several names failed after it began: the old version is gone.
+    bool targetDamaged() const { return FTargetDamaged; }
 
 protected:
     qint64 readData(char *, qint64) override { return -1; }
@@ -61,6 +66,7 @@ private:
     unsigned FMode = 0, FUid = 0, FGid = 0;
     unsigned long FLinks = 1;
     bool FKept = false;
+    bool FTargetDamaged = false;
     TReplaceFailure FFailure = TReplaceFailure::None;
     std::string FError;
 };

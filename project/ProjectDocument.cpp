@@ -238,15 +238,23 @@ std::vector<std::string> temporariesOf(const std::string &Target) {
     return found;
 }
 
-TDocumentResult failedReplacement(const TReplacementFile &File) {
-    switch (File.failure()) {
+const std::string &failurePrefix(TReplaceFailure Failure) {
+    static const std::string none;
+    switch (Failure) {
     case TReplaceFailure::ReadOnly:
-        return {false, kReadOnly + File.error()};
+        return kReadOnly;
     case TReplaceFailure::DiskFull:
-        return {false, kDiskFull + File.error()};
+        return kDiskFull;
     default:
-        return {false, File.error()};
+        return none;
     }
+}
+
+TDocumentResult failedReplacement(const TReplacementFile &File) {
+    TDocumentResult result{false, failurePrefix(File.failure()) + File.error()};
+    result.KeptVersion = File.keptVersion();
+    result.ProjectDamaged = File.targetDamaged();
+    return result;
 }
 
 } // namespace
@@ -278,10 +286,13 @@ TDocumentResult SaveSlideShowToFile(const std::string &FileName, const TShowWrit
     const std::string target = ReplacedFileOf(FileName);
     RemoveStaleProjectTemporaries(target);
     TReplacementFile out;
-    if (!out.create(ProjectTempFileName(target), target))
+    const std::string temp = ProjectTempFileName(target);
+    if (!out.create(temp, target))
         return failedReplacement(out);
     try {
         TProjectFile file;
+        // A container embeds the files it names only when it has a file of its own on disk.
+        file.SetFileName(temp);
         file.AttachStream(&out, false);
         SaveSlideShowToXML(&file, Options);
         file.FlushXML();

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TProjectFile;
@@ -41,8 +42,14 @@ bool SaveSlideShowToXML(TProjectFile *ProjectFile, const TShowWriteOptions &Opti
 
 // The outcome of a save or load: what went wrong, for the user, when it failed.
 struct TDocumentResult {
+    TDocumentResult(bool Success = false, std::string Why = {})
+        : Ok(Success), Error(std::move(Why)) {}
     bool Ok = false;
     std::string Error;
+    // A save that failed after its new version was complete: where that version was kept, and
+    // whether the old project was damaged on the way (a file of several names written in place).
+    std::string KeptVersion;
+    bool ProjectDamaged = false;
     explicit operator bool() const { return Ok; }
 };
 

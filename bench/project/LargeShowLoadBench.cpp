@@ -1,19 +1,25 @@
 // Loading shows of 500 to 20000 one-photo slides through the program's loader: the time of a
 // whole load and the memory it takes. The time per slide should stay the same as the show grows.
+// Also one slide of 300 photos whose processed copy is one stored file of 1 MB: the load time and
+// the bytes it extracts should be those of one copy.
 // Peak memory is of the whole process; run one size at a time for its own figure:
 //   bench_project --benchmark_filter='BM_LoadLargeShow/8000'
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
 #include "bench/support/BenchLargeShow.h"
+#include "core/TempManager.h"
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "platform/gl/GLContext.h"
 #include "project/TrackList.h"
+#include "testkit/SharedCopyProject.h"
 #include "testkit/TestApplication.h"
 
 namespace {
@@ -36,6 +42,20 @@ const std::string &setUpLoading() {
     return failure;
 }
 
+// One load of File into Show through the program's loader, in seconds.
+double timedLoad(const std::string &File, TSlideContainer &Show, benchmark::State &state) {
+    const auto start = std::chrono::steady_clock::now();
+    TTrackList tracks;
+    TSlideShowSettings settings;
+    TShowReadOptions o;
+    o.MusicTracks = &tracks;
+    o.Settings = &settings;
+    const TDocumentResult result = LoadSlideShowFromFile(File, &Show, o);
+    if (!result)
+        state.SkipWithError(result.Error.c_str());
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 void BM_LoadLargeShow(benchmark::State &state) {
     if (!setUpLoading().empty()) {
         state.SkipWithError(setUpLoading().c_str());
@@ -51,17 +71,8 @@ void BM_LoadLargeShow(benchmark::State &state) {
     int loaded = 0;
     double after = 0, seconds = 0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
         TSlideContainer show;
-        TTrackList tracks;
-        TSlideShowSettings settings;
-        TShowReadOptions o;
-        o.MusicTracks = &tracks;
-        o.Settings = &settings;
-        const TDocumentResult result = LoadSlideShowFromFile(file, &show, o);
-        if (!result)
-            state.SkipWithError(result.Error.c_str());
-        seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds = timedLoad(file, show, state);
         loaded = show.Count();
         after = ResidentMB();
     }
@@ -77,5 +88,34 @@ BENCHMARK(BM_LoadLargeShow)
     ->Arg(20000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+void BM_LoadSharedStoredFile(benchmark::State &state) {
+    if (!setUpLoading().empty()) {
+        state.SkipWithError(setUpLoading().c_str());
+        return;
+    }
+    const std::string file = (LargeBenchShowFolder() / "shared-copy.qlvp").string();
+    std::filesystem::create_directories(LargeBenchShowFolder());
+    std::ofstream(file, std::ios::binary)
+        << testkit::SharedCopyProject(int(state.range(0)), "copy.png", std::string(1 << 20, 'p'));
+    const std::string temp = TempManager().TempPath();
+    const auto tempBytes = [&] {
+        std::uintmax_t bytes = 0;
+        std::error_code error;
+        for (const auto &entry : std::filesystem::directory_iterator(temp, error))
+            bytes += entry.is_regular_file(error) ? entry.file_size(error) : 0;
+        return bytes;
+    };
+    const std::uintmax_t before = tempBytes();
+    double seconds = 0;
+    for (auto _ : state) {
+        TSlideContainer show;
+        seconds = timedLoad(file, show, state);
+    }
+    state.counters["load_s"] = seconds;
+    state.counters["extracted_MB"] = double(tempBytes() - before) / (1 << 20);
+    state.counters["peak_MB"] = PeakResidentMB();
+}
+BENCHMARK(BM_LoadSharedStoredFile)->Arg(300)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

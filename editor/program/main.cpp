@@ -3,8 +3,8 @@
 #include "core/QtTranslations.h"
 #include "editor/EditorStartup.h"
 #include "editor/MainForm.h"
-#include "editor/TerminationWatch.h"
 #include "widgets/CommonDialogs.h"
+#include "widgets/TerminationWatch.h"
 
 int main(int argc, char **argv) {
     TKalvarisApplication app(argc, argv);
@@ -17,7 +17,6 @@ int main(int argc, char **argv) {
     TMainForm form(arguments);
     TDragDropForm dragDrop(&form);
     form.show();
-    // SIGTERM closes the window as the user would: unsaved changes are asked about.
-    const TTerminationWatch termination([&form] { form.close(); });
+    const TTerminationWatch termination([&form] { form.EndOnTermination(); });
     return app.exec();
 }

@@ -6,6 +6,7 @@
 
 #include <QAbstractButton>
 #include <QCommandLinkButton>
+#include <QCryptographicHash>
 #include <QImage>
 #include <QTimer>
 #include <QToolButton>
@@ -19,10 +20,13 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <unistd.h>
 
+#include "core/ProjectFile.h"
+#include "core/TempManager.h"
 #include "core/ZelFormUtils.h"
 #include "core/ZelUtils.h"
 #include "editor/ActionsStoryBoard.h"
@@ -34,6 +38,7 @@
 #include "layers/ZelOpenGLLayers.h"
 #include "platform/settings/SettingsKey.h"
 #include "project/ProjectDocument.h"
+#include "testkit/SharedCopyProject.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/FakeProjectHost.h"
 #include "tests/support/FakeStoryBoardHost.h"
@@ -60,6 +65,13 @@ std::string fileBytes(const std::string &path) {
     std::ostringstream out;
     out << in.rdbuf();
     return out.str();
+}
+
+// The processed copy that tests/data/processed-copy.qlvp stores: an 80-byte PNG right after its
+// counted name "processed.png".
+std::string storedProcessedCopy() {
+    return fileBytes(std::string(KALVARIS_TEST_DATA_DIR) + "/processed-copy.qlvp")
+        .substr(4 + 2 * 13 + 8, 80);
 }
 
 // Scripted dialogs whose save dialog a test answers by the proposed name, keeping the names.
@@ -598,6 +610,121 @@ TEST_F(ActionsProjectTest, SavingOnAFullDiskSaysTheDiskIsFull) {
     EXPECT_NE(messages.back().find("недостаточно свободного места"), std::string::npos)
         << messages.back();
     EXPECT_EQ(messages.back().find("права"), std::string::npos) << messages.back();
+}
+
+// The processed copies of photos travel in the project: every save keeps a photo's stored crop,
+// byte for byte.
+TEST_F(ActionsProjectTest, SavesKeepTheProcessedCopyOfAPhoto) {
+    const std::string file = path("processed-copy.qlvp");
+    std::filesystem::copy_file(std::string(KALVARIS_TEST_DATA_DIR) + "/processed-copy.qlvp", file);
+    QImage photo(8, 8, QImage::Format_RGB32);
+    photo.fill(Qt::green);
+    ASSERT_TRUE(photo.save(QString::fromStdString(path("photo.png"))));
+    const std::string stored = storedProcessedCopy();
+    ASSERT_EQ(stored.substr(1, 3), "PNG");
+    ASSERT_TRUE(project.LoadProject(file, false, false)) << project.LastError;
+    ASSERT_EQ(SlideContainer->Count(), 1);
+    const auto *loaded =
+        dynamic_cast<const TZelLayerImage *>(SlideContainer->GetItems(0)->GetItems(0));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(fileBytes(loaded->EffectsAndCropData.CropFileName), stored);
+    project.IsModified = true;
+    ASSERT_TRUE(project.SaveProject(false, false)) << project.LastError;
+    // The saved project stores the copy again, where its photo's element says.
+    TProjectFile saved;
+    TElementDocXML *root = OpenDocumentRoot(saved, file, "MontaryPRO", false);
+    TElementDocXML *layer = saved.GetElementXML("Layer0", saved.GetElementXML("Slide0", root));
+    TElementDocXML *data = saved.GetElementXML("EffectsCropData", layer);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(fileBytes(saved.ReadFile(data, "CFN", "")), stored);
+}
+
+// One stored file named by many photos is extracted once, and every photo shows that copy.
+TEST_F(ActionsProjectTest, FileStoredOnceForManyPhotosIsExtractedOnce) {
+    constexpr int photos = 300;
+    const std::string copy = storedProcessedCopy();
+    const std::string file = path("shared-copy.qlvp");
+    std::ofstream(file, std::ios::binary)
+        << testkit::SharedCopyProject(photos, "processed.png", copy);
+
+    const auto copiesInTemp = [] {
+        int count = 0;
+        for (const auto &entry : std::filesystem::directory_iterator(TempManager().TempPath()))
+            count += entry.path().extension() == ".png";
+        return count;
+    };
+    const int before = copiesInTemp();
+    ASSERT_TRUE(project.LoadProject(file, false, false)) << project.LastError;
+    EXPECT_EQ(copiesInTemp() - before, 1);
+    const TSlide *slide = SlideContainer->GetItems(0);
+    ASSERT_EQ(slide->Count(), photos);
+    std::set<std::string> crops;
+    for (int i = 0; i < slide->Count(); ++i)
+        if (const auto *photo = dynamic_cast<const TZelLayerImage *>(slide->GetItems(i)))
+            crops.insert(photo->EffectsAndCropData.CropFileName);
+    ASSERT_EQ(crops.size(), 1u);
+    EXPECT_EQ(fileBytes(*crops.begin()), copy);
+}
+
+// A save the disk has no room for leaves the old project whole under every name; one of
+// several names tells the user that it is unchanged and where the new version was kept.
+TEST_F(ActionsProjectTest, SaveOnAFullDiskLeavesTheOldProjectWholeUnderEveryName) {
+    addSlides(12);
+    const std::string measured = path("measured.qlvp");
+    dialogs.OnSaveFileName = [&](const std::string &) { return measured; };
+    ASSERT_TRUE(project.SaveProject(true, false)) << project.LastError;
+    const std::uintmax_t newVersion = (std::filesystem::file_size(measured) + 4095) / 4096 * 4096;
+    ASSERT_GT(newVersion, 4096u) << "the new version must outgrow the old one";
+    const auto md5 = [](const std::string &file) {
+        return QCryptographicHash::hash(QByteArray::fromStdString(fileBytes(file)),
+                                        QCryptographicHash::Md5);
+    };
+    struct Case {
+        const char *what;
+        bool linked;
+        std::uintmax_t room; // left on the disk besides the old project's one page
+        bool keptBeside;
+    };
+    const Case cases[] = {
+        {"plain, no room for the new version", false, 0, false},
+        {"linked, no room for the new version", true, 0, false},
+        // Room for the new version beside the project, not for copying it into the project.
+        {"linked, room beside it only", true, newVersion, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const FullDisk disk(path(c.what), 4096 + c.room);
+        if (!disk.Ready())
+            GTEST_SKIP() << "no right to mount a small file system here";
+        const std::string target = disk.Path("show.qlvp"), other = disk.Path("other name.qlvp");
+        std::ofstream(target, std::ios::binary) << std::string(1000, 'o');
+        if (c.linked)
+            std::filesystem::create_hard_link(target, other);
+        const QByteArray before = md5(target);
+        project.ProjectFile = target;
+        project.IsModified = true;
+        messages.clear();
+        EXPECT_FALSE(project.SaveProject(false, false));
+        EXPECT_EQ(md5(target), before);
+        if (c.linked) {
+            EXPECT_EQ(md5(other), before);
+        }
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find("недостаточно свободного места"), std::string::npos)
+            << messages[0];
+        const std::string kept = disk.Path("show (new version).qlvp");
+        EXPECT_EQ(messages[0].find("поврежден"), std::string::npos) << messages[0];
+        if (!c.keptBeside)
+            continue;
+        EXPECT_NE(messages[0].find("Файл проекта остался прежним."), std::string::npos)
+            << messages[0];
+        EXPECT_NE(messages[0].find("Новая версия проекта сохранена в файле \"" + kept + "\""),
+                  std::string::npos)
+            << messages[0];
+        TSlideContainer saved;
+        ASSERT_TRUE(LoadSlideShowFromFile(kept, &saved, {}));
+        EXPECT_EQ(saved.Count(), 12);
+    }
 }
 
 TEST_F(ActionsProjectTest, MakeVideoSavesAndStartsOncePerDoubleClick) {

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -17,6 +18,7 @@
 #include <QScreen>
 #include <QSplitter>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -27,12 +29,12 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 
 #include "core/ZelFormUtils.h"
 #include "core/ZelUtils.h"
 #include "editor/EditorRules.h"
 #include "editor/FrameStart.h"
-#include "editor/TerminationWatch.h"
 #include "editor/projectcommands/ProjectDialogs.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
@@ -55,6 +57,7 @@
 #include "timeline/TimeLine.h"
 #include "widgets/CommonDialogs.h"
 #include "widgets/PanelEngine3D.h"
+#include "widgets/TerminationWatch.h"
 #include "widgets/ThumbnailView.h"
 #include "widgets/ZelMessageDialog.h"
 
@@ -316,34 +319,47 @@ TEST_F(MainFormTest, CloseQuestionDecidesAboutTheBackup) {
     }
 }
 
-// SIGTERM (kill, logout, shutdown) closes the window as the user would, also after the sound
-// output started (its library once caught the signal for a queue nothing read): the unsaved
-// changes are asked about, and a refused close keeps the program and its crash backup.
-TEST_F(MainFormTest, TerminationSignalClosesThroughTheSaveQuestion) {
+// SIGTERM (kill, logout, shutdown) ends the editor without waiting for anybody, also after the
+// sound output started (its library once caught the signal for a queue nothing read) and with a
+// settings file of random bytes: no question and no save dialog for a new project with changes;
+// the crash backup keeps them for the next start.
+TEST_F(MainFormTest, TerminationSignalEndsWithoutQuestionsAndKeepsTheBackup) {
+    std::filesystem::create_directories(std::filesystem::path(settings.FileName).parent_path());
+    {
+        std::ofstream noise(settings.FileName, std::ios::binary);
+        std::mt19937 bytes(7);
+        for (int i = 0; i < 4096; ++i)
+            noise.put(char(bytes()));
+    }
     auto form = started();
     std::string soundError;
     platform::audio::startDeviceOutput(&soundError);
     TActionsProject &project = *form->ActionsProject;
-    const TTerminationWatch watch([&] { form->close(); });
-    project.ProjectFile = settings.Folder.filePath("a.qlvp").toStdString();
-    const std::string backup = project.BackupFileName();
-    std::filesystem::create_directories(std::filesystem::path(backup).parent_path());
-    std::ofstream(backup) << "x";
-    project.BackupFile = backup;
+    const TTerminationWatch watch([&] { form->EndOnTermination(); });
+    ASSERT_TRUE(project.ProjectFile.empty());
     project.IsModified = true;
-    dialogs.Buttons = {idCancel, idNo};
     size_t asked = 0;
     dialogs.OnMessage = [&](const std::string &) { ++asked; };
+    // A dialog that is open when the signal comes is cancelled, not waited for.
+    bool dialogEnded = false;
+    QTimer::singleShot(0, [&] {
+        QDialog open(form.get());
+        open.setModal(true);
+        QTimer::singleShot(0, [] { ASSERT_EQ(::raise(SIGTERM), 0); });
+        open.exec();
+        dialogEnded = true;
+    });
 
-    ASSERT_EQ(::raise(SIGTERM), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return asked == 1; }, 10000));
-    QCoreApplication::processEvents();
-    EXPECT_TRUE(form->isVisible());
-    EXPECT_TRUE(std::filesystem::exists(backup));
-
-    ASSERT_EQ(::raise(SIGTERM), 0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 10000));
-    EXPECT_EQ(asked, 2u);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialogEnded && !form->isVisible(); }, 10000));
+    EXPECT_EQ(asked, 0u);
+    EXPECT_TRUE(dialogs.SaveCaptions.empty()) << "a save dialog waited for nobody";
+    EXPECT_TRUE(project.IsModified);
+    ASSERT_EQ(project.BackupFile, project.BackupFileName());
+    EXPECT_TRUE(std::filesystem::exists(project.BackupFile));
+    TSlideContainer backup;
+    EXPECT_TRUE(LoadSlideShowFromFile(project.BackupFile, &backup, {}));
+    project.IsModified = false;
+    project.DeleteBackupProject();
 }
 
 // The window's show becomes slides of these lengths, each with its cell.

@@ -14,6 +14,7 @@
 #include "videomaker/dvd/FrameDvdTemplates.h"
 #include "videomaker/pages/FramePagePresets.h"
 #include "videomaker/pages/FrameQuality.h"
+#include "widgets/TerminationWatch.h"
 #include "widgets/UserDialogs.h"
 #include "widgets/ZelMessageDialog.h"
 #include "widgets/skins/ActionsSkins.h"
@@ -990,6 +991,15 @@ bool TQlvForm::StopAsked() {
 void TQlvForm::WithdrawStopQuestion() {
     if (auto *question = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
         question->reject();
+}
+
+void TQlvForm::EndOnTermination() {
+    RejectOpenDialogs();
+    FDvdStopped = true;
+    if (AviConverter->Running())
+        AviConverter->Cancel();
+    hide();
+    QCoreApplication::quit();
 }
 
 bool TQlvForm::ContinueWithMissingFiles(const std::string &ListText) {

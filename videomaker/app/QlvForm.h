@@ -120,6 +120,10 @@ public:
     bool EditWatermark(TFrameSizePoint Background);
     void QualityPageHeight(int Extra);
 
+    // SIGTERM: nobody is there to answer, so the open dialogs are cancelled, the conversion
+    // stops (its unfinished file goes, the user's old file stays) and the program ends.
+    void EndOnTermination();
+
     // The DVD making's side.
     bool DvdStopped() const { return FDvdStopped; }
     void StopDvd() { FDvdStopped = true; }

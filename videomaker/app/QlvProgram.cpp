@@ -5,6 +5,7 @@
 #include "videomaker/app/ProjectLoad.h"
 #include "videomaker/app/QlvApplication.h"
 #include "videomaker/app/QlvForm.h"
+#include "widgets/TerminationWatch.h"
 #include "widgets/UserDialogs.h"
 
 #include <QApplication>
@@ -75,5 +76,6 @@ int RunQlvToVideo(const TQlvCommandLine &Command, TUserDialogs &Dialogs, TDeskto
                  loaded.ProjectFolder);
     form.show();
     form.ApplyMode(Command.Mode);
+    const TTerminationWatch termination([&form] { form.EndOnTermination(); });
     return QApplication::exec();
 }

@@ -13,9 +13,12 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
@@ -38,6 +41,28 @@ std::string OutputFolderProblem(const std::string &OutputFile) {
     return {};
 }
 
+// A new name beside OutputFile for the video while it is made, created so that no other file
+// is taken: the old video stays whole until the new one is complete. The extension is kept, as
+// the container is chosen by it.
+std::string ReserveWorkFile(const std::string &OutputFile) {
+    const std::filesystem::path output(OutputFile);
+    const std::string stem = "." + output.stem().string() + ".unfinished";
+    std::string name;
+    for (int n = 0; n < 1000; ++n) {
+        name = (output.parent_path() /
+                (stem + (n > 0 ? "-" + std::to_string(n) : "") + output.extension().string()))
+                   .string();
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return name;
+        }
+        if (errno != EEXIST)
+            break; // the encoder reports why the folder takes no file
+    }
+    return name;
+}
+
 } // namespace
 
 TZelAviConverter::TZelAviConverter(TActionsOpenGLExport &Renderer, TImage2Avi &Encoder,
@@ -50,7 +75,26 @@ TZelAviConverter::~TZelAviConverter() {
     FRenderer.OnFinishConvert = nullptr;
     FRenderer.UnprepareVideoConvert();
     FEncoder.Cancel();
+    DropWorkFile();
     FAudio.reset(); // waits for the mixer and deletes its file
+}
+
+void TZelAviConverter::DropWorkFile() {
+    if (FWorkFile.empty())
+        return;
+    std::error_code ignored;
+    std::filesystem::remove(FWorkFile, ignored);
+    FWorkFile.clear();
+}
+
+bool TZelAviConverter::PutVideoInPlace() {
+    if (::rename(FWorkFile.c_str(), FJob.OutputFile.c_str()) != 0) {
+        AppLog().LogW("The video " + FWorkFile + " could not replace " + FJob.OutputFile + ": " +
+                      std::strerror(errno));
+        return false;
+    }
+    FWorkFile.clear();
+    return true;
 }
 
 void TZelAviConverter::Later(int DelayMs, void (TZelAviConverter::*Step)()) {
@@ -218,7 +262,8 @@ void TZelAviConverter::StartPictures() {
     if (!FJob.WatermarkData.empty() && !overlay.empty())
         FEncoder.SetWatermarkFile(overlay);
     FEncoder.FastStart = FJob.Type == TConvertType::ctFLV;
-    if (!FEncoder.StartConvert(FJob.OutputFile, sound, FDurationMs, FJob.Params)) {
+    FWorkFile = ReserveWorkFile(FJob.OutputFile);
+    if (!FEncoder.StartConvert(FWorkFile, sound, FDurationMs, FJob.Params)) {
         AppLog().LogW("Encoder not started: " + FEncoder.LastError());
         Fail(FEncoder.UserError());
         ConvertStep4();
@@ -257,11 +302,11 @@ void TZelAviConverter::ConvertStep4() {
         AppLog().LogW("Encoder failed: " + FEncoder.LastError());
         Fail(FEncoder.UserError());
         FEncoder.Cancel();
+    } else if (!PutVideoInPlace()) {
+        Fail("Не удалось записать видео в файл " + FJob.OutputFile);
     }
-    if (FStop.load()) {
-        std::error_code ignored;
-        std::filesystem::remove(FJob.OutputFile, ignored);
-    }
+    // An unfinished video goes; the user's old file of that name stays as it was.
+    DropWorkFile();
     SetLine(3, TLineState::Done);
     FAudio->Wait();
     FAudio = std::make_unique<TAudioConverter>(); // deletes the temporary audio file

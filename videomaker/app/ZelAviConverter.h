@@ -103,6 +103,9 @@ private:
     void Fail(const std::string &Error);
     void SetLine(int Line, TLineState State);
     void Later(int DelayMs, void (TZelAviConverter::*Step)());
+    // The video is made under a work name beside the output and renamed over it when complete.
+    bool PutVideoInPlace();
+    void DropWorkFile();
 
     TActionsOpenGLExport &FRenderer;
     TImage2Avi &FEncoder;
@@ -113,6 +116,7 @@ private:
     bool FRunning = false;
     bool FStep4Queued = false;
     std::string FError;
+    std::string FWorkFile; // the video being made; empty once it is in place
     std::vector<std::string> FSilencedFiles;
     bool FHasSound = true;
     int64_t FDurationMs = 0;

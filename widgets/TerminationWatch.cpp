@@ -1,5 +1,7 @@
-#include "editor/TerminationWatch.h"
+#include "widgets/TerminationWatch.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -48,4 +50,12 @@ TTerminationWatch::~TTerminationWatch() {
     ::close(wakePipe[0]);
     ::close(wakePipe[1]);
     wakePipe[0] = wakePipe[1] = -1;
+}
+
+void RejectOpenDialogs() {
+    while (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+        dialog->reject();
+        if (QApplication::activeModalWidget() == dialog)
+            return; // it refuses to close; nothing else can be done for it
+    }
 }

@@ -1,7 +1,6 @@
 #pragma once
 // A polite end on SIGTERM (kill, logout, shutdown): the signal is turned into a call on the
-// user-interface thread, which closes the main window as the user would, so that unsaved changes
-// are asked about and a refused close keeps the program (and its crash backup) as it is.
+// user-interface thread, where the program ends without waiting for anybody's answer.
 //
 // Threads: constructed and called back on the user-interface thread; the signal itself only
 // writes one byte into a pipe.
@@ -24,3 +23,7 @@ private:
     std::function<void()> FOnRequest;
     QSocketNotifier *FNotifier = nullptr;
 };
+
+// Cancels the dialogs on screen, innermost first, so that no nested event loop keeps waiting
+// for a person. User-interface thread.
+void RejectOpenDialogs();
