@@ -88,8 +88,8 @@ public:
                             double centerPosX, double centerPosY, double rotateAngleDeg,
                             int screenTop, int screenHeight, double x, double y);
     // The rotation knob's height in window pixels: 0.1 of the preview's height above the box's
-    // top edge, or as far below it when above would leave the preview (a layer as high as the
-    // picture), so that it can always be seen and grabbed.
+    // top edge, or as far below that edge (or the preview's top, when the box reaches past it)
+    // when above would leave the preview, so that it can always be seen and grabbed.
     static double KnobY(double boxTop, int screenTop, int screenHeight);
 
     // Scale of a handle drag: u and v are the drag in layer axes, in half-sizes of the layer at

@@ -1,6 +1,7 @@
 // The pure geometry of the selection handles: hit tests, pointer angles and handle scales.
 #include "engine/show/LayerSelected.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -30,7 +31,7 @@ double TLayerSelected::KnobY(double boxTop, int screenTop, int screenHeight) {
     const double stalk = 0.1 * screenHeight;
     if (boxTop - stalk - knobRadius >= screenTop)
         return boxTop - stalk;
-    return boxTop + stalk;
+    return std::max(boxTop, double(screenTop)) + stalk;
 }
 
 double TLayerSelected::getAngle(double asinRad, double acosRad) {

@@ -236,14 +236,21 @@ std::optional<QPoint> knobIn(const TBitmap32 &frame) {
     return QPoint(int(sumX / count), int(sumY / count));
 }
 
-// A photo that fills the preview's height has its knob inside the preview, where the user sees
+// A photo reaching past the preview's top has its knob inside the preview, where the user sees
 // it and can turn the photo with it.
-TEST_F(FormEditorTest, TheKnobOfAFullHeightPhotoIsInsideThePreview) {
+TEST_F(FormEditorTest, TheKnobOfAPhotoPastThePreviewsTopIsInsideThePreview) {
     open();
     editor->AddPhotos(host.pictures);
     TLayer *photoLayer = selected();
     ASSERT_NE(photoLayer, nullptr);
-    photoLayer->mKeyFrames.SetCurrent(0);
+    {
+        std::lock_guard lock(*SlideContainer);
+        photoLayer->mKeyFrames.SetCurrent(0);
+        auto &values = photoLayer->mKeyFrames.GetItems(0)->KeyFrameValue;
+        values[KeyFrameValueScaleX] *= 1.5;
+        values[KeyFrameValueScaleY] *= 1.5;
+    }
+    editor->mSelectedUpdate = 1;
     TBitmap32 frame;
     ASSERT_TRUE(waitFor([&] { return editor->RenderThread->saveFrame(frame) && knobIn(frame); }))
         << "the preview shows the knob";

@@ -78,6 +78,7 @@ TEST(LayerSelectedHitTest, TheKnobStaysInsideThePreview) {
         {"top just too near", 60, 0, 120},
         {"letterboxed preview, room above", 300, 100, 240},
         {"letterboxed preview, top at its top", 100, 100, 160},
+        {"top past the preview's top", -200, 0, 60},
     };
     for (const Case &c : cases) {
         EXPECT_DOUBLE_EQ(TLayerSelected::KnobY(c.boxTop, c.screenTop, screenHeight), c.knobY)
