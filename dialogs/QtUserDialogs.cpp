@@ -123,8 +123,8 @@ std::string TQtUserDialogs::SaveFileName(const std::string &Caption, const std::
     static QString lastFolder;
     QString proposed = qs(Proposed);
     if (!proposed.isEmpty() && QFileInfo(proposed).isRelative())
-        proposed = QDir(startFolder(lastFolder, QStandardPaths::DocumentsLocation))
-                       .filePath(proposed);
+        proposed =
+            QDir(startFolder(lastFolder, QStandardPaths::DocumentsLocation)).filePath(proposed);
     QFileDialog dialog(parent(), qs(Caption), proposed);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
@@ -176,7 +176,9 @@ std::optional<std::string> TQtUserDialogs::PickFromGallery(const TGalleryRequest
         gallery = std::make_unique<TFormGalleryCategory>(parent());
     else
         gallery = std::make_unique<TFormGallery>(parent());
-    gallery->GalleryFolderName = qs(Request.Folder);
+    // An empty folder keeps the picker's own default ("Textures" for the plain gallery).
+    if (!Request.Folder.empty())
+        gallery->GalleryFolderName = qs(Request.Folder);
     gallery->GalleryFile = qs(Request.Preset);
     gallery->ButtonOtherFile->setVisible(Request.ShowOpenFile);
     if (gallery->exec() != QDialog::Accepted || gallery->GalleryFile.isEmpty())

@@ -309,6 +309,8 @@ private:
     void connectKeyFramePanels(const std::function<void()> &Debounce);
     // The range, unit and kind of a numeric box, read by its up and down keys and its typing.
     void describeBox(QLineEdit *Box, const TBoxRange &Range, bool Decimal);
+    // Takes a described box's number into its range (the user left the box or pressed Enter).
+    void clampBox(QLineEdit *Box);
     bool boxKeyPress(QLineEdit *Box, const QKeyEvent &Key);
     void stopLayerThumbnails();
     void refreshLayerThumbnails();

@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -165,15 +166,16 @@ void TFormEditor::buildTextFormPanel(QWidget *Page) {
     CheckBox3dTextTypes->setObjectName("CheckBox3dTextTypes");
     form->addRow(CheckBox3dTextTypes);
     const char *const radios[4] = {"Изгиб", "Волна", "Выпуклый", "По вертикали"};
+    // Two by two: in one row the four kinds are wider than the page.
     auto *kinds = new QWidget;
-    auto *kindsLayout = new QHBoxLayout(kinds);
+    auto *kindsLayout = new QGridLayout(kinds);
     kindsLayout->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < 4; ++i) {
         RadioButtonForm[i] = new QRadioButton(QString::fromUtf8(radios[i]));
         RadioButtonForm[i]->setObjectName(QString("RadioButtonForm%1").arg(i + 1));
         // Unticking the bending box clears all four.
         RadioButtonForm[i]->setAutoExclusive(false);
-        kindsLayout->addWidget(RadioButtonForm[i]);
+        kindsLayout->addWidget(RadioButtonForm[i], i / 2, i % 2);
     }
     form->addRow(kinds);
     TrackBar3dTextFormValue1 = slider(-100, 100);
@@ -253,12 +255,35 @@ void TFormEditor::describeBox(QLineEdit *Box, const TBoxRange &Range, bool Decim
     Box->installEventFilter(this);
 }
 
+namespace {
+
+TBoxRange rangeOf(const QLineEdit *Box) {
+    return {Box->property("boxMin").toInt(), Box->property("boxMax").toInt(),
+            Box->property("boxUnit").toString().toStdString()};
+}
+
+} // namespace
+
+void TFormEditor::clampBox(QLineEdit *Box) {
+    if (!Box->property("boxMax").isValid())
+        return;
+    if (const auto text = ClampedBoxText(Box->text().toStdString(), rangeOf(Box),
+                                         Box->property("boxDecimal").toBool()))
+        Box->setText(QString::fromStdString(*text));
+}
+
 bool TFormEditor::boxKeyPress(QLineEdit *Box, const QKeyEvent &Key) {
     if (!Box->property("boxMax").isValid())
         return false;
-    const TBoxRange range{Box->property("boxMin").toInt(), Box->property("boxMax").toInt(),
-                          Box->property("boxUnit").toString().toStdString()};
+    const TBoxRange range = rangeOf(Box);
     const bool decimal = Box->property("boxDecimal").toBool();
+    if (Key.key() == Qt::Key_Return || Key.key() == Qt::Key_Enter) {
+        clampBox(Box);
+        return false;
+    }
+    if (Key.key() == Qt::Key_Tab || Key.key() == Qt::Key_Backtab)
+        return false; // on to the next control, which clamps this box as it leaves
+
     if (Key.key() == Qt::Key_Up || Key.key() == Qt::Key_Down) {
         // Only rotations, the camera's zoom and the centres step below 0 with the down key.
         const QString name = Box->objectName();
@@ -327,10 +352,12 @@ void TFormEditor::applyKeyFramePanels(const TLayer *Layer) {
     PanelKeyFramesParticles->setVisible(!camera && glow);
     Panel3dTextForm->setVisible(!camera && (solid || anim));
     RadioButtonForm[3]->setVisible(anim);
+    // Animated text has no lighting: its rows go with their captions.
+    auto *textForm = qobject_cast<QFormLayout *>(Panel3dTextForm->layout());
     for (QWidget *w :
-         std::initializer_list<QWidget *>{CheckBoxLight, TrackBar3dTextLight1, TrackBar3dTextLight2,
-                                          Edit3dTextLight1, Edit3dTextLight2})
-        w->setVisible(!anim);
+         std::initializer_list<QWidget *>{CheckBoxLight, TrackBar3dTextLight1->parentWidget(),
+                                          TrackBar3dTextLight2->parentWidget()})
+        textForm->setRowVisible(w, !anim);
     const TKeyFramePanels panels = KeyFramePanelsOf(Layer);
     auto *form = qobject_cast<QFormLayout *>(PanelKeyFramesLayer->layout());
     for (QWidget *w : std::initializer_list<QWidget *>{

@@ -60,6 +60,8 @@ Qt::CursorShape shapeOf(TResizeCursor cursor, Qt::CursorShape keep) {
 bool TFormEditor::eventFilter(QObject *Watched, QEvent *Event) {
     if (auto *box = qobject_cast<QLineEdit *>(Watched); box && Event->type() == QEvent::KeyPress)
         return boxKeyPress(box, static_cast<QKeyEvent &>(*Event));
+    if (auto *box = qobject_cast<QLineEdit *>(Watched); box && Event->type() == QEvent::FocusOut)
+        clampBox(box);
     if (Watched == ListBoxKeyFrames && Event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent *>(Event)->key() == Qt::Key_Delete) {
         if (ButtonDelKeyFrame->isEnabled())

@@ -116,6 +116,21 @@ std::string StepBoxText(const std::string &Text, const TBoxRange &Range, int Ste
     return std::to_string(value) + Range.Unit;
 }
 
+std::optional<std::string> ClampedBoxText(const std::string &Text, const TBoxRange &Range,
+                                          bool Decimal) {
+    if (Range.MinValue == Range.MaxValue)
+        return std::nullopt;
+    const std::string number = withoutUnit(Text);
+    double value = NAN;
+    if (Decimal)
+        value = GetDecimalBox(number, NAN);
+    else if (const std::optional<long long> whole = parseInteger(number))
+        value = double(*whole);
+    if (std::isnan(value) || (value >= Range.MinValue && value <= Range.MaxValue))
+        return std::nullopt;
+    return BoxText(std::clamp<double>(value, Range.MinValue, Range.MaxValue), Range.Unit);
+}
+
 bool AcceptsBoxKey(char32_t Key, const TBoxRange &Range, bool Decimal) {
     // Backspace and the copy, paste and cut control characters.
     if (Key == 8 || Key == 3 || Key == 22 || Key == 24)

@@ -8,6 +8,7 @@
 #include "engine/base/OrvEasing.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,10 @@ std::string BoxText(double Value, const std::string &Unit);
 // The text after the up (+1) or down (-1) arrow; KeepsNegative lets the down arrow pass 0.
 std::string StepBoxText(const std::string &Text, const TBoxRange &Range, int Step,
                         bool KeepsNegative);
+// The text a box shows once the user leaves it or presses Enter: its number taken into the range
+// with the unit; nothing when the text is not a number, already in range or the box has no range.
+std::optional<std::string> ClampedBoxText(const std::string &Text, const TBoxRange &Range,
+                                          bool Decimal);
 // Whether a typed character reaches an integer box (decimal: a decimal box).
 bool AcceptsBoxKey(char32_t Key, const TBoxRange &Range, bool Decimal);
 // Unfinished input ("", "-", blanks) that the debounce ignores.

@@ -117,8 +117,12 @@ int TLayerSelected::hitTestNow(int x, int y) const {
     const int boxes = std::min(mAABBLength.load(), MaxBoxes);
     const TLayer *first = GetItems(0);
     return HitTestBoxes(mBoxes.data(), boxes, Count(), first ? first->mCenterPosX : 0.5,
-                        first ? first->mCenterPosY : 0.5, mRotateAngleOXY.load(),
+                        first ? first->mCenterPosY : 0.5, mRotateAngleOXY.load(), screenTop(),
                         mScreenHeight.load(), x, y);
+}
+
+int TLayerSelected::screenTop() const {
+    return mWindowHeight.load() - mScreenY.load() - mScreenHeight.load();
 }
 
 int TLayerSelected::hitTest(int x, int y, bool state) const {
@@ -330,7 +334,7 @@ void TLayerSelected::draw() {
         const double XM = (X0 + X1) / 2, YM = (Y0 + Y1) / 2;
         const double px0 = X0 + layer->mCenterPosX * (X1 - X0);
         const double py0 = Y0 + layer->mCenterPosY * (Y1 - Y0);
-        const double knobY = Y0 - 0.1 * mScreenHeight.load();
+        const double knobY = KnobY(Y0, screenTop(), mScreenHeight.load());
         glPushMatrix();
         rotateAbout(px0, py0, layer->GetKeyFrameValue(KeyFrameValueAngleOXY));
         drawSquare(X0, Y0, X0 + 10, Y0 + 10);

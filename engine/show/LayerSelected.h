@@ -83,9 +83,14 @@ public:
     // The hit test over boxes in window pixels: the pointer is turned back by the first layer's
     // rotation about its pivot (the fractions centerPosX/Y of the first box), then tested against
     // every box and, for a single selected layer, against the handles and the knob.
+    // screenTop and screenHeight give the preview's place in the window (pixels from the top).
     static int HitTestBoxes(const THandleBox *boxes, int boxCount, int selectedCount,
                             double centerPosX, double centerPosY, double rotateAngleDeg,
-                            int screenHeight, double x, double y);
+                            int screenTop, int screenHeight, double x, double y);
+    // The rotation knob's height in window pixels: 0.1 of the preview's height above the box's
+    // top edge, or as far below that edge (or the preview's top, when the box reaches past it)
+    // when above would leave the preview, so that it can always be seen and grabbed.
+    static double KnobY(double boxTop, int screenTop, int screenHeight);
 
     // Scale of a handle drag: u and v are the drag in layer axes, in half-sizes of the layer at
     // its begin scale. Scales that would reach 0 or below are not applied.
@@ -96,6 +101,8 @@ public:
 private:
     bool acceptsPress(bool state) const;
     int hitTestNow(int x, int y) const;
+    // The preview's top edge in window pixels (the viewport counts from the bottom).
+    int screenTop() const;
     void projectBoxes(const TAABB2 &ramkaBox);
     void applyEdit();
     void applyHandleEdit(TLayer *layer, double bx, double by, double ex, double ey);

@@ -1,6 +1,7 @@
 // The pure geometry of the selection handles: hit tests, pointer angles and handle scales.
 #include "engine/show/LayerSelected.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -25,6 +26,14 @@ constexpr HandleRule handleRules[] = {
 
 } // namespace
 
+double TLayerSelected::KnobY(double boxTop, int screenTop, int screenHeight) {
+    constexpr double knobRadius = 7.5;
+    const double stalk = 0.1 * screenHeight;
+    if (boxTop - stalk - knobRadius >= screenTop)
+        return boxTop - stalk;
+    return std::max(boxTop, double(screenTop)) + stalk;
+}
+
 double TLayerSelected::getAngle(double asinRad, double acosRad) {
     double ratio;
     if (acosRad == 0)
@@ -37,7 +46,7 @@ double TLayerSelected::getAngle(double asinRad, double acosRad) {
 
 int TLayerSelected::HitTestBoxes(const THandleBox *boxes, int boxCount, int selectedCount,
                                  double centerPosX, double centerPosY, double rotateAngleDeg,
-                                 int screenHeight, double x, double y) {
+                                 int screenTop, int screenHeight, double x, double y) {
     if (boxCount <= 0)
         return hcNone;
     const THandleBox &first = boxes[0];
@@ -66,7 +75,7 @@ int TLayerSelected::HitTestBoxes(const THandleBox *boxes, int boxCount, int sele
         if (within(px + rule.dx, xs[rule.anchorX], 8) && within(py + rule.dy, ys[rule.anchorY], 8))
             code = rule.code;
     }
-    if (within(px, xs[1], 12) && within(py, Y0 - 0.1 * screenHeight, 12))
+    if (within(px, xs[1], 12) && within(py, KnobY(Y0, screenTop, screenHeight), 12))
         code = hcRotate;
     return code;
 }

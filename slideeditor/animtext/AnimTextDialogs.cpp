@@ -437,7 +437,7 @@ bool TFormAnimTextAddAnim::eventFilter(QObject *Watched, QEvent *Event) {
     if (edit && Event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(Event);
         if (key->key() == Qt::Key_Backspace)
-            return false;
+            return true; // a bound is typed over, never shortened
         const QString text = key->text();
         if (text.size() == 1 && text[0].unicode() < 128 &&
             !animtext::AcceptBoundKey(edit->text().toStdString(), char(text[0].unicode())))

@@ -117,7 +117,7 @@ TAnimTextMinMax GetAnimValue(int Kind, int First, int Second) {
 }
 
 bool AcceptBoundKey(const std::string &Text, char Key) {
-    if (Key == '\b' || std::isdigit(static_cast<unsigned char>(Key)))
+    if (std::isdigit(static_cast<unsigned char>(Key)))
         return true;
     return Key == '-' && Text.find('-') == std::string::npos;
 }

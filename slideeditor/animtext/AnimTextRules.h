@@ -43,7 +43,8 @@ std::vector<int> KindsOffered(const TAnimTextKeyFrame &KeyFrame);
 std::vector<int> KindsForChange(int Kind);
 // The entry of a kind with the two edits' values.
 TAnimTextMinMax GetAnimValue(int Kind, int First, int Second);
-// Whether a bound edit takes a typed character (Backspace is '\b').
+// Whether a bound edit takes a typed character: digits and one minus; Backspace ('\b') is
+// dropped like any other key.
 bool AcceptBoundKey(const std::string &Text, char Key);
 
 // The right-hand text of an entry row ("10° - 20°", "0 - 255", "50% - 150%"); empty for kinds

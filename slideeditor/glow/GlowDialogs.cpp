@@ -16,6 +16,8 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFileInfo>
+#include <QFont>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -301,6 +303,20 @@ void TFormFireColors::syncBars() {
 
 // Emitter text.
 
+namespace {
+
+// Arial where it is installed, else the face the system draws in its place, else the first font:
+// the list never starts blank.
+int startFont(const TFontsBox &Box) {
+    const QString fontName = QStringLiteral("Arial");
+    for (const QString &name : {fontName, QFontInfo(QFont(fontName)).family()})
+        if (const int found = Box.findText(name, Qt::MatchFixedString); found >= 0)
+            return found;
+    return Box.count() > 0 ? 0 : -1;
+}
+
+} // namespace
+
 TFormParticlesText::TFormParticlesText(QWidget *Parent) : QDialog(Parent) {
     setObjectName("FormParticlesText");
     setWindowTitle(QString::fromUtf8("Текст для эффекта свечения"));
@@ -316,9 +332,7 @@ TFormParticlesText::TFormParticlesText(QWidget *Parent) : QDialog(Parent) {
     layout->addLayout(style);
     ComboBoxFont = new TFontsBox(this);
     ComboBoxFont->UpdateFonts();
-    const int arial = ComboBoxFont->findText("Arial");
-    if (arial >= 0)
-        ComboBoxFont->setCurrentIndex(arial);
+    ComboBoxFont->setCurrentIndex(startFont(*ComboBoxFont));
     style->addWidget(ComboBoxFont, 1);
     auto toggle = [this, style](const char *text, const char *name) {
         auto *b = new QToolButton(this);

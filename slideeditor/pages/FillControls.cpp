@@ -116,6 +116,9 @@ TFillControls::TFillControls(TFormEditor &Editor, const TFillNames &Names, TFill
     gradientBox->addLayout(gradientSwatches);
     GradientList = new QComboBox;
     GradientList->setObjectName(Names.GradientList);
+    // The longest style name must not widen the page past its panel.
+    GradientList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    GradientList->setMinimumContentsLength(8);
     for (int i = 0; i < kGradientStyleCount; ++i)
         GradientList->addItem(QString::fromUtf8(GradientStyleCaption(i)));
     gradientBox->addWidget(GradientList);

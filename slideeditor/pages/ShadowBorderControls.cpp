@@ -6,12 +6,13 @@
 #include "layers/ShowAccess.h"
 #include "project/SlideXML.h"
 #include "slideeditor/FormEditor.h"
+#include "slideeditor/KeyFrameRules.h"
 #include "slideeditor/pages/LayerCommands.h"
 #include "widgets/UserDialogs.h"
 
 #include <QFormLayout>
-#include <QLabel>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTimer>
@@ -74,7 +75,9 @@ TShadowBorderControls::TShadowBorderControls(TFormEditor &Editor) : mEditor(Edit
     layout->addStretch(1);
     // The caption over the row: beside the swatches and arrows it was cut.
     if (auto *form = qobject_cast<QFormLayout *>(Editor.PanelKeyFramesLayer->layout())) {
-        form->addRow(new QLabel(QString::fromUtf8("Цвет тени и контура:")));
+        mCaption = new QLabel(QString::fromUtf8("Цвет тени и контура:"));
+        mCaption->setObjectName("LabelShadowBorder");
+        form->addRow(mCaption);
         form->addRow(this);
     }
     // After the editor's own key-frame store, which recorded the undo step.
@@ -84,7 +87,16 @@ TShadowBorderControls::TShadowBorderControls(TFormEditor &Editor) : mEditor(Edit
         Qt::QueuedConnection);
 }
 
-void TShadowBorderControls::SelectionChanged(TLayer *) { Load(); }
+void TShadowBorderControls::SelectionChanged(TLayer *Layer) {
+    // 3D and animated text have no shadow: only the outline colour stays.
+    const bool shadow = KeyFramePanelsOf(Layer).Shadow;
+    for (QToolButton *b :
+         {ShapeColorShadow, ButtonShadow1, ButtonShadow2, ButtonShadow3, ButtonShadow4})
+        b->setVisible(shadow);
+    if (mCaption)
+        mCaption->setText(QString::fromUtf8(shadow ? "Цвет тени и контура:" : "Цвет контура:"));
+    Load();
+}
 
 void TShadowBorderControls::Load() {
     TKeyFrame *frame = TLayerCommands(mEditor).SelectedKeyFrame();

@@ -10,6 +10,7 @@
 
 #include <QWidget>
 
+class QLabel;
 class QToolButton;
 class TKeyFrame;
 class TFormEditor;
@@ -35,6 +36,7 @@ public:
 
 private:
     TFormEditor &mEditor;
+    QLabel *mCaption = nullptr; // over the swatches
     bool mChanged = false;
     const TKeyFrame *mLoaded = nullptr;
 };

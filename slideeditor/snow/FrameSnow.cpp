@@ -29,6 +29,8 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QStyleOption>
+#include <QStylePainter>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -55,6 +57,28 @@ std::string folderOf(const std::string &path) {
     const size_t slash = normal.rfind('/');
     return slash == std::string::npos ? std::string() : normal.substr(0, slash + 1);
 }
+
+// The preset box shows a name too long for it cut with an ellipsis, and never widens the panel.
+class TPresetNameBox : public QComboBox {
+public:
+    TPresetNameBox() {
+        setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        setMinimumContentsLength(8);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QStylePainter painter(this);
+        QStyleOptionComboBox option;
+        initStyleOption(&option);
+        painter.drawComplexControl(QStyle::CC_ComboBox, option);
+        const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                    QStyle::SC_ComboBoxEditField, this);
+        option.currentText =
+            fontMetrics().elidedText(option.currentText, Qt::ElideRight, field.width() - 2);
+        painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+    }
+};
 
 } // namespace
 
@@ -150,7 +174,7 @@ void TFrameSnow::buildControls() {
     auto *presets = new QGroupBox(text("Пресеты"));
     {
         auto *row = new QHBoxLayout(presets);
-        ComboBoxParams = new QComboBox;
+        ComboBoxParams = new TPresetNameBox;
         ComboBoxParams->setObjectName("ComboBoxParams");
         ButtonSavePreset = new QToolButton;
         ButtonSavePreset->setObjectName("ButtonSavePreset");

@@ -15,7 +15,11 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+
+#include <cmath>
+#include <optional>
 
 namespace {
 
@@ -214,6 +218,62 @@ TEST_F(FormEditorTest, KeyFrameBoxesShowTheValuesAndStoreAnEditAsOneStep) {
 } // namespace
 
 namespace {
+
+// The yellow rotation knob in a preview frame: its centre, or nothing when the frame shows none.
+std::optional<QPoint> knobIn(const TBitmap32 &frame) {
+    long sumX = 0, sumY = 0, count = 0;
+    for (int y = 0; y < frame.Height(); ++y)
+        for (int x = 0; x < frame.Width(); ++x) {
+            const TColor32 c = frame.Pixel(x, y);
+            if (((c >> 16) & 0xFF) > 200 && ((c >> 8) & 0xFF) > 200 && (c & 0xFF) < 80) {
+                sumX += x;
+                sumY += y;
+                ++count;
+            }
+        }
+    if (count < 20)
+        return std::nullopt;
+    return QPoint(int(sumX / count), int(sumY / count));
+}
+
+// A photo reaching past the preview's top has its knob inside the preview, where the user sees
+// it and can turn the photo with it.
+TEST_F(FormEditorTest, TheKnobOfAPhotoPastThePreviewsTopIsInsideThePreview) {
+    open();
+    editor->AddPhotos(host.pictures);
+    TLayer *photoLayer = selected();
+    ASSERT_NE(photoLayer, nullptr);
+    {
+        std::lock_guard lock(*SlideContainer);
+        photoLayer->mKeyFrames.SetCurrent(0);
+        auto &values = photoLayer->mKeyFrames.GetItems(0)->KeyFrameValue;
+        values[KeyFrameValueScaleX] *= 1.5;
+        values[KeyFrameValueScaleY] *= 1.5;
+    }
+    editor->mSelectedUpdate = 1;
+    TBitmap32 frame;
+    ASSERT_TRUE(waitFor([&] { return editor->RenderThread->saveFrame(frame) && knobIn(frame); }))
+        << "the preview shows the knob";
+    const QPoint knob = *knobIn(frame);
+    const playback::TViewport view = editor->RenderThread->viewport();
+    const QPoint atPanel(view.x + knob.x(),
+                         editor->PanelPlayer->height() - view.y - view.height + knob.y());
+
+    QTest::mousePress(editor->PanelPlayer, Qt::LeftButton, {}, atPanel);
+    for (int step = 1; step <= 4; ++step) {
+        QTest::mouseMove(editor->PanelPlayer, atPanel + QPoint(15 * step, 0));
+        int ticks = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(editor->TimerOpenGL, &QTimer::timeout, [&] { ++ticks; });
+        EXPECT_TRUE(waitFor([&] { return ticks >= 2; }));
+        QObject::disconnect(counting);
+    }
+    QTest::mouseRelease(editor->PanelPlayer, Qt::LeftButton, {}, atPanel + QPoint(60, 0));
+    EXPECT_TRUE(waitFor([&] {
+        return std::abs(photoLayer->mKeyFrames.GetItems(0)->KeyFrameValue[KeyFrameValueAngleOXY]) >
+               1;
+    })) << "the knob turned the photo";
+}
 
 TEST_F(FormEditorTest, ThePhotoCommandRefusesOnlyTheGifOverTheLimit) {
     for (int i = 0; i < 15; ++i)

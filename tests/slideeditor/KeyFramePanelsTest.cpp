@@ -8,14 +8,19 @@
 #include "layers/ZelOpenGLLayers.h"
 #include "slideeditor/KeyFrameRules.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -32,6 +37,43 @@ protected:
     }
     double value(TLayer *layer, TKeyFrameValues id) const {
         return layer->mKeyFrames.GetCurrent()->KeyFrameValue[id];
+    }
+    // The captions and check texts of Panel the user sees, in reading order.
+    static std::vector<std::string> shownTexts(QWidget *Panel) {
+        std::vector<std::pair<QPoint, std::string>> found;
+        for (QWidget *w : Panel->findChildren<QWidget *>()) {
+            QString text;
+            if (auto *label = qobject_cast<QLabel *>(w))
+                text = label->text();
+            else if (auto *button = qobject_cast<QAbstractButton *>(w))
+                text = button->text();
+            if (w->isVisible() && !text.isEmpty())
+                found.push_back({w->mapTo(Panel, QPoint(0, 0)), text.toStdString()});
+        }
+        std::stable_sort(found.begin(), found.end(), [](const auto &a, const auto &b) {
+            return std::pair(a.first.y(), a.first.x()) < std::pair(b.first.y(), b.first.x());
+        });
+        std::vector<std::string> texts;
+        for (const auto &[at, text] : found)
+            texts.push_back(text);
+        return texts;
+    }
+    // The controls of Panel that reach past the right edge of the scrolled page.
+    std::vector<std::string> pastThePage(QWidget *Panel) const {
+        QWidget *page = editor->findChild<QScrollArea *>("ScrollBoxKeyFrames")->viewport();
+        std::vector<std::string> past;
+        for (QWidget *w : Panel->findChildren<QWidget *>())
+            if (w->isVisible() && w->mapTo(page, QPoint(w->width(), 0)).x() > page->width())
+                past.push_back(w->objectName().toStdString());
+        return past;
+    }
+    // How many of the shadow colour swatch and the four offset arrows the page shows.
+    int shadowControlsShown() const {
+        int shown = 0;
+        for (const char *name : {"ShapeColorShadow", "ButtonShadow1", "ButtonShadow2",
+                                 "ButtonShadow3", "ButtonShadow4"})
+            shown += editor->findChild<QWidget *>(name)->isVisibleTo(editor->PageAnimation);
+        return shown;
     }
     // A layer of the given kind on top of the slide, selected with its first key frame.
     template <class Kind> Kind *addSelected() {
@@ -143,6 +185,8 @@ TEST_F(KeyFramePanelsTest, CameraButtonsTurnAndMoveAndTheResetZeroesEverything) 
 
 TEST_F(KeyFramePanelsTest, BendingAndLightingOf3DText) {
     open();
+    editor->AddShape(4);
+    EXPECT_EQ(shadowControlsShown(), 5) << "a shape's shadow colour and offset";
     auto *solid = addSelected<TZelLayer3DText>();
     solid->fForm = TLayerTextFormIzgib;
     solid->fUseLighting = true;
@@ -160,6 +204,8 @@ TEST_F(KeyFramePanelsTest, BendingAndLightingOf3DText) {
     EXPECT_EQ(editor->TrackBar3dTextFormValue2->value(), 7);
     EXPECT_TRUE(editor->CheckBoxLight->isChecked());
     EXPECT_EQ(editor->Edit3dTextLight1->text(), QString::fromUtf8("30°"));
+
+    EXPECT_EQ(shadowControlsShown(), 0) << "no shadow for 3D text";
 
     editor->RadioButtonForm[1]->click(); // "Волна"
     editor->CheckBoxLight->click();
@@ -185,8 +231,16 @@ TEST_F(KeyFramePanelsTest, AnimatedTextBendsVerticallyWithoutLighting) {
     auto *anim = addSelected<TZelLayerAnimText>();
     anim->mForm = atfSin;
     editor->KeyFrameToComponents();
+    editor->PageControl->setCurrentWidget(editor->PageAnimation);
+    ASSERT_TRUE(waitFor([&] { return editor->Panel3dTextForm->isVisible(); }));
     EXPECT_TRUE(editor->RadioButtonForm[3]->isVisibleTo(editor->PageAnimation));
     EXPECT_FALSE(editor->CheckBoxLight->isVisibleTo(editor->PageAnimation));
+    EXPECT_EQ(shownTexts(editor->Panel3dTextForm),
+              (std::vector<std::string>{"Искривление", "Изгиб", "Волна", "Выпуклый", "По вертикали",
+                                        "Сила:", "Волны:"}))
+        << "no caption of the lighting rows is left";
+    EXPECT_EQ(pastThePage(editor->Panel3dTextForm), std::vector<std::string>{});
+    EXPECT_EQ(shadowControlsShown(), 0) << "no shadow for animated text";
     EXPECT_TRUE(editor->RadioButtonForm[1]->isChecked());
     editor->RadioButtonForm[3]->click(); // "По вертикали"
     ASSERT_TRUE(stored());
@@ -261,6 +315,42 @@ TEST_F(KeyFramePanelsTest, BoxKeysStepWithinTheRangeAndDropWhatTheBoxCannotHold)
             QTest::keyClicks(box, c.typed);
         EXPECT_EQ(box->text(), QString::fromUtf8(c.result)) << c.box << " from " << c.start;
     }
+}
+
+// A number beyond the box's range, typed and left (by Tab or Enter), is shown and stored as the
+// nearest end of the range.
+TEST_F(KeyFramePanelsTest, ANumberOutOfRangeIsTakenToTheRangeWhenTheUserLeavesTheBox) {
+    open();
+    editor->AddShape(4);
+    TLayer *rectangle = selected();
+    editor->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get()));
+    struct Case {
+        const char *box, *typed;
+        Qt::Key leave;
+        const char *shown;
+    };
+    const Case cases[] = {
+        {"EditAlpha", "150", Qt::Key_Tab, "100%"},
+        {"EditRotate", "12345", Qt::Key_Return, "9999°"},
+        {"EditCenterX", "-2000", Qt::Key_Tab, "-999%"},
+        {"EditPosLayerX", "1500", Qt::Key_Enter, "999"},
+    };
+    for (const Case &c : cases) {
+        QLineEdit *box = c.box == std::string("EditPosLayerX") ? editor->EditPosLayerX
+                                                               : editor->KeyFrameBoxes.at(c.box);
+        box->setFocus();
+        ASSERT_TRUE(waitFor([&] { return box->hasFocus(); })) << c.box;
+        box->selectAll();
+        QTest::keyClicks(box, c.typed);
+        QTest::keyClick(box, c.leave);
+        EXPECT_EQ(box->text(), QString::fromUtf8(c.shown)) << c.box;
+    }
+    ASSERT_TRUE(stored());
+    EXPECT_DOUBLE_EQ(value(rectangle, KeyFrameValueAlpha), 1.0);
+    EXPECT_DOUBLE_EQ(value(rectangle, KeyFrameValueAngleOXY), 9999);
+    EXPECT_DOUBLE_EQ(value(rectangle, KeyFrameValueTranslateX), BoxToPositionX(999));
+    EXPECT_EQ(editor->KeyFrameBoxes.at("EditAlpha")->text(), "100%") << "as the store left it";
 }
 
 } // namespace

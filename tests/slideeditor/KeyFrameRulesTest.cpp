@@ -77,6 +77,24 @@ TEST(KeyFrameRules, BoxesParseWithUnitsDefaultsAndRanges) {
     EXPECT_EQ(BoxText(-2.6, "°"), "-3°");
 }
 
+TEST(KeyFrameRules, LeavingABoxRewritesOnlyANumberBeyondItsRange) {
+    const TBoxRange alpha{0, 100, "%"}, position{-999, 999, ""}, free{0, 0, ""};
+    struct Case {
+        std::string text;
+        TBoxRange range;
+        bool decimal;
+        std::optional<std::string> shown;
+    };
+    const Case cases[] = {
+        {"150", alpha, false, "100%"},         {"-7%", alpha, false, "0%"},
+        {"1000,6", position, true, "999"},     {"100%", alpha, false, std::nullopt},
+        {"abc", alpha, false, std::nullopt},   {"x", position, true, std::nullopt},
+        {"-50000", free, false, std::nullopt},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ClampedBoxText(c.text, c.range, c.decimal), c.shown) << c.text;
+}
+
 TEST(KeyFrameRules, ArrowsStepAndStopAtZeroUnlessNegativeIsKept) {
     const TBoxRange maskPos{-999, 999, "%"}, rotate{-9999, 9999, "°"}, alpha{0, 100, "%"};
     EXPECT_EQ(StepBoxText("0%", maskPos, -1, false), "0%");

@@ -14,7 +14,7 @@ const THandleBox box{100, 200, 300, 300};
 constexpr int screenHeight = 600;
 
 int hitOne(double x, double y, double angle = 0, int selected = 1) {
-    return TLayerSelected::HitTestBoxes(&box, 1, selected, 0.5, 0.5, angle, screenHeight, x, y);
+    return TLayerSelected::HitTestBoxes(&box, 1, selected, 0.5, 0.5, angle, 0, screenHeight, x, y);
 }
 
 TEST(LayerSelectedHitTest, HandlesOfASingleLayer) {
@@ -45,7 +45,7 @@ TEST(LayerSelectedHitTest, HandlesOfASingleLayer) {
 TEST(LayerSelectedHitTest, SeveralLayersOnlyMove) {
     const THandleBox boxes[2] = {box, {400, 400, 500, 500}};
     auto hit = [&](double x, double y) {
-        return TLayerSelected::HitTestBoxes(boxes, 2, 2, 0.5, 0.5, 0, screenHeight, x, y);
+        return TLayerSelected::HitTestBoxes(boxes, 2, 2, 0.5, 0.5, 0, 0, screenHeight, x, y);
     };
     EXPECT_EQ(hit(105, 205), hcMove); // a corner square of a single layer
     EXPECT_EQ(hit(450, 450), hcMove); // the second box
@@ -63,8 +63,36 @@ TEST(LayerSelectedHitTest, RotatedLayerIsHitInItsOwnAxes) {
     EXPECT_EQ(hitOne(310, 250, 90), hcRotate);
 }
 
+// A layer whose top reaches the preview's top keeps its knob inside the preview: as far below
+// its top edge as it would stand above it.
+TEST(LayerSelectedHitTest, TheKnobStaysInsideThePreview) {
+    struct Case {
+        const char *what;
+        float boxTop;
+        int screenTop;
+        double knobY;
+    };
+    const Case cases[] = {
+        {"room above", 200, 0, 140},
+        {"top at the preview's top", 0, 0, 60},
+        {"top just too near", 60, 0, 120},
+        {"letterboxed preview, room above", 300, 100, 240},
+        {"letterboxed preview, top at its top", 100, 100, 160},
+        {"top past the preview's top", -200, 0, 60},
+    };
+    for (const Case &c : cases) {
+        EXPECT_DOUBLE_EQ(TLayerSelected::KnobY(c.boxTop, c.screenTop, screenHeight), c.knobY)
+            << c.what;
+        const THandleBox high{100, c.boxTop, 300, c.boxTop + 400};
+        EXPECT_EQ(TLayerSelected::HitTestBoxes(&high, 1, 1, 0.5, 0.5, 0, c.screenTop, screenHeight,
+                                               200, c.knobY + 5),
+                  hcRotate)
+            << c.what;
+    }
+}
+
 TEST(LayerSelectedHitTest, NoBoxesNoHit) {
-    EXPECT_EQ(TLayerSelected::HitTestBoxes(&box, 0, 1, 0.5, 0.5, 0, screenHeight, 200, 250),
+    EXPECT_EQ(TLayerSelected::HitTestBoxes(&box, 0, 1, 0.5, 0.5, 0, 0, screenHeight, 200, 250),
               hcNone);
 }
 

@@ -313,8 +313,9 @@ TEST_F(AnimTextPanelTest, AddAnimationDialogKindsAndBounds) {
     QTest::keyClicks(dialog.EditMin, "3x0-");
     EXPECT_EQ(dialog.EditMin->text(), "30-") << "letters dropped";
     QTest::keyClick(dialog.EditMin, Qt::Key_Backspace);
+    EXPECT_EQ(dialog.EditMin->text(), "30-") << "Backspace dropped";
     QTest::keyClicks(dialog.EditMin, "--");
-    EXPECT_EQ(dialog.EditMin->text(), "30-") << "Backspace works, one minus only";
+    EXPECT_EQ(dialog.EditMin->text(), "30-") << "one minus only";
     dialog.EditMin->setText("999");
     EXPECT_EQ(dialog.GetAnimValue().Min, 255) << "colours stay within 0..255";
     EXPECT_FALSE(dialog.SetAnimTextKeyFrame(phaseOf({1, 3, 7, 8, 9, 10, 11, 12, 13, 14, 15})));

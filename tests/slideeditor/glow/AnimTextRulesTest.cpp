@@ -82,7 +82,7 @@ TEST(AnimTextRules, EntriesAndBounds) {
     EXPECT_TRUE(AcceptBoundKey("", '-'));
     EXPECT_FALSE(AcceptBoundKey("-1", '-')) << "one minus";
     EXPECT_FALSE(AcceptBoundKey("1", 'a'));
-    EXPECT_TRUE(AcceptBoundKey("12", '\b')) << "Backspace as in every numeric box";
+    EXPECT_FALSE(AcceptBoundKey("12", '\b')) << "a bound is typed over, never shortened";
 }
 
 TEST(AnimTextRules, EditorListsRowsAndZones) {

@@ -8,12 +8,14 @@
 #include "layers/ParticlesPresets.h"
 #include "slideeditor/glow/FormParticles.h"
 #include "slideeditor/glow/GlowDialogs.h"
+#include "widgets/FontsBox.h"
 #include "widgets/ThumbnailView.h"
 #include "widgets/WzSpinEdit.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -115,6 +117,9 @@ TEST_F(GlowPanelTest, AddFromTheGalleryThenChangePictureMaskAndText) {
     EXPECT_EQ(steps(), 3);
 
     whenShown<TFormParticlesText>([](TFormParticlesText *dialog) {
+        const QString font = dialog->ComboBoxFont->currentText();
+        EXPECT_FALSE(font.isEmpty()) << "the font list starts on a font";
+        EXPECT_TRUE(QFontDatabase::families().contains(font)) << font.toStdString();
         dialog->EditText->setText("  Fire");
         dialog->ButtonBold->setChecked(true);
         dialog->ButtonApply->click();

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSlider>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -117,6 +118,29 @@ TEST_F(FillPagesTest, ColoursAndSizesRecordOnlyRealChangesButTheSlideGradientAlw
     shape->Fill->GradientChanged(3);
     EXPECT_EQ(ShapeFill(selected())->GradientType, 3);
     EXPECT_EQ(editor->HistoryManager->Count(), shapeSteps + 1);
+}
+
+// With a gradient fill the shape page keeps to its panel: the style list shows its arrow and the
+// star's boxes stand whole inside the right edge.
+TEST_F(FillPagesTest, AGradientShapeKeepsThePageWithinItsPanel) {
+    open();
+    TPageShape *shape = shapePage(2);
+    ASSERT_NE(shape, nullptr);
+    shape->Fill->Radios[btGradient]->click();
+    ASSERT_TRUE(waitFor([&] { return shape->Fill->GradientList->isVisible(); }));
+    QScrollArea *scroll = nullptr;
+    for (QWidget *up = shape->parentWidget(); up && !scroll; up = up->parentWidget())
+        scroll = qobject_cast<QScrollArea *>(up);
+    ASSERT_NE(scroll, nullptr);
+    QCoreApplication::processEvents();
+    const QWidget *panel = scroll->viewport();
+    for (QWidget *w :
+         {static_cast<QWidget *>(shape->Fill->GradientList),
+          static_cast<QWidget *>(shape->EditShape1), static_cast<QWidget *>(shape->EditShape2)}) {
+        ASSERT_TRUE(w->isVisible()) << w->objectName().toStdString();
+        EXPECT_LE(w->mapTo(panel, QPoint(w->width(), 0)).x(), panel->width())
+            << w->objectName().toStdString() << " reaches past the panel";
+    }
 }
 
 TEST_F(FillPagesTest, ShapeOptionsFollowTheKindAndStoreOnce) {

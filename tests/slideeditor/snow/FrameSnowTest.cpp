@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QImage>
 #include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
@@ -91,6 +92,38 @@ protected:
     std::string snow, user;
     TFrameSnow *frame = nullptr;
 };
+
+// The texts a widget's style draws, with where it draws them.
+class DrawnTexts : public QProxyStyle {
+public:
+    void drawItemText(QPainter *painter, const QRect &rect, int flags, const QPalette &palette,
+                      bool enabled, const QString &text,
+                      QPalette::ColorRole role = QPalette::NoRole) const override {
+        drawn.push_back({text, rect});
+        QProxyStyle::drawItemText(painter, rect, flags, palette, enabled, text, role);
+    }
+    mutable std::vector<std::pair<QString, QRect>> drawn;
+};
+
+// A preset name longer than its box is shown cut with an ellipsis, within the box.
+TEST_F(FrameSnowTest, ALongPresetNameEndsWithAnEllipsis) {
+    openWithSnow();
+    editor->AddItems["ItemAddSnow"]->trigger();
+    ASSERT_TRUE(waitFor([&] { return frame->ComboBoxParams->isVisible(); }));
+    QComboBox *box = frame->ComboBoxParams;
+    const QString name = QString::fromUtf8("Пользовательские параметры снегопада");
+    box->setItemText(box->currentIndex(), name);
+    ASSERT_GT(box->fontMetrics().horizontalAdvance(name), box->width()) << "the name is long";
+    auto *style = new DrawnTexts;
+    style->setParent(box);
+    box->setStyle(style);
+    box->grab();
+    ASSERT_FALSE(style->drawn.empty());
+    const auto &[text, rect] = style->drawn.back();
+    EXPECT_TRUE(text.endsWith(QChar(0x2026))) << text.toStdString();
+    EXPECT_TRUE(name.startsWith(text.chopped(1))) << text.toStdString();
+    EXPECT_LE(box->fontMetrics().horizontalAdvance(text), rect.width());
+}
 
 TEST_F(FrameSnowTest, AddSnowChangeCategoryPickAPresetAndUndoEach) {
     openWithSnow();
