@@ -113,6 +113,11 @@ TEST(HugePicture, PicturesClaimingAGigabyteAreRefusedByEveryLoader) {
     }
 }
 
+TEST(HugePicture, AJpegOfMoreThan500ScansIsRefusedByEveryLoader) {
+    // 501 scans of an 8 x 8 picture: the decoder gives up at the limit, not after all of them.
+    expectRefusedByEveryLoader(std::string(KALVARIS_TEST_DATA_DIR) + "/scans-501.jpg", 64);
+}
+
 TEST(HugePicture, AFileOfGigabytesIsRefusedByItsSizeUnread) {
     QTemporaryDir dir;
     // A JPEG's first bytes, then holes: 8 GiB on paper, nothing on the disk.
