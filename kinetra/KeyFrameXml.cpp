@@ -71,6 +71,10 @@ size_t doctypeEnd(std::string_view text, size_t at) {
     return std::string_view::npos;
 }
 
+// The parser's own whitespace: a form feed or vertical tab after "<!DOCTYPE" makes it a plain "<!"
+// declaration that ends at the first ">".
+bool isParserSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
 // True when elements nest deeper than limit; comments, sections and declarations nest nothing.
 // Each kind of markup ends where the parser ends it: quotes count inside an element's tag only,
 // a "<?" ends at the first "?>" and any other "<!" at the first ">", whatever they hold.
@@ -85,8 +89,7 @@ bool nestsDeeperThan(std::string_view text, int limit) {
             end = text.find("]]>", at + 9);
         } else if (rest.starts_with("<?")) {
             end = text.find("?>", at + 2);
-        } else if (rest.starts_with("<!DOCTYPE") && rest.size() > 9 &&
-                   std::isspace(static_cast<unsigned char>(rest[9]))) {
+        } else if (rest.starts_with("<!DOCTYPE") && rest.size() > 9 && isParserSpace(rest[9])) {
             end = doctypeEnd(text, at + 10);
         } else if (rest.starts_with("<!") || rest.starts_with("</")) {
             end = text.find('>', at + 2);

@@ -228,6 +228,8 @@ DecodedSize decodedSize(const ImageInfo &info, const DecodeOptions &options) {
     DecodedSize size{info.width, info.height};
     if (info.format == ImageFormat::Jpeg || options.forceJpeg)
         size = scaledJpegSize(info.width, info.height, stored);
+    else if (info.format == ImageFormat::Png)
+        size = scaledPngSize(info.width, info.height, stored);
     if (turned)
         std::swap(size.width, size.height);
     return size;

@@ -54,12 +54,14 @@ inline constexpr std::int64_t defaultMaxPixels = std::int64_t{1} << 26;
 
 struct DecodeOptions {
     // When both are above 0, a JPEG is decoded at the smallest of the scales 1/8, 1/4, 1/2 and 1
-    // that is at least the largest rectangle of its proportions inside wantWidth x wantHeight.
-    // The result is not resampled to that size; other formats decode at full size.
+    // that is at least the largest rectangle of its proportions inside wantWidth x wantHeight;
+    // a PNG too, each block of pixels averaged as its rows are read. The result is not resampled
+    // to that size; other formats decode at full size.
     int wantWidth = 0;
     int wantHeight = 0;
-    // When above 0, a JPEG with a longer side is decoded at the largest scale that fits inside
-    // maxSide x maxSide (at 1/8 when none does): nothing can show more than the texture limit.
+    // When above 0, a JPEG (or PNG) with a longer side is decoded at the largest scale that fits
+    // inside maxSide x maxSide (at 1/8 when none does): nothing can show more than the texture
+    // limit.
     int maxSide = 0;
     bool applyExifOrientation = true; // JPEG only
     bool forceJpeg = false;           // decode as JPEG whatever the content says

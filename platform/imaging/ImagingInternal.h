@@ -34,6 +34,9 @@ DecodedSize scaledJpegSize(int width, int height, const DecodeOptions &options);
 TBitmap32 decodeJpeg(std::span<const uint8_t> data, const std::string &fileName,
                      const DecodeOptions &options);
 ImageInfo probePng(std::span<const uint8_t> data, const std::string &fileName);
+// The size decodePng gives: scaled as a JPEG is for the wanted size and the longest side, but
+// never below the budget's size (a PNG over the budget is refused).
+DecodedSize scaledPngSize(int width, int height, const DecodeOptions &options);
 TBitmap32 decodePng(std::span<const uint8_t> data, const std::string &fileName,
                     const DecodeOptions &options);
 ImageInfo probeGif(std::span<const uint8_t> data, const std::string &fileName);

@@ -108,18 +108,22 @@ void checkDecodeResult(int rc, tjhandle handle, const std::string &fileName) {
         corrupt(fileName, std::string("Invalid JPEG data: ") + tjGetErrorStr2(handle));
 }
 
+// Every decode and turn stops past 500 scans: a progressive file of thousands of scans costs
+// minutes to decode and is never a photo.
+constexpr int scanLimit = TJFLAG_LIMITSCANS;
+
 // Decodes stopping at the first warning, so a file cut short fails before the decoder fills
 // the rest of a large picture; a harmless warning decodes again to the end.
 void decompress(tjhandle handle, std::span<const uint8_t> data, unsigned char *pixels, int width,
                 int height, int pixelFormat, const std::string &fileName) {
     const int rc = tjDecompress2(handle, data.data(), data.size(), pixels, width, 0, height,
-                                 pixelFormat, TJFLAG_STOPONWARNING);
+                                 pixelFormat, TJFLAG_STOPONWARNING | scanLimit);
     if (rc == 0)
         return;
     checkDecodeResult(rc, handle, fileName);
-    checkDecodeResult(
-        tjDecompress2(handle, data.data(), data.size(), pixels, width, 0, height, pixelFormat, 0),
-        handle, fileName);
+    checkDecodeResult(tjDecompress2(handle, data.data(), data.size(), pixels, width, 0, height,
+                                    pixelFormat, scanLimit),
+                      handle, fileName);
 }
 
 struct ExifDataFree {
@@ -384,7 +388,7 @@ RawPicture decodeRaw(std::span<const uint8_t> jpeg, const JpegHeader &h,
     RawPicture picture = makeRawPicture(h.width, h.height, layoutFor(h.colorspace), fileName);
     checkDecodeResult(tjDecompress2(decoder.get(), jpeg.data(), jpeg.size(), picture.samples.data(),
                                     h.width, 0, h.height, picture.layout.format,
-                                    TJFLAG_ACCURATEDCT),
+                                    TJFLAG_ACCURATEDCT | scanLimit),
                       decoder.get(), fileName);
     return picture;
 }
@@ -421,7 +425,7 @@ std::vector<uint8_t> turnJpegPixels(std::span<const uint8_t> jpeg, int turnCode,
     unsigned char *out = nullptr;
     unsigned long size = 0;
     const int rc =
-        tjTransform(handle.get(), jpeg.data(), jpeg.size(), 1, &out, &size, &transform, 0);
+        tjTransform(handle.get(), jpeg.data(), jpeg.size(), 1, &out, &size, &transform, scanLimit);
     const TjBuffer owned(out);
     if (usableResult(rc, handle.get()) && out && size > 0)
         return {out, out + size};

@@ -1,6 +1,10 @@
 // PNG through libpng's simplified interface, which reports errors as values instead of jumps.
 
+#include <algorithm>
+#include <csetjmp>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 #include <png.h>
 #include <zlib.h>
@@ -64,6 +68,131 @@ void insertResolution(std::vector<uint8_t> &png, int dpi) {
     png.insert(png.begin() + 33, chunk.begin(), chunk.end());
 }
 
+// Averages blocks of factor x factor pixels of rows handed over top to bottom into a bitmap
+// 1 / factor of the size: a large picture is shrunk without ever being whole in memory. Colours
+// are weighted by their alpha, so transparent pixels lend the block none of their colour.
+class BlockShrinker {
+public:
+    BlockShrinker(TBitmap32 &out, int factor)
+        : mOut(out), mFactor(factor), mSums(size_t(out.Width()) * 5) {}
+
+    void addRow(const uint8_t *bgra, int width, int y) {
+        for (int x = 0; x < width; ++x) {
+            const uint8_t *p = bgra + size_t(x) * 4;
+            uint64_t *sum = &mSums[size_t(x / mFactor) * 5];
+            sum[0] += uint64_t(p[0]) * p[3];
+            sum[1] += uint64_t(p[1]) * p[3];
+            sum[2] += uint64_t(p[2]) * p[3];
+            sum[3] += p[3];
+            sum[4] += 1;
+        }
+        if ((y + 1) % mFactor == 0)
+            flush(y / mFactor);
+    }
+    // The last block row when the height is not a multiple of the factor.
+    void finish(int height) {
+        if (height % mFactor != 0)
+            flush(height / mFactor);
+    }
+
+private:
+    void flush(int outY) {
+        if (outY >= mOut.Height())
+            return;
+        TColor32 *row = mOut.ScanLine(outY);
+        for (int x = 0; x < mOut.Width(); ++x) {
+            uint64_t *sum = &mSums[size_t(x) * 5];
+            const uint64_t alpha = sum[3], count = std::max<uint64_t>(sum[4], 1);
+            const auto channel = [&](int c) {
+                return alpha == 0 ? 0 : static_cast<uint8_t>((sum[c] + alpha / 2) / alpha);
+            };
+            row[x] = Color32(channel(2), channel(1), channel(0),
+                             static_cast<uint8_t>((alpha + count / 2) / count));
+            std::fill(sum, sum + 5, 0);
+        }
+    }
+
+    TBitmap32 &mOut;
+    int mFactor;
+    std::vector<uint64_t> mSums; // blue, green, red weighted by alpha; alpha; pixels
+};
+
+// libpng's own reader, row by row; its errors jump back to the one setjmp in readRows.
+struct PngRowReader {
+    std::span<const uint8_t> data;
+    size_t at = 0;
+    std::string error;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    std::vector<uint8_t> row;
+    ~PngRowReader() { png_destroy_read_struct(&png, &info, nullptr); }
+};
+
+void readFromMemory(png_structp png, png_bytep out, png_size_t count) {
+    auto *reader = static_cast<PngRowReader *>(png_get_io_ptr(png));
+    if (count > reader->data.size() - reader->at)
+        png_error(png, "Read past the end of the data");
+    std::memcpy(out, reader->data.data() + reader->at, count);
+    reader->at += count;
+}
+
+void onPngError(png_structp png, png_const_charp message) {
+    static_cast<PngRowReader *>(png_get_error_ptr(png))->error = message;
+    png_longjmp(png, 1);
+}
+
+void onPngWarning(png_structp, png_const_charp) {}
+
+// Every row as 8-bit BGRA to the shrinker; false with reader.error on damaged data. Interlaced
+// pictures come whole in their last pass, so their rows are read into one picture first.
+bool readRows(PngRowReader &reader, BlockShrinker &shrinker) {
+    if (setjmp(png_jmpbuf(reader.png)))
+        return false;
+    png_set_read_fn(reader.png, &reader, readFromMemory);
+    png_read_info(reader.png, reader.info);
+    png_set_expand(reader.png);
+    png_set_strip_16(reader.png);
+    png_set_gray_to_rgb(reader.png);
+    png_set_bgr(reader.png);
+    png_set_filler(reader.png, 0xFF, PNG_FILLER_AFTER);
+    const int passes = png_set_interlace_handling(reader.png);
+    png_read_update_info(reader.png, reader.info);
+    const png_uint_32 width = png_get_image_width(reader.png, reader.info);
+    const png_uint_32 height = png_get_image_height(reader.png, reader.info);
+    const size_t stride = size_t(width) * 4;
+    if (passes > 1) {
+        reader.row.assign(stride * height, 0);
+        for (int pass = 0; pass < passes; ++pass)
+            for (png_uint_32 y = 0; y < height; ++y)
+                png_read_row(reader.png, reader.row.data() + stride * y, nullptr);
+        for (png_uint_32 y = 0; y < height; ++y)
+            shrinker.addRow(reader.row.data() + stride * y, int(width), int(y));
+    } else {
+        reader.row.assign(stride, 0);
+        for (png_uint_32 y = 0; y < height; ++y) {
+            png_read_row(reader.png, reader.row.data(), nullptr);
+            shrinker.addRow(reader.row.data(), int(width), int(y));
+        }
+    }
+    shrinker.finish(int(height));
+    return true;
+}
+
+// Decodes into out, a factor times smaller than the picture (rounded up).
+void decodeShrunkPng(std::span<const uint8_t> data, const std::string &fileName, TBitmap32 &out,
+                     int factor) {
+    PngRowReader reader;
+    reader.data = data;
+    reader.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &reader, onPngError, onPngWarning);
+    if (reader.png)
+        reader.info = png_create_info_struct(reader.png);
+    if (!reader.png || !reader.info)
+        fail(ImageError::TooLarge, fileName, "The PNG reader cannot be made");
+    BlockShrinker shrinker(out, factor);
+    if (!readRows(reader, shrinker))
+        corrupt(fileName, "Invalid PNG data: " + reader.error);
+}
+
 } // namespace
 
 namespace detail {
@@ -80,12 +209,28 @@ ImageInfo probePng(std::span<const uint8_t> data, const std::string &fileName) {
     return info;
 }
 
+DecodedSize scaledPngSize(int width, int height, const DecodeOptions &options) {
+    // The budget refuses a PNG rather than shrinking it: only the wanted size scales it down.
+    DecodeOptions scaling = options;
+    scaling.maxPixels = std::numeric_limits<int64_t>::max();
+    return scaledJpegSize(width, height, scaling);
+}
+
 TBitmap32 decodePng(std::span<const uint8_t> data, const std::string &fileName,
                     const DecodeOptions &options) {
     PngImage png;
     beginRead(png, data, fileName);
     const int w = static_cast<int>(std::min<png_uint_32>(png.image.width, INT32_MAX));
     const int h = static_cast<int>(std::min<png_uint_32>(png.image.height, INT32_MAX));
+    checkClaimedSize(w, h, fileName);
+    const DecodedSize scaled = scaledPngSize(w, h, options);
+    for (int factor : {8, 4, 2})
+        if (scaled.width == (w + factor - 1) / factor &&
+            scaled.height == (h + factor - 1) / factor) {
+            TBitmap32 bitmap = makeBitmap(scaled.width, scaled.height, fileName, options);
+            decodeShrunkPng(data, fileName, bitmap, factor);
+            return bitmap;
+        }
     TBitmap32 bitmap = makeBitmap(w, h, fileName, options);
     // BGRA bytes are TColor32 in memory, with straight alpha.
     png.image.format = PNG_FORMAT_BGRA;

@@ -62,6 +62,31 @@ double knownDuration(const AVFormatContext &format, const AVStream &stream) {
     return 0;
 }
 
+bool isAnimatedPicture(AVCodecID codec) {
+    return codec == AV_CODEC_ID_GIF || codec == AV_CODEC_ID_APNG || codec == AV_CODEC_ID_WEBP;
+}
+
+// Counts an animation's frames by its packets, without decoding them, and refuses it once they
+// hold more pixels than the budget.
+void checkAnimationBudget(const std::string &fileName) {
+    OpenStream input = openInputStream(fileName, AVMEDIA_TYPE_VIDEO, kWhat);
+    if (!isAnimatedPicture(input.codec->codec_id))
+        return;
+    const int64_t framePixels = int64_t{input.codec->width} * input.codec->height;
+    Packet packet = makePacket();
+    int64_t frames = 0;
+    while (av_read_frame(input.format.get(), packet.get()) >= 0) {
+        frames += packet->stream_index == input.streamIndex;
+        av_packet_unref(packet.get());
+        if (frames * framePixels > maxAnimationPixels)
+            throw MediaError(std::string(kWhat) + ": \"" + fileName +
+                             "\" is an animation of more than " + std::to_string(frames - 1) +
+                             " frames of " + std::to_string(input.codec->width) + " x " +
+                             std::to_string(input.codec->height) +
+                             " pixels, too large to decode in memory");
+    }
+}
+
 } // namespace
 
 VideoProbe probeVideo(const std::string &fileName) {
@@ -80,6 +105,7 @@ VideoProbe probeVideo(const std::string &fileName) {
     probe.durationSeconds = knownDuration(format, stream);
     if (probe.durationSeconds <= 0)
         probe.durationSeconds = scanDuration(format, input.streamIndex);
+    checkAnimationBudget(fileName);
     return probe;
 }
 
@@ -124,6 +150,7 @@ struct VideoDecoder::State {
     }
 
     void open() {
+        checkAnimationBudget(options.fileName);
         input = openInputStream(options.fileName, AVMEDIA_TYPE_VIDEO, kWhat, pictureThreads());
         duration = knownDuration(*input.format, stream());
         if (duration <= 0) {

@@ -22,7 +22,12 @@ struct VideoProbe {
     bool hasSound = false;
 };
 
-// Size, length, rate and sound of a clip or GIF; MediaError when it has no decodable pictures.
+// An animated picture (GIF, APNG, WebP) is decoded whole, frame after frame, at its full size:
+// frames x width x height above this is refused, as a picture above its budget is.
+inline constexpr int64_t maxAnimationPixels = int64_t{1} << 29;
+
+// Size, length, rate and sound of a clip or GIF; MediaError when it has no decodable pictures,
+// or when it is an animation over maxAnimationPixels.
 VideoProbe probeVideo(const std::string &fileName);
 
 // Pixel layouts the decoder hands over.
@@ -53,7 +58,8 @@ struct VideoDecoderOptions {
 
 class VideoDecoder {
 public:
-    // Opens the file and starts the thread; MediaError when it cannot be decoded.
+    // Opens the file and starts the thread; MediaError when it cannot be decoded or is an
+    // animation over maxAnimationPixels.
     VideoDecoder(VideoDecoderOptions options, VideoFrameSink sink);
     // Ends the thread; waits for a frame being handed over.
     ~VideoDecoder();

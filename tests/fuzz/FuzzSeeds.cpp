@@ -107,6 +107,20 @@ std::vector<Seed> keyFrameSeeds() {
     std::vector<Seed> seeds = {
         {"document", bytesOf(document)},
         {"deep", bytesOf("<KeyFrames>" + nested("<N0>", "</N0>", 20000) + "</KeyFrames>")}};
+    const std::string deep = nested("<a>", "</a>", 100000);
+    // Deep nesting behind each kind of markup, ended where a careless reading would not end it.
+    const std::pair<const char *, std::string> hidden[] = {
+        {"deep-after-pi", "<?x \"?>" + deep + "\"?>"},
+        {"deep-after-comment", "<!-- \"-->" + deep + "\"-->"},
+        {"deep-after-cdata", "<![CDATA[ \"]]>" + deep + "\"]]>"},
+        {"deep-after-doctype-space", "<!DOCTYPE [>" + deep + "]>"},
+        {"deep-after-doctype-tab", "<!DOCTYPE\t[>" + deep + "]>"},
+        {"deep-after-doctype-cr", "<!DOCTYPE\r[>" + deep + "]>"},
+        {"deep-after-doctype-lf", "<!DOCTYPE\n[>" + deep + "]>"},
+        {"deep-after-doctype-ff", "<!DOCTYPE\f[>" + deep + "]>"},
+        {"deep-after-doctype-vt", "<!DOCTYPE\v[>" + deep + "]>"}};
+    for (const auto &[name, text] : hidden)
+        seeds.push_back({name, bytesOf(text)});
     for (Seed &seed : crafted(".xml"))
         seeds.push_back(std::move(seed));
     return seeds;

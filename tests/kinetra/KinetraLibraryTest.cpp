@@ -500,6 +500,9 @@ TEST_F(KinetraLibrary, ReadFailuresChangeNothing) {
     for (int i = 0; i < 20000; ++i)
         closed += "</N0>";
     closed += "</KeyFrames>";
+    std::string elements;
+    for (int i = 0; i < 100000; ++i)
+        elements += "<a>";
     const std::string documents[] = {
         "<?xml version=\"1.0\"?><Other/>",
         "<KeyFrames><N0><Time>zero</Time></N0>",
@@ -513,6 +516,10 @@ TEST_F(KinetraLibrary, ReadFailuresChangeNothing) {
         wholeFile(std::string(KALVARIS_TEST_DATA_DIR) + "/keyframes-quoted-declaration.xml"),
         "<!x \"'>" + deep.substr(11) + "'\">",
         "<!DOCTYPE x [\"]>" + deep + "\"]>",
+        // ... or behind brackets of what the parser does not take as a document type: it knows
+        // only space, tab, CR and LF as whitespace there.
+        "<!DOCTYPE\f[>" + elements + "]>",
+        "<!DOCTYPE\v[>" + elements + "]>",
     };
     for (const std::string &document : documents) {
         EXPECT_FALSE(k.readFromString(id, document.c_str())) << document.substr(0, 80);

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/texturecache/PictureFiles.h"
@@ -111,6 +112,32 @@ TEST(HugePicture, PicturesClaimingAGigabyteAreRefusedByEveryLoader) {
         }
         expectRefusedByEveryLoader(file, 200);
     }
+}
+
+TEST(HugePicture, ALargePngIsDecodedAtTheSizeItIsDrawnAt) {
+    QTemporaryDir dir;
+    const std::string file = dir.filePath("poster.png").toStdString();
+    writeBytes(file, imaging::encodePng(quarters(4000, 4000)));
+    // The player's textures are at most 1024 pixels a side: the 61 MiB picture is never whole.
+    std::optional<TBitmap32> texture;
+    const size_t grown =
+        residentGrowthDuring([&] { texture = DecodePictureFile(file, 1024, false); });
+    ASSERT_TRUE(texture.has_value());
+    EXPECT_EQ(texture->Width(), 1000) << "a quarter of the picture, the scale that covers 922";
+    EXPECT_EQ(texture->Height(), 1000);
+    EXPECT_LT(grown, size_t{24} << 20) << "resident size grew by " << (grown >> 20) << " MiB";
+    const std::vector<TColor32> expected = {red, green, blue, white};
+    const std::vector<TColor32> got = quarterColours(*texture);
+    for (size_t q = 0; q < 4; ++q)
+        EXPECT_TRUE(near(got[q], expected[q], 1)) << "quarter " << q;
+    int width = 0, height = 0, bits = 0;
+    ASSERT_TRUE(GetImageFileInfo(file, 0, 1024, false, width, height, bits));
+    EXPECT_EQ(width, 1000) << "the size the cache plans for is the size decoded";
+}
+
+TEST(HugePicture, AJpegOfMoreThan500ScansIsRefusedByEveryLoader) {
+    // 501 scans of an 8 x 8 picture: the decoder gives up at the limit, not after all of them.
+    expectRefusedByEveryLoader(std::string(KALVARIS_TEST_DATA_DIR) + "/scans-501.jpg", 64);
 }
 
 TEST(HugePicture, AFileOfGigabytesIsRefusedByItsSizeUnread) {

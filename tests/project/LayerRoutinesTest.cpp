@@ -5,12 +5,14 @@
 #include <fstream>
 #include <vector>
 
+#include "core/ZelUtils.h"
 #include "engine/show/ShowRenderer.h"
 #include "layers/LayerBackground.h"
 #include "layers/ParticlesPresets.h"
 #include "layers/ZelOpenGLLayers.h"
+#include "platform/media/MediaError.h"
+#include "platform/media/VideoDecoder.h"
 #include "project/SlideShowSettings.h"
-#include "core/ZelUtils.h"
 #include "testkit/TestClips.h"
 #include "tests/project/ShowFixture.h"
 
@@ -285,6 +287,21 @@ TEST_F(LayerRoutinesTest, PicturesAreAddedOnlyWhenTheyDecode) {
     expectDefaultEasing(*photo, em_BounceIn);
     EXPECT_NE(AddClipartLayer(0, slide, picture, &settings, 1), nullptr);
     EXPECT_EQ(slide->Count(), 2);
+}
+
+TEST_F(LayerRoutinesTest, AnAnimationOverTheMemoryBudgetIsRefusedAsGifAndAsClip) {
+    // 200 empty frames of 8192 x 8192 in 4.6 KB: 13 billion pixels to decode for each loop.
+    const std::string gif = std::string(KALVARIS_TEST_DATA_DIR) + "/frames-200-8192x8192.gif";
+    EXPECT_EQ(AddGifLayer(0, slide, gif, &settings, 1), nullptr);
+    EXPECT_EQ(AddVideoLayer(0, slide, gif, fpmFit, &settings, 1), nullptr);
+    EXPECT_EQ(slide->Count(), 0);
+    try {
+        platform::media::probeVideo(gif);
+        ADD_FAILURE() << "probed";
+    } catch (const platform::media::MediaError &e) {
+        EXPECT_NE(std::string(e.what()).find(gif), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("8192 x 8192"), std::string::npos) << e.what();
+    }
 }
 
 TEST_F(LayerRoutinesTest, BackgroundAndVideoLookups) {

@@ -102,7 +102,49 @@ TEST_F(Imaging, JpegDecodesAtAReducedScaleTowardsTheWantedSize) {
     // Other formats ignore the wish.
     DecodeOptions small;
     small.wantWidth = small.wantHeight = 10;
-    EXPECT_EQ(decodeMemory(encodePng(quarters(64, 32)), "a.png", small).bitmap.Width(), 64);
+    EXPECT_EQ(decodeMemory(encodeBmp(quarters(64, 32)), "a.bmp", small).bitmap.Width(), 64);
+}
+
+TEST_F(Imaging, PngIsShrunkTowardsTheWantedSizeBlockByBlock) {
+    // Sides that are no multiple of 8, half-transparent: each block's average keeps the colours.
+    const std::vector<uint8_t> png = encodePng(quarters(1601, 1199, 128));
+    struct ScaleCase {
+        int wantW, wantH, maxSide, width, height;
+    };
+    const ScaleCase cases[] = {
+        {0, 0, 0, 1601, 1199},   {1000, 1000, 0, 1601, 1199}, {800, 800, 0, 801, 600},
+        {400, 400, 0, 401, 300}, {10, 10, 0, 201, 150},       {0, 0, 1000, 801, 600},
+    };
+    for (const ScaleCase &c : cases) {
+        SCOPED_TRACE(std::to_string(c.wantW) + "x" + std::to_string(c.wantH) + " max " +
+                     std::to_string(c.maxSide));
+        DecodeOptions options;
+        options.wantWidth = c.wantW;
+        options.wantHeight = c.wantH;
+        options.maxSide = c.maxSide;
+        const DecodedImage d = decodeMemory(png, "big.png", options);
+        EXPECT_EQ(d.bitmap.Width(), c.width);
+        EXPECT_EQ(d.bitmap.Height(), c.height);
+        const DecodedSize told = decodedSize(d.info, options);
+        EXPECT_EQ(told.width, c.width) << "the size told beforehand is the size decoded";
+        EXPECT_EQ(told.height, c.height);
+        const std::vector<TColor32> expected = {red, green, blue, white};
+        const std::vector<TColor32> got = quarterColours(d.bitmap);
+        for (size_t q = 0; q < 4; ++q)
+            EXPECT_TRUE(near(got[q], SetAlpha(expected[q], 128), 1))
+                << "quarter " << q << std::hex << " got 0x" << got[q];
+    }
+    // A shrunk decode of damaged data fails naming the file, as a whole one does.
+    DecodeOptions small;
+    small.wantWidth = small.wantHeight = 100;
+    for (size_t length : {png.size() / 2, png.size() - 20}) {
+        try {
+            decodeMemory({png.begin(), png.begin() + std::ptrdiff_t(length)}, "cut.png", small);
+            ADD_FAILURE() << "decoded " << length << " bytes";
+        } catch (const ImageError &e) {
+            EXPECT_NE(std::string(e.what()).find("cut.png"), std::string::npos) << e.what();
+        }
+    }
 }
 
 TEST_F(Imaging, ExifOrientationTurnsJpegsUpright) {
