@@ -448,8 +448,8 @@ int64_t TQlvForm::ShowDurationMs() const {
 }
 
 void TQlvForm::QualityPageHeight(int Extra) {
-    if (FPage == TQlvPage::PageQuality)
-        resize(width(), kMinimumHeight + std::max(0, Extra));
+    // Other pages take the window back to its own height.
+    resize(width(), kMinimumHeight + (FPage == TQlvPage::PageQuality ? std::max(0, Extra) : 0));
 }
 
 std::string TQlvForm::ChoiceCaption(const QPushButton *Button) const {
