@@ -845,7 +845,12 @@ void TQlvForm::ConvertButtonClick() {
         const TUserParams params = UserParams();
         const std::string problem = CheckUserParams(params);
         if (!problem.empty()) {
-            Inform(problem);
+            FDialogs.Message(problem, TMsgFlags::IconWarning);
+            if (FormatPanel->isVisible()) {
+                QWidget *const fields[] = {CodecBox, VideoBitrateEdit, AudioBitrateEdit,
+                                           FrameWidthEdit, FrameHeightEdit};
+                fields[size_t(FirstFailedUserParam(params))]->setFocus();
+            }
             return;
         }
         if (VideoType == kVideoTypeWeb)
