@@ -449,8 +449,8 @@ int64_t TQlvForm::ShowDurationMs() const {
 }
 
 void TQlvForm::QualityPageHeight(int Extra) {
-    if (FPage == TQlvPage::PageQuality)
-        resize(width(), kMinimumHeight + std::max(0, Extra));
+    // Other pages take the window back to its own height.
+    resize(width(), kMinimumHeight + (FPage == TQlvPage::PageQuality ? std::max(0, Extra) : 0));
 }
 
 std::string TQlvForm::ChoiceCaption(const QPushButton *Button) const {
@@ -846,7 +846,12 @@ void TQlvForm::ConvertButtonClick() {
         const TUserParams params = UserParams();
         const std::string problem = CheckUserParams(params);
         if (!problem.empty()) {
-            Inform(problem);
+            FDialogs.Message(problem, TMsgFlags::IconWarning);
+            if (FormatPanel->isVisible()) {
+                QWidget *const fields[] = {CodecBox, VideoBitrateEdit, AudioBitrateEdit,
+                                           FrameWidthEdit, FrameHeightEdit};
+                fields[size_t(FirstFailedUserParam(params))]->setFocus();
+            }
             return;
         }
         if (VideoType == kVideoTypeWeb)

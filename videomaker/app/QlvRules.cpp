@@ -97,24 +97,35 @@ bool InRange(const std::string &Text, int Low, int High) {
     return value && *value >= Low && *value <= High;
 }
 
-} // namespace
+struct TParamsCheck {
+    bool Passed;
+    const char *Message;
+};
 
-std::string CheckUserParams(const TUserParams &Params) {
-    struct TCheck {
-        bool Passed;
-        const char *Message;
-    };
-    const std::array<TCheck, 5> checks{{
+std::array<TParamsCheck, 5> ParamsChecks(const TUserParams &Params) {
+    return {{
         {!Params.CodecUserName.empty(), "Неверные параметры видеокодека."},
         {InRange(Params.VideoBitrateKbit, 64, 30000), "Неверные параметры битрейта видео-потока."},
         {InRange(Params.AudioBitrateKbit, 10, 512), "Неверные параметры битрейта аудио-потока."},
         {InRange(Params.FrameWidth, 32, 3000), "Неверная ширина кадра."},
         {InRange(Params.FrameHeight, 32, 3000), "Неверная высота кадра."},
     }};
-    for (const TCheck &check : checks)
-        if (!check.Passed)
-            return check.Message;
-    return {};
+}
+
+} // namespace
+
+TUserParamsField FirstFailedUserParam(const TUserParams &Params) {
+    const std::array<TParamsCheck, 5> checks = ParamsChecks(Params);
+    for (size_t i = 0; i < checks.size(); ++i)
+        if (!checks[i].Passed)
+            return static_cast<TUserParamsField>(i);
+    return TUserParamsField::None;
+}
+
+std::string CheckUserParams(const TUserParams &Params) {
+    const TUserParamsField failed = FirstFailedUserParam(Params);
+    return failed == TUserParamsField::None ? std::string()
+                                            : ParamsChecks(Params)[size_t(failed)].Message;
 }
 
 TVideoOutputOptions GetUserPreset(const TUserParams &Params, int VideoType) {

@@ -70,6 +70,10 @@ struct TUserParams {
     int ChannelsIndex = 1; // 0 "Моно", 1 "Стерео"
 };
 
+// The fields the checks look at, in the order they are checked.
+enum class TUserParamsField { Codec, VideoBitrate, AudioBitrate, FrameWidth, FrameHeight, None };
+// The field of the first failing check, None when every field is valid.
+TUserParamsField FirstFailedUserParam(const TUserParams &Params);
 // The first failing check's message, empty when every field is valid.
 std::string CheckUserParams(const TUserParams &Params);
 // The user's own output choice built from the fields.

@@ -1,7 +1,8 @@
 // The parameters and finish pages of the video maker's window, driven with clicks: the format
 // boxes under "Дополнительно" change what is written, an edit turns the entry into the user's
 // own, the folder and player-size fields, the finish page's help window, the DVD frame sizes and
-// bitrates, and the logo designer opened from the quality page with the logo in the video.
+// bitrates, the checks before a DVD starts, and the logo designer opened from the quality page
+// with the logo in the video.
 
 #include "QlvFormFixture.h"
 #include "dialogs/DlgSettingsWatermark.h"
@@ -15,6 +16,7 @@
 
 #include "tests/videomaker/app/SmallShow.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -223,6 +225,42 @@ TEST_F(QlvFormParamsPageTest, DvdPageStatesThePicturesRealHeightAndHonoursTypedB
     form->VideoBitrateEdit->setText("20000");
     EXPECT_EQ(form->DvdParams().OO.VideoBitrate, 9800000);
     EXPECT_GE(form->DvdParams().OO.VideoMaxRate, 9800000);
+}
+
+// A field out of its range stops the DVD with a warning and puts the caret in that field.
+TEST_F(QlvFormParamsPageTest, FieldOutOfRangeWarnsAndFocusesTheField) {
+    LoadSavedShow(TQlvMode::Dvd);
+    form->FrameDvdTemplates->Browser->SetSelectedIndex(0); // no menu
+    Click(form->NextButton);
+    Click(form->FrameDvdDisc->ButtonFolders);
+    ASSERT_EQ(form->Page(), TQlvPage::PageParams);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    struct Case {
+        QLineEdit *TQlvForm::*Field;
+        const char *Text, *Message;
+    } cases[] = {
+        {&TQlvForm::VideoBitrateEdit, "63", "Неверные параметры битрейта видео-потока."},
+        {&TQlvForm::VideoBitrateEdit, "30001", "Неверные параметры битрейта видео-потока."},
+        {&TQlvForm::AudioBitrateEdit, "9", "Неверные параметры битрейта аудио-потока."},
+        {&TQlvForm::FrameWidthEdit, "3001", "Неверная ширина кадра."},
+        {&TQlvForm::FrameHeightEdit, "31", "Неверная высота кадра."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Message);
+        form->PresetBox->setCurrentIndex(0); // the built-in values, all valid
+        QLineEdit *field = form.get()->*c.Field;
+        field->setText(c.Text);
+        ASSERT_TRUE(form->FormatPanel->isVisible());
+        form->PresetBox->setFocus();
+        const size_t before = dialogs.Messages.size();
+        Click(form->NextButton);
+        ASSERT_EQ(dialogs.Messages.size(), before + 1);
+        EXPECT_EQ(dialogs.Messages.back(), c.Message);
+        EXPECT_EQ(dialogs.MessageFlags.back(), TMsgFlags::IconWarning);
+        EXPECT_EQ(QApplication::focusWidget(), field);
+        EXPECT_EQ(form->Page(), TQlvPage::PageParams);
+    }
 }
 
 TEST_F(QlvFormParamsPageTest, LogoDesignerOpensFromTheQualityPageAndTheLogoIsInTheVideo) {

@@ -159,12 +159,19 @@ TEST_F(QlvFormTest, ChoiceRoutesAndTheirWayBack) {
             EXPECT_EQ(form->Page(), r.AfterNext);
             EXPECT_EQ(form->NextButton->text(), "Конвертировать");
         }
+        const bool further = form->Page() == TQlvPage::PageQuality &&
+                             form->FrameQuality->ButtonSettings->isChecked();
+        const int routeHeight = form->height();
         Click(form->BackButton);
         EXPECT_EQ(form->Page(), r.AfterBack);
         if (form->Page() != TQlvPage::PageMain) {
             Click(form->BackButton);
             EXPECT_EQ(form->Page(), TQlvPage::PageMain);
         }
+        // The quality page's further parameters lengthen the window; the choice is short again.
+        if (further)
+            EXPECT_GT(routeHeight, 595);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form->height() == 595; }, 5000)) << form->height();
     }
     // The TV group shows its devices alone; the devices route brings the group list back.
     Click(form->TvButton);
