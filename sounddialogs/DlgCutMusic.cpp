@@ -1,12 +1,12 @@
 #include "sounddialogs/DlgCutMusic.h"
 
-#include "engine/show/BassTrack.h"
 #include "core/AppLog.h"
 #include "core/ZelUtils.h"
-#include "widgets/PositionControls.h"
+#include "engine/show/BassTrack.h"
 #include "sound/BassPlayer.h"
 #include "sounddialogs/AudioListBox.h"
 #include "sounddialogs/CutMusicRules.h"
+#include "widgets/PositionControls.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -202,10 +202,21 @@ void TFormCutMusic::RefreshComponents() {
         bool &flag;
         ~TClear() { flag = false; }
     } clear{FUpdatingComponents};
-    EditBeginTime->setText(CutTimeText(ProgressBar->CutBegin()));
-    EditEndTime->setText(CutTimeText(ProgressBar->CutEnd()));
+    ShowTime(*EditBeginTime, ProgressBar->CutBegin());
+    ShowTime(*EditEndTime, ProgressBar->CutEnd());
     FEditTrack->CutBegin = ProgressBar->CutBegin();
     FEditTrack->CutEnd = ProgressBar->CutEnd();
+}
+
+// A field the user types in keeps its text and its cursor unless the bar changed the time.
+void TFormCutMusic::ShowTime(QLineEdit &Edit, int64_t Ms) {
+    const QString text = CutTimeText(Ms);
+    if (Edit.displayText() == text || CutTimeOfText(Edit.displayText()) == Ms)
+        return;
+    const int cursor = Edit.cursorPosition();
+    Edit.setText(text);
+    if (Edit.hasFocus())
+        Edit.setCursorPosition(cursor);
 }
 
 void TFormCutMusic::EditTimeChange() {

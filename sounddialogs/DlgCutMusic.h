@@ -58,6 +58,7 @@ protected:
 
 private:
     void EditTimeChange();
+    void ShowTime(QLineEdit &Edit, int64_t Ms);
     void PlayClick();
     void DragEnd(int State, int64_t Position);
 
