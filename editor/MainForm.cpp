@@ -55,6 +55,7 @@
 #include "widgets/CommonDialogs.h"
 #include "widgets/PanelEngine3D.h"
 #include "widgets/PositionControls.h"
+#include "widgets/WindowTitleWidth.h"
 #include "widgets/ZelMessageDialog.h"
 
 TMainForm *MainForm = nullptr;
@@ -74,6 +75,7 @@ TMainForm::TMainForm(QStringList arguments, QWidget *parent, TUserDialogs *dialo
     setWindowTitle("Калварис PRO");
     MouseDownFilter = new TMouseDownFilter(this);
     qApp->installEventFilter(MouseDownFilter);
+    KeepDialogTitlesWhole();
     resize(1104, 660);
     setMinimumSize(780, 698);
     if (QScreen *screen = QApplication::primaryScreen(); screen && screen->size().height() < 740)
