@@ -56,7 +56,7 @@ TFormCutMusic::TFormCutMusic(QWidget *parent)
         auto *edit = new QLineEdit(this);
         edit->setInputMask(QStringLiteral("09:99:99; "));
         edit->setFixedWidth(70);
-        connect(edit, &QLineEdit::textChanged, this, [this] { EditTimeChange(); });
+        connect(edit, &QLineEdit::textChanged, this, [this, edit] { EditTimeChange(edit); });
         return edit;
     };
     EditBeginTime = timeEdit();
@@ -211,20 +211,23 @@ void TFormCutMusic::RefreshComponents() {
 // A field the user types in keeps its text and its cursor unless the bar changed the time.
 void TFormCutMusic::ShowTime(QLineEdit &Edit, int64_t Ms) {
     const QString text = CutTimeText(Ms);
-    if (Edit.displayText() == text || CutTimeOfText(Edit.displayText()) == Ms)
+    const bool typed = &Edit == FTyped;
+    if (Edit.displayText() == text || (typed && CutTimeOfText(Edit.displayText()) == Ms))
         return;
     const int cursor = Edit.cursorPosition();
     Edit.setText(text);
-    if (Edit.hasFocus())
+    if (typed)
         Edit.setCursorPosition(cursor);
 }
 
-void TFormCutMusic::EditTimeChange() {
+void TFormCutMusic::EditTimeChange(const QLineEdit *Typed) {
     if (FUpdatingComponents)
         return;
     ProgressBar->SetCutBegin(CutTimeOfText(EditBeginTime->displayText()));
     ProgressBar->SetCutEnd(CutTimeOfText(EditEndTime->displayText()));
+    FTyped = Typed;
     RefreshComponents();
+    FTyped = nullptr;
 }
 
 void TFormCutMusic::DragEnd(int State, int64_t Position) {

@@ -47,6 +47,7 @@
 #include "tests/support/ScriptedUserDialogs.h"
 #include "tests/support/WidgetTestApp.h"
 #include "timeline/TimeLine.h"
+#include "widgets/PositionControls.h"
 #include "widgets/ZelMessageDialog.h"
 
 namespace {
