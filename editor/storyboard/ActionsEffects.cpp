@@ -384,8 +384,10 @@ void TActionsEffects::RandomEffects(int Category) {
     StoryBoard.Host.UpdatePreviewSlides(true);
     StoryBoard.Host.HideImagePreview();
     // Split slides moved the cells: frame, player, status and play head take that one slide.
-    if (const int at = current ? SlideContainer->IndexOf(current) : -1; at >= 0)
+    if (const int at = current ? SlideContainer->IndexOf(current) : -1; at >= 0) {
         TimeLine->SelectFrame(at, true, true);
+        StoryBoard.UpdateStatusBar(true);
+    }
 }
 
 void TActionsEffects::PasteEffect() {
