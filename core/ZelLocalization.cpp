@@ -51,7 +51,8 @@ TShellFolders ReadShellFolders() {
 }
 
 std::string MusicOpenFilter() {
-    return Joined({sVmButtons_MuzykalnyyFayly, " (*.mp3; *.aac; *.mp4; *.wma; *.wav; *.flac)",
+    // The stored caption misspells "Музыкальные"; the dialog shows the word right.
+    return Joined({"Музыкальные файлы", " (*.mp3; *.aac; *.mp4; *.wma; *.wav; *.flac)",
                    "|*.mp3;*.mp4;*.m4a;*.aac;*.wma;*.wav;*.wave;*.flac"});
 }
 

@@ -152,6 +152,12 @@ void TFormCutVideo::BuildControls() {
     ProgressBar->SetCutMode(true);
     ProgressBar->SetMin(40);
     ProgressBar->SetMinCutSize(500000);
+    ProgressBar->SetThumbImage(ControlPictures::PositionThumb());
+    ProgressBar->SetCutImages(ControlPictures::CutHandle(true), ControlPictures::CutHandle(false));
+    ProgressBar->SetColors(QColor(128, 128, 128), QColor(28, 181, 255), QColor(128, 128, 128));
+    ProgressBar->SetSize(3);
+    // The handles hang below the thin bar.
+    ProgressBar->setMinimumHeight(2 * ControlPictures::CutHandle(true).height() + 3);
     barLayout->addWidget(PlayButton);
     barLayout->addWidget(ButtonStop);
     barLayout->addWidget(SoundButton);
@@ -290,8 +296,9 @@ void TFormCutVideo::UpdateDurationLabels() {
         return;
     }
     const int64_t source = std::min(ProgressBar->Max(), Player->Duration());
+    // To the nearest millisecond: the bar's minimum of 40 us must not take a second off.
     auto text = [](int64_t us) {
-        return QString::fromStdString(MsToTimeStr(us / 1000, false, true, true));
+        return QString::fromStdString(MsToTimeStr((us + 500) / 1000, false, true, true));
     };
     DurationLabel1->setText("Исходное время:   " + text(source));
     DurationLabel2->setText("После обрезки:   " +

@@ -27,7 +27,11 @@
 #include <QStandardPaths>
 
 #include <iterator>
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -70,6 +74,27 @@ QString startFolder(const QString &Last, QStandardPaths::StandardLocation First)
     return QFileInfo(wanted).isDir() ? wanted : QDir::homePath();
 }
 
+// The kinds of files an open dialog lists, told by its filter's patterns: each kind starts where
+// the user last took files of that kind, the first time in the desktop's folder for it.
+struct TFileKind {
+    std::vector<const char *> Patterns; // any of them marks the kind
+    QStandardPaths::StandardLocation First;
+};
+const TFileKind kFileKinds[] = {
+    {{"*.mp3", "*.wav", "*.flac", "*.wma"}, QStandardPaths::MusicLocation},
+    {{"*.jpg", "*.png", "*.bmp", "*.gif"}, QStandardPaths::PicturesLocation},
+    {{"*.mp4", "*.avi", "*.mkv", "*.mov"}, QStandardPaths::MoviesLocation},
+};
+
+// The kind's row, or the filter itself for files of no kind; and where that kind starts first.
+std::pair<std::string, QStandardPaths::StandardLocation> kindOf(const std::string &Filter) {
+    for (size_t i = 0; i < std::size(kFileKinds); ++i)
+        for (const char *pattern : kFileKinds[i].Patterns)
+            if (Filter.find(pattern) != std::string::npos)
+                return {"kind " + std::to_string(i), kFileKinds[i].First};
+    return {Filter, QStandardPaths::PicturesLocation};
+}
+
 // The filter of each kind of media file, in the order of TMediaKind.
 const char *const kMediaFilters[] = {
     "Изображения (*.jpg *.jpeg *.png *.bmp *.gif *.webp *.tif *.tiff)|"
@@ -77,7 +102,7 @@ const char *const kMediaFilters[] = {
     "Видео (*.mp4 *.avi *.mov *.mkv *.webm *.wmv *.mpg *.mpeg *.m4v)|"
     "*.mp4;*.avi;*.mov;*.mkv;*.webm;*.wmv;*.mpg;*.mpeg;*.m4v",
     "GIF (*.gif)|*.gif",
-    "Музыкальный файлы (*.mp3; *.wma; *.wav; *.flac)|*.mp3;*.wma;*.wav;*.wave;*.flac",
+    "Музыкальные файлы (*.mp3; *.wma; *.wav; *.flac)|*.mp3;*.wma;*.wav;*.wave;*.flac",
 };
 
 } // namespace
@@ -102,10 +127,11 @@ int TQtUserDialogs::Message(const std::string &Text, TMsgFlags Flags) {
 std::vector<std::string> TQtUserDialogs::OpenFileNames(const std::string &Caption,
                                                        const std::string &Filter, bool Multiple,
                                                        const std::string &Folder) {
-    static QString lastFolder;
+    static std::map<std::string, QString> lastFolders;
+    const auto [kind, first] = kindOf(Filter);
+    QString &lastFolder = lastFolders[kind];
     QFileDialog dialog(parent(), qs(Caption),
-                       Folder.empty() ? startFolder(lastFolder, QStandardPaths::PicturesLocation)
-                                      : qs(Folder));
+                       Folder.empty() ? startFolder(lastFolder, first) : qs(Folder));
     dialog.setFileMode(Multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     prepare(dialog, Filter);
     std::vector<std::string> files;

@@ -393,7 +393,12 @@ bool TActionsProject::SaveProject(bool SaveAs, bool ShowFirstSave) {
 }
 
 std::string TActionsProject::askSaveFileName() {
-    std::string path = Dialogs.SaveFileName({}, ProjectFilter, GetProjectName());
+    // A saved project is proposed in its own folder; a new one by its name alone.
+    const std::string proposed =
+        ProjectFile.empty()
+            ? GetProjectName()
+            : (std::filesystem::path(ProjectFile).parent_path() / GetProjectName()).string();
+    std::string path = Dialogs.SaveFileName({}, ProjectFilter, proposed);
     // A name typed without an extension is a project file all the same.
     if (!path.empty() && std::filesystem::path(path).extension().empty())
         path += ".qlvp";

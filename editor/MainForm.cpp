@@ -56,6 +56,7 @@
 #include "widgets/PanelEngine3D.h"
 #include "widgets/PositionControls.h"
 #include "widgets/TerminationWatch.h"
+#include "widgets/WindowTitleWidth.h"
 #include "widgets/ZelMessageDialog.h"
 
 TMainForm *MainForm = nullptr;
@@ -75,6 +76,7 @@ TMainForm::TMainForm(QStringList arguments, QWidget *parent, TUserDialogs *dialo
     setWindowTitle("Калварис PRO");
     MouseDownFilter = new TMouseDownFilter(this);
     qApp->installEventFilter(MouseDownFilter);
+    KeepDialogTitlesWhole();
     resize(1104, 660);
     setMinimumSize(780, 698);
     if (QScreen *screen = QApplication::primaryScreen(); screen && screen->size().height() < 740)

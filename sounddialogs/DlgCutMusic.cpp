@@ -1,12 +1,12 @@
 #include "sounddialogs/DlgCutMusic.h"
 
-#include "engine/show/BassTrack.h"
 #include "core/AppLog.h"
 #include "core/ZelUtils.h"
-#include "widgets/PositionControls.h"
+#include "engine/show/BassTrack.h"
 #include "sound/BassPlayer.h"
 #include "sounddialogs/AudioListBox.h"
 #include "sounddialogs/CutMusicRules.h"
+#include "widgets/PositionControls.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -56,7 +56,7 @@ TFormCutMusic::TFormCutMusic(QWidget *parent)
         auto *edit = new QLineEdit(this);
         edit->setInputMask(QStringLiteral("09:99:99; "));
         edit->setFixedWidth(70);
-        connect(edit, &QLineEdit::textChanged, this, [this] { EditTimeChange(); });
+        connect(edit, &QLineEdit::textChanged, this, [this, edit] { EditTimeChange(edit); });
         return edit;
     };
     EditBeginTime = timeEdit();
@@ -202,18 +202,32 @@ void TFormCutMusic::RefreshComponents() {
         bool &flag;
         ~TClear() { flag = false; }
     } clear{FUpdatingComponents};
-    EditBeginTime->setText(CutTimeText(ProgressBar->CutBegin()));
-    EditEndTime->setText(CutTimeText(ProgressBar->CutEnd()));
+    ShowTime(*EditBeginTime, ProgressBar->CutBegin());
+    ShowTime(*EditEndTime, ProgressBar->CutEnd());
     FEditTrack->CutBegin = ProgressBar->CutBegin();
     FEditTrack->CutEnd = ProgressBar->CutEnd();
 }
 
-void TFormCutMusic::EditTimeChange() {
+// A field the user types in keeps its text and its cursor unless the bar changed the time.
+void TFormCutMusic::ShowTime(QLineEdit &Edit, int64_t Ms) {
+    const QString text = CutTimeText(Ms);
+    const bool typed = &Edit == FTyped;
+    if (Edit.displayText() == text || (typed && CutTimeOfText(Edit.displayText()) == Ms))
+        return;
+    const int cursor = Edit.cursorPosition();
+    Edit.setText(text);
+    if (typed)
+        Edit.setCursorPosition(cursor);
+}
+
+void TFormCutMusic::EditTimeChange(const QLineEdit *Typed) {
     if (FUpdatingComponents)
         return;
     ProgressBar->SetCutBegin(CutTimeOfText(EditBeginTime->displayText()));
     ProgressBar->SetCutEnd(CutTimeOfText(EditEndTime->displayText()));
+    FTyped = Typed;
     RefreshComponents();
+    FTyped = nullptr;
 }
 
 void TFormCutMusic::DragEnd(int State, int64_t Position) {

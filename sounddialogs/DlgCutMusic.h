@@ -57,7 +57,9 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    void EditTimeChange();
+    void EditTimeChange(const QLineEdit *Typed);
+    void ShowTime(QLineEdit &Edit, int64_t Ms);
+    const QLineEdit *FTyped = nullptr; // the time field whose typing runs the refresh
     void PlayClick();
     void DragEnd(int State, int64_t Position);
 

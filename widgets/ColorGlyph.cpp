@@ -24,7 +24,7 @@ void DrawColorGlyph(QAbstractButton *Glyph, TColor Color, int Size) {
 bool ExecuteWithCustomColors(TZelColorDialog &Dialog) {
     LoadCustomColors("Colors", Dialog.CustomColors);
     const bool picked = Dialog.Execute();
-    if (picked)
-        SaveCustomColors("Colors", Dialog.CustomColors);
+    // Colours added to the palette stay, whichever button closed the dialog.
+    SaveCustomColors("Colors", Dialog.CustomColors);
     return picked;
 }

@@ -105,12 +105,12 @@ QImage KnobPointer() {
     return picture;
 }
 
-QImage ChannelGradient() {
+QImage ChannelGradient(QColor channel) {
     QImage picture = Blank(80, 3);
     QPainter p(&picture);
     QLinearGradient fill(0, 0, 80, 0);
     fill.setColorAt(0, Qt::black);
-    fill.setColorAt(1, Qt::red);
+    fill.setColorAt(1, channel);
     p.fillRect(picture.rect(), fill);
     return picture;
 }

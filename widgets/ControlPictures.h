@@ -2,6 +2,7 @@
 // The pictures the bitmap-drawn controls show by default, drawn here in code so that every
 // picture the programs ship is made by this project.
 
+#include <QColor>
 #include <QImage>
 
 namespace ControlPictures {
@@ -13,8 +14,8 @@ QImage CutHandle(bool left);        // 16 x 16
 QImage ScrollTrackPiece(int width); // 14 high
 QImage ScrollThumbPiece(int width, int look);
 QImage PanelPiece(int width, int height, bool edge);
-QImage KnobBackground();  // 62 x 62
-QImage KnobPointer();     // 62 x 62
-QImage ChannelGradient(); // 80 x 3
+QImage KnobBackground();                          // 62 x 62
+QImage KnobPointer();                             // 62 x 62
+QImage ChannelGradient(QColor channel = Qt::red); // 80 x 3, black to the channel
 
 } // namespace ControlPictures

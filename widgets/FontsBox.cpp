@@ -40,9 +40,12 @@ std::vector<TFontFamily> SystemFontFamilies() {
     std::vector<TFontFamily> families;
     for (const QString &family : QFontDatabase::families()) {
         const auto systems = QFontDatabase::writingSystems(family);
+        // Symbol and dingbat fonts name no language: Qt lists them under "other" and, as they
+        // map the Latin letters to their pictures, under Latin too.
+        const bool symbol =
+            systems.contains(QFontDatabase::Symbol) || systems.contains(QFontDatabase::Other);
         families.push_back({family.toStdString(), QFontDatabase::isScalable(family),
-                            systems.contains(QFontDatabase::Latin),
-                            systems.contains(QFontDatabase::Symbol),
+                            systems.contains(QFontDatabase::Latin), symbol,
                             systems.contains(QFontDatabase::Cyrillic)});
     }
     return families;
@@ -78,7 +81,8 @@ void TFontsBox::UpdateFonts(const std::vector<TFontFamily> &families) {
 TFontsBox::TItemLook TFontsBox::ItemLook(const QString &name) const {
     const std::string key = name.toStdString();
     TItemLook look;
-    look.NameInOwnFace = Holds(FAnsiFonts, key);
+    // A symbol font's own face would draw its name as pictures.
+    look.NameInOwnFace = Holds(FAnsiFonts, key) && !Holds(FSymbolsFonts, key);
     if (Holds(FSymbolsFonts, key))
         look.Sample = QStringLiteral("Abcd");
     if (ShowRussiansCaption && Holds(FRussiansFonts, key))

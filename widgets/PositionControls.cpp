@@ -1,6 +1,7 @@
 #include "widgets/PositionControls.h"
 
 #include "widgets/ControlMath.h"
+#include "widgets/ControlPictures.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -443,14 +444,20 @@ void TPosbar::mouseReleaseEvent(QMouseEvent *event) {
 }
 
 void TPosbar::mouseDoubleClickEvent(QMouseEvent *event) {
-    // The press of a double click changes nothing; only the double-click event fires.
-    QWidget::mouseDoubleClickEvent(event);
+    // The press of a double click changes nothing; only the double-click event fires. The base
+    // class would run the press handler again.
+    event->accept();
     emit doubleClicked();
 }
 
 // --- cut bar
 
-TCutBar::TCutBar(QWidget *parent) : QWidget(parent) { resize(150, 24); }
+// A bar made without pictures still shows its range and can be dragged.
+TCutBar::TCutBar(QWidget *parent)
+    : QWidget(parent), FCutLeftImage(ControlPictures::CutHandle(true)),
+      FCutRightImage(ControlPictures::CutHandle(false)) {
+    resize(150, 24);
+}
 
 void TCutBar::Normalise() {
     if (FMin > FMax)

@@ -1,6 +1,7 @@
 #include "widgets/ZelMessageDialog.h"
 
 #include "core/ZelLocalization.h"
+#include "widgets/WindowTitleWidth.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -179,7 +180,9 @@ void TZelMessageDialog::BuildBox(const QString &fullText) {
     }
     const int count = static_cast<int>(mLayout.Buttons.size());
     const int rowWidth = count * buttonWidth + (count - 1) * buttonSpacing;
-    const int clientWidth = 2 * hMargin + std::max(textWidth, rowWidth);
+    // As wide as the title too, or the window manager cuts the title in the middle.
+    const int clientWidth = std::max(2 * hMargin + std::max(textWidth, rowWidth),
+                                     TitleBarWidth(windowTitle(), QApplication::font()));
     const int clientHeight = 2 * vMargin + textHeight + vSpacing + buttonHeight;
     setFixedSize(clientWidth, clientHeight);
 

@@ -832,8 +832,10 @@ void TActionsBrowser::GenerateFavoritesMenu() {
         delete actions[i];
     }
     FFavoritesSeparator->setVisible(Favorites.Count() > 0);
+    const QIcon folderIcon = QApplication::style()->standardIcon(QStyle::SP_DirIcon);
     for (int i = 0; i < Favorites.Count(); ++i) {
-        QAction *action = PopupFavorites->addAction(QString::fromStdString(Favorites.Names[i]));
+        QAction *action =
+            PopupFavorites->addAction(folderIcon, QString::fromStdString(Favorites.Names[i]));
         connect(action, &QAction::triggered, this, [this, i] { FavoritesMenuClick(i); });
     }
 }

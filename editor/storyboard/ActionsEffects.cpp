@@ -350,6 +350,9 @@ void TActionsEffects::RandomEffects(int Category) {
     for (int i = 0; i < TimeLine->FrameList().Count(); ++i)
         if (TSlide *slide = TimeLine->FrameList().GetItem(i)->DataPointer)
             targets.push_back(slide);
+    // The framed slide keeps its cell; the split copies come after it.
+    const TFrame *framed = TimeLine->FrameList().GetItem(TimeLine->FrameIndex());
+    TSlide *current = framed ? framed->DataPointer : nullptr;
     {
         THistoryStep step(&Project);
         TLockedUpdates updates(StoryBoard.Window);
@@ -379,6 +382,11 @@ void TActionsEffects::RandomEffects(int Category) {
     }
     StoryBoard.Host.UpdatePreviewSlides(true);
     StoryBoard.Host.HideImagePreview();
+    // Split slides moved the cells: frame, player, status and play head take that one slide.
+    if (const int at = current ? SlideContainer->IndexOf(current) : -1; at >= 0) {
+        TimeLine->SelectFrame(at, true, true);
+        StoryBoard.UpdateStatusBar(true);
+    }
 }
 
 void TActionsEffects::PasteEffect() {

@@ -116,7 +116,7 @@ QTabWidget *BuildTemplatePages(QWidget *Parent, TTemplateViews &Views) {
     categoryRow->addStretch();
     Views.PopupCollages = new QMenu(collages);
     Views.BrowserCollages = makeView(collages, "BrowserCollages");
-    Views.ButtonCollageAdd = pageButton("Добавить", "ButtonCollageAdd", collages);
+    Views.ButtonCollageAdd = pageButton("Добавить в слайд-шоу", "ButtonCollageAdd", collages);
     Views.ButtonCollageEdit = pageButton("Изменить коллаж", "ButtonCollageEdit", collages);
     auto *collageLayout = new QVBoxLayout(collages);
     collageLayout->addWidget(Views.PanelCollageCategories);
@@ -126,7 +126,7 @@ QTabWidget *BuildTemplatePages(QWidget *Parent, TTemplateViews &Views) {
 
     auto *titles = new QWidget;
     Views.BrowserTitles = makeView(titles, "BrowserTitles");
-    Views.ButtonTitleAdd = pageButton("Добавить", "ButtonTitleAdd", titles);
+    Views.ButtonTitleAdd = pageButton("Добавить в слайд-шоу", "ButtonTitleAdd", titles);
     Views.ButtonTitleEdit = pageButton("Изменить титры", "ButtonTitleEdit", titles);
     static const char *const titleCategories[4] = {"Все титры", "Универсальные", "Тематические",
                                                    "Простые"};
@@ -349,6 +349,9 @@ void TActionsTitles::ShowTitles(int Category) {
 void TActionsTitles::ShowSlides(int Category) {
     FSlidesCategory = Category;
     if (Category >= 0 && Category <= 3) {
+        // The shown category's button is the pressed one, whoever asked for it.
+        if (QAbstractButton *button = FViews.ButtonSlideCategory[Category])
+            button->setChecked(true);
         FillTemplateBrowser(kSlideFolders[Category], FViews.BrowserSlides, false, "", true);
         FViews.BrowserSlides->SetShowCaptions(Category == 2);
     }

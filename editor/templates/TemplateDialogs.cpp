@@ -165,7 +165,7 @@ TFormSaveShowTemplate::TFormSaveShowTemplate(TUserDialogs &Dialogs, int SlideCou
       FPreviewOfSlide(std::move(PreviewOfSlide)),
       FUserTemplatesFolder(std::move(UserTemplatesFolder)) {
     setObjectName("FormSaveShowTemplate");
-    setWindowTitle("Сохранить проект как шаблон слайд-шоу...");
+    setWindowTitle("Сохранить проект как шаблон слайд-шоу");
     PageControl = new QStackedWidget(this);
     PageFirst = new QWidget;
     PageLast = new QWidget;

@@ -8,6 +8,7 @@
 #include "platform/shell/Shell.h"
 #include "slideeditor/VideoLessons.h"
 #include "slideeditor/glow/FormParticles.h"
+#include "widgets/ControlPictures.h"
 #include "widgets/FontsBox.h"
 #include "widgets/PositionControls.h"
 #include "widgets/ThumbnailView.h"
@@ -212,6 +213,7 @@ TFormFireColors::TFormFireColors(QWidget *Parent) : QDialog(Parent) {
     layout->addLayout(grid);
     const char *const rows[] = {"Красный:", "Синий:", "Зеленый:"};
     const char *const barNames[] = {"CutBarRed", "CutBarBlue", "CutBarGreen"};
+    const QColor channels[] = {Qt::red, Qt::blue, Qt::green};
     for (int row = 0; row < 3; ++row) {
         grid->addWidget(new QLabel(QString::fromUtf8(rows[row]), this), row, 0);
         for (int k = 0; k < 2; ++k) {
@@ -226,7 +228,10 @@ TFormFireColors::TFormFireColors(QWidget *Parent) : QDialog(Parent) {
         bar->SetMin(0);
         bar->SetMax(255);
         bar->SetMinCutSize(16);
-        bar->setMinimumSize(160, 20);
+        bar->SetCutImages(ControlPictures::CutHandle(true), ControlPictures::CutHandle(false));
+        bar->SetBgImage(ControlPictures::ChannelGradient(channels[row]));
+        bar->SetColors(QColor(0xE8, 0xE8, 0xE8), QColor(0xC0, 0xC0, 0xC0));
+        bar->setMinimumSize(160, 22);
         bar->OnCutChange = [this, row](TCutBar *cut) {
             if (UpdatingComponents)
                 return;

@@ -8,7 +8,7 @@ namespace {
 using namespace ZelLocalization;
 
 TEST(ZelLocalization, MainWindowFiltersKeepTheirStoredForm) {
-    EXPECT_EQ(MusicOpenFilter(), "Музыкальный файлы (*.mp3; *.aac; *.mp4; *.wma; *.wav; *.flac)"
+    EXPECT_EQ(MusicOpenFilter(), "Музыкальные файлы (*.mp3; *.aac; *.mp4; *.wma; *.wav; *.flac)"
                                  "|*.mp3;*.mp4;*.m4a;*.aac;*.wma;*.wav;*.wave;*.flac");
     EXPECT_EQ(SaveImageFilter(), "Файлы JPEG (*.jpg;*.jpeg)|*.jpg;*.jpeg|Файлы PNG (*.png)|*.png|"
                                  "Файлы BMP (*.bmp)|*.bmp");

@@ -1,4 +1,5 @@
 #include "dialogs/DlgCutVideo.h"
+#include "widgets/PositionControls.h"
 #include "widgets/ZelFFPlayer.h"
 
 #include "testkit/NumberedClips.h"
@@ -221,6 +222,56 @@ TEST_F(CutVideoTest, TypedTimesMoveTheCutAndTheButtonsTakeThePlayersTime) {
               QDialog::Accepted);
     EXPECT_EQ(begin, 5'250'000);
     EXPECT_EQ(end, 7'000'000);
+}
+
+// The number of pixels in Area of Shot drawn in the program's blue (handles, the thumb's ring).
+int bluePixels(const QImage &Shot, const QRect &Area) {
+    int count = 0;
+    for (int y = Area.top(); y <= Area.bottom(); ++y)
+        for (int x = Area.left(); x <= Area.right(); ++x)
+            if (Shot.valid(x, y)) {
+                const QColor c = Shot.pixelColor(x, y);
+                count += c.blue() > 200 && c.red() < 80 && c.green() < 180 ? 1 : 0;
+            }
+    return count;
+}
+
+// The bar shows the kept range with its two handles and the play position with its thumb, the
+// thumb follows the player, a handle drags the cut, and the kept length is read whole.
+TEST_F(CutVideoTest, TheBarShowsHandlesAndThumbThatFollowThePlayerAndTheCut) {
+    TFormCutVideo dialog;
+    int64_t begin = 0, end = 4'000'000;
+    WhileModal([&] {
+        TPosbar &bar = *dialog.ProgressBar;
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        EXPECT_EQ(dialog.DurationLabel2->text(), "После обрезки:   0:00:04");
+        const int top = (bar.height() - 3) / 2;
+        const auto x = [&bar](int64_t value) {
+            return bar.TrackOffset() + int(bar.ValueToPixel(value));
+        };
+        QImage shot = bar.grab().toImage();
+        EXPECT_GT(bluePixels(shot, QRect(x(bar.CutBegin()) - 16, top + 3, 16, 16)), 60)
+            << "the begin handle";
+        EXPECT_GT(bluePixels(shot, QRect(x(bar.CutEnd()), top + 3, 16, 16)), 60)
+            << "the end handle";
+
+        dialog.Player->Seek(7'000'000, true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return bar.Position() > 6'000'000; }));
+        shot = bar.grab().toImage();
+        const QRect thumb(x(bar.Position()) - 7, (bar.height() - 15) / 2, 15, 15);
+        EXPECT_GT(bluePixels(shot, thumb), 15) << "the thumb at the player's time";
+
+        const QPoint handle(x(bar.CutEnd()) + 8, top + 3 + 10);
+        const QPoint to(x(2'000'000) + 8, handle.y());
+        QTest::mousePress(&bar, Qt::LeftButton, {}, handle);
+        QTest::mouseMove(&bar, to);
+        QTest::mouseRelease(&bar, Qt::LeftButton, {}, to);
+        EXPECT_NEAR(double(bar.CutEnd()), 2'000'000, 10.0 * 1e7 / bar.TrackLength());
+        dialog.ButtonSave->click();
+    });
+    ASSERT_EQ(dialog.ShowModalEx("Обрезка", clip("ten-seconds.mp4"), begin, end, -1, false),
+              QDialog::Accepted);
+    EXPECT_NEAR(double(end), 2'000'000, 10.0 * 1e7 / 300);
 }
 
 TEST_F(CutVideoTest, PreviewPlaysByItselfAndAddsToTheShow) {

@@ -2,23 +2,28 @@
 // turn and the preview it gives back, the preview crop window and the name prompt with its check.
 #include "tests/support/WidgetTestApp.h"
 
+#include "core/ZelLocalization.h"
 #include "dialogs/FormCrop.h"
 #include "dialogs/QtUserDialogs.h"
 #include "platform/imaging/Imaging.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/ScratchFolder.h"
 #include "widgets/CommonDialogs.h"
+#include "widgets/ZelColorDialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -93,6 +98,90 @@ TEST_F(QtUserDialogsTest, TheOpenDialogStartsInThePicturesFolderThenWhereFilesWe
     dialogs.SaveFileName("", "Проекты|*.qlvp", "Проект 2");
     EXPECT_EQ(proposed, (std::vector<std::string>{path("home/Documents") + " Проект 1",
                                                   path("home/trip") + " Проект 2"}));
+}
+
+// The music dialog takes several files at once, picked with the mouse and Ctrl in its list.
+TEST_F(QtUserDialogsTest, SeveralMusicFilesAreChosenAtOnce) {
+    std::filesystem::create_directories(path("music"));
+    for (const char *name : {"a.mp3", "b.mp3", "c.wav"})
+        std::ofstream(path("music/") + name) << "x";
+    whenModal<QFileDialog>([](QFileDialog &dialog) {
+        auto *list = dialog.findChild<QListView *>("listView");
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(
+            QTest::qWaitFor([list] { return list->model()->rowCount(list->rootIndex()) == 3; }));
+        const auto click = [list](int row, Qt::KeyboardModifiers keys) {
+            const QModelIndex index = list->model()->index(row, 0, list->rootIndex());
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, keys,
+                              list->visualRect(index).center());
+        };
+        click(0, Qt::NoModifier);
+        click(2, Qt::ControlModifier);
+        auto *buttons = dialog.findChild<QDialogButtonBox *>("buttonBox");
+        ASSERT_NE(buttons, nullptr);
+        QTest::mouseClick(buttons->button(QDialogButtonBox::Open), Qt::LeftButton);
+    });
+    const std::vector<std::string> files =
+        dialogs.OpenFileNames({}, ZelLocalization::MusicOpenFilter(), true, path("music"));
+    EXPECT_EQ(files, (std::vector<std::string>{path("music/a.mp3"), path("music/c.wav")}));
+}
+
+// A colour added to the extra palette stays there when the dialog is cancelled: the next colour
+// dialog shows it.
+TEST_F(QtUserDialogsTest, ColoursAddedToTheExtraPaletteOutliveCancel) {
+    whenModal<TFormZelColorDialog>([](TFormZelColorDialog &form) {
+        form.sEditHex->selectAll();
+        QTest::keyClicks(form.sEditHex, "3366CC");
+        QTest::mouseClick(form.sBitBtn3, Qt::LeftButton); // "Добавить в набор"
+        QTest::mouseClick(form.sBitBtn2, Qt::LeftButton); // "Отмена"
+    });
+    EXPECT_FALSE(dialogs.PickColor(0xFFFFFF).has_value());
+    std::vector<std::string> shown;
+    whenModal<TFormZelColorDialog>([&shown](TFormZelColorDialog &form) {
+        shown = form.AddPal->Colors();
+        QTest::mouseClick(form.sBitBtn2, Qt::LeftButton);
+    });
+    dialogs.PickColor(0xFFFFFF);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), "3366CC");
+}
+
+// Music, pictures and clips each start where the user last took such a file, the first time in
+// the desktop's folder for them.
+TEST_F(QtUserDialogsTest, EachKindOfFileStartsWhereTheLastOfItsKindWasTaken) {
+    qputenv("HOME", QByteArray::fromStdString(path("home")));
+    for (const char *folder : {"Music", "Pictures", "Videos", "songs", "trip", "clips"})
+        std::filesystem::create_directories(path("home/") + folder);
+    for (const char *file : {"songs/a.mp3", "trip/a.png", "clips/a.mp4"})
+        std::ofstream(path("home/") + file) << "x";
+    const std::string music = ZelLocalization::MusicOpenFilter();
+    const std::string pictures = "Изображения|*.jpg;*.png";
+    const std::string clips = "Видео|*.mp4;*.avi";
+    struct Step {
+        const std::string &filter;
+        const char *take; // nothing: cancelled
+        const char *startsIn;
+    } steps[] = {
+        {music, "songs/a.mp3", "Music"},  {pictures, "trip/a.png", "Pictures"},
+        {clips, "clips/a.mp4", "Videos"}, {music, nullptr, "songs"},
+        {pictures, nullptr, "trip"},      {clips, nullptr, "clips"},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.startsIn);
+        std::string shown;
+        const std::string take = step.take ? path("home/") + step.take : std::string();
+        whenModal<QFileDialog>([&shown, take](QFileDialog &dialog) {
+            shown = dialog.directory().absolutePath().toStdString();
+            if (take.empty()) {
+                dialog.reject();
+                return;
+            }
+            dialog.selectFile(QString::fromStdString(take));
+            QMetaObject::invokeMethod(&dialog, "accept");
+        });
+        dialogs.OpenFileNames({}, step.filter, true, {});
+        EXPECT_EQ(shown, path("home/") + step.startsIn);
+    }
 }
 
 TEST_F(QtUserDialogsTest, TheCropWindowShowsTheTurnedPhotoAndGivesTheCroppedPreview) {

@@ -43,6 +43,7 @@
 #include "core/AppDataManager.h"
 #include "core/QtTranslations.h"
 #include "core/ZelFormUtils.h"
+#include "editor/ActionsOpenGL.h"
 #include "editor/EditorRules.h"
 #include "editor/FrameStart.h"
 #include "editor/MainFormCommands.h"
@@ -286,6 +287,29 @@ TEST_F(CommandsTest, PastedSlidesLeaveTheKnobAtTheShownTime) {
     ASSERT_GT(t, 1.0) << "the player stands at the pasted slide";
     EXPECT_NEAR(double(bar.Position()), double(knob), double(bar.Max() - bar.Min()) / 200)
         << "time " << form->LabelTime1->text().toStdString();
+}
+
+// A double click on the position bar while the show plays does not run the press again: the show
+// goes on from where it is instead of jumping back to the clicked place.
+TEST_F(CommandsTest, ADoubleClickOnThePositionBarDoesNotSeekAgain) {
+    startWithShow();
+    if (HasFatalFailure())
+        return;
+    TActionsOpenGL &gl = *form->ActionsOpenGL;
+    TPosbar &bar = *form->TrackBar;
+    const QPoint at(bar.TrackOffset() + bar.TrackLength() / 4, bar.height() / 2);
+    QTest::mouseClick(&bar, Qt::LeftButton, {}, at);
+    const double clicked = gl.Clock.Get();
+    const int64_t clickedPosition = bar.Position();
+    gl.PlayPause(true, false, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gl.Clock.Get() > clicked + 0.6; }, 20000));
+    QMouseEvent twice(QEvent::MouseButtonDblClick, at, bar.mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&bar, &twice);
+    QTest::mouseRelease(&bar, Qt::LeftButton, {}, at);
+    EXPECT_GT(gl.Clock.Get(), clicked + 0.5) << "the show went back to the clicked place";
+    EXPECT_GT(bar.Position(), clickedPosition);
+    gl.PlayPause(true, true, false);
 }
 
 TEST_F(CommandsTest, RandomTransitionsAskFirstAndAreOneUndoStep) {

@@ -524,6 +524,13 @@ TEST_F(MainFormTest, SavedProjectsAreListedInTheFileMenu) {
     EXPECT_TRUE(form->ItemRecentProject[1]->isVisible());
     EXPECT_FALSE(form->ItemRecentProject[2]->isVisible());
 
+    // "Сохранить проект как..." of the saved project proposes its own folder.
+    dialogs.SaveProposals.clear();
+    dialogs.SaveAnswers.push_back({}); // cancelled
+    form->Action("ItemSaveProjectAs")->trigger();
+    ASSERT_EQ(dialogs.SaveProposals.size(), 1u);
+    EXPECT_EQ(dialogs.SaveProposals[0], settings.Folder.filePath("two").toStdString());
+
     // The second item opens "one" again.
     form->ItemRecentProject[1]->trigger();
     EXPECT_EQ(project.ProjectFile, settings.Folder.filePath("one.qlvp").toStdString());

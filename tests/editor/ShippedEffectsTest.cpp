@@ -12,8 +12,10 @@
 #include <QToolButton>
 
 #include "editor/ActionsStoryBoard.h"
+#include "editor/EditorRules.h"
 #include "editor/storyboard/ActionsEffects.h"
 #include "editor/storyboard/ActionsTransitions.h"
+#include "editor/templates/ActionsTitles.h"
 #include "engine/show/KeyFrames.h"
 #include "project/LayerRoutines.h"
 #include "slideeditor/FormEditor.h"
@@ -126,6 +128,41 @@ TEST_F(ShippedEffectsTest, RandomEffectsKeepEveryPhotoVisible) {
         EXPECT_GT(photoPixels(frame), sampledPixels(frame) / 10);
         EXPECT_TRUE(cellShowsPhoto(window, cell));
     }
+}
+
+// A collage before the framed slide is split into one slide per photo: the frame, the status
+// line and the player stay on the framed slide, and Ctrl+Home moves that slide.
+TEST_F(ShippedEffectsTest, AfterRandomEffectsSplitSlidesOneSlideIsCurrent) {
+    TMainForm &window = onEffectsPage();
+    const TTemplateViews &views = window.ActionsTitles->Views();
+    window.ActionsTitles->ShowCollages(views.ButtonAllCollages);
+    for (int i = 0; i < views.BrowserCollages->Count(); ++i)
+        if (views.BrowserCollages->Caption(i) == "Путешествие_1")
+            views.BrowserCollages->SetSelectedIndex(i);
+    answerCollageWithFourPhotos();
+    views.ButtonCollageAdd->click();
+    window.ActionsStoryBoard->AddImages({photos[5]});
+    ASSERT_EQ(SlideContainer->Count(), 2);
+    window.TimeLine->SelectFrame(1, true, true);
+    ASSERT_EQ(photoFilesOf(*SlideContainer->GetItems(1)), std::set<std::string>{photos[5]});
+
+    dialogs.DefaultButton = idYes;
+    window.Action("ItemRandomEffects0")->trigger();
+    const int count = SlideContainer->Count();
+    ASSERT_EQ(count, 5) << "the collage's four photos on four slides";
+    const int framed = window.TimeLine->FrameIndex();
+    EXPECT_EQ(framed, 4);
+    for (int i = 0; i < count; ++i)
+        EXPECT_EQ(window.TimeLine->FrameList().GetItem(i)->Select(), i == framed) << i;
+    EXPECT_EQ(SlideContainer->GetSelectedSlide(), framed) << "the player's slide";
+    EXPECT_EQ(window.StatusText->text().toStdString(), StatusBarText(count, framed));
+    EXPECT_EQ(photoFilesOf(*SlideContainer->GetItems(framed)), std::set<std::string>{photos[5]});
+
+    QAction *toBegin = window.Action("ItemMoveSlides1");
+    ASSERT_EQ(toBegin->shortcut(), QKeySequence("Ctrl+Home"));
+    toBegin->trigger();
+    EXPECT_EQ(photoFilesOf(*SlideContainer->GetItems(0)), std::set<std::string>{photos[5]})
+        << "Ctrl+Home moved the framed slide";
 }
 
 // Undo gives the slide and its cell back; "Сбросить анимацию" keeps the photo's size and its

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 class FontsBoxTest : public testing::Test {
@@ -80,6 +82,38 @@ TEST_F(FontsBoxTest, DrawsTheSampleOnTheRightExceptInTheEditPart) {
     QPainter painter(&item);
     box.DrawItem(painter, item.rect(), 0, true, false);
     EXPECT_EQ(item.pixelColor(299, 0), box.SelectedColor);
+}
+
+// The system's symbol fonts show their names in the box's own font (their faces would draw
+// Greek or pictures) and a sample in their face; a Latin font shows its name in its face.
+TEST_F(FontsBoxTest, SymbolFontsOfTheSystemShowTheirNamesInTheBoxsFont) {
+    TFontsBox system;
+    system.UpdateFonts();
+    const QString symbols[] = {QStringLiteral("Standard Symbols PS"), QStringLiteral("D050000L")};
+    for (const QString &name : symbols) {
+        SCOPED_TRACE(name.toStdString());
+        const int index = system.findText(name);
+        if (index < 0)
+            continue; // not installed here
+        EXPECT_EQ(system.ItemLook(name), (TFontsBox::TItemLook{false, QStringLiteral("Abcd")}));
+        // The name as drawn equals the name drawn in the box's font.
+        QImage item(300, TFontsBox::ItemHeight, QImage::Format_RGB32);
+        QImage plain = item;
+        QPainter painter(&item);
+        system.DrawItem(painter, item.rect(), index, false, true);
+        painter.end();
+        plain.fill(item.pixelColor(299, 0));
+        QPainter reference(&plain);
+        reference.setFont(system.font());
+        reference.setPen(system.palette().color(QPalette::Text));
+        const int width = std::min(reference.fontMetrics().horizontalAdvance(name), 296);
+        reference.drawText(QRect(4, 0, width, plain.height()),
+                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, name);
+        reference.end();
+        EXPECT_EQ(item, plain);
+    }
+    if (system.findText(QStringLiteral("DejaVu Sans")) >= 0)
+        EXPECT_TRUE(system.ItemLook(QStringLiteral("DejaVu Sans")).NameInOwnFace);
 }
 
 TEST(WZShapeGeometry, FigureBoxFollowsPenAndKind) {

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -177,6 +178,33 @@ TEST_F(ZelMessageDialogTest, LongFileNameIsCutInItsMiddleAndTheButtonsStayInTheB
     // The copy for the support keeps the name whole.
     QTest::keyClick(&box, Qt::Key_C, Qt::ControlModifier);
     EXPECT_TRUE(QApplication::clipboard()->text().contains(name));
+}
+
+// A short message under a long title: the box is as wide as the title bar needs to show the whole
+// title as the window manager draws it (bold, with the program's name after it).
+TEST_F(ZelMessageDialogTest, TheBoxIsAtLeastAsWideAsItsTitle) {
+    struct Case {
+        const char *text, *title;
+        TMsgFlags flags;
+    } cases[] = {
+        {"Прервать создание видео?", "Калварис PRO - Создание видео", F::YesNoQuestion},
+        {"Создание DVD завершено.", "Калварис PRO - Создание видео", F::IconInformation},
+        {"Готово.", "Сохранить проект как шаблон слайд-шоу", F::OkCancel},
+    };
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        TZelMessageDialog box(QString::fromUtf8(c.text), c.flags, QString::fromUtf8(c.title));
+        box.show();
+        QString shown = QString::fromUtf8(c.title);
+        if (!shown.endsWith(QApplication::applicationDisplayName()))
+            shown += QStringLiteral(" \u2014 ") + QApplication::applicationDisplayName();
+        // The icon and the three buttons of the title bar take at least 64 pixels more.
+        EXPECT_GE(box.width(), QFontMetrics(bold).horizontalAdvance(shown) + 64);
+        const QPushButton *last = box.findChildren<QPushButton *>().last();
+        EXPECT_TRUE(box.rect().contains(last->geometry())) << "the buttons stay in the box";
+    }
 }
 
 TEST_F(ZelMessageDialogTest, ModalBoxReturnsThePressedButton) {

@@ -119,6 +119,22 @@ QString SkinStyleSheet(TSkinLook look) {
                             "*[%1] QToolButton:disabled { color: %4; }\n")
                  .arg(SkinSectionProperty, p.color(QPalette::Base).name(),
                       p.color(QPalette::Text).name(), mid, p.color(QPalette::Highlight).name());
+    // The window's own bars draw with the style's light shades whatever the palette says: the
+    // dark look names their colours.
+    if (look == TSkinLook::Dark)
+        sheet +=
+            QStringLiteral(
+                "QMenuBar, QStatusBar { background-color: %1; color: %2; }\n"
+                "QMenuBar::item { background: transparent; padding: 3px 8px; }\n"
+                "QMenuBar::item:selected, QMenuBar::item:pressed { background-color: %3; "
+                "color: %4; }\n"
+                "QTabBar::tab { background-color: %5; color: %2; border: 1px solid %6; "
+                "padding: 4px 10px; }\n"
+                "QTabBar::tab:selected { background-color: %7; }\n"
+                "QTabWidget::pane { border: 1px solid %6; }\n")
+                .arg(p.color(QPalette::Window).name(), p.color(QPalette::WindowText).name(),
+                     p.color(QPalette::Highlight).name(), p.color(QPalette::HighlightedText).name(),
+                     p.color(QPalette::Button).name(), mid, p.color(QPalette::Base).name());
     return sheet;
 }
 

@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -349,6 +350,16 @@ TEST_F(BrowserWindowTest, OpensAFavourite) {
     ASSERT_NE(menu, nullptr);
     QAction *favourite = menu->actions().at(3);
     EXPECT_EQ(favourite->text(), "Зима");
+    // A favourite is drawn with a folder picture before its name.
+    const QRect row = menu->actionGeometry(favourite);
+    const QImage shot = menu->grab(QRect(row.left(), row.top(), row.height() + 8, row.height()))
+                            .toImage()
+                            .convertToFormat(QImage::Format_RGB32);
+    QSet<QRgb> colours;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            colours.insert(shot.pixel(x, y));
+    EXPECT_GT(colours.size(), 3) << "the picture's place is empty";
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(favourite).center());
     EXPECT_EQ(browser->CurrentFolder, root + "winter/");
     EXPECT_EQ(item("w.jpg"), 1);

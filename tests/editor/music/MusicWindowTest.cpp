@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFontMetrics>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -38,19 +40,22 @@
 #include "project/HistorySlideShow.h"
 #include "project/TrackList.h"
 #include "sounddialogs/DlgCutMusic.h"
+#include "sounddialogs/DlgFaders.h"
 #include "sounddialogs/DlgMusicCollection.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ScriptedUserDialogs.h"
 #include "tests/support/WidgetTestApp.h"
 #include "timeline/TimeLine.h"
+#include "widgets/PositionControls.h"
 #include "widgets/ZelMessageDialog.h"
 
 namespace {
 
-// A one-second 440 Hz tone as 16-bit stereo WAV at 44100 Hz.
-void writeTone(const std::string &file) {
-    constexpr int rate = 44100, frames = rate;
+// A 440 Hz tone of the given seconds as 16-bit stereo WAV at 44100 Hz.
+void writeTone(const std::string &file, int seconds = 1) {
+    constexpr int rate = 44100;
+    const int frames = rate * seconds;
     auto u32 = [](std::ofstream &out, uint32_t v) { out.write(reinterpret_cast<char *>(&v), 4); };
     auto u16 = [](std::ofstream &out, uint16_t v) { out.write(reinterpret_cast<char *>(&v), 2); };
     std::ofstream out(file, std::ios::binary);
@@ -214,6 +219,19 @@ TEST_F(MusicWindowTest, AddingAFileThroughThePageGivesOneTrackAndOneUndoStep) {
     EXPECT_FALSE(page->ButtonAddMusicBig->isHidden());
 }
 
+// Several files chosen at once in the music dialog become tracks in their order, in one step.
+TEST_F(MusicWindowTest, SeveralFilesChosenAtOnceBecomeTracksInOneStep) {
+    const std::string second = path("second.wav");
+    writeTone(second, 2);
+    dialogs.OpenAnswers.push_back({tone, second});
+    const int steps = history->Count();
+    menuItem(page->ButtonAddMusicBig, "Выбрать файл...")->trigger();
+    EXPECT_EQ(dialogs.OpenMultiple, std::vector<bool>{true});
+    EXPECT_EQ(musicOrder(), (std::vector<std::string>{tone, second}));
+    EXPECT_EQ(page->ListBoxMusic->count(), 2);
+    EXPECT_EQ(history->Count(), steps + 1);
+}
+
 TEST_F(MusicWindowTest, AVoiceFileFromThePageGoesToTheVoiceList) {
     dialogs.OpenAnswers.push_back({tone});
     menuItem(page->ButtonAddRecordBig, "Добавить звук из файла")->trigger();
@@ -274,16 +292,17 @@ TEST_F(MusicWindowTest, TheTrackPopupShowsTheItemsOfTheRowItOpensOn) {
          {{"Музыка и комментарии проекта", Hidden},
           {"Добавить музыку...", Active},
           {"Записать комментарий...", Hidden},
-          {"Переместить вверх", Greyed},
+          {"Переместить выше", Greyed},
           {"Переместить в начало", Greyed},
-          {"Переместить вниз", Active},
+          {"Дублировать", Active},
+          {"Переместить ниже", Active},
           {"Удалить", Active},
           {"Очистить всю музыку", Active}}},
         {"the last music track",
          page->ListBoxMusic,
          2,
-         {{"Переместить вверх", Active},
-          {"Переместить вниз", Greyed},
+         {{"Переместить выше", Active},
+          {"Переместить ниже", Greyed},
           {"Переместить в конец", Greyed}}},
         {"the only voice track",
          page->ListBoxRecords,
@@ -292,8 +311,8 @@ TEST_F(MusicWindowTest, TheTrackPopupShowsTheItemsOfTheRowItOpensOn) {
           {"Коллекция музыки...", Hidden},
           {"Записать комментарий...", Active},
           {"Добавить из файла...", Active},
-          {"Переместить вверх", Greyed},
-          {"Переместить вниз", Greyed},
+          {"Переместить выше", Greyed},
+          {"Переместить ниже", Greyed},
           {"Обрезать", Active},
           {"Очистить комментарии", Active}}},
     };
@@ -318,7 +337,7 @@ TEST_F(MusicWindowTest, TheTrackPopupShowsTheItemsOfTheRowItOpensOn) {
 TEST_F(MusicWindowTest, TheTrackPopupsItemsActOnTheRowTheyOpenedOn) {
     const std::vector<std::string> files = threeMusicTracks();
     form->ActionsMusic->AddMusic({tone}, false);
-    pick(openTrackMenu(page->ListBoxMusic, 0), "Переместить вниз");
+    pick(openTrackMenu(page->ListBoxMusic, 0), "Переместить ниже");
     EXPECT_EQ(musicOrder(), (std::vector<std::string>{files[1], files[0], files[2]}));
     EXPECT_EQ(page->ListBoxMusic->ItemIndex(), 1) << "the moved track stays selected";
 
@@ -518,6 +537,71 @@ TEST_F(MusicWindowTest, TheCutOfATrackWithoutItsFileCannotBeSaved) {
     EXPECT_FALSE(cut->ButtonSave->isEnabled());
     EXPECT_NE(cut->LabelFileName->text().toStdString().find("Файл не найден"), std::string::npos);
     cut->close();
+}
+
+// The cut pop-up's time fields take what the user types, digit after digit, and the cut saved
+// is the typed one.
+TEST_F(MusicWindowTest, TheCutPopupsTimeFieldsTakeTypedDigits) {
+    addSlide();
+    const std::string song = path("song.wav");
+    writeTone(song, 20);
+    form->ActionsMusic->AddMusic({song}, true);
+    form->ActionsMusic->SelectMusic(0, true);
+    form->ActionsMusic->ShowCutForm(true);
+    TFormCutMusic *cut = form->MusicHost->CutForm();
+    ASSERT_TRUE(cut->isVisible());
+    struct Case {
+        QLineEdit *edit;
+        int cursor; // the place the user clicked: 3 minutes, 6 seconds
+        const char *keys;
+        const char *shown;
+    } cases[] = {
+        {cut->EditBeginTime, 6, "05", " 0:00:05"},
+        {cut->EditEndTime, 6, "12", " 0:00:12"},
+        {cut->EditBeginTime, 6, "10", " 0:00:10"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.keys);
+        c.edit->setFocus();
+        c.edit->setCursorPosition(c.cursor);
+        QTest::keyClicks(c.edit, QString::fromLatin1(c.keys));
+        EXPECT_EQ(c.edit->displayText(), QString::fromLatin1(c.shown));
+        EXPECT_EQ(c.edit->cursorPosition(), c.cursor + 2) << "the cursor stays where typed";
+    }
+    EXPECT_EQ(cut->ProgressBar->CutBegin(), 10000);
+    EXPECT_EQ(cut->ProgressBar->CutEnd(), 12000);
+    // The pop-up's clock writes the kept length.
+    EXPECT_TRUE(QTest::qWaitFor([cut] { return cut->LabelCutTime->text() == "0:00:02"; }))
+        << cut->LabelCutTime->text().toStdString();
+    cut->ButtonSave->click();
+    const TMusicTrack *track = form->TimeLine->TrackList().GetItem(0);
+    EXPECT_EQ(track->CutBegin, 10000);
+    EXPECT_EQ(track->CutEnd, 12000);
+}
+
+// "Громкость и эффекты" opened from the page is wide enough for its whole title.
+TEST_F(MusicWindowTest, TheFadesDialogIsAsWideAsItsTitle) {
+    addSlide();
+    form->ActionsMusic->AddMusic({tone}, true);
+    int width = 0;
+    QString title;
+    QTimer::singleShot(0, [&] {
+        QTest::qWaitFor(
+            [] { return qobject_cast<TFormFaders *>(QApplication::activeModalWidget()); });
+        if (auto *faders = qobject_cast<TFormFaders *>(QApplication::activeModalWidget())) {
+            width = faders->width();
+            title = faders->windowTitle();
+            faders->reject();
+        }
+    });
+    page->ButtonMusicFaders->click();
+    EXPECT_EQ(title, "Громкость и эффекты");
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    // The title as the window manager draws it, with the program's name; icon and buttons beside.
+    const QString shown =
+        title + QStringLiteral(" \u2014 ") + QApplication::applicationDisplayName();
+    EXPECT_GE(width, QFontMetrics(bold).horizontalAdvance(shown) + 64);
 }
 
 } // namespace

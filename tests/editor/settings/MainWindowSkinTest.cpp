@@ -4,18 +4,25 @@
 #include "editor/MainForm.h"
 
 #include <QAction>
+#include <QMenuBar>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
+#include "tests/platform/settings/TempSettingsFile.h"
+#include "tests/support/WidgetTestApp.h"
+#include "tests/widgets/skins/SkinCheck.h"
 #include "widgets/skins/ActionsSkins.h"
 #include "widgets/skins/RecolourTable.h"
-#include "tests/platform/settings/TempSettingsFile.h"
-#include "tests/widgets/skins/SkinCheck.h"
-#include "tests/support/WidgetTestApp.h"
 
 namespace {
 
@@ -107,6 +114,18 @@ TEST_F(MainWindowSkinTest, WindowTakesEachLookOnItsControls) {
         const QImage face = button->grab().toImage();
         EXPECT_EQ(QColor(face.pixel(face.width() / 2, 3)).lightness() < 128, dark)
             << QColor(face.pixel(face.width() / 2, 3)).name().toStdString();
+        // The menu bar, the page tabs and the status bar take the look as a whole.
+        const auto meanLightness = [](QWidget *widget) {
+            const QImage shot = widget->grab().toImage();
+            int64_t sum = 0;
+            for (int y = 0; y < shot.height(); ++y)
+                for (int x = 0; x < shot.width(); ++x)
+                    sum += QColor(shot.pixel(x, y)).lightness();
+            return sum / std::max<int64_t>(1, int64_t(shot.width()) * shot.height());
+        };
+        for (QWidget *bar : std::initializer_list<QWidget *>{
+                 form.menuBar(), form.PageControl->tabBar(), form.statusBar()})
+            EXPECT_EQ(meanLightness(bar) < 128, dark) << bar->metaObject()->className();
         // The player's bottom bar is laid out again for the look's taller buttons.
         EXPECT_GE(form.PanelPlayerBottom->height(), form.PanelPlayerBottom->sizeHint().height());
         EXPECT_LE(form.PanelPlayerBottom->geometry().bottom(), form.PanelRight->height() - 1);

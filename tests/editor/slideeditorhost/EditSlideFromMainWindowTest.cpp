@@ -3,6 +3,7 @@
 
 #include "editor/MainForm.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,10 +17,10 @@
 #include <functional>
 #include <memory>
 
+#include "core/AppDataManager.h"
 #include "editor/templates/TemplateDialogs.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
-#include "core/AppDataManager.h"
 #include "slideeditor/FormEditor.h"
 #include "slideeditor/SlideEditorHost.h"
 #include "slideeditor/SlideEditorRules.h"
@@ -106,6 +107,17 @@ void nameTemplateWhenAsked(const QString &name) {
 TEST_F(EditSlideFromMainWindowTest, AddToTemplatesWritesAUserTemplateAndShowsIt) {
     const std::string folder =
         EnsureAppDataManager().AppDirectory + "Templates/Slides/User/Моя заставка/";
+    auto *add = form->findChild<QTabWidget *>("PageControlAdd");
+    ASSERT_NE(add, nullptr);
+    const auto category = [add](const char *caption) {
+        for (QAbstractButton *button : add->findChildren<QAbstractButton *>())
+            if (button->text() == QString::fromUtf8(caption))
+                return button;
+        return static_cast<QAbstractButton *>(nullptr);
+    };
+    ASSERT_NE(category("Анимированные"), nullptr);
+    ASSERT_NE(category("Мои заставки"), nullptr);
+    category("Анимированные")->click();
     editWith([](TFormEditor &editor) {
         EXPECT_TRUE(editor.ButtonAddTemplate->isVisible());
         EXPECT_FALSE(editor.Host->IsFoundTemplate("Моя заставка", false));
@@ -120,10 +132,10 @@ TEST_F(EditSlideFromMainWindowTest, AddToTemplatesWritesAUserTemplateAndShowsIt)
     });
     EXPECT_TRUE(std::filesystem::exists(folder + "Template.tmpfs"));
     EXPECT_TRUE(std::filesystem::exists(folder + "Preview.jpg"));
-    auto *add = form->findChild<QTabWidget *>("PageControlAdd");
-    ASSERT_NE(add, nullptr);
     EXPECT_EQ(form->PageControl->currentIndex(), 0);
     EXPECT_EQ(add->currentIndex(), 3) << "the slide templates' tab";
+    EXPECT_TRUE(category("Мои заставки")->isChecked()) << "the user's own templates are listed";
+    EXPECT_FALSE(category("Анимированные")->isChecked());
     std::filesystem::remove_all(folder);
 }
 

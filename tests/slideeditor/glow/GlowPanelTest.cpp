@@ -9,6 +9,7 @@
 #include "slideeditor/glow/FormParticles.h"
 #include "slideeditor/glow/GlowDialogs.h"
 #include "widgets/FontsBox.h"
+#include "widgets/PositionControls.h"
 #include "widgets/ThumbnailView.h"
 #include "widgets/WzSpinEdit.h"
 
@@ -186,6 +187,44 @@ TEST_F(GlowPanelTest, ColoursPreviewCancelRestoresAndApplyRecordsOneStep) {
     EXPECT_EQ(steps(), before + 1);
     editor->ButtonUndo->click();
     EXPECT_FLOAT_EQ(glow()->mProperties[lpColorRMin], red);
+}
+
+// Each colour bar shows its two handles, and dragging a handle with the mouse moves the range
+// and its edits.
+TEST_F(GlowPanelTest, ColourBarsShowTheirHandlesAndAHandleDragsTheRange) {
+    open();
+    addFromGallery();
+    ASSERT_NE(glow(), nullptr);
+    whenShown<TFormFireColors>([](TFormFireColors *dialog) {
+        for (size_t row = 0; row < dialog->BarColors.size(); ++row) {
+            SCOPED_TRACE(row);
+            TCutBar &bar = *dialog->BarColors[row];
+            dialog->EditColors[row * 2]->SetValue(0);
+            dialog->EditColors[row * 2 + 1]->SetValue(255);
+            const QImage shot = bar.grab().toImage();
+            const QPoint left = bar.LeftHandleCorner();
+            const QPoint right(bar.width() - bar.TrackOffset() - 8, left.y());
+            // The handles are drawn in the program's blue.
+            const auto blue = [&shot](QPoint corner) {
+                int count = 0;
+                for (int y = 0; y < 16; ++y)
+                    for (int x = 0; x < 16; ++x) {
+                        const QColor c = shot.pixelColor(corner + QPoint(x, y));
+                        count += c.blue() > 200 && c.red() < 80 ? 1 : 0;
+                    }
+                return count;
+            };
+            EXPECT_GT(blue(left), 60) << "the begin handle";
+            EXPECT_GT(blue(right), 60) << "the end handle";
+            const QPoint grab = left + QPoint(8, 8);
+            QTest::mousePress(&bar, Qt::LeftButton, {}, grab);
+            QTest::mouseMove(&bar, grab + QPoint(bar.TrackLength() / 2, 0));
+            QTest::mouseRelease(&bar, Qt::LeftButton, {}, grab + QPoint(bar.TrackLength() / 2, 0));
+            EXPECT_NEAR(dialog->EditColors[row * 2]->Value(), 128, 3) << "half way along";
+        }
+        dialog->ButtonCancel->click();
+    });
+    FormParticles->ButtonOtherColors->click();
 }
 
 TEST_F(GlowPanelTest, FurtherParametersAreOrderedOnApply) {

@@ -1,0 +1,63 @@
+#include "widgets/WindowTitleWidth.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace {
+
+// The title bar's icon, its three buttons and the frame around the text, in pixels.
+constexpr int kTitleBarRoom = 24 + 3 * 28 + 2 * 16;
+
+class TTitleWidthGuard : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::Show || event->type() == QEvent::WindowTitleChange)
+            if (auto *dialog = qobject_cast<QDialog *>(watched); dialog && dialog->isWindow())
+                WidenToTitle(*dialog);
+        return false;
+    }
+};
+
+} // namespace
+
+QString ShownWindowTitle(const QString &Title) {
+    const QString name = QGuiApplication::applicationDisplayName();
+    if (name.isEmpty() || Title.endsWith(name))
+        return Title;
+    return Title.isEmpty() ? name : Title + QStringLiteral(" \u2014 ") + name;
+}
+
+int TitleBarWidth(const QString &Title, const QFont &Font) {
+    QFont bold = Font;
+    bold.setBold(true); // window managers commonly draw titles bold
+    return QFontMetrics(bold).horizontalAdvance(ShownWindowTitle(Title)) + kTitleBarRoom;
+}
+
+void WidenToTitle(QWidget &Window) {
+    const QScreen *screen = Window.screen();
+    int wanted = TitleBarWidth(Window.windowTitle(), QApplication::font());
+    if (screen)
+        wanted = std::min(wanted, screen->availableGeometry().width());
+    if (Window.width() >= wanted)
+        return;
+    if (Window.minimumWidth() == Window.maximumWidth())
+        Window.setFixedWidth(wanted);
+    else
+        Window.setMinimumWidth(wanted);
+    Window.resize(wanted, Window.height());
+}
+
+void KeepDialogTitlesWhole() {
+    static TTitleWidthGuard *guard = nullptr;
+    if (guard || !qApp)
+        return;
+    guard = new TTitleWidthGuard(qApp);
+    qApp->installEventFilter(guard);
+}
