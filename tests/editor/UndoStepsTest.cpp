@@ -114,7 +114,8 @@ struct Command {
     const char *name;
     int cell; // the cell selected before, -1 for none
     std::function<void()> act;
-    bool pending = false; // its redo does not yet give back the show the command left
+    bool pending = false;               // its redo does not yet give back the show the command left
+    std::function<void()> prepare = {}; // gives the show what the command takes away
 };
 
 // The parameter picks the rows still pending (true) or the rest (false).
@@ -155,7 +156,7 @@ TEST_P(UndoStepsTest, EveryCommandIsOneUndoStep) {
          },
          true},
         {"random effects", -1, item("ItemRandomEffects0"), true},
-        {"Сбросить анимацию", 1, item("ItemClearAnimation"), true},
+        {"Сбросить анимацию", 1, item("ItemClearAnimation"), true, item("ItemRandomEffects0")},
         {"Удалить", 1, item("ItemDelete1")},
         {"Вырезать", 2, item("ItemCutSlide")},
         {"Вставить", 2,
@@ -170,13 +171,7 @@ TEST_P(UndoStepsTest, EveryCommandIsOneUndoStep) {
         {"Переместить в начало", 2, item("ItemMoveSlides1")},
         {"Перемешать слайды", -1, item("ItemRandomMove1")},
         {"Растянуть все фото", -1, item("ItemStretchAll")},
-        {"Уместить все фото по центру", 1,
-         [this] {
-             this->trigger("ItemStretchAll");
-             this->form->ActionsProject->HistoryManager->Clear();
-             this->trigger("ItemFitAll");
-         },
-         true},
+        {"Уместить все фото по центру", 1, item("ItemFitAll"), false, item("ItemStretchAll")},
         {"Длительность показа", 1, menuItem("ItemTimeLength1", 4)},
         {"Длительность эффекта", 1, menuItem("ItemTransitionLength1", 4)},
         {"Тип анимации", 1, menuItem("ItemAnimationMode", 2)},
@@ -203,6 +198,10 @@ TEST_P(UndoStepsTest, EveryCommandIsOneUndoStep) {
             continue;
         SCOPED_TRACE(c.name);
         form->ActionsProject->HistoryManager->Clear();
+        if (c.prepare) {
+            c.prepare();
+            QCoreApplication::processEvents();
+        }
         if (c.cell >= 0)
             selectOnly(c.cell);
         else
@@ -219,12 +218,14 @@ TEST_P(UndoStepsTest, EveryCommandIsOneUndoStep) {
         // The next command starts from the same show.
         trigger("ItemUndo");
         EXPECT_TRUE(savedShow() == before);
+        if (c.prepare)
+            trigger("ItemUndo");
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, UndoStepsTest, testing::Values(false));
-// Off until their redo gives back the show the command left (values the reader sets again,
-// a row whose command changes nothing on this show).
+// Off until their undo and redo give back the shows exactly: a photo effect's values come back
+// rounded from the undo step.
 INSTANTIATE_TEST_SUITE_P(DISABLED_PendingCommands, UndoStepsTest, testing::Values(true));
 
 } // namespace
