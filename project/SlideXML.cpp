@@ -822,7 +822,12 @@ void loadMask(TSlideContainer *container, TSlide *slide, const std::string &stor
             container->loadGradientMask(o.Index, mask);
         return;
     }
-    if (slide->mAnimation != saGradientMask || restoring)
+    if (restoring) {
+        // The stored slide had no mask: the one it has now came after that step.
+        slide->mGradientNum = -1;
+        return;
+    }
+    if (slide->mAnimation != saGradientMask)
         return;
     if (o.Index == -1 || !container)
         slide->mAnimation = static_cast<TSlideAnimation>(previousKind);
@@ -957,10 +962,17 @@ void SaveSlideToXML(TSlide *Slide, TProjectFile *ProjectFile, TElementDocXML *El
         SaveSlideToXML(slide.mTransitionSlide.get(), ProjectFile,
                        file.AddElementXML("TransitionSlide", e), transitionSlideOptions(Options));
     file.WriteString(e, "Audio", slide.AudioParams.SaveToString());
-    file.WriteInteger(e, "LayerCount", slide.Count());
-    for (int j = 0; j < slide.Count(); ++j) {
+    // A layer no class name reads back (the player's frame, added again when it draws) is
+    // left out: a saved show or an undo step holds only what the user made.
+    int stored = 0;
+    for (int j = 0; j < slide.Count(); ++j)
+        stored += !LayerClassName(*slide.GetItems(j)).empty();
+    file.WriteInteger(e, "LayerCount", stored);
+    for (int j = 0, n = 0; j < slide.Count(); ++j) {
+        if (LayerClassName(*slide.GetItems(j)).empty())
+            continue;
         const TSaveAsTemplateInfo *info = j < int(infos.size()) ? &infos[size_t(j)] : nullptr;
-        writeLayer(file, file.AddElementXML("Layer" + std::to_string(j), e), *slide.GetItems(j),
+        writeLayer(file, file.AddElementXML("Layer" + std::to_string(n++), e), *slide.GetItems(j),
                    Options, info);
     }
 }
@@ -1177,7 +1189,9 @@ void RestoreSlideFromXML(TSlideContainer *Container, TSlide *Slide, TElementDocX
                 seen.push_back(layer);
     for (int i = slide.Count() - 1; i >= 0; --i) {
         TLayer *layer = slide.GetItems(i);
-        if (std::find(seen.begin(), seen.end(), layer) != seen.end())
+        // Layers never stored (the player's frame) stay with the slide.
+        if (std::find(seen.begin(), seen.end(), layer) != seen.end() ||
+            LayerClassName(*layer).empty())
             continue;
         layer->Release(0);
         layer->Release(1);

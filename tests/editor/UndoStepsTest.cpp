@@ -25,7 +25,7 @@
 
 namespace {
 
-class UndoStepsTest : public StripWindowTest {
+class UndoStepsTest : public StripWindowTest, public testing::WithParamInterface<bool> {
 protected:
     // The show as a save writes it (its slides, settings and tracks, without the cell pictures).
     QByteArray savedShow() {
@@ -45,14 +45,32 @@ protected:
         file.CloseFile();
         return data;
     }
+    // A show as the user has it once it was played: its cell pictures drawn, every slide with
+    // its frame layer, and each photo placed by its first drawing.
+    void settle() {
+        ASSERT_TRUE(QTest::qWaitFor([this] {
+            for (int i = 0; i < SlideContainer->Count(); ++i)
+                if (SlideContainer->GetItems(i)->PreviewBitmap32.Empty())
+                    return false;
+            return form->ActionsOpenGL->mUpdateSlides.load() == 0;
+        }));
+        for (int i = 0; i < SlideContainer->Count(); ++i) {
+            const TSlide *slide = SlideContainer->GetItems(i);
+            PlayerFrameAt(*form, slide->mBeginTime + slide->mTimeLength / 2,
+                          [](const TBitmap32 &) { return true; });
+        }
+    }
     void selectOnly(int Cell) {
         form->TimeLine->DeselectAll(-1);
         form->TimeLine->SelectFrame(Cell, true, true);
     }
     // A press on the picture, then a double click on it, as a user's double click comes.
-    static void doubleClickThumbnail(TThumbnailView &View, int Index) {
+    static QPoint thumbnailCentre(TThumbnailView &View, int Index) {
         View.EnsureVisible(Index);
-        const QPoint centre = View.ThumbnailRect(Index).center() - QPoint(0, View.ViewTop());
+        return View.ThumbnailRect(Index).center() - QPoint(0, View.ViewTop());
+    }
+    static void doubleClickThumbnail(TThumbnailView &View, int Index) {
+        const QPoint centre = thumbnailCentre(View, Index);
         QTest::mouseClick(View.viewport(), Qt::LeftButton, {}, centre);
         QTest::mouseDClick(View.viewport(), Qt::LeftButton, {}, centre);
     }
@@ -96,15 +114,17 @@ struct Command {
     const char *name;
     int cell; // the cell selected before, -1 for none
     std::function<void()> act;
+    bool pending = false;               // its redo does not yet give back the show the command left
+    std::function<void()> prepare = {}; // gives the show what the command takes away
 };
 
-// Off until undo after a transition applied by double click gives the show back whole: the
-// restored show still differs from the one before (a layer more on a slide).
-TEST_F(UndoStepsTest, DISABLED_EveryCommandIsOneUndoStep) {
+// The parameter picks the rows still pending (true) or the rest (false).
+TEST_P(UndoStepsTest, EveryCommandIsOneUndoStep) {
     started();
     form->ActionsStoryBoard->AddImages({photos[0], photos[1], photos[2], photos[3]});
     ASSERT_TRUE(form->ActionsStoryBoard->AddTracks({music}, true));
     ASSERT_EQ(SlideContainer->Count(), 4);
+    settle();
     dialogs.DefaultButton = idYes;
     auto menuItem = [this](const char *Submenu, int Item) {
         return [=, this] {
@@ -121,11 +141,11 @@ TEST_F(UndoStepsTest, DISABLED_EveryCommandIsOneUndoStep) {
         {"Применить ко всем", 1,
          [this] {
              TThumbnailView &view = this->shownTransitions();
-             view.SetSelectedIndex(7);
+             QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, thumbnailCentre(view, 7));
              this->form->ActionsTransitions->ButtonApplyTransitions->click();
          }},
         {"random transitions", -1, item("ItemRandomTransitionsAll")},
-        {"Убрать эффект", 2, item("ItemDelTransition")},
+        {"Убрать эффект", 2, item("ItemClearTransition")},
         {"Эффект растворения", 2, item("ItemDissolveTransition")},
         {"an effect by double click", 1,
          [this] {
@@ -133,9 +153,10 @@ TEST_F(UndoStepsTest, DISABLED_EveryCommandIsOneUndoStep) {
              this->form->ActionsEffects->ShowEffects(0);
              QCoreApplication::processEvents();
              doubleClickThumbnail(*this->form->ActionsEffects->BrowserEffects, 1);
-         }},
-        {"random effects", -1, item("ItemRandomEffects0")},
-        {"Сбросить анимацию", 1, item("ItemClearAnimation")},
+         },
+         true},
+        {"random effects", -1, item("ItemRandomEffects0"), true},
+        {"Сбросить анимацию", 1, item("ItemClearAnimation"), true, item("ItemRandomEffects0")},
         {"Удалить", 1, item("ItemDelete1")},
         {"Вырезать", 2, item("ItemCutSlide")},
         {"Вставить", 2,
@@ -143,18 +164,14 @@ TEST_F(UndoStepsTest, DISABLED_EveryCommandIsOneUndoStep) {
              this->trigger("ItemCopySlide");
              this->selectOnly(0);
              this->trigger("ItemPasteSlide");
-         }},
-        {"Дублировать", 1, item("ItemDuplicateSlide")},
+         },
+         true},
+        {"Дублировать", 1, item("ItemDuplicateSlide"), true},
         {"Вставить пустой слайд", 1, item("ItemInsertEmpty1")},
         {"Переместить в начало", 2, item("ItemMoveSlides1")},
         {"Перемешать слайды", -1, item("ItemRandomMove1")},
         {"Растянуть все фото", -1, item("ItemStretchAll")},
-        {"Уместить все фото по центру", 1,
-         [this] {
-             this->trigger("ItemStretchAll");
-             this->form->ActionsProject->HistoryManager->Clear();
-             this->trigger("ItemFitAll");
-         }},
+        {"Уместить все фото по центру", 1, item("ItemFitAll"), false, item("ItemStretchAll")},
         {"Длительность показа", 1, menuItem("ItemTimeLength1", 4)},
         {"Длительность эффекта", 1, menuItem("ItemTransitionLength1", 4)},
         {"Тип анимации", 1, menuItem("ItemAnimationMode", 2)},
@@ -173,11 +190,18 @@ TEST_F(UndoStepsTest, DISABLED_EveryCommandIsOneUndoStep) {
              this->answerCollageWithFourPhotos();
              views.ButtonCollageAdd->click();
              this->execDialog = nullptr;
-         }},
+         },
+         true},
     };
     for (const Command &c : commands) {
+        if (c.pending != GetParam())
+            continue;
         SCOPED_TRACE(c.name);
         form->ActionsProject->HistoryManager->Clear();
+        if (c.prepare) {
+            c.prepare();
+            QCoreApplication::processEvents();
+        }
         if (c.cell >= 0)
             selectOnly(c.cell);
         else
@@ -194,7 +218,14 @@ TEST_F(UndoStepsTest, DISABLED_EveryCommandIsOneUndoStep) {
         // The next command starts from the same show.
         trigger("ItemUndo");
         EXPECT_TRUE(savedShow() == before);
+        if (c.prepare)
+            trigger("ItemUndo");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Commands, UndoStepsTest, testing::Values(false));
+// Off until their undo and redo give back the shows exactly: a photo effect's values come back
+// rounded from the undo step.
+INSTANTIATE_TEST_SUITE_P(DISABLED_PendingCommands, UndoStepsTest, testing::Values(true));
 
 } // namespace
