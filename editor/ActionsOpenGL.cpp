@@ -158,6 +158,8 @@ void TActionsOpenGL::UpdateTimer() {
     ++TickTag;
     try {
         if (mUpdateSlides.exchange(0) == 1) {
+            // Slides changed in ways the paused view does not see (a photo, a text): draw anew.
+            mPaintedView = {};
             UpdateRamkaLayers();
             refreshShowLength();
             // A new show length moves the knob of a paused show to where its time label says.
@@ -191,8 +193,27 @@ void TActionsOpenGL::UpdateTimer() {
                                                  (!IsPlaying() || transitionRunning));
         }
         TickTag = 0;
-        FormOnPaint();
+        repaintIfChanged();
     }
+}
+
+// The tick draws a paused player again only when its picture may have changed: a still picture
+// drawn over and over kept the renderer busy while the user did nothing.
+void TActionsOpenGL::repaintIfChanged() {
+    if (!RenderThread || !SlideContainer)
+        return;
+    const TPausedView view{Clock.Get(),
+                           SlideContainer->mAllTime,
+                           SlideContainer->getCurrentNum(),
+                           SlideContainer->GetSelectedSlide(),
+                           SlideContainer->Count(),
+                           RenderThread->windowWidth(),
+                           RenderThread->windowHeight()};
+    // A frame still being drawn takes no new request: the next tick asks again.
+    if (IsPlaying() || view == mPaintedView || !RenderThread->isStopped())
+        return;
+    mPaintedView = view;
+    FormOnPaint();
 }
 
 void TActionsOpenGL::playingTick(double t) {
@@ -236,6 +257,11 @@ void TActionsOpenGL::playingTick(double t) {
 
 void TActionsOpenGL::FormOnPaint() {
     if (RenderThread && RenderThread->isStopped())
+        RenderThread->renderOneFrameAndStop();
+}
+
+void TActionsOpenGL::RequestFrame() {
+    if (RenderThread && !IsPlaying())
         RenderThread->renderOneFrameAndStop();
 }
 

@@ -102,6 +102,8 @@ public:
     void UpdateRamkaLayers();
     void FormOnPaint();
     void RenderAndStop() { FormOnPaint(); }
+    // A paused player draws one frame even while an earlier one is still being drawn.
+    void RequestFrame();
     void FormOnResize();
     // The player panel became visible: its window has its size only now.
     void PlayerShown();
@@ -134,6 +136,15 @@ private:
     void selectStripFrame(int index, bool callEvent, bool moveToFrame);
     void refreshShowLength();
     void playingTick(double t);
+    void repaintIfChanged();
+
+    // What a paused player's picture depends on, as the tick last asked for it to be drawn.
+    struct TPausedView {
+        double time = -1, length = 0;
+        int slide = -1, selected = -1, slides = 0, width = 0, height = 0;
+        bool operator==(const TPausedView &) const = default;
+    };
+    TPausedView mPaintedView;
 
     std::unique_ptr<TRenderDispatcher> mDispatcher;
 };

@@ -706,6 +706,9 @@ bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
         PanelPlayerDblClick(false);
         return true;
     }
+    // Uncovered parts of the picture are lost without a compositor: a paused player draws again.
+    if (watched == PanelPlayer && event->type() == QEvent::Paint && ActionsOpenGL)
+        ActionsOpenGL->RequestFrame();
     if (watched == PanelPlayer && event->type() == QEvent::Show)
         QTimer::singleShot(0, this, [this] {
             if (ActionsOpenGL)

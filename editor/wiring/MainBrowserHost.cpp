@@ -27,10 +27,13 @@ constexpr int kMusicPage = 3;
 
 void TMainBrowserHost::AddImages(const std::vector<std::string> &files) {
     FForm.ActionsStoryBoard->AddImages(files);
+    // The idle tick draws no paused player: the new slides ask for their frame.
+    FForm.ActionsOpenGL->RequestFrame();
 }
 
 void TMainBrowserHost::InsertImages(int index, const std::vector<std::string> &files) {
     FForm.ActionsStoryBoard->InsertImages(index, files);
+    FForm.ActionsOpenGL->RequestFrame();
 }
 
 bool TMainBrowserHost::FirstSlideEmpty() { return FForm.ActionsStoryBoard->FirstSlideEmpty; }
