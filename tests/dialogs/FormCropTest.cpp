@@ -130,8 +130,9 @@ protected:
     std::string picture(int w, int h) {
         TBitmap32 bitmap(w, h, 0xFF808080);
         bitmap.SetPixel(0, 0, 0xFFFF0000);
-        platform::imaging::saveFile(bitmap, path("photo.png"));
-        return path("photo.png");
+        // A BMP is decoded whole whatever the view's size: the frame is checked in its pixels.
+        platform::imaging::saveFile(bitmap, path("photo.bmp"));
+        return path("photo.bmp");
     }
     TempSettingsFile settings;
 };
