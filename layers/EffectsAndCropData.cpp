@@ -1,16 +1,16 @@
 #include "layers/EffectsAndCropData.h"
 
+#include "core/AppLog.h"
+#include "core/ProjectFile.h"
+#include "core/TempManager.h"
+#include "core/ZelUtils.h"
 #include "engine/base/Numbers.h"
 #include "engine/texturecache/PictureFiles.h"
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "layers/Effects.h"
 #include "layers/LayerResources.h"
-#include "platform/imaging/Imaging.h"
 #include "layers/PictureRoutines.h"
-#include "core/ProjectFile.h"
-#include "core/TempManager.h"
-#include "core/AppLog.h"
-#include "core/ZelUtils.h"
+#include "platform/imaging/Imaging.h"
 
 #include <algorithm>
 #include <cctype>
@@ -252,9 +252,11 @@ void TEffectsAndCropData::ReplaceImageFileName(const std::string &NewFileName,
         }
         if (!probe(ImageAngle, w, h))
             return;
-        TFloatRect start = withCrop ? TFloatRect{crop.Rect.Left * w, crop.Rect.Top * h,
-                                                 crop.Rect.Right * w, crop.Rect.Bottom * h}
-                                    : TFloatRect{0, 0, float(w), float(h)};
+        // Without a new crop the kept one (unless reset) is the part that gets the proportions.
+        const TFloatRect &part = withCrop    ? crop.Rect
+                                 : ResetCrop ? TFloatRect{0, 0, 1, 1}
+                                             : ImageCrop;
+        TFloatRect start{part.Left * w, part.Top * h, part.Right * w, part.Bottom * h};
         fitProportions(ImageProportions, start, w, h);
     } else if (withCrop && crop.Proportions > 0) {
         if (!probe(crop.Angle, w, h))

@@ -87,6 +87,16 @@ void TZelAviConverter::DropWorkFile() {
     FWorkFile.clear();
 }
 
+// The user chose the target's name: a message about the work file names the target instead.
+std::string TZelAviConverter::NamingTheTarget(std::string Message) const {
+    if (FWorkFile.empty())
+        return Message;
+    for (size_t at = Message.find(FWorkFile); at != std::string::npos;
+         at = Message.find(FWorkFile, at + FJob.OutputFile.size()))
+        Message.replace(at, FWorkFile.size(), FJob.OutputFile);
+    return Message;
+}
+
 bool TZelAviConverter::PutVideoInPlace() {
     if (::rename(FWorkFile.c_str(), FJob.OutputFile.c_str()) != 0) {
         AppLog().LogW("The video " + FWorkFile + " could not replace " + FJob.OutputFile + ": " +
@@ -300,10 +310,10 @@ void TZelAviConverter::ConvertStep4() {
         FEncoder.Cancel(); // deletes the partial file
     } else if (!FEncoder.Stop()) {
         AppLog().LogW("Encoder failed: " + FEncoder.LastError());
-        Fail(FEncoder.UserError());
+        Fail(NamingTheTarget(FEncoder.UserError()));
         FEncoder.Cancel();
     } else if (!PutVideoInPlace()) {
-        Fail("Не удалось записать видео в файл " + FJob.OutputFile);
+        Fail("Не удалось записать видеофайл: " + FJob.OutputFile);
     }
     // An unfinished video goes; the user's old file of that name stays as it was.
     DropWorkFile();

@@ -105,6 +105,7 @@ private:
     void Later(int DelayMs, void (TZelAviConverter::*Step)());
     // The video is made under a work name beside the output and renamed over it when complete.
     bool PutVideoInPlace();
+    std::string NamingTheTarget(std::string Message) const;
     void DropWorkFile();
 
     TActionsOpenGLExport &FRenderer;

@@ -152,10 +152,11 @@ TEST_F(SkinsTest, EveryDialogRowFindsItsControlsAndRecoloursThemInBothLooks) {
 TEST_F(SkinsTest, DarkOnlyRowsLeaveTheLightDesignAlone) {
     TActionsSkins skins(&owner);
     TFormCutVideo form;
+    const QColor barColour = form.ProgressBar->ForeColor();
     skins.ApplySkin(&form);
     EXPECT_EQ(SkinSection(form.PanelPlayer), "");
     EXPECT_EQ(form.DurationLabel1->graphicsEffect(), nullptr);
-    EXPECT_EQ(form.ProgressBar->ForeColor(), TPosbar().ForeColor());
+    EXPECT_EQ(form.ProgressBar->ForeColor(), barColour);
 }
 
 TEST_F(SkinsTest, DialogShownAfterSwitchingShowsThumbnailsOnDarkGreyAndKeepsItsLook) {
