@@ -514,7 +514,7 @@ void TFormWatermarkSettings::AddLogoClick() {
     if (files.empty())
         return;
     const int w = Canvas.Bitmap.Width(), h = Canvas.Bitmap.Height();
-    const TFloatRect third{double(w / 3), double(h / 3), double(2 * (w / 3)), double(2 * (h / 3))};
+    const TFloatRect third{float(w / 3), float(h / 3), float(2 * (w / 3)), float(2 * (h / 3))};
     auto *layer = Canvas.Add<TImageLayer>();
     layer->Location = third;
     layer->SetFileName(files.front());
@@ -537,8 +537,8 @@ void TFormWatermarkSettings::AddTextClick() {
     layer->RepaintText();
     const int w = Canvas.Bitmap.Width(), h = Canvas.Bitmap.Height();
     const int bw = layer->Bitmap.Width(), bh = layer->Bitmap.Height();
-    const double left = (w - bw) / 2, top = (h - bh) / 2;
-    layer->Location = {left, top, left + bw, top + bh};
+    const float left = float((w - bw) / 2), top = float((h - bh) / 2);
+    layer->Location = {left, top, left + float(bw), top + float(bh)};
     SelectLayer(layer, true);
     Image32Watermark->setFocus();
 }

@@ -527,13 +527,6 @@ void writeSnowKeys(TProjectFile &file, TElementDocXML *e, const TLayerSnow &snow
     file.WriteBoolean(e, "SnUseRot", s._UseMinMaxRot);
 }
 
-std::string firstExisting(std::initializer_list<std::string> candidates) {
-    for (const std::string &path : candidates)
-        if (FileExists(path))
-            return path;
-    return {};
-}
-
 std::string resourcesFolder() { return MediaFolders().ProgramFolder + "Resources/"; }
 
 void readSnowKeys(TProjectFile &file, TElementDocXML *e, TLayerSnow &snow,

@@ -699,8 +699,11 @@ void TFormWizard::CropPhoto(int Index) {
         return;
     TPhoto &photo = PhotoList[Index];
     const TCropInfo crop = StringToCropInfo(photo.CropInfo);
-    TCropRequest request{photo.FileName, crop.Rect, std::max(0, crop.SaveProportions),
-                         crop.Proportions > 0};
+    TCropRequest request;
+    request.FileName = photo.FileName;
+    request.Crop = crop.Rect;
+    request.Proportions = std::max(0, crop.SaveProportions);
+    request.AutoCrop = crop.Proportions > 0;
     request.Angle = crop.Angle;
     request.OfferAutoCrop = false;
     request.PreviewSize = BrowserPhotos->ThumbnailWidth() + 40;
