@@ -553,6 +553,31 @@ TEST_F(MainFormTest, ProjectDialogsOwnedByTheWindowShowEveryCaptionWhole) {
     EXPECT_EQ(cutCaptions(hint), std::vector<std::string>{}) << "hint width " << hint.width();
 }
 
+TEST_F(MainFormTest, TheFileMenuKeepsThePlainTemplateSaveUnshown) {
+    auto form = started();
+    form->FrameStart->HideFrame();
+    QMenu *fileMenu = nullptr;
+    for (QAction *action : form->menuBar()->actions())
+        if (action->text() == "Файл")
+            fileMenu = action->menu();
+    ASSERT_NE(fileMenu, nullptr);
+    fileMenu->popup(form->mapToGlobal(QPoint(10, 30)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fileMenu));
+    std::vector<std::string> shown;
+    for (const QAction *item : fileMenu->actions())
+        if (item->isVisible() && !item->isSeparator())
+            shown.push_back(item->text().toStdString());
+    fileMenu->close();
+    const auto has = [&](const std::string &caption) {
+        return std::find(shown.begin(), shown.end(), caption) != shown.end();
+    };
+    EXPECT_TRUE(has("Сохранить проект как шаблон слайд-шоу..."));
+    EXPECT_TRUE(has("Сохранить проект для переноса на другой ПК"));
+    EXPECT_FALSE(has("Сохранить проект как шаблон"));
+    // Unshown, the command is still the window's.
+    EXPECT_NE(form->Action("ItemSaveAsTemplate"), nullptr);
+}
+
 TEST_F(MainFormTest, SavedProjectsAreListedInTheFileMenu) {
     auto form = started();
     TActionsProject &project = *form->ActionsProject;
