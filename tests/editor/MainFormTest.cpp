@@ -578,6 +578,21 @@ TEST_F(MainFormTest, TheFileMenuKeepsThePlainTemplateSaveUnshown) {
     EXPECT_NE(form->Action("ItemSaveAsTemplate"), nullptr);
 }
 
+TEST_F(MainFormTest, ANewProjectIsNoShowTemplate) {
+    auto form = started();
+    form->FrameStart->HideFrame();
+    ASSERT_EQ(form->TimeLine->FrameList().Count(), 0); // only the cell that adds photos
+    bool dialogShown = false;
+    execDialog = [&](QDialog &) {
+        dialogShown = true;
+        return int(QDialog::Rejected);
+    };
+    messages.clear();
+    form->Action("ItemSaveAsShowTemplate")->trigger();
+    EXPECT_FALSE(dialogShown);
+    EXPECT_EQ(messages, std::vector<std::string>{"Недостаточно слайдов для сохранения шаблона."});
+}
+
 TEST_F(MainFormTest, SavedProjectsAreListedInTheFileMenu) {
     auto form = started();
     TActionsProject &project = *form->ActionsProject;
