@@ -315,6 +315,15 @@ void TFormWatermarkSettings::DockToForm(QWidget *parent, TUserDialogs *openDialo
     show();
 }
 
+void TFormWatermarkSettings::reject() {
+    if (isWindow()) {
+        QDialog::reject();
+        return;
+    }
+    if (auto *host = qobject_cast<QDialog *>(window()))
+        host->reject();
+}
+
 int TFormWatermarkSettings::ShowModalEx(TUserDialogs *openDialog) {
     OpenPictureDialog = openDialog;
     layout()->setContentsMargins(8, 8, 8, 8);
@@ -414,7 +423,12 @@ void TFormWatermarkSettings::TextLayerToComponents() {
         return;
     UpdatingText = true;
     EditText->setText(QString::fromStdString(layer->OriginalText));
-    FontsBoxText->setCurrentText(QString::fromStdString(layer->Text.FontName()));
+    // A family the text names but the system lists under another name ("Arial", drawn by its
+    // metric twin) is still shown by its own name rather than as an empty box.
+    const QString font = QString::fromStdString(layer->Text.FontName());
+    if (!font.isEmpty() && FontsBoxText->findText(font, Qt::MatchExactly) < 0)
+        FontsBoxText->addItem(font);
+    FontsBoxText->setCurrentText(font);
     const int canvasH = std::max(1, Canvas.Bitmap.Height());
     EditTextFontSize->SetValue(int(std::lround(layer->Text.FontHeight() / canvasH * 100)));
     ButtonTextBold->setChecked(layer->Text.FontStyle() & fsBold);

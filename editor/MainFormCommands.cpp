@@ -658,6 +658,8 @@ bool cellChosen(const TMenuFacts &f) {
 bool cellSelected(const TMenuFacts &f) { return f.SelectedCell != -1 && selected(f); }
 
 TMenuItemState whenPanel(const TMenuFacts &f, int) { return {f.PanelVisible}; }
+// A command the window keeps but never shows in its menu.
+TMenuItemState whenPanelUnshown(const TMenuFacts &f, int) { return {f.PanelVisible, false}; }
 TMenuItemState whenSaveButton(const TMenuFacts &f, int kind) {
     return {f.PanelVisible && f.SaveButtonsEnabled[kind]};
 }
@@ -836,7 +838,7 @@ const std::vector<TCommandRow> &MainCommands() {
          .Menu = "Файл",
          .Caption = "Сохранить проект как шаблон",
          .Handler = [](TMainForm &f, R) { f.ActionsShowTemplates->SaveAsTemplate(false); },
-         .When = whenPanel},
+         .When = whenPanelUnshown},
         {.Name = "ItemCreateVideo",
          .Menu = "Файл",
          .Caption = "Создать видео слайд-шоу",

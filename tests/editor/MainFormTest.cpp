@@ -6,11 +6,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCommandLinkButton>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
@@ -505,6 +507,90 @@ TEST_F(MainFormTest, PlacingModeAppliedToAllSlidesRefitsEveryPhoto) {
         EXPECT_EQ(project.HistoryManager->Count(), 1);
     }
     project.NewProject();
+}
+
+// The captions of a shown window that its controls cut: a one-line caption narrower than it
+// needs, or a command-link note lower than its wrapped lines.
+std::vector<std::string> cutCaptions(const QWidget &Window) {
+    std::vector<std::string> cut;
+    for (const QAbstractButton *button : Window.findChildren<QAbstractButton *>()) {
+        if (!button->isVisible() || button->text().isEmpty())
+            continue;
+        const bool whole = qobject_cast<const QCommandLinkButton *>(button)
+                               ? button->height() >= button->heightForWidth(button->width())
+                               : button->width() >= button->sizeHint().width();
+        if (!whole)
+            cut.push_back(button->text().toStdString());
+    }
+    for (const QLabel *label : Window.findChildren<QLabel *>())
+        if (label->isVisible() && !label->wordWrap() && !label->text().isEmpty() &&
+            label->width() < label->sizeHint().width())
+            cut.push_back(label->text().toStdString());
+    return cut;
+}
+
+TEST_F(MainFormTest, ProjectDialogsOwnedByTheWindowShowEveryCaptionWhole) {
+    auto form = started();
+    for (const char *command : {"ActionProportions", "ItemPhotoPlacement"}) {
+        SCOPED_TRACE(command);
+        std::vector<std::string> cut{"(not shown)"};
+        int width = 0;
+        execDialog = [&](QDialog &dialog) {
+            dialog.show();
+            if (QTest::qWaitForWindowExposed(&dialog))
+                cut = cutCaptions(dialog);
+            width = dialog.width();
+            dialog.close();
+            return int(QDialog::Rejected);
+        };
+        form->Action(command)->trigger();
+        EXPECT_EQ(cut, std::vector<std::string>{}) << "dialog width " << width;
+    }
+    // The first-save hint, owned by the window as the save command owns it.
+    TFormFirstSave hint(form.get());
+    hint.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&hint));
+    EXPECT_EQ(cutCaptions(hint), std::vector<std::string>{}) << "hint width " << hint.width();
+}
+
+TEST_F(MainFormTest, TheFileMenuKeepsThePlainTemplateSaveUnshown) {
+    auto form = started();
+    form->FrameStart->HideFrame();
+    QMenu *fileMenu = nullptr;
+    for (QAction *action : form->menuBar()->actions())
+        if (action->text() == "Файл")
+            fileMenu = action->menu();
+    ASSERT_NE(fileMenu, nullptr);
+    fileMenu->popup(form->mapToGlobal(QPoint(10, 30)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fileMenu));
+    std::vector<std::string> shown;
+    for (const QAction *item : fileMenu->actions())
+        if (item->isVisible() && !item->isSeparator())
+            shown.push_back(item->text().toStdString());
+    fileMenu->close();
+    const auto has = [&](const std::string &caption) {
+        return std::find(shown.begin(), shown.end(), caption) != shown.end();
+    };
+    EXPECT_TRUE(has("Сохранить проект как шаблон слайд-шоу..."));
+    EXPECT_TRUE(has("Сохранить проект для переноса на другой ПК"));
+    EXPECT_FALSE(has("Сохранить проект как шаблон"));
+    // Unshown, the command is still the window's.
+    EXPECT_NE(form->Action("ItemSaveAsTemplate"), nullptr);
+}
+
+TEST_F(MainFormTest, ANewProjectIsNoShowTemplate) {
+    auto form = started();
+    form->FrameStart->HideFrame();
+    ASSERT_EQ(form->TimeLine->FrameList().Count(), 0); // only the cell that adds photos
+    bool dialogShown = false;
+    execDialog = [&](QDialog &) {
+        dialogShown = true;
+        return int(QDialog::Rejected);
+    };
+    messages.clear();
+    form->Action("ItemSaveAsShowTemplate")->trigger();
+    EXPECT_FALSE(dialogShown);
+    EXPECT_EQ(messages, std::vector<std::string>{"Недостаточно слайдов для сохранения шаблона."});
 }
 
 TEST_F(MainFormTest, SavedProjectsAreListedInTheFileMenu) {
