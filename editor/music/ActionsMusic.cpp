@@ -421,9 +421,10 @@ void TActionsMusic::SyncMusic() {
     const TTrackList &music = FTimeLine.TrackList();
     if (music.Count() == 0 || cells.Count() == 0)
         return;
+    // One paragraph, wrapped by the box: a hard break inside it left a short line mid-sentence.
     const QString question =
         QStringLiteral("Данная функция позволяет синхронизировать Ваше слайд-шоу с музыкой. В "
-                       "результате длительность каждого слайда будет\r\nвыставлена в "
+                       "результате длительность каждого слайда будет выставлена в "
                        "соответствии с продолжительностью музыки.\r\n\r\nПродолжить?");
     if (FHost.MessageBox(question, TMsgFlags::YesNoQuestion) != kYes)
         return;

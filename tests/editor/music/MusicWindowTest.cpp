@@ -604,4 +604,27 @@ TEST_F(MusicWindowTest, TheFadesDialogIsAsWideAsItsTitle) {
     EXPECT_GE(width, QFontMetrics(bold).horizontalAdvance(shown) + 64);
 }
 
+// The sync question in the message box breaks its lines only where a sentence ends; inside a
+// sentence the box wraps the words itself, so no line stops short in the middle of one.
+TEST_F(MusicWindowTest, TheSyncQuestionBreaksLinesOnlyBetweenSentences) {
+    addSlide();
+    form->ActionsMusic->AddMusic({tone}, true);
+    dialogs.Buttons.push_back(idNo);
+    page->ButtonMusicSync->click();
+    ASSERT_EQ(dialogs.Messages.size(), 1u);
+    TZelMessageDialog box(QString::fromStdString(dialogs.Messages[0]), dialogs.MessageFlags[0],
+                          QStringLiteral("Подтверждение"));
+    const auto *label = box.findChild<QLabel *>(QStringLiteral("Message"));
+    ASSERT_NE(label, nullptr);
+    const QStringList lines = label->text().remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.size(), 3) << "the question and, after an empty line, Продолжить?";
+    for (const QString &line : lines) {
+        const QString text = line.trimmed();
+        EXPECT_TRUE(text.isEmpty() || QStringLiteral(".?!:").contains(text.back()))
+            << text.toStdString();
+    }
+    EXPECT_GT(label->heightForWidth(label->width()), 3 * QFontMetrics(label->font()).lineSpacing())
+        << "the question itself wraps inside the box";
+}
+
 } // namespace
