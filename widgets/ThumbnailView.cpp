@@ -366,8 +366,9 @@ QSize TThumbnailView::CellSize() const { return {FThumbWidth, FThumbHeight + Cap
 int TThumbnailView::ColumnCount() const {
     if (FGridWidth > 0)
         return FGridWidth;
-    const int width = viewport()->width() - FHorizontalBorder;
-    return std::max(1, width / (FThumbWidth + FHorizontalBorder));
+    // A column is a border and a cell; no trailing border is needed: the fitted border was shared
+    // out over the view's outer width, which its frame makes wider than the viewport.
+    return std::max(1, viewport()->width() / (FThumbWidth + FHorizontalBorder));
 }
 
 QRect TThumbnailView::ThumbnailRect(int index) const {
