@@ -84,6 +84,7 @@ void BM_LoadLargeShow(benchmark::State &state) {
 BENCHMARK(BM_LoadLargeShow)
     ->Arg(500)
     ->Arg(2000)
+    ->Arg(4000)
     ->Arg(8000)
     ->Arg(20000)
     ->Unit(benchmark::kMillisecond)
