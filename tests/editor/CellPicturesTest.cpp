@@ -308,7 +308,7 @@ TEST_F(CellPicturesTest, ClipCellKeepsItsFrameAfterTheProjectSettings) {
             QTimer::singleShot(0, settings, [settings, attempt] {
                 QRadioButton *type = attempt % 2 == 0 ? settings->Background->RadioGradient
                                                       : settings->Background->RadioColour;
-                QTest::mouseClick(type, Qt::LeftButton, {}, QPoint(8, type->height() / 2));
+                QTest::mouseClick(type, Qt::LeftButton);
                 QTest::mouseClick(settings->ButtonSave, Qt::LeftButton);
             });
             return settings->exec();
