@@ -15,6 +15,7 @@
 #include "engine/show/LayerKinds.h"
 #include "engine/show/SlideContainer.h"
 #include "engine/texturecache/TextureContainerGroup.h"
+#include "engine/texturecache/VideoSources.h"
 #include "layers/EffectsAndCropData.h"
 
 namespace {
@@ -669,6 +670,9 @@ void TLayerImage::renderBody(int g, bool shadowPass) {
     }
     bool resident = false;
     const bool bound = BindTexture(g, resident);
+    if (!bound && !shadowPass && !mTextureId.empty() &&
+        !TTextureContainerGroup::isImage(mTextureId.group))
+        NoteClipWithoutFrame(g);
     const TTexture *picture =
         bound && !shadowPass ? TextureContainerGroups[g].getTexture(mTextureId) : nullptr;
     const bool oneLevel = picture && mOneMipLevel;

@@ -221,14 +221,15 @@ TEST_F(MusicWindowTest, AddingAFileThroughThePageGivesOneTrackAndOneUndoStep) {
 
 // Several files chosen at once in the music dialog become tracks in their order, in one step.
 TEST_F(MusicWindowTest, SeveralFilesChosenAtOnceBecomeTracksInOneStep) {
-    const std::string second = path("second.wav");
+    const std::string second = path("second.wav"), third = path("third.wav");
     writeTone(second, 2);
-    dialogs.OpenAnswers.push_back({tone, second});
+    writeTone(third, 3);
+    dialogs.OpenAnswers.push_back({tone, second, third});
     const int steps = history->Count();
     menuItem(page->ButtonAddMusicBig, "Выбрать файл...")->trigger();
     EXPECT_EQ(dialogs.OpenMultiple, std::vector<bool>{true});
-    EXPECT_EQ(musicOrder(), (std::vector<std::string>{tone, second}));
-    EXPECT_EQ(page->ListBoxMusic->count(), 2);
+    EXPECT_EQ(musicOrder(), (std::vector<std::string>{tone, second, third}));
+    EXPECT_EQ(page->ListBoxMusic->count(), 3);
     EXPECT_EQ(history->Count(), steps + 1);
 }
 
