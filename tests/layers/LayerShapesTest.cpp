@@ -225,7 +225,7 @@ TEST_F(LayerShapesGL, AShadowTurnedOnAfterTheShapeWasBuiltIsDrawn) {
     ASSERT_TRUE(noGLError());
     EXPECT_TRUE(rectangle.mShadowBatch.isValid());
     // The shadow lies 0.16 to the right and up; right of the shape it shows alone.
-    const Rgba shadow = scenePixel(0.56, -0.2);
+    const Rgba shadow = scenePixel(0.56, 0.2);
     EXPECT_TRUE(pixelNear(shadow, {255, 0, 0, shadow.a}, 12));
     const Rgba shape = scenePixel(0, 0);
     EXPECT_TRUE(pixelNear(shape, {255, 255, 255, shape.a}, 12));
