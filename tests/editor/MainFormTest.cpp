@@ -112,6 +112,22 @@ TEST_F(MainFormTest, StartUpChainShowsTheStartPageAndEnablesTheWindow) {
     EXPECT_TRUE(form->ActionsStoryBoard->FirstSlideEmpty);
 }
 
+// With the start page switched off the window opens on the browser with the strip's two mode
+// buttons, as after the start page is put away.
+TEST_F(MainFormTest, WithoutTheStartPageTheStripModeButtonsShow) {
+    {
+        platform::settings::TSettingsKey key;
+        ASSERT_TRUE(OpenProgramSettingsKey(&key));
+        key.WriteBool("FormStart", false);
+    }
+    auto form = started();
+    EXPECT_FALSE(form->FrameStart->isVisible());
+    ASSERT_TRUE(form->PanelMain->isVisible());
+    EXPECT_TRUE(form->ButtonModeStoryboard->isVisible());
+    EXPECT_TRUE(form->ButtonModeTimeLine->isVisible());
+    EXPECT_TRUE(form->ButtonModeStoryboard->isChecked()) << "the story board is the mode shown";
+}
+
 TEST_F(MainFormTest, ProjectOnTheCommandLineOpensWithoutTheStartPage) {
     const std::string path = settings.Folder.filePath("show.qlvp").toStdString();
     std::ofstream(path) << "x";
