@@ -36,6 +36,7 @@
 #include "editor/EditorRules.h"
 #include "editor/FrameStart.h"
 #include "editor/projectcommands/ProjectDialogs.h"
+#include "editor/settings/FormSettings.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
 #include "engine/texturecache/TextureContainerGroup.h"
@@ -126,6 +127,35 @@ TEST_F(MainFormTest, WithoutTheStartPageTheStripModeButtonsShow) {
     EXPECT_TRUE(form->ButtonModeStoryboard->isVisible());
     EXPECT_TRUE(form->ButtonModeTimeLine->isVisible());
     EXPECT_TRUE(form->ButtonModeStoryboard->isChecked()) << "the story board is the mode shown";
+}
+
+// "Настройки проекта" opened from the window shows every caption of its pages whole.
+TEST_F(MainFormTest, ProjectSettingsShowEveryCaptionWhole) {
+    auto form = started();
+    std::vector<std::string> cut;
+    bool shown = false;
+    execDialog = [&](QDialog &dialog) {
+        auto *settings = dynamic_cast<TFormSettings *>(&dialog);
+        if (!settings)
+            return 0;
+        QTimer::singleShot(0, settings, [&, settings] {
+            shown = true;
+            for (int page = 0; page < 3; ++page) {
+                settings->ShowPage(page);
+                QCoreApplication::processEvents();
+                for (QLabel *label : settings->findChildren<QLabel *>())
+                    if (label->isVisible() && !label->wordWrap() &&
+                        label->fontMetrics().horizontalAdvance(label->text()) >
+                            label->contentsRect().width())
+                        cut.push_back(label->text().toStdString());
+            }
+            settings->reject();
+        });
+        return settings->exec();
+    };
+    form->Action("ItemSettings2")->trigger();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(cut, std::vector<std::string>{});
 }
 
 TEST_F(MainFormTest, ProjectOnTheCommandLineOpensWithoutTheStartPage) {
