@@ -111,6 +111,8 @@ void bindBrowserMenus(TMainForm &f) {
                                        nullptr, Qt::WidgetWithChildrenShortcut);
     QObject::connect(selectAllKey, &QShortcut::activated, &f,
                      [&f] { f.ActionsBrowser->SelectAll(); });
+    f.Commands.Bind(*browser.ButtonDel, "ItemDelete1");
+    f.Commands.Bind(*browser.ButtonDelAll, "ItemClearSlides");
     QMenu &favorites = *browser.PopupFavorites;
     favorites.insertActions(favorites.actions().value(0),
                             {f.Action("ItemAddFavorite"), f.Action("ItemEditFavorites")});
