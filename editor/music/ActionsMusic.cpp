@@ -1,6 +1,7 @@
 #include "editor/music/ActionsMusic.h"
 
 #include "core/AppLog.h"
+#include "core/ZelLocalization.h"
 #include "core/ZelUtils.h"
 #include "editor/music/MusicPage.h"
 #include "editor/music/MusicPageRules.h"
@@ -423,9 +424,8 @@ void TActionsMusic::SyncMusic() {
         return;
     // One paragraph, wrapped by the box: a hard break inside it left a short line mid-sentence.
     const QString question =
-        QStringLiteral("Данная функция позволяет синхронизировать Ваше слайд-шоу с музыкой. В "
-                       "результате длительность каждого слайда будет выставлена в "
-                       "соответствии с продолжительностью музыки.\r\n\r\nПродолжить?");
+        QString::fromUtf8(ZelLocalization::sMsg_DannayaFunktsiyaPozvolyaetSinkhronizirovat) +
+        QStringLiteral("\r\n\r\n") + QString::fromUtf8(ZelLocalization::sMsg_Prodolzhit);
     if (FHost.MessageBox(question, TMsgFlags::YesNoQuestion) != kYes)
         return;
     WithUndoStep(thssrtStandard, [&] {

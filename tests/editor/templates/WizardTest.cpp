@@ -305,7 +305,7 @@ TEST_F(WizardTest, MusicListEditsAndTheCutWindow) {
     EXPECT_FALSE(wizard.ButtonAddMusic->isHidden()); // the big add button of an empty list
 }
 
-TEST_F(WizardTest, TheMusicSyncButtonAsksTheProgramsQuestionLineForLine) {
+TEST_F(WizardTest, TheMusicSyncButtonAsksTheQuestionAsOneParagraph) {
     TActionsShowTemplates actions(host, dialogs);
     TFormWizard wizard(dialogs);
     wizard.SetActions(&actions);
@@ -316,7 +316,7 @@ TEST_F(WizardTest, TheMusicSyncButtonAsksTheProgramsQuestionLineForLine) {
     ASSERT_EQ(dialogs.Messages.size(), 1u);
     EXPECT_EQ(dialogs.Messages[0],
               "Данная функция позволяет синхронизировать Ваше слайд-шоу с музыкой. В результате "
-              "длительность каждого слайда будет\nвыставлена в соответствии с "
+              "длительность каждого слайда будет выставлена в соответствии с "
               "продолжительностью музыки.\n\nПродолжить?");
     EXPECT_FALSE(wizard.SyncMusic); // answered No
 }
