@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "core/ZelFormUtils.h"
@@ -603,6 +604,42 @@ TEST_F(MusicWindowTest, TheFadesDialogIsAsWideAsItsTitle) {
     const QString shown =
         title + QStringLiteral(" \u2014 ") + QApplication::applicationDisplayName();
     EXPECT_GE(width, QFontMetrics(bold).horizontalAdvance(shown) + 64);
+}
+
+// Each volume slider has its own percent label: moving the music's by keys leaves the voice's
+// label on the voice's value, and a reopened dialog shows each saved value beside its slider.
+TEST_F(MusicWindowTest, EachVolumeSliderShowsItsOwnPercent) {
+    addSlide();
+    form->ActionsMusic->AddMusic({tone}, true);
+    const auto runDialog = [&](const std::function<void(TFormFaders &)> &Act) {
+        QTimer::singleShot(0, [&] {
+            (void)QTest::qWaitFor(
+                [] { return qobject_cast<TFormFaders *>(QApplication::activeModalWidget()); });
+            if (auto *faders = qobject_cast<TFormFaders *>(QApplication::activeModalWidget()))
+                Act(*faders);
+        });
+        page->ButtonMusicFaders->click();
+    };
+    std::pair<QString, QString> moved, reopened;
+    runDialog([&](TFormFaders &Faders) {
+        Faders.TrackBarVolumeRecords->setValue(80);
+        Faders.TrackBarVolumeMusic->setValue(50);
+        Faders.TrackBarVolumeMusic->setFocus();
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(Faders.TrackBarVolumeMusic, Qt::Key_Left);
+        moved = {Faders.LabelVolumeMusic2->text(), Faders.LabelVolumeRecords2->text()};
+        Faders.ButtonSave->click();
+    });
+    const int music = form->TimeLine->TrackList().Volume;
+    runDialog([&](TFormFaders &Faders) {
+        reopened = {Faders.LabelVolumeMusic2->text(), Faders.LabelVolumeRecords2->text()};
+        Faders.reject();
+    });
+    EXPECT_EQ(moved.first, QString::number(music) + "%");
+    EXPECT_NE(music, 50) << "the keys moved the music's slider";
+    EXPECT_EQ(moved.second, "80%");
+    EXPECT_EQ(reopened.first, QString::number(music) + "%");
+    EXPECT_EQ(reopened.second, "80%");
 }
 
 // The sync question in the message box breaks its lines only where a sentence ends; inside a
