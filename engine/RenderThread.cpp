@@ -15,7 +15,6 @@
 #include "engine/gpu/SceneCamera.h"
 #include "engine/gpu/Texture.h"
 #include "engine/show/SlideContainer.h"
-#include "engine/texturecache/VideoSources.h"
 #include "platform/gl/GLContext.h"
 
 namespace {
@@ -259,9 +258,7 @@ void TRenderThread::loopPass() {
     }
     if (!mUpkeepStopped.load())
         runStep(&TRenderThread::housekeeping);
-    // A frame asked for its read-back is drawn until it is read back or its caller gives up.
-    if (mOneFrameRequest.load() == TOneFrameRequest::Drawing && mWasAllLoaded.load() &&
-        !mSaveFrameRequested.load()) {
+    if (mOneFrameRequest.load() == TOneFrameRequest::Drawing && mWasAllLoaded.load()) {
         mPlayState.store(TPlayState::PauseRequested);
         mOneFrameRequest.store(TOneFrameRequest::None);
     }
@@ -348,13 +345,9 @@ void TRenderThread::renderFrame() {
     if (resized)
         SlideContainer->resize(mGpuNum, x, y, width, height, mWindowWidth.load(),
                                mWindowHeight.load());
-    (void)TakeClipsWithoutFrame(mGpuNum);
     const TRenderResult r = SlideContainer->render(mGpuNum, mLastTime.load());
     mWasAllLoaded.store(r.WasLoad);
-    // Playback draws on while a clip's decoder catches up; a picture kept (a cell's or a
-    // template's) waits for the clip's frame instead of showing a blank quad in its place.
-    const bool clipsShown = TakeClipsWithoutFrame(mGpuNum) == 0;
-    if (mSaveFrameRequested.load() && r.WasLoad && clipsShown) {
+    if (mSaveFrameRequested.load() && r.WasLoad) {
         std::lock_guard lock(mResultLock);
         readViewport(x, y, width, height, mSavedFrame);
         mHasSavedFrame = true;

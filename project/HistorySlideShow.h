@@ -70,8 +70,7 @@ public:
                           const THistorySlideShowRecord *SlidesFrom = nullptr) const;
 
     THistorySlideShowRecordType RecordType = thssrtStandard;
-    // A document container packed by qCompress; empty when the snapshot could not be written.
-    QByteArray XMLData;
+    QByteArray XMLData; // a document container; empty when the snapshot could not be written
     bool FirstSlideEmpty = false;
     int FrameIndex = 0;
     double TimePosition = 0;

@@ -132,9 +132,6 @@ void TFormParticles::buildControls() {
     grid->addWidget(EditDirection, 0, 1);
     grid->addWidget(KnobDirection, 0, 2);
     grid->addWidget(LabelNoDirection, 0, 1, 1, 2);
-    // The row keeps the knob's height when the wrapped sentence replaces it: both its lines
-    // show and the rows below stay where they were.
-    grid->setRowMinimumHeight(0, KnobDirection->height());
     grid->addWidget(new QLabel(QString::fromUtf8("Обтекание:"), this), 1, 0);
     ComboBoxOptions = new QComboBox(this);
     ComboBoxOptions->setObjectName("ComboBoxOptions");
@@ -176,32 +173,23 @@ void TFormParticles::buildControls() {
         });
         ++row;
     }
-    // The colour and further rows have their own lines: in the grid the wide colour list
-    // squeezed the first column, cutting its captions and wrapping "Доп. параметры:" into a
-    // second line that the grid gave no height to.
-    auto *colourRow = new QHBoxLayout;
-    layout->addLayout(colourRow);
-    colourRow->addWidget(new QLabel(QString::fromUtf8("Цвет:"), this));
+    grid->addWidget(new QLabel(QString::fromUtf8("Цвет:"), this), row, 0);
     ComboBoxColors = new QComboBox(this);
     ComboBoxColors->setObjectName("ComboBoxColors");
     ComboBoxColors->setMaxVisibleItems(8);
     ComboBoxColors->setIconSize(QSize(120, 20));
-    colourRow->addWidget(ComboBoxColors, 1);
+    grid->addWidget(ComboBoxColors, row, 1);
     ButtonOtherColors = new QPushButton("...", this);
     ButtonOtherColors->setToolTip(QString::fromUtf8("Задать другие цвета"));
-    colourRow->addWidget(ButtonOtherColors);
-    auto *furtherRow = new QHBoxLayout;
-    layout->addLayout(furtherRow);
+    grid->addWidget(ButtonOtherColors, row++, 2);
     auto *further = new QLabel(QString::fromUtf8("Доп. параметры:"), this);
-    further->setObjectName("LabelFurther");
-    furtherRow->addWidget(further);
+    further->setWordWrap(true);
+    grid->addWidget(further, row, 0);
     ButtonFurther = new QPushButton(QString::fromUtf8("Настроить"), this);
     ButtonFurther->setObjectName("ButtonFurther");
-    furtherRow->addWidget(ButtonFurther);
-    furtherRow->addStretch(1);
+    grid->addWidget(ButtonFurther, row++, 1);
 
     auto *presets = new QGroupBox(QString::fromUtf8("Пресеты"), this);
-    presets->setObjectName("GroupBoxPresets");
     auto *presetLayout = new QVBoxLayout(presets);
     ListBoxPresets = new QListWidget(presets);
     ListBoxPresets->setObjectName("ListBoxPresets");
