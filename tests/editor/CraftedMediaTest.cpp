@@ -71,8 +71,9 @@ TEST_F(CraftedMediaInTheEditor, EveryRowOpensPlaysAndIsNamed) {
             // plays, and a clip shows its placeholder.
             const std::vector<std::string> named{
                 "Эти файлы музыки не найдены, они убраны из проекта:\n" + file};
-            if (!dialogs.Messages.empty() || (!clip && !fs::is_regular_file(file)))
+            if (!dialogs.Messages.empty() || (!clip && !fs::is_regular_file(file))) {
                 EXPECT_EQ(dialogs.Messages, named);
+            }
             form->FrameStart->HideFrame();
             QTest::mouseClick(form->ButtonPlay, Qt::LeftButton);
             EXPECT_TRUE(QTest::qWaitFor([&] { return form->ButtonPlay->isChecked(); }, 30000));
