@@ -170,12 +170,6 @@ void StopVideoGraph(uint32_t aId, uint32_t aGroup, int aContext) {
         PlayerClipSource().stop(aId, aGroup, aContext);
 }
 
-void DisableVideoLogs() {
-    for (TVideoSource *source :
-         {&PlayerClipSource(), &ExportClipSource(), &AnimatedPictureSource()})
-        source->disableLog();
-}
-
 void ReportVideoFailure(const std::string &aPath, const std::string &aMessage) {
     static std::mutex cs;
     static std::set<std::string> reported;
