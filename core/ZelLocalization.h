@@ -281,7 +281,7 @@ inline constexpr std::string_view sMsg_NeUdalosDobavitFayly = "Не удалос
 inline constexpr std::string_view sMsg_OchistitSpisokMuzyki = "Очистить список музыки?";
 inline constexpr std::string_view sMsg_DannayaFunktsiyaPozvolyaetSinkhronizirovat =
     "Данная функция позволяет синхронизировать Ваше слайд-шоу с музыкой. В результате длительность "
-    "каждого слайда будет\nвыставлена в соответствии с продолжительностью музыки.";
+    "каждого слайда будет выставлена в соответствии с продолжительностью музыки.";
 inline constexpr std::string_view sMsg_Prodolzhit = "Продолжить?";
 inline constexpr std::string_view sMsg_UdalitTekushchiyKlyuchevoyKadr =
     "Удалить текущий ключевой кадр?";

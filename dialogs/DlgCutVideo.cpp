@@ -40,12 +40,24 @@ QString LabelTime(int64_t us, bool showMs) {
         MsToTimeStr(static_cast<int64_t>(std::llround(double(us) / 1000)), showMs, true, true));
 }
 
-TImageButton *MakeButton(QWidget *parent, const QString &text, const QString &hint) {
+// A round picture button: Glyph in its normal set, DownGlyph while it is latched down.
+TImageButton *MakeButton(QWidget *parent, ControlPictures::TPlayerGlyph Glyph,
+                         ControlPictures::TPlayerGlyph DownGlyph, const QString &hint) {
     auto *button = new TImageButton(parent);
-    button->SetText(text);
+    for (int set = 0; set < 2; ++set)
+        for (auto [state, look] :
+             {std::pair{TImageButton::stNormal, 0}, std::pair{TImageButton::stMove, 1},
+              std::pair{TImageButton::stDown, 2}})
+            button->SetImage(set, state,
+                             ControlPictures::PlayerButton(look, set == 0 ? Glyph : DownGlyph));
     button->setToolTip(hint);
     button->setFixedSize(36, 32);
     return button;
+}
+
+TImageButton *MakeButton(QWidget *parent, ControlPictures::TPlayerGlyph Glyph,
+                         const QString &hint) {
+    return MakeButton(parent, Glyph, Glyph, hint);
 }
 
 } // namespace
@@ -138,15 +150,12 @@ void TFormCutVideo::BuildControls() {
     PanelPosBar = new QWidget(PanelPlayer);
     auto *barLayout = new QHBoxLayout(PanelPosBar);
     barLayout->setContentsMargins(0, 0, 0, 0);
-    PlayButton = new TImageButton(PanelPosBar);
+    PlayButton = MakeButton(PanelPosBar, ControlPictures::TPlayerGlyph::Play,
+                            ControlPictures::TPlayerGlyph::Pause, {});
     PlayButton->setFixedSize(32, 32);
-    for (int set = 0; set < 2; ++set)
-        for (auto [state, look] :
-             {std::pair{TImageButton::stNormal, 0}, std::pair{TImageButton::stMove, 1},
-              std::pair{TImageButton::stDown, 2}})
-            PlayButton->SetImage(set, state, ControlPictures::PlayButton(look, set == 1));
-    ButtonStop = MakeButton(PanelPosBar, "■", "Остановить");
-    SoundButton = MakeButton(PanelPosBar, "♪", "Выключить звук");
+    ButtonStop = MakeButton(PanelPosBar, ControlPictures::TPlayerGlyph::Stop, "Остановить");
+    SoundButton = MakeButton(PanelPosBar, ControlPictures::TPlayerGlyph::Sound,
+                             ControlPictures::TPlayerGlyph::SoundOff, "Выключить звук");
     ProgressBar = new TPosbar(PanelPosBar);
     ProgressBar->setObjectName("ProgressBar");
     ProgressBar->SetCutMode(true);
@@ -167,8 +176,10 @@ void TFormCutVideo::BuildControls() {
     PanelCut = new QWidget(PanelPlayer);
     auto *cutLayout = new QHBoxLayout(PanelCut);
     cutLayout->setContentsMargins(0, 0, 0, 0);
-    CutBeginButton = MakeButton(PanelCut, "[", "Установить как начало обрезки");
-    CutEndButton = MakeButton(PanelCut, "]", "Установить как конец обрезки");
+    CutBeginButton = MakeButton(PanelCut, ControlPictures::TPlayerGlyph::CutBegin,
+                                "Установить как начало обрезки");
+    CutEndButton =
+        MakeButton(PanelCut, ControlPictures::TPlayerGlyph::CutEnd, "Установить как конец обрезки");
     CutBeginEdit = new QLineEdit(PanelCut);
     CutEndEdit = new QLineEdit(PanelCut);
     for (QLineEdit *edit : {CutBeginEdit, CutEndEdit}) {

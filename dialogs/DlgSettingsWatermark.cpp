@@ -315,6 +315,15 @@ void TFormWatermarkSettings::DockToForm(QWidget *parent, TUserDialogs *openDialo
     show();
 }
 
+void TFormWatermarkSettings::reject() {
+    if (isWindow()) {
+        QDialog::reject();
+        return;
+    }
+    if (auto *host = qobject_cast<QDialog *>(window()))
+        host->reject();
+}
+
 int TFormWatermarkSettings::ShowModalEx(TUserDialogs *openDialog) {
     OpenPictureDialog = openDialog;
     layout()->setContentsMargins(8, 8, 8, 8);
@@ -414,7 +423,12 @@ void TFormWatermarkSettings::TextLayerToComponents() {
         return;
     UpdatingText = true;
     EditText->setText(QString::fromStdString(layer->OriginalText));
-    FontsBoxText->setCurrentText(QString::fromStdString(layer->Text.FontName()));
+    // A family the text names but the system lists under another name ("Arial", drawn by its
+    // metric twin) is still shown by its own name rather than as an empty box.
+    const QString font = QString::fromStdString(layer->Text.FontName());
+    if (!font.isEmpty() && FontsBoxText->findText(font, Qt::MatchExactly) < 0)
+        FontsBoxText->addItem(font);
+    FontsBoxText->setCurrentText(font);
     const int canvasH = std::max(1, Canvas.Bitmap.Height());
     EditTextFontSize->SetValue(int(std::lround(layer->Text.FontHeight() / canvasH * 100)));
     ButtonTextBold->setChecked(layer->Text.FontStyle() & fsBold);
@@ -514,7 +528,7 @@ void TFormWatermarkSettings::AddLogoClick() {
     if (files.empty())
         return;
     const int w = Canvas.Bitmap.Width(), h = Canvas.Bitmap.Height();
-    const TFloatRect third{double(w / 3), double(h / 3), double(2 * (w / 3)), double(2 * (h / 3))};
+    const TFloatRect third{float(w / 3), float(h / 3), float(2 * (w / 3)), float(2 * (h / 3))};
     auto *layer = Canvas.Add<TImageLayer>();
     layer->Location = third;
     layer->SetFileName(files.front());
@@ -537,8 +551,8 @@ void TFormWatermarkSettings::AddTextClick() {
     layer->RepaintText();
     const int w = Canvas.Bitmap.Width(), h = Canvas.Bitmap.Height();
     const int bw = layer->Bitmap.Width(), bh = layer->Bitmap.Height();
-    const double left = (w - bw) / 2, top = (h - bh) / 2;
-    layer->Location = {left, top, left + bw, top + bh};
+    const float left = float((w - bw) / 2), top = float((h - bh) / 2);
+    layer->Location = {left, top, left + float(bw), top + float(bh)};
     SelectLayer(layer, true);
     Image32Watermark->setFocus();
 }

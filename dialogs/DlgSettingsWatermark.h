@@ -3,10 +3,10 @@
 // the controls of the selected layer. Control changes reach the layer 400 ms after the last one,
 // so typing or dragging a track bar repaints the layer once. User-interface thread only.
 
+#include "layers/logo/LogoLayers.h"
 #include "widgets/HintWindows.h"
 #include "widgets/UserDialogs.h"
 #include "widgets/ZelColorDialog.h"
-#include "layers/logo/LogoLayers.h"
 
 #include <QDialog>
 #include <QTimer>
@@ -59,6 +59,8 @@ class TFormWatermarkSettings : public QDialog {
 public:
     explicit TFormWatermarkSettings(QWidget *parent = nullptr);
     ~TFormWatermarkSettings() override;
+    // Docked, Esc cancels the window that holds the designer instead of hiding the designer.
+    void reject() override;
 
     TLogoCanvas Canvas; // the model behind Image32Watermark
 

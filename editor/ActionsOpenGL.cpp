@@ -177,12 +177,10 @@ void TActionsOpenGL::UpdateTimer() {
         if (IsPlaying())
             playingTick(t);
     } catch (...) {
-        if (Controls.TimerOpenGL)
-            Controls.TimerOpenGL->start();
+        restartTick();
         throw;
     }
-    if (Controls.TimerOpenGL)
-        Controls.TimerOpenGL->start();
+    restartTick();
     if (TickTag > 4) {
         Host.UpdateStatusBar(false);
         if (Controls.PanelButtonEdit) {
@@ -195,6 +193,15 @@ void TActionsOpenGL::UpdateTimer() {
         TickTag = 0;
         repaintIfChanged();
     }
+}
+
+// A paused show moves nothing from tick to tick: a tick every millisecond only kept a core
+// busy, so the labels and the repaint check follow at a pace the eye cannot tell apart.
+void TActionsOpenGL::restartTick() {
+    if (!Controls.TimerOpenGL)
+        return;
+    const bool moving = IsPlaying() || Host.TransitionPreviewRunning();
+    Controls.TimerOpenGL->start(moving ? PlayingTickMs : PausedTickMs);
 }
 
 // The tick draws a paused player again only when its picture may have changed: a still picture
@@ -505,7 +512,7 @@ void TActionsOpenGL::StartRender(int GpuNum, bool Restore, bool IsMoveStoryboard
     RenderThread->setClearColor(
         {float(back.red() / 255.0), float(back.green() / 255.0), float(back.blue() / 255.0)});
     RenderThread->CanPlayFrames();
-    Controls.TimerOpenGL->start();
+    restartTick();
     mUpdateSlides.store(1);
     (void)GpuNum; // the player's sizes are told to the show for its own context
     FormOnResize();

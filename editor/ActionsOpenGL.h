@@ -66,6 +66,9 @@ class TActionsOpenGL {
 public:
     // The position bar runs from 0 to BarMax.
     static constexpr int64_t BarMax = 100000;
+    // The player's tick while the show or the transition preview moves, and while it is still.
+    static constexpr int PlayingTickMs = 1;
+    static constexpr int PausedTickMs = 15;
 
     // clock: the play clock of the show (context 0's in the program).
     TActionsOpenGL(TPlayerControls controls, TPlayerHost &host, TMyTimer &clock);
@@ -137,6 +140,7 @@ private:
     void refreshShowLength();
     void playingTick(double t);
     void repaintIfChanged();
+    void restartTick();
 
     // What a paused player's picture depends on, as the tick last asked for it to be drawn.
     struct TPausedView {

@@ -58,7 +58,9 @@ void TActionsStoryBoard::SetMode(QObject *Sender) {
 void TActionsStoryBoard::UpdateActiveBlock() {
     if (!ButtonModeStoryboard || !ButtonModeTimeLine || !TimeLine)
         return;
-    const bool visible = !PanelMain || PanelMain->isVisible();
+    // Whether the main panel is put away (start page), not whether the window is on screen yet:
+    // the buttons are decided at creation too.
+    const bool visible = !PanelMain || !PanelMain->isHidden();
     ButtonModeStoryboard->setVisible(visible);
     ButtonModeTimeLine->setVisible(visible);
     // A checked tool button looks pressed here: the shown mode's button is the pressed one.

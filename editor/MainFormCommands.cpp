@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
@@ -102,6 +103,16 @@ void bindBrowserMenus(TMainForm &f) {
                       "ItemBrowserSelectAll", "ItemBrowserDeselect", "ItemBrowserDelete",
                       "ItemBrowserProperties"});
     QObject::connect(browser.PopupBrowser, &QMenu::aboutToShow, &f, [&f] { f.UpdateMenuItems(); });
+    // The pop-up's Ctrl+A is the file list's own: it works while the list has the focus, and
+    // elsewhere the key stays with the focused control.
+    QAction *selectAll = f.Action("ItemBrowserSelectAll");
+    selectAll->setShortcutContext(Qt::WidgetShortcut);
+    auto *selectAllKey = new QShortcut(selectAll->shortcut(), browser.ImageBrowser, nullptr,
+                                       nullptr, Qt::WidgetWithChildrenShortcut);
+    QObject::connect(selectAllKey, &QShortcut::activated, &f,
+                     [&f] { f.ActionsBrowser->SelectAll(); });
+    f.Commands.Bind(*browser.ButtonDel, "ItemDelete1");
+    f.Commands.Bind(*browser.ButtonDelAll, "ItemClearSlides");
     QMenu &favorites = *browser.PopupFavorites;
     favorites.insertActions(favorites.actions().value(0),
                             {f.Action("ItemAddFavorite"), f.Action("ItemEditFavorites")});
@@ -658,6 +669,8 @@ bool cellChosen(const TMenuFacts &f) {
 bool cellSelected(const TMenuFacts &f) { return f.SelectedCell != -1 && selected(f); }
 
 TMenuItemState whenPanel(const TMenuFacts &f, int) { return {f.PanelVisible}; }
+// A command the window keeps but never shows in its menu.
+TMenuItemState whenPanelUnshown(const TMenuFacts &f, int) { return {f.PanelVisible, false}; }
 TMenuItemState whenSaveButton(const TMenuFacts &f, int kind) {
     return {f.PanelVisible && f.SaveButtonsEnabled[kind]};
 }
@@ -836,7 +849,7 @@ const std::vector<TCommandRow> &MainCommands() {
          .Menu = "Файл",
          .Caption = "Сохранить проект как шаблон",
          .Handler = [](TMainForm &f, R) { f.ActionsShowTemplates->SaveAsTemplate(false); },
-         .When = whenPanel},
+         .When = whenPanelUnshown},
         {.Name = "ItemCreateVideo",
          .Menu = "Файл",
          .Caption = "Создать видео слайд-шоу",
@@ -1107,6 +1120,7 @@ const std::vector<TCommandRow> &MainCommands() {
         {.Name = "ItemBrowserSelectAll",
          .Menu = "",
          .Caption = "Выделить все",
+         .Shortcut = "Ctrl+A",
          .Handler = [](TMainForm &f, R) { f.ActionsBrowser->SelectAll(); },
          .When = whenBrowser<&TBrowserButtonStates::SelectAll>},
         {.Name = "ItemBrowserDeselect",

@@ -15,6 +15,7 @@
 #include "engine/gpu/SceneCamera.h"
 #include "engine/gpu/Texture.h"
 #include "engine/show/SlideContainer.h"
+#include "engine/texturecache/VideoSources.h"
 #include "platform/gl/GLContext.h"
 
 namespace {
@@ -258,7 +259,9 @@ void TRenderThread::loopPass() {
     }
     if (!mUpkeepStopped.load())
         runStep(&TRenderThread::housekeeping);
-    if (mOneFrameRequest.load() == TOneFrameRequest::Drawing && mWasAllLoaded.load()) {
+    // A frame asked for its read-back is drawn until it is read back or its caller gives up.
+    if (mOneFrameRequest.load() == TOneFrameRequest::Drawing && mWasAllLoaded.load() &&
+        !mSaveFrameRequested.load()) {
         mPlayState.store(TPlayState::PauseRequested);
         mOneFrameRequest.store(TOneFrameRequest::None);
     }
@@ -345,9 +348,13 @@ void TRenderThread::renderFrame() {
     if (resized)
         SlideContainer->resize(mGpuNum, x, y, width, height, mWindowWidth.load(),
                                mWindowHeight.load());
+    (void)TakeClipsWithoutFrame(mGpuNum);
     const TRenderResult r = SlideContainer->render(mGpuNum, mLastTime.load());
     mWasAllLoaded.store(r.WasLoad);
-    if (mSaveFrameRequested.load() && r.WasLoad) {
+    // Playback draws on while a clip's decoder catches up; a picture kept (a cell's or a
+    // template's) waits for the clip's frame instead of showing a blank quad in its place.
+    const bool clipsShown = TakeClipsWithoutFrame(mGpuNum) == 0;
+    if (mSaveFrameRequested.load() && r.WasLoad && clipsShown) {
         std::lock_guard lock(mResultLock);
         readViewport(x, y, width, height, mSavedFrame);
         mHasSavedFrame = true;

@@ -118,8 +118,8 @@ public:
     // User-interface thread: waits (bounded) until one complete frame is drawn, pausing again
     // after it when the thread was paused.
     void waitRenderOneFrame();
-    // User-interface thread: one complete frame read back into Bitmap32 (opaque); False and an
-    // empty bitmap when none arrived in time.
+    // User-interface thread: one complete frame, every clip drawn with a frame of its own, read
+    // back into Bitmap32 (opaque); False and an empty bitmap when none arrived in time.
     bool saveFrame(TBitmap32 &Bitmap32);
     // User-interface thread, before or after Start: starts a frame export of the show at width x
     // height; screenWidth and screenHeight are not used. Throws std::invalid_argument for a size

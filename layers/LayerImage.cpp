@@ -15,8 +15,8 @@
 #include "engine/show/LayerKinds.h"
 #include "engine/show/SlideContainer.h"
 #include "engine/texturecache/TextureContainerGroup.h"
+#include "engine/texturecache/VideoSources.h"
 #include "layers/EffectsAndCropData.h"
-#include "layers/LayerBackground.h"
 
 namespace {
 
@@ -267,10 +267,39 @@ void TLayerImage::buildRings(const std::vector<TCustomVertex> &rectangle,
     mGeomDirka.createRings(rectangle, dirka);
     mGeomBackground.createRings(rectangleBg, background);
     mGeomBorder.createRings(rectangle, borderRings);
-    mGeomShadow.createRings(rounded, shadow);
-    mGeomBackgroundShadow.createRings(roundedBg, shadow);
+    // Without a shadow only the outlines are kept: the rings of a hundred-point outline cost a
+    // layer and both pools about a hundred kilobytes, and most pictures never cast one.
+    const std::span<const double> shadowRings =
+        castsShadow() ? std::span<const double>(shadow) : std::span<const double>();
+    mGeomShadow.createRings(rounded, shadowRings);
+    mGeomBackgroundShadow.createRings(roundedBg, shadowRings);
     geom.createRings(rectangle, outline);
     CalcAABB();
+}
+
+bool TLayerImage::castsShadow() const {
+    if (GetKeyFrameValue(KeyFrameValueShadowColorW) > 0)
+        return true;
+    for (int i = 0; i < mKeyFrames.Count(); ++i)
+        if (mKeyFrames.GetItems(i)->KeyFrameValue[KeyFrameValueShadowColorW] > 0)
+            return true;
+    return false;
+}
+
+// A shadow that appears after the geometry was built (its key frames were edited) gets its rings
+// from the kept outlines, placed in both pools as createGeometry places them.
+void TLayerImage::buildShadowRingsWhenShown() {
+    if (!mGeomShadow.vertices.empty() || mGeomShadow.beginVertices.empty() ||
+        GetKeyFrameValue(KeyFrameValueShadowColorW) <= 0)
+        return;
+    const double shadow[] = {0, safeInverse(GetKeyFrameValue(KeyFrameValueShadowContur)), 1};
+    for (TGeometry *mesh : {&mGeomShadow, &mGeomBackgroundShadow}) {
+        const std::vector<TCustomVertex> outline = mesh->beginVertices;
+        mesh->createRings(outline, shadow);
+    }
+    PlaceInBothPools(mShadowBatch, mGeomShadow, stripType);
+    PlaceInBothPools(mBackgroundShadowBatch, mGeomBackgroundShadow, stripType);
+    mUpdateAfterCreate = {true, true};
 }
 
 void TLayerImage::placeInPools() {
@@ -308,6 +337,7 @@ void TLayerImage::updateGeometry(int aGpuNum, const TAABB2 &screenBox, float aTi
                                  float aBeginTime, float aEndTime, float /*aBeginAnimationTime*/) {
     if (!mWasCreate || !IsRenderContext(aGpuNum))
         return;
+    buildShadowRingsWhenShown();
     mScreenAabb = screenBox;
     double s = 3;
     correctSmoothing(s, aTime, aBeginTime, aEndTime);
@@ -640,6 +670,9 @@ void TLayerImage::renderBody(int g, bool shadowPass) {
     }
     bool resident = false;
     const bool bound = BindTexture(g, resident);
+    if (!bound && !shadowPass && !mTextureId.empty() &&
+        !TTextureContainerGroup::isImage(mTextureId.group))
+        NoteClipWithoutFrame(g);
     const TTexture *picture =
         bound && !shadowPass ? TextureContainerGroups[g].getTexture(mTextureId) : nullptr;
     const bool oneLevel = picture && mOneMipLevel;
@@ -794,11 +827,6 @@ void TLayerImage::renderTrajectory() {
 
 void RegisterEngineLayerKinds() {
     TLayerKindHooks &hooks = LayerKindHooks();
-    hooks.makeBackground = [](const TVector3 &color) -> std::unique_ptr<TLayer> {
-        auto layer = std::make_unique<TLayerBackground>();
-        layer->setColor(color);
-        return layer;
-    };
     // A picture layer shown through a photo description names its source file; other keys
     // (fills, texts, plain paths of generated pictures) are left out of the list.
     hooks.sourceFile = [](const TLayer &layer) -> std::string {

@@ -67,6 +67,9 @@ protected:
     void buildRings(const std::vector<TCustomVertex> &rectangle,
                     const std::vector<TCustomVertex> &rounded);
     void placeInPools();
+    // Some key frame, or the current state, shows a drop shadow.
+    bool castsShadow() const;
+    void buildShadowRingsWhenShown();
     // The per-frame ring update of context g (scales, border, mask, colours, box, pools).
     // e: the edge factor of the on-screen size; c, c1: the contours it gives with and without a
     // mask.

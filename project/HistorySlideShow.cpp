@@ -121,7 +121,7 @@ void restoreSnapshot(const QByteArray &data, const THistoryDocument &document, b
     auto lock = LockShow(show);
     TProjectFile file;
     try {
-        QByteArray copy = data;
+        QByteArray copy = qUncompress(data);
         QBuffer buffer(&copy);
         buffer.open(QIODevice::ReadOnly);
         file.AttachStream(&buffer, true, 0, true);
@@ -194,6 +194,8 @@ void THistorySlideShowRecord::FillFromSlideShow(const THistoryDocument &Document
             writeSnapshot(file, RecordType, Document);
             file.FlushXML();
             file.CloseFile();
+            // Ten snapshots of a long show's text are kept: packed, each takes a tenth or less.
+            XMLData = qCompress(XMLData, 1);
         } catch (const std::exception &) {
             XMLData.clear();
         }

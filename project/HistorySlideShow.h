@@ -70,7 +70,8 @@ public:
                           const THistorySlideShowRecord *SlidesFrom = nullptr) const;
 
     THistorySlideShowRecordType RecordType = thssrtStandard;
-    QByteArray XMLData; // a document container; empty when the snapshot could not be written
+    // A document container packed by qCompress; empty when the snapshot could not be written.
+    QByteArray XMLData;
     bool FirstSlideEmpty = false;
     int FrameIndex = 0;
     double TimePosition = 0;

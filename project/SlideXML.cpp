@@ -527,13 +527,6 @@ void writeSnowKeys(TProjectFile &file, TElementDocXML *e, const TLayerSnow &snow
     file.WriteBoolean(e, "SnUseRot", s._UseMinMaxRot);
 }
 
-std::string firstExisting(std::initializer_list<std::string> candidates) {
-    for (const std::string &path : candidates)
-        if (FileExists(path))
-            return path;
-    return {};
-}
-
 std::string resourcesFolder() { return MediaFolders().ProgramFolder + "Resources/"; }
 
 void readSnowKeys(TProjectFile &file, TElementDocXML *e, TLayerSnow &snow,
@@ -656,6 +649,18 @@ bool isPlaceholderPicture(const std::string &path) {
     return name == "doubleclick.jpg" && folder == resourcesFolder();
 }
 
+// A container in memory (an undo step) carries no files: the processed copy the picture key names
+// is still the one of this run, and a new copy would be another picture under another name.
+void keepProcessedCopyOfKey(TEffectsAndCropData &data, const std::string &key) {
+    if (!data.CropFileName.empty())
+        return;
+    TEffectsAndCropData keyed;
+    keyed.LoadFromString(key);
+    if (keyed.FileName == data.FileName && !keyed.CropFileName.empty() &&
+        FileExists(keyed.CropFileName) && data.IsActive())
+        data.CropFileName = keyed.CropFileName;
+}
+
 // groupCounter 0 gives placeholder photos no group.
 void readImageData(TProjectFile &file, TElementDocXML *e, TZelLayerImage &image,
                    TSlideContainer *show, const TSlideReadOptions &o, int &groupCounter) {
@@ -665,6 +670,7 @@ void readImageData(TProjectFile &file, TElementDocXML *e, TZelLayerImage &image,
     TEffectsAndCropData &data = image.EffectsAndCropData;
     if (texture.find("*IMAGEDATA*") != std::string::npos) {
         data.LoadFromXML(&file, e, o.PlaceholderMode);
+        keepProcessedCopyOfKey(data, texture);
         const bool cropMissing = !data.CropFileName.empty() &&
                                  !ExtractFileName(data.CropFileName).empty() &&
                                  !FileExists(data.CropFileName);

@@ -106,10 +106,6 @@ const char *const settingsState = "FormFilters_WS";
 const char *const settingsWidth = "FormFilters_W";
 const char *const settingsHeight = "FormFilters_H";
 
-std::string texturePath(TFilterSheet sheet, int picture) {
-    return sheet == fsOldPhoto ? OldPhotoMaskFile(picture) : VignetteMaskFile(picture);
-}
-
 const char *texturePrefix(TFilterSheet sheet) { return sheet == fsOldPhoto ? "Mask" : "Vignette"; }
 
 int textureCount(TFilterSheet sheet) {

@@ -4,6 +4,7 @@
 #include "core/ZelUtils.h"
 #include "platform/settings/SettingsKey.h"
 #include "sound/BassPlayer.h"
+#include "sounddialogs/AudioListBox.h"
 #include "widgets/UserDialogs.h"
 #include "widgets/ZelMessageDialog.h"
 
@@ -11,6 +12,9 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
 #include <QVBoxLayout>
 
 #include <filesystem>
@@ -49,6 +53,43 @@ std::optional<bool> TextToBool(const QString &Text) {
     if (Text.trimmed().compare("false", Qt::CaseInsensitive) == 0)
         return false;
     return std::nullopt;
+}
+
+// The pictures of the record panel's buttons, by their place in the panel's picture list.
+enum TRecordPicture { rpRecord = 0, rpPlay = 2, rpPause = 3, rpStop = 4 };
+
+QImage DrawRecordPicture() {
+    QImage picture(16, 16, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(210, 30, 30));
+    p.drawEllipse(QRectF(2.5, 2.5, 11, 11));
+    return picture;
+}
+
+QImage DrawPausePicture() {
+    QImage picture(16, 16, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.fillRect(QRect(3, 3, 4, 10), QColor(40, 90, 170));
+    p.fillRect(QRect(9, 3, 4, 10), QColor(40, 90, 170));
+    return picture;
+}
+
+QIcon RecordPicture(TRecordPicture Index) {
+    switch (Index) {
+    case rpRecord:
+        return QIcon(QPixmap::fromImage(DrawRecordPicture()));
+    case rpPlay:
+        return QIcon(QPixmap::fromImage(DrawPlayPicture()));
+    case rpPause:
+        return QIcon(QPixmap::fromImage(DrawPausePicture()));
+    case rpStop:
+        return QIcon(QPixmap::fromImage(DrawStopPicture()));
+    }
+    return {};
 }
 
 QPushButton *MakeButton(QWidget *parent, const QString &text) {
@@ -107,6 +148,10 @@ void TFormAudioRecord::BuildControls() {
     ButtonStopRecord = MakeButton(PanelRecord, "Остановить");
     ButtonPlayRecord = MakeButton(PanelRecord, "Прослушать");
     ButtonRestartRecord = MakeButton(PanelRecord, "Записать заново");
+    ButtonStartRecord->setIcon(RecordPicture(rpRecord));
+    ButtonRestartRecord->setIcon(RecordPicture(rpRecord));
+    ButtonStopRecord->setIcon(RecordPicture(rpStop));
+    ButtonPlayRecord->setIcon(RecordPicture(rpPlay));
     LabelCodecInfo = new QLabel(PanelRecord);
     LabelCodecInfo->setObjectName("LabelCodecInfo");
     LabelCodecInfo->setAlignment(Qt::AlignCenter);
@@ -328,12 +373,12 @@ void TFormAudioRecord::UpdateControls(bool FromTimer) {
     ButtonPlayRecord->setEnabled(playerHasFile || (FBassPlayer && recorded));
     const bool paused = FWavePauseFlag.load();
     ButtonPauseRecord->setText(paused ? "Возобновить" : "Пауза");
-    ButtonPauseRecord->setProperty("imageIndex", paused ? 2 : 3);
+    ButtonPauseRecord->setIcon(RecordPicture(paused ? rpPlay : rpPause));
     if (!ButtonStartRecord->isHidden() || !ButtonRestartRecord->isHidden())
         SetTimeColour(kTimeIdle);
     if (FBassPlayer && !ButtonPlayRecord->isHidden()) {
         const bool playing = FBassPlayer->Mode() == bsmPlay;
-        ButtonPlayRecord->setProperty("imageIndex", playing ? 4 : 2);
+        ButtonPlayRecord->setIcon(RecordPicture(playing ? rpStop : rpPlay));
         ButtonPlayRecord->setText(playing ? "Остановить" : "Прослушать");
         const std::string length =
             MsToTimeStr(playing ? FBassPlayer->Length() : FLastDuration, false, true, true);

@@ -13,6 +13,8 @@
 #include <QSlider>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 QSlider *VolumeBar(QWidget *parent) {
@@ -82,11 +84,11 @@ TFormFaders::TFormFaders(QWidget *parent) : QDialog(parent) {
         }
     }
 
-    for (QSlider *bar : {TrackBarVolumeMusic, TrackBarVolumeRecords})
-        connect(bar, &QSlider::valueChanged, this, [this](int position) {
-            LabelVolumeMusic2->setText(QString::number(position) + "%");
-            LabelVolumeRecords2->setText(QString::number(position) + "%");
-        });
+    // Each label follows its own slider (writing both from either showed one value twice).
+    for (auto [bar, label] : {std::pair{TrackBarVolumeMusic, LabelVolumeMusic2},
+                              std::pair{TrackBarVolumeRecords, LabelVolumeRecords2}})
+        connect(bar, &QSlider::valueChanged, label,
+                [label = label](int position) { label->setText(QString::number(position) + "%"); });
 
     ButtonSave = new QPushButton(QStringLiteral("Сохранить"), this);
     ButtonSave->setDefault(true);

@@ -7,6 +7,7 @@
 // writes <folder>/Resources/SnowEffects/Category 1 .. Category 4.
 
 #include "engine/RenderThread.h"
+#include "tools/ExportTeardown.h"
 #include "engine/gpu/GeometryContainer.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
@@ -285,13 +286,7 @@ QImage renderPreview(const CategoryRow &category, const std::string &picture,
     thread.OnVideoFrameEvent = [&](const TBitmap32 &frame) { last = frame; };
     thread.saveVideo(kPreviewW, kPreviewH, kPreviewW, kPreviewH, 10);
     thread.Start();
-    for (int i = 0; i < 3000 && thread.exportRunning(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    TextureContainerGroups[kPlayerContext].ReleaseAll();
-    GeometryContainers[kPlayerContext].Release();
-    TextureContainerGroups[kPlayerContext].canBind();
-    GeometryContainers[kPlayerContext].CanBind();
-    thread.Close();
+    FinishExport(thread, 3000, std::chrono::milliseconds(5));
     if (last.Empty())
         return {};
     return QImage(reinterpret_cast<const uchar *>(last.Bits()), last.Width(), last.Height(),

@@ -5,6 +5,7 @@
 // usage: make_text_styles <resources folder> <3D fonts folder>
 
 #include "engine/RenderThread.h"
+#include "tools/ExportTeardown.h"
 #include "engine/base/RenderContextIds.h"
 #include "engine/gpu/GeometryContainer.h"
 #include "engine/show/Slide.h"
@@ -213,14 +214,7 @@ std::optional<TBitmap32> render(std::unique_ptr<TLayer> layer) {
         };
         thread.saveVideo(W, H, W, H, 1);
         thread.Start();
-        for (int i = 0; i < 6000 && thread.exportRunning(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        TextureContainerGroups[kPlayerContext].releaseAllVideo();
-        TextureContainerGroups[kPlayerContext].ReleaseAll();
-        GeometryContainers[kPlayerContext].Release();
-        TextureContainerGroups[kPlayerContext].canBind();
-        GeometryContainers[kPlayerContext].CanBind();
-        thread.Close();
+        FinishExport(thread, 6000, std::chrono::milliseconds(10));
         if (!thread.exportError().empty())
             std::fprintf(stderr, "export: %s\n", thread.exportError().c_str());
     }

@@ -6,32 +6,70 @@
 #include <algorithm>
 #include <cmath>
 
-const std::vector<std::string> VideoCodecNames = {
-    "mpeg4",      "libx264", "h263", "h263p", "libxvid", "divx",    "mjpeg", "mpeg1video",
-    "mpeg2video", "wmv2",    "wmv1", "flv",   "dvvideo", "msmpeg4", "xvid"};
-const std::vector<std::string> VideoCodecUserNames = {
-    "MPEG4", "H.264", "H.263", "H.263+", "XviD", "DivX",     "MJPEG",       "MPEG1",
-    "MPEG2", "WMV8",  "WMV7",  "FLV",    "DV",   "MS MPEG4", "XviD (H.263)"};
-const std::vector<float> VideoCodecFactors = {1.0f, 1.1f, 0.8f, 0.8f, 1.4f, 0.8f, 1.0f, 1.0f,
-                                              1.1f, 0.9f, 0.8f, 1.0f, 1.0f, 0.8f, 1.0f};
-const std::vector<std::string> AudioCodecNames = {
-    "libfaac", "libmp3lame", "libopencore_amrnb", "mp2", "ac3", "libvorbis", "wmav1",
-    "wmav2",   "flac",       "pcm_s16le"};
-const std::vector<std::string> AudioCodecUserNames = {"AAC", "MP3",   "AMR",   "MP2",  "AC3",
-                                                      "OGG", "WMAV1", "WMAV2", "FLAC", "PCM"};
-const std::vector<std::string> AudioCodecExtensions = {".mp4", ".mp3", ".amr", ".mp2",  ".ac3",
-                                                       ".ogg", ".wma", ".wma", ".flac", ".wav"};
+const std::vector<TVideoCodecRow> &VideoCodecRows() {
+    static const std::vector<TVideoCodecRow> rows = {
+        {.Name = "mpeg4", .UserName = "MPEG4", .Factor = 1.0f},
+        {.Name = "libx264", .UserName = "H.264", .Factor = 1.1f},
+        {.Name = "h263", .UserName = "H.263", .Factor = 0.8f},
+        {.Name = "h263p", .UserName = "H.263+", .Factor = 0.8f},
+        {.Name = "libxvid", .UserName = "XviD", .Factor = 1.4f},
+        {.Name = "divx", .UserName = "DivX", .Factor = 0.8f},
+        {.Name = "mjpeg", .UserName = "MJPEG", .Factor = 1.0f},
+        {.Name = "mpeg1video", .UserName = "MPEG1", .Factor = 1.0f},
+        {.Name = "mpeg2video", .UserName = "MPEG2", .Factor = 1.1f},
+        {.Name = "wmv2", .UserName = "WMV8", .Factor = 0.9f},
+        {.Name = "wmv1", .UserName = "WMV7", .Factor = 0.8f},
+        {.Name = "flv", .UserName = "FLV", .Factor = 1.0f},
+        {.Name = "dvvideo", .UserName = "DV", .Factor = 1.0f},
+        {.Name = "msmpeg4", .UserName = "MS MPEG4", .Factor = 0.8f},
+        {.Name = "xvid", .UserName = "XviD (H.263)", .Factor = 1.0f},
+    };
+    return rows;
+}
+
+const std::vector<TAudioCodecRow> &AudioCodecRows() {
+    static const std::vector<TAudioCodecRow> rows = {
+        {.Name = "libfaac", .UserName = "AAC", .Extension = ".mp4"},
+        {.Name = "libmp3lame", .UserName = "MP3", .Extension = ".mp3"},
+        {.Name = "libopencore_amrnb", .UserName = "AMR", .Extension = ".amr"},
+        {.Name = "mp2", .UserName = "MP2", .Extension = ".mp2"},
+        {.Name = "ac3", .UserName = "AC3", .Extension = ".ac3"},
+        {.Name = "libvorbis", .UserName = "OGG", .Extension = ".ogg"},
+        {.Name = "wmav1", .UserName = "WMAV1", .Extension = ".wma"},
+        {.Name = "wmav2", .UserName = "WMAV2", .Extension = ".wma"},
+        {.Name = "flac", .UserName = "FLAC", .Extension = ".flac"},
+        {.Name = "pcm_s16le", .UserName = "PCM", .Extension = ".wav"},
+    };
+    return rows;
+}
+
+const TVideoCodecRow *FindVideoCodec(const std::string &Name) {
+    const auto &rows = VideoCodecRows();
+    const auto it = std::find_if(rows.begin(), rows.end(),
+                                 [&](const TVideoCodecRow &r) { return r.Name == Name; });
+    return it == rows.end() ? nullptr : &*it;
+}
+
+const TAudioCodecRow *FindAudioCodec(const std::string &Name) {
+    const auto &rows = AudioCodecRows();
+    const auto it = std::find_if(rows.begin(), rows.end(),
+                                 [&](const TAudioCodecRow &r) { return r.Name == Name; });
+    return it == rows.end() ? nullptr : &*it;
+}
+
+std::string VideoCodecUserName(const std::string &Name) {
+    const TVideoCodecRow *row = FindVideoCodec(Name);
+    return row ? row->UserName : Name;
+}
+
+std::string AudioCodecUserName(const std::string &Name) {
+    // An audio codec is named as it is written: AMR-NB without its encoder reads AAC.
+    const TAudioCodecRow *row = FindAudioCodec(
+        platform::media::writtenAudioCodec(Name) == "aac" ? std::string("libfaac") : Name);
+    return row ? row->UserName : Name;
+}
 
 namespace {
-
-std::string Lookup(const std::vector<std::string> &names, const std::vector<std::string> &values,
-                   const std::string &name) {
-    // An audio codec is named as it is written: AMR-NB without its encoder becomes AAC.
-    if (&names == &AudioCodecNames && platform::media::writtenAudioCodec(name) == "aac")
-        return Lookup(names, values, "libfaac");
-    const auto it = std::find(names.begin(), names.end(), name);
-    return it == names.end() ? name : values[static_cast<size_t>(it - names.begin())];
-}
 
 void Fill(TStrings &Strings, std::initializer_list<const char *> values) {
     Strings.assign(values.begin(), values.end());
@@ -42,10 +80,8 @@ int ChannelsOfIndex(int index) { return index == 0 ? 1 : index == 2 ? 6 : 2; }
 } // namespace
 
 float VideoCodecFactor(const std::string &Name) {
-    const auto it = std::find(VideoCodecNames.begin(), VideoCodecNames.end(), Name);
-    return it == VideoCodecNames.end()
-               ? 1.0f
-               : VideoCodecFactors[static_cast<size_t>(it - VideoCodecNames.begin())];
+    const TVideoCodecRow *row = FindVideoCodec(Name);
+    return row ? row->Factor : 1.0f;
 }
 
 // Base video codec.
@@ -107,7 +143,7 @@ bool TVideoCodec::GetBitrateValues(TStrings &Strings) const {
 }
 
 std::string TVideoCodec::GetUserName() const {
-    return Lookup(VideoCodecNames, VideoCodecUserNames, Name);
+    return VideoCodecUserName(Name);
 }
 
 void TVideoCodec::CopyFrom(const TVideoCodec &Codec) {
@@ -279,7 +315,7 @@ bool TAudioCodec::GetBitrateValues(TStrings &Strings) const {
 }
 
 std::string TAudioCodec::GetUserName() const {
-    return Lookup(AudioCodecNames, AudioCodecUserNames, Name);
+    return AudioCodecUserName(Name);
 }
 
 void TAudioCodec::CopyFrom(const TAudioCodec &Codec) {
@@ -589,7 +625,7 @@ std::string TFormatManager::GetVideoCodecName(const TOutputOptions &OO) const {
     for (const auto &format : FFormats)
         for (const auto &codec : format->FVideoCodecs)
             if (codec->IsThisCodec(OO)) {
-                result = Lookup(VideoCodecNames, VideoCodecUserNames, codec->Name);
+                result = VideoCodecUserName(codec->Name);
                 break;
             }
     return result;
@@ -600,7 +636,7 @@ std::string TFormatManager::GetAudioCodecName(const TOutputOptions &OO) const {
     for (const auto &format : FFormats)
         for (const auto &codec : format->FAudioCodecs)
             if (codec->IsThisCodec(OO)) {
-                result = Lookup(AudioCodecNames, AudioCodecUserNames, codec->Name);
+                result = AudioCodecUserName(codec->Name);
                 break;
             }
     return result;

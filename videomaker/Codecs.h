@@ -12,12 +12,24 @@
 
 using TStrings = std::vector<std::string>;
 
-extern const std::vector<std::string> VideoCodecNames;
-extern const std::vector<std::string> VideoCodecUserNames;
-extern const std::vector<float> VideoCodecFactors; // picture quality per bit; unknown codecs 1.0
-extern const std::vector<std::string> AudioCodecNames;
-extern const std::vector<std::string> AudioCodecUserNames;
-extern const std::vector<std::string> AudioCodecExtensions;
+// The codecs the maker names, one row each, by the encoder's name.
+struct TVideoCodecRow {
+    std::string Name;
+    std::string UserName; // what the user reads
+    float Factor = 1;     // picture quality per bit
+};
+struct TAudioCodecRow {
+    std::string Name;
+    std::string UserName;
+    std::string Extension; // of the sound written on its own
+};
+const std::vector<TVideoCodecRow> &VideoCodecRows();
+const std::vector<TAudioCodecRow> &AudioCodecRows();
+const TVideoCodecRow *FindVideoCodec(const std::string &Name); // nullptr when unknown
+const TAudioCodecRow *FindAudioCodec(const std::string &Name);
+// The name the user reads; an unknown codec keeps its own name.
+std::string VideoCodecUserName(const std::string &Name);
+std::string AudioCodecUserName(const std::string &Name);
 float VideoCodecFactor(const std::string &Name);
 
 class TVideoCodec {

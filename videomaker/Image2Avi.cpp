@@ -20,9 +20,8 @@ constexpr size_t kQueuedFrames = 3;
 }
 
 std::string AudioCodecExtension(TOutputOptions &Options) {
-    const auto it = std::find(AudioCodecNames.begin(), AudioCodecNames.end(), Options.AudioCodec);
-    if (it != AudioCodecNames.end())
-        return AudioCodecExtensions[static_cast<size_t>(it - AudioCodecNames.begin())];
+    if (const TAudioCodecRow *row = FindAudioCodec(Options.AudioCodec))
+        return row->Extension;
     if (Options.VideoCodec == "h263") {
         Options.AudioCodec = "libmp3lame";
         Options.AudioChannels = 2;

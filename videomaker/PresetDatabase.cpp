@@ -26,12 +26,6 @@ const char *const kAuto = "Авто";
 
 std::string SizeText(int W, int H) { return std::to_string(W) + "x" + std::to_string(H); }
 
-std::string DisplayName(const std::vector<std::string> &Names,
-                        const std::vector<std::string> &UserNames, const std::string &Name) {
-    const auto it = std::find(Names.begin(), Names.end(), Name);
-    return it == Names.end() ? Name : UserNames[size_t(it - Names.begin())];
-}
-
 std::string FolderOf(const std::string &FileName) {
     const fs::path parent = fs::path(FileName).parent_path();
     return parent.empty() ? std::string() : parent.string() + "/";
@@ -424,12 +418,12 @@ void TPreset::SetFrameSize(TFrameSizePoint Size, double FrameRate) {
 
 std::string TPreset::GetName() const {
     if (OO.DisableVideo) {
-        const std::string name = DisplayName(AudioCodecNames, AudioCodecUserNames, OO.AudioCodec);
+        const std::string name = AudioCodecUserName(OO.AudioCodec);
         if (OO.AudioCodec == "flac")
             return name + " (" + kAuto + ")";
         return name + " (" + std::to_string(OO.AudioBitrate / 1000) + " " + kKbit + ")";
     }
-    return DisplayName(VideoCodecNames, VideoCodecUserNames, OO.VideoCodec) + " (" + OO.FrameSize +
+    return VideoCodecUserName(OO.VideoCodec) + " (" + OO.FrameSize +
            ")";
 }
 

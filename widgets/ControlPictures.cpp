@@ -20,7 +20,59 @@ const QColor looks[3] = {QColor(0x3A, 0x3F, 0x47), QColor(0x4A, 0x52, 0x5E),
 
 } // namespace
 
-QImage PlayButton(int look, bool paused) {
+namespace {
+
+void DrawSpeaker(QPainter &p) {
+    p.drawPolygon(QPolygonF({QPointF(7, 13), QPointF(11, 13), QPointF(16, 8), QPointF(16, 24),
+                             QPointF(11, 19), QPointF(7, 19)}));
+}
+
+void DrawGlyph(QPainter &p, TPlayerGlyph glyph) {
+    switch (glyph) {
+    case TPlayerGlyph::Play: {
+        QPainterPath path;
+        path.addPolygon(QPolygonF({QPointF(12, 8), QPointF(24, 16), QPointF(12, 24)}));
+        p.drawPath(path);
+        break;
+    }
+    case TPlayerGlyph::Pause:
+        p.drawRect(QRectF(11, 9, 4, 14));
+        p.drawRect(QRectF(18, 9, 4, 14));
+        break;
+    case TPlayerGlyph::Stop:
+        p.drawRect(QRectF(10, 10, 12, 12));
+        break;
+    case TPlayerGlyph::Sound:
+        DrawSpeaker(p);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(Qt::white, 2));
+        p.drawArc(QRectF(14, 11, 8, 10), -60 * 16, 120 * 16);
+        p.drawArc(QRectF(14, 7, 12, 18), -60 * 16, 120 * 16);
+        break;
+    case TPlayerGlyph::SoundOff:
+        DrawSpeaker(p);
+        p.setPen(QPen(QColor(0xFF, 0x60, 0x60), 2));
+        p.drawLine(QPointF(19, 12), QPointF(26, 20));
+        p.drawLine(QPointF(26, 12), QPointF(19, 20));
+        break;
+    case TPlayerGlyph::CutBegin:
+        p.drawRect(QRectF(9, 8, 3, 16));
+        p.drawRect(QRectF(9, 8, 6, 3));
+        p.drawRect(QRectF(9, 21, 6, 3));
+        p.drawPolygon(QPolygonF({QPointF(16, 12), QPointF(23, 16), QPointF(16, 20)}));
+        break;
+    case TPlayerGlyph::CutEnd:
+        p.drawRect(QRectF(20, 8, 3, 16));
+        p.drawRect(QRectF(17, 8, 6, 3));
+        p.drawRect(QRectF(17, 21, 6, 3));
+        p.drawPolygon(QPolygonF({QPointF(16, 12), QPointF(9, 16), QPointF(16, 20)}));
+        break;
+    }
+}
+
+} // namespace
+
+QImage PlayerButton(int look, TPlayerGlyph glyph) {
     QImage picture = Blank(32, 32);
     QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing);
@@ -28,15 +80,12 @@ QImage PlayButton(int look, bool paused) {
     p.setPen(Qt::NoPen);
     p.drawEllipse(QRectF(1, 1, 30, 30));
     p.setBrush(Qt::white);
-    if (paused) {
-        p.drawRect(QRectF(11, 9, 4, 14));
-        p.drawRect(QRectF(18, 9, 4, 14));
-    } else {
-        QPainterPath path;
-        path.addPolygon(QPolygonF({QPointF(12, 8), QPointF(24, 16), QPointF(12, 24)}));
-        p.drawPath(path);
-    }
+    DrawGlyph(p, glyph);
     return picture;
+}
+
+QImage PlayButton(int look, bool paused) {
+    return PlayerButton(look, paused ? TPlayerGlyph::Pause : TPlayerGlyph::Play);
 }
 
 QImage PositionThumb() {

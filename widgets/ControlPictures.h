@@ -7,6 +7,10 @@
 
 namespace ControlPictures {
 
+// What a round player button shows on its face.
+enum class TPlayerGlyph { Play, Pause, Stop, Sound, SoundOff, CutBegin, CutEnd };
+// A round 32 x 32 button face with its glyph: look 0 normal, 1 hover, 2 pressed.
+QImage PlayerButton(int look, TPlayerGlyph glyph);
 // A round button face with a play triangle (pause bars when paused): normal, hover, pressed look.
 QImage PlayButton(int look, bool paused);
 QImage PositionThumb();             // 15 x 15

@@ -151,6 +151,11 @@ void TThumbnailView::SetShowCaptions(bool value) {
     UpdateLayout();
 }
 
+void TThumbnailView::SetCaptionLineCount(int value) {
+    FCaptionLineCount = std::max(1, value);
+    UpdateLayout();
+}
+
 void TThumbnailView::SetSoftShadow(bool value) {
     FSoftShadow = value;
     viewport()->update();
@@ -359,15 +364,18 @@ void TThumbnailView::SelectRangeTo(int index) {
     emit selectionChanged();
 }
 
-int TThumbnailView::CaptionHeight() const { return FShowCaptions ? fontMetrics().height() + 4 : 0; }
+int TThumbnailView::CaptionHeight() const {
+    return FShowCaptions ? FCaptionLineCount * fontMetrics().height() + 4 : 0;
+}
 
 QSize TThumbnailView::CellSize() const { return {FThumbWidth, FThumbHeight + CaptionHeight()}; }
 
 int TThumbnailView::ColumnCount() const {
     if (FGridWidth > 0)
         return FGridWidth;
-    const int width = viewport()->width() - FHorizontalBorder;
-    return std::max(1, width / (FThumbWidth + FHorizontalBorder));
+    // A column is a border and a cell; no trailing border is needed: the fitted border was shared
+    // out over the view's outer width, which its frame makes wider than the viewport.
+    return std::max(1, viewport()->width() / (FThumbWidth + FHorizontalBorder));
 }
 
 QRect TThumbnailView::ThumbnailRect(int index) const {
@@ -489,10 +497,9 @@ void TThumbnailView::PaintCell(QPainter &painter, int index, const QRect &cell) 
         const QFont before = painter.font();
         const QFont font = CaptionFont(index);
         painter.setFont(font);
-        // Only a caption too long even in the smallest font loses its end.
-        const QString text =
-            QFontMetrics(font).elidedText(item.Caption, Qt::ElideRight, captionRect.width());
-        painter.drawText(captionRect, Qt::AlignCenter, text);
+        // Under the picture from the top of the caption room, however many lines it takes.
+        painter.drawText(captionRect.adjusted(0, 2, 0, 0), Qt::AlignHCenter | Qt::AlignTop,
+                         CaptionLines(index).join('\n'));
         painter.setFont(before);
     }
     if (OnDrawItem)
@@ -509,22 +516,43 @@ QRect TThumbnailView::CaptionRect(int index) const {
 
 QFont TThumbnailView::CaptionFont(int index) const {
     QFont font = this->font();
-    if (index < 0 || index >= Count())
-        return font;
-    font.setBold(FItems[size_t(index)].Bold);
-    const int room = captionPlace(QRect(0, 0, CellSize().width(), CellSize().height())).width();
-    // Smaller steps down to three quarters of the size, never below 7 points (9 pixels).
-    const QString &caption = FItems[size_t(index)].Caption;
-    const auto fits = [&] { return QFontMetrics(font).horizontalAdvance(caption) <= room; };
-    if (const qreal points = font.pointSizeF(); points > 0) {
-        for (qreal shown = points; !fits() && shown - 0.5 >= std::max<qreal>(7, points * 0.75);)
-            font.setPointSizeF(shown -= 0.5);
-    } else {
-        const int pixels = font.pixelSize();
-        for (int shown = pixels; !fits() && shown - 1 >= std::max(9, pixels * 3 / 4);)
-            font.setPixelSize(--shown);
-    }
+    if (index >= 0 && index < Count())
+        font.setBold(FItems[size_t(index)].Bold);
     return font;
+}
+
+// Greedy wrap between words; empty when a word or the line count does not fit the room.
+static QStringList wrapBetweenWords(const QString &caption, const QFontMetrics &metrics, int room,
+                                    int lineCount) {
+    QStringList lines;
+    for (const QString &word : caption.split(' ', Qt::SkipEmptyParts)) {
+        if (metrics.horizontalAdvance(word) > room)
+            return {};
+        const QString joined = lines.isEmpty() ? word : lines.back() + ' ' + word;
+        if (!lines.isEmpty() && metrics.horizontalAdvance(joined) <= room)
+            lines.back() = joined;
+        else
+            lines.append(word);
+        if (lines.size() > lineCount)
+            return {};
+    }
+    return lines;
+}
+
+QStringList TThumbnailView::CaptionLines(int index) const {
+    if (index < 0 || index >= Count())
+        return {};
+    const QString &caption = FItems[size_t(index)].Caption;
+    const QFontMetrics metrics(CaptionFont(index));
+    const int room = captionPlace(QRect(QPoint(0, 0), CellSize())).width();
+    if (metrics.horizontalAdvance(caption) <= room)
+        return {caption};
+    if (FCaptionLineCount > 1)
+        if (QStringList lines = wrapBetweenWords(caption, metrics, room, FCaptionLineCount);
+            !lines.isEmpty())
+            return lines;
+    // The end of a name tells it apart (a file's number and extension): cut at the left.
+    return {metrics.elidedText(caption, Qt::ElideLeft, room)};
 }
 
 void TThumbnailView::paintEvent(QPaintEvent *event) {

@@ -11,6 +11,7 @@
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -42,6 +43,10 @@ public:
 
     bool ShowCaptions() const { return FShowCaptions; }
     void SetShowCaptions(bool value);
+    // Lines of caption room under each picture (1 unless set): a caption too wide for one line
+    // wraps between its words into that room.
+    int CaptionLineCount() const { return FCaptionLineCount; }
+    void SetCaptionLineCount(int value);
     bool SoftShadow() const { return FSoftShadow; }
     void SetSoftShadow(bool value);
     // Shown centred while the view has no items ("(пусто)" in the galleries).
@@ -99,10 +104,12 @@ public:
     int ContentHeight() const;
     // Scrolls by the least amount that shows the whole thumbnail.
     void EnsureVisible(int index);
-    // Where an item's caption is drawn (view coordinates) and in what font: the view's own, made
-    // smaller for a caption that would not fit, so captions are shown whole.
+    // Where an item's caption is drawn (view coordinates), in what font (the view's own, bold
+    // for an item in use; every caption the same size) and as which lines: whole, wrapped
+    // between words where the view has room for more lines, else one line cut at the left.
     QRect CaptionRect(int index) const;
     QFont CaptionFont(int index) const;
+    QStringList CaptionLines(int index) const;
 
 signals:
     void selectionChanged();
@@ -144,6 +151,7 @@ private:
     int FHorizontalBorder = 4, FVerticalBorder = 4;
     int FGridWidth = -1;
     bool FShowCaptions = true;
+    int FCaptionLineCount = 1;
     bool FSoftShadow = false;
     QString FEmptyText;
     unsigned FGeneration = 0; // raised by Clear, so late pictures of old items are dropped

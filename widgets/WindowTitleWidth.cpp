@@ -18,9 +18,14 @@ class TTitleWidthGuard : public QObject {
 public:
     using QObject::QObject;
     bool eventFilter(QObject *watched, QEvent *event) override {
-        if (event->type() == QEvent::Show || event->type() == QEvent::WindowTitleChange)
-            if (auto *dialog = qobject_cast<QDialog *>(watched); dialog && dialog->isWindow())
-                WidenToTitle(*dialog);
+        // Only a shown dialog has its laid-out width. Widened while its constructor names it, a
+        // dialog with an owner (still 100 pixels wide) kept the title's width for good and cut
+        // the controls its layout wanted wider.
+        if (event->type() != QEvent::Show && event->type() != QEvent::WindowTitleChange)
+            return false;
+        auto *dialog = qobject_cast<QDialog *>(watched);
+        if (dialog && dialog->isWindow() && (event->type() == QEvent::Show || dialog->isVisible()))
+            WidenToTitle(*dialog);
         return false;
     }
 };

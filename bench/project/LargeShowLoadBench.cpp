@@ -2,8 +2,16 @@
 // whole load and the memory it takes. The time per slide should stay the same as the show grows.
 // Also one slide of 300 photos whose processed copy is one stored file of 1 MB: the load time and
 // the bytes it extracts should be those of one copy.
-// Peak memory is of the whole process; run one size at a time for its own figure:
+// Peak memory is of the whole process; run one size at a time for its own figure, twice (the first
+// run also makes the show):
 //   bench_project --benchmark_filter='BM_LoadLargeShow/8000'
+//
+// Release build, on a machine busy with other builds (times are rough):
+//   slides  load time  loaded MB  peak MB
+//    4000     11.0 s      719        818    before shadow rings waited for a shadow and slides
+//    4000      6.8 s      187        285      dropped their unused renderers and backgrounds
+//   20000     47.5 s     3591       3690    before
+//   20000     31.5 s      927       1026    after
 
 #include <benchmark/benchmark.h>
 
@@ -84,6 +92,7 @@ void BM_LoadLargeShow(benchmark::State &state) {
 BENCHMARK(BM_LoadLargeShow)
     ->Arg(500)
     ->Arg(2000)
+    ->Arg(4000)
     ->Arg(8000)
     ->Arg(20000)
     ->Unit(benchmark::kMillisecond)

@@ -176,6 +176,23 @@ QIcon addAllIcon(const QIcon &arrow) {
     return QIcon(both);
 }
 
+// The delete buttons' pictures: a red cross over one slide, or over a stack of them.
+QIcon deleteSlidesIcon(int slides) {
+    QPixmap picture(24, 16);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(90, 90, 90), 1));
+    painter.setBrush(QColor(235, 235, 235));
+    for (int i = slides - 1; i >= 0; --i)
+        painter.drawRect(QRectF(2.5 + 4 * i, 2.5 + 2 * i, 12, 9));
+    painter.setPen(QPen(QColor(210, 40, 40), 2.5, Qt::SolidLine, Qt::RoundCap));
+    painter.drawLine(QPointF(12, 5), QPointF(21, 14));
+    painter.drawLine(QPointF(21, 5), QPointF(12, 14));
+    painter.end();
+    return QIcon(picture);
+}
+
 } // namespace
 
 void TActionsBrowser::buildPage(QWidget *parent) {
@@ -216,8 +233,15 @@ void TActionsBrowser::buildPage(QWidget *parent) {
     tool(ButtonNext, "ButtonNext", "Вперед");
     buttons->addStretch();
     tool(ButtonAdd, "ButtonAdd", "Добавить");
+    tool(ButtonDel, "ButtonDel", "Удалить фото");
+    tool(ButtonDelAll, "ButtonDelAll", "Удалить все фото из проекта");
     tool(ButtonAddAll, "ButtonAddAll", "Добавить все");
     rightLayout->addLayout(buttons);
+    // The strip's delete buttons are pictures with their caption as hint, whatever the width.
+    ButtonDel->setIcon(deleteSlidesIcon(1));
+    ButtonDelAll->setIcon(deleteSlidesIcon(2));
+    for (QToolButton *button : {ButtonDel, ButtonDelAll})
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     ButtonBack->setIcon(right->style()->standardIcon(QStyle::SP_ArrowBack));
     ButtonNext->setIcon(right->style()->standardIcon(QStyle::SP_ArrowForward));
     ButtonAdd->setIcon(right->style()->standardIcon(QStyle::SP_ArrowDown));
@@ -593,6 +617,8 @@ void TActionsBrowser::UpdateButtons() {
     ButtonBack->setEnabled(s.Back);
     ButtonNext->setEnabled(s.Next);
     ButtonAddAll->setEnabled(s.AddAll);
+    ButtonDel->setEnabled(TimeLine && TimeLine->IsSelect() > 0);
+    ButtonDelAll->setEnabled(TimeLine && TimeLine->FrameList().Count() > 0);
 }
 
 void TActionsBrowser::UpdateVideosList() {

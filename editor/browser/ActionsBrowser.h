@@ -130,6 +130,9 @@ public:
     TThumbnailView *ImageBrowser = nullptr;
     QToolButton *ButtonBack = nullptr, *ButtonNext = nullptr, *ButtonAdd = nullptr,
                 *ButtonAddAll = nullptr, *ButtonFavorites = nullptr;
+    // "Удалить фото" and "Удалить все фото из проекта": slides of the strip, run by the main
+    // window's commands.
+    QToolButton *ButtonDel = nullptr, *ButtonDelAll = nullptr;
     // The view's menu of file commands and the favourites' menu: the window puts its commands in
     // them; the favourites' menu lists the favourite folders after its separator.
     QMenu *PopupBrowser = nullptr, *PopupFavorites = nullptr;

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -166,7 +167,7 @@ void TFormSettings::BuildPage1() {
     keyFrame->addStretch();
     layout->addLayout(keyFrame);
 
-    auto *combos = new QHBoxLayout();
+    auto *combos = new QGridLayout();
     ComboBoxQuality = new QComboBox(PageSettings1);
     ComboBoxQuality->addItems(
         {QStringLiteral("Обычное"), QStringLiteral("Высокое"), QStringLiteral("Максимальное")});
@@ -174,12 +175,12 @@ void TFormSettings::BuildPage1() {
     ComboBoxAnimation->addItems(
         {QStringLiteral("Постоянная скорость"), QStringLiteral("Плавное движение"),
          QStringLiteral("Плавное ускорение"), QStringLiteral("Плавное замедление")});
-    combos->addWidget(label("Качество фото для видео:", PageSettings1));
-    combos->addWidget(ComboBoxQuality);
-    combos->addSpacing(16);
-    combos->addWidget(label("Тип анимации по умолчанию:", PageSettings1));
-    combos->addWidget(ComboBoxAnimation);
-    combos->addStretch();
+    // One row each: side by side the second caption was cut short at the dialog's width.
+    combos->addWidget(label("Качество фото для видео:", PageSettings1), 0, 0);
+    combos->addWidget(ComboBoxQuality, 0, 1);
+    combos->addWidget(label("Тип анимации по умолчанию:", PageSettings1), 1, 0);
+    combos->addWidget(ComboBoxAnimation, 1, 1);
+    combos->setColumnStretch(2, 1);
     layout->addLayout(combos);
     layout->addStretch();
 }

@@ -153,6 +153,8 @@ void TActionsEffects::BuildPage(QWidget *Page) {
     BrowserEffects->setObjectName("BrowserEffects");
     BrowserEffects->SetThumbnailSize(100, 75);
     BrowserEffects->SetShowCaptions(true);
+    // Effect names of two words wrap under the picture in the same type as the others.
+    BrowserEffects->SetCaptionLineCount(2);
     BrowserEffects->viewport()->installEventFilter(this);
     connect(BrowserEffects, &TThumbnailView::selectionChanged, this,
             [this] { Host.PreviewRequested(); });

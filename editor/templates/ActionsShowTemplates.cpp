@@ -71,7 +71,8 @@ void TActionsShowTemplates::GetTemplatesList(const std::string &Category,
 void TActionsShowTemplates::SaveAsTemplate(bool IsUserSlideShow) {
     TSlideContainer *slides = show();
     const int count = slides ? slides->Count() : 0;
-    if (count < 1 || (count == 1 && slides->GetItems(0)->Count() == 0)) {
+    // A new project's start slide is no cell of the story board.
+    if (count < 1 || FHost.SlideCellCount() < 1) {
         FDialogs.Message("Недостаточно слайдов для сохранения шаблона.",
                          TMsgFlags::IconInformation);
         return;

@@ -38,6 +38,7 @@ public:
     // or cancelled and left a new empty project.
     virtual void AfterGenerate(bool Generated) = 0;
     virtual TBitmap32 PreviewOfSlide(int Index) = 0;
+    virtual int SlideCellCount() = 0; // the slide cells the story board shows
     virtual void HideStartPage() = 0;
     virtual void PausePlayback() = 0;
     virtual std::string ProjectName() = 0;

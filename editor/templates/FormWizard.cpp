@@ -10,6 +10,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
@@ -23,6 +25,7 @@
 
 #include "core/AppDataManager.h"
 #include "core/ZelFilesUtils.h"
+#include "core/ZelLocalization.h"
 #include "core/ZelUtils.h"
 #include "editor/templates/ActionsShowTemplates.h"
 #include "editor/templates/TemplateDialogs.h"
@@ -54,6 +57,50 @@ QPushButton *makeButton(const QString &Caption, const char *Name, QWidget *Paren
     auto *button = new QPushButton(Caption, Parent);
     button->setObjectName(Name);
     return button;
+}
+
+// The white play triangle in front of "Посмотреть видео" on the template's band.
+QPixmap playPicture() {
+    QPixmap picture(12, 12);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::white);
+    painter.drawPolygon(QPolygonF({QPointF(2, 1), QPointF(11, 6), QPointF(2, 11)}));
+    return picture;
+}
+
+// The heading pictures of the three pages: a strip of templates, a photo, a note.
+QPixmap pagePicture(int Page) {
+    QPixmap picture(40, 40);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor blue(50, 120, 210), light(150, 200, 240);
+    painter.setPen(QPen(blue, 2));
+    if (Page == 0) {
+        for (int i = 0; i < 3; ++i) {
+            painter.setBrush(i == 1 ? light : QColor(Qt::white));
+            painter.drawRect(QRectF(3 + i * 12, 12 - i * 3, 14, 18 + i * 3));
+        }
+    } else if (Page == 1) {
+        painter.setBrush(Qt::white);
+        painter.drawRoundedRect(QRectF(3, 7, 34, 26), 3, 3);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(light);
+        painter.drawPolygon(QPolygonF({QPointF(6, 30), QPointF(17, 16), QPointF(26, 30)}));
+        painter.setBrush(QColor(240, 190, 60));
+        painter.drawEllipse(QPointF(29, 14), 3.5, 3.5);
+    } else {
+        painter.setBrush(blue);
+        painter.drawLine(QPointF(16, 30), QPointF(16, 6));
+        painter.drawLine(QPointF(16, 6), QPointF(32, 10));
+        painter.drawLine(QPointF(32, 10), QPointF(32, 27));
+        painter.drawEllipse(QPointF(11, 30), 5, 4);
+        painter.drawEllipse(QPointF(27, 27), 5, 4);
+    }
+    return picture;
 }
 
 QString leftCut(const std::string &Text) {
@@ -88,13 +135,18 @@ TFormWizard::TFormWizard(TUserDialogs &Dialogs, QWidget *parent)
     heading.setPointSize(heading.pointSize() + 4);
     heading.setBold(true);
     LabelPage->setFont(heading);
+    ImagePage = new QLabel(this);
+    ImagePage->setObjectName("ImagePage");
     PageControl = new QStackedWidget(this);
     PageControl->addWidget(buildTemplatesPage());
     PageControl->addWidget(buildImagesPage());
     PageControl->addWidget(buildMusicPage());
     QHBoxLayout *buttons = MakeWizardButtons(this, ButtonBack, ButtonNext, ButtonCancel);
     auto *layout = new QVBoxLayout(this);
-    layout->addWidget(LabelPage);
+    auto *headingRow = new QHBoxLayout;
+    headingRow->addWidget(ImagePage);
+    headingRow->addWidget(LabelPage, 1);
+    layout->addLayout(headingRow);
     layout->addWidget(PageControl, 1);
     layout->addLayout(buttons);
     resize(860, 600);
@@ -148,6 +200,7 @@ QWidget *TFormWizard::buildTemplatesPage() {
     LabelTemplatesEmpty->move(12, 12);
     ButtonPlayTemplate =
         makeButton("Посмотреть видео", "ButtonPlayTemplate", BrowserTemplates->viewport());
+    ButtonPlayTemplate->setIcon(playPicture());
     ButtonPlayTemplate->setFlat(true);
     ButtonPlayTemplate->setCursor(Qt::PointingHandCursor);
     ButtonPlayTemplate->setStyleSheet("color: white; background: rgba(0,0,0,150); "
@@ -699,8 +752,11 @@ void TFormWizard::CropPhoto(int Index) {
         return;
     TPhoto &photo = PhotoList[Index];
     const TCropInfo crop = StringToCropInfo(photo.CropInfo);
-    TCropRequest request{photo.FileName, crop.Rect, std::max(0, crop.SaveProportions),
-                         crop.Proportions > 0};
+    TCropRequest request;
+    request.FileName = photo.FileName;
+    request.Crop = crop.Rect;
+    request.Proportions = std::max(0, crop.SaveProportions);
+    request.AutoCrop = crop.Proportions > 0;
     request.Angle = crop.Angle;
     request.OfferAutoCrop = false;
     request.PreviewSize = BrowserPhotos->ThumbnailWidth() + 40;
@@ -804,9 +860,8 @@ void TFormWizard::AskMusicSync() {
     if (FPlayer)
         FPlayer->ClearParams();
     const std::string question =
-        "Данная функция позволяет синхронизировать Ваше слайд-шоу с музыкой. В результате "
-        "длительность каждого слайда будет выставлена в соответствии с продолжительностью "
-        "музыки.\n\nПродолжить?";
+        std::string(ZelLocalization::sMsg_DannayaFunktsiyaPozvolyaetSinkhronizirovat) + "\n\n" +
+        std::string(ZelLocalization::sMsg_Prodolzhit);
     if (!AskYes(question))
         return;
     SyncMusic = true;
@@ -890,6 +945,10 @@ void TFormWizard::UpdateCropButtonPos() {
 void TFormWizard::UpdateComponents() {
     const int page = PageControl->currentIndex();
     LabelPage->setText(kPageHeadings[page]);
+    if (ImagePage->property("page").toInt() != page + 1) {
+        ImagePage->setPixmap(pagePicture(page));
+        ImagePage->setProperty("page", page + 1);
+    }
     const bool templateChosen =
         ListBoxFolders->currentRow() >= 0 && BrowserTemplates->SelectedIndex() >= 0;
     const bool photos = !PhotoList.empty();

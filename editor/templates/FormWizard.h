@@ -58,6 +58,7 @@ public:
 
     // Page 0.
     QStackedWidget *PageControl = nullptr;
+    QLabel *ImagePage = nullptr; // the heading picture of the page shown
     QLabel *LabelPage = nullptr;
     QListWidget *ListBoxFolders = nullptr;
     TThumbnailView *BrowserTemplates = nullptr;

@@ -45,6 +45,9 @@ QHBoxLayout *MakeWizardButtons(QWidget *Parent, QPushButton *&Back, QPushButton 
 
 void SetNextButtonLook(QPushButton *Button, const QString &Caption, bool LastStep) {
     Button->setText(Caption);
+    // An arrow on the way, a tick on the last step: the button's two glyphs.
+    Button->setIcon(Button->style()->standardIcon(LastStep ? QStyle::SP_DialogApplyButton
+                                                           : QStyle::SP_ArrowForward));
     QFont font = Button->font();
     font.setBold(LastStep);
     Button->setFont(font);

@@ -72,3 +72,5 @@ void TMainShowTemplatesHost::HideStartPage() { FForm.FrameStart->HideFrame(); }
 void TMainShowTemplatesHost::PausePlayback() { FForm.ActionsMusic->Pause(); }
 
 std::string TMainShowTemplatesHost::ProjectName() { return FForm.ActionsProject->GetProjectName(); }
+
+int TMainShowTemplatesHost::SlideCellCount() { return FForm.TimeLine->FrameList().Count(); }

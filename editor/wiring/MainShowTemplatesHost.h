@@ -22,6 +22,7 @@ public:
     TSlide *NewSlide() override;
     void AfterGenerate(bool Generated) override;
     TBitmap32 PreviewOfSlide(int Index) override;
+    int SlideCellCount() override;
     void HideStartPage() override;
     void PausePlayback() override;
     std::string ProjectName() override;

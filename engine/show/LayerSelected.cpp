@@ -47,8 +47,11 @@ TLayerSelected::TLayerSelected() = default;
 TLayerSelected::~TLayerSelected() { mSceneObjectPtr.clear(); }
 
 void TLayerSelected::AddLayer(TLayer *aSceneObjectPtr) {
-    if (aSceneObjectPtr && !LayerFoundInSelection(aSceneObjectPtr))
-        mSceneObjectPtr.push_back(aSceneObjectPtr);
+    if (!aSceneObjectPtr || LayerFoundInSelection(aSceneObjectPtr))
+        return;
+    if (!mBoxes)
+        mBoxes = std::make_unique<std::array<THandleBox, MaxBoxes>>();
+    mSceneObjectPtr.push_back(aSceneObjectPtr);
 }
 
 void TLayerSelected::RemoveSelection(TLayer *aSceneObjectPtr) {
@@ -114,9 +117,9 @@ bool TLayerSelected::acceptsPress(bool state) const {
 }
 
 int TLayerSelected::hitTestNow(int x, int y) const {
-    const int boxes = std::min(mAABBLength.load(), MaxBoxes);
+    const int boxes = mBoxes ? std::min(mAABBLength.load(), MaxBoxes) : 0;
     const TLayer *first = GetItems(0);
-    return HitTestBoxes(mBoxes.data(), boxes, Count(), first ? first->mCenterPosX : 0.5,
+    return HitTestBoxes(mBoxes ? mBoxes->data() : nullptr, boxes, Count(), first ? first->mCenterPosX : 0.5,
                         first ? first->mCenterPosY : 0.5, mRotateAngleOXY.load(), screenTop(),
                         mScreenHeight.load(), x, y);
 }
@@ -174,7 +177,7 @@ void TLayerSelected::projectBoxes(const TAABB2 &ramkaBox) {
         TAABB2 box;
         float z = 0;
         GetSelectionAABB(i, box, z);
-        THandleBox &out = mBoxes[static_cast<size_t>(i)];
+        THandleBox &out = (*mBoxes)[static_cast<size_t>(i)];
         out = {10000000, 10000000, -10000000, -10000000};
         for (int c = 0; c < 4; ++c) {
             const TVector2 corner = box.Corner2(c);
@@ -192,7 +195,7 @@ void TLayerSelected::projectBoxes(const TAABB2 &ramkaBox) {
 }
 
 void TLayerSelected::render(const TAABB2 & /*screenBox*/, const TAABB2 &ramkaBox) {
-    if (mSceneObjectPtr.empty() || !IsValid() || IsZNull())
+    if (mSceneObjectPtr.empty() || !mBoxes || !IsValid() || IsZNull())
         return;
     mRotateAngleOXY.store(
         Count() == 1 ? static_cast<float>(GetItems(0)->GetKeyFrameValue(KeyFrameValueAngleOXY))
@@ -318,7 +321,7 @@ void TLayerSelected::draw() {
     const int boxes = std::min(mAABBLength.load(), std::min(Count(), MaxBoxes));
     glColor4f(0, 1, 0, 1);
     for (int i = 0; i < boxes; ++i) {
-        const THandleBox &b = mBoxes[static_cast<size_t>(i)];
+        const THandleBox &b = (*mBoxes)[static_cast<size_t>(i)];
         TLayer *layer = GetItems(i);
         glPushMatrix();
         rotateAbout(b.minX + layer->mCenterPosX * (b.maxX - b.minX),
@@ -328,7 +331,7 @@ void TLayerSelected::draw() {
         glPopMatrix();
     }
     if (boxes > 0 && Count() == 1) {
-        const THandleBox &b = mBoxes[0];
+        const THandleBox &b = (*mBoxes)[0];
         TLayer *layer = GetItems(0);
         const double X0 = b.minX, X1 = b.maxX, Y0 = b.minY, Y1 = b.maxY;
         const double XM = (X0 + X1) / 2, YM = (Y0 + Y1) / 2;

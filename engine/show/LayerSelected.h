@@ -9,6 +9,7 @@
 
 #include <array>
 #include <atomic>
+#include <memory>
 #include <vector>
 
 #include "engine/base/Vectors.h"
@@ -72,7 +73,9 @@ public:
 
     int getState() const { return mState.load(); }
     int getBoxCount() const { return mAABBLength.load(); }
-    THandleBox getBox(int i) const { return mBoxes[static_cast<size_t>(i)]; }
+    THandleBox getBox(int i) const {
+        return mBoxes ? (*mBoxes)[static_cast<size_t>(i)] : THandleBox{};
+    }
 
     bool UseCamera = false;
 
@@ -109,7 +112,8 @@ private:
     void draw();
 
     std::vector<TLayer *> mSceneObjectPtr; // not owned
-    std::array<THandleBox, MaxBoxes> mBoxes{};
+    // Made by the first AddLayer: every slide has a selection, few ever select anything.
+    std::unique_ptr<std::array<THandleBox, MaxBoxes>> mBoxes;
     std::atomic<int> mAABBLength{0};
     std::atomic<int> mBeginX{0}, mBeginY{0}, mEndX{0}, mEndY{0};
     std::atomic<int> mDz{0};

@@ -2,8 +2,9 @@
 
 #include <GL/glext.h>
 
+#include <atomic>
+
 #include "engine/gpu/GLExtensions.h"
-#include "engine/show/LayerKinds.h"
 
 namespace {
 
@@ -34,6 +35,35 @@ void setBlendState(const TBlendState &s) {
         GLExt.glBlendFuncSeparate(s.srcColor, s.dstColor, s.srcAlpha, s.dstAlpha);
 }
 
+// A slide's own renderer of a context: the show's renderer draws its transitions, so a slide's
+// keeps only the view's size and its references. The transition renderer's effects cost some ten
+// kilobytes for each slide and context, which a long show paid for nothing.
+class TSlideViewRenderer : public TShowRenderer {
+public:
+    void AddRef() override { ++mRefs; }
+    void Release() override { mRefs = mRefs > 0 ? mRefs - 1 : 0; }
+    void setViewport(int aWidth, int aHeight, int, int) override {
+        mWidth.store(aWidth);
+        mHeight.store(aHeight);
+    }
+    int screenWidth() const override { return mWidth.load(); }
+    int screenHeight() const override { return mHeight.load(); }
+    void setRamkaBox(const TAABB2 &box) override { mRamkaBox = box; }
+    const TAABB2 &ramkaBox() const override { return mRamkaBox; }
+    void resizeScene() override {}
+    const TAABB2 &screenBox() const override { return mScreenBox; }
+    bool choosedBackgroundRender(int) override { return false; }
+    bool wasLoad(double, TSlide &, int) override { return true; }
+    bool wasLoadTextures(TSlide *, TSlide *, int, int, double) override { return true; }
+    bool animation(const TShowFrame &) override { return false; }
+    void loadGradientMask(TSlide &, const std::string &) override {}
+
+private:
+    int mRefs = 0;
+    std::atomic<int> mWidth{0}, mHeight{0};
+    TAABB2 mRamkaBox, mScreenBox;
+};
+
 void setNormalBlend() {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     if (GLExt.glBlendEquation)
@@ -50,13 +80,8 @@ bool BlendStateOfMode(int mode, TBlendState &state) {
 }
 
 TSlide::TSlide() {
-    // Black behind the player's slides, grey behind the slide editor's.
-    static const TVector3 backgroundColors[kRenderContextCount] = {{0, 0, 0}, {0.5f, 0.5f, 0.5f}};
-    for (int g = 0; g < kRenderContextCount; ++g) {
-        mSlideAnimation[g] = MakeShowRenderer();
-        if (LayerKindHooks().makeBackground)
-            mBackgroundLayer[g] = LayerKindHooks().makeBackground(backgroundColors[g]);
-    }
+    for (auto &renderer : mSlideAnimation)
+        renderer = std::make_unique<TSlideViewRenderer>();
 }
 
 TSlide::~TSlide() {

@@ -1,7 +1,7 @@
 #pragma once
 // One slide of the show: a layer list (TSlideRender) with an optional transition template slide,
-// one renderer and one background layer per render context, and the drawing of its layers with
-// the camera transform and the per-layer blend modes.
+// the view of each render context, and the drawing of its layers with the camera transform and
+// the per-layer blend modes.
 
 #include <array>
 #include <memory>
@@ -34,8 +34,8 @@ public:
 
     std::unique_ptr<TSlide> mTransitionSlide;
     std::string mTransitionSlidePath;
+    // Per context: the size of the view and the slide's references in it.
     std::array<std::unique_ptr<TShowRenderer>, kRenderContextCount> mSlideAnimation;
-    std::array<std::unique_ptr<TLayer>, kRenderContextCount> mBackgroundLayer;
 
     bool coveredByOneLayer(const TSlideDrawArgs &args) override;
     bool describeSlide(const TSlideDrawArgs &args, std::vector<TFlatPicture> &out) override;

@@ -1,11 +1,13 @@
 #include "engine/texturecache/VideoSources.h"
 
+#include <array>
 #include <set>
 
+#include "core/AppLog.h"
+#include "engine/base/RenderContextIds.h"
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/VideoDecoder.h"
-#include "core/AppLog.h"
 
 std::atomic<bool> UseFFMpegVideo{false};
 
@@ -174,6 +176,21 @@ void DisableVideoLogs() {
     for (TVideoSource *source :
          {&PlayerClipSource(), &ExportClipSource(), &AnimatedPictureSource()})
         source->disableLog();
+}
+
+namespace {
+
+std::array<std::atomic<int>, kRenderContextCount> clipsWithoutFrame{};
+
+} // namespace
+
+void NoteClipWithoutFrame(int aContext) {
+    if (IsRenderContext(aContext))
+        clipsWithoutFrame[size_t(aContext)].fetch_add(1);
+}
+
+int TakeClipsWithoutFrame(int aContext) {
+    return IsRenderContext(aContext) ? clipsWithoutFrame[size_t(aContext)].exchange(0) : 0;
 }
 
 void ReportVideoFailure(const std::string &aPath, const std::string &aMessage) {

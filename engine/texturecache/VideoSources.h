@@ -90,6 +90,11 @@ void PauseVideoGraph(uint32_t aId, uint32_t aGroup, int aContext, double aPositi
 void StopVideoGraph(uint32_t aId, uint32_t aGroup, int aContext);
 void DisableVideoLogs();
 
+// A clip or animation drawn in render context aContext before the context had a frame of it (a
+// blank quad): noted by the drawing, counted since the last take. Render thread of the context.
+void NoteClipWithoutFrame(int aContext);
+int TakeClipsWithoutFrame(int aContext);
+
 // Logs a clip that cannot be opened or decoded, once per file and message.
 void ReportVideoFailure(const std::string &aPath, const std::string &aMessage);
 // Ends the decoder of the id in whichever source holds it.

@@ -33,6 +33,7 @@
 #include <QMovie>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTimer>
@@ -212,6 +213,10 @@ void TFormAnimTextWizard::RefreshButtons() {
             QString::fromUtf8(mWithAnimations ? "Добавить на слайд" : "Применить стиль"));
         HoverPanel->hide();
     }
+    // Only the step that leads on to the styles carries a forward arrow, after its caption.
+    const bool leadsOn = onAnimations && mWithStyles;
+    ButtonNext->setIcon(leadsOn ? style()->standardIcon(QStyle::SP_ArrowForward) : QIcon());
+    ButtonNext->setLayoutDirection(leadsOn ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
 void TFormAnimTextWizard::ButtonNextClick() {

@@ -132,6 +132,9 @@ void TFormParticles::buildControls() {
     grid->addWidget(EditDirection, 0, 1);
     grid->addWidget(KnobDirection, 0, 2);
     grid->addWidget(LabelNoDirection, 0, 1, 1, 2);
+    // The row keeps the knob's height when the wrapped sentence replaces it: both its lines
+    // show and the rows below stay where they were.
+    grid->setRowMinimumHeight(0, KnobDirection->height());
     grid->addWidget(new QLabel(QString::fromUtf8("Обтекание:"), this), 1, 0);
     ComboBoxOptions = new QComboBox(this);
     ComboBoxOptions->setObjectName("ComboBoxOptions");
@@ -173,23 +176,32 @@ void TFormParticles::buildControls() {
         });
         ++row;
     }
-    grid->addWidget(new QLabel(QString::fromUtf8("Цвет:"), this), row, 0);
+    // The colour and further rows have their own lines: in the grid the wide colour list
+    // squeezed the first column, cutting its captions and wrapping "Доп. параметры:" into a
+    // second line that the grid gave no height to.
+    auto *colourRow = new QHBoxLayout;
+    layout->addLayout(colourRow);
+    colourRow->addWidget(new QLabel(QString::fromUtf8("Цвет:"), this));
     ComboBoxColors = new QComboBox(this);
     ComboBoxColors->setObjectName("ComboBoxColors");
     ComboBoxColors->setMaxVisibleItems(8);
     ComboBoxColors->setIconSize(QSize(120, 20));
-    grid->addWidget(ComboBoxColors, row, 1);
+    colourRow->addWidget(ComboBoxColors, 1);
     ButtonOtherColors = new QPushButton("...", this);
     ButtonOtherColors->setToolTip(QString::fromUtf8("Задать другие цвета"));
-    grid->addWidget(ButtonOtherColors, row++, 2);
+    colourRow->addWidget(ButtonOtherColors);
+    auto *furtherRow = new QHBoxLayout;
+    layout->addLayout(furtherRow);
     auto *further = new QLabel(QString::fromUtf8("Доп. параметры:"), this);
-    further->setWordWrap(true);
-    grid->addWidget(further, row, 0);
+    further->setObjectName("LabelFurther");
+    furtherRow->addWidget(further);
     ButtonFurther = new QPushButton(QString::fromUtf8("Настроить"), this);
     ButtonFurther->setObjectName("ButtonFurther");
-    grid->addWidget(ButtonFurther, row++, 1);
+    furtherRow->addWidget(ButtonFurther);
+    furtherRow->addStretch(1);
 
     auto *presets = new QGroupBox(QString::fromUtf8("Пресеты"), this);
+    presets->setObjectName("GroupBoxPresets");
     auto *presetLayout = new QVBoxLayout(presets);
     ListBoxPresets = new QListWidget(presets);
     ListBoxPresets->setObjectName("ListBoxPresets");

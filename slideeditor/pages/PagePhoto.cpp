@@ -127,8 +127,11 @@ bool TPagePhoto::ButtonImageCropClick() {
     if (!photo)
         return false;
     TEffectsAndCropData &data = photo->EffectsAndCropData;
-    TCropRequest request{data.FileName, data.ImageCrop, data.ImageCropSaveProportions,
-                         data.ImageProportions > 0};
+    TCropRequest request;
+    request.FileName = data.FileName;
+    request.Crop = data.ImageCrop;
+    request.Proportions = data.ImageCropSaveProportions;
+    request.AutoCrop = data.ImageProportions > 0;
     const bool ok = mEditor.UserDialogs.Crop(request);
     if (ok) {
         mEditor.HistoryManager->AddRecord();

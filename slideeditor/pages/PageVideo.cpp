@@ -140,10 +140,15 @@ void TPageVideo::VideoToComponents() {
     const QString clip = QString::fromStdString(TLayerCommands::PicturePath(*video));
     Image32Video->setToolTip(clip);
     ShowPageClipFrame(Image32Video, clip.toStdString());
-    LabelVideoFilename->setText(QFileInfo(clip).fileName());
     LabelVideoDuration->setText(QString::fromStdString(ClipDurationText(video->mMaxLength)));
-    LabelVideoFilename->setFixedWidth(
-        std::max(0, Image32Video->width() - LabelVideoDuration->sizeHint().width() - 12));
+    const int nameWidth =
+        std::max(0, Image32Video->width() - LabelVideoDuration->sizeHint().width() - 12);
+    LabelVideoFilename->setFixedWidth(nameWidth);
+    // A long name ends in an ellipsis rather than a cut letter; the whole name is its tip.
+    const QString name = QFileInfo(clip).fileName();
+    LabelVideoFilename->setText(
+        LabelVideoFilename->fontMetrics().elidedText(name, Qt::ElideRight, nameWidth));
+    LabelVideoFilename->setToolTip(name);
     CheckBoxVideoMute->setEnabled(video->mIsSound);
     CheckBoxVideoMute->setChecked(!video->mSound);
     CheckBoxVideoRepeat->setChecked(video->mPovtor);

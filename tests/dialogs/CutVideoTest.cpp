@@ -1,4 +1,5 @@
 #include "dialogs/DlgCutVideo.h"
+#include "widgets/ImageButton.h"
 #include "widgets/PositionControls.h"
 #include "widgets/ZelFFPlayer.h"
 
@@ -272,6 +273,53 @@ TEST_F(CutVideoTest, TheBarShowsHandlesAndThumbThatFollowThePlayerAndTheCut) {
     ASSERT_EQ(dialog.ShowModalEx("Обрезка", clip("ten-seconds.mp4"), begin, end, -1, false),
               QDialog::Accepted);
     EXPECT_NEAR(double(end), 2'000'000, 10.0 * 1e7 / 300);
+}
+
+// Pixels of a shot that pass a test of their colour.
+int pixelsWhere(const QImage &Shot, const std::function<bool(const QColor &)> &Test) {
+    int count = 0;
+    for (int y = 0; y < Shot.height(); ++y)
+        for (int x = 0; x < Shot.width(); ++x)
+            count += Test(Shot.pixelColor(x, y)) ? 1 : 0;
+    return count;
+}
+
+// The player's small buttons are round pictures, and the sound button shows when it is muted.
+TEST_F(CutVideoTest, TheSmallButtonsArePicturesAndTheSoundButtonShowsTheMute) {
+    TFormCutVideo dialog;
+    int64_t begin = 0, end = 0;
+    const auto face = [](const QColor &c) {
+        return c.red() < 100 && c.blue() < 100 && c.blue() > 40;
+    };
+    const auto white = [](const QColor &c) { return c.lightness() > 230; };
+    const auto red = [](const QColor &c) {
+        return c.red() > 200 && c.green() < 140 && c.blue() < 140;
+    };
+    WhileModal([&] {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        struct Case {
+            TImageButton *button;
+            const char *name;
+        } cases[] = {{dialog.ButtonStop, "stop"},
+                     {dialog.SoundButton, "sound"},
+                     {dialog.CutBeginButton, "cut begin"},
+                     {dialog.CutEndButton, "cut end"}};
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.name);
+            const QImage shot = c.button->grab().toImage();
+            EXPECT_GT(pixelsWhere(shot, face), 300) << "the round face";
+            EXPECT_GT(pixelsWhere(shot.copy(10, 8, 16, 16), white), 30) << "the glyph on it";
+        }
+        EXPECT_EQ(pixelsWhere(dialog.SoundButton->grab().toImage(), red), 0);
+        QTest::mouseClick(dialog.SoundButton, Qt::LeftButton);
+        ASSERT_TRUE(dialog.Player->Mute());
+        EXPECT_GT(pixelsWhere(dialog.SoundButton->grab().toImage(), red), 10) << "muted";
+        QTest::mouseClick(dialog.SoundButton, Qt::LeftButton);
+        ASSERT_FALSE(dialog.Player->Mute());
+        EXPECT_EQ(pixelsWhere(dialog.SoundButton->grab().toImage(), red), 0) << "sounding again";
+        dialog.ButtonCancel1->click();
+    });
+    dialog.ShowModalEx("Обрезка", clip("ten-seconds.mp4"), begin, end, -1, false);
 }
 
 TEST_F(CutVideoTest, PreviewPlaysByItselfAndAddsToTheShow) {

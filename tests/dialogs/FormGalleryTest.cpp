@@ -176,6 +176,31 @@ TEST_F(FormGalleryTest, GridFollowsTheViewWidth) {
     EXPECT_EQ(view->HorizontalBorder(), 0);
 }
 
+// The pickers as the user opens them: every column that fits is used, so the strip left free
+// beside the last column is narrower than another thumbnail, and no thumbnail is cut.
+TEST_F(FormGalleryTest, ShownPickersFillTheRowsTheirViewHasRoomFor) {
+    for (int n = 1; n <= 8; ++n) {
+        picture("Images/Sunlight/Category 1/" + std::to_string(n) + ".png");
+        picture("Textures/" + std::to_string(n) + ".png");
+    }
+    TFormGalleryCategory leaks;
+    prepare(leaks, "Images\\Sunlight");
+    TFormGallery textures;
+    prepare(textures, "Textures");
+    for (TThumbnailView *view : {leaks.BrowserGallery, textures.BrowserGallery}) {
+        SCOPED_TRACE(view->window()->metaObject()->className());
+        ASSERT_EQ(view->Count(), 8);
+        const int top = view->ThumbnailRect(0).top();
+        int right = 0;
+        for (int i = 0; i < view->Count() && view->ThumbnailRect(i).top() == top; ++i)
+            right = view->ThumbnailRect(i).right() + 1;
+        const int free = view->viewport()->width() - right;
+        EXPECT_GE(free, 0) << "the last thumbnail of the row is whole";
+        EXPECT_LT(free, view->ThumbnailWidth() + view->HorizontalBorder())
+            << "room for another column is not left empty";
+    }
+}
+
 TEST_F(FormGalleryTest, BackgroundCategoryIsRememberedForTheRunOnly) {
     for (const char *category : {"Category 1", "Category 2", "Category 3"})
         picture(std::string("Images/Background/") + category + "/a.png");

@@ -5,6 +5,7 @@
 #include "core/ZelFormUtils.h"
 #include "dialogs/DlgSettingsWatermark.h"
 #include "layers/logo/WatermarkText.h"
+#include "widgets/FontsBox.h"
 #include "widgets/WzSpinEdit.h"
 #include "widgets/ZelMessageDialog.h"
 
@@ -165,6 +166,18 @@ TEST_F(WatermarkSettingsTest, FontSizeIsAShareOfTheCanvasHeight) {
     form.SelectLayer(text, true);
     EXPECT_EQ(form.EditTextFontSize->Value(), 40);
     EXPECT_FALSE(form.TimerUpdateLayers.isActive());
+}
+
+// A new text is in "Arial"; the box names it whether or not the system lists that family (its
+// metric twin may draw it here), also when the text is selected again.
+TEST_F(WatermarkSettingsTest, TheFontBoxNamesTheTextsFont) {
+    TTextLayer *text = AddText();
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(form.FontsBoxText->currentText(), "Arial");
+    form.SelectLayer(nullptr, true);
+    form.SelectLayer(text, true);
+    EXPECT_EQ(form.FontsBoxText->currentText(), "Arial");
+    EXPECT_EQ(text->Text.FontName(), "Arial");
 }
 
 TEST_F(WatermarkSettingsTest, ProportionsBoxCoversTheOldFrame) {

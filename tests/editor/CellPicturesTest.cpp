@@ -7,12 +7,16 @@
 #include <QCommandLinkButton>
 #include <QEvent>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QToolButton>
 
 #include "editor/projectcommands/ProjectDialogs.h"
+#include "editor/settings/BackgroundEditor.h"
+#include "editor/settings/FormSettings.h"
 #include "engine/base/RenderContextIds.h"
 #include "engine/show/Slide.h"
 #include "project/ProjectDocument.h"
+#include "testkit/TestClips.h"
 
 namespace {
 
@@ -45,6 +49,14 @@ int differingShare(const QImage &a, const QImage &b) {
                 ++differing;
         }
     return differing * 100 / (a.width() * a.height());
+}
+
+// The middle of a picture shows one of the test clip's frames (each one colour), not a blank quad.
+bool showsTheClip(const QColor &middle) {
+    for (const test_clips::Rgb &frame : test_clips::ClipColours)
+        if (test_clips::near(middle.red(), middle.green(), middle.blue(), frame, 40))
+            return true;
+    return false;
 }
 
 class CellPicturesTest : public StripWindowTest {
@@ -274,3 +286,63 @@ TEST_F(CellPicturesTest, CancelledWizardLeavesTheProjectUnmodified) {
 }
 
 } // namespace
+
+// Saving new project settings draws the cells again: a clip's cell shows its frame, every time,
+// and the saved project keeps that picture.
+TEST_F(CellPicturesTest, ClipCellKeepsItsFrameAfterTheProjectSettings) {
+    TMainForm &window = started();
+    const std::string clip = (root / "clip.mp4").string();
+    test_clips::makeClip(clip, {.width = 64, .height = 48, .frames = 20, .fps = 10});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return TextureContainerGroups[kPlayerContext].GetMaxTextureSize() > 0; }, 10000));
+    window.ActionsStoryBoard->AddImages({clip, photos[0]});
+    ASSERT_EQ(window.TimeLine->FrameList().Count(), 2);
+    TSlide *clipSlide = window.TimeLine->FrameList().GetItem(0)->DataPointer;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        SCOPED_TRACE("attempt " + std::to_string(attempt));
+        // Another slide background each time: a gradient, then a plain colour again.
+        execDialog = [attempt](QDialog &dialog) {
+            auto *settings = dynamic_cast<TFormSettings *>(&dialog);
+            if (!settings)
+                return -1;
+            QTimer::singleShot(0, settings, [settings, attempt] {
+                QRadioButton *type = attempt % 2 == 0 ? settings->Background->RadioGradient
+                                                      : settings->Background->RadioColour;
+                QTest::mouseClick(type, Qt::LeftButton);
+                QTest::mouseClick(settings->ButtonSave, Qt::LeftButton);
+            });
+            return settings->exec();
+        };
+        window.Action("ItemSettings2")->trigger();
+        execDialog = nullptr;
+        ASSERT_EQ(window.ActionsProject->Settings.DefaultBackgroundData.BackgroundType,
+                  attempt % 2 == 0 ? btGradient : btColor);
+        const TBitmap32 &picture = clipSlide->PreviewBitmap32;
+        ASSERT_FALSE(picture.Empty());
+        const QColor middle =
+            QColor::fromRgba(picture.Pixel(picture.Width() / 2, picture.Height() / 2));
+        EXPECT_TRUE(showsTheClip(middle)) << middle.name().toStdString();
+        const std::vector<QImage> cells = seenCells();
+        ASSERT_FALSE(cells[0].isNull());
+        const QColor seen = cells[0].pixelColor(cells[0].rect().center());
+        EXPECT_TRUE(showsTheClip(seen)) << seen.name().toStdString();
+    }
+
+    const std::string project = (root / "clip show.qlvp").string();
+    dialogs.SaveAnswers.push_back(project);
+    execDialog = [](QDialog &dialog) {
+        return dynamic_cast<TFormFirstSave *>(&dialog) ? int(QDialog::Accepted) : -1;
+    };
+    window.Action("ItemSaveProjectAs")->trigger();
+    execDialog = nullptr;
+    ASSERT_TRUE(std::filesystem::exists(project));
+    TSlideContainer saved;
+    TShowReadOptions options;
+    options.WithMedia = false;
+    ASSERT_TRUE(LoadSlideShowFromFile(project, &saved, options).Ok);
+    ASSERT_EQ(saved.Count(), 2);
+    const TBitmap32 &kept = saved.GetItems(0)->PreviewBitmap32;
+    ASSERT_FALSE(kept.Empty());
+    const QColor middle = QColor::fromRgba(kept.Pixel(kept.Width() / 2, kept.Height() / 2));
+    EXPECT_TRUE(showsTheClip(middle)) << middle.name().toStdString();
+}

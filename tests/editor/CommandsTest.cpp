@@ -48,6 +48,7 @@
 #include "editor/FrameStart.h"
 #include "editor/MainFormCommands.h"
 #include "editor/TransitionEditorLauncher.h"
+#include "editor/browser/ActionsBrowser.h"
 #include "editor/music/MusicPage.h"
 #include "editor/online/OnlineRules.h"
 #include "editor/templates/ActionsTitles.h"
@@ -372,6 +373,42 @@ TEST_F(CommandsTest, MenuStatesFollowTheSelection) {
     form->FrameStart->ShowFrame();
     form->UpdateMenuItems();
     EXPECT_FALSE(form->Action("ItemFitAllPlacement")->isEnabled()) << "no show behind the start";
+}
+
+// The photo page's two delete buttons take the selected slide, or after the question every
+// slide, from the strip; with nothing to delete they are disabled.
+TEST_F(CommandsTest, PhotoPageDeleteButtonsTakeSlidesFromTheStrip) {
+    startWithShow();
+    if (HasFatalFailure())
+        return;
+    TActionsBrowser &browser = *form->ActionsBrowser;
+    QToolButton *del = browser.ButtonDel, *delAll = browser.ButtonDelAll;
+    form->PageControl->setCurrentIndex(0);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(del->isVisible());
+    ASSERT_TRUE(delAll->isVisible());
+    EXPECT_EQ(del->toolTip().toStdString(), "Удалить фото");
+    EXPECT_EQ(delAll->toolTip().toStdString(), "Удалить все фото из проекта");
+    EXPECT_FALSE(del->icon().isNull());
+
+    form->TimeLine->DeselectAll(-1);
+    form->TimeLine->SelectFrame(1, true, true);
+    ASSERT_TRUE(del->isEnabled());
+    TSlide *third = form->TimeLine->FrameList().GetItem(2)->DataPointer;
+    QTest::mouseClick(del, Qt::LeftButton);
+    ASSERT_EQ(cells(), 6);
+    EXPECT_EQ(form->TimeLine->FrameList().GetItem(1)->DataPointer, third);
+
+    dialogs.Messages.clear();
+    dialogs.DefaultButton = idNo;
+    QTest::mouseClick(delAll, Qt::LeftButton);
+    EXPECT_EQ(dialogs.Messages, std::vector<std::string>{"Удалить все слайды из проекта?"});
+    EXPECT_EQ(cells(), 6) << "No keeps the slides";
+    dialogs.DefaultButton = idYes;
+    QTest::mouseClick(delAll, Qt::LeftButton);
+    EXPECT_EQ(cells(), 0);
+    EXPECT_FALSE(del->isEnabled());
+    EXPECT_FALSE(delAll->isEnabled());
 }
 
 TEST_F(CommandsTest, StartPageListsAndOpensARecentProject) {

@@ -6,11 +6,13 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCommandLinkButton>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
@@ -36,6 +38,7 @@
 #include "editor/EditorRules.h"
 #include "editor/FrameStart.h"
 #include "editor/projectcommands/ProjectDialogs.h"
+#include "editor/settings/FormSettings.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
 #include "engine/texturecache/TextureContainerGroup.h"
@@ -110,6 +113,51 @@ TEST_F(MainFormTest, StartUpChainShowsTheStartPageAndEnablesTheWindow) {
     EXPECT_FALSE(form->PanelMain->isVisible());
     EXPECT_TRUE(form->IsFirstRun);
     EXPECT_TRUE(form->ActionsStoryBoard->FirstSlideEmpty);
+}
+
+// With the start page switched off the window opens on the browser with the strip's two mode
+// buttons, as after the start page is put away.
+TEST_F(MainFormTest, WithoutTheStartPageTheStripModeButtonsShow) {
+    {
+        platform::settings::TSettingsKey key;
+        ASSERT_TRUE(OpenProgramSettingsKey(&key));
+        key.WriteBool("FormStart", false);
+    }
+    auto form = started();
+    EXPECT_FALSE(form->FrameStart->isVisible());
+    ASSERT_TRUE(form->PanelMain->isVisible());
+    EXPECT_TRUE(form->ButtonModeStoryboard->isVisible());
+    EXPECT_TRUE(form->ButtonModeTimeLine->isVisible());
+    EXPECT_TRUE(form->ButtonModeStoryboard->isChecked()) << "the story board is the mode shown";
+}
+
+// "Настройки проекта" opened from the window shows every caption of its pages whole.
+TEST_F(MainFormTest, ProjectSettingsShowEveryCaptionWhole) {
+    auto form = started();
+    std::vector<std::string> cut;
+    bool shown = false;
+    execDialog = [&](QDialog &dialog) {
+        auto *settings = dynamic_cast<TFormSettings *>(&dialog);
+        if (!settings)
+            return 0;
+        QTimer::singleShot(0, settings, [&, settings] {
+            shown = true;
+            for (int page = 0; page < 3; ++page) {
+                settings->ShowPage(page);
+                QCoreApplication::processEvents();
+                for (QLabel *label : settings->findChildren<QLabel *>())
+                    if (label->isVisible() && !label->wordWrap() &&
+                        label->fontMetrics().horizontalAdvance(label->text()) >
+                            label->contentsRect().width())
+                        cut.push_back(label->text().toStdString());
+            }
+            settings->reject();
+        });
+        return settings->exec();
+    };
+    form->Action("ItemSettings2")->trigger();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(cut, std::vector<std::string>{});
 }
 
 TEST_F(MainFormTest, ProjectOnTheCommandLineOpensWithoutTheStartPage) {
@@ -507,6 +555,90 @@ TEST_F(MainFormTest, PlacingModeAppliedToAllSlidesRefitsEveryPhoto) {
     project.NewProject();
 }
 
+// The captions of a shown window that its controls cut: a one-line caption narrower than it
+// needs, or a command-link note lower than its wrapped lines.
+std::vector<std::string> cutCaptions(const QWidget &Window) {
+    std::vector<std::string> cut;
+    for (const QAbstractButton *button : Window.findChildren<QAbstractButton *>()) {
+        if (!button->isVisible() || button->text().isEmpty())
+            continue;
+        const bool whole = qobject_cast<const QCommandLinkButton *>(button)
+                               ? button->height() >= button->heightForWidth(button->width())
+                               : button->width() >= button->sizeHint().width();
+        if (!whole)
+            cut.push_back(button->text().toStdString());
+    }
+    for (const QLabel *label : Window.findChildren<QLabel *>())
+        if (label->isVisible() && !label->wordWrap() && !label->text().isEmpty() &&
+            label->width() < label->sizeHint().width())
+            cut.push_back(label->text().toStdString());
+    return cut;
+}
+
+TEST_F(MainFormTest, ProjectDialogsOwnedByTheWindowShowEveryCaptionWhole) {
+    auto form = started();
+    for (const char *command : {"ActionProportions", "ItemPhotoPlacement"}) {
+        SCOPED_TRACE(command);
+        std::vector<std::string> cut{"(not shown)"};
+        int width = 0;
+        execDialog = [&](QDialog &dialog) {
+            dialog.show();
+            if (QTest::qWaitForWindowExposed(&dialog))
+                cut = cutCaptions(dialog);
+            width = dialog.width();
+            dialog.close();
+            return int(QDialog::Rejected);
+        };
+        form->Action(command)->trigger();
+        EXPECT_EQ(cut, std::vector<std::string>{}) << "dialog width " << width;
+    }
+    // The first-save hint, owned by the window as the save command owns it.
+    TFormFirstSave hint(form.get());
+    hint.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&hint));
+    EXPECT_EQ(cutCaptions(hint), std::vector<std::string>{}) << "hint width " << hint.width();
+}
+
+TEST_F(MainFormTest, TheFileMenuKeepsThePlainTemplateSaveUnshown) {
+    auto form = started();
+    form->FrameStart->HideFrame();
+    QMenu *fileMenu = nullptr;
+    for (QAction *action : form->menuBar()->actions())
+        if (action->text() == "Файл")
+            fileMenu = action->menu();
+    ASSERT_NE(fileMenu, nullptr);
+    fileMenu->popup(form->mapToGlobal(QPoint(10, 30)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fileMenu));
+    std::vector<std::string> shown;
+    for (const QAction *item : fileMenu->actions())
+        if (item->isVisible() && !item->isSeparator())
+            shown.push_back(item->text().toStdString());
+    fileMenu->close();
+    const auto has = [&](const std::string &caption) {
+        return std::find(shown.begin(), shown.end(), caption) != shown.end();
+    };
+    EXPECT_TRUE(has("Сохранить проект как шаблон слайд-шоу..."));
+    EXPECT_TRUE(has("Сохранить проект для переноса на другой ПК"));
+    EXPECT_FALSE(has("Сохранить проект как шаблон"));
+    // Unshown, the command is still the window's.
+    EXPECT_NE(form->Action("ItemSaveAsTemplate"), nullptr);
+}
+
+TEST_F(MainFormTest, ANewProjectIsNoShowTemplate) {
+    auto form = started();
+    form->FrameStart->HideFrame();
+    ASSERT_EQ(form->TimeLine->FrameList().Count(), 0); // only the cell that adds photos
+    bool dialogShown = false;
+    execDialog = [&](QDialog &) {
+        dialogShown = true;
+        return int(QDialog::Rejected);
+    };
+    messages.clear();
+    form->Action("ItemSaveAsShowTemplate")->trigger();
+    EXPECT_FALSE(dialogShown);
+    EXPECT_EQ(messages, std::vector<std::string>{"Недостаточно слайдов для сохранения шаблона."});
+}
+
 TEST_F(MainFormTest, SavedProjectsAreListedInTheFileMenu) {
     auto form = started();
     TActionsProject &project = *form->ActionsProject;
@@ -600,6 +732,7 @@ TEST_F(MainFormTest, EveryShortcutIsOnItsItem) {
         {"Вставить пустой слайд", "Ctrl+Ins"},
         {"Переместить в начало", "Ctrl+Home"},
         {"Переместить в конец слайд-шоу", "Ctrl+End"},
+        {"Выделить все", "Ctrl+A"},
     };
     TMainForm form;
     for (const Case &c : cases) {
@@ -669,6 +802,45 @@ TEST_F(MainFormTest, AddKeysWorkFromTheFileList) {
     QTest::keyClick(files, Qt::Key_Insert, Qt::ShiftModifier);
     ASSERT_EQ(asked.size(), 2u) << "Shift+Insert asks for videos";
     EXPECT_NE(asked[1], asked[0]);
+}
+
+// Ctrl+A in the browser's file list selects every picture and video of the folder, not its
+// sub-folders; elsewhere in the window the key is left to the control that has the focus.
+TEST_F(MainFormTest, SelectAllKeyWorksFromTheFileList) {
+    const QString folder = settings.Folder.filePath("photos");
+    ASSERT_TRUE(QDir().mkpath(folder + "/sub"));
+    for (const char *name : {"a.jpg", "b.jpg", "c.png"}) {
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        ASSERT_TRUE(image.save(folder + "/" + name));
+    }
+    {
+        platform::settings::TSettingsKey key;
+        ASSERT_TRUE(OpenProgramSettingsKey(&key));
+        key.WriteString("MainForm_ShellPath", folder.toStdString());
+    }
+    auto form = started();
+    form->FrameStart->HideFrame();
+    TThumbnailView *files = form->ActionsBrowser->ImageBrowser;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return files->Count() == 5; }, 5000)) << files->Count();
+    const auto selectedCaptions = [files] {
+        std::vector<std::string> captions;
+        for (int i : files->MultiSelectedIndexes())
+            captions.push_back(files->Caption(i).toStdString());
+        std::sort(captions.begin(), captions.end());
+        return captions;
+    };
+    form->activateWindow();
+    QWidget *elsewhere = form->ActionsBrowser->ButtonFavorites;
+    elsewhere->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return elsewhere->hasFocus(); }, 5000));
+    const std::vector<std::string> before = selectedCaptions();
+    QTest::keyClick(elsewhere, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(selectedCaptions(), before) << "outside the list the key selects nothing";
+    files->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return files->hasFocus(); }, 5000));
+    QTest::keyClick(files, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(selectedCaptions(), (std::vector<std::string>{"a.jpg", "b.jpg", "c.png"}));
 }
 
 // Without a stored folder and without a pictures folder the browser opens the home folder, and

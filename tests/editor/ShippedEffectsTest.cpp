@@ -278,7 +278,8 @@ TEST_F(ShippedEffectsTest, TransitionSheetsShowCaptionedPictures) {
     }
 }
 
-// The template captions and the play hint are shown whole, in a window at its narrowest.
+// The template captions and the play hint are shown whole, in a window at its narrowest; every
+// caption in the same type, a name too wide for one line wrapped between its words.
 TEST_F(ShippedEffectsTest, CaptionsAndPlayHintAreShownWhole) {
     TMainForm &window = onEffectsPage();
     window.resize(window.minimumWidth(), 700);
@@ -293,9 +294,14 @@ TEST_F(ShippedEffectsTest, CaptionsAndPlayHintAreShownWhole) {
         category->click();
         for (int i = 0; i < view->Count(); ++i) {
             const QFontMetrics metrics(view->CaptionFont(i));
-            EXPECT_LE(metrics.horizontalAdvance(view->Caption(i)), view->CaptionRect(i).width())
+            const QStringList lines = view->CaptionLines(i);
+            EXPECT_EQ(lines.join(' '), view->Caption(i));
+            for (const QString &line : lines)
+                EXPECT_LE(metrics.horizontalAdvance(line), view->CaptionRect(i).width())
+                    << caption(i);
+            EXPECT_LE(int(lines.size()) * metrics.height(), view->CaptionRect(i).height())
                 << caption(i);
-            EXPECT_GE(view->CaptionFont(i).pointSizeF(), 7) << caption(i);
+            EXPECT_EQ(view->CaptionFont(i).pointSizeF(), view->font().pointSizeF()) << caption(i);
         }
     }
     view->SetSelectedIndex(0);

@@ -39,6 +39,7 @@
 #include "timeline/TimeLine.h"
 #include "widgets/CommonDialogs.h"
 #include "widgets/PositionControls.h"
+#include "widgets/ThumbnailView.h"
 
 // The photos' colours: far from grey and from each other, so a frame tells which one it shows.
 inline const QColor PhotoColours[] = {QColor(220, 30, 30),  QColor(30, 200, 40),
@@ -125,19 +126,23 @@ protected:
         return *form;
     }
 
-    // The slideshow wizard driven as a user does: the first universal template, the photos and
-    // the music, then "Готово".
-    void makeWizardShow() {
-        execDialog = [this](QDialog &dialog) {
+    // The slideshow wizard driven as a user does: a template of Category (the first universal one
+    // unless named), the photos and the music, then "Готово".
+    void makeWizardShow(const QString &Category = "Универсальные", const QString &Template = {}) {
+        execDialog = [this, Category, Template](QDialog &dialog) {
             auto *wizard = dynamic_cast<TFormWizard *>(&dialog);
             if (!wizard)
                 return -1;
             // The wizard lists its categories once it shows.
-            QTimer::singleShot(0, wizard, [this, wizard] {
+            QTimer::singleShot(0, wizard, [this, wizard, Category, Template] {
                 QTest::qWaitFor([wizard] { return wizard->ListBoxFolders->count() > 0; }, 5000);
                 for (int row = 0; row < wizard->ListBoxFolders->count(); ++row)
-                    if (wizard->ListBoxFolders->item(row)->text() == "Универсальные")
+                    if (wizard->ListBoxFolders->item(row)->text() == Category)
                         wizard->ListBoxFolders->setCurrentRow(row);
+                TThumbnailView &templates = *wizard->BrowserTemplates;
+                for (int i = 0; i < templates.Count() && !Template.isEmpty(); ++i)
+                    if (templates.Caption(i) == Template)
+                        templates.SetSelectedIndex(i);
                 wizard->Next();
                 wizard->AddPhotoFiles(photos);
                 wizard->Next();

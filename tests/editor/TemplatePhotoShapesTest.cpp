@@ -1,5 +1,6 @@
 // Photos put into templates keep their shape: a square drawn in the middle of a portrait and of
-// a landscape photo is still square in the player after every effect template.
+// a landscape photo is still square in the player after every effect template and in every
+// slide of the slideshow wizard's show.
 
 #include "tests/editor/PlayerFrames.h"
 #include "tests/editor/StripWindowFixture.h"
@@ -11,6 +12,7 @@
 #include <utility>
 
 #include "editor/storyboard/ActionsEffects.h"
+#include "project/ShowTemplates.h"
 #include "widgets/ThumbnailView.h"
 
 namespace {
@@ -111,6 +113,33 @@ TEST_F(TemplatePhotoShapesTest, EffectTemplatesKeepPortraitAndLandscapePhotosInS
             ASSERT_TRUE(SlideContainer->GetItems(cell)->mIsEffectApply);
             expectSquares(squaresOfSlide(window, cell));
         }
+}
+
+// Every show template of the wizard holds slides of one to four photo frames; between the title
+// and the final slide (whose texts cross their photos) every photo keeps its square square.
+TEST_F(TemplatePhotoShapesTest, WizardShowsKeepPortraitAndLandscapePhotosInShape) {
+    TMainForm &window = started();
+    photos = {portrait, landscape, portrait, landscape, portrait, landscape, portrait};
+    const std::pair<QString, QString> templates[] = {{"Универсальные", "Классика"},
+                                                     {"Универсальные", "Мозаика"},
+                                                     {"Праздники", "День рождения"}};
+    for (const auto &[category, name] : templates) {
+        window.ActionsProject->IsModified = false; // the new show asks nothing
+        makeWizardShow(category, name);
+        ASSERT_GT(SlideContainer->Count(), 2) << name.toStdString();
+        for (int i = 1; i + 1 < SlideContainer->Count(); ++i) {
+            TSlide *slide = SlideContainer->GetItems(i);
+            const size_t shown = size_t(CountPlaceholderGroups(slide));
+            SCOPED_TRACE(name.toStdString() + ", slide " + std::to_string(i) + " of " +
+                         std::to_string(shown) + " photos");
+            const TBitmap32 frame =
+                PlayerFrameAt(window, slide->mBeginTime + slide->mTimeLength / 2,
+                              [&](const TBitmap32 &f) { return squareShapes(f).size() >= shown; });
+            const std::vector<double> shapes = squareShapes(frame);
+            EXPECT_EQ(shapes.size(), shown) << "every photo's square is seen";
+            expectSquares(shapes);
+        }
+    }
 }
 
 } // namespace

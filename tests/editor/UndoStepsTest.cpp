@@ -25,7 +25,7 @@
 
 namespace {
 
-class UndoStepsTest : public StripWindowTest, public testing::WithParamInterface<bool> {
+class UndoStepsTest : public StripWindowTest {
 protected:
     // The show as a save writes it (its slides, settings and tracks, without the cell pictures).
     QByteArray savedShow() {
@@ -48,8 +48,10 @@ protected:
     // A show as the user has it once it was played: its cell pictures drawn, every slide with
     // its frame layer, and each photo placed by its first drawing.
     void settle() {
-        ASSERT_TRUE(QTest::qWaitFor([this] {
-            for (int i = 0; i < SlideContainer->Count(); ++i)
+        // An emptied show's placeholder slide has no cell and so no cell picture.
+        const bool cells = !form->ActionsStoryBoard->FirstSlideEmpty;
+        ASSERT_TRUE(QTest::qWaitFor([this, cells] {
+            for (int i = 0; i < SlideContainer->Count() && cells; ++i)
                 if (SlideContainer->GetItems(i)->PreviewBitmap32.Empty())
                     return false;
             return form->ActionsOpenGL->mUpdateSlides.load() == 0;
@@ -59,6 +61,12 @@ protected:
             PlayerFrameAt(*form, slide->mBeginTime + slide->mTimeLength / 2,
                           [](const TBitmap32 &) { return true; });
         }
+    }
+    // The show once the player has drawn it: a slide's background is marked made ("WasCreate")
+    // by its first drawing.
+    QByteArray settledShow() {
+        settle();
+        return savedShow();
     }
     void selectOnly(int Cell) {
         form->TimeLine->DeselectAll(-1);
@@ -114,12 +122,10 @@ struct Command {
     const char *name;
     int cell; // the cell selected before, -1 for none
     std::function<void()> act;
-    bool pending = false;               // its redo does not yet give back the show the command left
     std::function<void()> prepare = {}; // gives the show what the command takes away
 };
 
-// The parameter picks the rows still pending (true) or the rest (false).
-TEST_P(UndoStepsTest, EveryCommandIsOneUndoStep) {
+TEST_F(UndoStepsTest, EveryCommandIsOneUndoStep) {
     started();
     form->ActionsStoryBoard->AddImages({photos[0], photos[1], photos[2], photos[3]});
     ASSERT_TRUE(form->ActionsStoryBoard->AddTracks({music}, true));
@@ -153,10 +159,9 @@ TEST_P(UndoStepsTest, EveryCommandIsOneUndoStep) {
              this->form->ActionsEffects->ShowEffects(0);
              QCoreApplication::processEvents();
              doubleClickThumbnail(*this->form->ActionsEffects->BrowserEffects, 1);
-         },
-         true},
-        {"random effects", -1, item("ItemRandomEffects0"), true},
-        {"Сбросить анимацию", 1, item("ItemClearAnimation"), true, item("ItemRandomEffects0")},
+         }},
+        {"random effects", -1, item("ItemRandomEffects0")},
+        {"Сбросить анимацию", 1, item("ItemClearAnimation"), item("ItemRandomEffects0")},
         {"Удалить", 1, item("ItemDelete1")},
         {"Вырезать", 2, item("ItemCutSlide")},
         {"Вставить", 2,
@@ -164,14 +169,13 @@ TEST_P(UndoStepsTest, EveryCommandIsOneUndoStep) {
              this->trigger("ItemCopySlide");
              this->selectOnly(0);
              this->trigger("ItemPasteSlide");
-         },
-         true},
-        {"Дублировать", 1, item("ItemDuplicateSlide"), true},
+         }},
+        {"Дублировать", 1, item("ItemDuplicateSlide")},
         {"Вставить пустой слайд", 1, item("ItemInsertEmpty1")},
         {"Переместить в начало", 2, item("ItemMoveSlides1")},
         {"Перемешать слайды", -1, item("ItemRandomMove1")},
         {"Растянуть все фото", -1, item("ItemStretchAll")},
-        {"Уместить все фото по центру", 1, item("ItemFitAll"), false, item("ItemStretchAll")},
+        {"Уместить все фото по центру", 1, item("ItemFitAll"), item("ItemStretchAll")},
         {"Длительность показа", 1, menuItem("ItemTimeLength1", 4)},
         {"Длительность эффекта", 1, menuItem("ItemTransitionLength1", 4)},
         {"Тип анимации", 1, menuItem("ItemAnimationMode", 2)},
@@ -190,12 +194,9 @@ TEST_P(UndoStepsTest, EveryCommandIsOneUndoStep) {
              this->answerCollageWithFourPhotos();
              views.ButtonCollageAdd->click();
              this->execDialog = nullptr;
-         },
-         true},
+         }},
     };
     for (const Command &c : commands) {
-        if (c.pending != GetParam())
-            continue;
         SCOPED_TRACE(c.name);
         form->ActionsProject->HistoryManager->Clear();
         if (c.prepare) {
@@ -206,26 +207,21 @@ TEST_P(UndoStepsTest, EveryCommandIsOneUndoStep) {
             selectOnly(c.cell);
         else
             form->TimeLine->DeselectAll(-1);
-        const QByteArray before = savedShow();
+        const QByteArray before = settledShow();
         c.act();
         QCoreApplication::processEvents();
-        const QByteArray after = savedShow();
+        const QByteArray after = settledShow();
         ASSERT_NE(after, before) << "the command changed the show";
         trigger("ItemUndo");
-        EXPECT_EQ(firstDifference(savedShow(), before), "") << "one undo gives the show before";
+        EXPECT_EQ(firstDifference(settledShow(), before), "") << "one undo gives the show before";
         trigger("ItemRedo");
-        EXPECT_EQ(firstDifference(savedShow(), after), "") << "one redo gives the show after";
+        EXPECT_EQ(firstDifference(settledShow(), after), "") << "one redo gives the show after";
         // The next command starts from the same show.
         trigger("ItemUndo");
-        EXPECT_TRUE(savedShow() == before);
+        EXPECT_TRUE(settledShow() == before);
         if (c.prepare)
             trigger("ItemUndo");
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(Commands, UndoStepsTest, testing::Values(false));
-// Off until their undo and redo give back the shows exactly: a photo effect's values come back
-// rounded from the undo step.
-INSTANTIATE_TEST_SUITE_P(DISABLED_PendingCommands, UndoStepsTest, testing::Values(true));
 
 } // namespace

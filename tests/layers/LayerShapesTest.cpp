@@ -205,4 +205,32 @@ TEST_F(LayerShapesGL, DegenerateShapeDrawsNothing) {
     EXPECT_TRUE(pixelNear(scenePixel(0, 0), {0, 0, 0, 255}));
 }
 
+// A shape is built without shadow rings (they cost most of its memory) and gets them when its key
+// frames turn a shadow on, as the slide editor does: the shadow then shows beside the shape.
+TEST_F(LayerShapesGL, AShadowTurnedOnAfterTheShapeWasBuiltIsDrawn) {
+    TLayerRectangle rectangle; // 1 x 0.6 about the centre
+    rectangle.setColor({1, 1, 1});
+    rectangle.createGeometry(true);
+    EXPECT_FALSE(rectangle.mShadowBatch.isValid()) << "rings of a shadow nobody sees";
+    auto &values = rectangle.mKeyFrames.GetItems(0)->KeyFrameValue;
+    values[KeyFrameValueShadowColorX] = 1;
+    values[KeyFrameValueShadowColorY] = 0;
+    values[KeyFrameValueShadowColorZ] = 0;
+    values[KeyFrameValueShadowColorW] = 1;
+    beginFrame();
+    rectangle.update(0, 0, 1);
+    rectangle.updateGeometry(kPlayerContext, screenBox(), 0, 0, 1, 0);
+    rectangle.renderShadow(kPlayerContext);
+    rectangle.render(kPlayerContext);
+    ASSERT_TRUE(noGLError());
+    EXPECT_TRUE(rectangle.mShadowBatch.isValid());
+    // The shadow lies 0.16 to the right and up; right of the shape it shows alone.
+    const Rgba shadow = scenePixel(0.56, 0.2);
+    EXPECT_TRUE(pixelNear(shadow, {255, 0, 0, shadow.a}, 12));
+    const Rgba shape = scenePixel(0, 0);
+    EXPECT_TRUE(pixelNear(shape, {255, 255, 255, shape.a}, 12));
+    const Rgba left = scenePixel(-0.56, 0);
+    EXPECT_TRUE(pixelNear(left, {0, 0, 0, left.a}, 12));
+}
+
 } // namespace

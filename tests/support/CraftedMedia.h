@@ -1,11 +1,14 @@
 #pragma once
 // Crafted media that once froze a program or cost it minutes or gigabytes, as rows of one table
 // that the tests of both programs' project loads and of the conversion run. A row makes its
-// files in a folder of its own and names the file a project uses; a watchdog frees whatever
-// waits on a FIFO past its bound, so a frozen route fails its test instead of hanging it.
+// files in a folder of its own and names the file a project uses (or is the project); a watchdog
+// frees whatever waits on a FIFO past its bound, so a frozen route fails its test instead of
+// hanging it, and the log tells which files were refused by name.
 
+#include "core/AppLog.h"
 #include "core/ProjectFile.h"
 #include "core/SimploXML.h"
+#include "testkit/SharedCopyProject.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -23,7 +27,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-enum class TCraftedUse { Clip, Music };
+// How a project uses a row's file: as a clip, as music, as a photo, as an animated GIF layer, or
+// the file is the project itself.
+enum class TCraftedUse { Clip, Music, Photo, Gif, Project };
+
+inline const char *CraftedUseName(TCraftedUse use) {
+    static const char *const names[] = {"clip", "music", "photo", "gif", "project"};
+    return names[static_cast<int>(use)];
+}
 
 struct TCraftedMedia {
     std::string Name;
@@ -43,8 +54,25 @@ inline std::string WriteCraftedText(const std::filesystem::path &file, const std
     return file.string();
 }
 
-// FIFOs, devices and lists naming them; the progressive scans, the huge animated GIF and the
-// repeated blob of the reliability round join as rows of this table once their mends are in.
+inline std::string CopyCraftedFixture(const std::filesystem::path &folder, const std::string &name) {
+    const std::filesystem::path file = folder / name;
+    std::filesystem::copy_file(std::filesystem::path(KALVARIS_TEST_DATA_DIR) / name, file);
+    return file.string();
+}
+
+// A project of one slide whose 300 photos all name one stored processed copy: a 4 x 4 PNG that
+// 4 MB follow after its end, so that a copy per photo would cost more than a gigabyte.
+inline std::string WriteCraftedSharedCopyProject(const std::filesystem::path &file) {
+    std::ifstream stored(std::filesystem::path(KALVARIS_TEST_DATA_DIR) / "processed-copy.qlvp",
+                         std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(stored), {}};
+    const std::string png = bytes.substr(4 + 2 * 13 + 8, 80) + std::string(4 << 20, '\0');
+    std::ofstream(file, std::ios::binary) << testkit::SharedCopyProject(300, "processed.png", png);
+    return file.string();
+}
+
+// FIFOs, devices and lists naming them, a progressive JPEG of more scans than are read, an
+// animation of more pixels than are decoded, and one stored file named by many photos.
 inline std::vector<TCraftedMedia> CraftedMediaRows() {
     namespace fs = std::filesystem;
     return {
@@ -65,14 +93,33 @@ inline std::vector<TCraftedMedia> CraftedMediaRows() {
              fs::create_symlink(fs::relative("/dev/zero", f), f / "zero.mp4");
              return WriteCraftedText(f / "list.mp4", "ffconcat version 1.0\nfile zero.mp4\n");
          }},
+        {"progressive-jpeg-of-501-scans",
+         [](const fs::path &f) { return CopyCraftedFixture(f, "scans-501.jpg"); },
+         {TCraftedUse::Photo}},
+        {"gif-of-200-frames-of-8192-square",
+         [](const fs::path &f) { return CopyCraftedFixture(f, "frames-200-8192x8192.gif"); },
+         {TCraftedUse::Gif, TCraftedUse::Clip}},
+        {"one-stored-copy-named-by-300-photos",
+         [](const fs::path &f) { return WriteCraftedSharedCopyProject(f / "shared.qlvp"); },
+         {TCraftedUse::Project}},
     };
 }
 
-// A one-slide project: a clip layer naming File, or a background slide with File as its music.
-inline void WriteCraftedProject(const std::string &project, TCraftedUse use,
-                                const std::string &file) {
-    const std::string layer = use == TCraftedUse::Clip ? "TZelLayerVideo" : "TLayerBackground";
-    const std::string texture = use == TCraftedUse::Clip ? file : "";
+// Whether a row's file is one the programs refuse, and so name: the shared copy is good.
+inline bool CraftedFileRefused(TCraftedUse use) { return use != TCraftedUse::Project; }
+
+// The project that uses File as Use says, written in Folder when the file is not the project.
+// Other than a project: one slide with a clip, photo or GIF layer naming File, or a background
+// slide with File as its music.
+inline std::string WriteCraftedProject(const std::filesystem::path &folder, TCraftedUse use,
+                                       const std::string &file) {
+    if (use == TCraftedUse::Project)
+        return file;
+    const std::string project = (folder / "show.qlvp").string();
+    static const char *const layers[] = {"TZelLayerVideo", "TLayerBackground", "TZelLayerImage",
+                                         "TZelLayerGIF"};
+    const std::string layer = layers[static_cast<int>(use)];
+    const std::string texture = use == TCraftedUse::Music ? "" : file;
     const std::string tracks = use == TCraftedUse::Music
                                    ? "<Tracks><TrackCount>1</TrackCount><Track0><FN>" + file +
                                          "</FN><DR>2000</DR><CE>2000</CE></Track0></Tracks>"
@@ -88,7 +135,33 @@ inline void WriteCraftedProject(const std::string &project, TCraftedUse use,
     out.OpenFile(false);
     out.FlushXML();
     out.CloseFile();
+    return project;
 }
+
+// The program log's entries while it lives, for the names of refused files.
+class TCraftedLog {
+public:
+    TCraftedLog() {
+        AppLog().SetEntryObserver([this](const std::string &entry) {
+            std::lock_guard lock(mLock);
+            mEntries.push_back(entry);
+        });
+    }
+    ~TCraftedLog() { AppLog().SetEntryObserver(nullptr); }
+    TCraftedLog(const TCraftedLog &) = delete;
+    TCraftedLog &operator=(const TCraftedLog &) = delete;
+    bool Names(const std::string &file) const {
+        std::lock_guard lock(mLock);
+        for (const std::string &entry : mEntries)
+            if (entry.find(file) != std::string::npos)
+                return true;
+        return false;
+    }
+
+private:
+    mutable std::mutex mLock;
+    std::vector<std::string> mEntries;
+};
 
 // Past its bound, gives every FIFO under Folder a writer for a moment, again and again until it
 // ends, so that whatever waits on one goes on; Fired() tells the test that something waited.

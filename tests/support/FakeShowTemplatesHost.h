@@ -37,6 +37,13 @@ public:
         return Show()->GetItems(Show()->Count() - 1);
     }
     void AfterGenerate(bool) override { ++AfterGenerates; }
+    // One cell per slide, none for the untouched start slide alone.
+    int SlideCellCount() override {
+        TSlideContainer *show = Show();
+        if (!show || (show->Count() == 1 && show->GetItems(0)->Count() == 0))
+            return 0;
+        return show->Count();
+    }
     TBitmap32 PreviewOfSlide(int Index) override {
         return OnPreviewOfSlide ? OnPreviewOfSlide(Index) : TBitmap32();
     }

@@ -240,4 +240,62 @@ TEST_F(ThumbnailViewTest, SoftShadowDarkensBesideThePictureAndEmptyViewShowsItsT
     EXPECT_NE(blank, labelled);
 }
 
+// Every caption is drawn in the view's own type: one that does not fit wraps between its words
+// where the view has room for two lines, else it keeps its end and loses its start.
+TEST_F(ThumbnailViewTest, CaptionsKeepTheirSizeAndWrapOrLoseTheirStart) {
+    const QString twoWords = QStringLiteral("Наезд с поворотом");
+    const QString fileName = QStringLiteral("очень_длинное_имя_снимка_0042.jpg");
+    struct Case {
+        int lineCount;
+        QString caption;
+        QStringList lines; // empty: one line cut at the left
+    };
+    const Case cases[] = {
+        {1, QStringLiteral("Волна"), {QStringLiteral("Волна")}},
+        {2, QStringLiteral("Волна"), {QStringLiteral("Волна")}},
+        {2, twoWords, {QStringLiteral("Наезд с"), QStringLiteral("поворотом")}},
+        {1, twoWords, {}},
+        {2, fileName, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.caption.toStdString() + " in lines: " + std::to_string(c.lineCount));
+        TThumbnailView view;
+        const QFontMetrics metrics(view.font());
+        // Room for "поворотом" and "Наезд с", not for the whole name.
+        view.SetThumbnailSize(metrics.horizontalAdvance(twoWords) * 3 / 4 + 4, 60);
+        view.SetCaptionLineCount(c.lineCount);
+        view.SetGridWidth(1);
+        view.resize(view.ThumbnailWidth() + 40, 300);
+        QImage grey(40, 40, QImage::Format_ARGB32);
+        grey.fill(Qt::gray);
+        view.AppendImage(grey, c.caption);
+        EXPECT_EQ(view.CaptionFont(0).pointSizeF(), view.font().pointSizeF());
+        const QStringList lines = view.CaptionLines(0);
+        const int room = view.CaptionRect(0).width();
+        for (const QString &line : lines)
+            EXPECT_LE(metrics.horizontalAdvance(line), room) << line.toStdString();
+        if (!c.lines.isEmpty()) {
+            EXPECT_EQ(lines, c.lines);
+        } else {
+            ASSERT_EQ(lines.size(), 1);
+            EXPECT_TRUE(lines[0].startsWith(QChar(0x2026))) << lines[0].toStdString();
+            EXPECT_TRUE(c.caption.endsWith(lines[0].mid(1))) << lines[0].toStdString();
+        }
+        // What is painted: ink on as many lines as the caption has.
+        const QImage shot = view.viewport()->grab().toImage();
+        const QRect captionRect = view.CaptionRect(0);
+        const auto inkInRows = [&](int top, int bottom) {
+            for (int y = top; y < bottom; ++y)
+                for (int x = captionRect.left(); x <= captionRect.right(); ++x)
+                    if (shot.pixelColor(x, y).lightness() < 100)
+                        return true;
+            return false;
+        };
+        const int lineTop = captionRect.top() + 2;
+        EXPECT_EQ(inkInRows(lineTop, lineTop + metrics.height()) &&
+                      inkInRows(lineTop + metrics.height(), captionRect.bottom()),
+                  lines.size() == 2);
+    }
+}
+
 } // namespace

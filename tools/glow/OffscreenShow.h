@@ -4,6 +4,7 @@
 // use it to picture what they ship.
 
 #include "engine/RenderThread.h"
+#include "tools/ExportTeardown.h"
 #include "engine/gpu/GeometryContainer.h"
 #include "engine/show/SlideContainer.h"
 #include "engine/texturecache/LoadThread.h"
@@ -59,13 +60,7 @@ public:
         thread.OnVideoFrameEvent = [&](const TBitmap32 &frame) { frames.push_back(frame); };
         thread.saveVideo(Width, Height, Width, Height, Fps);
         thread.Start();
-        for (int i = 0; i < 60000 && thread.exportRunning(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        TextureContainerGroups[kPlayerContext].ReleaseAll();
-        GeometryContainers[kPlayerContext].Release();
-        TextureContainerGroups[kPlayerContext].canBind();
-        GeometryContainers[kPlayerContext].CanBind();
-        thread.Close();
+        FinishExport(thread, 60000, std::chrono::milliseconds(5));
         if (!thread.exportError().empty())
             frames.clear();
         return frames;

@@ -16,6 +16,7 @@
 #include "videomaker/pages/FrameQuality.h"
 #include "widgets/TerminationWatch.h"
 #include "widgets/UserDialogs.h"
+#include "widgets/WindowTitleWidth.h"
 #include "widgets/ZelMessageDialog.h"
 #include "widgets/skins/ActionsSkins.h"
 
@@ -111,6 +112,7 @@ constexpr int kDvdUserSlot = 6;
 TQlvForm::TQlvForm(TUserDialogs &Dialogs, TDesktopOpener &Desktop, QWidget *Parent)
     : QMainWindow(Parent), FDialogs(Dialogs), FDesktop(Desktop) {
     setWindowTitle(QStringLiteral("Калварис PRO - Создание видео"));
+    KeepDialogTitlesWhole();
     BuildCommands();
     setMinimumHeight(kMinimumHeight);
     auto *central = new QWidget(this);

@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 
 #include "core/ZelFormUtils.h"
@@ -221,14 +222,15 @@ TEST_F(MusicWindowTest, AddingAFileThroughThePageGivesOneTrackAndOneUndoStep) {
 
 // Several files chosen at once in the music dialog become tracks in their order, in one step.
 TEST_F(MusicWindowTest, SeveralFilesChosenAtOnceBecomeTracksInOneStep) {
-    const std::string second = path("second.wav");
+    const std::string second = path("second.wav"), third = path("third.wav");
     writeTone(second, 2);
-    dialogs.OpenAnswers.push_back({tone, second});
+    writeTone(third, 3);
+    dialogs.OpenAnswers.push_back({tone, second, third});
     const int steps = history->Count();
     menuItem(page->ButtonAddMusicBig, "Выбрать файл...")->trigger();
     EXPECT_EQ(dialogs.OpenMultiple, std::vector<bool>{true});
-    EXPECT_EQ(musicOrder(), (std::vector<std::string>{tone, second}));
-    EXPECT_EQ(page->ListBoxMusic->count(), 2);
+    EXPECT_EQ(musicOrder(), (std::vector<std::string>{tone, second, third}));
+    EXPECT_EQ(page->ListBoxMusic->count(), 3);
     EXPECT_EQ(history->Count(), steps + 1);
 }
 
@@ -602,6 +604,65 @@ TEST_F(MusicWindowTest, TheFadesDialogIsAsWideAsItsTitle) {
     const QString shown =
         title + QStringLiteral(" \u2014 ") + QApplication::applicationDisplayName();
     EXPECT_GE(width, QFontMetrics(bold).horizontalAdvance(shown) + 64);
+}
+
+// Each volume slider has its own percent label: moving the music's by keys leaves the voice's
+// label on the voice's value, and a reopened dialog shows each saved value beside its slider.
+TEST_F(MusicWindowTest, EachVolumeSliderShowsItsOwnPercent) {
+    addSlide();
+    form->ActionsMusic->AddMusic({tone}, true);
+    const auto runDialog = [&](const std::function<void(TFormFaders &)> &Act) {
+        QTimer::singleShot(0, [&] {
+            (void)QTest::qWaitFor(
+                [] { return qobject_cast<TFormFaders *>(QApplication::activeModalWidget()); });
+            if (auto *faders = qobject_cast<TFormFaders *>(QApplication::activeModalWidget()))
+                Act(*faders);
+        });
+        page->ButtonMusicFaders->click();
+    };
+    std::pair<QString, QString> moved, reopened;
+    runDialog([&](TFormFaders &Faders) {
+        Faders.TrackBarVolumeRecords->setValue(80);
+        Faders.TrackBarVolumeMusic->setValue(50);
+        Faders.TrackBarVolumeMusic->setFocus();
+        for (int i = 0; i < 3; ++i)
+            QTest::keyClick(Faders.TrackBarVolumeMusic, Qt::Key_Left);
+        moved = {Faders.LabelVolumeMusic2->text(), Faders.LabelVolumeRecords2->text()};
+        Faders.ButtonSave->click();
+    });
+    const int music = form->TimeLine->TrackList().Volume;
+    runDialog([&](TFormFaders &Faders) {
+        reopened = {Faders.LabelVolumeMusic2->text(), Faders.LabelVolumeRecords2->text()};
+        Faders.reject();
+    });
+    EXPECT_EQ(moved.first, QString::number(music) + "%");
+    EXPECT_NE(music, 50) << "the keys moved the music's slider";
+    EXPECT_EQ(moved.second, "80%");
+    EXPECT_EQ(reopened.first, QString::number(music) + "%");
+    EXPECT_EQ(reopened.second, "80%");
+}
+
+// The sync question in the message box breaks its lines only where a sentence ends; inside a
+// sentence the box wraps the words itself, so no line stops short in the middle of one.
+TEST_F(MusicWindowTest, TheSyncQuestionBreaksLinesOnlyBetweenSentences) {
+    addSlide();
+    form->ActionsMusic->AddMusic({tone}, true);
+    dialogs.Buttons.push_back(idNo);
+    page->ButtonMusicSync->click();
+    ASSERT_EQ(dialogs.Messages.size(), 1u);
+    TZelMessageDialog box(QString::fromStdString(dialogs.Messages[0]), dialogs.MessageFlags[0],
+                          QStringLiteral("Подтверждение"));
+    const auto *label = box.findChild<QLabel *>(QStringLiteral("Message"));
+    ASSERT_NE(label, nullptr);
+    const QStringList lines = label->text().remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
+    EXPECT_EQ(lines.size(), 3) << "the question and, after an empty line, Продолжить?";
+    for (const QString &line : lines) {
+        const QString text = line.trimmed();
+        EXPECT_TRUE(text.isEmpty() || QStringLiteral(".?!:").contains(text.back()))
+            << text.toStdString();
+    }
+    EXPECT_GT(label->heightForWidth(label->width()), 3 * QFontMetrics(label->font()).lineSpacing())
+        << "the question itself wraps inside the box";
 }
 
 } // namespace

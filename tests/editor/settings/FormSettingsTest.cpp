@@ -17,11 +17,11 @@
 #include <gtest/gtest.h>
 
 #include "SettingsFixture.h"
-#include "editor/settings/SettingsRules.h"
-#include "platform/settings/SettingsKey.h"
 #include "core/ZelFormUtils.h"
 #include "dialogs/DlgSettingsWatermark.h"
+#include "editor/settings/SettingsRules.h"
 #include "layers/logo/LogoLayers.h"
+#include "platform/settings/SettingsKey.h"
 
 namespace {
 
@@ -130,6 +130,21 @@ TEST_F(FormSettingsTest, DrivesEveryPage) {
     QTest::mouseClick(form.BackgroundTrans->RadioGradient, Qt::LeftButton);
     EXPECT_TRUE(form.CheckBoxTransBackground->isChecked());
     EXPECT_EQ(form.BackgroundTrans->Data.BackgroundType, btGradient);
+}
+
+// Esc on the logo page closes the settings window as on its other pages; the docked designer
+// never hides itself and leaves the page empty.
+TEST_F(FormSettingsTest, EscapeOnTheLogoPageCancelsTheWindow) {
+    TFormSettings form(h);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QTest::mouseClick(form.ButtonPage[1], Qt::LeftButton);
+    ASSERT_TRUE(form.Watermark->isVisible());
+    form.Watermark->ButtonAddWatermark2->click();
+    QTest::keyClick(form.Watermark->Image32Watermark, Qt::Key_Escape);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), int(QDialog::Rejected));
+    EXPECT_FALSE(form.Watermark->isHidden()); // the page keeps its designer
 }
 
 TEST_F(FormSettingsTest, PictureAndTextureTypesOpenTheirGalleryWhenNothingIsChosen) {

@@ -141,6 +141,26 @@ TEST_F(TemplateDialogsTest, SaveShowTemplatePreviewButtons) {
     EXPECT_EQ(form.Cover().Width(), 16);
 }
 
+// "Далее" with an arrow right of the caption; the last step's caption in bold with its own
+// glyph left of it.
+TEST_F(TemplateDialogsTest, SaveShowTemplateNextButtonCarriesItsGlyphOnEachPage) {
+    TFormSaveShowTemplate form(dialogs, 2, {}, appDir);
+    form.resize(640, 480);
+    form.show();
+    QPushButton *next = form.ButtonNext;
+    const qint64 arrow = next->icon().cacheKey();
+    EXPECT_EQ(next->text(), "Далее");
+    EXPECT_FALSE(next->font().bold());
+    EXPECT_EQ(next->layoutDirection(), Qt::RightToLeft); // the glyph right of the text
+    EXPECT_TRUE(DrawsAGlyph(next));
+    QTest::mouseClick(next, Qt::LeftButton);
+    EXPECT_EQ(next->text(), "Сохранить");
+    EXPECT_TRUE(next->font().bold());
+    EXPECT_EQ(next->layoutDirection(), Qt::LeftToRight); // the glyph left of the text
+    EXPECT_TRUE(DrawsAGlyph(next));
+    EXPECT_NE(next->icon().cacheKey(), arrow);
+}
+
 TEST_F(TemplateDialogsTest, SaveAsShowTemplatePresetsTheBoxesBySlideCount) {
     const struct {
         int slides;

@@ -6,6 +6,7 @@
 #include "tests/support/WidgetTestApp.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -13,12 +14,12 @@
 #include <fstream>
 #include <functional>
 
+#include "core/AppDataManager.h"
 #include "editor/templates/ActionsShowTemplates.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "project/LayerRoutines.h"
 #include "project/SlideShowSettings.h"
 #include "project/TrackList.h"
-#include "core/AppDataManager.h"
 #include "tests/support/FakeAfterPasteHost.h"
 #include "tests/support/FakeShowTemplatesHost.h"
 #include "tests/support/ScriptedUserDialogs.h"
@@ -135,6 +136,19 @@ public:
             if (window)
                 Job(window);
         });
+    }
+
+    // Whether Button draws a picture beside its caption: its pixels differ from those of the
+    // same button without one.
+    static bool DrawsAGlyph(QPushButton *Button) {
+        QPushButton plain(Button->text());
+        plain.setFont(Button->font());
+        plain.setStyleSheet(Button->styleSheet());
+        plain.setFlat(Button->isFlat());
+        plain.setLayoutDirection(Button->layoutDirection());
+        plain.setFixedSize(Button->size());
+        plain.setEnabled(Button->isEnabled());
+        return !Button->icon().isNull() && Button->grab().toImage() != plain.grab().toImage();
     }
 
 protected:

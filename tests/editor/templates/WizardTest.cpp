@@ -3,9 +3,9 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QImage>
-#include <QMenu>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QStackedWidget>
 
@@ -51,32 +51,46 @@ TEST_F(WizardTest, RunsToTheEndAndTheShowIsGenerated) {
     bool reachedEnd = false;
     std::vector<std::string> categoryRows;
     std::string recommended, musicTime;
+    std::vector<QImage> headingPictures; // one per page, as shown
     whenModal<TFormWizard>([&](TFormWizard *wizard) {
+        const auto keepHeadingPicture = [&] {
+            headingPictures.push_back(wizard->ImagePage->pixmap().toImage());
+        };
         categoryRows = rowsOf(wizard->ListBoxFolders);
+        keepHeadingPicture();
         wizard->ListBoxFolders->setCurrentRow(1); // "Универсальные"
         ASSERT_EQ(wizard->BrowserTemplates->Count(), 1);
+        EXPECT_TRUE(DrawsAGlyph(wizard->ButtonNext)); // the arrow of "Далее"
         QTest::mouseClick(wizard->ButtonNext, Qt::LeftButton);
         ASSERT_EQ(wizard->PageControl->currentIndex(), TFormWizard::pgImages);
         EXPECT_EQ(wizard->RecommendedCount, 8);
         EXPECT_FALSE(wizard->ButtonNext->isEnabled());
+        keepHeadingPicture();
         dialogs.OpenAnswers.push_back(photos);
         QTest::mouseClick(wizard->ButtonAddPhotos1, Qt::LeftButton);
         recommended = wizard->LabelRecommended->text().toStdString();
         QTest::mouseClick(wizard->ButtonNext, Qt::LeftButton);
         ASSERT_EQ(wizard->PageControl->currentIndex(), TFormWizard::pgMusic);
         EXPECT_EQ(wizard->CountSlides, 5);
+        keepHeadingPicture();
         dialogs.OpenAnswers.push_back({tone});
         wizard->AddMusicFiles(wizard->AskMusic());
         EXPECT_EQ(wizard->ListBoxMusic->count(), 1);
         musicTime = wizard->LabelMusicTime1->text().toStdString();
         EXPECT_EQ(wizard->ButtonNext->text(), "Готово");
         EXPECT_TRUE(wizard->ButtonNext->font().bold());
+        EXPECT_TRUE(DrawsAGlyph(wizard->ButtonNext)); // the tick of "Готово"
         reachedEnd = true;
         QTest::mouseClick(wizard->ButtonNext, Qt::LeftButton);
     });
     actions.StartWizard();
 
     EXPECT_TRUE(reachedEnd);
+    ASSERT_EQ(headingPictures.size(), 3u);
+    for (const QImage &picture : headingPictures)
+        EXPECT_FALSE(picture.isNull());
+    EXPECT_NE(headingPictures[0], headingPictures[1]);
+    EXPECT_NE(headingPictures[1], headingPictures[2]);
     EXPECT_EQ(categoryRows,
               (std::vector<std::string>{"Все", "Универсальные", "Свадьба", "Пользовательские"}));
     EXPECT_EQ(recommended, "Добавлено 10 фото (рекомендовано 8)");
@@ -129,6 +143,7 @@ TEST_F(WizardTest, OnlyWebAddressesOfInfoFilesOpen) {
     ASSERT_EQ(rows[2], "Свадьба");
     wizard.UpdateComponents();
     EXPECT_TRUE(wizard.ButtonPlayTemplate->isVisibleTo(&wizard));
+    EXPECT_TRUE(DrawsAGlyph(wizard.ButtonPlayTemplate)); // the play picture before the words
     wizard.ButtonPlayTemplate->click();
     EXPECT_TRUE(dialogs.Addresses.empty());
     wizard.ListBoxFolders->setCurrentRow(1);
@@ -225,7 +240,8 @@ TEST_F(WizardTest, TheFloatingButtonsShowWholeOverThePickedPhoto) {
                 EXPECT_TRUE(thumbnail.contains(button->geometry().center()))
                     << button->text().toStdString() << " lies off the photo";
             }
-            EXPECT_FALSE(wizard->ButtonCrop->geometry().intersects(wizard->ButtonRotate->geometry()));
+            EXPECT_FALSE(
+                wizard->ButtonCrop->geometry().intersects(wizard->ButtonRotate->geometry()));
         }
         const std::string before = wizard->PhotoList[2].CropInfo;
         QTest::mouseClick(wizard->ButtonRotate, Qt::LeftButton);
@@ -287,6 +303,22 @@ TEST_F(WizardTest, MusicListEditsAndTheCutWindow) {
     wizard.ClearMusic();
     EXPECT_EQ(wizard.TempTrackList->Count(), 0);
     EXPECT_FALSE(wizard.ButtonAddMusic->isHidden()); // the big add button of an empty list
+}
+
+TEST_F(WizardTest, TheMusicSyncButtonAsksTheQuestionAsOneParagraph) {
+    TActionsShowTemplates actions(host, dialogs);
+    TFormWizard wizard(dialogs);
+    wizard.SetActions(&actions);
+    dialogs.DefaultButton = idNo;
+    wizard.AddMusicFiles({makeTone(1)});
+    ASSERT_TRUE(wizard.ButtonMusicSync->isEnabled());
+    QTest::mouseClick(wizard.ButtonMusicSync, Qt::LeftButton);
+    ASSERT_EQ(dialogs.Messages.size(), 1u);
+    EXPECT_EQ(dialogs.Messages[0],
+              "Данная функция позволяет синхронизировать Ваше слайд-шоу с музыкой. В результате "
+              "длительность каждого слайда будет выставлена в соответствии с "
+              "продолжительностью музыки.\n\nПродолжить?");
+    EXPECT_FALSE(wizard.SyncMusic); // answered No
 }
 
 TEST_F(WizardTest, DeletingAUserTemplateRemovesItsFolder) {

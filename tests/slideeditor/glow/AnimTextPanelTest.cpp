@@ -107,6 +107,27 @@ protected:
     std::string previousResources;
 };
 
+// Whether the button shows a picture right of its caption: ink between the caption's right end
+// (as a caption alone would lie, centred) and the button's edge, against the background of the
+// same row.
+bool pictureRightOfCaption(QPushButton *button) {
+    const QImage shot = button->grab().toImage();
+    const int w = shot.width(), h = shot.height();
+    const int caption = button->fontMetrics().horizontalAdvance(button->text());
+    const int edge = w - 6;
+    for (int y = h / 4; y < h * 3 / 4; ++y) {
+        const QColor back = shot.pixelColor(edge, y);
+        for (int x = (w + caption) / 2 + 2; x < edge; ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            const int ink = std::abs(c.red() - back.red()) + std::abs(c.green() - back.green()) +
+                            std::abs(c.blue() - back.blue());
+            if (ink > 90)
+                return true;
+        }
+    }
+    return false;
+}
+
 TEST_F(AnimTextPanelTest, WizardAnimationAndPresetEachRecordOneStep) {
     open();
     addByWizard();
@@ -349,6 +370,32 @@ TEST_F(AnimTextPanelTest, GalleryPicturesOfThePanelAndDialogs) {
     TFormAnimTextAddAnim add(editor.get());
     add.SetAnimTextKeyFrame({});
     save(&add, "add-animation");
+}
+
+TEST_F(AnimTextPanelTest, WizardStepToTheStylesShowsItsArrowAfterTheCaption) {
+    open();
+    struct Seen {
+        QString Caption;
+        bool Picture;
+    };
+    std::vector<Seen> seen;
+    whenShown<TFormAnimTextWizard>([&seen](TFormAnimTextWizard *wizard) {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(wizard));
+        QTest::qWaitFor([&] { return wizard->ThumbAnimations->Count() == 2; });
+        for (int step = 0; step < 2 && wizard->isVisible(); ++step) {
+            seen.push_back({wizard->ButtonNext->text(), pictureRightOfCaption(wizard->ButtonNext)});
+            wizard->ButtonNext->click();
+        }
+    });
+    editor->AddItems.at("ItemAnimText")->trigger();
+    const Seen expected[] = {{QString::fromUtf8("Выбрать стиль"), true},
+                             {QString::fromUtf8("Добавить на слайд"), false}};
+    ASSERT_EQ(seen.size(), std::size(expected));
+    for (size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(expected[i].Caption.toStdString());
+        EXPECT_EQ(seen[i].Caption, expected[i].Caption);
+        EXPECT_EQ(seen[i].Picture, expected[i].Picture);
+    }
 }
 
 } // namespace

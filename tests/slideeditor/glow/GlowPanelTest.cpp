@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -156,6 +157,32 @@ TEST_F(GlowPanelTest, EditsWriteTheScalesWithOneStepPerBurst) {
     FormParticles->ComboBoxOptions->setCurrentIndex(1); // "Из фигуры"
     EXPECT_TRUE(FormParticles->LabelNoDirection->isVisibleTo(FormParticles));
     EXPECT_FALSE(FormParticles->EditDirection->isVisibleTo(FormParticles));
+}
+
+TEST_F(GlowPanelTest, CaptionsStayWholeForEveryFlowOption) {
+    open();
+    addFromGallery();
+    ASSERT_NE(FormParticles, nullptr);
+    ASSERT_NE(FormParticles->findChild<QLabel *>("LabelFurther"), nullptr);
+    for (int option = 0; option < FormParticles->ComboBoxOptions->count(); ++option) {
+        SCOPED_TRACE(FormParticles->ComboBoxOptions->itemText(option).toStdString());
+        FormParticles->ComboBoxOptions->setCurrentIndex(option);
+        QApplication::processEvents();
+        FormParticles->layout()->activate();
+        for (const QLabel *label : FormParticles->findChildren<QLabel *>()) {
+            if (!label->isVisibleTo(FormParticles) || label->text().isEmpty())
+                continue;
+            SCOPED_TRACE(label->text().toStdString());
+            if (label->wordWrap()) {
+                EXPECT_GE(label->height(), label->heightForWidth(label->width()))
+                    << "every wrapped line is shown";
+            } else {
+                EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text()))
+                    << "the caption is not cut";
+                EXPECT_GE(label->height(), label->fontMetrics().height());
+            }
+        }
+    }
 }
 
 TEST_F(GlowPanelTest, ColoursPreviewCancelRestoresAndApplyRecordsOneStep) {

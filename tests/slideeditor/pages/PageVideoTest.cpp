@@ -22,8 +22,8 @@ namespace {
 class PageVideoTest : public PagesFixture {
 protected:
     // A two-second silent clip on a 20-second slide, selected, its page shown.
-    TZelLayerVideo *openWithClip() {
-        clip = path("clip.mp4");
+    TZelLayerVideo *openWithClip(const std::string &Name = "clip.mp4") {
+        clip = path(Name);
         test_clips::makeClip(clip, {.width = 64, .height = 48, .frames = 20, .fps = 10});
         slide()->mTimeLength = 20;
         open();
@@ -139,6 +139,18 @@ TEST_F(PageVideoTest, TheClipLengthShowsHoursPastAnHourAndLeavingTheStartReloads
     QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
     QApplication::sendEvent(page->EditVideoStart, &leave);
     EXPECT_TRUE(waitFor([&] { return page->EditVideoStart->text() == "3 сек."; }));
+}
+
+TEST_F(PageVideoTest, ALongClipNameEndsInAnEllipsisWithinItsLabel) {
+    const std::string name = "testclip_3s_with_a_long_name.mp4";
+    openWithClip(name);
+    ASSERT_NE(page, nullptr);
+    const QLabel *label = page->LabelVideoFilename;
+    const QString shown = label->text();
+    ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << shown.toStdString();
+    EXPECT_TRUE(QString::fromStdString(name).startsWith(shown.chopped(1)));
+    EXPECT_LE(label->fontMetrics().horizontalAdvance(shown), label->width());
+    EXPECT_EQ(label->toolTip().toStdString(), name);
 }
 
 } // namespace

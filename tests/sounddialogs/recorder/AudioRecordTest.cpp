@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
@@ -25,6 +27,21 @@ extern "C" {
 #include <memory>
 
 namespace {
+
+// The picture a button shows beside its caption; a null image when it shows none.
+QImage pictureOf(const QPushButton *button) {
+    if (button->icon().isNull())
+        return {};
+    return button->icon().pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+bool holdsAPicture(const QImage &picture) {
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (qAlpha(picture.pixel(x, y)) > 128)
+                return true;
+    return false;
+}
 
 // SDL's disk driver stands in for the sound card both ways: the microphone reads a tone file,
 // the speaker writes into a file. The whole program uses it, so the order of tests is free.
@@ -180,6 +197,7 @@ TEST_F(AudioRecordTest, RecordsPausesStopsAndListens) {
         EXPECT_EQ(form.ButtonSave->isEnabled(), b.save);
     };
     expectButtons("idle", {true, false, false, false, false, false});
+    EXPECT_TRUE(holdsAPicture(pictureOf(form.ButtonStartRecord)));
 
     form.ButtonStartRecord->click();
     ASSERT_EQ(dialogs.SaveFilters.size(), 1u);
@@ -190,9 +208,17 @@ TEST_F(AudioRecordTest, RecordsPausesStopsAndListens) {
     expectButtons("recording", {false, true, true, false, false, false});
     EXPECT_FALSE(form.ComboBoxCodec->isEnabled());
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.RecordedMs() >= 400; }, 20000));
+    const QImage pausePicture = pictureOf(form.ButtonPauseRecord);
+    const QImage stopPicture = pictureOf(form.ButtonStopRecord);
+    EXPECT_TRUE(holdsAPicture(pausePicture));
+    EXPECT_TRUE(holdsAPicture(stopPicture));
+    EXPECT_NE(pausePicture, stopPicture);
 
     form.ButtonPauseRecord->click();
     EXPECT_EQ(form.ButtonPauseRecord->text(), "Возобновить");
+    const QImage resumePicture = pictureOf(form.ButtonPauseRecord);
+    EXPECT_TRUE(holdsAPicture(resumePicture));
+    EXPECT_NE(resumePicture, pausePicture) << "resuming shows another picture than pausing";
     EXPECT_TRUE(form.Paused());
     const int64_t beforePause = form.RecordedMs();
     // A second of the microphone goes by while paused, however busy the machine is.
@@ -202,6 +228,7 @@ TEST_F(AudioRecordTest, RecordsPausesStopsAndListens) {
     EXPECT_LT(form.RecordedMs(), beforePause + 150) << "nothing is taken while paused";
     form.ButtonPauseRecord->click();
     EXPECT_EQ(form.ButtonPauseRecord->text(), "Пауза");
+    EXPECT_EQ(pictureOf(form.ButtonPauseRecord), pausePicture);
     ASSERT_TRUE(QTest::qWaitFor([&] { return form.RecordedMs() >= beforePause + 400; }, 20000));
 
     const int64_t recorded = form.RecordedMs();
@@ -220,11 +247,15 @@ TEST_F(AudioRecordTest, RecordsPausesStopsAndListens) {
     EXPECT_EQ(probe.audio[0].channels, 1);
     EXPECT_EQ(probe.audio[0].sampleRate, 44100);
 
+    EXPECT_EQ(pictureOf(form.ButtonPlayRecord), resumePicture) << "listening plays";
+    EXPECT_TRUE(holdsAPicture(pictureOf(form.ButtonRestartRecord)));
     form.ButtonPlayRecord->click();
     EXPECT_EQ(form.ButtonPlayRecord->text(), "Остановить");
+    EXPECT_EQ(pictureOf(form.ButtonPlayRecord), stopPicture);
     EXPECT_TRUE(form.LabelTime->text().contains(" / "));
     form.ButtonPlayRecord->click();
     EXPECT_EQ(form.ButtonPlayRecord->text(), "Прослушать");
+    EXPECT_EQ(pictureOf(form.ButtonPlayRecord), resumePicture);
     EXPECT_TRUE(form.LabelTime->text().startsWith("0:00:00 / "));
 }
 

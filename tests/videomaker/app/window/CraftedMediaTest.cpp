@@ -1,12 +1,13 @@
 // The crafted media table through the video maker: its project load and a conversion in the real
-// window end for every row, the file is named as one that could not be used, and what is reported
-// as made is there.
+// window end for every row within a gigabyte, the file is named as one that could not be used,
+// and what is reported as made is there.
 
 #include "QlvFormFixture.h"
 #include "videomaker/app/ProjectLoad.h"
 #include "videomaker/pages/FrameQuality.h"
 
 #include "tests/support/CraftedMedia.h"
+#include "tests/support/MemoryLimit.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -25,41 +26,48 @@ class CraftedMediaConversion : public QlvFormFixture {};
 TEST_F(CraftedMediaConversion, EveryRowEndsWithItsFileNamedAndNothingFalselyMade) {
     for (const TCraftedMedia &row : CraftedMediaRows())
         for (const TCraftedUse use : row.Uses) {
-            const bool clip = use == TCraftedUse::Clip;
-            SCOPED_TRACE(row.Name + (clip ? " as a clip" : " as music"));
-            const fs::path rowFolder = folder / (row.Name + (clip ? "-clip" : "-music"));
+            SCOPED_TRACE(row.Name + " as " + CraftedUseName(use));
+            const fs::path rowFolder = folder / (row.Name + "-" + CraftedUseName(use));
             fs::create_directories(rowFolder);
             const std::string file = row.Make(rowFolder);
-            const std::string project = (rowFolder / "show.qlvp").string();
-            WriteCraftedProject(project, use, file);
+            const std::string project = WriteCraftedProject(rowFolder, use, file);
             ASSERT_TRUE(MakeForm().empty());
             dialogs.Messages.clear();
             TFifoWatchdog watchdog(rowFolder, std::chrono::seconds(20));
-            TLoadedProject loaded;
-            std::string error;
-            ASSERT_TRUE(LoadQlvProject(project, loaded, error)) << error;
-            form->SetShow(loaded.ProjectName, loaded.ShowPart, loaded.AspectType);
-            form->show();
-            form->ApplyMode(TQlvMode::Choice);
-            Click(form->AviButton);
-            ASSERT_EQ(form->Page(), TQlvPage::PageQuality);
-            form->FrameQuality->PosBarFrameSize->setValue(0);
+            const TCraftedLog log;
             const std::string made = (rowFolder / "made.avi").string();
-            dialogs.SaveAnswers.push_back(made);
-            Click(form->NextButton);
-            WaitForConversion();
+            TLoadedProject loaded;
+            const std::size_t grown = residentGrowthDuring([&] {
+                std::string error;
+                ASSERT_TRUE(LoadQlvProject(project, loaded, error)) << error;
+                form->SetShow(loaded.ProjectName, loaded.ShowPart, loaded.AspectType);
+                form->show();
+                form->ApplyMode(TQlvMode::Choice);
+                Click(form->AviButton);
+                ASSERT_EQ(form->Page(), TQlvPage::PageQuality);
+                form->FrameQuality->PosBarFrameSize->setValue(0);
+                dialogs.SaveAnswers.push_back(made);
+                Click(form->NextButton);
+                WaitForConversion();
+            });
             EXPECT_FALSE(watchdog.Fired()) << "the conversion waited on a FIFO";
+            EXPECT_LT(grown, (std::size_t{1} << 30) + sanitizerDataHeadroom)
+                << "the peak memory grew by " << (grown >> 20) << " MB";
             ASSERT_FALSE(dialogs.Messages.empty());
             const std::string question = dialogs.Messages.front();
             const std::string finish = form->FinishTitle->text().toStdString();
             // A FIFO or a device is asked about with the files that are gone; music that is a
-            // list is silence named on the finish page; a clip that is a list shows its
-            // placeholder.
-            if (!fs::is_regular_file(file))
+            // list is silence named on the finish page; a clip, photo or GIF that cannot be used
+            // shows its placeholder, its file named in the log.
+            const bool music = use == TCraftedUse::Music;
+            if (!fs::is_regular_file(file)) {
                 EXPECT_EQ(question,
                           "Некоторые файлы слайд-шоу не были найдены. Продолжить?\n" + file);
-            else if (!clip)
+            } else if (music) {
                 EXPECT_NE(finish.find(file), std::string::npos) << finish;
+            } else if (CraftedFileRefused(use)) {
+                EXPECT_TRUE(log.Names(file)) << "nothing told that the file was not used";
+            }
             EXPECT_EQ(dialogs.Messages.back(), "Создание видео успешно завершено.");
             EXPECT_GT(Probe(made).frames, 0);
         }

@@ -8,6 +8,7 @@
 #include "videomaker/app/QlvCommands.h"
 #include "videomaker/dvd/FrameDvdDisc.h"
 #include "videomaker/dvd/FrameDvdMenuEdit.h"
+#include "widgets/WindowTitleWidth.h"
 #include "videomaker/dvd/FrameDvdTemplates.h"
 #include "videomaker/pages/FramePagePresets.h"
 #include "videomaker/pages/FrameQuality.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -164,6 +166,27 @@ TEST_F(QlvFormWiringTest, EveryActionAndButtonOfEveryPageAndDialogHasAReceiver) 
 
     ExpectOnlyListed(actions, names, "action");
     ExpectOnlyListed(buttons, names, "button");
+}
+
+// The menu editor's dialogs are narrow: the window manager adds the program's name to their
+// titles, and the dialog must be wide enough to show it all ("Настройки меню —...").
+TEST_F(QlvFormWiringTest, MenuDialogsAreAsWideAsTheirShownTitles) {
+    MakeEveryPage();
+    int checked = 0;
+    dialogs.OnExec = [&](QDialog &Dialog) {
+        Dialog.show();
+        QCoreApplication::processEvents();
+        int needed = TitleBarWidth(Dialog.windowTitle(), QApplication::font());
+        if (const QScreen *screen = Dialog.screen())
+            needed = std::min(needed, screen->availableGeometry().width());
+        EXPECT_GE(Dialog.width(), needed) << Dialog.windowTitle().toStdString();
+        Dialog.hide();
+        ++checked;
+        return int(QDialog::Rejected);
+    };
+    QTest::mouseClick(form->FrameDvdMenuEdit->ButtonPreview, Qt::LeftButton);
+    QTest::mouseClick(form->FrameDvdMenuEdit->ButtonOptions, Qt::LeftButton);
+    EXPECT_EQ(checked, 2);
 }
 
 // The window's own buttons run its commands through the registry's actions, one per command:
