@@ -6,6 +6,5 @@
 
 #include "editor/ActionsLocalization.h"
 #include "editor/templates/ActionsShowTemplates.h"
-#include "editor/online/ActionsMarketing.h"
 #include "editor/templates/ActionsTitles.h"
 

@@ -126,7 +126,6 @@ TMainForm::~TMainForm() {
     MusicHost.reset();
     ActionsShowTemplates.reset();
     ActionsLocalization.reset();
-    ActionsMarketing.reset();
     ActionsSkins->SaveToRegistry();
     ActionsSkins.reset();
     delete FrameStart;
@@ -459,7 +458,6 @@ void TMainForm::createActions() {
     createTemplates();
     createBrowser();
     createShowActions();
-    ActionsMarketing = std::make_unique<TActionsMarketing>();
     ActionsSkins = std::make_unique<TActionsSkins>(this);
     ActionsSkins->OnSkinSelected = [this] {
         InitWebLinkParams();

@@ -89,7 +89,6 @@ public:
     std::unique_ptr<TActionsStoryBoard> ActionsStoryBoard;
     std::unique_ptr<TActionsTransitions> ActionsTransitions;
     std::unique_ptr<TActionsEffects> ActionsEffects;
-    std::unique_ptr<TActionsMarketing> ActionsMarketing;
     std::unique_ptr<TActionsShowTemplates> ActionsShowTemplates;
     std::unique_ptr<TActionsSkins> ActionsSkins;
 

@@ -1054,7 +1054,7 @@ const std::vector<TCommandRow> &MainCommands() {
         {"ItemHelpYouTube", "Справка", "Калварис PRO на YouTube", 0, "", openWebLink, "YouTube"},
         {"ItemHelpIdea", "Справка", "Предложить новую функцию", 0, "", openWebLink, "Idea"},
         {"ItemVideoCourse", "Справка", "Видеокурс...", 0, "",
-         [](TMainForm &f, R) { f.ActionsMarketing->OpenVideoCoursePage(true); }},
+         [](TMainForm &, R) { OpenVideoCoursePage(); }},
         {"ItemCheckUpdates", "Справка", "Проверить обновление...", 0, "",
          [](TMainForm &f, R) { ExecUpdateCheck(&f); }},
         {"ItemAbout", "Справка", "О программе...", 0, "",

@@ -33,7 +33,7 @@ QMenu *menuOf(TMainForm &Form, const QString &title) {
 // The help menu's update check and video course are hidden while the product site is not set.
 void showHelpCommands(TMainForm &Form) {
     Form.Action("ItemCheckUpdates")->setVisible(UpdateCheckAvailable());
-    Form.Action("ItemVideoCourse")->setVisible(TActionsMarketing::VideoCourseAvailable());
+    Form.Action("ItemVideoCourse")->setVisible(VideoCourseAvailable());
 }
 
 void addLanguageMenu(TMainForm &Form) {

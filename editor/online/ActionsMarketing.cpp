@@ -6,11 +6,9 @@
 #include "editor/online/OnlineEnvironment.h"
 #include "editor/online/OnlineRules.h"
 
-bool TActionsMarketing::VideoCourseAvailable() {
-    return !OnlineEnvironment().Addresses.ProductSite.empty();
-}
+bool VideoCourseAvailable() { return !OnlineEnvironment().Addresses.ProductSite.empty(); }
 
-bool TActionsMarketing::OpenVideoCoursePage(bool /*FromMenu: the menu is the one caller*/) {
+bool OpenVideoCoursePage() {
     const std::string address = VideoCoursePageAddress(OnlineEnvironment().Addresses.ProductSite);
     return !address.empty() && OnlineEnvironment().Open(address);
 }

@@ -4,12 +4,9 @@
 
 class QWidget;
 
-class TActionsMarketing {
-public:
-    // False when no product site is set (the menu item is then hidden) or the page did not open.
-    static bool VideoCourseAvailable();
-    bool OpenVideoCoursePage(bool FromMenu);
-};
+// False when no product site is set (the menu item is then hidden) or the page did not open.
+bool VideoCourseAvailable();
+bool OpenVideoCoursePage();
 
 // At most one informational window per start, none at the user's first start: the review
 // request; then, while nothing was shown, the e-book offer (only with the A/B flag "MainForm_AB"

@@ -389,12 +389,11 @@ TEST_F(ReviewWindow, EBookOfferIsShownOnceAndOpensItsPage) {
 }
 
 TEST_F(ReviewWindow, VideoCoursePageAndMissingAddresses) {
-    TActionsMarketing marketing;
-    EXPECT_TRUE(marketing.OpenVideoCoursePage(true));
+    EXPECT_TRUE(OpenVideoCoursePage());
     EXPECT_EQ(Opened, std::vector<std::string>{VideoCoursePageAddress(Server.Url(""))});
     OnlineEnvironment().Addresses = {};
-    EXPECT_FALSE(TActionsMarketing::VideoCourseAvailable());
-    EXPECT_FALSE(marketing.OpenVideoCoursePage(true));
+    EXPECT_FALSE(VideoCourseAvailable());
+    EXPECT_FALSE(OpenVideoCoursePage());
     WriteStoredDate(Key(), "LastReviewDate", Now - 5);
     EXPECT_FALSE(ShowReviewRequest(&Owner));
     EXPECT_FALSE(ShowTipsVolumeOffer(&Owner));
