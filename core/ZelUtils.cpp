@@ -186,8 +186,10 @@ std::string MsToTimeStr(int64_t ms, bool showMs, bool showHours, bool padMinutes
                        ZeroPad(seconds % 60, 2);
     if (showHours)
         text = std::to_string(seconds / 3600) + ":" + text;
-    if (showMs)
-        text += "." + ZeroPad(ms % 1000, 3);
+    if (showMs) {
+        text += '.';
+        text += ZeroPad(ms % 1000, 3);
+    }
     return text;
 }
 

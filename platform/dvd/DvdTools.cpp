@@ -30,8 +30,11 @@ std::string writeControlFile(const std::string &path, const std::string &text) {
 
 std::string chapterList(const std::vector<int64_t> &ms) {
     std::string text;
-    for (int64_t t : ms)
-        text += (text.empty() ? "" : ",") + dvdTime(t);
+    for (int64_t t : ms) {
+        if (!text.empty())
+            text += ',';
+        text += dvdTime(t);
+    }
     return text;
 }
 
