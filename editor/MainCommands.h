@@ -38,9 +38,9 @@ struct TMenuFacts {
     bool UserTransitionSelected = false;
     bool TransitionEditable = false;
     // The browser's file commands take the states of its buttons.
-    TBrowserButtonStates Browser;
+    TBrowserButtonStates Browser{};
     // The track pop-up: the lane it opens on, that lane's tracks and selected track.
-    TTrackMenuFacts TrackMenu;
+    TTrackMenuFacts TrackMenu{};
     // The volume level the selected slides share (1 maximum, 2 middle, 3 minimum); -1: none.
     int MusicVolumeId = -1;
 };
