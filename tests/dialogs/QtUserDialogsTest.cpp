@@ -188,7 +188,9 @@ TEST_F(QtUserDialogsTest, TheCropWindowShowsTheTurnedPhotoAndGivesTheCroppedPrev
     TBitmap32 photo(24, 12, 0xFF808080);
     photo.SetPixel(0, 0, 0xFFFF0000);
     platform::imaging::saveFile(photo, path("photo.png"));
-    TCropRequest request{path("photo.png"), {0, 0, 1, 0.5f}, 0, false};
+    TCropRequest request;
+    request.FileName = path("photo.png");
+    request.Crop = {0, 0, 1, 0.5f};
     request.Angle = 90;
     request.OfferAutoCrop = false;
     request.PreviewSize = 8;
