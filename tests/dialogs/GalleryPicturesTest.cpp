@@ -34,9 +34,10 @@ protected:
     static void shoot(QWidget &window, TThumbnailView *view, const QString &name) {
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        if (view)
+        if (view) {
             ASSERT_TRUE(
                 QTest::qWaitFor([view] { return view->FinishedCount() == view->Count(); }, 20000));
+        }
         const QImage shot = window.grab().toImage();
         ASSERT_FALSE(shot.isNull());
         ASSERT_TRUE(shot.save(name)) << name.toStdString();

@@ -239,8 +239,9 @@ TEST_F(ActionsProjectTest, MissingAndDamagedFilesSayWhyUnlessTheUserStopped) {
         };
         EXPECT_FALSE(project.LoadProject(c.file, false, false));
         EXPECT_EQ(messages, c.messages);
-        if (c.file.find("gone") != std::string::npos)
+        if (c.file.find("gone") != std::string::npos) {
             EXPECT_EQ(project.ProjectFile, path("kept.qlvp")) << "nothing changes";
+        }
         EXPECT_GE(SlideContainer->Count(), 1);
     }
 }
@@ -309,8 +310,9 @@ TEST_F(ActionsProjectTest, CraftedProjectsOpenWithinTheEditorsRangesAndSaveAgain
         for (int i = 0; i < SlideContainer->Count(); ++i) {
             EXPECT_EQ(SlideContainer->GetItems(i)->mAnimationLength, c.transitions[size_t(i)]);
             // The cells' clock (whole milliseconds) holds every length the editor can set.
-            if (const auto *cell = timeLine->FrameList().GetItem(i))
+            if (const auto *cell = timeLine->FrameList().GetItem(i)) {
                 EXPECT_EQ(cell->Duration(), int(c.lengths[size_t(i)] * 1000));
+            }
         }
         const std::string sound = SlideContainer->GetItems(0)->AudioParams.SlideTrack.FileName;
         EXPECT_EQ(sound, c.sound); // a name the reader could not find stays as written

@@ -518,8 +518,9 @@ TEST_F(CommandsTest, SavedFrameGetsTheExtensionOfItsTypeAndAFailedWriteIsReporte
         dialogs.Messages.clear();
         dialogs.SaveAnswers = {c.chosen};
         form->Action("ActionSaveFrame")->trigger();
-        if (!c.written.empty())
+        if (!c.written.empty()) {
             EXPECT_TRUE(std::filesystem::exists(c.written));
+        }
         EXPECT_EQ(dialogs.Messages.size(), c.reported ? 1u : 0u);
     }
     EXPECT_EQ(FrameFileWithExtension("a/b.BMP"), "a/b.BMP");
@@ -912,8 +913,9 @@ TEST_F(CommandsTest, SlideTemplateButtonsShowTheirCaptionsOnlyWhereTheyFit) {
         for (int i = 0; i < 3; ++i)
             QApplication::processEvents();
         SCOPED_TRACE(panel->width());
-        if (c.pageWidth < 500)
+        if (c.pageWidth < 500) {
             ASSERT_TRUE(panel->width() >= 440 && panel->width() < 500);
+        }
         const std::vector<QAbstractButton *> buttons = {v.ButtonSlideCreate, v.ButtonSlideEdit,
                                                         v.ButtonSlideDelete, v.ButtonSlideAdd};
         for (size_t i = 0; i < buttons.size(); ++i) {

@@ -326,8 +326,9 @@ TEST_F(MainFormTest, StartUpChainOpensWhatTheRunBeforeLeft) {
         EXPECT_EQ(form->ActionsProject->IsModified, c.modified);
         EXPECT_EQ(form->FrameStart->isVisible(), c.startPage);
         EXPECT_EQ(SlideContainer->Count(), c.slides);
-        if (c.crashedStored || c.crashedUntitled)
+        if (c.crashedStored || c.crashedUntitled) {
             EXPECT_EQ(std::filesystem::exists(backup), c.backupKept);
+        }
         form->ActionsProject->IsModified = false;
     }
 }

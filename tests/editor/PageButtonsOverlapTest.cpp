@@ -67,9 +67,10 @@ TEST(PageButtonsOverlapTest, EffectAndTransitionButtonsNeverLieOverEachOther) {
             QCoreApplication::processEvents();
             EXPECT_EQ(overlapping(row), "");
             for (QToolButton *button : row.findChildren<QToolButton *>())
-                if (button->isVisible())
+                if (button->isVisible()) {
                     EXPECT_LE(button->geometry().right(), row.width())
                         << button->toolTip().toStdString();
+                }
         }
     }
     form->ActionsProject->IsModified = false;
