@@ -32,12 +32,11 @@ namespace {
 template <class Window> void whenModal(std::function<void(Window &)> act) {
     QTimer::singleShot(0, [act] {
         Window *window = nullptr;
-        QTest::qWaitFor([&] {
+        ASSERT_TRUE(QTest::qWaitFor([&] {
             window = qobject_cast<Window *>(QApplication::activeModalWidget());
             return window != nullptr;
-        });
-        if (window)
-            act(*window);
+        }));
+        act(*window);
     });
 }
 

@@ -52,7 +52,8 @@ TEST_F(MainFormTemplatesTest, AddPageHoldsTheTemplatePagesAndTheWizardCommandOpe
 
     bool wizardShown = false;
     QTimer::singleShot(0, [&] {
-        QTest::qWaitFor([&] { return QApplication::activeModalWidget() != nullptr; }, 10000);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return QApplication::activeModalWidget() != nullptr; }, 10000));
         if (auto *wizard = qobject_cast<TFormWizard *>(QApplication::activeModalWidget())) {
             wizardShown = true;
             wizard->reject();
@@ -102,7 +103,8 @@ TEST_F(MainFormTemplatesTest, WizardToTheEndReplacesTheShow) {
 
     bool finished = false;
     QTimer::singleShot(0, [&] {
-        QTest::qWaitFor([&] { return QApplication::activeModalWidget() != nullptr; }, 10000);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return QApplication::activeModalWidget() != nullptr; }, 10000));
         auto *wizard = qobject_cast<TFormWizard *>(QApplication::activeModalWidget());
         if (!wizard)
             return;

@@ -85,7 +85,8 @@ TEST_F(PastedTemplateCellsTest, ACancelledDialogLeavesACellPictureOfTheSlide) {
                                         [](const TBitmap32 &) { return true; });
         ASSERT_TRUE(ResizeBitmap32(&frame, 154, 88, true));
         double difference = 255;
-        QTest::qWaitFor(
+        // The check below reports how far the cell is from the frame.
+        (void)QTest::qWaitFor(
             [&] {
                 const TBitmap32 *cell = window.TimeLine->FrameList().GetItem(index)->PreviewData;
                 difference = cell ? meanDifference(*cell, frame) : 255;

@@ -114,7 +114,7 @@ TEST(PlayerBarLayoutTest, BottomBarStaysWholeAtEachSizeAndLook) {
                          .toStdString());
         form->Action(c.look)->trigger();
         form->resize(c.size);
-        QTest::qWaitFor([&] { return !form->TimerResize->isActive(); });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !form->TimerResize->isActive(); }));
         QApplication::processEvents();
         EXPECT_EQ(barFaults(*form).toStdString(), "");
         QDir().mkpath("gallery");

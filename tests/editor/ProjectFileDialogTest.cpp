@@ -33,19 +33,17 @@ struct SeenInDialog {
 void readOpenDialog(const QString &Folder, SeenInDialog &Seen) {
     QTimer::singleShot(0, [Folder, &Seen] {
         QFileDialog *dialog = nullptr;
-        QTest::qWaitFor(
+        ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 return (dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget()));
             },
-            10000);
-        if (!dialog)
-            return;
+            10000));
         dialog->setDirectory(Folder);
         Seen.filter = dialog->findChild<QComboBox *>("fileTypeCombo")->currentText();
         QAbstractItemModel *model = dialog->proxyModel();
         auto *view = dialog->findChild<QAbstractItemView *>("listView");
         // The folder is read on a thread: its entries come in a little later.
-        QTest::qWaitFor([&] { return model->rowCount(view->rootIndex()) >= 2; }, 5000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return model->rowCount(view->rootIndex()) >= 2; }, 5000));
         const QModelIndex root = view->rootIndex();
         for (int row = 0; row < model->rowCount(root); ++row) {
             const QString name = model->index(row, 0, root).data().toString();

@@ -215,7 +215,8 @@ TEST_F(ShippedEffectsTest, PreviewPlaysTheTemplateOnItsSamplePhoto) {
     double share = 0;
     QTimer::singleShot(0, [&share] {
         ASSERT_TRUE(QTest::qWaitFor([] { return FormEditor && FormEditor->isVisible(); }, 10000));
-        QTest::qWaitFor(
+        // The share is checked once the window has closed.
+        (void)QTest::qWaitFor(
             [&share] {
                 TBitmap32 frame;
                 if (FormEditor->RenderThread)

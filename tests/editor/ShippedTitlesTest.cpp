@@ -61,8 +61,9 @@ TEST_F(StripWindowTest, EveryPastedTitleLooksLikeItsPreview) {
         EXPECT_TRUE(previewGone(window)) << "the pasted slide shows, not the template's picture";
         const int slide = SlideContainer->Count() - 1;
         double difference = 255;
-        // The text's texture loads on the load thread: the frame settles once it is in.
-        QTest::qWaitFor(
+        // The text's texture loads on the load thread: the frame settles once it is in. The check
+        // below reports how far it is from the preview.
+        (void)QTest::qWaitFor(
             [&] {
                 difference = meanDifference(frameOfSlide(window, slide), preview);
                 return difference < 12;

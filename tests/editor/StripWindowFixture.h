@@ -52,12 +52,14 @@ inline TBitmap32 PlayerFrameAt(TMainForm &Form, double Time,
                                const std::function<bool(const TBitmap32 &)> &Ready) {
     TActionsOpenGL &gl = *Form.ActionsOpenGL;
     // The player takes the show's length on its next tick, as after opening a project.
-    QTest::qWaitFor([&] { return std::abs(gl.mAllTime - SlideContainer->mAllTime) < 1e-6; });
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return std::abs(gl.mAllTime - SlideContainer->mAllTime) < 1e-6; }));
     Form.TrackBar->SetPosition(
         static_cast<int64_t>(Time / std::max(gl.mAllTime, 0.001) * TActionsOpenGL::BarMax));
     gl.ChangeTrackBar(false);
     TBitmap32 frame;
-    QTest::qWaitFor(
+    // Callers check the frame they get.
+    (void)QTest::qWaitFor(
         [&] {
             gl.RenderThread->renderOneFrameAndWait();
             frame = gl.GrabFrame();
@@ -135,7 +137,8 @@ protected:
                 return -1;
             // The wizard lists its categories once it shows.
             QTimer::singleShot(0, wizard, [this, wizard, Category, Template] {
-                QTest::qWaitFor([wizard] { return wizard->ListBoxFolders->count() > 0; }, 5000);
+                EXPECT_TRUE(QTest::qWaitFor(
+                    [wizard] { return wizard->ListBoxFolders->count() > 0; }, 5000));
                 for (int row = 0; row < wizard->ListBoxFolders->count(); ++row)
                     if (wizard->ListBoxFolders->item(row)->text() == Category)
                         wizard->ListBoxFolders->setCurrentRow(row);
