@@ -2,15 +2,12 @@
 
 #include "core/ZelUtils.h"
 
-#include <QFontDatabase>
-#include <QGuiApplication>
 #include <QString>
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <filesystem>
-#include <map>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -93,11 +90,6 @@ std::string withoutTrailingSeparator(std::string folder) {
     while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\'))
         folder.pop_back();
     return folder;
-}
-
-std::map<std::string, int> &privateFontIds() {
-    static std::map<std::string, int> ids;
-    return ids;
 }
 
 } // namespace
@@ -200,31 +192,6 @@ std::string MakeUniqueFileName(const std::string &folder, const std::string &nam
     for (int i = 0; fileExists(candidate); ++i)
         candidate = base + name + "_" + std::to_string(i) + ext;
     return candidate;
-}
-
-void LoadPrivateFonts(const std::string &folder, bool remove) {
-    if (!QGuiApplication::instance())
-        return; // the font database lives with the application object
-    std::vector<std::string> files;
-    if (!ListFolder(folder, nullptr, &files))
-        return;
-    auto &ids = privateFontIds();
-    for (const std::string &name : files) {
-        const std::string ext = lowerExtension(name);
-        if (ext != ".ttf" && ext != ".otf")
-            continue;
-        const std::string path = withTrailingSeparator(NormalizeStoredPath(folder)) + name;
-        if (remove) {
-            if (auto found = ids.find(path); found != ids.end()) {
-                QFontDatabase::removeApplicationFont(found->second);
-                ids.erase(found);
-            }
-        } else if (!ids.count(path)) {
-            const int id = QFontDatabase::addApplicationFont(QString::fromStdString(path));
-            if (id >= 0)
-                ids[path] = id;
-        }
-    }
 }
 
 std::string EncodePathMacros(const std::string &path) {

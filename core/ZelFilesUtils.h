@@ -29,8 +29,6 @@ void ListSubFolders(const std::string &folder, std::vector<std::string> &list);
 // folder + name + ext, or folder + name + "_" + i + ext for the first free i = 0, 1, 2, ...
 std::string MakeUniqueFileName(const std::string &folder, const std::string &name,
                                const std::string &ext);
-// Adds (or removes) every ".ttf" and ".otf" directly in folder to the fonts this process sees.
-void LoadPrivateFonts(const std::string &folder, bool remove);
 
 // The application-data folder that "%AppDataPath%" stands for; empty until set at start, and
 // while it is empty the macro is neither written nor expanded.

@@ -1,7 +1,5 @@
 #include "core/ZelLocalization.h"
 
-#include <QStandardPaths>
-
 namespace ZelLocalization {
 
 namespace {
@@ -11,11 +9,6 @@ std::string Joined(std::initializer_list<std::string_view> parts) {
     for (std::string_view part : parts)
         text += part;
     return text;
-}
-
-std::string WritableFolder(QStandardPaths::StandardLocation location) {
-    const QStringList folders = QStandardPaths::standardLocations(location);
-    return folders.isEmpty() ? std::string() : folders.first().toStdString();
 }
 
 } // namespace
@@ -39,16 +32,6 @@ std::string &WelcomeUrlText() {
 const std::string &WelcomeUrl() { return WelcomeUrlText(); }
 
 void AppendWelcomeUrlParameters(std::string_view parameters) { WelcomeUrlText() += parameters; }
-
-TShellFolders ReadShellFolders() {
-    // Linux desktops have no shared public media folders; only the personal ones exist.
-    TShellFolders folders;
-    folders.MyVideo = WritableFolder(QStandardPaths::MoviesLocation);
-    folders.Personal = WritableFolder(QStandardPaths::DocumentsLocation);
-    folders.MyPictures = WritableFolder(QStandardPaths::PicturesLocation);
-    folders.MyMusic = WritableFolder(QStandardPaths::MusicLocation);
-    return folders;
-}
 
 std::string MusicOpenFilter() {
     // The stored caption misspells "Музыкальные"; the dialog shows the word right.

@@ -152,14 +152,6 @@ std::string NewTemplatesUrl(bool fromTemplatesPage);
 const std::string &WelcomeUrl();
 void AppendWelcomeUrlParameters(std::string_view parameters);
 
-// The eight public and personal folders, in the order the folder browser lists them; a folder
-// the desktop does not know stays empty.
-struct TShellFolders {
-    std::string CommonVideo, CommonDocuments, CommonPictures, CommonMusic;
-    std::string MyVideo, Personal, MyPictures, MyMusic;
-};
-TShellFolders ReadShellFolders();
-
 // The logo designer and its one-time notice.
 inline constexpr std::string_view sWatermark_Caption = "Логотип и текст";
 inline constexpr std::string_view sWatermark_Title = "Логотип и текст на финальном видео";

@@ -152,10 +152,7 @@ public:
     // 1 when the add ran, else 0 (no files, or an add already running).
     int AddImage(const std::string &FileName);
     int AddImages(const std::vector<std::string> &Files);
-    int InsertImage(int Index, const std::string &FileName);
     int InsertImages(int Index, const std::vector<std::string> &Files);
-    void OnAddImagesEvent(TFormProgress *Sender);
-    void OnInsertImagesEvent(TFormProgress *Sender);
     // The cell's quick preview: the default background (with Settings) and the file fitted or
     // filled in by FitMode; only a cell Index of the strip gets one.
     static void DrawStoryBoardPreview(TTimeLine *TimeLine, TSlide *Slide, int Index, int FitMode,

@@ -250,21 +250,6 @@ void TLayerParticles::SetProperty(TLayerParticlesProperties a_name, float a_valu
     EffectUpdate.exchange(1);
 }
 
-void TLayerParticles::SetPropertyByName(const std::string &a_name, float a_value) {
-    for (int i = 0; i < lpNum; ++i)
-        if (mProrertiesName[size_t(i)] == a_name) {
-            SetProperty(TLayerParticlesProperties(i), a_value);
-            return;
-        }
-}
-
-float TLayerParticles::GetPropertyByName(const std::string &a_name) const {
-    for (int i = 0; i < lpNum; ++i)
-        if (mProrertiesName[size_t(i)] == a_name)
-            return mProperties[size_t(i)];
-    return 0;
-}
-
 int TLayerParticles::clampedParticlesNum() const {
     return std::clamp(mParticlesNum, 0, mIncreaseParticles ? MaxParticlesIncreasing : MaxSlots);
 }

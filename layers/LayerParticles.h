@@ -113,8 +113,6 @@ public:
     bool loadParticleMask(const std::string &aPath);
     void SetProperty(TLayerParticlesProperties a_name, float a_value);
     float GetProperty(TLayerParticlesProperties a_name) const { return mProperties[a_name]; }
-    void SetPropertyByName(const std::string &a_name, float a_value);
-    float GetPropertyByName(const std::string &a_name) const;
     // The base count clamped to what the mesh's 16-bit vertex numbers can hold.
     int clampedParticlesNum() const;
 

@@ -138,10 +138,6 @@ void TGR32_Text::SetFontScale(TFloatPoint value) {
     if (value.X != FFontScale.X || value.Y != FFontScale.Y)
         WriteFontScale(value);
 }
-void TGR32_Text::SetFontSkew(TFloatPoint value) {
-    if (value.X != FFontSkew.X || value.Y != FFontSkew.Y)
-        WriteFontSkew(value);
-}
 void TGR32_Text::SetCoreAngle(float value) {
     if (value != FCoreAngle)
         WriteCoreAngle(value);

@@ -57,7 +57,6 @@ public:
     void SetFontHeight(float value);
     void SetFontStyle(TFontStyles value);
     void SetFontScale(TFloatPoint value);
-    void SetFontSkew(TFloatPoint value);
     void SetCoreAngle(float value);
     void SetCoreHAlign(TGR32_TextHAlign value);
     void SetCoreVAlign(TGR32_TextVAlign value);

@@ -55,8 +55,6 @@ void walkThickLine(int x1, int y1, int x2, int y2, int width, bool insetByBrush,
     }
 }
 
-uint8_t clampByte(int v) { return static_cast<uint8_t>(std::clamp(v, 0, 255)); }
-
 TPoint add(TPoint p, TPoint q) { return {p.X + q.X, p.Y + q.Y}; }
 TPoint scale(TPoint p, int k) { return {p.X * k, p.Y * k}; }
 
@@ -115,15 +113,6 @@ void TPixels::ReadPixel(int x, int y, uint8_t &b, uint8_t &g, uint8_t &r) const 
     b = p[0];
     g = p[1];
     r = p[2];
-}
-
-void TPixels::WritePixelSafe(int x, int y, uint8_t b, uint8_t g, uint8_t r) {
-    if (x >= 0 && x <= absW - AA && y >= 0 && y <= absH - AA)
-        WritePixel(x, y, b, g, r);
-}
-
-void TPixels::WriteIntPixel(int x, int y, int b, int g, int r) {
-    WritePixel(x, y, clampByte(b), clampByte(g), clampByte(r));
 }
 
 void TPixels::WritePixelAA(int x, int y, uint8_t b, uint8_t g, uint8_t r) {
@@ -225,8 +214,6 @@ void TBinaryMask::WriteCellSafe(int x, int y, bool state) {
         WriteCell(x, y, state);
 }
 
-void TBinaryMask::InverseCell(int x, int y) { WriteCell(x, y, !ReadCell(x, y)); }
-
 void TBinaryMask::DrawLine(int x1, int y1, int x2, int y2, int width, bool state) {
     // A line wholly outside the mask changes nothing; most lines of a mosaic grid are.
     int reach = std::max(width, 1);
@@ -234,22 +221,6 @@ void TBinaryMask::DrawLine(int x1, int y1, int x2, int y2, int width, bool state
         std::max(y1, y2) + reach < 0 || std::min(y1, y2) - reach > h - 1)
         return;
     walkThickLine(x1, y1, x2, y2, width, true, [&](int x, int y) { WriteCellSafe(x, y, state); });
-}
-
-void TBinaryMask::CopyRectFrom(const TBinaryMask &source, int left, int top, int right,
-                               int bottom) {
-    if (right - left <= 0)
-        return;
-    ChangeResolution(right - left, bottom - top, false);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            WriteCell(x, y, source.ReadCell(left + x, top + y));
-}
-
-void TBinaryMask::DrawOnPos(const TBinaryMask &source, int x, int y) {
-    for (int j = 0; j < source.h; ++j)
-        for (int i = 0; i < source.w; ++i)
-            WriteCell(x + i, y + j, source.ReadCell(i, j));
 }
 
 void TBinaryMask::LoadBMP(const TBitmap24 &bitmap) {

@@ -32,8 +32,6 @@ public:
 
     void WritePixel(int x, int y, uint8_t b, uint8_t g, uint8_t r);
     void ReadPixel(int x, int y, uint8_t &b, uint8_t &g, uint8_t &r) const;
-    void WritePixelSafe(int x, int y, uint8_t b, uint8_t g, uint8_t r);
-    void WriteIntPixel(int x, int y, int b, int g, int r);
     void WritePixelAA(int x, int y, uint8_t b, uint8_t g, uint8_t r);
     void ReadPixelAA(int x, int y, uint8_t &b, uint8_t &g, uint8_t &r) const;
     void DrawLine(int x1, int y1, int x2, int y2, uint8_t b, uint8_t g, uint8_t r, int width);
@@ -55,10 +53,7 @@ public:
     void WriteCell(int x, int y, bool state) { cells[size_t(y) * w + x] = state ? -1 : 0; }
     bool ReadCell(int x, int y) const { return cells[size_t(y) * w + x] != 0; }
     void WriteCellSafe(int x, int y, bool state);
-    void InverseCell(int x, int y);
     void DrawLine(int x1, int y1, int x2, int y2, int width, bool state);
-    void CopyRectFrom(const TBinaryMask &source, int left, int top, int right, int bottom);
-    void DrawOnPos(const TBinaryMask &source, int x, int y);
     void LoadBMP(const TBitmap24 &bitmap);
     void SaveBMP(TBitmap24 &bitmap) const;
 };

@@ -57,11 +57,6 @@ TBassTrack *TBassPlaylist::GetTrack(int Index) const {
     return Index >= 0 && Index < Count() ? FList[Index].get() : nullptr;
 }
 
-bool TBassPlaylist::FoundFaders() const {
-    return std::any_of(FList.begin(), FList.end(),
-                       [](const auto &t) { return t->FaderIn > 0 || t->FaderOut > 0; });
-}
-
 int64_t TBassPlaylist::GetDuration() const {
     int64_t total = 0;
     for (const auto &track : FList)

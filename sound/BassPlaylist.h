@@ -45,7 +45,6 @@ public:
     // Pauses, and cancels a start still waiting out a leading silence.
     void Pause();
     bool IsPlaying() const { return FBassPlayer->Mode() == bsmPlay; }
-    bool FoundFaders() const;
     // Silences and played parts of all tracks, ms.
     int64_t GetDuration() const;
 

@@ -102,11 +102,6 @@ int TStoryBoardBlock::GetWidth() {
     return std::max(g.W, g.P * (g.N + (hc >= 2 ? hc - 1 : 1)));
 }
 
-QPoint TStoryBoardBlock::GetPreviewFrameSize() {
-    const Geometry g = Geo();
-    return QPoint(g.PW - g.LR, g.RH - g.PanelH);
-}
-
 QRect TStoryBoardBlock::EffectPictureRect(const Geometry &g, int x) const {
     const QRect column(x + g.PW + 2 * g.LR, g.T, g.E, g.RH);
     QRect pic;

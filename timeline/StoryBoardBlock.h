@@ -47,7 +47,6 @@ public:
     void MusicSelected(int index);
     void SetIsMoving(TMovingMode mode);
     int GetMovingFrameIndex();
-    QPoint GetPreviewFrameSize();
     int GetCellWidth();
     int GetHintCellCount();
     void UpdateTrackPositions();

@@ -29,12 +29,6 @@ void TStretchDrawerEx::Draw(const TRect32 &rect, TBitmap32 &bitmap, int mode) co
     ForMode(mode).Draw(rect, bitmap);
 }
 
-void TStretchDrawerEx::StretchDraw(const TRect32 &rect, TBitmap32 &bitmap, int mode) const {
-    const TBitmap32 *left = ForMode(mode).BitmapLeft;
-    if (left != nullptr && !left->Empty())
-        left->DrawTo(bitmap, rect);
-}
-
 TFormTimeLineMoving::TFormTimeLineMoving()
     : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                            Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint) {

@@ -27,8 +27,6 @@ public:
     // mode: 0 normal, 1 mouse over, 2 pressed; anything else counts as normal.
     const TStretchDrawer &ForMode(int mode) const;
     void Draw(const TRect32 &rect, TBitmap32 &bitmap, int mode) const;
-    // The state's left picture alone, stretched over all of rect.
-    void StretchDraw(const TRect32 &rect, TBitmap32 &bitmap, int mode) const;
 };
 
 // The borderless stay-on-top window that follows the mouse during a drag. Half-transparent

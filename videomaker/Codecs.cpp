@@ -152,12 +152,6 @@ void TVideoCodec::CopyFrom(const TVideoCodec &Codec) {
     SetBitrate(Codec.Bitrate());
 }
 
-bool TVideoCodec::IsThisCodecName(const std::string &Codec) const {
-    TOutputOptions OO;
-    OO.VideoCodec = Codec;
-    return IsThisCodec(OO);
-}
-
 // Video codec family.
 
 bool TH264MobileCodec::IsThisCodec(const TOutputOptions &OO) const {
@@ -419,12 +413,6 @@ void TMediaFormat::AddAudioCodec(std::unique_ptr<TAudioCodec> Codec) {
     FAudioCodecs.push_back(std::move(Codec));
 }
 
-bool TMediaFormat::GetVideoCodecs(TStrings &Strings) const {
-    Strings.clear();
-    for (const auto &codec : FVideoCodecs)
-        Strings.push_back(codec->GetUserName());
-    return !Strings.empty();
-}
 bool TMediaFormat::GetAudioCodecs(TStrings &Strings) const {
     Strings.clear();
     for (const auto &codec : FAudioCodecs)
@@ -585,23 +573,6 @@ void TFormatManager::InitFormats() {
 
 TMediaFormat *TFormatManager::GetFormat(int i) const {
     return i >= 0 && i < Count() ? FFormats[static_cast<size_t>(i)].get() : nullptr;
-}
-
-void TFormatManager::SetIndexFormat(int Value) {
-    if (Value == FIndex || !GetFormat(Value))
-        return;
-    TMediaFormat *next = GetFormat(Value);
-    if (const TMediaFormat *current = GetFormat(FIndex)) {
-        TVideoCodec *newVideo = next->GetVideoCodec(next->IndexVideoCodec());
-        const TVideoCodec *oldVideo = current->GetVideoCodec(current->IndexVideoCodec());
-        if (newVideo && oldVideo)
-            newVideo->CopyFrom(*oldVideo);
-        TAudioCodec *newAudio = next->GetAudioCodec(next->IndexAudioCodec());
-        const TAudioCodec *oldAudio = current->GetAudioCodec(current->IndexAudioCodec());
-        if (newAudio && oldAudio)
-            newAudio->CopyFrom(*oldAudio);
-    }
-    FIndex = Value;
 }
 
 void TFormatManager::LoadParams(const TOutputOptions &OO) {

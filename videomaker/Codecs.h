@@ -55,8 +55,6 @@ public:
     virtual std::string GetUserName() const;
     virtual bool SupportSmooth() const { return true; }
     virtual void CopyFrom(const TVideoCodec &Codec);
-    // The text as the video codec of a reset record.
-    bool IsThisCodecName(const std::string &Codec) const;
 
     std::string Name = "mpeg4";
 
@@ -299,7 +297,6 @@ public:
     void AddVideoCodec(std::unique_ptr<TVideoCodec> Codec);
     void AddAudioCodec(std::unique_ptr<TAudioCodec> Codec);
 
-    bool GetVideoCodecs(TStrings &Strings) const;
     bool GetAudioCodecs(TStrings &Strings) const;
     bool IsVideoFormat() const { return !FVideoCodecs.empty(); }
     bool IsAudioFormat() const { return !FAudioCodecs.empty(); }
@@ -321,7 +318,6 @@ public:
 
     int Count() const { return static_cast<int>(FFormats.size()); }
     int IndexFormat() const { return FIndex; }
-    void SetIndexFormat(int Value);
     TMediaFormat *GetFormat(int i) const;
     void LoadParams(const TOutputOptions &OO);
     std::string GetVideoCodecName(const TOutputOptions &OO) const;

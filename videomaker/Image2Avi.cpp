@@ -252,7 +252,6 @@ bool TImage2Avi::StartConvert(const std::string &OutVideoFile,
         FSound = std::make_unique<TSoundJoin>(AudioFiles, FDurationUs, FaderUp, FaderDown);
         job.pcm = FSound.get();
     }
-    FStartTime = std::chrono::steady_clock::now();
     FState = TState::Running;
     FThread = std::thread([this, job] { Run(job); });
     return true;
@@ -409,10 +408,4 @@ double TImage2Avi::Progress() const {
     if (FDurationUs <= 0)
         return 0;
     return std::min(100.0, 100.0 * double(FProgress.positionUs.load()) / double(FDurationUs));
-}
-
-double TImage2Avi::EncodeFPS() const {
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - FStartTime).count();
-    return seconds > 0 ? double(FProgress.frames.load()) / seconds : 0;
 }

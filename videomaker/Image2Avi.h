@@ -77,7 +77,6 @@ public:
     double Progress() const;
     int64_t EncodeFrameNumber() const { return FProgress.frames.load(); }
     int64_t EncodeCurrentSize() const { return FProgress.bytes.load(); }
-    double EncodeFPS() const;
     int FrameAdded() const { return CountFrames.load(); }
     int TaskCount() const { return FTaskCount; }
     const std::string &OutFileName() const { return FOutFileName; }
@@ -120,7 +119,6 @@ private:
     std::unique_ptr<TQueueSource> FSource;
     std::unique_ptr<TSoundJoin> FSound;
     std::thread FThread;
-    std::chrono::steady_clock::time_point FStartTime;
     mutable std::mutex FPreviewMutex;
     TBitmap32 FLastPreview;
     std::chrono::steady_clock::time_point LastTimePreview;

@@ -427,28 +427,6 @@ std::string TPreset::GetName() const {
            ")";
 }
 
-std::pair<std::string, std::string> TPreset::GetInfoStrings() const {
-    std::string first;
-    if (!OO.DisableVideo)
-        first = FormatManager().GetVideoCodecName(OO);
-    if (!OO.DisableAudio)
-        first += (first.empty() ? "" : ", ") + FormatManager().GetAudioCodecName(OO);
-    std::string second;
-    const bool automatic = VideoBitrateMode == vbmAuto && !IsSetAutoSettings;
-    second =
-        FrameSizeMode == fsmOriginalSize && !IsSetAutoSettings ? "Оригин. размер" : OO.FrameSize;
-    second += automatic ? std::string(" (Авто)")
-                        : " (" + std::to_string(OO.VideoBitrate / 1000) + " " + kKbit + ")";
-    if (!OO.DisableAudio) {
-        char khz[32];
-        std::snprintf(khz, sizeof khz, "%.1f", OO.AudioSampleRate / 1000.0 - 0.05);
-        second = std::string(khz) + " KHz, " +
-                 (OO.AudioCodec == "flac" ? std::string(kAuto)
-                                          : std::to_string(OO.AudioBitrate / 1000) + kKbit);
-    }
-    return {first, second};
-}
-
 int TPreset::GetQuality() const {
     if (OO.DisableVideo) {
         if (OO.AudioCodec == "pcm_s16le" || OO.AudioCodec == "flac") {
@@ -506,17 +484,8 @@ template <class F> std::vector<std::string> Distinct(const TDevicePresets &Devic
 }
 } // namespace
 
-std::vector<std::string> TDevicePresets::GetPresetNames() const {
-    std::vector<std::string> names;
-    for (int i = 0; i < CountPresets(); ++i)
-        names.push_back(GetPreset(i)->GetName());
-    return names;
-}
 std::vector<std::string> TDevicePresets::GetVideoCodecList() const {
     return Distinct(*this, [](const TPreset &p) { return p.OO.VideoCodec; });
-}
-std::vector<std::string> TDevicePresets::GetAudioCodecList() const {
-    return Distinct(*this, [](const TPreset &p) { return p.OO.AudioCodec; });
 }
 std::vector<std::string> TDevicePresets::GetVideoSizeList() const {
     return Distinct(*this, [](const TPreset &p) { return p.OO.FrameSize; });
@@ -846,28 +815,6 @@ void TDatabasePresets::ClearSections() {
     FSections.clear();
 }
 
-bool TDatabasePresets::GetGroups(std::vector<std::string> &Strings, int Section,
-                                 bool ShowAdditionals) const {
-    Strings.clear();
-    if (ShowAdditionals) {
-        Strings.push_back(GroupRecent->Name);
-        Strings.push_back(GroupForFind->Name);
-    }
-    if (const TSectionGroups *s = GetSection(Section))
-        for (int i = 0; i < s->CountGroups(); ++i)
-            Strings.push_back(s->GetGroup(i)->Name);
-    return !Strings.empty();
-}
-
-bool TDatabasePresets::GetDevices(std::vector<std::string> &Strings, int Section,
-                                  int IndexGroup) const {
-    Strings.clear();
-    if (const TGroupDevices *g = GetGroup(Section, IndexGroup))
-        for (int i = 0; i < g->CountDevices(); ++i)
-            Strings.push_back(g->GetDevice(i)->FullName);
-    return !Strings.empty();
-}
-
 void TDatabasePresets::FindDevices(const std::string &Str, int Category) {
     GroupForFind->ClearDevices();
     const std::string text = ToLower(Str);
@@ -1071,30 +1018,4 @@ void TDatabasePresets::SaveToPath(const std::string &Path, const std::string &Ap
     icons16.Finish();
     if (!AppDataPath.empty() && fs::is_directory(AppDataPath, ec))
         SaveRecentAndUserGroups(AppDataPath);
-}
-
-void TDatabasePresets::RemoveFiles(const std::string &Path,
-                                   const TDatabasePresets &NewDataBase) const {
-    std::error_code ec;
-    if (!fs::is_directory(Path, ec))
-        return;
-    for (int s = 0; s < CountSections(); ++s) {
-        const TSectionGroups *section = GetSection(s);
-        for (int g = 0; g < section->CountGroups(); ++g) {
-            const TGroupDevices *group = section->GetGroup(g);
-            const int other = NewDataBase.FindGroup(s, group->Name);
-            if (other < 0)
-                fs::remove(Path + CrcIconName(group->Name), ec);
-            const TGroupDevices *newGroup =
-                other >= 0 ? NewDataBase.GetGroup(s, other + 1) : nullptr;
-            for (int d = 0; d < group->CountDevices(); ++d) {
-                const TDevicePresets *device = group->GetDevice(d);
-                bool kept = false;
-                for (int n = 0; newGroup && n < newGroup->CountDevices(); ++n)
-                    kept = kept || newGroup->GetDevice(n)->FullName == device->FullName;
-                if (!kept)
-                    fs::remove(Path + CrcIconName(group->Name + " - " + device->FullName), ec);
-            }
-        }
-    }
 }

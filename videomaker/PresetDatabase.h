@@ -138,7 +138,6 @@ public:
     // Applies the show's frame size and rate where the modes ask for them.
     void SetFrameSize(TFrameSizePoint Size, double FrameRate);
     std::string GetName() const;
-    std::pair<std::string, std::string> GetInfoStrings() const;
     int GetQuality() const; // 1..5
 
     TOutputOptions OO;
@@ -164,9 +163,7 @@ public:
     int GetDefaultPreset() const;
     void SetDefaultPreset(int i);
     TPreset *CurrentPreset() const { return GetPreset(GetDefaultPreset()); }
-    std::vector<std::string> GetPresetNames() const;
     std::vector<std::string> GetVideoCodecList() const;
-    std::vector<std::string> GetAudioCodecList() const;
     std::vector<std::string> GetVideoSizeList() const;
     void CopyFrom(const TDevicePresets *Device);
 
@@ -275,8 +272,6 @@ public:
     TSectionGroups *GetSection(int Section) const;
     TSectionGroups *EnsureSection(int Section); // fills the list up to six sections first
 
-    bool GetGroups(std::vector<std::string> &Strings, int Section, bool ShowAdditionals) const;
-    bool GetDevices(std::vector<std::string> &Strings, int Section, int IndexGroup) const;
     void FindDevices(const std::string &Str, int Category);
     void SetLastDevice(const TDevicePresets *Device);
     void SetLastDevice(int Section, const std::string &GroupName, const std::string &DeviceName);
@@ -285,7 +280,6 @@ public:
     void SaveToPath(const std::string &Path, const std::string &AppDataPath) const;
     void LoadRecentAndUserGroups(const std::string &Path);
     void SaveRecentAndUserGroups(const std::string &Path) const;
-    void RemoveFiles(const std::string &Path, const TDatabasePresets &NewDataBase) const;
 
     int DefaultSection() const { return FDefaultSection; }
     void SetDefaultSection(int Value) { FDefaultSection = Value; }

@@ -198,20 +198,6 @@ void TBackgroundObject::Fields(TCollageFields &f) {
     f.File("PictureName", FPictureName);
 }
 
-bool TBackgroundObject::EqualsObj(const TBackgroundObject &o) const {
-    if (FFillStyle != o.FFillStyle)
-        return false;
-    switch (FFillStyle) {
-    case fsOneColor:
-        return FFillColor1 == o.FFillColor1;
-    case fsTwoColor:
-        return FFillColor1 == o.FFillColor1 && FFillColor2 == o.FFillColor2 &&
-               FGradientStyle == o.FGradientStyle;
-    default:
-        return FPictureName == o.FPictureName && FPictureStyle == o.FPictureStyle;
-    }
-}
-
 void TBackgroundObject::DrawToBitmap(TBitmap32 &bitmap, int W, int H) const {
     bitmap.SetSize(std::max(W, 0), std::max(H, 0));
     bitmap.Clear(0xFFFFFFFF);
@@ -327,22 +313,11 @@ TSlideObject *TSimpleCollage::GetObject(int index) const {
     return index >= 0 && index < GetCountObjects() ? FObjects[index].get() : nullptr;
 }
 
-bool TSimpleCollage::DeleteObject(int index) {
-    if (!GetObject(index))
-        return false;
-    FObjects.erase(FObjects.begin() + index);
-    return true;
-}
-
 int TSimpleCollage::FindObject(int objectType) const {
     for (int i = 0; i < GetCountObjects(); ++i)
         if (FObjects[i]->FObjectType == objectType)
             return i;
     return -1;
-}
-
-void TSimpleCollage::DeleteTextObjects() {
-    std::erase_if(FObjects, [](const auto &o) { return o->FObjectType == otText; });
 }
 
 bool TSimpleCollage::LoadFromXML(const std::string &fileName) {

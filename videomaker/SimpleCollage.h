@@ -57,7 +57,6 @@ public:
     TPictureStyle FPictureStyle = psStretch;
 
     void DrawToBitmap(TBitmap32 &bitmap, int W, int H) const;
-    bool EqualsObj(const TBackgroundObject &other) const;
 
 protected:
     void Fields(TCollageFields &fields) override;
@@ -122,11 +121,9 @@ public:
 
     int AddObject(std::unique_ptr<TSlideObject> object);
     TSlideObject *GetObject(int index) const;
-    bool DeleteObject(int index);
     void ClearObjects() { FObjects.clear(); }
     int GetCountObjects() const { return int(FObjects.size()); }
     int FindObject(int objectType) const;
-    void DeleteTextObjects();
     bool IsTextFound() const { return FindObject(otText) >= 0; }
 
     // False for a missing or foreign file; never throws.

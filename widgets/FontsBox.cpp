@@ -139,10 +139,6 @@ void TWZShape::SetShape(TShapeType value) {
     FShape = value;
     update();
 }
-void TWZShape::SetPen(const QPen &value) {
-    FPen = value;
-    update();
-}
 void TWZShape::SetBrush(const QBrush &value) {
     FBrush = value;
     update();

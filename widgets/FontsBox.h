@@ -65,7 +65,6 @@ public:
     const QPen &Pen() const { return FPen; }
     const QBrush &Brush() const { return FBrush; }
     void SetShape(TShapeType value);
-    void SetPen(const QPen &value);
     void SetBrush(const QBrush &value);
     std::function<void(TWZShape *)> OnMouseDown;
 

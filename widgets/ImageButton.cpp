@@ -13,11 +13,6 @@ void TImageButton::SetImage(int set, TState state, const QImage &picture) {
     update();
 }
 
-void TImageButton::SetBackgroundImage(const QImage &picture) {
-    FBackgroundImage = picture;
-    update();
-}
-
 void TImageButton::SetText(const QString &text) {
     if (text == FText)
         return;
@@ -30,14 +25,6 @@ void TImageButton::SetDown(bool value) {
     if (value == FDown)
         return;
     FDown = value;
-    update();
-}
-
-void TImageButton::SetOffsetText(int x, int y) {
-    if (x == FOffsetTextX && y == FOffsetTextY)
-        return;
-    FOffsetTextX = x;
-    FOffsetTextY = y;
     update();
 }
 

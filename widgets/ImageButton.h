@@ -20,12 +20,10 @@ public:
     // The eight state pictures: set 0 normal, set 1 while Down.
     enum TState { stNormal, stDown, stMove, stDisabled };
     void SetImage(int set, TState state, const QImage &picture);
-    void SetBackgroundImage(const QImage &picture);
     const QString &Text() const { return FText; }
     void SetText(const QString &text);
     bool Down() const { return FDown; }
     void SetDown(bool value);
-    void SetOffsetText(int x, int y);
     bool Pressed() const { return FDowning; }
 
 signals:

@@ -85,10 +85,6 @@ int TActionsStoryBoard::AddImage(const std::string &FileName) {
     return FileExists(FileName) ? AddImages({FileName}) : 0;
 }
 
-int TActionsStoryBoard::InsertImage(int Index, const std::string &FileName) {
-    return FileExists(FileName) ? InsertImages(Index, {FileName}) : 0;
-}
-
 int TActionsStoryBoard::AddImages(const std::vector<std::string> &Files) {
     return runAddJob(-1, Files, false);
 }
@@ -132,10 +128,6 @@ int TActionsStoryBoard::runAddJob(int Index, const std::vector<std::string> &Fil
     updateOtherButtons();
     return 1;
 }
-
-void TActionsStoryBoard::OnAddImagesEvent(TFormProgress *Sender) { addFilesJob(Sender, false); }
-
-void TActionsStoryBoard::OnInsertImagesEvent(TFormProgress *Sender) { addFilesJob(Sender, true); }
 
 void TActionsStoryBoard::addFilesJob(TFormProgress *Sender, bool Inserting) {
     const auto *job = Sender ? std::any_cast<TAddJob>(&Sender->Data) : nullptr;

@@ -442,14 +442,6 @@ void TOrvPositionEasing::SetMovingMode(TOrvMovingMode Mode) {
     mMovingMode = Mode;
     mFirstInit = true;
 }
-void TOrvPositionEasing::SetAmplitude(double Value) {
-    mValueAmplitude = Value;
-    mFirstInit = true;
-}
-void TOrvPositionEasing::SetPeriod(double Value) {
-    mValuePeriod = Value;
-    mFirstInit = true;
-}
 void TOrvPositionEasing::SetRadius(double Value) {
     mValueRadius = Value;
     mFirstInit = true;

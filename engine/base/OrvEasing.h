@@ -170,8 +170,6 @@ public:
                    double Time, double StartTime, double EndTime, double &X, double &Y);
 
     void SetMovingMode(TOrvMovingMode Mode);
-    void SetAmplitude(double Value);
-    void SetPeriod(double Value);
     void SetRadius(double Value);
     void SetEllpiseDR(double Value);
     void SetOneWay(bool Value);

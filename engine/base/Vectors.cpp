@@ -81,10 +81,6 @@ float Vec2Length(const TVector2 &v) {
     return float(std::sqrt(double(v.x) * v.x + double(v.y) * v.y));
 }
 
-void Vec2Add(const TVector2 &a, const TVector2 &b, TVector2 &r) { r = {a.x + b.x, a.y + b.y}; }
-void Vec2Negate(const TVector2 &a, TVector2 &r) { r = {-a.x, -a.y}; }
-void Vec2Sub(const TVector2 &a, const TVector2 &b, TVector2 &r) { r = {a.x - b.x, a.y - b.y}; }
-
 void Vec3Normalize(TVector3 &v) {
     double len = std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z);
     v = {float(v.x / len), float(v.y / len), float(v.z / len)};
@@ -94,10 +90,6 @@ float Vec3Length(const TVector3 &v) {
     return float(std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z));
 }
 
-void Vec3Sub(const TVector3 &a, const TVector3 &b, TVector3 &r) {
-    r = {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-
 void Vec3Transform(const TVector3 &p, const double (&m)[16], TVector3 &r) {
     TVector3 out;
     float *component[3] = {&out.x, &out.y, &out.z};
@@ -105,8 +97,6 @@ void Vec3Transform(const TVector3 &p, const double (&m)[16], TVector3 &r) {
         *component[i] = float(p.x * m[i] + p.y * m[4 + i] + p.z * m[8 + i] + m[12 + i]);
     r = out;
 }
-
-void Vec3Negate(const TVector3 &a, TVector3 &r) { r = {-a.x, -a.y, -a.z}; }
 
 bool IntersectLines2D(const TLine2D &l1, const TLine2D &l2, TVector2 &point) {
     double det = double(l1.dx) * -l2.dy - double(-l2.dx) * l1.dy;

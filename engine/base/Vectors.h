@@ -66,16 +66,11 @@ void Vec2Normal(float &x, float &y, float dx, float dy, float len);
 double AngleFromSinCos(double s, double c);
 void Vec2Normalize(TVector2 &v, TVector2 &r);
 float Vec2Length(const TVector2 &v);
-void Vec2Add(const TVector2 &a, const TVector2 &b, TVector2 &r);
-void Vec2Negate(const TVector2 &a, TVector2 &r);
-void Vec2Sub(const TVector2 &a, const TVector2 &b, TVector2 &r);
 void Vec3Normalize(TVector3 &v);
 float Vec3Length(const TVector3 &v);
-void Vec3Sub(const TVector3 &a, const TVector3 &b, TVector3 &r);
 // A point through a column-major 4x4 matrix, as OpenGL returns its model-view matrix; no division
 // by w.
 void Vec3Transform(const TVector3 &p, const double (&m)[16], TVector3 &r);
-void Vec3Negate(const TVector3 &a, TVector3 &r);
 // False when the lines are parallel (|det| < 0.001); the out point is then not written.
 bool IntersectLines2D(const TLine2D &l1, const TLine2D &l2, TVector2 &point);
 // True and the point where the ray meets segment a-b (both ends included).

@@ -61,14 +61,6 @@ void TFrameBufferObject::attachTexture(uint32_t aTextureId, uint32_t aNum) {
     attach(mFrameBuffer, aTextureId, aNum);
 }
 
-void TFrameBufferObject::detachTexture(uint32_t aNum) {
-    if (!mCreate)
-        return;
-    attach(mFrameBuffer, 0, aNum);
-    GLExt.glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, GLuint(mLastFrameBuffer));
-    glBindTexture(GL_TEXTURE_2D, GLuint(mLastBindedTexture));
-}
-
 void TFrameBufferObject::bind(uint32_t aNum, int, int) {
     if (aNum != 0)
         GLExt.glDrawBuffers(GLsizei(aNum), mBuffers);

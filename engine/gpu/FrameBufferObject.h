@@ -37,8 +37,6 @@ public:
 
     // Binds this framebuffer with the texture as colour attachment aNum.
     void attachTexture(uint32_t aTextureId, uint32_t aNum);
-    // Empties attachment aNum and binds the framebuffer that was bound before attachTexture.
-    void detachTexture(uint32_t aNum);
     void bind(uint32_t aNum, int aWidth = 0, int aHeight = 0);
     void unbind() {}
     void clear();

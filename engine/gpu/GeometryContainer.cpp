@@ -772,8 +772,3 @@ void PlaceInBothPools(TGeometryBatch &aBatch, const TGeometry &aGeometry, uint32
     }
     aBatch = LoadIntoBothPools(aGeometry, aTypeGeometry, TGeometryContainer::DynamicDraw, aBatch);
 }
-
-void ReleaseInBothPools(const TGeometryBatch &aBatch) {
-    GeometryContainers[kPlayerContext].ReleaseBatch(aBatch);
-    GeometryContainers[kSlideEditorContext].ReleaseBatch(aBatch);
-}

@@ -237,5 +237,4 @@ void UpdateInBothPools(const TGeometryBatch &aBatch, const TGeometry &aGeometry)
 // Rewrites a mesh in place in both pools while it keeps its sizes, otherwise places it anew
 // (dynamic draw) and keeps the new batch in aBatch.
 void PlaceInBothPools(TGeometryBatch &aBatch, const TGeometry &aGeometry, uint32_t aTypeGeometry);
-void ReleaseInBothPools(const TGeometryBatch &aBatch);
 bool SameBatch(const TGeometryBatch &a, const TGeometryBatch &b);

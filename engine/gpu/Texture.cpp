@@ -142,11 +142,6 @@ bool TTexture::bind() {
     return error == GL_NO_ERROR;
 }
 
-void TTexture::bindEmpty() {
-    glEnable(GL_TEXTURE_2D);
-    glBindTexture(GL_TEXTURE_2D, 0);
-}
-
 void TTexture::read(std::vector<uint8_t> &data) {
     glBindTexture(GL_TEXTURE_2D, mId);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);

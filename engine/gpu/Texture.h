@@ -65,7 +65,6 @@ public:
     // Uploads a chain laid out like TImage::mBytes; True when OpenGL reports no error.
     bool update(const TID &aID, std::span<const uint8_t> data);
     bool bind();
-    static void bindEmpty();
     // Level 0 of the texture, mFormat and mBytesType.
     void read(std::vector<uint8_t> &data);
     // Copies the read framebuffer's (0, 0, mWidth, mHeight) into level 0.

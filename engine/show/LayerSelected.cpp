@@ -84,13 +84,6 @@ bool TLayerSelected::IsZNull() const {
                        [](TLayer *layer) { return layer->z == 0; });
 }
 
-int TLayerSelected::getNumKeyFrames() const {
-    int result = 10000;
-    for (TLayer *layer : mSceneObjectPtr)
-        result = std::min(result, layer->mKeyFrames.Count());
-    return result;
-}
-
 void TLayerSelected::GetSelectionAABB(int NumLayer, TAABB2 &aabbSel, float &zSel) const {
     aabbSel.clear();
     if (TLayer *layer = GetItems(NumLayer))

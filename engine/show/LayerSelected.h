@@ -55,7 +55,6 @@ public:
 
     bool IsValid() const;
     bool IsZNull() const;
-    int getNumKeyFrames() const;
     void GetSelectionAABB(int NumLayer, TAABB2 &aabbSel, float &zSel) const;
     bool WasShiftPressed() const { return mWasShiftPressed; }
     // The host tells whether Shift is held at a press (adds to the selection).

@@ -70,5 +70,4 @@ public:
 // transition renderer, engine/transitions/DefaultShowRenderer.cpp): the show names it, never its
 // type.
 using TShowRendererMaker = std::function<std::unique_ptr<TShowRenderer>()>;
-void SetShowRendererMaker(TShowRendererMaker maker);
 std::unique_ptr<TShowRenderer> MakeShowRenderer();

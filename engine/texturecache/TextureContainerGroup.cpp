@@ -125,11 +125,6 @@ void TTextureContainerGroup::Init(bool IsVideoMode) {
         mMaxTextureSize = uint32_t(std::max(0, size));
 }
 
-void TTextureContainerGroup::SetMaxTextureSize(uint32_t aValue) {
-    if (aValue > 0 && aValue < uint32_t(std::max(0, mMaxTextureSizeGpu)))
-        mMaxTextureSize = aValue;
-}
-
 void TTextureContainerGroup::notePath(const std::string &aFile) {
     // Kept in its own case: file names on Linux differ by case, and the missing-media check
     // looks each one up as it was stored.

@@ -80,7 +80,6 @@ public:
     TTextureContainerGroup &operator=(const TTextureContainerGroup &) = delete;
 
     void Init(bool IsVideoMode);
-    void SetMaxTextureSize(uint32_t aValue);
     uint32_t GetMaxTextureSize() const { return mMaxTextureSize; }
     bool isVideoMode() const { return mIsVideoMode; }
 

@@ -172,12 +172,6 @@ void StopVideoGraph(uint32_t aId, uint32_t aGroup, int aContext) {
         PlayerClipSource().stop(aId, aGroup, aContext);
 }
 
-void DisableVideoLogs() {
-    for (TVideoSource *source :
-         {&PlayerClipSource(), &ExportClipSource(), &AnimatedPictureSource()})
-        source->disableLog();
-}
-
 namespace {
 
 std::array<std::atomic<int>, kRenderContextCount> clipsWithoutFrame{};

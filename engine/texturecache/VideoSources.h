@@ -62,8 +62,6 @@ public:
     void pauseGraph(uint32_t aId, uint32_t aGroup, int aContext, double aPosition);
     void stop(uint32_t aId, uint32_t aGroup, int aContext);
     bool getVideoSize(const std::string &aPath, TVideoSize &outSize);
-    void disableLog() { mLog = false; }
-    void enableLog() { mLog = true; }
     int decoderCount();
 
 private:
@@ -72,7 +70,6 @@ private:
     std::shared_ptr<Graph> find(uint32_t aId, uint32_t aGroup, int aContext);
 
     std::string mName;
-    std::atomic<bool> mLog{true};
     std::mutex mCS;
     std::map<Key, std::shared_ptr<Graph>> mGraphs;
 };
@@ -88,7 +85,6 @@ void RunVideoGraph(uint32_t aId, uint32_t aGroup, int aContext, double aPosition
 void PauseVideoGraph(uint32_t aId, uint32_t aGroup, int aContext, double aPosition);
 // Stops the player's decoder; the export's decoders only move when asked to.
 void StopVideoGraph(uint32_t aId, uint32_t aGroup, int aContext);
-void DisableVideoLogs();
 
 // A clip or animation drawn in render context aContext before the context had a frame of it (a
 // blank quad): noted by the drawing, counted since the last take. Render thread of the context.

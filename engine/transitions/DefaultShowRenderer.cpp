@@ -54,8 +54,6 @@ TShowRendererMaker &rendererMaker() {
 
 } // namespace
 
-void SetShowRendererMaker(TShowRendererMaker maker) { rendererMaker() = std::move(maker); }
-
 std::unique_ptr<TShowRenderer> MakeShowRenderer() {
     if (rendererMaker())
         return rendererMaker()();

@@ -162,10 +162,6 @@ void TSlidesAnimation::setScreen(int x, int y, int width, int height) {
     mScreenHeight.store(height);
 }
 
-void TSlidesAnimation::setMaskCache(TTransitionMaskCache *cache) {
-    mMaskCache = cache ? cache : &gTextureCacheMasks;
-}
-
 void TSlidesAnimation::setBackgroundLayer(std::unique_ptr<TLayer> layer) {
     mBackgroundLayer = std::move(layer);
 }

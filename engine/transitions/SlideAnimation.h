@@ -77,8 +77,6 @@ public:
 
     // The drawing area in the window, in pixels; written by the show's resize.
     void setScreen(int x, int y, int width, int height);
-    // The texture caches of the two contexts unless told otherwise.
-    void setMaskCache(TTransitionMaskCache *cache);
     void setBackgroundLayer(std::unique_ptr<TLayer> layer);
     TLayer *backgroundLayer() const { return mBackgroundLayer.get(); }
 

@@ -104,11 +104,6 @@ void Channel::queue(QueuedSound next) {
     mNext = std::move(next);
 }
 
-void Channel::clearQueue() {
-    std::lock_guard lock(mMutex);
-    mNext = {};
-}
-
 bool Channel::reachedEnd(int wanted, int got) const {
     if (mEndFrame >= 0 && mPosition >= mEndFrame)
         return true;

@@ -69,7 +69,6 @@ public:
     void setGain(float gain);
     float gain() const;
     void queue(QueuedSound next);
-    void clearQueue();
 
     // Adds this channel's next `frames` stereo frames to `mix`.
     void mixInto(int32_t *mix, int frames);

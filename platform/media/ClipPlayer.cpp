@@ -371,11 +371,6 @@ int64_t ClipPlayer::framesShown() const {
     return mState->framesShown;
 }
 
-std::string ClipPlayer::lastError() const {
-    std::lock_guard lock(mState->mutex);
-    return mState->error;
-}
-
 void ClipPlayer::setVolume(int volume) {
     std::lock_guard lock(mState->mutex);
     mState->volume = std::clamp(volume, 0, kClipMaxVolume);

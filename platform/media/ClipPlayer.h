@@ -70,8 +70,6 @@ public:
     int frameHeight() const;
     // Frames handed to the sink since the clip was opened.
     int64_t framesShown() const;
-    // A decode error that ended the pictures early; empty while all is well.
-    std::string lastError() const;
 
     void setVolume(int volume); // 0..kClipMaxVolume
     int volume() const;

@@ -361,11 +361,6 @@ double VideoDecoder::duration() const { return mState->duration; }
 double VideoDecoder::shownTime() const { return mState->shown.load(); }
 int64_t VideoDecoder::framesShown() const { return mState->shownCount.load(); }
 
-std::string VideoDecoder::lastError() const {
-    std::lock_guard lock(mState->cs);
-    return mState->error;
-}
-
 namespace {
 
 void putLE(std::ofstream &out, uint32_t value, int bytes) {

@@ -79,8 +79,6 @@ public:
     double shownTime() const;
     // Frames handed to the sink so far.
     int64_t framesShown() const;
-    // The message of a decode error that ended the decoding; empty while all is well.
-    std::string lastError() const;
 
 private:
     struct State;

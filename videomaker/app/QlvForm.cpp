@@ -455,10 +455,6 @@ void TQlvForm::QualityPageHeight(int Extra) {
     resize(width(), kMinimumHeight + (FPage == TQlvPage::PageQuality ? std::max(0, Extra) : 0));
 }
 
-std::string TQlvForm::ChoiceCaption(const QPushButton *Button) const {
-    return Button->text().toStdString();
-}
-
 bool TQlvForm::ShowPagePresets(int CategoryIndex, bool OnlyCreate) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     if (!FramePresets) {

@@ -263,7 +263,6 @@ private:
     void DvdFinishStage();
     // The heading and the page's text; PageError: the web page failed beside a made video.
     void ShowFinishResult(const TConvertResult &Result, const std::string &PageError = {});
-    std::string ChoiceCaption(const QPushButton *Button) const;
     // "Прервать создание видео?" while the conversion page is shown; true when the user chose to
     // stop a conversion that still runs (the stop is then under way).
     bool StopAsked();
