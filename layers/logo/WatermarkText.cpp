@@ -72,9 +72,9 @@ std::string StorableLogoText(const std::string &text) {
     // The element's own tokens lie right before and after the text: "ot**" at the start or
     // "**ot" at the end would join them, so those stars are parted by a blank.
     if (StartsWith(s, "ot**") || StartsWith(s, "*ot**"))
-        s.insert(s.find("**") + 1, " ");
+        s.insert(s.find("**") + 1, 1, ' ');
     if (endsWith(s, "**ot") || endsWith(s, "**ot*"))
-        s.insert(s.rfind("**ot") + 1, " ");
+        s.insert(s.rfind("**ot") + 1, 1, ' ');
     return s;
 }
 
