@@ -259,6 +259,13 @@ void TActionsBrowser::buildPage(QWidget *parent) {
     FViewport = ImageBrowser->viewport();
     FViewport->installEventFilter(this);
     rightLayout->addWidget(ImageBrowser, 1);
+    // The page gets as narrow as its buttons without captions, also while it is hidden and its
+    // captions were last fitted to a wider panel: captions must not hold the left panel wide.
+    for (QToolButton *button : {ButtonBack, ButtonNext, ButtonAdd, ButtonAddAll})
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    rightLayout->invalidate();
+    right->setMinimumWidth(rightLayout->minimumSize().width());
+    fitButtonCaptions();
     static_cast<QSplitter *>(Page)->setSizes({180, 420});
 
     connect(ShellTreeView->selectionModel(), &QItemSelectionModel::currentChanged, this,
