@@ -23,6 +23,7 @@
 #include "engine/show/SlideContainer.h"
 #include "engine/texturecache/LoadThread.h"
 #include "engine/texturecache/TextureContainerGroup.h"
+#include "layers/LayerImage.h"
 #include "layers/PictureRoutines.h"
 #include "timeline/TimeLine.h"
 #include "timeline/TimeLineBlock.h"
@@ -61,6 +62,8 @@ void TActionsOpenGL::CreateOpenGL(unsigned long window) {
     Clock.Stop();
     if (!SlideContainer)
         SlideContainer = std::make_unique<TSlideContainer>();
+    // The player draws photos, fills and texts from their keys, however the window was started.
+    RegisterEngineLayerKinds();
     UpdateRamkaLayers();
     LoadThread = std::make_unique<TLoadThread>();
     LoadThread->Start();
