@@ -257,13 +257,15 @@ TEST_F(PagePhotoTest, CropAndFiltersRecordAStepOnlyWhenConfirmed) {
     EXPECT_FALSE(page->ButtonImageEffectsClick());
     EXPECT_EQ(editor->HistoryManager->Count(), steps) << "both cancelled";
 
-    dialogs.CropAnswers = {TCropRequest{photo, {0, 0, 0.5f, 1}, 2, true}};
+    dialogs.CropAnswers = {TCropRequest{
+        .FileName = photo, .Crop = {0, 0, 0.5f, 1}, .Proportions = 2, .AutoCrop = true}};
     EXPECT_TRUE(page->ButtonImageCropClick());
     EXPECT_EQ(layer->EffectsAndCropData.ImageCropSaveProportions, 2);
     EXPECT_FLOAT_EQ(layer->EffectsAndCropData.ImageCrop.Right, 0.5f);
     EXPECT_NEAR(layer->EffectsAndCropData.ImageProportions, 32.0 / 48.0, 1e-3)
         << "half of the 64 x 48 photo";
-    dialogs.CropAnswers = {TCropRequest{photo, {0, 0, 0.5f, 1}, 2, false}};
+    dialogs.CropAnswers = {TCropRequest{
+        .FileName = photo, .Crop = {0, 0, 0.5f, 1}, .Proportions = 2, .AutoCrop = false}};
     EXPECT_TRUE(page->ButtonImageCropClick());
     EXPECT_EQ(layer->EffectsAndCropData.ImageProportions, -1);
     effectsAnswer = std::string();
