@@ -339,7 +339,10 @@ std::unique_ptr<TKeyBitmap> TEffectsAndCropData::GetImage(int MaxSize, bool IsVi
     auto decode = [&](const std::string &file, int angle) {
         try {
             return decodeLimited(file, limit, angle, hasAlpha, bits);
-        } catch (const std::exception &) {
+        } catch (const std::exception &error) {
+            // The placeholder stands in; the log says which file was refused and why.
+            AppLog().LogW("Picture not used; showing the placeholder for " + file + ": " +
+                          error.what());
             return TBitmap32();
         }
     };

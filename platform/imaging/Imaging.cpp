@@ -69,6 +69,7 @@ const FormatReader &readerFor(std::span<const uint8_t> data, const std::string &
 }
 
 // How much of a file a header probe reads first; the whole file when that is not enough.
+constexpr size_t probeFirstPrefix = size_t{256} << 10;
 constexpr size_t probePrefix = size_t{1} << 20;
 
 std::vector<uint8_t> readFile(const std::string &path, size_t limit) {
@@ -79,13 +80,21 @@ std::vector<uint8_t> readFile(const std::string &path, size_t limit) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         fail(ImageError::NotFound, path, "File not found or not readable");
-    std::vector<uint8_t> bytes;
-    std::array<char, 65536> chunk;
-    while (bytes.size() < limit && in) {
-        in.read(chunk.data(),
-                static_cast<std::streamsize>(std::min(chunk.size(), limit - bytes.size())));
-        bytes.insert(bytes.end(), chunk.data(), chunk.data() + in.gcount());
+    // Read in place at the size the file claims: growing by chunks copied the bytes again
+    // and again, which a probe of many photos paid every time.
+    const std::uintmax_t claimed = std::filesystem::file_size(path, error);
+    std::vector<uint8_t> bytes(error
+                                   ? std::min<size_t>(limit, 65536)
+                                   : static_cast<size_t>(std::min<std::uintmax_t>(limit, claimed)));
+    size_t filled = 0;
+    while (filled < limit && in) {
+        if (filled == bytes.size())
+            bytes.resize(std::min(limit, std::max<size_t>(bytes.size() * 2, 65536)));
+        in.read(reinterpret_cast<char *>(bytes.data() + filled),
+                static_cast<std::streamsize>(bytes.size() - filled));
+        filled += static_cast<size_t>(in.gcount());
     }
+    bytes.resize(filled);
     if (in.bad())
         fail(ImageError::NotFound, path, "Read error");
     return bytes;
@@ -185,12 +194,17 @@ ImageInfo probeMemory(std::span<const uint8_t> data, const std::string &fileName
 }
 
 ImageInfo probeFile(const std::string &path) {
-    const std::vector<uint8_t> head = readFile(path, probePrefix);
-    if (head.size() < probePrefix)
-        return probeMemory(head, path);
-    // GIF frames and TIFF directories may lie anywhere; the others have their header in front.
-    const ImageFormat format = detectFormat(head, path);
-    if (format != ImageFormat::Gif && format != ImageFormat::Tiff) {
+    // Headers fit in the first 256 KB (a JPEG's EXIF block is at most 64 KB); a larger one is read
+    // again from a longer prefix, then from the whole file.
+    for (const size_t prefix : {probeFirstPrefix, probePrefix}) {
+        const std::vector<uint8_t> head = readFile(path, prefix);
+        if (head.size() < prefix)
+            return probeMemory(head, path);
+        // GIF frames and TIFF directories may lie anywhere; the others have their header in
+        // front.
+        const ImageFormat format = detectFormat(head, path);
+        if (format == ImageFormat::Gif || format == ImageFormat::Tiff)
+            break;
         try {
             return probeMemory(head, path);
         } catch (const ImageError &e) {

@@ -77,7 +77,7 @@ TEST_F(StripWindowTest, GalleryOfTheStrip) {
             place = &info;
     ASSERT_NE(place, nullptr);
     window.PopupStrip->popup(window.TimeLine->mapToGlobal(place->FrameRect.center()));
-    QTest::qWaitFor([&] { return window.PopupStrip->isVisible(); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.PopupStrip->isVisible(); }));
     saveWindowPicture(window, "popup", window.PopupStrip);
     window.PopupStrip->close();
 

@@ -60,9 +60,10 @@ TEST_F(PlaceholderGroups, PlaceholderPhotosGetGroupsWhateverTheCaseOfTheirNames)
         const auto *photo = dynamic_cast<TZelLayerImage *>(loaded.GetItems(j));
         ASSERT_NE(photo, nullptr);
         groups.push_back(photo->GroupID);
-        if (j < 2)
+        if (j < 2) {
             EXPECT_EQ(photo->EffectsAndCropData.FileName,
                       MediaFolders().ProgramFolder + "Resources/DoubleClick.jpg");
+        }
     }
     std::sort(groups.begin(), groups.end());
     EXPECT_EQ(groups, (std::vector<int>{0, 1, 2}));

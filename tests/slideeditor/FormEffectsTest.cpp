@@ -258,8 +258,10 @@ TEST_F(FormEffectsTest, GalleryOfEverySheet) {
         form->ListBoxEffects()->setCurrentRow(sheet);
         const QImage before = form->PreviewBitmap().ToQImage();
         form->ListBoxEffects()->item(sheet)->setCheckState(Qt::Checked);
-        if (sheet != fsBrightnessContrast && sheet != fsHueLightness) // at 0 these change nothing
+        // At 0 these change nothing.
+        if (sheet != fsBrightnessContrast && sheet != fsHueLightness) {
             EXPECT_NE(form->PreviewBitmap().ToQImage(), before) << "sheet " << sheet;
+        }
         EXPECT_TRUE(form->grab().save(
             QStringLiteral(KALVARIS_BUILD_DIR "/gallery-photo-filters-%1.png").arg(sheet)));
         form->ListBoxEffects()->item(sheet)->setCheckState(Qt::Unchecked);

@@ -5,8 +5,8 @@
 #include "EditorWindowFixture.h"
 
 #include "layers/ZelOpenGLLayers.h"
-#include "widgets/PanelEngine3D.h"
 #include "slideeditor/PreviewLayersThread.h"
+#include "widgets/PanelEngine3D.h"
 
 #include <QAction>
 #include <QListWidget>
@@ -66,8 +66,9 @@ TEST_F(LayerListViewTest, NarrowTopBarKeepsThePicturesOfTheModeButtons) {
     for (QToolButton *button :
          {editor->ButtonCameraMode, editor->ButtonAddLayer, editor->ButtonSnowMode}) {
         EXPECT_FALSE(button->icon().isNull()) << button->objectName().toStdString();
-        if (button->text().isEmpty())
+        if (button->text().isEmpty()) {
             EXPECT_FALSE(button->toolTip().isEmpty()) << button->objectName().toStdString();
+        }
     }
     const QImage camera = editor->ButtonCameraMode->icon().pixmap(24, 24).toImage();
     editor->ButtonCameraMode->click();

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "editor/projectcommands/ProjectDialogs.h"
+#include "layers/LayerImage.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/ScriptedProjectFiles.h"
 #include "tests/support/ScriptedUserDialogs.h"
@@ -24,6 +25,7 @@ class ProjectWindowTest : public testing::Test {
 protected:
     void SetUp() override {
         WidgetTestApp(Platform::XServer);
+        RegisterEngineLayerKinds(); // as the program's start-up does: photos draw through it
         TMainForm::UseNativePlayerWindow = QGuiApplication::platformName() == "xcb";
         setenv("XDG_DATA_HOME", settings.Folder.filePath("data").toStdString().c_str(), 1);
         dialogs.DefaultButton = idNo;

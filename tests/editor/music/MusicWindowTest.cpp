@@ -588,8 +588,8 @@ TEST_F(MusicWindowTest, TheFadesDialogIsAsWideAsItsTitle) {
     int width = 0;
     QString title;
     QTimer::singleShot(0, [&] {
-        QTest::qWaitFor(
-            [] { return qobject_cast<TFormFaders *>(QApplication::activeModalWidget()); });
+        EXPECT_TRUE(QTest::qWaitFor(
+            [] { return qobject_cast<TFormFaders *>(QApplication::activeModalWidget()); }));
         if (auto *faders = qobject_cast<TFormFaders *>(QApplication::activeModalWidget())) {
             width = faders->width();
             title = faders->windowTitle();

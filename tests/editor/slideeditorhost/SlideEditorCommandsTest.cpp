@@ -144,8 +144,9 @@ TEST_F(SlideEditorCommandsTest, DoubleClickOnThePreviewReplacesThePhoto) {
             QTest::mouseDClick(editor.PanelPlayer, Qt::LeftButton, {},
                                previewPoint(editor, 0.5, 0.5));
             EXPECT_EQ(photo->EffectsAndCropData.FileName, row.Replaced ? other : row.Photo);
-            if (!row.Replaced)
+            if (!row.Replaced) {
                 EXPECT_EQ(editor.PageControl->currentWidget(), editor.PageLayer);
+            }
         });
     }
 }

@@ -79,7 +79,8 @@ protected:
         return false;
     }
     static void waitForThumbnails(TThumbnailView *view) {
-        QTest::qWaitFor([view] { return view->FinishedCount() >= view->Count(); }, 10000);
+        EXPECT_TRUE(
+            QTest::qWaitFor([view] { return view->FinishedCount() >= view->Count(); }, 10000));
     }
 
     QWidget *transitionsPage = nullptr, *effectsPage = nullptr;

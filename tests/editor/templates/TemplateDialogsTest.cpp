@@ -40,7 +40,7 @@ TEST_F(TemplateDialogsTest, SlideTemplateNameIsTrimmedAndNeverBlank) {
     std::vector<std::string> offered;
     int result = -1;
     QTimer::singleShot(0, [&] {
-        QTest::qWaitFor([&] { return form.isVisible(); });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return form.isVisible(); }));
         form.ButtonOk->click(); // refused by the event: stays open
         form.ButtonOk->click(); // accepted
     });

@@ -129,12 +129,11 @@ public:
     template <class T> static void whenModal(std::function<void(T *)> Job) {
         QTimer::singleShot(0, [Job] {
             T *window = nullptr;
-            QTest::qWaitFor([&] {
+            ASSERT_TRUE(QTest::qWaitFor([&] {
                 window = qobject_cast<T *>(QApplication::activeModalWidget());
                 return window != nullptr;
-            });
-            if (window)
-                Job(window);
+            }));
+            Job(window);
         });
     }
 

@@ -311,8 +311,9 @@ TEST(GeometryPoolFirstFitTest, EachMeshGoesToTheFirstBlockWithRoom) {
             }
         const TGeometryBatch batch = pool.Load(mesh(vertices, indices), type, update);
         ASSERT_TRUE(batch.isValid()) << "step " << step;
-        if (!cut)
+        if (!cut) {
             ASSERT_EQ(batch.beginbuffer, expected) << "step " << step;
+        }
         live.push_back(batch);
     }
     EXPECT_GT(pool.Count(), 50u) << "the pool should have grown to many blocks";

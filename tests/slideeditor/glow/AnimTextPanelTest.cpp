@@ -34,8 +34,8 @@ namespace {
 
 template <class Dialog> void whenShown(std::function<void(Dialog *)> act) {
     QTimer::singleShot(0, [act] {
-        QTest::qWaitFor([] { return qobject_cast<Dialog *>(QApplication::activeModalWidget()); },
-                        5000);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [] { return qobject_cast<Dialog *>(QApplication::activeModalWidget()); }, 5000));
         if (auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget()))
             act(dialog);
     });
@@ -44,7 +44,7 @@ template <class Dialog> void whenShown(std::function<void(Dialog *)> act) {
 // Picks the animation thumbnail Index, then presses "Далее" until the wizard closes.
 void pickAnimation(int index) {
     whenShown<TFormAnimTextWizard>([index](TFormAnimTextWizard *wizard) {
-        QTest::qWaitFor([&] { return wizard->ThumbAnimations->Count() == 2; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return wizard->ThumbAnimations->Count() == 2; }));
         wizard->ThumbAnimations->SetSelectedIndex(index);
         wizard->ButtonNext->click();
         if (wizard->isVisible()) {
@@ -223,7 +223,7 @@ TEST_F(AnimTextPanelTest, StyleComesFromTheWizardThroughTheStyleReader) {
     ASSERT_TRUE(FormAnimText->ButtonStyle->isEnabled());
     const int before = steps();
     whenShown<TFormAnimTextWizard>([](TFormAnimTextWizard *wizard) {
-        QTest::qWaitFor([&] { return wizard->ThumbStyles->Count() == 1; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return wizard->ThumbStyles->Count() == 1; }));
         EXPECT_EQ(wizard->ButtonNext->text(), QString::fromUtf8("Применить стиль"));
         wizard->ButtonNext->click();
     });
@@ -381,7 +381,7 @@ TEST_F(AnimTextPanelTest, WizardStepToTheStylesShowsItsArrowAfterTheCaption) {
     std::vector<Seen> seen;
     whenShown<TFormAnimTextWizard>([&seen](TFormAnimTextWizard *wizard) {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(wizard));
-        QTest::qWaitFor([&] { return wizard->ThumbAnimations->Count() == 2; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return wizard->ThumbAnimations->Count() == 2; }));
         for (int step = 0; step < 2 && wizard->isVisible(); ++step) {
             seen.push_back({wizard->ButtonNext->text(), pictureRightOfCaption(wizard->ButtonNext)});
             wizard->ButtonNext->click();

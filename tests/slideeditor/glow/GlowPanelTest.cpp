@@ -33,8 +33,8 @@ namespace {
 // Runs Act on the next modal dialog of type Dialog once it shows.
 template <class Dialog> void whenShown(std::function<void(Dialog *)> act) {
     QTimer::singleShot(0, [act] {
-        QTest::qWaitFor([] { return qobject_cast<Dialog *>(QApplication::activeModalWidget()); },
-                        5000);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [] { return qobject_cast<Dialog *>(QApplication::activeModalWidget()); }, 5000));
         if (auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget()))
             act(dialog);
     });
@@ -195,7 +195,8 @@ TEST_F(GlowPanelTest, ColoursPreviewCancelRestoresAndApplyRecordsOneStep) {
         whenShown<TFormFireColors>([value, ok](TFormFireColors *dialog) {
             dialog->CheckView->setChecked(true);
             dialog->EditColors[0]->SetValue(value);
-            QTest::qWaitFor([] { return !FormParticles->TimerUpdate->isActive(); });
+            // The layer's colour below tells whether the preview came.
+            (void)QTest::qWaitFor([] { return !FormParticles->TimerUpdate->isActive(); });
             EXPECT_NEAR(dynamic_cast<TZelLayerParticles *>(FormParticles->GetSelectedParticles())
                             ->mProperties[lpColorRMin],
                         value / 255.0, 1e-6)

@@ -257,13 +257,22 @@ TEST_F(PagePhotoTest, CropAndFiltersRecordAStepOnlyWhenConfirmed) {
     EXPECT_FALSE(page->ButtonImageEffectsClick());
     EXPECT_EQ(editor->HistoryManager->Count(), steps) << "both cancelled";
 
-    dialogs.CropAnswers = {TCropRequest{photo, {0, 0, 0.5f, 1}, 2, true}};
+    // The left half in the second proportions item, with or without the automatic crop box.
+    auto leftHalf = [&](bool autoCrop) {
+        TCropRequest answer;
+        answer.FileName = photo;
+        answer.Crop = {0, 0, 0.5f, 1};
+        answer.Proportions = 2;
+        answer.AutoCrop = autoCrop;
+        return answer;
+    };
+    dialogs.CropAnswers = {leftHalf(true)};
     EXPECT_TRUE(page->ButtonImageCropClick());
     EXPECT_EQ(layer->EffectsAndCropData.ImageCropSaveProportions, 2);
     EXPECT_FLOAT_EQ(layer->EffectsAndCropData.ImageCrop.Right, 0.5f);
     EXPECT_NEAR(layer->EffectsAndCropData.ImageProportions, 32.0 / 48.0, 1e-3)
         << "half of the 64 x 48 photo";
-    dialogs.CropAnswers = {TCropRequest{photo, {0, 0, 0.5f, 1}, 2, false}};
+    dialogs.CropAnswers = {leftHalf(false)};
     EXPECT_TRUE(page->ButtonImageCropClick());
     EXPECT_EQ(layer->EffectsAndCropData.ImageProportions, -1);
     effectsAnswer = std::string();

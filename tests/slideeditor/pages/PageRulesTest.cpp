@@ -65,8 +65,9 @@ TEST(PageRulesTest, MaskZoomStopsAtItsLimits) {
         at(frame, KeyFrameValueMaskScaleX) = c.X;
         at(frame, KeyFrameValueMaskScaleY) = c.Y;
         EXPECT_EQ(ZoomMaskOfKeyFrame(frame, c.Larger), c.Changes) << c.X << " " << c.Y;
-        if (!c.Changes)
+        if (!c.Changes) {
             EXPECT_DOUBLE_EQ(at(frame, KeyFrameValueMaskScaleX), c.X);
+        }
     }
 }
 

@@ -50,13 +50,15 @@ protected:
         int listed = -1;
         QTimer::singleShot(0, [&listed] {
             TFormGallery *gallery = nullptr;
-            QTest::qWaitFor([&] {
+            // No gallery leaves -1, which the caller checks.
+            (void)QTest::qWaitFor([&] {
                 gallery = qobject_cast<TFormGallery *>(QApplication::activeModalWidget());
                 return gallery != nullptr;
             });
             if (!gallery)
                 return;
-            QTest::qWaitFor([&] { return gallery->BrowserGallery->Count() > 0; }, 2000);
+            // The caller checks the count the user saw.
+            (void)QTest::qWaitFor([&] { return gallery->BrowserGallery->Count() > 0; }, 2000);
             listed = gallery->BrowserGallery->Count();
             if (listed > 0)
                 gallery->BrowserGallery->SetSelectedIndex(0);

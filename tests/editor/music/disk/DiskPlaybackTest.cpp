@@ -281,8 +281,9 @@ TEST_F(DiskPlaybackTest, PlayFromAShowTimeSeeksAllFivePlaylists) {
         const int64_t at = lane.HeardAtMs;
         EXPECT_GT(ToneAmplitude(heard, lane.Hertz, at + 100, at + 300), kAmplitude * 0.4);
         // Before the seek point and after the tone the lane is silent.
-        if (at > 0)
+        if (at > 0) {
             EXPECT_LT(ToneAmplitude(heard, lane.Hertz, 100, 300), kAmplitude * 0.05);
+        }
         EXPECT_LT(ToneAmplitude(heard, lane.Hertz, at + 550, at + 750), kAmplitude * 0.05);
     }
 }
