@@ -216,11 +216,12 @@ void TActionsOpenGL::repaintIfChanged() {
                            SlideContainer->Count(),
                            RenderThread->windowWidth(),
                            RenderThread->windowHeight()};
-    // A frame still being drawn takes no new request: the next tick asks again.
-    if (IsPlaying() || view == mPaintedView || !RenderThread->isStopped())
+    // A frame still being drawn for an earlier request takes this one along: asked for only once
+    // that frame was done, the same picture was drawn again after the player had gone quiet.
+    if (IsPlaying() || Host.TransitionPreviewRunning() || view == mPaintedView)
         return;
     mPaintedView = view;
-    FormOnPaint();
+    RenderThread->renderOneFrameAndStop();
 }
 
 void TActionsOpenGL::playingTick(double t) {
