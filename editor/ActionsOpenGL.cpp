@@ -216,12 +216,11 @@ void TActionsOpenGL::repaintIfChanged() {
                            SlideContainer->Count(),
                            RenderThread->windowWidth(),
                            RenderThread->windowHeight()};
-    // A frame still being drawn for an earlier request takes this one along: asked for only once
-    // that frame was done, the same picture was drawn again after the player had gone quiet.
-    if (IsPlaying() || Host.TransitionPreviewRunning() || view == mPaintedView)
+    // A frame still being drawn takes no new request: the next tick asks again.
+    if (IsPlaying() || view == mPaintedView || !RenderThread->isStopped())
         return;
     mPaintedView = view;
-    RenderThread->renderOneFrameAndStop();
+    FormOnPaint();
 }
 
 void TActionsOpenGL::playingTick(double t) {
