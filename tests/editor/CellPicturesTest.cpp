@@ -336,10 +336,9 @@ TEST_F(CellPicturesTest, ClipCellKeepsItsFrameAfterTheProjectSettings) {
     window.Action("ItemSaveProjectAs")->trigger();
     execDialog = nullptr;
     ASSERT_TRUE(std::filesystem::exists(project));
+    // Read as the editor opens it: the cell pictures come with the media, not without.
     TSlideContainer saved;
-    TShowReadOptions options;
-    options.WithMedia = false;
-    ASSERT_TRUE(LoadSlideShowFromFile(project, &saved, options).Ok);
+    ASSERT_TRUE(LoadSlideShowFromFile(project, &saved, {}).Ok);
     ASSERT_EQ(saved.Count(), 2);
     const TBitmap32 &kept = saved.GetItems(0)->PreviewBitmap32;
     ASSERT_FALSE(kept.Empty());
