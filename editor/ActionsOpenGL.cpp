@@ -219,11 +219,15 @@ void TActionsOpenGL::repaintIfChanged() {
                            SlideContainer->Count(),
                            RenderThread->windowWidth(),
                            RenderThread->windowHeight()};
-    // A frame still being drawn takes no new request: the next tick asks again.
-    if (IsPlaying() || view == mPaintedView || !RenderThread->isStopped())
+    if (IsPlaying() || view == mPaintedView)
+        return;
+    // A frame still being drawn for an earlier request takes this change along: asked for only
+    // once that frame was done, the same picture was drawn again after the player went quiet.
+    // Anything else the thread is doing takes no request: the next tick asks again.
+    if (!RenderThread->isStopped() && !RenderThread->isDrawingOneFrame())
         return;
     mPaintedView = view;
-    FormOnPaint();
+    RenderThread->renderOneFrameAndStop();
 }
 
 void TActionsOpenGL::playingTick(double t) {

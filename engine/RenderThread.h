@@ -112,6 +112,8 @@ public:
     bool isStopped() const { return mPlayState.load() == TPlayState::Paused; }
     // Any thread: draws until one complete frame is drawn, then pauses; does not wait.
     void renderOneFrameAndStop();
+    // Any thread: a frame asked for by renderOneFrameAndStop is not complete yet.
+    bool isDrawingOneFrame() const { return mOneFrameRequest.load() != TOneFrameRequest::None; }
     // User-interface thread: the same, waiting for it. False when no complete frame was drawn
     // within 6 s.
     bool renderOneFrameAndWait();

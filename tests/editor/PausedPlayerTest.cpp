@@ -4,10 +4,22 @@
 #include "tests/editor/PlayerFrames.h"
 
 #include "editor/ActionsStoryBoard.h"
+#include "widgets/PanelEngine3D.h"
 
 #include <QTimer>
 
 namespace {
+
+// Counts the paint events of the watched widget.
+class PaintCounter : public QObject {
+public:
+    int Paints = 0;
+    bool eventFilter(QObject *Watched, QEvent *Event) override {
+        if (Event->type() == QEvent::Paint)
+            ++Paints;
+        return QObject::eventFilter(Watched, Event);
+    }
+};
 
 class PausedPlayerTest : public StripWindowTest {
 protected:
@@ -34,10 +46,16 @@ TEST_F(PausedPlayerTest, DrawsNothingWhileNothingChangesAndRedrawsOnASeek) {
     ASSERT_TRUE(waitTicks(window, 20));
     ASSERT_TRUE(QTest::qWaitFor([&] { return settled(gl); }, 10000));
 
+    // Windows of other programs on the same screen uncover the player now and then: each
+    // uncovered picture is drawn again, and only that.
+    PaintCounter paints;
+    window.PanelPlayer->installEventFilter(&paints);
     const int before = gl.RenderThread->drawnFrames();
     // Forty times the five ticks after which the paused player once asked for a frame.
     ASSERT_TRUE(waitTicks(window, 200));
-    EXPECT_EQ(gl.RenderThread->drawnFrames(), before) << "frames drawn while nothing changed";
+    EXPECT_LE(gl.RenderThread->drawnFrames() - before, paints.Paints)
+        << "frames drawn while nothing changed";
+    window.PanelPlayer->removeEventFilter(&paints);
 
     // Moving the position bar is a change: the player draws the new time.
     const TBitmap32 frame = PlayerFrameAt(window, SlideContainer->GetItems(2)->mBeginTime + 0.5,

@@ -56,7 +56,8 @@ protected:
                     return false;
             return form->ActionsOpenGL->mUpdateSlides.load() == 0;
         }));
-        for (int i = 0; i < SlideContainer->Count(); ++i) {
+        // The placeholder slide is not played: the player's length stays 0 until a slide comes.
+        for (int i = 0; i < SlideContainer->Count() && cells; ++i) {
             const TSlide *slide = SlideContainer->GetItems(i);
             PlayerFrameAt(*form, slide->mBeginTime + slide->mTimeLength / 2,
                           [](const TBitmap32 &) { return true; });

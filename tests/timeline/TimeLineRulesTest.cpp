@@ -103,8 +103,9 @@ TEST(TrackDrop, OntoATrackKeepsEveryOtherTrackInPlace) {
         EXPECT_EQ(lane.Order(), c.order);
         auto after = lane.Starts();
         for (auto [name, start] : before)
-            if (name != dropped)
+            if (name != dropped) {
                 EXPECT_EQ(after[name], start) << "track " << name << " moved";
+            }
         EXPECT_EQ(after[dropped] - after[target], c.droppedStartFromTarget);
     }
 }

@@ -112,8 +112,9 @@ TEST_F(FontsBoxTest, SymbolFontsOfTheSystemShowTheirNamesInTheBoxsFont) {
         reference.end();
         EXPECT_EQ(item, plain);
     }
-    if (system.findText(QStringLiteral("DejaVu Sans")) >= 0)
+    if (system.findText(QStringLiteral("DejaVu Sans")) >= 0) {
         EXPECT_TRUE(system.ItemLook(QStringLiteral("DejaVu Sans")).NameInOwnFace);
+    }
 }
 
 TEST(WZShapeGeometry, FigureBoxFollowsPenAndKind) {

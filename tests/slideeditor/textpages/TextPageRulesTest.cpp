@@ -27,8 +27,9 @@ TEST(TextPageRules, FlatSizeChangesOnlyForARealDifference) {
         SCOPED_TRACE(row.typed);
         const auto factor = FlatTextSizeFactor(row.shown, row.typed);
         ASSERT_EQ(factor.has_value(), row.factor.has_value());
-        if (factor)
+        if (factor) {
             EXPECT_NEAR(*factor, *row.factor, 1e-9);
+        }
     }
 }
 

@@ -310,8 +310,9 @@ TEST_F(ConversionChain, BeepsKeepTimeWithTheSlidesAndPixelsAreSquare) {
         const std::vector<float> sound = AudioOfVideo(path(c.File), rate);
         ASSERT_GT(rate, 0);
         for (const double second : {1.0, 2.0})
-            if (c.SoundFromFirstSample)
+            if (c.SoundFromFirstSample) {
                 EXPECT_NEAR(BeepStart(sound, rate, second), second, 0.005) << second;
+            }
         AVRational pixel{0, 1};
         DecodeStream(path(c.File), AVMEDIA_TYPE_VIDEO,
                      [&](const AVCodecContext &, const AVFrame &f) {

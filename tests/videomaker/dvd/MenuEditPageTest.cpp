@@ -44,7 +44,7 @@ TEST(MenuEditPage, EditsReachTheLayersAndClicksSelect) {
     page.EditMenuTitle->selectAll();
     QTest::keyClicks(page.EditMenuTitle, "Our summer");
     ASSERT_TRUE(page.TextUpdateTimer.isActive());
-    QTest::qWaitFor([&] { return !page.TextUpdateTimer.isActive(); });
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !page.TextUpdateTimer.isActive(); }));
     EXPECT_EQ(dvd.TitleLayer->OriginalText, "Our summer");
 
     // A click on the chapter caption frames it and focuses its edit.

@@ -81,8 +81,9 @@ TEST_F(QualityPageTest, LoadingShowsTheDeviceAndItsCodecs) {
     const char *captions[] = {"MPEG4", "H.264", "H.264 HQ", "XviD"};
     for (int i = 0; i < TFrameQuality::kCodecButtons; ++i) {
         EXPECT_EQ(mPage.ButtonCodec[i]->isVisibleTo(&mPage), i < 4) << i;
-        if (i < 4)
+        if (i < 4) {
             EXPECT_EQ(mPage.ButtonCodec[i]->text(), captions[i]);
+        }
         EXPECT_EQ(mPage.ButtonCodec[i]->isChecked(), i == 1) << i;
     }
     EXPECT_EQ(mPage.LabelHint->text(), "Одна подсказка");

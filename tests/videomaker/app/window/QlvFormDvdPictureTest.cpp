@@ -163,8 +163,9 @@ TEST_F(QlvFormDvdPictureTest, WideShowOnPalAndNtscDiscsWithALongMenuTitle) {
     const std::string longTitle = "Летний отпуск на море 2025: лучшие дни нашего путешествия";
     for (const Norm &n : norms) {
         SCOPED_TRACE(n.Name);
-        if (n.Preset > 0)
+        if (n.Preset > 0) {
             ASSERT_EQ(MakeForm(), "");
+        }
         // Light grey slides from edge to edge: the black around them is the DVD's.
         for (int i = 0; i < 2; ++i) {
             auto slide = std::make_unique<TSlide>();

@@ -169,8 +169,9 @@ TEST_F(QlvFormTest, ChoiceRoutesAndTheirWayBack) {
             EXPECT_EQ(form->Page(), TQlvPage::PageMain);
         }
         // The quality page's further parameters lengthen the window; the choice is short again.
-        if (further)
+        if (further) {
             EXPECT_GT(routeHeight, 595);
+        }
         EXPECT_TRUE(QTest::qWaitFor([&] { return form->height() == 595; }, 5000)) << form->height();
     }
     // The TV group shows its devices alone; the devices route brings the group list back.
@@ -473,9 +474,10 @@ TEST_F(QlvFormTest, TakesTheEditorsLookAndNeverWritesIt) {
             const TRecolourRow *row = FindRecolourRow(page);
             ASSERT_NE(row, nullptr);
             for (const TRecolourStep &step : row->Steps)
-                if ((c.dark ? step.Dark : step.Light) != nullptr)
+                if ((c.dark ? step.Dark : step.Light) != nullptr) {
                     EXPECT_EQ(CheckRecolourStep(page, step, c.dark).toStdString(), "")
                         << step.Control;
+                }
         }
         form.reset();
         EXPECT_EQ(stored(), c.stored);

@@ -195,9 +195,10 @@ TEST_F(QlvFormWiringTest, TheWindowsButtonsTriggerItsCommands) {
     MakeEveryPage();
     EXPECT_EQ(wiring::ButtonsOffTheirCommand(*form, form->Commands), std::vector<std::string>{});
     for (const QAbstractButton *button : form->findChildren<QAbstractButton *>())
-        if (!button->property("command").toString().isEmpty())
+        if (!button->property("command").toString().isEmpty()) {
             EXPECT_EQ(wiring::SignalPeek::Receivers(button, SIGNAL(clicked(bool))), 1)
                 << wiring::NameOf(button);
+        }
     for (const TQlvCommandRow &row : QlvCommands())
         EXPECT_EQ(form->Commands.Require(row.Name).text().toStdString(), row.Caption);
     const std::pair<QAbstractButton *, const char *> buttons[] = {
@@ -296,7 +297,7 @@ TEST_F(QlvFormWiringTest, EveryHostMemberReachesTheWindow) {
         {"ConvertFinished",
          [&] {
              w.ConvertType = TConvertType::ctVideo;
-             chain.ConvertFinished({TConvertOutcome::Stopped, {}});
+             chain.ConvertFinished({.Outcome = TConvertOutcome::Stopped});
              return w.Page() == TQlvPage::PageFinish &&
                     w.TitleLabel->text() == "Создание видео было остановлено";
          }},

@@ -31,14 +31,12 @@ TEST_F(SaveDialogName, ProposedNameKeepsItsExtension) {
         QString shown;
         QTimer::singleShot(0, [&] {
             QFileDialog *dialog = nullptr;
-            QTest::qWaitFor(
+            ASSERT_TRUE(QTest::qWaitFor(
                 [&] {
                     return (dialog =
                                 qobject_cast<QFileDialog *>(QApplication::activeModalWidget()));
                 },
-                10000);
-            if (!dialog)
-                return;
+                10000));
             shown = dialog->findChild<QLineEdit *>("fileNameEdit")->text();
             dialog->reject();
         });
