@@ -14,17 +14,6 @@
 
 namespace {
 
-// Counts the close events the watched window gets.
-class CloseCounter : public QObject {
-public:
-    int Closes = 0;
-    bool eventFilter(QObject *Watched, QEvent *Event) override {
-        if (Event->type() == QEvent::Close)
-            ++Closes;
-        return QObject::eventFilter(Watched, Event);
-    }
-};
-
 class FirstSaveWindowTest : public StripWindowTest {};
 
 } // namespace
@@ -36,7 +25,7 @@ TEST_F(FirstSaveWindowTest, FirstSaveWithTheHintKeepsTheWindowOpen) {
         files.push_back(photos[size_t(i) % photos.size()]);
     window.ActionsStoryBoard->AddImages(files);
     ASSERT_EQ(window.TimeLine->FrameList().Count(), 17);
-    CloseCounter closes;
+    EventCounter closes(QEvent::Close);
     window.installEventFilter(&closes);
 
     int hints = 0;
@@ -73,7 +62,7 @@ TEST_F(FirstSaveWindowTest, FirstSaveWithTheHintKeepsTheWindowOpen) {
     ASSERT_TRUE(LoadSlideShowFromFile(project, &saved, options).Ok);
     EXPECT_EQ(saved.Count(), 17);
 
-    EXPECT_EQ(closes.Closes, 0);
+    EXPECT_EQ(closes.Count, 0);
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(window.PanelMain->isEnabled());
     // The window goes on working: the next save writes without asking again.
@@ -84,5 +73,5 @@ TEST_F(FirstSaveWindowTest, FirstSaveWithTheHintKeepsTheWindowOpen) {
     EXPECT_EQ(hints, 1);
     EXPECT_EQ(dialogs.SaveProposals.size(), 1u);
     EXPECT_FALSE(window.ActionsProject->IsModified);
-    EXPECT_EQ(closes.Closes, 0);
+    EXPECT_EQ(closes.Count, 0);
 }

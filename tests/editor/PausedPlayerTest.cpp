@@ -10,17 +10,6 @@
 
 namespace {
 
-// Counts the paint events of the watched widget.
-class PaintCounter : public QObject {
-public:
-    int Paints = 0;
-    bool eventFilter(QObject *Watched, QEvent *Event) override {
-        if (Event->type() == QEvent::Paint)
-            ++Paints;
-        return QObject::eventFilter(Watched, Event);
-    }
-};
-
 class PausedPlayerTest : public StripWindowTest {
 protected:
     // Waits until the main window's timer has ticked count more times.
@@ -48,12 +37,12 @@ TEST_F(PausedPlayerTest, DrawsNothingWhileNothingChangesAndRedrawsOnASeek) {
 
     // Windows of other programs on the same screen uncover the player now and then: each
     // uncovered picture is drawn again, and only that.
-    PaintCounter paints;
+    EventCounter paints(QEvent::Paint);
     window.PanelPlayer->installEventFilter(&paints);
     const int before = gl.RenderThread->drawnFrames();
     // Forty times the five ticks after which the paused player once asked for a frame.
     ASSERT_TRUE(waitTicks(window, 200));
-    EXPECT_LE(gl.RenderThread->drawnFrames() - before, paints.Paints)
+    EXPECT_LE(gl.RenderThread->drawnFrames() - before, paints.Count)
         << "frames drawn while nothing changed";
     window.PanelPlayer->removeEventFilter(&paints);
 

@@ -41,6 +41,21 @@
 #include "widgets/PositionControls.h"
 #include "widgets/ThumbnailView.h"
 
+// Counts the events of one type that the watched object gets.
+class EventCounter : public QObject {
+public:
+    explicit EventCounter(QEvent::Type Counted) : FCounted(Counted) {}
+    int Count = 0;
+    bool eventFilter(QObject *Watched, QEvent *Event) override {
+        if (Event->type() == FCounted)
+            ++Count;
+        return QObject::eventFilter(Watched, Event);
+    }
+
+private:
+    QEvent::Type FCounted;
+};
+
 // The photos' colours: far from grey and from each other, so a frame tells which one it shows.
 inline const QColor PhotoColours[] = {QColor(220, 30, 30),  QColor(30, 200, 40),
                                       QColor(30, 60, 220),  QColor(230, 210, 20),
