@@ -109,13 +109,20 @@ TEST_F(QtUserDialogsTest, SeveralMusicFilesAreChosenAtOnce) {
         ASSERT_NE(list, nullptr);
         ASSERT_TRUE(
             QTest::qWaitFor([list] { return list->model()->rowCount(list->rootIndex()) == 3; }));
-        const auto click = [list](int row, Qt::KeyboardModifiers keys) {
-            const QModelIndex index = list->model()->index(row, 0, list->rootIndex());
+        // The file list sorts its rows a moment after they come in: a file is found by its name.
+        const auto click = [list](const QString &name, Qt::KeyboardModifiers keys) {
+            QModelIndex index;
+            for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row) {
+                const QModelIndex at = list->model()->index(row, 0, list->rootIndex());
+                if (at.data().toString() == name)
+                    index = at;
+            }
+            ASSERT_TRUE(index.isValid()) << name.toStdString();
             QTest::mouseClick(list->viewport(), Qt::LeftButton, keys,
                               list->visualRect(index).center());
         };
-        click(0, Qt::NoModifier);
-        click(2, Qt::ControlModifier);
+        click("a.mp3", Qt::NoModifier);
+        click("c.wav", Qt::ControlModifier);
         auto *buttons = dialog.findChild<QDialogButtonBox *>("buttonBox");
         ASSERT_NE(buttons, nullptr);
         QTest::mouseClick(buttons->button(QDialogButtonBox::Open), Qt::LeftButton);

@@ -41,9 +41,8 @@ TEST_F(FirstSaveWindowTest, FirstSaveWithTheHintKeepsTheWindowOpen) {
     const std::string project = (root / "seventeen.qlvp").string();
     dialogs.SaveAnswers.push_back(project);
     // The window's shortcuts answer only while it is the active window.
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(pressOnActiveWindow(window, Qt::Key_S, Qt::ControlModifier,
+                                    [&] { return !dialogs.SaveProposals.empty(); }));
     // The keys that follow the typed name reach the window again.
     QTest::keyClick(&window, Qt::Key_Return);
     QCoreApplication::processEvents();
@@ -67,9 +66,8 @@ TEST_F(FirstSaveWindowTest, FirstSaveWithTheHintKeepsTheWindowOpen) {
     EXPECT_TRUE(window.PanelMain->isEnabled());
     // The window goes on working: the next save writes without asking again.
     window.ActionsStoryBoard->AddImages({photos[0]});
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    QTest::keyClick(&window, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(pressOnActiveWindow(window, Qt::Key_S, Qt::ControlModifier,
+                                    [&] { return !window.ActionsProject->IsModified; }));
     EXPECT_EQ(hints, 1);
     EXPECT_EQ(dialogs.SaveProposals.size(), 1u);
     EXPECT_FALSE(window.ActionsProject->IsModified);

@@ -795,7 +795,7 @@ TEST_F(MainFormTest, AddKeysWorkFromTheFileList) {
     const std::vector<std::string> &asked = dialogs.OpenFilters; // every dialog cancelled
     dialogs.OpenFilters.clear();
     QWidget *files = form->ActionsBrowser->ImageBrowser;
-    form->activateWindow();
+    ASSERT_TRUE(activateWindowNow(*form));
     files->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return files->hasFocus(); }, 5000));
     QTest::keyClick(files, Qt::Key_Insert);
@@ -831,7 +831,7 @@ TEST_F(MainFormTest, SelectAllKeyWorksFromTheFileList) {
         std::sort(captions.begin(), captions.end());
         return captions;
     };
-    form->activateWindow();
+    ASSERT_TRUE(activateWindowNow(*form));
     QWidget *elsewhere = form->ActionsBrowser->ButtonFavorites;
     elsewhere->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return elsewhere->hasFocus(); }, 5000));

@@ -323,8 +323,7 @@ TEST_F(KeyFramePanelsTest, ANumberOutOfRangeIsTakenToTheRangeWhenTheUserLeavesTh
     open();
     editor->AddShape(4);
     TLayer *rectangle = selected();
-    editor->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(editor.get()));
+    ASSERT_TRUE(activateWindowNow(*editor));
     struct Case {
         const char *box, *typed;
         Qt::Key leave;

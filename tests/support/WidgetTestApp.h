@@ -4,6 +4,12 @@
 
 #include "testkit/TestApplication.h"
 
+#include <functional>
+
+#include <Qt>
+
+class QWidget;
+
 using testkit::Platform;
 
 QApplication &WidgetTestApp(Platform platform = Platform::Offscreen);
@@ -13,3 +19,15 @@ QApplication &WidgetTestApp(Platform platform = Platform::Offscreen);
 template <Platform platform = Platform::Offscreen> struct WidgetAppFirst {
     WidgetAppFirst() { WidgetTestApp(platform); }
 };
+
+// Activates a window of the X display as a user's click does and waits until Qt sees it active.
+// Qt's own request carries the last server time the program has seen: once another test program
+// on the shared display took the focus later than that, the server ignores it.
+bool activateWindowNow(QWidget &window);
+
+// Sends a window's shortcut key as the user presses it, with the window active. Another test
+// program may take the focus between the activation and the key, and the key is then not the
+// window's: it is pressed again until Done tells it took effect (at most a few times). Returns
+// Done's last answer.
+bool pressOnActiveWindow(QWidget &window, Qt::Key key, Qt::KeyboardModifiers modifiers,
+                         const std::function<bool()> &done);

@@ -49,7 +49,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor(
             [this] {
                 if (!panel->hasFocus()) {
-                    dialog->activateWindow();
+                    activateWindowNow(*dialog);
                     panel->setFocus();
                 }
                 return panel->hasFocus();

@@ -82,8 +82,7 @@ TEST_F(FormSettingsTest, QualityComboReadsTheProgramValue) {
 TEST_F(FormSettingsTest, TimeFieldsDropOtherKeysAndKeepTheTransitionWithinHalfTheSlide) {
     TFormSettings form(h);
     form.show();
-    form.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(activateWindowNow(form));
     typeInto(form.EditAnimationLength, "4x-");
     EXPECT_EQ(form.EditAnimationLength->text(), "4");
     form.EditTimeKeyFrame->setFocus(); // leaves the field

@@ -234,8 +234,7 @@ TEST_F(QlvFormParamsPageTest, FieldOutOfRangeWarnsAndFocusesTheField) {
     Click(form->NextButton);
     Click(form->FrameDvdDisc->ButtonFolders);
     ASSERT_EQ(form->Page(), TQlvPage::PageParams);
-    form->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    ASSERT_TRUE(activateWindowNow(*form));
     struct Case {
         QLineEdit *TQlvForm::*Field;
         const char *Text, *Message;

@@ -297,7 +297,9 @@ TEST_F(QlvFormWiringTest, EveryHostMemberReachesTheWindow) {
         {"ConvertFinished",
          [&] {
              w.ConvertType = TConvertType::ctVideo;
-             chain.ConvertFinished({.Outcome = TConvertOutcome::Stopped});
+             TConvertResult stopped;
+             stopped.Outcome = TConvertOutcome::Stopped;
+             chain.ConvertFinished(stopped);
              return w.Page() == TQlvPage::PageFinish &&
                     w.TitleLabel->text() == "Создание видео было остановлено";
          }},
