@@ -321,6 +321,9 @@ void TRenderThread::renderFrame() {
     std::lock_guard windowLock(mWindowLock);
     if (mWindowGone.load() && mContext && !mContext->offscreen())
         return;
+    // Only a frame begun after the request may answer it: one already under way was drawn at
+    // the time before the caller moved the clock (a cell then got its neighbour's picture).
+    const bool saveWanted = mSaveFrameRequested.load();
     mLastTime.store(RenderContext(mGpuNum).playClock().Get());
     // Taken once per frame: a resize that arrives meanwhile is the next frame's.
     const bool resized = mResized.exchange(false);
@@ -354,7 +357,7 @@ void TRenderThread::renderFrame() {
     // Playback draws on while a clip's decoder catches up; a picture kept (a cell's or a
     // template's) waits for the clip's frame instead of showing a blank quad in its place.
     const bool clipsShown = TakeClipsWithoutFrame(mGpuNum) == 0;
-    if (mSaveFrameRequested.load() && r.WasLoad && clipsShown) {
+    if (saveWanted && r.WasLoad && clipsShown) {
         std::lock_guard lock(mResultLock);
         readViewport(x, y, width, height, mSavedFrame);
         mHasSavedFrame = true;

@@ -449,7 +449,9 @@ void TFormZelColorDialog::BuildForm() {
     sBEdit = edit(ToQ(sColorBlue), {}, 300, 64, top + 2 * row);
     label(ToQ(sColorHex), 134, 292);
     sEditHex = new QLineEdit(this);
-    sEditHex->setGeometry(134, 309, 50, 22);
+    // Six digits in the desktop's font, up to the gap before the "H :" label.
+    const int hexWidth = sEditHex->fontMetrics().horizontalAdvance(QStringLiteral("DDDDDD")) + 12;
+    sEditHex->setGeometry(134, 309, std::clamp(hexWidth, 50, 62), 22);
     sEditHex->setMaxLength(6);
     sEditHex->installEventFilter(this);
 

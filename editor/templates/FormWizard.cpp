@@ -203,8 +203,8 @@ QWidget *TFormWizard::buildTemplatesPage() {
     ButtonPlayTemplate->setIcon(playPicture());
     ButtonPlayTemplate->setFlat(true);
     ButtonPlayTemplate->setCursor(Qt::PointingHandCursor);
-    ButtonPlayTemplate->setStyleSheet("color: white; background: rgba(0,0,0,150); "
-                                      "text-decoration: underline");
+    ButtonPlayTemplate->setStyleSheet("color: white; background: rgba(0,0,0,150)");
+    ButtonPlayTemplate->installEventFilter(this); // underlined while the mouse is over it
     ButtonPlayTemplate->hide();
     PanelDelTemplates = new QWidget(page);
     ButtonDelTemplates = makeButton("Удалить шаблон", "ButtonDelTemplates", PanelDelTemplates);
@@ -394,6 +394,12 @@ QWidget *TFormWizard::buildMusicPage() {
 }
 
 bool TFormWizard::eventFilter(QObject *Watched, QEvent *Event) {
+    if (Watched == ButtonPlayTemplate &&
+        (Event->type() == QEvent::Enter || Event->type() == QEvent::Leave)) {
+        QFont font = ButtonPlayTemplate->font();
+        font.setUnderline(Event->type() == QEvent::Enter);
+        ButtonPlayTemplate->setFont(font);
+    }
     if (Event->type() == QEvent::Leave && ListBoxMusic && Watched == ListBoxMusic->viewport() &&
         FPlayer) {
         FPlayer->ClearParams();

@@ -140,6 +140,31 @@ TEST_F(ColorDialogTest, EditsKeepTheirRangesAndHexIsANumber) {
     EXPECT_EQ(form.sHEdit->text(), QStringLiteral("240"));
 }
 
+// Each box shows its whole value, in the desktop's usual font and in a larger one: none scrolls
+// its first digit out of sight.
+TEST_F(ColorDialogTest, EveryBoxShowsItsWholeValue) {
+    const QFont usual = QApplication::font();
+    for (int larger : {0, 2}) {
+        QFont font = usual;
+        font.setPointSizeF(usual.pointSizeF() + larger);
+        QApplication::setFont(font);
+        TFormZelColorDialog form;
+        Show(form);
+        form.SetCurrentColor(0xDBDBDB);
+        form.sHEdit->setText(QStringLiteral("359"));
+        for (QLineEdit *edit : {form.sEditHex, form.sHEdit, form.sSEdit, form.sVEdit,
+                                form.sREdit, form.sGEdit, form.sBEdit}) {
+            ASSERT_FALSE(edit->text().isEmpty());
+            edit->setCursorPosition(int(edit->text().size()));
+            const int textLeft = edit->inputMethodQuery(Qt::ImCursorRectangle).toRect().center().x() -
+                                 edit->fontMetrics().horizontalAdvance(edit->text());
+            EXPECT_GE(textLeft, 0) << edit->text().toStdString() << " in " << edit->width()
+                                   << " px, font larger by " << larger;
+        }
+    }
+    QApplication::setFont(usual);
+}
+
 TEST_F(ColorDialogTest, HexEditTakesOnlyHexDigitsInUpperCase) {
     TFormZelColorDialog form;
     form.show();

@@ -1,7 +1,10 @@
 #include "tests/editor/templates/TemplatesFixture.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QEnterEvent>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
@@ -16,6 +19,17 @@
 #include "widgets/ZelMessageDialog.h"
 
 namespace {
+
+// The longest run of light pixels along any row of a picture.
+int LongestLightRun(const QImage &Picture) {
+    int longest = 0;
+    for (int y = 0; y < Picture.height(); ++y)
+        for (int x = 0, run = 0; x < Picture.width(); ++x) {
+            run = qGray(Picture.pixel(x, y)) > 200 ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    return longest;
+}
 
 class WizardTest : public TemplatesFixture {
 protected:
@@ -144,6 +158,20 @@ TEST_F(WizardTest, OnlyWebAddressesOfInfoFilesOpen) {
     wizard.UpdateComponents();
     EXPECT_TRUE(wizard.ButtonPlayTemplate->isVisibleTo(&wizard));
     EXPECT_TRUE(DrawsAGlyph(wizard.ButtonPlayTemplate)); // the play picture before the words
+    {
+        // The words are underlined while the mouse is over them, as a link.
+        QPushButton &mark = *wizard.ButtonPlayTemplate;
+        // A line as long as most of the words: no letter has one.
+        const int line = mark.fontMetrics().horizontalAdvance(mark.text()) * 3 / 4;
+        const QImage away = mark.grab().toImage();
+        EXPECT_LT(LongestLightRun(away), line) << "not underlined";
+        QEnterEvent enter(QPointF(4, 4), QPointF(4, 4), QPointF(4, 4));
+        QApplication::sendEvent(&mark, &enter);
+        EXPECT_GT(LongestLightRun(mark.grab().toImage()), line) << "underlined under the mouse";
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(&mark, &leave);
+        EXPECT_EQ(mark.grab().toImage(), away);
+    }
     wizard.ButtonPlayTemplate->click();
     EXPECT_TRUE(dialogs.Addresses.empty());
     wizard.ListBoxFolders->setCurrentRow(1);
