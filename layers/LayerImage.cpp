@@ -128,6 +128,7 @@ void TLayerImage::Copy(const TLayer &el, bool ReleaseOldTexture) {
     const auto &source = dynamic_cast<const TLayerImage &>(el); // std::bad_cast otherwise
     TLayer::Copy(el, ReleaseOldTexture);
     mTextureId = source.mTextureId;
+    mUnreadTexture = source.mUnreadTexture;
     mMaskId = source.mMaskId;
     mBackgroundId = source.mBackgroundId;
     mColor = source.mColor;
@@ -153,6 +154,7 @@ bool TLayerImage::loadImage(const std::string &aPath, uint32_t aMinFilter, uint3
     mBeginY = 0;
     mEndX = static_cast<float>(mWidth);
     mEndY = static_cast<float>(mHeight);
+    mUnreadTexture = mTextureId.empty() ? aPath : std::string();
     return !mTextureId.empty();
 }
 

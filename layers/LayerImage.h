@@ -52,6 +52,9 @@ public:
     std::string missingSource(int aGpuNum);
 
     TID mTextureId, mBackgroundId, mMaskId;
+    // The picture key last asked for when it gave no texture (a file too large, missing or
+    // damaged at the time): the layer still names it when saved, so the picture is not lost.
+    std::string mUnreadTexture;
     TVector3 mColor{1, 1, 1};
     bool mWasCreate = false;
     double mViewMatrix[16]{};

@@ -39,6 +39,7 @@ bool reloadTexture(TLayerImage &layer, const std::string &key, bool releaseOld) 
     if (releaseOld)
         releaseInBothCaches(layer.mTextureId);
     layer.mTextureId.clear();
+    layer.mUnreadTexture.clear();
     if (key.empty())
         return false;
     return layer.loadImage(key, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP, GL_UNSIGNED_BYTE);

@@ -351,7 +351,8 @@ std::string sourceOf(const TID &id) {
 
 void writePictureKeys(TProjectFile &file, TElementDocXML *e, const TLayerImage &layer,
                       const TSlideWriteOptions &o, const TSaveAsTemplateInfo *info) {
-    std::string texture = sourceOf(layer.mTextureId);
+    std::string texture =
+        layer.mTextureId.empty() ? layer.mUnreadTexture : sourceOf(layer.mTextureId);
     int group = layer.GroupID;
     if (info) {
         group = info->LayerGroup;
