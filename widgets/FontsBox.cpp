@@ -6,6 +6,7 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -105,7 +106,10 @@ void TFontsBox::DrawItem(QPainter &painter, const QRect &rect, int index, bool s
     ownFace.setFamily(name);
     painter.setFont(look.NameInOwnFace ? ownFace : font());
     const QFontMetrics metrics = painter.fontMetrics();
-    const int nameWidth = std::min(metrics.horizontalAdvance(name), rect.width() - 4);
+    // The whole-pixel width rounds a fractional advance down, and the eliding then cut a name
+    // that has the room: the width is rounded up.
+    const int advance = int(std::ceil(QFontMetricsF(painter.font()).horizontalAdvance(name)));
+    const int nameWidth = std::min(advance + 1, rect.width() - 4);
     const QRect nameRect(4, rect.top(), std::max(nameWidth, 0), rect.height());
     painter.drawText(nameRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      metrics.elidedText(name, Qt::ElideRight, nameRect.width()));

@@ -84,6 +84,24 @@ TEST_F(FontsBoxTest, DrawsTheSampleOnTheRightExceptInTheEditPart) {
     EXPECT_EQ(item.pixelColor(299, 0), box.SelectedColor);
 }
 
+// Whether the edit part of Box draws item Index, 400 pixels wide, as its whole name alone in
+// Face would be drawn.
+bool DrawsTheWholeName(const TFontsBox &Box, int Index, const QFont &Face) {
+    QImage item(400, TFontsBox::ItemHeight, QImage::Format_RGB32);
+    QImage plain = item;
+    QPainter painter(&item);
+    Box.DrawItem(painter, item.rect(), Index, false, true);
+    painter.end();
+    plain.fill(item.pixelColor(399, 0));
+    QPainter reference(&plain);
+    reference.setFont(Face);
+    reference.setPen(Box.palette().color(QPalette::Text));
+    reference.drawText(QRect(4, 0, 396, plain.height()),
+                       Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, Box.itemText(Index));
+    reference.end();
+    return item == plain;
+}
+
 // The system's symbol fonts show their names in the box's own font (their faces would draw
 // Greek or pictures) and a sample in their face; a Latin font shows its name in its face.
 TEST_F(FontsBoxTest, SymbolFontsOfTheSystemShowTheirNamesInTheBoxsFont) {
@@ -97,24 +115,29 @@ TEST_F(FontsBoxTest, SymbolFontsOfTheSystemShowTheirNamesInTheBoxsFont) {
             continue; // not installed here
         EXPECT_EQ(system.ItemLook(name), (TFontsBox::TItemLook{false, QStringLiteral("Abcd")}));
         // The name as drawn equals the name drawn in the box's font.
-        QImage item(300, TFontsBox::ItemHeight, QImage::Format_RGB32);
-        QImage plain = item;
-        QPainter painter(&item);
-        system.DrawItem(painter, item.rect(), index, false, true);
-        painter.end();
-        plain.fill(item.pixelColor(299, 0));
-        QPainter reference(&plain);
-        reference.setFont(system.font());
-        reference.setPen(system.palette().color(QPalette::Text));
-        const int width = std::min(reference.fontMetrics().horizontalAdvance(name), 296);
-        reference.drawText(QRect(4, 0, width, plain.height()),
-                           Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, name);
-        reference.end();
-        EXPECT_EQ(item, plain);
+        EXPECT_TRUE(DrawsTheWholeName(system, index, system.font()));
     }
     if (system.findText(QStringLiteral("DejaVu Sans")) >= 0) {
         EXPECT_TRUE(system.ItemLook(QStringLiteral("DejaVu Sans")).NameInOwnFace);
     }
+}
+
+// A name with room to spare is drawn whole, without an ellipsis, in every installed face.
+TEST_F(FontsBoxTest, NamesWithRoomAreDrawnWhole) {
+    TFontsBox system;
+    system.UpdateFonts();
+    ASSERT_GT(system.count(), 0);
+    int elided = 0;
+    std::string first;
+    for (int index = 0; index < system.count(); ++index) {
+        const QString name = system.itemText(index);
+        QFont face = system.font();
+        if (system.ItemLook(name).NameInOwnFace)
+            face.setFamily(name);
+        if (!DrawsTheWholeName(system, index, face) && elided++ == 0)
+            first = name.toStdString();
+    }
+    EXPECT_EQ(elided, 0) << "first: " << first;
 }
 
 TEST(WZShapeGeometry, FigureBoxFollowsPenAndKind) {
