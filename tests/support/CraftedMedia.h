@@ -164,7 +164,8 @@ private:
 };
 
 // Past its bound, gives every FIFO under Folder a writer for a moment, again and again until it
-// ends, so that whatever waits on one goes on; Fired() tells the test that something waited.
+// ends, so that whatever waits on one goes on; Fired() tells the test that something waited (a
+// FIFO had a reader). A conversion that is only slow, on a loaded machine, does not fire it.
 class TFifoWatchdog {
 public:
     TFifoWatchdog(std::filesystem::path folder, std::chrono::seconds bound)
@@ -187,19 +188,25 @@ private:
         std::unique_lock lock(mLock);
         if (mWake.wait_for(lock, bound, [this] { return mEnded; }))
             return;
-        mFired = true;
-        while (!mWake.wait_for(lock, std::chrono::milliseconds(50), [this] { return mEnded; }))
-            releaseFifos();
+        do {
+            if (releaseFifos())
+                mFired = true;
+        } while (!mWake.wait_for(lock, std::chrono::milliseconds(50), [this] { return mEnded; }));
     }
-    void releaseFifos() const {
+    // Whether a FIFO had a reader: a writer opens without waiting only then.
+    bool releaseFifos() const {
+        bool waited = false;
         std::error_code error;
         for (auto it = std::filesystem::recursive_directory_iterator(mFolder, error);
              !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
             if (it->is_fifo(error)) {
                 const int fd = ::open(it->path().c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-                if (fd >= 0)
+                if (fd >= 0) {
+                    waited = true;
                     ::close(fd);
+                }
             }
+        return waited;
     }
 
     std::filesystem::path mFolder;
