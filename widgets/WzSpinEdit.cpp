@@ -3,6 +3,7 @@
 #include "widgets/ControlMath.h"
 
 #include <QApplication>
+#include <QSignalBlocker>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QToolButton>
@@ -473,4 +474,29 @@ void TsDurationSpinEdit::wheelEvent(QWheelEvent *event) {
     for (int i = 0; i < std::abs(steps); ++i)
         Step(steps > 0 ? +1 : -1);
     event->accept();
+}
+
+std::optional<TSpinText> NormaliseSpinText(const QString &Text, const QString &Suffix) {
+    QString bare = Text;
+    bare.remove(QChar(0x00B0)).remove('%');
+    bare.remove(' ');
+    bare = bare.trimmed();
+    if (bare.isEmpty() || bare == "-")
+        return std::nullopt;
+    bool ok = false;
+    const int value = bare.toInt(&ok);
+    const QString number = QString::number(ok ? value : -1);
+    return TSpinText{number + Suffix, int(number.size())};
+}
+
+bool TsWzSpinEdit::NormaliseTypedText() {
+    const auto normal = NormaliseSpinText(text(), FAddChar);
+    if (!normal)
+        return false;
+    if (normal->Text != text()) {
+        const QSignalBlocker block(this);
+        setText(normal->Text);
+        setCursorPosition(normal->Caret);
+    }
+    return true;
 }

@@ -47,6 +47,15 @@ private:
     bool mKeepingSuffix = false;
 };
 
+// A whole-number spin edit's text normalised as the user types it: "°", "%" and blanks removed,
+// the integer (-1 when the rest is not one) followed by Suffix, the caret before the suffix;
+// nothing for an empty text or a lone "-" (the user is still typing).
+struct TSpinText {
+    QString Text;
+    int Caret = 0;
+};
+std::optional<TSpinText> NormaliseSpinText(const QString &Text, const QString &Suffix);
+
 class TsWzSpinEdit : public TsBaseSpinEdit {
     Q_OBJECT
 public:
@@ -62,6 +71,9 @@ public:
     void SetAddChar(const QString &suffix);
     int Increment = 1;
     QString TextTrim() const;
+    // Rewrites the typed text in its normal form (NormaliseSpinText with this edit's suffix)
+    // without firing a change; false, and nothing changed, while the user is still typing.
+    bool NormaliseTypedText();
 
     void UpStep() override;
     void DownStep() override;

@@ -166,7 +166,7 @@ void TFormParticles::buildControls() {
         connect(edit, &QLineEdit::textChanged, this, [this, bar, edit] {
             if (UpdatingComponents)
                 return;
-            if (const auto text = glow::NormaliseSpinText(edit->text().toStdString(), "%")) {
+            if (edit->NormaliseTypedText()) {
                 const bool was = UpdatingComponents;
                 UpdatingComponents = true;
                 bar->setValue(edit->Value());
@@ -231,8 +231,7 @@ void TFormParticles::buildControls() {
             EditDirection->SetValue(knob->Angle());
     };
     connect(EditDirection, &QLineEdit::textChanged, this, [this] {
-        if (!UpdatingComponents &&
-            glow::NormaliseSpinText(EditDirection->text().toStdString(), "°"))
+        if (!UpdatingComponents && EditDirection->NormaliseTypedText())
             RestartUpdate();
     });
     connect(ComboBoxOptions, &QComboBox::currentIndexChanged, this, [this] {

@@ -102,23 +102,6 @@ int NumberFromText(const std::string &Text) {
     return std::clamp(parseInt(digits).value_or(38), 1, 100);
 }
 
-std::optional<std::string> NormaliseSpinText(const std::string &Text, const std::string &Suffix) {
-    std::string bare;
-    const std::string degree = "°";
-    for (size_t i = 0; i < Text.size();) {
-        if (Text.compare(i, degree.size(), degree) == 0) {
-            i += degree.size();
-            continue;
-        }
-        if (Text[i] != ' ' && Text[i] != '%')
-            bare += Text[i];
-        ++i;
-    }
-    if (bare.empty() || bare == "-")
-        return std::nullopt;
-    return std::to_string(parseInt(bare).value_or(0)) + Suffix;
-}
-
 std::array<int, 2> PairRange(int PairIndex) {
     const TPairRow &row = kPairs.at(size_t(PairIndex));
     return {row.Low, row.High};

@@ -24,10 +24,6 @@ int NumberFromLayer(int ParticlesNum);
 // The number edit's text: a trailing non-digit dropped, 38 when it is not a number, 1..100.
 int NumberFromText(const std::string &Text);
 
-// The text of a spin edit with a suffix ("°", "%") normalised as the user types: the integer
-// and the suffix; nothing when the text is empty or a lone "-" (the user is still typing).
-std::optional<std::string> NormaliseSpinText(const std::string &Text, const std::string &Suffix);
-
 // The further-parameters dialog's values, as its edits show them.
 struct TFurtherValues {
     enum Pair {

@@ -255,14 +255,8 @@ void TFormSnowParams::ReadParams(TSnowLayerParams &Params, bool Special) const {
 void TFormSnowParams::editChanged(TsWzSpinEdit *Edit) {
     if (filling() || UpdatingChances)
         return;
-    const auto normal = NormaliseSpinText(Edit->text(), Edit->AddChar());
-    if (!normal)
+    if (!Edit->NormaliseTypedText())
         return;
-    if (normal->Text != Edit->text()) {
-        const QSignalBlocker block(Edit);
-        Edit->setText(normal->Text);
-        Edit->setCursorPosition(normal->Caret);
-    }
     IsModified = true;
 }
 

@@ -376,14 +376,8 @@ void TFrameSnow::ComponentsToSnow() {
 void TFrameSnow::editChanged(TsWzSpinEdit *Edit) {
     if (UpdatingComponents)
         return;
-    const auto normal = NormaliseSpinText(Edit->text(), Edit->AddChar());
-    if (!normal)
+    if (!Edit->NormaliseTypedText())
         return;
-    if (normal->Text != Edit->text()) {
-        const QSignalBlocker block(Edit);
-        Edit->setText(normal->Text);
-        Edit->setCursorPosition(normal->Caret);
-    }
     if (Edit == EditDirection) {
         UpdatingComponents = true;
         Knob->SetAngle(Edit->Value());

@@ -371,19 +371,6 @@ std::pair<int, int> ReadSnowPair(int Lower, int Upper, bool LowerFocused) {
     return {Lower, std::max(Lower, Upper)};
 }
 
-std::optional<TSpinText> NormaliseSpinText(const QString &Text, const QString &Suffix) {
-    QString bare = Text;
-    bare.remove(QChar(0x00B0)).remove('%');
-    bare.remove(' ');
-    bare = bare.trimmed();
-    if (bare.isEmpty() || bare == "-")
-        return std::nullopt;
-    bool ok = false;
-    const int value = bare.toInt(&ok);
-    const QString number = QString::number(ok ? value : -1);
-    return TSpinText{number + Suffix, int(number.size())};
-}
-
 int SelectActualPresetIndex(int Category, int PictureIndex, bool FromCategoryChange,
                             int PresetCount) {
     int index = -1;

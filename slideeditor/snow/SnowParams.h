@@ -118,14 +118,6 @@ QImage SnowPicturePreview(const QImage &Picture);
 // Pair rule: the edit without the focus wins and limits the one being typed.
 std::pair<int, int> ReadSnowPair(int Lower, int Upper, bool LowerFocused);
 
-// Normalised text of a spin edit: "°", "%" and blanks removed, the integer (-1 when invalid)
-// followed by Suffix; nothing for an empty text or a lone "-". Caret: before the suffix.
-struct TSpinText {
-    QString Text;
-    int Caret = 0;
-};
-std::optional<TSpinText> NormaliseSpinText(const QString &Text, const QString &Suffix);
-
 // The preset to select after a picture change, -1 for none new. Category 3 follows a table by
 // picture index; the others pick a fixed preset only after a category change. Indexes past
 // PresetCount select nothing.

@@ -41,6 +41,29 @@ TEST(DurationText, DurationToStrTrimsTheFraction) {
     }
 }
 
+// The snow, snow-parameters and glow panels normalise what the user types into their spin edits.
+TEST(SpinText, TypedTextIsNormalised) {
+    struct Case {
+        const char *text, *suffix;
+        bool changes;
+        const char *want;
+        int caret;
+    };
+    const Case cases[] = {
+        {"12 %", "%", true, "12%", 2},  {"-", "°", false, "", 0},       {"", "%", false, "", 0},
+        {" 4 5°", "°", true, "45°", 2}, {"-30°", "°", true, "-30°", 3}, {"1x", "%", true, "-1%", 2},
+        {"7", "", true, "7", 1},
+    };
+    for (const Case &c : cases) {
+        const auto got = NormaliseSpinText(QString::fromUtf8(c.text), QString::fromUtf8(c.suffix));
+        ASSERT_EQ(got.has_value(), c.changes) << c.text;
+        if (!got)
+            continue;
+        EXPECT_EQ(got->Text, QString::fromUtf8(c.want)) << c.text;
+        EXPECT_EQ(got->Caret, c.caret) << c.text;
+    }
+}
+
 class SpinEditTest : public testing::Test {
 protected:
     void SetUp() override { WidgetTestApp(); }

@@ -153,6 +153,10 @@ TEST_F(GlowPanelTest, EditsWriteTheScalesWithOneStepPerBurst) {
     type(FormParticles->EditNumber, "38");
     EXPECT_EQ(glow()->mParticlesNum, 134);
     EXPECT_EQ(steps(), before + 2);
+    // Typed text takes its normal form at once, the caret before the unit.
+    type(FormParticles->EditDirection, "4 5");
+    EXPECT_EQ(FormParticles->EditDirection->text(), QString::fromUtf8("45°"));
+    EXPECT_EQ(FormParticles->EditDirection->cursorPosition(), 2);
 
     FormParticles->ComboBoxOptions->setCurrentIndex(1); // "Из фигуры"
     EXPECT_TRUE(FormParticles->LabelNoDirection->isVisibleTo(FormParticles));

@@ -29,11 +29,6 @@ TEST(GlowRules, NumberAndSpinTexts) {
     } numbers[] = {{"45%", 45}, {"45", 45}, {"", 38}, {"abc", 38}, {"0", 1}, {"500%", 100}};
     for (const auto &c : numbers)
         EXPECT_EQ(NumberFromText(c.text), c.number) << c.text;
-
-    EXPECT_EQ(NormaliseSpinText("12 %", "%"), "12%");
-    EXPECT_EQ(NormaliseSpinText("-30°", "°"), "-30°");
-    EXPECT_EQ(NormaliseSpinText("-", "°"), std::nullopt) << "still typing";
-    EXPECT_EQ(NormaliseSpinText(" %", "%"), std::nullopt);
 }
 
 TEST(GlowRules, FurtherParametersScaleAndOrder) {

@@ -310,28 +310,6 @@ TEST(SnowRules, PairRuleLetsTheEditWithoutFocusWin) {
     }
 }
 
-TEST(SnowRules, SpinTextNormalisation) {
-    struct Case {
-        const char *text, *suffix;
-        bool changes;
-        const char *want;
-        int caret;
-    };
-    const Case cases[] = {
-        {"12 %", "%", true, "12%", 2},  {"-", "°", false, "", 0},       {"", "%", false, "", 0},
-        {" 4 5°", "°", true, "45°", 2}, {"-30°", "°", true, "-30°", 3}, {"1x", "%", true, "-1%", 2},
-        {"7", "", true, "7", 1},
-    };
-    for (const Case &c : cases) {
-        const auto got = NormaliseSpinText(QString::fromUtf8(c.text), QString::fromUtf8(c.suffix));
-        ASSERT_EQ(got.has_value(), c.changes) << c.text;
-        if (!got)
-            continue;
-        EXPECT_EQ(got->Text, QString::fromUtf8(c.want)) << c.text;
-        EXPECT_EQ(got->Caret, c.caret) << c.text;
-    }
-}
-
 TEST(SnowRules, ActualPresetFollowsTheCategoryAndTheListShown) {
     struct Case {
         int category, picture;
