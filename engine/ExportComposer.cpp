@@ -22,6 +22,7 @@
 
 #include "engine/gpu/GLExtensions.h"
 #include "platform/bitmap32/Bitmap32.h"
+#include "platform/media/CpuFeatures.h"
 
 namespace {
 
@@ -69,10 +70,7 @@ inline uint32_t mixPixels(uint32_t a, uint32_t b, int weight) {
 }
 
 #ifdef KALVARIS_COMPOSE_VECTOR
-bool cpuHasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
+constexpr bool kVectorRowsBuilt = true;
 
 // (a * up + b * down + 128) / 256 in each 16-bit lane.
 __attribute__((target("avx2"))) inline __m256i mixLanes(__m256i a, __m256i b, __m256i up,
@@ -101,8 +99,10 @@ __attribute__((target("avx2"))) int mixRowsAvx2(const uint32_t *top, const uint3
     return x;
 }
 #else
-bool cpuHasAvx2() { return false; }
+constexpr bool kVectorRowsBuilt = false;
 #endif
+
+bool cpuHasAvx2() { return kVectorRowsBuilt && platform::media::CpuHasAvx2(); }
 
 // Each channel of the two rows mixed, row weight in 256ths, rounded: pixels from..to.
 void mixRows(const uint32_t *top, const uint32_t *bottom, int weight, int from, int to,

@@ -1,5 +1,7 @@
 #include "platform/media/BgraToYuv.h"
 
+#include "platform/media/CpuFeatures.h"
+
 #include <algorithm>
 
 #if defined(__x86_64__) && !defined(KALVARIS_NO_VECTOR_CODE)
@@ -158,11 +160,6 @@ __attribute__((target("avx2"))) int chromaRowAvx2(const uint8_t *top, const uint
     }
     return x;
 }
-
-bool hasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
 #endif
 
 void convertRows(const uint8_t *top, const uint8_t *bottom, bool twoRows, int width, uint8_t *yTop,
@@ -205,7 +202,7 @@ void convert(const uint8_t *source, ptrdiff_t sourceStride, int width, int heigh
 void ConvertBgraToYuv420(const uint8_t *source, ptrdiff_t sourceStride, int width, int height,
                          uint8_t *const planes[3], const int strides[3], YuvMatrix matrix) {
 #ifdef KALVARIS_AVX2_ROWS
-    convert(source, sourceStride, width, height, planes, strides, matrix, hasAvx2());
+    convert(source, sourceStride, width, height, planes, strides, matrix, CpuHasAvx2());
 #else
     convert(source, sourceStride, width, height, planes, strides, matrix, false);
 #endif
