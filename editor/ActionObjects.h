@@ -1,6 +1,6 @@
 #pragma once
-// The action objects of the main window that later work fills: made and freed in their order by
-// the main window, doing nothing until then.
+// The main window's action objects of the interface texts, the show templates and the titles, in
+// one include; the main window makes and frees them in its order.
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #pragma once
-// The few layer kinds the editor shell makes or reads, kept out of the units that see the show
-// container (a layer header and the container's both declare a TPoint).
+// The two things the player's actions need of particular layer kinds, so that they include no
+// layer header of their own.
 
 #include <memory>
 #include <string>

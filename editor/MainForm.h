@@ -1,8 +1,9 @@
 #pragma once
 // The editor's main window: the page control on the left, the player on the right, the show strip
 // at the bottom, the menus from one table of commands, the timers that drive the player and the
-// start-up chain, the close question and the ordered teardown. Every other window reaches its
-// action objects through the global MainForm.
+// start-up chain, the close question and the ordered teardown. Other windows get what they need
+// through the hosts this window hands them; the global MainForm is read only by the program's
+// start (the layers' last project folder) and its error report.
 //
 // User-interface thread only.
 

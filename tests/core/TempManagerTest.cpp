@@ -1,4 +1,4 @@
-#include "ContainerTestSupport.h"
+#include "tests/project/ContainerTestSupport.h"
 
 #include "core/TempManager.h"
 
