@@ -31,6 +31,9 @@ protected:
             return editor->PageControlLayers->currentWidget() == editor->LayerPage("PagePhoto");
         }));
         page = editor->findChild<TPagePhoto *>();
+        // The page's own loading may leave a store pending: a value a test then writes straight
+        // into a key frame would be overwritten by what the controls still show.
+        settle();
         return layer;
     }
     TZelLayerImage *photoLayer() const { return dynamic_cast<TZelLayerImage *>(selected()); }
@@ -103,6 +106,8 @@ TEST_F(PagePhotoTest, ZoomAndQuarterTurnsAreOneStepEachEvenAtTheLimit) {
     selected()->mKeyFrames.SetCurrent(0);
     frame->KeyFrameValue[KeyFrameValueScaleX] = 80;
     frame->KeyFrameValue[KeyFrameValueAngleOXY] = 45;
+    // The boxes show the values too: an edit still pending stores what they show.
+    editor->KeyFrameToComponents();
     const int steps = editor->HistoryManager->Count();
     find<QPushButton>("ButtonImageZoomInPhoto")->click();
     EXPECT_EQ(frameValue(0, KeyFrameValueScaleX), 80) << "at the limit";
