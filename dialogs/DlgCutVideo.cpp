@@ -2,6 +2,7 @@
 
 #include "core/ZelFormUtils.h"
 #include "core/ZelUtils.h"
+#include "engine/base/Numbers.h"
 #include "widgets/ControlPictures.h"
 #include "widgets/ZelMessageDialog.h"
 
@@ -36,8 +37,7 @@ QString EditText(int64_t us) {
 }
 
 QString LabelTime(int64_t us, bool showMs) {
-    return QString::fromStdString(
-        MsToTimeStr(static_cast<int64_t>(std::llround(double(us) / 1000)), showMs, true, true));
+    return QString::fromStdString(MsToTimeStr(Round64(double(us) / 1000), showMs, true, true));
 }
 
 // A round picture button: Glyph in its normal set, DownGlyph while it is latched down.

@@ -2,6 +2,7 @@
 
 #include "core/ZelFormUtils.h"
 #include "core/ZelLocalization.h"
+#include "engine/base/Numbers.h"
 #include "layers/PictureRoutines.h"
 #include "platform/settings/SettingsKey.h"
 #include "widgets/ColorGlyph.h"
@@ -153,7 +154,7 @@ TFormWatermarkSettings::TFormWatermarkSettings(QWidget *parent) : QDialog(parent
     connect(&TimerUpdateLayers, &QTimer::timeout, this, [this] { TimerUpdateLayersTimer(); });
     PageControlWatermark->setCurrentWidget(PageWMEmpty);
     UpdateControls();
-    PageControlWatermark->setFixedHeight(int(std::lround(128.0 * logicalDpiY() / 96)));
+    PageControlWatermark->setFixedHeight(Round(128.0 * logicalDpiY() / 96));
 }
 
 TFormWatermarkSettings::~TFormWatermarkSettings() {
@@ -430,13 +431,13 @@ void TFormWatermarkSettings::TextLayerToComponents() {
         FontsBoxText->addItem(font);
     FontsBoxText->setCurrentText(font);
     const int canvasH = std::max(1, Canvas.Bitmap.Height());
-    EditTextFontSize->SetValue(int(std::lround(layer->Text.FontHeight() / canvasH * 100)));
+    EditTextFontSize->SetValue(Round(layer->Text.FontHeight() / canvasH * 100));
     ButtonTextBold->setChecked(layer->Text.FontStyle() & fsBold);
     ButtonTextItalic->setChecked(layer->Text.FontStyle() & fsItalic);
     TextColor = ToColor(layer->Text.FillSolid());
     DrawColorGlyph(ButtonTextColor, TextColor, 19);
     CheckBoxTextShadow->setChecked(layer->Text.ShadowEnable());
-    TrackBarTextAlpha->setValue(int(std::lround(layer->Bitmap.MasterAlpha / 255.0 * 100)));
+    TrackBarTextAlpha->setValue(Round(layer->Bitmap.MasterAlpha / 255.0 * 100));
     EditTextAlpha->SetValue(TrackBarTextAlpha->value());
     UpdatingText = false;
 }
@@ -457,7 +458,7 @@ void TFormWatermarkSettings::ComponentsToTextLayer(bool changeFontHeight) {
     layer->Text.SetFontStyle(style);
     layer->Text.SetFillSolid(ToColor32(TextColor));
     layer->Text.SetShadowEnable(CheckBoxTextShadow->isChecked());
-    layer->Bitmap.MasterAlpha = int(std::lround(EditTextAlpha->Value() / 100.0 * 255));
+    layer->Bitmap.MasterAlpha = Round(EditTextAlpha->Value() / 100.0 * 255);
     if (changeFontHeight)
         layer->Text.SetFontHeight(
             float(EditTextFontSize->Value() / 100.0 * Canvas.Bitmap.Height()));
@@ -471,7 +472,7 @@ void TFormWatermarkSettings::ImageLayerToComponents() {
     if (!layer)
         return;
     UpdatingImage = true;
-    TrackBarImageAlpha->setValue(int(std::lround(layer->Bitmap.MasterAlpha / 255.0 * 100)));
+    TrackBarImageAlpha->setValue(Round(layer->Bitmap.MasterAlpha / 255.0 * 100));
     EditImageAlpha->SetValue(TrackBarImageAlpha->value());
     TrackBarImageAngle->setValue(layer->Angle);
     EditImageAngle->SetValue(layer->Angle);
@@ -484,7 +485,7 @@ void TFormWatermarkSettings::ComponentsToImageLayer() {
     TImageLayer *layer = SelectedImage();
     if (UpdatingImage || !layer)
         return;
-    layer->Bitmap.MasterAlpha = int(std::lround(EditImageAlpha->Value() / 100.0 * 255));
+    layer->Bitmap.MasterAlpha = Round(EditImageAlpha->Value() / 100.0 * 255);
     layer->Angle = EditImageAngle->Value();
     layer->ShadowEnabled = CheckBoxImageShadow->isChecked();
     if (CheckBoxImageProp->isChecked() != layer->SaveProportions &&

@@ -1,10 +1,11 @@
 #include "dialogs/FormCrop.h"
 
-#include "platform/settings/SettingsKey.h"
-#include "platform/shell/Shell.h"
-#include "layers/PictureRoutines.h"
 #include "core/ZelFormUtils.h"
 #include "core/ZelLocalization.h"
+#include "engine/base/Numbers.h"
+#include "layers/PictureRoutines.h"
+#include "platform/settings/SettingsKey.h"
+#include "platform/shell/Shell.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -115,9 +116,8 @@ TBitmap32 MakeCropShade(int Width, int Height, const TFloatRect &Frame) {
     const bool inside =
         Frame.Left >= 0 && Frame.Top >= 0 && Frame.Right <= Width && Frame.Bottom <= Height;
     if (inside && !shade.Empty())
-        shade.FillRectS({int(std::lround(Frame.Left)), int(std::lround(Frame.Top)),
-                         int(std::lround(Frame.Right)), int(std::lround(Frame.Bottom))},
-                        0);
+        shade.FillRectS(
+            {Round(Frame.Left), Round(Frame.Top), Round(Frame.Right), Round(Frame.Bottom)}, 0);
     return shade;
 }
 
@@ -169,7 +169,7 @@ void TCropImageView::paintEvent(QPaintEvent *) {
     if (Canvas.Bitmap.Empty())
         return;
     if (RubberBand) // grips of about five screen pixels whatever the scale
-        RubberBand->HandleSize = std::max(2, int(std::lround(5 / Scale())));
+        RubberBand->HandleSize = std::max(2, Round(5 / Scale()));
     const TBitmap32 frame = Canvas.Render();
     const QRectF target(ToWidget({0, 0}),
                         ToWidget({double(frame.Width()), double(frame.Height())}));
@@ -433,8 +433,8 @@ void TFormCropBitmap32::GetCropBitmap32(TBitmap32 *DstBitmap32) const {
     if (!DstBitmap32 || !RubLayer || picture.Empty())
         return;
     const TFloatRect &r = RubLayer->Location;
-    const int left = int(std::lround(r.Left)), top = int(std::lround(r.Top));
-    const int right = int(std::lround(r.Right)), bottom = int(std::lround(r.Bottom));
+    const int left = Round(r.Left), top = Round(r.Top);
+    const int right = Round(r.Right), bottom = Round(r.Bottom);
     DstBitmap32->SetSize(std::max(0, right - left), std::max(0, bottom - top));
     DstBitmap32->Clear(0);
     picture.DrawTo(*DstBitmap32, -left, -top);

@@ -99,7 +99,7 @@ void TActionsOpenGL::DestroyOpenGL() {
     (void)textures.releaseAllVideo();
     (void)textures.ReleaseAll();
     if (SlideContainer) {
-        std::lock_guard lock(*SlideContainer);
+        auto lock = LockShow(SlideContainer.get());
         if (TSlide *slide = SlideContainer->getCurrentSlide())
             slide->Release(kPlayerContext);
     }
@@ -123,7 +123,7 @@ void TActionsOpenGL::ActiveteOpenGL() {
 void TActionsOpenGL::UpdateRamkaLayers() {
     if (!SlideContainer)
         return;
-    std::lock_guard lock(*SlideContainer);
+    auto lock = LockShow(SlideContainer.get());
     for (int i = 0; i < SlideContainer->Count(); ++i) {
         TSlide *slide = SlideContainer->GetItems(i);
         bool has = false;
@@ -480,7 +480,7 @@ void TActionsOpenGL::PrepareEditor() {
     (void)TextureContainerGroups[kPlayerContext].releaseAllVideo();
     RenderThread->StopAll();
     {
-        std::lock_guard lock(*SlideContainer);
+        auto lock = LockShow(SlideContainer.get());
         SavedSlide.reset();
         if (TSlide *slide = SlideContainer->GetItems(SlideContainer->GetSelectedSlide())) {
             slide->UseCamera = false;
@@ -495,7 +495,7 @@ void TActionsOpenGL::StartRender(int GpuNum, bool Restore, bool IsMoveStoryboard
     if (!RenderThread)
         return;
     {
-        std::lock_guard lock(*SlideContainer);
+        auto lock = LockShow(SlideContainer.get());
         const int current = SlideContainer->GetSelectedSlide();
         TSlide *slide = SlideContainer->GetItems(current);
         TSlide *next = SlideContainer->GetItems(current + 1);
@@ -531,7 +531,7 @@ void TActionsOpenGL::CheckEmptyTempFiles() {
     try {
         std::set<std::string> used;
         if (SlideContainer) {
-            std::lock_guard lock(*SlideContainer);
+            auto lock = LockShow(SlideContainer.get());
             for (int i = 0; i < SlideContainer->Count(); ++i) {
                 TSlide *slide = SlideContainer->GetItems(i);
                 for (int k = 0; k < slide->Count(); ++k) {

@@ -24,6 +24,7 @@
 #include "editor/projectcommands/ProjectDialogs.h"
 #include "engine/RenderThread.h"
 #include "engine/base/MyTimer.h"
+#include "engine/base/Numbers.h"
 #include "engine/base/RenderContextIds.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
@@ -141,8 +142,8 @@ void SyncCellsWithShow(TTimeLine &TimeLine, bool FirstSlideEmpty) {
         TSlide *slide = SlideContainer->GetItems(i);
         TFrame *cell = TimeLine.AddEmptyFrame();
         cell->DataPointer = slide;
-        cell->SetDuration(int(std::lround(slide->mTimeLength * 1000)));
-        cell->SetEffectDuration(int(std::lround(slide->mAnimationLength * 1000)));
+        cell->SetDuration(Round(slide->mTimeLength * 1000));
+        cell->SetEffectDuration(Round(slide->mAnimationLength * 1000));
         cell->PreviewData = &slide->PreviewBitmap32;
         cell->EffectIconShow = !slide->AudioParams.TransitionTrack.FileName.empty();
         cell->TextEnabled = !slide->AudioParams.SlideTrack.FileName.empty() ||
@@ -292,7 +293,7 @@ void TActionsProject::LoadProjectEvent(TFormProgress *Sender) {
     TLoadProgress progress;
     progress.Cancel = &stop;
     progress.OnProgress = [Sender, &stop](double done) {
-        Sender->ProgressBar->setValue(int(std::lround(done * 100)));
+        Sender->ProgressBar->setValue(Round(done * 100));
         QCoreApplication::processEvents();
         stop.store(Sender->Stop);
     };
@@ -441,7 +442,7 @@ void TActionsProject::ShowSelectProportions() {
         TimeLine->SetStoryBoardRatioY(wide ? 9 : 3);
     }
     {
-        std::lock_guard show(*SlideContainer);
+        auto show = LockShow(SlideContainer.get());
         for (int i = 0; i < SlideContainer->Count(); ++i)
             SlideContainer->GetItems(i)->Modified = true;
     }
@@ -476,13 +477,7 @@ void TActionsProject::ShowFormFitPhotosMode() {
 void TActionsProject::ClearClipboard() { ClipboardSlides.clear(); }
 
 std::vector<int> TActionsProject::selectedCells() const {
-    std::vector<int> cells;
-    if (!TimeLine)
-        return cells;
-    for (int i = 0; i < TimeLine->FrameList().Count(); ++i)
-        if (TimeLine->FrameList().GetItem(i)->Select())
-            cells.push_back(i);
-    return cells;
+    return TimeLine ? TimeLine->SelectedFrames() : std::vector<int>{};
 }
 
 void TActionsProject::CopySlideToClipboard() {
@@ -490,7 +485,7 @@ void TActionsProject::CopySlideToClipboard() {
     if (cells.empty())
         return;
     ClearClipboard();
-    std::lock_guard show(*SlideContainer);
+    auto show = LockShow(SlideContainer.get());
     for (int i : cells) {
         TSlide *slide = TimeLine->FrameList().GetItem(i)->DataPointer;
         if (!slide)
@@ -540,7 +535,7 @@ void TActionsProject::PasteClipboardSlide() {
     HistoryManager->AddRecord(thssrtStandard);
     HistoryLock lock(*HistoryManager);
     {
-        std::lock_guard show(*SlideContainer);
+        auto show = LockShow(SlideContainer.get());
         bool replaceFirst = firstSlideEmpty() && SlideContainer->Count() == 1;
         for (const auto &clip : ClipboardSlides) {
             insertSlideCopy(*clip, replaceFirst ? 0 : insert, replaceFirst);
@@ -573,7 +568,7 @@ void TActionsProject::DoublicateSlide() {
     HistoryManager->AddRecord(thssrtStandard);
     HistoryLock lock(*HistoryManager);
     {
-        std::lock_guard show(*SlideContainer);
+        auto show = LockShow(SlideContainer.get());
         insertSlideCopy(*SlideContainer->GetItems(index), index + 1, false);
     }
     Host.UpdateAttachSlides(false);
@@ -639,7 +634,7 @@ void TActionsProject::drawCellPicture(int Index) {
         ResizeBitmap32(&picture, 154, 88, true);
     }
     {
-        std::lock_guard show(*SlideContainer);
+        auto show = LockShow(SlideContainer.get());
         slide->PreviewBitmap32 = std::move(picture);
     }
     if (TimeLine)
@@ -656,7 +651,7 @@ void TActionsProject::PreviewSlidesEvent(TFormProgress *Sender) {
     bool took = false;
     for (int i = 0; i < count && i < SlideContainer->Count(); ++i) {
         if (Sender) {
-            Sender->ProgressBar->setValue(int(std::lround((i + 1) * 100.0 / count)));
+            Sender->ProgressBar->setValue(Round((i + 1) * 100.0 / count));
             if (i % 4 == 0)
                 QCoreApplication::processEvents();
         }
@@ -796,7 +791,7 @@ void TActionsProject::ClearAnimation() {
     HistoryManager->AddRecord(thssrtStandard);
     HistoryLock lock(*HistoryManager);
     {
-        std::lock_guard show(*SlideContainer);
+        auto show = LockShow(SlideContainer.get());
         for (int cell : cells) {
             TSlide *slide = TimeLine->FrameList().GetItem(cell)->DataPointer;
             if (!slide)

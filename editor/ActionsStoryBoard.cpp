@@ -454,15 +454,9 @@ bool TActionsStoryBoard::FoundVideoInSelection() const {
 }
 
 std::vector<TSlide *> TActionsStoryBoard::GetSelectedSlides() const {
-    std::vector<TSlide *> slides;
     if (!TimeLine || !SlideContainer || SlideContainer->Count() == 0 || FirstSlideEmpty)
-        return slides;
-    for (int i = 0; i < TimeLine->FrameList().Count(); ++i) {
-        TFrame *cell = TimeLine->FrameList().GetItem(i);
-        if (cell->Select() && cell->DataPointer)
-            slides.push_back(cell->DataPointer);
-    }
-    return slides;
+        return {};
+    return TimeLine->SelectedSlides();
 }
 
 void TActionsStoryBoard::StretchSlides(bool All, bool OnlyHorizontal) {

@@ -13,6 +13,7 @@
 
 #include "editor/EditorRules.h"
 #include "editor/slideeditorhost/SlideEditorLauncher.h"
+#include "engine/base/Numbers.h"
 #include "timeline/TimeLine.h"
 #include "timeline/TimeLineBlock.h"
 #include "timeline/TimeLineSkin.h"
@@ -82,7 +83,7 @@ void TMainForm::applyStripScale() {
     if (TimeLine && TimeLine->TimeLineBlock()) {
         TimeLine->TimeLineBlock()->SetScale(float(Settings.TimeLineScale));
         LabelScaleTimeLine->setText(
-            QString::number(std::lround(TimeLine->TimeLineBlock()->Scale() * 100.0)) + '%');
+            QString::number(Round(TimeLine->TimeLineBlock()->Scale() * 100.0)) + '%');
     }
 }
 

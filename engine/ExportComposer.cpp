@@ -20,6 +20,7 @@
 #include <immintrin.h>
 #endif
 
+#include "engine/base/Numbers.h"
 #include "engine/gpu/GLExtensions.h"
 #include "platform/bitmap32/Bitmap32.h"
 #include "platform/media/CpuFeatures.h"
@@ -43,7 +44,7 @@ std::vector<TTap> tapsOf(const TTextureAxis &axis, int first, int count, int siz
         if (!std::isfinite(texel))
             return {};
         const double floor = std::floor(texel);
-        int weight = static_cast<int>(std::lround((texel - floor) * 256));
+        int weight = Round((texel - floor) * 256);
         int index = static_cast<int>(std::clamp(floor, -2.0, double(size) + 1));
         if (weight == 256)
             ++index, weight = 0;
@@ -197,9 +198,7 @@ __attribute__((target("avx2"))) void mixColumnsAvx2(const uint32_t *row,
 #endif
 
 // Weight in 256ths of an opacity 0..1.
-inline int weightOf(double alpha) {
-    return static_cast<int>(std::lround(std::clamp(alpha, 0.0, 1.0) * 256));
-}
+inline int weightOf(double alpha) { return Round(std::clamp(alpha, 0.0, 1.0) * 256); }
 
 // How far into the rim a pixel centre at `at` lies between edges from and to: 1 past it.
 inline double rimFactor(double at, double from, double to, double rim) {
@@ -250,10 +249,10 @@ bool sampleLevel(const TFlatPicture &Picture, int Width, int Height, TPlan &plan
     if (Width < 2 || Height < 2)
         return false;
     plan.width = Width;
-    plan.across = tapsOf(Picture.x, plan.colFrom, plan.colTo - plan.colFrom, Width,
-                         Picture.clampedToEdge);
-    plan.down = tapsOf(Picture.y, plan.rowFrom, plan.rowTo - plan.rowFrom, Height,
-                       Picture.clampedToEdge);
+    plan.across =
+        tapsOf(Picture.x, plan.colFrom, plan.colTo - plan.colFrom, Width, Picture.clampedToEdge);
+    plan.down =
+        tapsOf(Picture.y, plan.rowFrom, plan.rowTo - plan.rowFrom, Height, Picture.clampedToEdge);
     if (plan.across.empty() || plan.down.empty())
         return false;
     plan.from = Width;
@@ -517,7 +516,7 @@ void TExportComposer::release() {
 }
 
 const TExportComposer::TSourceCopy &TExportComposer::sourceOf(const TFlatPicture &Picture,
-                                                               int Level, int Width, int Height) {
+                                                              int Level, int Width, int Height) {
     for (TSourceCopy &copy : mCopies)
         if (copy.texture == Picture.texture && copy.group == Picture.id.group &&
             copy.index == Picture.id.ID && copy.level == Level && copy.width == Width &&

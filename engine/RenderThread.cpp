@@ -227,7 +227,7 @@ void TRenderThread::waitForFirstSlides() {
             return;
         bool ready = true;
         {
-            std::lock_guard lock(*SlideContainer);
+            auto lock = LockShow(SlideContainer.get());
             for (int s = 0; s < std::min(2, SlideContainer->Count()) && ready; ++s)
                 ready = SlideContainer->GetItems(s)->wasLoad(0, mGpuNum);
         }
@@ -287,7 +287,7 @@ void TRenderThread::housekeeping() {
     context.geometryPool().Frame();
     if (!SlideContainer)
         return;
-    std::lock_guard lock(*SlideContainer);
+    auto lock = LockShow(SlideContainer.get());
     if (TSlide *slide = SlideContainer->getCurrentSlide())
         slide->Frame();
 }
@@ -642,7 +642,7 @@ bool TRenderThread::saveFrame(TBitmap32 &Bitmap32) {
         return false;
     }
     if (SlideContainer) {
-        std::lock_guard showLock(*SlideContainer);
+        auto showLock = LockShow(SlideContainer.get());
         Bitmap32 = mSavedFrame;
     } else {
         Bitmap32 = mSavedFrame;

@@ -11,6 +11,7 @@
 #include "core/ProjectFile.h"
 #include "core/SimploXML.h"
 #include "engine/base/MyTimer.h"
+#include "engine/base/Numbers.h"
 #include "engine/base/RenderContextIds.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
@@ -168,7 +169,7 @@ int ScaledScrollPosition(int StoredPosition, int StoredMaximum, int CurrentMaxim
         return StoredPosition;
     if (StoredMaximum == 0)
         return 0;
-    return int(std::lround(double(StoredPosition) / StoredMaximum * CurrentMaximum));
+    return Round(double(StoredPosition) / StoredMaximum * CurrentMaximum);
 }
 
 int64_t PositionBarValue(int64_t Minimum, int64_t Maximum, double Seconds, double Length) {
@@ -230,7 +231,7 @@ void THistorySlideShowRecord::PasteToSlideShow(const THistoryDocument &Document,
     Window->SetCellSelection(SelectSlides);
     MyTimers[kPlayerContext].SetTime(TimePosition);
     const double length = Document.Show->GetTimeInMs() / 1000.0;
-    Window->SetPlayPosition(int(std::lround(TimePosition * 1000)), std::min(TimePosition, length));
+    Window->SetPlayPosition(Round(TimePosition * 1000), std::min(TimePosition, length));
     Window->SetScrollPosition(
         ScaledScrollPosition(TimeLineScrollPos, TimeLineScrollMax, Window->ScrollMaximum()));
     if (TrackSelIndex != -1)

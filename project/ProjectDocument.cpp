@@ -281,7 +281,7 @@ TDocumentResult SaveSlideShowToFile(const std::string &FileName, const TShowWrit
         return {false, "There is no show to save."};
     if (Options.SourcePaths)
         Options.SourcePaths->clear();
-    std::lock_guard lock(*SlideContainer);
+    auto lock = LockShow(SlideContainer.get());
     // A link stays a link: the file it leads to gets the new version.
     const std::string target = ReplacedFileOf(FileName);
     RemoveStaleProjectTemporaries(target);
@@ -324,7 +324,7 @@ TDocumentResult LoadSlideShowFromFile(const std::string &FileName, TSlideContain
                                       const TShowReadOptions &Options) {
     if (Trimmed(FileName).empty() || !Container)
         return {false, "No project was given to open."};
-    std::lock_guard lock(*Container);
+    auto lock = LockShow(Container);
     const std::string baseFolder = folderOf(FileName);
     // What an interrupted save left beside the project goes when it is next opened.
     RemoveStaleProjectTemporaries(FileName);
@@ -396,7 +396,7 @@ bool ClearSlideContainer(TRenderThread *RenderThread) {
         (void)GeometryContainers[gpu].Release();
     }
     try {
-        std::lock_guard lock(*SlideContainer);
+        auto lock = LockShow(SlideContainer.get());
         SlideContainer->Clear();
         SlideContainer->SetAspect(2);
         SetLastPath({});

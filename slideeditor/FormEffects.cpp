@@ -2,6 +2,7 @@
 
 #include "core/ZelFormUtils.h"
 #include "core/ZelLocalization.h"
+#include "engine/base/Numbers.h"
 #include "layers/EffectsAndCropData.h"
 #include "layers/LayerResources.h"
 #include "platform/settings/SettingsKey.h"
@@ -42,8 +43,7 @@ protected:
             FitImage32Scale(width(), height(), FPicture.width(), FPicture.height(), 0);
         if (scale <= 0)
             return;
-        const QSize size(static_cast<int>(std::lround(FPicture.width() * scale)),
-                         static_cast<int>(std::lround(FPicture.height() * scale)));
+        const QSize size(Round(FPicture.width() * scale), Round(FPicture.height() * scale));
         const QRect target(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2),
                            size);
         painter.drawImage(target, FPicture); // a draft resample is enough for a preview

@@ -5,7 +5,7 @@
 #include "TimeLine.h"
 #include "TimeLineRules.h"
 
-#include "widgets/ControlMath.h"
+#include "engine/base/Numbers.h"
 #include "widgets/PositionControls.h"
 #include "widgets/WzSpinEdit.h"
 
@@ -80,10 +80,10 @@ TStoryBoardBlock::Geometry TStoryBoardBlock::Geo() {
     g.N = c.FrameList().Count();
     g.BB = MusicBarVisible ? g.B + g.MS + g.MB : g.B;
     g.RH = g.H - g.T - g.BB;
-    g.E = RoundHalfEven(g.H * static_cast<double>(EffectSize));
+    g.E = Round(g.H * static_cast<double>(EffectSize));
     g.PanelH = Pictures.FramePanL.Height();
-    g.PW = std::max(8, RoundHalfEven(static_cast<double>(c.StoryBoardRatioX()) /
-                                     c.StoryBoardRatioY() * (g.RH - g.PanelH)));
+    g.PW = std::max(8, Round(static_cast<double>(c.StoryBoardRatioX()) / c.StoryBoardRatioY() *
+                             (g.RH - g.PanelH)));
     g.P = g.E + g.PW + 2 * g.LR;
     return g;
 }
@@ -106,10 +106,10 @@ QRect TStoryBoardBlock::EffectPictureRect(const Geometry &g, int x) const {
     const QRect column(x + g.PW + 2 * g.LR, g.T, g.E, g.RH);
     QRect pic;
     if (column.width() < 1.3 * column.height()) {
-        const int h = RoundHalfEven(column.width() / 1.3);
+        const int h = Round(column.width() / 1.3);
         pic = QRect(column.left(), column.top() + (column.height() - h) / 2, column.width(), h);
     } else {
-        const int w = RoundHalfEven(column.height() * 1.3);
+        const int w = Round(column.height() * 1.3);
         pic = QRect(column.left() + (column.width() - w) / 2, column.top(), w, column.height());
     }
     return pic.translated(0, -Pictures.EffectPanL.Height() / 2);
@@ -123,8 +123,8 @@ TBitmap32 TStoryBoardBlock::Compose(const TBitmap32 &l, const TBitmap32 &c, cons
         return out;
     int lw = l.Width(), rw = r.Width();
     if (scaleEnds) {
-        lw = l.Empty() ? 0 : RoundHalfEven(h * static_cast<double>(l.Width()) / l.Height());
-        rw = r.Empty() ? 0 : RoundHalfEven(h * static_cast<double>(r.Width()) / r.Height());
+        lw = l.Empty() ? 0 : Round(h * static_cast<double>(l.Width()) / l.Height());
+        rw = r.Empty() ? 0 : Round(h * static_cast<double>(r.Width()) / r.Height());
         if (!l.Empty())
             l.DrawTo(out, {0, 0, lw, h});
         if (!r.Empty())
@@ -171,9 +171,8 @@ void TStoryBoardBlock::Paint(TBitmap32 &buffer) {
     }
     buffer.Clear(0xFF3C3C40);
     if (!Pictures.Background.Empty()) {
-        const int tw =
-            std::max(1, RoundHalfEven(g.H * static_cast<double>(Pictures.Background.Width()) /
-                                      Pictures.Background.Height()));
+        const int tw = std::max(1, Round(g.H * static_cast<double>(Pictures.Background.Width()) /
+                                         Pictures.Background.Height()));
         for (int x = (g.S / tw) * tw - g.S; x < g.W; x += tw)
             Pictures.Background.DrawTo(buffer, {x, 0, x + tw, g.H});
     }
@@ -206,7 +205,7 @@ void TStoryBoardBlock::PaintCell(TBitmap32 &buffer, const Geometry &g, int i, QP
     } else {
         if (hover.x() > x + g.LR + g.PW && hover.x() <= x + 2 * g.LR + g.PW + g.E &&
             hover.y() >= g.T && hover.y() <= g.T + g.RH) {
-            const int o15 = RoundHalfEven(1.5 * g.O);
+            const int o15 = Round(1.5 * g.O);
             EffectMove.DrawTo(buffer, pic.left() - o15, pic.top() - o15);
         }
         EffectNormal.DrawTo(buffer, pic.left() - o2, pic.top() - o2);
@@ -420,7 +419,7 @@ void TStoryBoardBlock::PaintMusicBar(TBitmap32 &buffer, const Geometry &g, QPoin
     const TMusicTrack *lastDrawn = nullptr;
     for (int j = firstVisible; j < tracks.Count(); ++j) {
         const TMusicTrack *t = tracks.GetItem(j);
-        const QRect r(RoundHalfEven(q), y0, RoundHalfEven(q + t->PaintW) - RoundHalfEven(q), g.MS);
+        const QRect r(Round(q), y0, Round(q + t->PaintW) - Round(q), g.MS);
         const bool sel = t->Select(), over = !sel && r.contains(hover);
         const TMusicTrack *next = tracks.GetItem(j + 1);
         const TBitmap32 *set[4] = {&p.TrackLeft, &p.TrackCenter, &p.TrackRight, &p.TrackSplit};
@@ -454,7 +453,7 @@ void TStoryBoardBlock::PaintMusicBar(TBitmap32 &buffer, const Geometry &g, QPoin
             break;
     }
     if (q < buffer.Width()) {
-        int from = RoundHalfEven(q);
+        int from = Round(q);
         if (lastDrawn != nullptr && lastDrawn->IsFullShow) {
             const bool over = QRect(from, y0, p.TrackAdd.Width(), g.MS).contains(hover);
             const TBitmap32 &button = over && c.IsMouseDown() ? p.TrackAddDown
@@ -752,8 +751,8 @@ void TStoryBoardBlock::MoveToTrack(int index) {
         return;
     UpdateTrackPositions();
     const Geometry g = Geo();
-    const int x = RoundHalfEven(track->PaintX);
-    const int w = std::min(RoundHalfEven(track->PaintW), g.W);
+    const int x = Round(track->PaintX);
+    const int w = std::min(Round(track->PaintW), g.W);
     TImageScrollBar *bar = FParent->ScrollBar();
     if (g.W + g.S < x + w + g.AL + g.AR)
         bar->SetPosition(x + w - g.W);

@@ -446,6 +446,22 @@ int TTimeLine::IsSelect() const {
     return n;
 }
 
+std::vector<int> TTimeLine::SelectedFrames() const {
+    std::vector<int> cells;
+    for (int i = 0; i < FFrameList.Count(); ++i)
+        if (FFrameList.GetItem(i)->Select())
+            cells.push_back(i);
+    return cells;
+}
+
+std::vector<TSlide *> TTimeLine::SelectedSlides() const {
+    std::vector<TSlide *> slides;
+    for (int i : SelectedFrames())
+        if (TSlide *slide = FFrameList.GetItem(i)->DataPointer)
+            slides.push_back(slide);
+    return slides;
+}
+
 void TTimeLine::ScrollToFrame(int index) {
     if (FFrameList.Count() == 0)
         return;

@@ -179,6 +179,10 @@ public:
     bool SelectAll();
     bool DeselectAll(int ignoreIndex);
     int IsSelect() const;
+    // The selected cells in strip order, and the slides they stand for (cells without a slide
+    // are left out).
+    std::vector<int> SelectedFrames() const;
+    std::vector<TSlide *> SelectedSlides() const;
     void ScrollToFrame(int index);
 
     // --- moving

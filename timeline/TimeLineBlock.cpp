@@ -4,7 +4,7 @@
 #include "TimeLine.h"
 #include "TimeLineRules.h"
 
-#include "widgets/ControlMath.h"
+#include "engine/base/Numbers.h"
 #include "widgets/ImageButton.h"
 #include "widgets/PositionControls.h"
 
@@ -56,7 +56,7 @@ void TTimeLineLayerTime::Paint(TBitmap32 &buffer) {
     const float e = c / (RangeCountMaxDiv + 1), f = e / (RangeCountMinDiv + 1);
     const int width = FParent->Control()->width();
     auto tick = [&](double x, int from, TColor32 color) {
-        const int xi = RoundHalfEven(x);
+        const int xi = Round(x);
         buffer.FillRectS({xi, r - from, xi + 1, r - 8}, color);
     };
     QImage view = buffer.View();
@@ -69,11 +69,11 @@ void TTimeLineLayerTime::Paint(TBitmap32 &buffer) {
         if (x >= width)
             break;
         tick(x, 18, ColorLines);
-        const int64_t index = RoundHalfEven64((x - TimeLinePanelWidth + s) / c);
+        const int64_t index = Round64((x - TimeLinePanelWidth + s) / c);
         if (index != 0) {
             const QString label = RulerLabel(RangeInMs * index, RangeInMs);
             const int w = fm.horizontalAdvance(label);
-            painter.drawText(RoundHalfEven(x - w / 2.0), r - 18 - fm.descent(), label);
+            painter.drawText(Round(x - w / 2.0), r - 18 - fm.descent(), label);
         }
         for (int i = 1; i <= RangeCountMinDiv; ++i)
             tick(x + f * i, 13, ColorMiniLines);
@@ -101,7 +101,7 @@ QRect TTimeLineLayerThumb::GetThumbRect() {
     const TBitmap32 *left = ThumbDrawer.NormalDrawer.BitmapLeft;
     if (left == nullptr || left->Empty())
         return QRect(QPoint(-1, -1), QPoint(-2, -2));
-    const int b = RoundHalfEven(FParent->TimePosition() / 1000.0 * FParent->PixelsPerSecond()) -
+    const int b = Round(FParent->TimePosition() / 1000.0 * FParent->PixelsPerSecond()) -
                   FParent->ScrollPos() + TimeLinePanelWidth;
     const int w = left->Width(), h = left->Height();
     return QRect(b - w / 2, 19, w, h);
@@ -139,9 +139,8 @@ void TTimeLineLayerThumb::MouseMove(TShiftState, int x, int) {
     if (!FIsMoving)
         return;
     x = std::max(std::min(x, c.width()), TimeLinePanelWidth);
-    FParent->SetTimePosition(
-        RoundHalfEven64((x + FParent->ScrollPos() - FMovingDx - TimeLinePanelWidth) /
-                        FParent->PixelsPerSecond() * 1000.0));
+    FParent->SetTimePosition(Round64((x + FParent->ScrollPos() - FMovingDx - TimeLinePanelWidth) /
+                                     FParent->PixelsPerSecond() * 1000.0));
     c.Owner().OnMoveChangeTime(c);
 }
 
@@ -240,21 +239,21 @@ void TTimeLineBlock::SetScale(float value) {
     if (FControl->ButtonScaleUp() != nullptr)
         FControl->ButtonScaleUp()->setEnabled(FScale < 19.999f);
     if (FControl->LabelScaleValue != nullptr)
-        FControl->LabelScaleValue->setText(QString::number(RoundHalfEven(FScale * 100.0)) + '%');
+        FControl->LabelScaleValue->setText(QString::number(Round(FScale * 100.0)) + '%');
 }
 
 void TTimeLineBlock::ScaleUp() {
     const float old = FScale;
     SetScale(NextScaleUp(old));
     if (FScale != old)
-        SetScrollPos(RoundHalfEven(static_cast<double>(FScale) / old * ScrollPos()));
+        SetScrollPos(Round(static_cast<double>(FScale) / old * ScrollPos()));
 }
 
 void TTimeLineBlock::ScaleDown() {
     const float old = FScale;
     SetScale(NextScaleDown(old));
     if (FScale != old)
-        SetScrollPos(RoundHalfEven(ScrollPos() / (static_cast<double>(old) / FScale)));
+        SetScrollPos(Round(ScrollPos() / (static_cast<double>(old) / FScale)));
 }
 
 void TTimeLineBlock::SetTimePosition(int64_t value) {

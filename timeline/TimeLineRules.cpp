@@ -1,6 +1,6 @@
 #include "TimeLineRules.h"
 
-#include "widgets/ControlMath.h"
+#include "engine/base/Numbers.h"
 
 #include <QString>
 
@@ -150,7 +150,7 @@ float ClampScale(float scale) {
 }
 
 TRulerRange RulerRangeFor(float scale) {
-    const int k = RoundHalfEven(scale * 32.0);
+    const int k = Round(scale * 32.0);
     if (k <= 3)
         return {30000, 5, 2};
     if (k <= 5)

@@ -4,7 +4,7 @@
 #include "TimeLineBlock.h"
 #include "TimeLineRules.h"
 
-#include "widgets/ControlMath.h"
+#include "engine/base/Numbers.h"
 
 #include <QCursor>
 
@@ -33,7 +33,7 @@ int TTimeLineLayerSlides::GetWidth() {
     for (int i = 0; i < FParent->Control()->FrameList().Count(); ++i)
         sum += BarWidth(i);
     const TBitmap32 *canvas = TransitionDrawer.NormalDrawer.BitmapLeft;
-    return RoundHalfEven(sum) + (canvas != nullptr ? canvas->Width() / 2 : 0) + 186;
+    return Round(sum) + (canvas != nullptr ? canvas->Width() / 2 : 0) + 186;
 }
 
 QRect TTimeLineLayerSlides::GetSlideRect(int index) {
@@ -44,8 +44,8 @@ QRect TTimeLineLayerSlides::GetSlideRect(int index) {
     double left = 0;
     for (int i = 0; i < index; ++i)
         left += BarWidth(i);
-    const int l = RoundHalfEven(left);
-    return QRect(l, FTop, RoundHalfEven(l + BarWidth(index)) - l, GetHeight());
+    const int l = Round(left);
+    return QRect(l, FTop, Round(l + BarWidth(index)) - l, GetHeight());
 }
 
 QRect TTimeLineLayerSlides::FitTransition(QRect r) {
@@ -54,10 +54,10 @@ QRect TTimeLineLayerSlides::FitTransition(QRect r) {
         return r;
     const double aspect = static_cast<double>(canvas->Width()) / canvas->Height();
     if (aspect > static_cast<double>(r.width()) / r.height()) {
-        const int h = RoundHalfEven(r.width() / aspect);
+        const int h = Round(r.width() / aspect);
         return QRect(r.left(), r.top() + (r.height() - h) / 2, r.width(), h);
     }
-    const int w = RoundHalfEven(r.height() * aspect);
+    const int w = Round(r.height() * aspect);
     return QRect(r.left() + (r.width() - w) / 2, r.top(), w, r.height());
 }
 
@@ -77,12 +77,12 @@ void TTimeLineLayerSlides::UpdateVisibleSlides() {
             continue;
         TSlideDrawInfo info;
         info.Index = i;
-        const int left = RoundHalfEven(start - s + TimeLinePanelWidth);
-        info.Rect = QRect(left, FTop, RoundHalfEven(left + width) - left, GetHeight());
+        const int left = Round(start - s + TimeLinePanelWidth);
+        info.Rect = QRect(left, FTop, Round(left + width) - left, GetHeight());
         info.TransitionRect = info.Rect;
         if (!FVisibleSlides.empty()) {
             TSlideDrawInfo &prev = FVisibleSlides.back();
-            const int mid = RoundHalfEven(start + info.Rect.width() / 2) - s + TimeLinePanelWidth;
+            const int mid = Round(start + info.Rect.width() / 2) - s + TimeLinePanelWidth;
             const int prevRight = prev.Rect.left() + prev.Rect.width();
             const int prevHalf = prev.Index == 0
                                      ? prev.Rect.width()
@@ -112,7 +112,7 @@ THitTestInfoSlide TTimeLineLayerSlides::HitTestSlides(int x, int y, int visibleI
         if (t.contains(p)) {
             info.IsTransition = true;
             info.DxDy = p - t.topLeft();
-            if (t.width() > 32 && y >= t.bottom() + 1 - RoundHalfEven(t.height() * 0.305)) {
+            if (t.width() > 32 && y >= t.bottom() + 1 - Round(t.height() * 0.305)) {
                 info.Cursor = Qt::PointingHandCursor;
                 info.HasCursor = true;
             }
@@ -201,7 +201,7 @@ void TTimeLineLayerSlides::DrawSlide(TBitmap32 &buffer, const TSlideDrawInfo &in
     if (box.width() < 2 || box.height() < 2)
         return;
     const int tile = std::max(
-        1, RoundHalfEven(box.height() * static_cast<double>(preview->Width()) / preview->Height()));
+        1, Round(box.height() * static_cast<double>(preview->Width()) / preview->Height()));
     for (int x = box.left(); x < box.left() + box.width(); x += tile + 6) {
         QRect t(x, box.top(), tile, box.height());
         const QRect shown = t.intersected(box);
@@ -371,8 +371,8 @@ void TTimeLineLayerSlides::MouseMove(TShiftState, int x, int y) {
             return;
         const int dx = x - FLastMouseDown.x();
         frame->SetDuration(
-            std::max(FMinDurationSlide, RoundHalfEven(dx / FParent->PixelsPerSecond() * 1000.0) +
-                                            FBeginDurationSlide));
+            std::max(FMinDurationSlide,
+                     Round(dx / FParent->PixelsPerSecond() * 1000.0) + FBeginDurationSlide));
         FParent->Resize();
         TTimeLineLayerMessages &hint = *FParent->LayerMessages;
         hint.Text = SecondsText(frame->Duration()) + c.SecText;

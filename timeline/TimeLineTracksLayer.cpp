@@ -4,7 +4,7 @@
 #include "TimeLineBlock.h"
 #include "TimeLineRules.h"
 
-#include "widgets/ControlMath.h"
+#include "engine/base/Numbers.h"
 
 #include <QCursor>
 #include <QFileInfo>
@@ -14,7 +14,7 @@
 int TTimeLineLayerTracks::GetWidth() {
     if (Tracks == nullptr || Tracks->Count() == 0)
         return 0;
-    return RoundHalfEven(Tracks->GetAllTimeLength(true) / 1000.0 * FParent->PixelsPerSecond()) + 86;
+    return Round(Tracks->GetAllTimeLength(true) / 1000.0 * FParent->PixelsPerSecond()) + 86;
 }
 
 void TTimeLineLayerTracks::UpdateVisibleTracks() {
@@ -34,8 +34,8 @@ void TTimeLineLayerTracks::UpdateVisibleTracks() {
         b = o + l;
         if (o + 2 * l < s)
             continue;
-        const int left = RoundHalfEven(o - s + TimeLinePanelWidth);
-        FVisibleTracks.push_back({i, QRect(left, FTop, RoundHalfEven(left + l) - left, 27)});
+        const int left = Round(o - s + TimeLinePanelWidth);
+        FVisibleTracks.push_back({i, QRect(left, FTop, Round(left + l) - left, 27)});
     }
 }
 
@@ -49,9 +49,8 @@ QRect TTimeLineLayerTracks::GetTrackRect(int index) {
         left +=
             (Tracks->GetItem(i)->SilenceDuration + Tracks->GetItem(i)->KeptLength()) / 1000.0 * pps;
     left += Tracks->GetItem(index)->SilenceDuration / 1000.0 * pps;
-    const int l = RoundHalfEven(left);
-    return QRect(l, FTop,
-                 RoundHalfEven(l + Tracks->GetItem(index)->KeptLength() / 1000.0 * pps) - l, 27);
+    const int l = Round(left);
+    return QRect(l, FTop, Round(l + Tracks->GetItem(index)->KeptLength() / 1000.0 * pps) - l, 27);
 }
 
 THitTestInfoTrack TTimeLineLayerTracks::HitTestTrack(int x, int y, int visible) {
@@ -271,8 +270,7 @@ void TTimeLineLayerTracks::Trim(int x) {
             c.OnBeforeChangeTracks(&c);
     }
     TMusicTrack *t = Tracks->GetItem(FCutIndex);
-    const int64_t delta =
-        RoundHalfEven64((x - FLastMouseDown.x()) / FParent->PixelsPerSecond() * 1000.0);
+    const int64_t delta = Round64((x - FLastMouseDown.x()) / FParent->PixelsPerSecond() * 1000.0);
     if (FLastHitTestInfo.IsLeftCut) {
         t->CutBegin = std::min(FMaxCut, std::max(FMinCut, FCutBegin + delta));
         t->SilenceDuration = std::min(FMaxSilence, std::max(FMinSilence, FSilenceBegin + delta));
@@ -300,9 +298,9 @@ void TTimeLineLayerTracks::DropTrack() {
         return;
     }
     const double pps = FParent->PixelsPerSecond();
-    const int64_t pointer = RoundHalfEven64(
+    const int64_t pointer = Round64(
         (FParent->MovingPos.x() + FParent->ScrollPos() - TimeLinePanelWidth) / pps * 1000.0);
-    const int64_t start = pointer - RoundHalfEven64(FParent->MovingPoint.x() / pps * 1000.0);
+    const int64_t start = pointer - Round64(FParent->MovingPoint.x() / pps * 1000.0);
     DropTrackAtTime(*Tracks, p, start, pointer);
 }
 

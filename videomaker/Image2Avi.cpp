@@ -1,5 +1,6 @@
 #include "videomaker/Image2Avi.h"
 
+#include "engine/base/Numbers.h"
 #include "platform/imaging/Imaging.h"
 #include "platform/media/MediaError.h"
 #include "platform/media/SoundDecoder.h"
@@ -236,7 +237,7 @@ bool TImage2Avi::StartConvert(const std::string &OutVideoFile,
     job.width = FrameW;
     job.height = FrameH;
     job.pixelAspect = OutputPixelAspect(Params);
-    FShownW = std::max(2, static_cast<int>(std::lround(FrameW * job.pixelAspect)));
+    FShownW = std::max(2, Round(FrameW * job.pixelAspect));
     const TFrameRateRational rate = OutputFrameRate(Params);
     job.frameRate = {rate.Num, rate.Den};
     job.durationUs = FDurationUs;

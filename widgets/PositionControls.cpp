@@ -1,6 +1,6 @@
 #include "widgets/PositionControls.h"
 
-#include "widgets/ControlMath.h"
+#include "engine/base/Numbers.h"
 #include "widgets/ControlPictures.h"
 
 #include <QMouseEvent>
@@ -67,18 +67,18 @@ void TImageScrollBar::SetPosition(int value) {
 
 int TImageScrollBar::ThumbWidth(int pageSize, int max, int width, int minimumWidth) {
     const double w = static_cast<double>(pageSize) / max * width;
-    return std::max(std::isfinite(w) ? RoundHalfEven(w) : 0, minimumWidth);
+    return std::max(std::isfinite(w) ? Round(w) : 0, minimumWidth);
 }
 
 int TImageScrollBar::ThumbLeft(int position, int max, int pageSize, int width, int thumbWidth) {
     const double x = static_cast<double>(position) / (max - pageSize) * (width - thumbWidth);
-    return std::isfinite(x) ? RoundHalfEven(x) : 0; // a zero divisor draws the thumb at 0
+    return std::isfinite(x) ? Round(x) : 0; // a zero divisor draws the thumb at 0
 }
 
 int TImageScrollBar::DragPosition(int x, int grab, int width, int thumbWidth, int max,
                                   int pageSize) {
     const double p = static_cast<double>(x - grab) / (width - thumbWidth) * (max - pageSize);
-    return std::isfinite(p) ? RoundHalfEven(p) : 0;
+    return std::isfinite(p) ? Round(p) : 0;
 }
 
 void TImageScrollBar::Layout() {
@@ -281,7 +281,7 @@ int64_t TPosbar::ValueToPixel(int64_t value) const {
     // Max equal to Min: no finite value; everything sits at the track's start.
     const double p =
         static_cast<double>(value - FMin) / static_cast<double>(FMax - FMin) * TrackLength();
-    return std::isfinite(p) ? RoundHalfEven64(p) : 0;
+    return std::isfinite(p) ? Round64(p) : 0;
 }
 
 int64_t TPosbar::PixelToValue(int64_t pixel) const {
@@ -289,7 +289,7 @@ int64_t TPosbar::PixelToValue(int64_t pixel) const {
                      static_cast<double>(FMin);
     if (!std::isfinite(v))
         return FMin;
-    return std::min(std::max(RoundHalfEven64(v), FMin), FMax);
+    return std::min(std::max(Round64(v), FMin), FMax);
 }
 
 void TPosbar::paintEvent(QPaintEvent *) {
@@ -541,7 +541,7 @@ int TCutBar::TrackLength() const {
 }
 
 int TCutBar::PixelOf(int value) const {
-    return RoundHalfEven(static_cast<double>(value - FMin) / (FMax - FMin) * TrackLength(), 0);
+    return Round(static_cast<double>(value - FMin) / (FMax - FMin) * TrackLength());
 }
 
 QPoint TCutBar::LeftHandleCorner() const {
@@ -588,8 +588,8 @@ void TCutBar::mousePressEvent(QMouseEvent *event) {
 
 void TCutBar::WriteDrag(int x) {
     const double q = x + FCutDx - TrackOffset();
-    const int v =
-        std::clamp(RoundHalfEven(q / TrackLength() * (FMax - FMin) + FMin, FMin), FMin, FMax);
+    const double p = q / TrackLength() * (FMax - FMin) + FMin;
+    const int v = std::clamp(std::isnan(p) ? FMin : Round(p), FMin, FMax);
     if (FMoving == msLeftCut)
         SetCutBegin(v);
     else if (FMoving == msRightCut)
@@ -634,7 +634,7 @@ int TZelKnob::AngleFromPointer(int x, int y, int width, int height) {
     double a = std::atan2(height / 2 - y, width / 2 - x) * 180.0 / std::numbers::pi - 90.0;
     if (a < 0)
         a += 360.0;
-    return RoundHalfEven(a);
+    return Round(a);
 }
 
 void TZelKnob::paintEvent(QPaintEvent *) {

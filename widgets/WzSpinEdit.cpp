@@ -1,11 +1,11 @@
 #include "widgets/WzSpinEdit.h"
 
-#include "widgets/ControlMath.h"
+#include "engine/base/Numbers.h"
 
 #include <QApplication>
-#include <QSignalBlocker>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -364,7 +364,7 @@ std::optional<int64_t> TsDurationSpinEdit::StrToDuration(const std::string &text
         else if (part[0] == '.')
             part = "0" + part;
         if (i == 0)
-            ms += RoundHalfEven64(ParseNumber(part).value_or(0) * 1000);
+            ms += Round64(ParseNumber(part).value_or(0) * 1000);
         else
             ms += WholeOrZero(part) * scale[i - 1];
     }

@@ -1,7 +1,7 @@
 #include "widgets/ZelColorDialog.h"
 
 #include "core/ZelLocalization.h"
-#include "widgets/ControlMath.h"
+#include "engine/base/Numbers.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -32,7 +32,7 @@ QString ToQ(std::string_view text) {
 
 QColor ToQColor(TColor color) { return QColor(RedOf(color), GreenOf(color), BlueOf(color)); }
 
-int Channel(double value) { return std::clamp(RoundHalfEven(value), 0, 255); }
+int Channel(double value) { return std::clamp(Round(value), 0, 255); }
 
 std::vector<TBarWalkValue> BarWalkRows(TColor base, int height) {
     const double half = std::max(height / 2, 1);
@@ -45,7 +45,7 @@ std::vector<TBarWalkValue> BarWalkRows(TColor base, int height) {
     for (int row = 0; row < height; ++row) {
         if (row == upperRows) // the lower part walks from the last upper row toward black
             for (int c = 0; c < 3; ++c)
-                lowerStep[c] = RoundHalfEven(value[c]) / half;
+                lowerStep[c] = Round(value[c]) / half;
         for (int c = 0; c < 3; ++c)
             value[c] -= row < upperRows ? (255 - baseChannels[c]) / half : lowerStep[c];
         rows.push_back({value[0], value[1], value[2]});
@@ -126,7 +126,7 @@ THsv ColorToHsv(TColor color) {
         hue = 60 * (2 + (b - r) / delta);
     else
         hue = 60 * (4 + (r - g) / delta);
-    hsv.H = RoundHalfEven(hue);
+    hsv.H = Round(hue);
     if (hsv.H < 0)
         hsv.H += 360;
     return hsv;
@@ -277,7 +277,7 @@ void TColorField::paintEvent(QPaintEvent *) {
 void TColorField::SetFrom(QPoint point) {
     // The mouse cannot leave the field while dragging; points outside are pulled back in.
     const int x = std::clamp(point.x(), 0, Side - 1), y = std::clamp(point.y(), 0, Side - 1);
-    mForm->SetFromField(RoundHalfEven(x * 360.0 / Side), 1 - double(y) / Side);
+    mForm->SetFromField(Round(x * 360.0 / Side), 1 - double(y) / Side);
 }
 
 void TColorField::mousePressEvent(QMouseEvent *event) {
@@ -543,13 +543,13 @@ void TFormZelColorDialog::ShowColor(TColor color, bool fromBar, int barRow) {
     if (!mTypingHsv) {
         sHEdit->setText(QString::number(mH));
         if (fromBar && barRow < half) {
-            sSEdit->setText(QString::number(RoundHalfEven(mS * 100 * 2 / h * (barRow + 1))));
+            sSEdit->setText(QString::number(Round(mS * 100 * 2 / h * (barRow + 1))));
         } else if (fromBar) {
             sVEdit->setText(
-                QString::number(RoundHalfEven((1 - std::abs(half - barRow) / double(half)) * 100)));
+                QString::number(Round((1 - std::abs(half - barRow) / double(half)) * 100)));
         } else {
-            sSEdit->setText(QString::number(RoundHalfEven(mS * 100)));
-            sVEdit->setText(QString::number(RoundHalfEven(mV * 100)));
+            sSEdit->setText(QString::number(Round(mS * 100)));
+            sVEdit->setText(QString::number(Round(mV * 100)));
         }
     }
     if (!mTypingRgb) {
@@ -560,7 +560,7 @@ void TFormZelColorDialog::ShowColor(TColor color, bool fromBar, int barRow) {
     if (!mTypingHex)
         sEditHex->setText(QString::fromStdString(ColorToString(color)));
     if (!fromBar)
-        mCursor = QPoint(TColorField::Side * mH / 360, RoundHalfEven((1 - mS) * TColorField::Side));
+        mCursor = QPoint(TColorField::Side * mH / 360, Round((1 - mS) * TColorField::Side));
     mMarkerRow = BarMarkerRow(mSwatchColor, mBase, h);
     GradPanel->update();
     DeselectOthers();
@@ -585,10 +585,9 @@ void TFormZelColorDialog::SetFromField(int hue, double saturation) {
     mS = saturation;
     mBase = HsvToColor(hue, saturation, 1);
     sHEdit->setText(QString::number(hue));
-    sSEdit->setText(QString::number(RoundHalfEven(saturation * 100)));
+    sSEdit->setText(QString::number(Round(saturation * 100)));
     sVEdit->setText(QString::number(
-        mMarkerRow < half ? 100
-                          : RoundHalfEven((1 - std::abs(half - mMarkerRow) / double(half)) * 100)));
+        mMarkerRow < half ? 100 : Round((1 - std::abs(half - mMarkerRow) / double(half)) * 100)));
     GradPanel->update();
     const TColor color = BarRowColor(mBase, h, mMarkerRow);
     sREdit->setText(QString::number(RedOf(color)));
@@ -596,8 +595,7 @@ void TFormZelColorDialog::SetFromField(int hue, double saturation) {
     sBEdit->setText(QString::number(BlueOf(color)));
     sEditHex->setText(QString::fromStdString(ColorToString(color)));
     ShowSwatch(color);
-    mCursor =
-        QPoint(TColorField::Side * hue / 360, RoundHalfEven((1 - saturation) * TColorField::Side));
+    mCursor = QPoint(TColorField::Side * hue / 360, Round((1 - saturation) * TColorField::Side));
     DeselectOthers();
     ColorPanel->update();
     mUpdating = false;

@@ -170,15 +170,6 @@ template <typename Change> void TActionsMusic::WithUndoStep(THistoryStepKind Kin
     change();
 }
 
-std::vector<TSlide *> TActionsMusic::SelectedSlides() {
-    std::vector<TSlide *> slides;
-    TFrameList &frames = FTimeLine.FrameList();
-    for (int i = 0; i < frames.Count(); ++i)
-        if (TFrame *frame = frames.GetItem(i); frame->Select() && frame->DataPointer)
-            slides.push_back(frame->DataPointer);
-    return slides;
-}
-
 // --- adding and removing
 
 void TActionsMusic::AddMusic(bool IsMusic) {
@@ -456,7 +447,7 @@ void TActionsMusic::ShowFormFaders() {
 
 int TActionsMusic::GetVolumeSlideID() {
     std::vector<TSlideVolumes> selected;
-    for (const TSlide *slide : SelectedSlides()) {
+    for (const TSlide *slide : FTimeLine.SelectedSlides()) {
         const TSlideAudio &a = slide->AudioParams;
         selected.push_back({a.MusicVolume, a.RecordsVolume, a.MusicMute, a.RecordsMute});
     }
@@ -467,7 +458,7 @@ int TActionsMusic::GetVolumeSlideID() {
 void TActionsMusic::SetVolumeSlide(int VolumeID) {
     const int volume = VolumeOfId(VolumeID);
     WithUndoStep(thssrtStandard, [&] {
-        for (TSlide *slide : SelectedSlides()) {
+        for (TSlide *slide : FTimeLine.SelectedSlides()) {
             TSlideAudio &a = slide->AudioParams;
             a.MusicMute = a.RecordsMute = false;
             a.MusicVolume = a.RecordsVolume = volume;

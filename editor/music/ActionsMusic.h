@@ -143,7 +143,6 @@ private:
     void MoveTrack(bool IsMusic, int From, int To);
     // Records an undo step and runs Change with the history locked.
     template <typename Change> void WithUndoStep(THistoryStepKind Kind, Change change);
-    std::vector<TSlide *> SelectedSlides();
     // Player calls that may fail without a sound library: logged, never thrown further.
     template <typename Call> void Safely(const char *What, Call call);
 

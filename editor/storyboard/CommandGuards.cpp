@@ -10,7 +10,7 @@
 void ReleasePlayerHold(TSlideContainer *Show) {
     if (!Show)
         return;
-    std::lock_guard lock(*Show);
+    auto lock = LockShow(Show);
     const int selected = Show->GetSelectedSlide();
     for (int i : {selected, selected + 1})
         if (TSlide *slide = Show->GetItems(i))
@@ -20,7 +20,7 @@ void ReleasePlayerHold(TSlideContainer *Show) {
 void TakePlayerHold(TSlideContainer *Show, int Index) {
     if (!Show)
         return;
-    std::lock_guard lock(*Show);
+    auto lock = LockShow(Show);
     if (Index < 0 || Index >= Show->Count())
         Index = Show->GetSelectedSlide();
     for (int i : {Index, Index + 1})

@@ -4,6 +4,7 @@
 // transition between the two sides shows them. The export's frame step reads it to decide
 // whether the frame needs OpenGL at all.
 
+#include "engine/base/Numbers.h"
 #include "engine/base/Vectors.h"
 
 #include <algorithm>
@@ -27,10 +28,10 @@ struct TWindowRect {
 // a soft rim at its edge: a picture sampled bilinearly from level 0 of a texture of the
 // describing render context, or one colour.
 struct TFlatPicture {
-    unsigned texture = 0;       // the context's name for it; 0 for one colour
-    TID id;                     // the texture cache's entry it shows
-    int level = 0;              // the finer of the texture's levels it is sampled from
-    int width = 0, height = 0;  // of that level
+    unsigned texture = 0;      // the context's name for it; 0 for one colour
+    TID id;                    // the texture cache's entry it shows
+    int level = 0;             // the finer of the texture's levels it is sampled from
+    int width = 0, height = 0; // of that level
     // Minified between two levels: the next coarser level's size and its weight in the mix,
     // in 256ths (0: the one level alone).
     int coarserWidth = 0, coarserHeight = 0, coarserWeight = 0;
@@ -46,7 +47,7 @@ struct TFlatPicture {
 // An opaque 0xAARRGGBB of a colour of 0..1 channels, as the rasteriser stores it.
 inline uint32_t OpaqueColour(const TVector3 &c) {
     auto channel = [](float v) {
-        return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+        return static_cast<uint32_t>(Round(std::clamp(v, 0.0f, 1.0f) * 255));
     };
     return 0xFF000000u | channel(c.x) << 16 | channel(c.y) << 8 | channel(c.z);
 }

@@ -1,7 +1,7 @@
 #include "slideeditor/animtext/AnimTextRules.h"
 
 #include "core/GradientStyles.h"
-#include "widgets/ControlMath.h"
+#include "engine/base/Numbers.h"
 
 #include <algorithm>
 #include <cctype>
@@ -32,15 +32,13 @@ bool holdsAny(const TAnimTextKeyFrame &KeyFrame, std::initializer_list<int> Kind
 
 } // namespace
 
-int ShownTextSize(unsigned FontSize, double ScaleY) {
-    return RoundHalfEven(double(FontSize) * ScaleY / 3);
-}
+int ShownTextSize(unsigned FontSize, double ScaleY) { return Round(double(FontSize) * ScaleY / 3); }
 
 std::optional<double> SizeChangeFactor(unsigned FontSize, double ScaleY, const std::string &Text) {
     const float old = float(double(FontSize) * ScaleY / 3);
     if (!(old > 0))
         return std::nullopt;
-    const int typed = parseWhole(Text).value_or(RoundHalfEven(old));
+    const int typed = parseWhole(Text).value_or(Round(old));
     if (typed < 1 || std::abs(typed - old) <= 0.5f)
         return std::nullopt;
     return double(typed) / double(old);
@@ -149,9 +147,9 @@ TPresetControls PresetToControls(const TAnimTextPreset &Preset) {
     TPresetControls controls;
     controls.SymbolUpdate = std::clamp(int(Preset.SymbolUpdate), 0, 3);
     controls.Symbols = std::clamp(Preset.NumSymbols - 1, 0, 9);
-    controls.Intersection = std::clamp(RoundHalfEven(Preset.PercentIntersections) / 10, 0, 9);
-    controls.BeginDuration = RoundHalfEven(Preset.AnimTextKeyFrameBegin.Time * 100.0);
-    controls.EndDuration = RoundHalfEven(Preset.AnimTextKeyFrameEnd.Time * 100.0);
+    controls.Intersection = std::clamp(Round(Preset.PercentIntersections) / 10, 0, 9);
+    controls.BeginDuration = Round(Preset.AnimTextKeyFrameBegin.Time * 100.0);
+    controls.EndDuration = Round(Preset.AnimTextKeyFrameEnd.Time * 100.0);
     return controls;
 }
 

@@ -3,6 +3,7 @@
 #include "core/ZelFilesUtils.h"
 #include "core/ZelUtils.h"
 #include "engine/RenderThread.h"
+#include "engine/base/Numbers.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
 #include "engine/texturecache/TextureContainerGroup.h"
@@ -15,7 +16,6 @@
 #include "slideeditor/SlideEditorHost.h"
 #include "slideeditor/glow/GlowDialogs.h"
 #include "slideeditor/glow/GlowRules.h"
-#include "widgets/ControlMath.h"
 #include "widgets/ControlPictures.h"
 #include "widgets/PositionControls.h"
 #include "widgets/UserDialogs.h"
@@ -335,7 +335,7 @@ void TFormParticles::ParticlesToComponents() {
     ButtonDeletePreset->setEnabled(row < ListBoxPresets->count() - 1);
 
     ComboBoxOptions->setCurrentIndex(int(ActiveParams.Options));
-    const int angle = RoundHalfEven(ActiveParams.DirectionAngle);
+    const int angle = Round(ActiveParams.DirectionAngle);
     KnobDirection->SetAngle(angle);
     EditDirection->SetValue(angle);
     refreshDirectionVisibility();

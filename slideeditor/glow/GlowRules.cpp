@@ -1,8 +1,8 @@
 #include "slideeditor/glow/GlowRules.h"
 
-#include "layers/ParticlesPresets.h"
 #include "core/ZelUtils.h"
-#include "widgets/ControlMath.h"
+#include "engine/base/Numbers.h"
+#include "layers/ParticlesPresets.h"
 #include "slideeditor/SlideEditorRules.h"
 
 #include <unistd.h>
@@ -65,8 +65,8 @@ void setProperty(TFireLayerParams &Params, TLayerParticlesProperties Index, floa
     Params.Properties[Index] = Value;
 }
 
-int dispersionToLayer(int v) { return std::min(95, RoundHalfEven(v / 100.0 * 95)); }
-int dispersionFromLayer(int x) { return RoundHalfEven(x / 95.0 * 100); }
+int dispersionToLayer(int v) { return std::min(95, Round(v / 100.0 * 95)); }
+int dispersionFromLayer(int x) { return Round(x / 95.0 * 100); }
 
 } // namespace
 
@@ -76,7 +76,7 @@ float SizeToLayer(int v) {
 }
 
 int SizeFromLayer(float MaxSizeX) {
-    const int v = RoundHalfEven(std::sqrt(std::max(0.0f, MaxSizeX) / kSizeFactor)) - 13;
+    const int v = Round(std::sqrt(std::max(0.0f, MaxSizeX) / kSizeFactor)) - 13;
     return std::clamp(v, 1, 100);
 }
 
@@ -86,13 +86,13 @@ float SpeedToLayer(int v) {
 }
 
 int SpeedFromLayer(float VelocityMax) {
-    return RoundHalfEven(std::sqrt(std::max(0.0f, VelocityMax) / 240.0f) * 1200.0) - 4;
+    return Round(std::sqrt(std::max(0.0f, VelocityMax) / 240.0f) * 1200.0) - 4;
 }
 
-int NumberToLayer(int v) { return RoundHalfEven(double(v + 3) * (v + 3) * kNumberFactor); }
+int NumberToLayer(int v) { return Round(double(v + 3) * (v + 3) * kNumberFactor); }
 
 int NumberFromLayer(int ParticlesNum) {
-    return RoundHalfEven(std::sqrt(std::max(0, ParticlesNum) / kNumberFactor)) - 3;
+    return Round(std::sqrt(std::max(0, ParticlesNum) / kNumberFactor)) - 3;
 }
 
 int NumberFromText(const std::string &Text) {
@@ -111,14 +111,14 @@ TFurtherValues FurtherFromParams(const TFireLayerParams &Params) {
     TFurtherValues values;
     for (size_t i = 0; i < kPairs.size(); ++i) {
         const TPairRow &row = kPairs[i];
-        values.Pairs[i] = {RoundHalfEven(property(Params, row.Min) / row.Scale * 100),
-                           RoundHalfEven(property(Params, row.Max) / row.Scale * 100)};
+        values.Pairs[i] = {Round(property(Params, row.Min) / row.Scale * 100),
+                           Round(property(Params, row.Max) / row.Scale * 100)};
     }
     values.LifeTicked = !Params.SpeedUseOtherParams;
     values.SizeDispersion = dispersionFromLayer(Params.SizeDispersion);
     values.SpeedDispersion = dispersionFromLayer(Params.SpeedDispersion);
     for (size_t i = 0; i < kChances.size(); ++i)
-        values.Chances[i] = RoundHalfEven(property(Params, kChances[i]));
+        values.Chances[i] = Round(property(Params, kChances[i]));
     return values;
 }
 
@@ -150,7 +150,7 @@ int BalancedThirdChance(int First, int Second) { return std::clamp(100 - First -
 std::array<int, 6> ColourEditsFromParams(const TFireLayerParams &Params) {
     std::array<int, 6> edits{};
     for (size_t i = 0; i < kColourEdits.size(); ++i)
-        edits[i] = RoundHalfEven(property(Params, kColourEdits[i]) * 255.0);
+        edits[i] = Round(property(Params, kColourEdits[i]) * 255.0);
     return edits;
 }
 

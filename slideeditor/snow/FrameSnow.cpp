@@ -41,6 +41,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 TFrameSnow *FrameSnow = nullptr;
 

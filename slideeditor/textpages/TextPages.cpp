@@ -1,6 +1,7 @@
 #include "slideeditor/textpages/TextPages.h"
 
 #include "engine/RenderThread.h"
+#include "engine/base/Numbers.h"
 #include "engine/base/RenderContextIds.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
@@ -20,10 +21,10 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -465,7 +466,7 @@ void TTextPage::TextToComponents() {
             QFontInfo(QFont(QString::fromStdString(ResolveFontFamily(data.FontName())))).family());
     FontsBoxText->setCurrentIndex(font);
     const std::optional<double> size = ScreenSize(*l);
-    ComboBoxTextSize->setEditText(size ? QString::number(std::lround(*size)) : QString());
+    ComboBoxTextSize->setEditText(size ? QString::number(Round(*size)) : QString());
     ButtonTextBold->setChecked(data.FontStyle() & fsBold);
     ButtonTextItalic->setChecked(data.FontStyle() & fsItalic);
     QToolButton *aligns[] = {ButtonTextAlign1, ButtonTextAlign2, ButtonTextAlign3};
@@ -808,8 +809,8 @@ void TText3DPage::KeyFrame3dTextToComponents() {
         TrackBar3dTextFormValue1->setValue(strength);
         Edit3dTextFormValue1->setText(QString::number(strength) + "%");
         TrackBar3dTextFormValue2->setValue(FormValueToWaves(v[KeyFrameValueFormValue1]));
-        const int x = std::clamp(int(std::lround(v[KeyFrameValueLightDirPhi])), 0, 360);
-        const int y = std::clamp(int(std::lround(v[KeyFrameValueLightDirTheta])), 0, 360);
+        const int x = std::clamp(Round(v[KeyFrameValueLightDirPhi]), 0, 360);
+        const int y = std::clamp(Round(v[KeyFrameValueLightDirTheta]), 0, 360);
         TrackBar3dTextLight1->setValue(x);
         Edit3dTextLight1->setText(QString::number(x) + QString::fromUtf8("°"));
         TrackBar3dTextLight2->setValue(y);
@@ -880,7 +881,7 @@ void TText3DPage::Text3DToComponents() {
                        RgbToWindowColor({v[KeyFrameValueColorZX], v[KeyFrameValueColorZY],
                                          v[KeyFrameValueColorZZ]}));
         ComboBox3dTextSize->setEditText(
-            QString::number(std::lround(Text3DScreenSize(l->fHigh, v[KeyFrameValueScaleY]))));
+            QString::number(Round(Text3DScreenSize(l->fHigh, v[KeyFrameValueScaleY]))));
     }
     Updating3dText = false;
 }

@@ -2,6 +2,7 @@
 
 #include "core/AppDataManager.h"
 #include "core/ZelUtils.h"
+#include "engine/base/Numbers.h"
 #include "engine/show/SlideContainer.h"
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "platform/settings/SettingsKey.h"
@@ -446,9 +447,7 @@ TFrameSizePoint TQlvForm::ShowFrameSize() const {
     return {size.X, size.Y};
 }
 
-int64_t TQlvForm::ShowDurationMs() const {
-    return static_cast<int64_t>(std::llround(FShowPart.SoundShow.TotalTime * 1000));
-}
+int64_t TQlvForm::ShowDurationMs() const { return Round64(FShowPart.SoundShow.TotalTime * 1000); }
 
 void TQlvForm::QualityPageHeight(int Extra) {
     // Other pages take the window back to its own height.
@@ -1287,7 +1286,7 @@ void TQlvForm::ConvertDVD() {
     if (SlideContainer) {
         SlideContainer->beginLock();
         for (int i = 0; i < SlideContainer->Count(); ++i)
-            dvd.ChaptersMs.push_back(std::llround(SlideContainer->GetItems(i)->mBeginTime * 1000));
+            dvd.ChaptersMs.push_back(Round64(SlideContainer->GetItems(i)->mBeginTime * 1000));
         SlideContainer->endLock();
     }
     FDvdStopped = false;
@@ -1339,7 +1338,7 @@ bool TQlvForm::RenderSlideFrame(int Index, TBitmap32 &Frame) {
     // Large enough for the picture-choice dialog and the menu's preview picture.
     constexpr int kWidth = 640;
     const double aspect = SlideContainer ? SlideContainer->GetAspect() : 16.0 / 9.0;
-    const int height = std::max(2, static_cast<int>(std::lround(kWidth / aspect)) & ~1);
+    const int height = std::max(2, Round(kWidth / aspect) & ~1);
     return ActionsOpenGL.RenderSlideFrame(Index, kWidth, height, Frame);
 }
 
