@@ -39,11 +39,11 @@ QPixmap placingPicture(int mode) {
     return picture;
 }
 
-QPixmap ratioPicture(int width, int height) {
+QPixmap ratioPicture(int width, int height, QColor colour) {
     QPixmap picture(48, 36);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
-    painter.setPen(QPen(QColor(60, 60, 70), 2));
+    painter.setPen(QPen(colour, 2));
     const int h = 44 * height / width;
     painter.drawRect(2, (36 - h) / 2, 44, h - 1);
     return picture;
@@ -87,14 +87,14 @@ TFormRatio::TFormRatio(QWidget *Owner) : QDialog(Owner) {
     ButtonRatio2 = new QCommandLinkButton(
         QStringLiteral("4:3"), QStringLiteral("Формат для старых телевизоров и мониторов"),
         GroupBox);
-    ButtonRatio1->setIcon(ratioPicture(16, 9));
-    ButtonRatio2->setIcon(ratioPicture(4, 3));
     for (QCommandLinkButton *button : {ButtonRatio1, ButtonRatio2}) {
         button->setCheckable(true);
         button->setIconSize(QSize(48, 36));
+        button->installEventFilter(this);
         connect(button, &QCommandLinkButton::clicked, this, [this, button] { press(button); });
     }
     ButtonRatio1->setChecked(true);
+    drawRatioPictures();
     auto *group = new QVBoxLayout(GroupBox);
     group->addWidget(ButtonRatio1);
     group->addWidget(ButtonRatio2);
@@ -105,6 +105,20 @@ TFormRatio::TFormRatio(QWidget *Owner) : QDialog(Owner) {
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(GroupBox);
     layout->addLayout(buttonRow(ButtonSave, ButtonCancel));
+}
+
+bool TFormRatio::eventFilter(QObject *Watched, QEvent *Event) {
+    // A look reaches the buttons as a new palette at the dialog's first show; the dialog's own
+    // palette event comes before theirs.
+    if (Event->type() == QEvent::PaletteChange &&
+        (Watched == ButtonRatio1 || Watched == ButtonRatio2))
+        drawRatioPictures();
+    return QDialog::eventFilter(Watched, Event);
+}
+
+void TFormRatio::drawRatioPictures() {
+    ButtonRatio1->setIcon(ratioPicture(16, 9, ButtonRatio1->palette().color(QPalette::ButtonText)));
+    ButtonRatio2->setIcon(ratioPicture(4, 3, ButtonRatio2->palette().color(QPalette::ButtonText)));
 }
 
 void TFormRatio::press(QCommandLinkButton *Button) {

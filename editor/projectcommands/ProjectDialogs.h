@@ -28,8 +28,13 @@ public:
     QPushButton *ButtonSave;
     QPushButton *ButtonCancel;
 
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
 private:
     void press(QCommandLinkButton *Button);
+    // The ratio pictures in the buttons' text colour, so that they read in either look.
+    void drawRatioPictures();
 };
 
 // "Настройка положения": the placing mode of new photos, optionally for all slides.

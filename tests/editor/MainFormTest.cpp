@@ -600,6 +600,71 @@ TEST_F(MainFormTest, ProjectDialogsOwnedByTheWindowShowEveryCaptionWhole) {
     EXPECT_EQ(cutCaptions(hint), std::vector<std::string>{}) << "hint width " << hint.width();
 }
 
+namespace {
+
+// What the user sees of a ratio button's picture: how many pixels of the area left of the
+// caption are drawn in the button's text colour, and how far that colour stands from the
+// button's ground just outside the picture, in grey levels.
+struct PictureSeen {
+    int strokes = 0;
+    int contrast = 0;
+};
+
+PictureSeen ratioPictureSeen(QCommandLinkButton &button) {
+    // The dialog as shown: a button that is not pressed paints no ground of its own.
+    QWidget &dialog = *button.window();
+    const QImage shot = dialog.grab().toImage();
+    const QColor text = button.palette().color(QPalette::ButtonText);
+    // The picture stands at the button's left margin, above and left of nothing but its ground.
+    const QRect area = QRect(button.mapTo(&dialog, QPoint(5, 8)),
+                             QSize(button.iconSize().width() + 6, button.iconSize().height() + 6))
+                           .intersected(shot.rect());
+    PictureSeen seen;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            const int off =
+                std::max({std::abs(c.red() - text.red()), std::abs(c.green() - text.green()),
+                          std::abs(c.blue() - text.blue())});
+            seen.strokes += off < 60 ? 1 : 0;
+        }
+    const QRgb ground = shot.pixel(area.topLeft()); // two pixels above and left of the picture
+    seen.contrast = std::abs(qGray(ground) - qGray(text.rgb()));
+    return seen;
+}
+
+} // namespace
+
+// The 16:9 and 4:3 pictures of the proportions dialog are drawn in the buttons' text colour, so
+// they stand out from the button in the light and the dark look alike.
+TEST_F(MainFormTest, ProportionPicturesStandOutInEitherLook) {
+    auto form = started();
+    for (const char *look : {"ItemSkinBlack", "ItemSkinBlue"}) {
+        SCOPED_TRACE(look);
+        form->Action(look)->trigger();
+        std::vector<PictureSeen> seen;
+        execDialog = [&](QDialog &dialog) {
+            auto *ratio = dynamic_cast<TFormRatio *>(&dialog);
+            if (!ratio)
+                return int(QDialog::Rejected);
+            dialog.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+            for (QCommandLinkButton *button : {ratio->ButtonRatio1, ratio->ButtonRatio2})
+                seen.push_back(ratioPictureSeen(*button));
+            dialog.close();
+            return int(QDialog::Rejected);
+        };
+        form->Action("ActionProportions")->trigger();
+        execDialog = nullptr;
+        ASSERT_EQ(seen.size(), 2u);
+        for (const PictureSeen &s : seen) {
+            // A 44-pixel-wide frame drawn with a 2-pixel pen: well over a hundred pixels.
+            EXPECT_GT(s.strokes, 150);
+            EXPECT_GT(s.contrast, 100);
+        }
+    }
+}
+
 TEST_F(MainFormTest, TheFileMenuKeepsThePlainTemplateSaveUnshown) {
     auto form = started();
     form->FrameStart->HideFrame();
