@@ -9,6 +9,8 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -26,6 +28,38 @@ QLabel *plainLabel(const QString &text, QWidget *parent) {
 
 QString programVersion() { return QString::fromUtf8(ZelLocalization::sVersion); }
 
+// A blue globe with its meridians and parallels: it reads on the light and the dark look alike.
+QPixmap webPicture() {
+    constexpr int size = 64;
+    QPixmap picture(size, size);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF globe(3, 3, size - 6, size - 6);
+    QRadialGradient sea(globe.center() - QPointF(10, 10), globe.width() * 0.75);
+    sea.setColorAt(0, QColor(0x6F, 0xC3, 0xFF));
+    sea.setColorAt(1, QColor(0x14, 0x5F, 0xC8));
+    painter.setPen(QPen(QColor(0x0E, 0x45, 0x96), 2));
+    painter.setBrush(sea);
+    painter.drawEllipse(globe);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(QColor(255, 255, 255, 200), 1.5));
+    for (double share : {0.5, 0.25}) // the meridians, as ellipses narrower towards the rim
+        painter.drawEllipse(QRectF(globe.center().x() - globe.width() * share / 2, globe.top(),
+                                   globe.width() * share, globe.height()));
+    painter.drawLine(QPointF(globe.center().x(), globe.top()),
+                     QPointF(globe.center().x(), globe.bottom()));
+    painter.setClipPath([&globe] {
+        QPainterPath inside;
+        inside.addEllipse(globe);
+        return inside;
+    }());
+    for (double y : {0.25, 0.5, 0.75}) // the parallels
+        painter.drawLine(QPointF(globe.left(), globe.top() + globe.height() * y),
+                         QPointF(globe.right(), globe.top() + globe.height() * y));
+    return picture;
+}
+
 } // namespace
 
 TFormUpdate::TFormUpdate(QWidget *Owner) : QDialog(Owner) {
@@ -37,11 +71,16 @@ TFormUpdate::TFormUpdate(QWidget *Owner) : QDialog(Owner) {
 
     PanelCheck = new QWidget(Pages);
     auto *check = new QVBoxLayout(PanelCheck);
+    ImageWeb = new QLabel(PanelCheck);
+    ImageWeb->setObjectName(QStringLiteral("ImageWeb"));
+    ImageWeb->setPixmap(webPicture());
+    ImageWeb->setAlignment(Qt::AlignCenter);
     LabelCheck = plainLabel(QString::fromUtf8(OnlineStrings::sUpdateChecking), PanelCheck);
     LabelCheck->setAlignment(Qt::AlignCenter);
     LabelCheck->setWordWrap(true);
     ButtonCancel = new QPushButton(QString::fromUtf8(OnlineStrings::sCancel), PanelCheck);
     check->addStretch();
+    check->addWidget(ImageWeb);
     check->addWidget(LabelCheck);
     check->addStretch();
     check->addWidget(ButtonCancel, 0, Qt::AlignHCenter);

@@ -30,6 +30,7 @@ public:
 
     QStackedWidget *Pages;
     QWidget *PanelCheck;
+    QLabel *ImageWeb; // the globe beside the status text
     QLabel *LabelCheck;
     QPushButton *ButtonCancel;
     QWidget *PanelClient;

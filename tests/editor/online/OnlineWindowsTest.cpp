@@ -210,6 +210,45 @@ TEST_F(UpdateWindow, CancelDropsALateAnswerAndClosingCancelsTheTransfer) {
     EXPECT_FALSE(Key().ValueExists("CheckUpdates"));
 }
 
+namespace {
+
+// Pixels of the globe's blue on a shown page: neither look paints a control in it.
+int globePixels(QWidget &page) {
+    const QImage shot = page.grab().toImage();
+    int count = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            count += c.blue() > 150 && c.blue() > c.red() + 70 ? 1 : 0;
+        }
+    return count;
+}
+
+} // namespace
+
+// The status page shows the web picture above its text while it checks and after the answer.
+TEST_F(UpdateWindow, StatusPageShowsTheWebPicture) {
+    Server.Set("/updates.txt", Answer::Text(utf16("11.0\r\nfree\r\nnothing\r\n")));
+    int checking = 0, answered = 0;
+    OnShow = [&](QDialog &dialog) {
+        auto &form = static_cast<TFormUpdate &>(dialog);
+        form.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+        auto *picture = form.PanelCheck->findChild<QLabel *>("ImageWeb");
+        EXPECT_NE(picture, nullptr);
+        if (picture)
+            EXPECT_TRUE(picture->isVisible());
+        checking = globePixels(*form.Pages->currentWidget());
+        ProcessUntil([&] { return form.Tag() != TFormUpdate::toNone; });
+        EXPECT_EQ(form.Tag(), TFormUpdate::toLatest);
+        answered = globePixels(*form.Pages->currentWidget());
+        return int(QDialog::Rejected);
+    };
+    ExecUpdateCheck(&Owner);
+    EXPECT_GT(checking, 1500) << "a globe some 60 pixels across while checking";
+    EXPECT_GT(answered, 1500) << "and on the answer";
+}
+
 TEST_F(UpdateWindow, GalleryOfBothPages) {
     TFormUpdate form(&Owner);
     saveGallery(form, QStringLiteral("online-gallery-update-check.png"));
