@@ -231,7 +231,7 @@ TFormFireColors::TFormFireColors(QWidget *Parent) : QDialog(Parent) {
         bar->SetCutImages(ControlPictures::CutHandle(true), ControlPictures::CutHandle(false));
         bar->SetBgImage(ControlPictures::ChannelGradient(channels[row]));
         bar->SetColors(QColor(0xE8, 0xE8, 0xE8), QColor(0xC0, 0xC0, 0xC0));
-        bar->setMinimumSize(160, 22);
+        bar->setFixedSize(243, 22); // the track's scale: 227 pixels for 0..255
         bar->OnCutChange = [this, row](TCutBar *cut) {
             if (UpdatingComponents)
                 return;

@@ -259,6 +259,44 @@ TEST_F(GlowPanelTest, ColourBarsShowTheirHandlesAndAHandleDragsTheRange) {
     FormParticles->ButtonOtherColors->click();
 }
 
+// The colour bars keep the size they are laid out with, 243 x 22, whatever room the dialog's
+// grid has, and a value typed into an edit puts its handle where the bar's scale says: 128 of
+// 0..255 on a 227-pixel track 8 pixels in puts the begin handle's left edge at 114.
+TEST_F(GlowPanelTest, ColourBarsKeepTheirSizeAndPlaceAValueOnTheTrack) {
+    open();
+    addFromGallery();
+    ASSERT_NE(glow(), nullptr);
+    whenShown<TFormFireColors>([](TFormFireColors *dialog) {
+        dialog->resize(dialog->width() + 120, dialog->height() + 60); // room to grow into
+        QApplication::processEvents();
+        for (size_t row = 0; row < dialog->BarColors.size(); ++row) {
+            SCOPED_TRACE(row);
+            TCutBar &bar = *dialog->BarColors[row];
+            EXPECT_EQ(bar.size(), QSize(243, 22));
+            dialog->EditColors[row * 2 + 1]->setText("255");
+            dialog->EditColors[row * 2]->setText("128");
+            QApplication::processEvents();
+            const QImage shot = bar.grab().toImage();
+            // A row that crosses the begin handle below the track: only the handle is blue there.
+            const int y = (bar.height() - 16) / 2 + 14;
+            int first = -1, last = -1;
+            for (int x = 0; x < shot.width() / 2 + 40; ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                if (c.blue() > 200 && c.red() < 80) {
+                    first = first < 0 ? x : first;
+                    last = x;
+                }
+            }
+            ASSERT_GE(first, 0) << "the begin handle is seen";
+            // The picture's body spans columns 2..15 of its 16.
+            EXPECT_NEAR(first, 114 + 2, 1);
+            EXPECT_NEAR(last, 114 + 15, 1);
+        }
+        dialog->ButtonCancel->click();
+    });
+    FormParticles->ButtonOtherColors->click();
+}
+
 TEST_F(GlowPanelTest, FurtherParametersAreOrderedOnApply) {
     open();
     addFromGallery();
