@@ -107,7 +107,6 @@ int TAudioListBox::ItemAt(QPoint At) const {
 }
 
 void TAudioListBox::SetColor(QColor Color) {
-    FColor = Color;
     QPalette palette = this->palette();
     palette.setColor(QPalette::Base, Color);
     setPalette(palette);

@@ -20,7 +20,8 @@ public:
     void SetItemIndex(int Index);
     // The row under a point of the list's area, or -1.
     int ItemAt(QPoint At) const;
-    QColor Color() const { return FColor; }
+    // The list's ground: its palette's base, which the looks recolour.
+    QColor Color() const { return palette().color(QPalette::Base); }
     bool HandCursorAtRight = true; // the cut zone; the left play zone always shows the hand
     void SetColor(QColor Color);
 
@@ -31,9 +32,6 @@ public:
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
-
-private:
-    QColor FColor = Qt::white;
 };
 
 // A row's background: the selection gradient (blue on a white list, orange otherwise) or the

@@ -195,6 +195,32 @@ TEST_F(MusicWindowTest, TheMusicTabHoldsTheMusicPageWithTheShowLength) {
     EXPECT_EQ(form->TimeLine->PopupTracksMenu, page->PopupTracksMenu);
 }
 
+// A row that is not selected shows its track's name on the list's ground of the look: the ground
+// the look gives the list, and text that stands out from it, in the light and the dark look.
+TEST_F(MusicWindowTest, TrackNamesReadOnTheListInEitherLook) {
+    threeMusicTracks();
+    form->PageControl->setCurrentIndex(3);
+    page->LabelMusicPageClick(page->LabelMusicPage);
+    TAudioListBox *list = page->ListBoxMusic;
+    for (const char *look : {"ItemSkinBlack", "ItemSkinBlue"}) {
+        SCOPED_TRACE(look);
+        form->Action(look)->trigger();
+        list->SetItemIndex(0);
+        QCoreApplication::processEvents();
+        const QImage shot = list->viewport()->grab().toImage();
+        const QRect row = list->visualItemRect(list->item(1));
+        // The name stands between the play picture and the time.
+        const QRect name(row.left() + 35, row.top() + 2, 120, row.height() - 4);
+        const QColor ground = shot.pixelColor(row.left() + 30, row.top() + 1); // before the name
+        EXPECT_EQ(ground, list->palette().color(QPalette::Base)) << ground.name().toStdString();
+        int text = 0;
+        for (int y = name.top(); y <= name.bottom(); ++y)
+            for (int x = name.left(); x <= name.right(); ++x)
+                text += std::abs(qGray(shot.pixel(x, y)) - qGray(ground.rgb())) > 100 ? 1 : 0;
+        EXPECT_GT(text, 40) << "the name's letters";
+    }
+}
+
 TEST_F(MusicWindowTest, AddingAFileThroughThePageGivesOneTrackAndOneUndoStep) {
     dialogs.OpenAnswers.push_back({tone});
     const int steps = history->Count();
