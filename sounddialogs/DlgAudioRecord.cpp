@@ -7,6 +7,7 @@
 #include "sounddialogs/AudioListBox.h"
 #include "widgets/UserDialogs.h"
 #include "widgets/ZelMessageDialog.h"
+#include "widgets/skins/SkinLooks.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -137,6 +138,7 @@ void TFormAudioRecord::BuildControls() {
 
     PanelRecord = new QWidget(this);
     PanelRecord->setObjectName("PanelRecord");
+    SetSkinSection(PanelRecord, "EDIT"); // as designed; the dark look makes it "PANEL_LOW"
     LabelTime = new QLabel("0:00:00", PanelRecord);
     LabelTime->setAlignment(Qt::AlignCenter);
     QFont big = LabelTime->font();
@@ -467,11 +469,12 @@ bool TFormAudioRecord::eventFilter(QObject *watched, QEvent *event) {
             return true;
         }
         if (event->type() == QEvent::Enter || event->type() == QEvent::Leave) {
-            QPalette palette = LabelCodecInfo->palette();
-            palette.setColor(QPalette::WindowText, event->type() == QEvent::Enter
-                                                       ? QColor(0, 64, 170)
-                                                       : QColor(0, 128, 255));
-            LabelCodecInfo->setPalette(palette);
+            // Blue link colours on the light panel, light ones on the dark look's panel.
+            const bool onEdit = SkinSection(PanelRecord) == QLatin1String("EDIT");
+            const bool enter = event->type() == QEvent::Enter;
+            const QColor colour = onEdit ? (enter ? QColor(0, 64, 170) : QColor(0, 128, 255))
+                                         : (enter ? QColor(Qt::white) : QColor(238, 238, 238));
+            SetTextColour(LabelCodecInfo, colour);
         }
     }
     return QDialog::eventFilter(watched, event);

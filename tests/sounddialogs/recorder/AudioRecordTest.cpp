@@ -7,10 +7,14 @@
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ScriptedUserDialogs.h"
 #include "tests/support/WidgetTestApp.h"
+#include "widgets/skins/ActionsSkins.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEnterEvent>
 #include <QImage>
+#include <QLabel>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -33,6 +37,32 @@ QImage pictureOf(const QPushButton *button) {
     if (button->icon().isNull())
         return {};
     return button->icon().pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// The colour of a label's letters as shown: the pixel that stands farthest from its ground.
+QColor letterColour(QLabel &label) {
+    const QImage shot = label.grab().toImage();
+    const QColor ground = shot.pixelColor(1, 1);
+    QColor letters = ground;
+    int farthest = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            const int off = std::abs(c.red() - ground.red()) +
+                            std::abs(c.green() - ground.green()) +
+                            std::abs(c.blue() - ground.blue());
+            if (off > farthest) {
+                farthest = off;
+                letters = c;
+            }
+        }
+    return letters;
+}
+
+// Whether two colours are the same but for the rounding of a drawn letter's edge.
+bool sameColour(QColor a, QColor b) {
+    return std::abs(a.red() - b.red()) <= 6 && std::abs(a.green() - b.green()) <= 6 &&
+           std::abs(a.blue() - b.blue()) <= 6;
 }
 
 bool holdsAPicture(const QImage &picture) {
@@ -322,6 +352,35 @@ TEST_F(AudioRecordTest, FailuresShowTheirMessages) {
         EXPECT_FALSE(form.Recording());
         EXPECT_TRUE(form.RecordFileName().empty());
         EXPECT_TRUE(form.ButtonStartRecord->isEnabled()); // still usable
+    }
+}
+
+// The format summary is a link: under the pointer and after it, its letters take the colours of
+// the panel's look, blue on the light panel and white and near white on the dark one.
+TEST_F(AudioRecordTest, TheFormatLinkTakesItsLooksColoursUnderThePointer) {
+    struct Case {
+        int look; // as the main window's menu selects it: 1 light, 2 dark
+        QColor over, away;
+    } cases[] = {
+        {2, Qt::white, QColor(238, 238, 238)},
+        {1, QColor(0, 64, 170), QColor(0, 128, 255)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.look);
+        QMainWindow owner;
+        TActionsSkins skins(&owner);
+        skins.SelectSkin(c.look, &owner);
+        TFormAudioRecord form(dialogs, &owner);
+        form.show(); // the look is taken at the first show
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), QPointF(2, 2));
+        QApplication::sendEvent(form.LabelCodecInfo, &enter);
+        QColor seen = letterColour(*form.LabelCodecInfo);
+        EXPECT_TRUE(sameColour(seen, c.over)) << seen.name().toStdString();
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(form.LabelCodecInfo, &leave);
+        seen = letterColour(*form.LabelCodecInfo);
+        EXPECT_TRUE(sameColour(seen, c.away)) << seen.name().toStdString();
     }
 }
 
