@@ -64,6 +64,22 @@ void prepare(QFileDialog &dialog, const std::string &Filter) {
         dialog.setNameFilters(DialogShownFilters(Filter));
 }
 
+// The extension of the filter's first pattern ("*.qlvp" gives "qlvp"); empty for patterns of
+// many extensions or of none.
+QString DefaultSaveSuffix(const std::string &Filter) {
+    const QStringList parts = QString::fromStdString(Filter).split('|');
+    if (parts.size() < 2)
+        return {};
+    const QString first = parts[1].split(';').first().trimmed();
+    if (!first.startsWith("*.") || first.size() < 3)
+        return {};
+    const QString ext = first.mid(2);
+    for (const QChar c : ext)
+        if (!c.isLetterOrNumber())
+            return {};
+    return ext;
+}
+
 // Where a dialog without a folder of its own opens: where the user last took or put files with
 // it, the first time the user's pictures or documents folder (or home); never the folder the
 // program happened to be started from.
@@ -159,6 +175,11 @@ std::string TQtUserDialogs::SaveFileName(const std::string &Caption, const std::
     // which is the case-free one ("show.[mM][pP]4"): the name is proposed again after them.
     if (!proposed.isEmpty())
         dialog.selectFile(proposed);
+    // The dialog adds the extension to a name typed without one, so that it asks before
+    // replacing the file that is really written, not only the one the user typed.
+    const QString suffix = DefaultSaveSuffix(Filter);
+    if (!suffix.isEmpty())
+        dialog.setDefaultSuffix(suffix);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     lastFolder = dialog.directory().absolutePath();

@@ -217,8 +217,9 @@ void TActionsMusic::AddRecordAudio() {
         Safely("Recorded voice", [&] {
             player.Close();
             player.FileName = file;
+            // A new voice take is its own undo step, as every change of the tracks is.
             if (player.Open() != 0)
-                FHost.AddTracks({file}, false);
+                WithUndoStep(hssrtOnlyTracks, [&] { FHost.AddTracks({file}, false); });
             player.Close();
         });
     }

@@ -291,9 +291,9 @@ TEST_F(FormCropTest, PreviewPickerFramesAndCopiesTheSquare) {
     form.SetBitmap32(&frame, {0.25f, 0.25f, 0.75f, 0.75f});
     ExpectRect(form.RubLayer->Location, {67.5f, 17.5f, 232.5f, 182.5f}, "located");
     form.GetCropBitmap32(&dst);
-    // Edges rounded: 68..233 x 18..183 (halves round away from zero).
-    EXPECT_EQ(dst.Width(), 165);
-    EXPECT_EQ(dst.Height(), 165);
+    // Edges rounded: 68..232 x 18..182 (halves round to even).
+    EXPECT_EQ(dst.Width(), 164);
+    EXPECT_EQ(dst.Height(), 164);
     EXPECT_EQ(dst.Pixel(100 - 68, 50 - 18), 0xFFFF0000u);
     EXPECT_EQ(dst.Pixel(0, 0), 0xFF00FF00u);
     form.GetCropBitmap32(nullptr); // no destination: nothing

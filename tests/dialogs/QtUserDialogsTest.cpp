@@ -19,12 +19,14 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListView>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 namespace {
 
@@ -92,11 +94,42 @@ TEST_F(QtUserDialogsTest, TheOpenDialogStartsInThePicturesFolderThenWhereFilesWe
         });
     };
     save(path("home/trip"));
-    EXPECT_EQ(dialogs.SaveFileName("", "Проекты|*.qlvp", "Проект 1"), path("home/trip/Проект 1"));
+    EXPECT_EQ(dialogs.SaveFileName("", "Проекты|*.qlvp", "Проект 1"),
+              path("home/trip/Проект 1.qlvp"));
     save("");
     dialogs.SaveFileName("", "Проекты|*.qlvp", "Проект 2");
     EXPECT_EQ(proposed, (std::vector<std::string>{path("home/Documents") + " Проект 1",
                                                   path("home/trip") + " Проект 2"}));
+}
+
+// A name typed without its extension is the file with the extension: the dialog asks before
+// replacing that file, and "No" leaves it as it was.
+TEST_F(QtUserDialogsTest, ANameTypedWithoutItsExtensionAsksBeforeReplacingTheFileWithIt) {
+    std::filesystem::create_directories(path("shows"));
+    std::ofstream(path("shows/show.qlvp")) << "old";
+    for (const bool replace : {false, true}) {
+        SCOPED_TRACE(replace ? "Yes" : "No");
+        std::string question;
+        whenModal<QFileDialog>([&](QFileDialog &dialog) {
+            dialog.setDirectory(QString::fromStdString(path("shows")));
+            auto *name = dialog.findChild<QLineEdit *>("fileNameEdit");
+            ASSERT_NE(name, nullptr);
+            name->selectAll();
+            QTest::keyClicks(name, "show");
+            whenModal<QMessageBox>([&](QMessageBox &box) {
+                question = box.text().toStdString();
+                box.button(replace ? QMessageBox::Yes : QMessageBox::No)->click();
+            });
+            QTest::keyClick(name, Qt::Key_Return);
+            if (dialog.isVisible())
+                dialog.reject();
+        });
+        const std::string chosen = dialogs.SaveFileName("", "Файлы проектов|*.qlvp", "Проект 1");
+        EXPECT_NE(question.find("show.qlvp"), std::string::npos) << question;
+        EXPECT_EQ(chosen, replace ? path("shows/show.qlvp") : std::string());
+        std::ifstream kept(path("shows/show.qlvp"));
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "old");
+    }
 }
 
 // The music dialog takes several files at once, picked with the mouse and Ctrl in its list.

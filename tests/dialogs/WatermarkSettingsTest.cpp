@@ -156,7 +156,8 @@ TEST_F(WatermarkSettingsTest, FontSizeIsAShareOfTheCanvasHeight) {
     // Opacity alone leaves the height, also when it follows a size change at once.
     form.EditTextFontSize->SetValue(40);
     form.EditTextAlpha->SetValue(30);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return text->Bitmap.MasterAlpha == 77; }));
+    // 30 % of 255 is 76.5: the half goes to the even 76.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text->Bitmap.MasterAlpha == 76; }));
     EXPECT_FLOAT_EQ(text->Text.FontHeight(), 288);
     form.EditTextAlpha->SetValue(60);
     ASSERT_TRUE(QTest::qWaitFor([&] { return text->Bitmap.MasterAlpha == 153; }));

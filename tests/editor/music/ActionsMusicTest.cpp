@@ -181,9 +181,14 @@ TEST_F(ActionsMusicTest, RecordedTakeIsAddedAsVoiceUnderTheFirstFreeName) {
     actions.AddRecordAudio();
     EXPECT_EQ(host.TakeNames, std::vector<std::string>{"Запись2"});
     EXPECT_EQ(names(false), (std::vector<std::string>{"/x/Запись1.wav", host.Recorded}));
+    ASSERT_EQ(host.History.size(), 1u) << "the take is one undo step";
+    EXPECT_EQ(host.Locks, 0);
     host.Recorded = path("missing.wav");
     actions.AddRecordAudio();
     EXPECT_EQ(names(false).size(), 2u) << "a take that cannot be opened is not added";
+    EXPECT_EQ(host.History.size(), 1u);
+    host.Undo();
+    EXPECT_EQ(names(false), std::vector<std::string>{"/x/Запись1.wav"});
 }
 
 TEST_F(ActionsMusicTest, TheRecorderOpensWithTheTakeNameAndAddsToTheProject) {
