@@ -37,22 +37,36 @@ void TActionsStoryBoard::SetMode(QObject *Sender) {
         return;
     QWidget *window = TimeLine->window();
     window->setUpdatesEnabled(false);
-    const int leftMargin = ButtonTimeLineRedo ? ButtonTimeLineRedo->geometry().right() + 1 + 6 : 6;
     if (Sender && Sender == ButtonModeStoryboard) {
         TimeLine->SetMode(tlmStoryBoard);
         TimeLine->setFixedHeight(StoryBoardStrip.Height);
-        TimeLine->ScrollMinMarginsLeft = leftMargin;
-        TimeLine->ScrollMinMarginsRight = StoryBoardStrip.ScrollMarginRight;
     } else if (Sender && Sender == ButtonModeTimeLine) {
         TimeLine->SetMode(tlmTimeLine);
         TimeLine->setFixedHeight(TimeLineStrip.Height);
-        TimeLine->ScrollMinMarginsLeft = leftMargin;
-        TimeLine->ScrollMinMarginsRight = TimeLineStrip.ScrollMarginRight;
     }
+    applyScrollMargins();
     MoveToSelection();
     TimeLine->Resize();
     UpdateActiveBlock();
     window->setUpdatesEnabled(true);
+}
+
+void TActionsStoryBoard::UpdateScrollMargins() {
+    if (!TimeLine)
+        return;
+    applyScrollMargins();
+    TimeLine->Resize();
+    TimeLine->update();
+}
+
+// Read from the button's place at the time: taken once before the window was laid out, it left
+// the board's bar elsewhere than after the first visit to the time line.
+void TActionsStoryBoard::applyScrollMargins() {
+    TimeLine->ScrollMinMarginsLeft =
+        ButtonTimeLineRedo ? ButtonTimeLineRedo->geometry().right() + 1 + 6 : 6;
+    TimeLine->ScrollMinMarginsRight = TimeLine->Mode() == tlmTimeLine
+                                          ? TimeLineStrip.ScrollMarginRight
+                                          : StoryBoardStrip.ScrollMarginRight;
 }
 
 void TActionsStoryBoard::UpdateActiveBlock() {

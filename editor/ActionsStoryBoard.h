@@ -166,6 +166,9 @@ public:
 
     void UpdateRatio();
     void SetMode(QObject *Sender);
+    // The strip's scroll bar starts right of the undo-redo buttons in both modes; the main window
+    // calls this whenever that button row is laid out again.
+    void UpdateScrollMargins();
     void UpdateActiveBlock();
     void MoveToSelection();
     void UpdateStatusBar(bool IgnoreLastValues);
@@ -182,6 +185,7 @@ public:
 
 private:
     void relayCursor(int which);
+    void applyScrollMargins();
     int runAddJob(int Index, const std::vector<std::string> &Files, bool Inserting);
     void addFilesJob(TFormProgress *Sender, bool Inserting);
     void relayOutStrip();

@@ -280,6 +280,7 @@ QWidget *TMainForm::buildStrip() {
     };
     ButtonTimeLineUndo = tool("Отменить", false);
     ButtonTimeLineRedo = tool("Повторить", false);
+    ButtonTimeLineRedo->installEventFilter(this); // the strip's scroll bar starts right of it
     ButtonModeStoryboard = tool("Слайды", true);
     ButtonModeTimeLine = tool("Шкала времени", true);
     LabelScaleTimeLine = new QLabel("100%", buttons);
@@ -674,6 +675,9 @@ void TMainForm::keyPressEvent(QKeyEvent *event) {
 }
 
 bool TMainForm::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == ButtonTimeLineRedo && ActionsStoryBoard &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize))
+        ActionsStoryBoard->UpdateScrollMargins();
     // A hidden native window keeps its old size until it is shown: the player learns it then,
     // once Qt has mapped the window.
     if (watched == PanelRight && event->type() == QEvent::Resize) {

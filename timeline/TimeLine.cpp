@@ -316,6 +316,7 @@ bool TTimeLine::DelFrame(TFrame *frame) { return DelFrame(FFrameList.IndexOf(fra
 bool TTimeLine::Clear() {
     HideDurationEditor(true);
     SetFrameIndex(-1);
+    FModeScrollPos = {};
     const bool had = FFrameList.Count() > 0;
     FFrameList.Clear();
     UpdateScrollBar();
@@ -339,7 +340,12 @@ void TTimeLine::SetMode(TTimeLineMode value) {
     if (value == FMode)
         return;
     HideDurationEditor(false);
+    // The two modes measure the one scroll bar in their own pixels: each gets back the position
+    // it was left at, within its own range, rather than the other's.
+    FModeScrollPos[FMode] = FScrollBar->Position();
     FMode = value;
+    UpdateScrollBar();
+    FScrollBar->SetPosition(FModeScrollPos[FMode]);
     InvalidateComponent(true);
 }
 

@@ -279,6 +279,7 @@ private:
     TTrackList FTrackList;
     TTrackList FRecordsTrackList;
     TTimeLineMode FMode = tlmStoryBoard;
+    std::array<int, 2> FModeScrollPos{}; // where each mode was left, by TTimeLineMode
     int FRatioX = 4, FRatioY = 3;
     QTimer FTimerHelper;
     bool FIsEditEffect = false;

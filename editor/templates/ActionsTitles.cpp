@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -587,6 +588,10 @@ int TActionsTitles::editTemplateFile(QObject *Sender, const std::string &PastedN
             if (FHost.HasSlideEditor())
                 result = FHost.RunSlideEditor(EditorName, Transition, OnlyPreview);
             if (FSlidesCategory >= 0 && FViews.BrowserSlides) {
+                // Refilled quietly: a selection it reports would bring a template's picture (or
+                // an empty one) over the player; only a template view that opened the editor
+                // asks for its picture back, below.
+                const QSignalBlocker quiet(FViews.BrowserSlides);
                 const int selected = FViews.BrowserSlides->SelectedIndex();
                 ShowSlides(FSlidesCategory); // a user template may have been saved
                 FViews.BrowserSlides->SetSelectedIndex(selected);

@@ -205,8 +205,8 @@ TEST_F(PlayerPictureTest, EditButtonStaysOffTheSlideAtEitherProportion) {
 }
 
 // The slide editor opened on a template from the main window gives the player back as it was:
-// the photo under the player's clock, no play button left over it, and a collage's card again
-// after "Изменить коллаж".
+// the photo under the player's clock, no play button or empty picture preview left over it, and
+// a collage's card again after "Изменить коллаж".
 TEST_F(PlayerPictureTest, TemplateAndTransitionEditorsGiveThePlayerBack) {
     TMainForm &window = started();
     window.ActionsStoryBoard->AddImages({photos[0]});
@@ -249,6 +249,8 @@ TEST_F(PlayerPictureTest, TemplateAndTransitionEditorsGiveThePlayerBack) {
          false, true},
         {"Создать свои переходы, Сохранить", transitionButton("ButtonCreateTransitions"), true,
          false},
+        {"Создать свои переходы, Отмена", transitionButton("ButtonCreateTransitions"), false,
+         false},
         {"Редактировать переход, Отмена", transitionButton("ItemEditTransition"), false, false},
         {"Заставки, Создать, Сохранить", [&] { views.ButtonSlideCreate->click(); }, true, false},
     };
@@ -272,6 +274,11 @@ TEST_F(PlayerPictureTest, TemplateAndTransitionEditorsGiveThePlayerBack) {
             EXPECT_TRUE(QTest::qWaitFor([&] { return window.Image32Preview->isVisible(); }, 5000))
                 << "the collage's card is back";
             window.ActionsBrowser->HideImagePreview();
+        } else {
+            // Waiting for what must not happen: past the preview timer's interval.
+            EXPECT_FALSE(QTest::qWaitFor([&] { return window.Image32Preview->isVisible(); },
+                                         window.TimerUpdatePreview->interval() * 3))
+                << "a picture preview came over the player";
         }
         EXPECT_TRUE(QTest::qWaitFor([&] { return photoShare(seenPlayer(window)) > 30; }, 5000))
             << "the player shows the photo without a click on its cell";

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include "editor/music/MusicPage.h"
 #include "editor/projectcommands/ProjectDialogs.h"
@@ -319,6 +320,64 @@ TEST_F(StripEventsTest, ModeButtonsShowTheShownModePressed) {
     EXPECT_EQ(window.TimeLine->Mode(), tlmStoryBoard);
     EXPECT_TRUE(window.ButtonModeStoryboard->isChecked());
     EXPECT_FALSE(window.ButtonModeTimeLine->isChecked());
+}
+
+// A visit to the time line gives the board back as the user left it: the same cells in view and
+// the scroll bar's thumb where it was, however far the time line was scrolled meanwhile.
+TEST_F(StripEventsTest, BoardComesBackFromTheTimeLineAsItWasLeft) {
+    TMainForm &window = started();
+    std::vector<std::string> many;
+    for (int i = 0; i < 4; ++i)
+        many.insert(many.end(), photos.begin(), photos.end());
+    window.ActionsStoryBoard->AddImages(many);
+    ASSERT_EQ(cells().Count(), 24);
+    paintStrip();
+    TImageScrollBar &bar = *window.TimeLine->ScrollBar();
+    const auto turnWheel = [&window](int Notches) {
+        const QPointF at(window.TimeLine->width() / 2, 100);
+        for (int i = 0; i < std::abs(Notches); ++i) {
+            QWheelEvent wheel(at, window.TimeLine->mapToGlobal(at), QPoint(),
+                              QPoint(0, Notches > 0 ? -120 : 120), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(window.TimeLine, &wheel);
+        }
+    };
+    const struct {
+        const char *name;
+        std::vector<int> clicks; // cells selected in turn on the board
+        int notches;             // wheel turns on the time line, positive to the right
+    } cases[] = {
+        {"first cells, the time line scrolled on", {0, 1}, 40},
+        {"last cells, the time line scrolled back", {23, 20}, -80},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int cell : c.clicks)
+            selectCell(cell);
+        ASSERT_TRUE(bar.isVisible()) << "the board scrolls";
+        const int position = bar.Position();
+        const QImage before = window.TimeLine->grab().toImage();
+        window.ButtonModeTimeLine->click();
+        const int timeLineShown = bar.Position();
+        turnWheel(c.notches);
+        ASSERT_NE(bar.Position(), timeLineShown) << "the time line scrolled";
+        window.ButtonModeStoryboard->click();
+        paintStrip();
+        EXPECT_EQ(bar.Position(), position);
+        const QImage after = window.TimeLine->grab().toImage();
+        ASSERT_EQ(after.size(), before.size());
+        int differing = 0;
+        for (int y = 0; y < after.height(); ++y)
+            for (int x = 0; x < after.width(); ++x) {
+                const QColor a = before.pixelColor(x, y), b = after.pixelColor(x, y);
+                if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                        std::abs(a.blue() - b.blue()) >
+                    24)
+                    ++differing;
+            }
+        EXPECT_LT(differing, after.width() * after.height() / 100)
+            << "the board shows other cells or the thumb stands elsewhere";
+    }
 }
 
 TEST_F(StripEventsTest, SlideLengthSetInTheEditorSurvivesALaterCellEdit) {

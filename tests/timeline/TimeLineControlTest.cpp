@@ -319,6 +319,26 @@ TEST_F(TimeLineTest, RatioZeroIsRefusedAndRatioRelaysAtOnce) {
     EXPECT_GT(strip->StoryBoard()->GetCellWidth(), width);
 }
 
+// The board and the time line measure the one scroll bar in their own pixels: each mode comes
+// back where it was left, not where the other one stood.
+TEST_F(TimeLineTest, EachModeComesBackWhereItWasLeft) {
+    TImageScrollBar &bar = *strip->ScrollBar();
+    ASSERT_TRUE(bar.isVisible());
+    bar.SetPosition(bar.Max() - bar.PageSize());
+    const int board = bar.Position();
+    ASSERT_GT(board, 40);
+    strip->SetMode(tlmTimeLine);
+    Repaint();
+    ASSERT_TRUE(bar.isVisible());
+    bar.SetPosition(40);
+    strip->SetMode(tlmStoryBoard);
+    Repaint();
+    EXPECT_EQ(bar.Position(), board);
+    strip->SetMode(tlmTimeLine);
+    Repaint();
+    EXPECT_EQ(bar.Position(), 40);
+}
+
 class TimeLineModeTest : public TimeLineTest {
 protected:
     void SetUp() override {
