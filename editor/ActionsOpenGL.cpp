@@ -86,6 +86,8 @@ void TActionsOpenGL::CreateOpenGL(unsigned long window) {
     FormOnResize();
     RenderThread->renderOneFrameAndStop();
     mFullscrean = false;
+    mTickHeld = false;
+    RequestTick();
 }
 
 void TActionsOpenGL::DestroyOpenGL() {
@@ -154,11 +156,13 @@ void TActionsOpenGL::refreshShowLength() {
 }
 
 void TActionsOpenGL::UpdateTimer() {
-    if (!RenderThread || !SlideContainer)
-        return;
     if (Controls.TimerOpenGL)
         Controls.TimerOpenGL->stop();
+    if (!RenderThread || !SlideContainer)
+        return;
     ++TickTag;
+    // A pass of a paused player follows a change: it refreshes everything at once.
+    const bool movingBefore = IsPlaying() || Host.TransitionPreviewRunning();
     try {
         if (mUpdateSlides.exchange(0) == 1) {
             // Slides changed in ways the paused view does not see (a photo, a text): draw anew.
@@ -170,7 +174,7 @@ void TActionsOpenGL::UpdateTimer() {
                 Controls.TrackBar->SetPosition(PositionForTime(
                     Clock.Get(), mAllTime, Controls.TrackBar->Min(), Controls.TrackBar->Max()));
         }
-        if (!IsPlaying() && TickTag % 4 == 0)
+        if (!IsPlaying() && (TickTag % 4 == 0 || !movingBefore))
             Host.UpdateHistoryItems();
         const double t = Clock.Get();
         if (Controls.LabelTime1)
@@ -183,8 +187,8 @@ void TActionsOpenGL::UpdateTimer() {
         restartTick();
         throw;
     }
-    restartTick();
-    if (TickTag > 4) {
+    const bool moving = restartTick();
+    if (TickTag > 4 || !moving) {
         Host.UpdateStatusBar(false);
         if (Controls.PanelButtonEdit) {
             const bool previewHidden =
@@ -194,24 +198,40 @@ void TActionsOpenGL::UpdateTimer() {
                                                  (!IsPlaying() || transitionRunning));
         }
         TickTag = 0;
-        repaintIfChanged();
+        // A change the render thread could not take yet is asked for again shortly.
+        if (!repaintIfChanged() && Controls.TimerOpenGL && !Controls.TimerOpenGL->isActive())
+            Controls.TimerOpenGL->start(RepaintRetryMs);
     }
 }
 
-// A paused show moves nothing from tick to tick: a tick every millisecond only kept a core
-// busy, so the labels and the repaint check follow at a pace the eye cannot tell apart.
-void TActionsOpenGL::restartTick() {
-    if (!Controls.TimerOpenGL)
+void TActionsOpenGL::UpdateSlides() {
+    mUpdateSlides.store(1);
+    RequestTick();
+}
+
+void TActionsOpenGL::RequestTick() {
+    if (!Controls.TimerOpenGL || mTickHeld)
         return;
+    // A pass already due, or the running tick of a moving show, comes soon enough.
+    if (!Controls.TimerOpenGL->isActive())
+        Controls.TimerOpenGL->start(0);
+}
+
+// A paused show moves nothing from tick to tick: the tick runs while the show or the transition
+// preview moves, and a paused player waits for the next change. True while it runs on.
+bool TActionsOpenGL::restartTick() {
     const bool moving = IsPlaying() || Host.TransitionPreviewRunning();
-    Controls.TimerOpenGL->start(moving ? PlayingTickMs : PausedTickMs);
+    if (Controls.TimerOpenGL && moving && !mTickHeld)
+        Controls.TimerOpenGL->start(PlayingTickMs);
+    return moving;
 }
 
 // The tick draws a paused player again only when its picture may have changed: a still picture
-// drawn over and over kept the renderer busy while the user did nothing.
-void TActionsOpenGL::repaintIfChanged() {
+// drawn over and over kept the renderer busy while the user did nothing. False when a change is
+// still to be drawn because the render thread could not take it yet.
+bool TActionsOpenGL::repaintIfChanged() {
     if (!RenderThread || !SlideContainer)
-        return;
+        return true;
     const TPausedView view{Clock.Get(),
                            SlideContainer->mAllTime,
                            SlideContainer->getCurrentNum(),
@@ -220,14 +240,15 @@ void TActionsOpenGL::repaintIfChanged() {
                            RenderThread->windowWidth(),
                            RenderThread->windowHeight()};
     if (IsPlaying() || view == mPaintedView)
-        return;
+        return true;
     // A frame still being drawn for an earlier request takes this change along: asked for only
     // once that frame was done, the same picture was drawn again after the player went quiet.
-    // Anything else the thread is doing takes no request: the next tick asks again.
+    // Anything else the thread is doing takes no request: it is asked again shortly.
     if (!RenderThread->isStopped() && !RenderThread->isDrawingOneFrame())
-        return;
+        return false;
     mPaintedView = view;
     RenderThread->renderOneFrameAndStop();
+    return true;
 }
 
 void TActionsOpenGL::playingTick(double t) {
@@ -345,6 +366,7 @@ void TActionsOpenGL::PlayPause(bool BassPlay, bool Pause, bool RenderWait) {
         }
         RenderThread->Play();
         Clock.Play();
+        RequestTick();
         return;
     }
     Host.MusicPause();
@@ -353,6 +375,8 @@ void TActionsOpenGL::PlayPause(bool BassPlay, bool Pause, bool RenderWait) {
         RenderThread->renderOneFrameAndWait();
     else
         RenderThread->renderOneFrameAndStop();
+    // The last pass shows the button released and the time the show stopped at.
+    RequestTick();
 }
 
 void TActionsOpenGL::Stop(bool IngorePlaying) {
@@ -369,6 +393,7 @@ void TActionsOpenGL::Stop(bool IngorePlaying) {
         SlideContainer->SetSelectedSlide(LastSlideIndex);
         RenderThread->renderOneFrameAndStop();
         selectStripFrame(LastSlideIndex, true, true);
+        RequestTick();
         return;
     }
     Host.MusicPause();
@@ -379,6 +404,7 @@ void TActionsOpenGL::Stop(bool IngorePlaying) {
         Controls.TrackBar->SetPosition(0);
     SlideContainer->SetSelectedSlide(0);
     selectStripFrame(0, true, true);
+    RequestTick();
 }
 
 void TActionsOpenGL::ChangeTrackBarBegin() {
@@ -390,6 +416,7 @@ void TActionsOpenGL::ChangeTrackBarBegin() {
     PlayOnTrackBar = MovingTrackBar = IsPlaying();
     if (PlayOnTrackBar)
         PlayPause(true, true, false);
+    RequestTick();
 }
 
 void TActionsOpenGL::ChangeTrackBar(bool MoveToSlide) {
@@ -404,12 +431,14 @@ void TActionsOpenGL::ChangeTrackBar(bool MoveToSlide) {
     if (Controls.TimeLine && Controls.TimeLine->TimeLineBlock())
         Controls.TimeLine->TimeLineBlock()->SetTimePosition(Round64(t * 1000));
     FormOnPaint();
+    RequestTick();
 }
 
 void TActionsOpenGL::ChangeTrackBarEnd() {
     MovingTrackBar = false;
     if (PlayOnTrackBar && !IsPlaying())
         PlayPause(true, false, false);
+    RequestTick();
 }
 
 void TActionsOpenGL::SetFullscreenMode(bool Mode, bool /*FromBegin*/) {
@@ -449,6 +478,7 @@ void TActionsOpenGL::SetFullscreenMode(bool Mode, bool /*FromBegin*/) {
     if (window)
         window->setUpdatesEnabled(true);
     FormOnResize();
+    RequestTick();
 }
 
 TBitmap32 TActionsOpenGL::GrabFrame() {
@@ -488,6 +518,7 @@ void TActionsOpenGL::PrepareEditor() {
             SavedSlide->Copy(*slide, true, true, false);
         }
     }
+    mTickHeld = true;
     Controls.TimerOpenGL->stop();
 }
 
@@ -519,8 +550,8 @@ void TActionsOpenGL::StartRender(int GpuNum, bool Restore, bool IsMoveStoryboard
     RenderThread->setClearColor(
         {float(back.red() / 255.0), float(back.green() / 255.0), float(back.blue() / 255.0)});
     RenderThread->CanPlayFrames();
-    restartTick();
-    mUpdateSlides.store(1);
+    mTickHeld = false;
+    UpdateSlides();
     (void)GpuNum; // the player's sizes are told to the show for its own context
     FormOnResize();
     RenderThread->renderOneFrameAndStop();

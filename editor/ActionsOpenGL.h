@@ -5,6 +5,10 @@
 // stops and seeks the show with its soundtrack, switches full screen, saves the current frame and
 // removes temporary crop files that no layer uses.
 //
+// The tick runs only while the show or the transition preview moves. A paused player waits for
+// changes instead: whatever changes what it shows (the clock, the show, the selection, a panel)
+// asks for one pass of the tick through RequestTick, so an idle window does no work.
+//
 // Threads: everything here runs on the user-interface thread. It steers the render thread only
 // through that thread's request operations; slide lists change only under the show lock.
 
@@ -66,9 +70,10 @@ class TActionsOpenGL {
 public:
     // The position bar runs from 0 to BarMax.
     static constexpr int64_t BarMax = 100000;
-    // The player's tick while the show or the transition preview moves, and while it is still.
+    // The player's tick while the show or the transition preview moves.
     static constexpr int PlayingTickMs = 1;
-    static constexpr int PausedTickMs = 15;
+    // How soon a paused pass asks again for a frame the render thread could not take yet.
+    static constexpr int RepaintRetryMs = 15;
 
     // clock: the play clock of the show (context 0's in the program).
     TActionsOpenGL(TPlayerControls controls, TPlayerHost &host, TMyTimer &clock);
@@ -102,6 +107,11 @@ public:
     void ActiveteOpenGL();
     void DeativateOpenGL() {}
     void UpdateTimer();
+    // The show changed (slides, lengths, pictures): the next pass takes its length and draws it.
+    void UpdateSlides();
+    // Something a paused player shows may have changed: one pass of the tick as soon as the window
+    // is idle. Nothing while the slide editor has the show (between PrepareEditor and StartRender).
+    void RequestTick();
     void UpdateRamkaLayers();
     void FormOnPaint();
     void RenderAndStop() { FormOnPaint(); }
@@ -139,8 +149,8 @@ private:
     void selectStripFrame(int index, bool callEvent, bool moveToFrame);
     void refreshShowLength();
     void playingTick(double t);
-    void repaintIfChanged();
-    void restartTick();
+    bool repaintIfChanged();
+    bool restartTick();
 
     // What a paused player's picture depends on, as the tick last asked for it to be drawn.
     struct TPausedView {
@@ -149,6 +159,8 @@ private:
         bool operator==(const TPausedView &) const = default;
     };
     TPausedView mPaintedView;
+    // The slide editor has the show: no pass runs until StartRender.
+    bool mTickHeld = false;
 
     std::unique_ptr<TRenderDispatcher> mDispatcher;
 };

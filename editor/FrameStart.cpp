@@ -175,6 +175,9 @@ void TFrameStart::setMainPanelShown(bool shown) {
     mOwner->statusBar()->setVisible(shown);
     if (mOwner->ActionsStoryBoard)
         mOwner->ActionsStoryBoard->UpdateActiveBlock();
+    // The undo buttons and the status line are those of the main panel.
+    if (mOwner->ActionsOpenGL)
+        mOwner->ActionsOpenGL->RequestTick();
 }
 
 void TFrameStart::ShowFrame() {

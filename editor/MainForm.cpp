@@ -384,6 +384,9 @@ void TMainForm::BrowserImagesImageSelect(int source) {
 void TMainForm::HideImagePreview() {
     TimerUpdatePreview->stop();
     Image32Preview->hide();
+    // The slide-editor button comes back with the player.
+    if (ActionsOpenGL)
+        ActionsOpenGL->RequestTick();
 }
 
 QAction *TMainForm::Action(const std::string &name) const { return Commands.Action(name); }
@@ -876,10 +879,16 @@ void TMainForm::SetPlayPosition(int Milliseconds, double Seconds) {
 
 void TMainForm::SyncCellsWithShow() { ActionsStoryBoard->UpdateAttachSlides(true); }
 
+void TMainForm::HistoryChanged() {
+    // The manager is made, and cleared, while the project object is still being built.
+    if (ActionsProject)
+        ActionsProject->UpdateHistoryItems();
+}
+
 void TMainForm::RefreshAfterRestore() {
     ActionsMusic->UpdateListBoxs();
     ActionsMusic->UpdateComponents(false);
-    ActionsOpenGL->mUpdateSlides.store(1);
+    ActionsOpenGL->UpdateSlides();
     TimeLine->InvalidateComponent(true);
     ActionsOpenGL->FormOnResize();
     ActionsProject->UpdateProportions();

@@ -201,6 +201,7 @@ public:
     void SetPlayPosition(int Milliseconds, double Seconds) override;
     void SyncCellsWithShow() override;
     void RefreshAfterRestore() override;
+    void HistoryChanged() override;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -28,10 +28,14 @@ int64_t nowNanoseconds() {
 
 void sleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-// A paused pass: short, because the user waits on what a paused thread answers at its next pass
-// (a one-frame request, the caches' and the geometry pool's releases when the slide editor
-// closes, each slide preview); an idle pass costs next to nothing.
-constexpr int kPausedPassMs = 10;
+// A paused loop sleeps until a request wakes it (a one-frame request, play, close, an export) or,
+// at the latest, for this long: the caches' and the geometry pool's releases (the slide editor
+// opening and closing) are answered by the upkeep of the next pass.
+constexpr std::chrono::milliseconds kPausedPass{50};
+// A frame asked for alone that came out incomplete (a picture still decoding, no window size yet)
+// is tried again after this, not at once: drawn over and over, the first frame kept a core busy
+// for the seconds the first pictures took to load.
+constexpr std::chrono::milliseconds kIncompleteFrameRetry{10};
 
 std::string glString(GLenum name) {
     const auto *text = reinterpret_cast<const char *>(glGetString(name));
@@ -110,8 +114,33 @@ void TRenderThread::Start() {
 
 void TRenderThread::Close() {
     mCloseRequested.store(true);
+    wakeLoop();
     if (mThread.joinable())
         mThread.join();
+}
+
+void TRenderThread::wakeLoop() {
+    {
+        std::lock_guard lock(mWakeLock);
+        mWakeRequested = true;
+    }
+    mWakeUp.notify_one();
+}
+
+void TRenderThread::waitForRequest(std::chrono::milliseconds limit) {
+    std::unique_lock lock(mWakeLock);
+    mWakeUp.wait_for(lock, limit, [this] { return mWakeRequested; });
+    mWakeRequested = false;
+}
+
+// A release of this context's caches waits for the loop's upkeep: it wakes a paused loop.
+void TRenderThread::setReleaseWakers(bool on) {
+    TRenderContext &context = RenderContext(mGpuNum);
+    std::function<void()> waker;
+    if (on)
+        waker = [this] { wakeLoop(); };
+    context.textureCache().setRenderThreadWaker(waker);
+    context.geometryPool().setRenderThreadWaker(waker);
 }
 
 void TRenderThread::Execute() {
@@ -120,10 +149,12 @@ void TRenderThread::Execute() {
         return;
     }
     setThreadState(TThreadState::Running);
+    setReleaseWakers(true);
     if (!mCloseRequested.load())
         runStep(&TRenderThread::startPlayback);
     while (!mCloseRequested.load())
         loopPass();
+    setReleaseWakers(false);
     runStep(&TRenderThread::releaseShowResources);
     releaseContext();
     setThreadState(TThreadState::Ended);
@@ -251,10 +282,13 @@ void TRenderThread::loopPass() {
         awaited = TAwaitedFrame::Drawing;
         if (mWasAllLoaded.load())
             mAwaitedFrame.compare_exchange_strong(awaited, TAwaitedFrame::Drawn);
+        else if (mOneFrameRequest.load() == TOneFrameRequest::Drawing &&
+                 RenderContext(mGpuNum).playClock().isPause())
+            waitForRequest(kIncompleteFrameRetry);
     } else {
         TPlayState pausing = TPlayState::PauseRequested;
         mPlayState.compare_exchange_strong(pausing, TPlayState::Paused);
-        sleepMs(kPausedPassMs);
+        waitForRequest(kPausedPass);
         mLastTime.store(RenderContext(mGpuNum).playClock().Get());
     }
     if (!mUpkeepStopped.load())
@@ -583,6 +617,7 @@ void TRenderThread::Play() {
     waitRenderOneFrame();
     Stop();
     mPlayState.store(TPlayState::Playing);
+    wakeLoop();
     mLastTime.store(0);
     mFpsFrames.store(0);
     mFpsStart.store(nowNanoseconds());
@@ -605,7 +640,10 @@ void TRenderThread::StopAll() {
     Stop();
 }
 
-void TRenderThread::renderOneFrameAndStop() { mOneFrameRequest.store(TOneFrameRequest::Requested); }
+void TRenderThread::renderOneFrameAndStop() {
+    mOneFrameRequest.store(TOneFrameRequest::Requested);
+    wakeLoop();
+}
 
 bool TRenderThread::renderOneFrameAndWait() {
     renderOneFrameAndStop();
@@ -617,6 +655,7 @@ void TRenderThread::waitRenderOneFrame() {
     if (wasPaused)
         mPlayState.store(TPlayState::Playing);
     mAwaitedFrame.store(TAwaitedFrame::Requested);
+    wakeLoop();
     waitUntil(
         [this] {
             return mAwaitedFrame.load() == TAwaitedFrame::Drawn ||
@@ -685,6 +724,7 @@ void TRenderThread::saveVideo(int /*screenWidth*/, int /*screenHeight*/, int wid
     // sees a started export that is not yet running.
     mExportRunning.store(true);
     mExportStarted.store(true);
+    wakeLoop();
 }
 
 std::string TRenderThread::exportError() const {

@@ -206,6 +206,11 @@ private:
     };
 
     void Execute();
+    // Wakes a loop that waits in waitForRequest.
+    void wakeLoop();
+    // Sleeps up to limit, or until a request arrives. Render thread.
+    void waitForRequest(std::chrono::milliseconds limit);
+    void setReleaseWakers(bool on);
     bool createContext();
     void setThreadState(TThreadState state);
     void initGLState();
@@ -251,6 +256,9 @@ private:
     std::mutex mThreadStateLock;
     std::condition_variable mThreadStateChanged;
 
+    std::mutex mWakeLock;
+    std::condition_variable mWakeUp;
+    bool mWakeRequested = false; // guarded by mWakeLock
     std::atomic<bool> mCloseRequested{false};
     std::atomic<TPlayState> mPlayState{TPlayState::Playing};
     std::atomic<TOneFrameRequest> mOneFrameRequest{TOneFrameRequest::None};

@@ -254,6 +254,12 @@ void THistorySlideShowManager::Clear() {
     HistoryIndex = -1;
     LastRedoFound = false;
     List.clear();
+    changed();
+}
+
+void THistorySlideShowManager::changed() {
+    if (FOwnerForm)
+        FOwnerForm->HistoryChanged();
 }
 
 void THistorySlideShowManager::dropRedoPart() {
@@ -269,6 +275,7 @@ void THistorySlideShowManager::append(std::unique_ptr<THistorySlideShowRecord> R
         List.erase(List.begin());
         --HistoryIndex;
     }
+    changed();
 }
 
 std::unique_ptr<THistorySlideShowRecord>
@@ -319,6 +326,7 @@ void THistorySlideShowManager::Undo() {
         restore(HistoryIndex - 1);
         --HistoryIndex;
     }
+    changed();
 }
 
 void THistorySlideShowManager::Redo() {
@@ -326,4 +334,5 @@ void THistorySlideShowManager::Redo() {
         restore(HistoryIndex + 1);
         ++HistoryIndex;
     }
+    changed();
 }

@@ -54,6 +54,9 @@ public:
     // Renderer rebuild, used files, time line, buttons, player panel, proportions, music lists,
     // and the cell pictures of the slides marked modified by the restore.
     virtual void RefreshAfterRestore() = 0;
+    // The steps changed (one added, undone, redone, or all cleared): the undo and redo buttons
+    // follow here rather than by asking the manager over and over.
+    virtual void HistoryChanged() = 0;
 };
 
 // The stored scroll position on a scroll bar whose maximum may have changed since.
@@ -110,6 +113,7 @@ public:
     void SetWindow(THistoryWindow *Window) { FOwnerForm = Window; }
 
 private:
+    void changed();
     void dropRedoPart();
     void append(std::unique_ptr<THistorySlideShowRecord> Record);
     void restore(int Index);

@@ -1,16 +1,20 @@
-// The editor's player: start-up to the first frame, frames per second and the cost of one tick of
-// the 1 ms timer, over a show of 20 photographs.
+// The editor's player: start-up to the first frame, frames per second, the cost of one tick of
+// the 1 ms timer, and what a paused window costs while the user does nothing, over a show of 20
+// photographs.
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <GL/gl.h>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <thread>
 
@@ -64,7 +68,7 @@ void fillShow(TMainForm &form) {
     }
     SlideContainer->endLock();
     form.ActionsStoryBoard->FirstSlideEmpty = false;
-    form.ActionsOpenGL->mUpdateSlides.store(1);
+    form.ActionsOpenGL->UpdateSlides();
     form.ActionsOpenGL->UpdateTimer();
 }
 
@@ -116,5 +120,39 @@ void BM_TickWhilePlaying(benchmark::State &state) {
     form->ActionsOpenGL->Stop(true);
 }
 BENCHMARK(BM_TickWhilePlaying)->Unit(benchmark::kMicrosecond);
+
+// A paused window left alone for 5 s: the processor time of the whole process (every thread) as a
+// share of one core, the ticks of the player's timer and the frames drawn meanwhile.
+void BM_PausedWindowLeftAlone(benchmark::State &state) {
+    auto form = shownForm();
+    form->FrameStart->HideFrame();
+    QCoreApplication::processEvents();
+    fillShow(*form);
+    TActionsOpenGL &gl = *form->ActionsOpenGL;
+    gl.RenderThread->renderOneFrameAndWait();
+    // The first pictures settle before the count begins.
+    QEventLoop settle;
+    QTimer::singleShot(2000, &settle, &QEventLoop::quit);
+    settle.exec();
+    int ticks = 0;
+    QObject::connect(form->TimerOpenGL, &QTimer::timeout, [&ticks] { ++ticks; });
+    const int framesBefore = gl.RenderThread->drawnFrames();
+    double share = 0;
+    for (auto _ : state) {
+        // The window's own event loop: it sleeps until something is due, as in the program.
+        QEventLoop idle;
+        QTimer::singleShot(5000, &idle, &QEventLoop::quit);
+        const std::clock_t cpuStart = std::clock();
+        const auto start = std::chrono::steady_clock::now();
+        idle.exec();
+        const double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        share = double(std::clock() - cpuStart) / CLOCKS_PER_SEC / wall;
+    }
+    state.counters["cpu_percent_of_a_core"] = 100 * share;
+    state.counters["ticks"] = ticks;
+    state.counters["frames"] = gl.RenderThread->drawnFrames() - framesBefore;
+}
+BENCHMARK(BM_PausedWindowLeftAlone)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

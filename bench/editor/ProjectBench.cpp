@@ -85,7 +85,7 @@ void openToFirstFrame(TMainForm &form, const std::string &file) {
     form.ActionsProject->LoadProject(file, false, false);
     form.FrameStart->HideFrame();
     QCoreApplication::processEvents();
-    form.ActionsOpenGL->mUpdateSlides.store(1);
+    form.ActionsOpenGL->UpdateSlides();
     form.ActionsOpenGL->UpdateTimer();
     form.ActionsOpenGL->RenderThread->renderOneFrameAndWait();
 }

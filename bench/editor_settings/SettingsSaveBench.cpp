@@ -61,7 +61,7 @@ struct BenchShow {
         SlideContainer->endLock();
         form->ActionsStoryBoard->FirstSlideEmpty = false;
         form->ActionsStoryBoard->UpdateAttachSlides(false);
-        form->ActionsOpenGL->mUpdateSlides.store(1);
+        form->ActionsOpenGL->UpdateSlides();
     }
 
     // Empty when every slide's preview was taken again, else what is left.

@@ -2,7 +2,6 @@
 
 #include <QPainter>
 
-#include <chrono>
 #include <filesystem>
 
 #include "editor/browser/BrowserFolders.h"
@@ -108,15 +107,23 @@ TThreadPreview::~TThreadPreview() {
 
 void TThreadPreview::PauseLoad() { FControl.fetch_or(PauseBit); }
 
+// Changed under the lock the paused worker waits with, so its wake-up cannot slip in between its
+// look at the flags and its wait.
 void TThreadPreview::ResumeLoad() {
-    FControl.fetch_add(CounterStep);
-    FControl.fetch_and(~PauseBit);
+    {
+        std::lock_guard lock(FSyncLock);
+        FControl.fetch_add(CounterStep);
+        FControl.fetch_and(~PauseBit);
+    }
     FSyncDone.notify_all();
 }
 
 void TThreadPreview::StopLoad() {
-    FControl.fetch_and(~PauseBit);
-    FStop = true;
+    {
+        std::lock_guard lock(FSyncLock);
+        FControl.fetch_and(~PauseBit);
+        FStop = true;
+    }
     FSyncDone.notify_all();
 }
 
@@ -163,11 +170,7 @@ bool TThreadPreview::Synchronize(std::function<void()> Step) {
     // The user-interface thread may be the one waiting for this thread to end: a stop ends the
     // wait, and the step, should it still run, only fills members nobody reads any more.
     std::unique_lock lock(FSyncLock);
-    while (FSyncFinished < ticket) {
-        if (FStop)
-            return false;
-        FSyncDone.wait_for(lock, std::chrono::milliseconds(100));
-    }
+    FSyncDone.wait(lock, [this, ticket] { return FStop || FSyncFinished >= ticket; });
     return !FStop;
 }
 
@@ -175,8 +178,9 @@ void TThreadPreview::Execute() {
     while (!FStop) {
         const unsigned control = FControl.load();
         if ((control & PauseBit) != 0) {
+            // Paused, the worker sleeps until a resume or the stop: nothing to look at meanwhile.
             std::unique_lock lock(FSyncLock);
-            FSyncDone.wait_for(lock, std::chrono::milliseconds(100));
+            FSyncDone.wait(lock, [this] { return FStop || (FControl.load() & PauseBit) == 0; });
             continue;
         }
         bool found = true;

@@ -9,7 +9,7 @@ void PlayerReferences(TMainForm &Form, bool Release) {
     if (Release)
         Form.ActionsOpenGL->PauseIfPlaying();
     else
-        Form.ActionsOpenGL->mUpdateSlides.store(1);
+        Form.ActionsOpenGL->UpdateSlides();
 }
 
 TSlideContainer *TMainAfterPasteHost::Show() { return SlideContainer.get(); }

@@ -17,7 +17,7 @@ bool TMainProjectHost::IsBusy() {
 void TMainProjectHost::PausePlayer() { FForm.ActionsOpenGL->PauseIfPlaying(); }
 
 void TMainProjectHost::OnShowChanged() {
-    FForm.ActionsOpenGL->mUpdateSlides.store(1);
+    FForm.ActionsOpenGL->UpdateSlides();
     FForm.TrackBar->SetPosition(0);
     FForm.ActionsOpenGL->FormOnPaint();
     // A new or loaded project brings its own track lists.

@@ -45,7 +45,7 @@ void TMainShowTemplatesHost::AfterGenerate(bool Generated) {
     FForm.ActionsProject->IsModified = Generated;
     FForm.TimeLine->SelectFrame(0, false, true);
     FForm.ActionsProject->UpdateProjectName();
-    FForm.ActionsOpenGL->mUpdateSlides.store(1);
+    FForm.ActionsOpenGL->UpdateSlides();
     FForm.ActionsBrowser->UpdateButtons();
     FForm.ActionsBrowser->UpdateBrowserAddedImage();
     FForm.ActionsEffects->UpdateButtons();
@@ -53,7 +53,7 @@ void TMainShowTemplatesHost::AfterGenerate(bool Generated) {
     FForm.ActionsTransitions->UpdateButtons();
     FForm.ActionsMusic->UpdateListBoxs();
     FForm.ActionsMusic->UpdateComponents(false);
-    FForm.ActionsOpenGL->mUpdateSlides.store(1);
+    FForm.ActionsOpenGL->UpdateSlides();
     // The generated slides are all modified: their cells get pictures now.
     if (FForm.TimeLine->FrameList().Count() > 0)
         FForm.ActionsProject->UpdatePreviewSlides(true);

@@ -31,9 +31,12 @@ void TMainStoryBoardHost::RenderOneFrameAndStop() {
         thread->renderOneFrameAndStop();
 }
 
-void TMainStoryBoardHost::RequestRefresh() { FForm.ActionsOpenGL->mUpdateSlides.store(1); }
+void TMainStoryBoardHost::RequestRefresh() { FForm.ActionsOpenGL->UpdateSlides(); }
 
-void TMainStoryBoardHost::SeekClock(double Seconds) { FForm.ActionsOpenGL->Clock.SetTime(Seconds); }
+void TMainStoryBoardHost::SeekClock(double Seconds) {
+    FForm.ActionsOpenGL->Clock.SetTime(Seconds);
+    FForm.ActionsOpenGL->RequestTick();
+}
 
 double TMainStoryBoardHost::ClockTime() { return FForm.ActionsOpenGL->Clock.Get(); }
 

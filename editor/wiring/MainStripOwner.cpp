@@ -29,6 +29,8 @@ void TMainStripOwner::OnSelectFrame(TFrame *) {
     Form.ActionsEffects->UpdateButtons();
     Form.ActionsStoryBoard->TimeLineOnSelect(false);
     Form.ActionsTransitions->UpdateButtons();
+    // The status line and the player follow the selection.
+    Form.ActionsOpenGL->RequestTick();
 }
 
 void TMainStripOwner::OnChangeFrame(TTimeLine &, int) {
@@ -85,6 +87,8 @@ void TMainStripOwner::OnMouseDown(TTimeLine &Strip) {
     Form.ActionsTransitions->UpdateButtons();
     if (Strip.IsSelect() > 0 && Form.Image32Preview->isVisible())
         Form.ActionsBrowser->HideImagePreview();
+    // A click beside the cells deselects them without a selection event.
+    Form.ActionsOpenGL->RequestTick();
 }
 
 QMenu *TMainStripOwner::PopupMenu(TTimeLine &) { return Form.PopupStrip; }

@@ -55,7 +55,7 @@ void TMainTitlesHost::SlidePasted(TSlide *Slide) {
     }
     // The template's picture over the player, shown or about to be, gives way to the new slide.
     FForm.ActionsBrowser->HideImagePreview();
-    FForm.ActionsOpenGL->mUpdateSlides.store(1);
+    FForm.ActionsOpenGL->UpdateSlides();
     FForm.ActionsProject->IsModified = true;
     // The template's card gives way to the slide made from it.
     FForm.TimerUpdatePreview->stop();
@@ -82,7 +82,7 @@ void TMainTitlesHost::DeleteSlide(int Index) {
     const int cell = FForm.TimeLine->FrameIndex();
     SlideContainer->SetSelectedSlide(cell >= 0 && cell < SlideContainer->Count() ? cell : 0);
     FForm.ActionsOpenGL->Clock.SetTime(*time);
-    FForm.ActionsOpenGL->mUpdateSlides.store(1);
+    FForm.ActionsOpenGL->UpdateSlides();
     if (FForm.ActionsOpenGL->RenderThread)
         FForm.ActionsOpenGL->RenderThread->renderOneFrameAndWait();
 }

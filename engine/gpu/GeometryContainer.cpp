@@ -708,10 +708,20 @@ void TGeometryContainer::Frame() {
     mReleaseDone.notify_all();
 }
 
+void TGeometryContainer::setRenderThreadWaker(std::function<void()> waker) {
+    std::lock_guard lock(mWakerCs);
+    mRenderWaker = std::move(waker);
+}
+
 bool TGeometryContainer::Release(std::chrono::milliseconds timeout) {
     std::unique_lock lock(mReleaseCs);
     mShouldRelease.exchange(1);
     mWasRelease.exchange(0);
+    {
+        std::lock_guard wakerLock(mWakerCs);
+        if (mRenderWaker)
+            mRenderWaker();
+    }
     if (mReleaseDone.wait_for(lock, timeout, [this] { return mWasRelease.load() == 1; }))
         return true;
     logMisuse("Geometry pool: the release of its GPU buffers was not answered; the render "

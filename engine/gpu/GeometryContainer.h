@@ -10,6 +10,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -175,6 +176,9 @@ public:
     // it does not answer in time: the render thread is not running.
     [[nodiscard]] bool Release(std::chrono::milliseconds timeout = std::chrono::seconds(5));
     void CanBind();
+    // Wakes this context's render thread when a release waits for it: a paused thread answers at
+    // once instead of at its next pass. Any thread.
+    void setRenderThreadWaker(std::function<void()> waker);
 
     size_t Count();
     // Capacity of all blocks in vertices (for checks of the pool's growth).
@@ -223,6 +227,8 @@ private:
     std::atomic<int32_t> mWasRelease{0};
     std::mutex mReleaseCs;
     std::condition_variable mReleaseDone;
+    std::mutex mWakerCs;
+    std::function<void()> mRenderWaker; // guarded by mWakerCs
 };
 
 // The geometry pool of each render context: GeometryContainers[kPlayerContext]. The pools are

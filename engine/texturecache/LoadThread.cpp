@@ -50,8 +50,9 @@ void TLoadThread::run() {
         }
         if (worked)
             continue;
+        // Every request and the close wake it: with nothing asked for it sleeps.
         std::unique_lock lock(mWakeCS);
-        mWake.wait_for(lock, std::chrono::milliseconds(50), [this] { return mWoken; });
+        mWake.wait(lock, [this] { return mWoken; });
         mWoken = false;
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The picture load thread shared by the texture caches: decodes whatever they request, sleeping
-// 50 ms (or until woken by a request) when there is nothing to do.
+// until woken by a request (or the close) when there is nothing to do.
 //
 // Threads: Start, Close and setGpuNum run on the thread that owns the loader; wake may run on any
 // thread (the caches call it from their render threads); each cache's readImageThread runs on the

@@ -409,6 +409,7 @@ bool TTextureContainerGroup::ReleaseAll(std::chrono::milliseconds timeout) {
         mReleaseAllIsDone.exchange(0);
         mReleaseAll.exchange(1);
         mFrameRenderer.ReleaseAll();
+        wakeRenderThread();
         answered =
             mReleaseDone.wait_for(lock, timeout, [this] { return mReleaseAllIsDone.load() == 1; });
     }
@@ -428,6 +429,18 @@ void TTextureContainerGroup::canBind() {
 void TTextureContainerGroup::setLoadThreadWaker(std::function<void()> waker) {
     std::lock_guard lock(mWakerCS);
     mWaker = std::move(waker);
+}
+
+void TTextureContainerGroup::setRenderThreadWaker(std::function<void()> waker) {
+    std::lock_guard lock(mWakerCS);
+    mRenderWaker = std::move(waker);
+}
+
+// Under the lock, so that a render thread ending meanwhile is not woken after its end.
+void TTextureContainerGroup::wakeRenderThread() {
+    std::lock_guard lock(mWakerCS);
+    if (mRenderWaker)
+        mRenderWaker();
 }
 
 std::optional<TBitmap32> TTextureContainerGroup::readBitmapFromPath(std::string &path) {

@@ -4,11 +4,11 @@
 // decodes one picture per cache at a time into a CPU mip chain, and the render thread uploads it.
 // Textures are counted per context and their places are reused by later pictures of the group.
 //
-// Threads: loadTexture, AddRef, Release, getPath, isReleased, ReleaseAll and canBind may run on
-// any thread; load, wasLoad, bind, getTexture, read, update, Frame and releaseAllThisThread run
-// on the render thread owning the context; readImageThread runs on the load thread.
-// The units carved out of it carry their own lists: TextureKeys.h (a provider's draw runs on the
-// load thread), PictureFiles.h, PathRegistry.h and LoadThread.h.
+// Threads: loadTexture, AddRef, Release, getPath, isReleased, ReleaseAll, canBind and the two
+// waker setters may run on any thread; load, wasLoad, bind, getTexture, read, update, Frame and
+// releaseAllThisThread run on the render thread owning the context; readImageThread runs on the
+// load thread. The units carved out of it carry their own lists: TextureKeys.h (a provider's draw
+// runs on the load thread), PictureFiles.h, PathRegistry.h and LoadThread.h.
 
 #include <array>
 #include <atomic>
@@ -139,6 +139,9 @@ public:
 
     // Wakes the load thread when a picture is requested.
     void setLoadThreadWaker(std::function<void()> waker);
+    // Wakes this context's render thread when a release waits for it: a paused thread answers at
+    // once instead of at its next pass.
+    void setRenderThreadWaker(std::function<void()> waker);
 
     // The group key: texture size, bytes per texel, format and kind (0 a picture) in 32 bits;
     // 0xFFFFFFFF for a combination it cannot hold.
@@ -240,6 +243,8 @@ private:
     std::vector<VideoFrameSize> mVideoSizes; // as registered, for the placeholder
     std::mutex mWakerCS;
     std::function<void()> mWaker;
+    std::function<void()> mRenderWaker; // guarded by mWakerCS
+    void wakeRenderThread();
 };
 
 // The texture cache of each render context: TextureContainerGroups[kPlayerContext]. The caches are

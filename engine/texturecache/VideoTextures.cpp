@@ -218,6 +218,7 @@ bool TTextureContainerGroup::releaseAllVideo(std::chrono::milliseconds timeout) 
         std::unique_lock lock(mReleaseCS);
         mReleaseAllIsDone.exchange(0);
         mReleaseAll.exchange(2);
+        wakeRenderThread();
         answered =
             mReleaseDone.wait_for(lock, timeout, [this] { return mReleaseAllIsDone.load() == 1; });
     }

@@ -965,7 +965,7 @@ TEST_F(MainFormTest, PlayerDrawsItsSlideAndStops) {
     }
     form->TimeLine->AddEmptyFrame();
     form->ActionsStoryBoard->FirstSlideEmpty = false;
-    form->ActionsOpenGL->mUpdateSlides.store(1);
+    form->ActionsOpenGL->UpdateSlides();
     form->ActionsOpenGL->FormOnResize();
     // The player's window gets its size once the start page gives way to the main panel.
     form->FrameStart->HideFrame();

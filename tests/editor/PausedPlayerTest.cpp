@@ -1,56 +1,119 @@
-// A paused player draws a frame when what it shows changes, and otherwise nothing: the main
-// window's 1 ms tick must not keep the renderer busy while the user looks at a still picture.
+// A paused player is still: while nothing changes the main window's tick does not run and no frame
+// is drawn, and what the window shows (the picture, the time, the status line, the undo buttons)
+// follows each change all the same.
 
 #include "tests/editor/PlayerFrames.h"
 
+#include "editor/ActionsProject.h"
 #include "editor/ActionsStoryBoard.h"
+#include "editor/EditorRules.h"
+#include "engine/base/MyTimer.h"
+#include "project/HistorySlideShow.h"
 #include "widgets/PanelEngine3D.h"
+#include "widgets/ZelMessageDialog.h"
 
+#include <QAbstractButton>
+#include <QLabel>
 #include <QTimer>
 
 namespace {
 
 class PausedPlayerTest : public StripWindowTest {
 protected:
-    // Waits until the main window's timer has ticked count more times.
-    bool waitTicks(TMainForm &window, int count) {
-        int ticks = 0;
-        const QMetaObject::Connection counting =
-            QObject::connect(window.TimerOpenGL, &QTimer::timeout, [&] { ++ticks; });
-        const bool ticked = QTest::qWaitFor([&] { return ticks >= count; }, 20000);
-        QObject::disconnect(counting);
-        return ticked;
+    // Paused, its one-frame request done with every picture in place, and the tick ended: the
+    // window waits for the user.
+    bool waitIdle(TMainForm &window) {
+        TActionsOpenGL &gl = *window.ActionsOpenGL;
+        return QTest::qWaitFor(
+            [&] {
+                return !gl.IsPlaying() && gl.RenderThread->isStopped() &&
+                       gl.RenderThread->wasAllLoaded() && !window.TimerOpenGL->isActive();
+            },
+            10000);
     }
-    // Paused, its one-frame request done with every picture in place.
-    static bool settled(TActionsOpenGL &gl) {
-        return !gl.IsPlaying() && gl.RenderThread->isStopped() && gl.RenderThread->wasAllLoaded();
+    // The window with a show of three photos, settled.
+    TMainForm &threePhotos() {
+        TMainForm &window = started();
+        window.ActionsStoryBoard->AddImages({photos[0], photos[1], photos[2]});
+        EXPECT_TRUE(waitIdle(window)) << "the tick still runs, or the player still draws";
+        return window;
+    }
+
+    // What the window does on its own over a while: ticks of its timer, frames the player draws
+    // and the paint events of the player (each uncovered picture is drawn again, and only that).
+    struct TIdleCounts {
+        int ticks = 0, frames = 0, paints = 0;
+    };
+    TIdleCounts leftAlone(TMainForm &window) {
+        TIdleCounts counts;
+        EventCounter paints(QEvent::Paint);
+        window.PanelPlayer->installEventFilter(&paints);
+        const QMetaObject::Connection counting =
+            QObject::connect(window.TimerOpenGL, &QTimer::timeout, [&counts] { ++counts.ticks; });
+        const int before = window.ActionsOpenGL->RenderThread->drawnFrames();
+        QTest::qWait(2000);
+        counts.frames = window.ActionsOpenGL->RenderThread->drawnFrames() - before;
+        QObject::disconnect(counting);
+        window.PanelPlayer->removeEventFilter(&paints);
+        counts.paints = paints.Count;
+        return counts;
     }
 };
 
-TEST_F(PausedPlayerTest, DrawsNothingWhileNothingChangesAndRedrawsOnASeek) {
-    TMainForm &window = started();
-    window.ActionsStoryBoard->AddImages({photos[0], photos[1], photos[2]});
+TEST_F(PausedPlayerTest, NeitherTicksNorDrawsWhileNothingChanges) {
+    TMainForm &window = threePhotos();
+    const TIdleCounts idle = leftAlone(window);
+    EXPECT_EQ(idle.ticks, 0) << "the main window's tick ran while the show was paused";
+    EXPECT_LE(idle.frames, idle.paints) << "frames drawn while nothing changed";
+}
+
+TEST_F(PausedPlayerTest, ASeekWhilePausedDrawsTheNewTimeAndShowsIt) {
+    TMainForm &window = threePhotos();
     TActionsOpenGL &gl = *window.ActionsOpenGL;
-    // The player takes the show on its next ticks and draws it once its pictures are in.
-    ASSERT_TRUE(waitTicks(window, 20));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return settled(gl); }, 10000));
-
-    // Windows of other programs on the same screen uncover the player now and then: each
-    // uncovered picture is drawn again, and only that.
-    EventCounter paints(QEvent::Paint);
-    window.PanelPlayer->installEventFilter(&paints);
+    window.TimeLine->SelectFrame(0, true, true);
+    ASSERT_TRUE(waitIdle(window));
     const int before = gl.RenderThread->drawnFrames();
-    // Forty times the five ticks after which the paused player once asked for a frame.
-    ASSERT_TRUE(waitTicks(window, 200));
-    EXPECT_LE(gl.RenderThread->drawnFrames() - before, paints.Count)
-        << "frames drawn while nothing changed";
-    window.PanelPlayer->removeEventFilter(&paints);
-
-    // Moving the position bar is a change: the player draws the new time.
-    const TBitmap32 frame = PlayerFrameAt(window, SlideContainer->GetItems(2)->mBeginTime + 0.5,
-                                          [](const TBitmap32 &f) { return photosSeen(f) >= 1; });
-    EXPECT_GT(gl.RenderThread->drawnFrames(), before);
+    const TSlide *third = SlideContainer->GetItems(2);
+    const double time = third->mBeginTime + third->mTimeLength / 2;
+    window.TrackBar->SetPosition(static_cast<int64_t>(time / gl.mAllTime * TActionsOpenGL::BarMax));
+    gl.ChangeTrackBar(true);
+    ASSERT_TRUE(waitIdle(window));
+    EXPECT_GE(gl.RenderThread->drawnFrames(), before + 1) << "the seek drew no frame";
+    EXPECT_EQ(window.LabelTime1->text().toStdString(), PlayerTimeText(gl.Clock.Get(), gl.mAllTime));
+    EXPECT_EQ(window.StatusText->text().toStdString(), StatusBarText(3, 2));
+    const TBitmap32 frame = gl.GrabFrame();
     EXPECT_GT(photoPixels(frame), sampledPixels(frame) / 2) << "the third photo fills the player";
+    EXPECT_EQ(leftAlone(window).ticks, 0) << "the tick went on after the seek";
+}
+
+TEST_F(PausedPlayerTest, StatusLineAndUndoButtonsFollowChangesWithoutATick) {
+    TMainForm &window = threePhotos();
+    window.ActionsProject->HistoryManager->Clear();
+    EXPECT_FALSE(window.ActionsProject->ButtonUndo->isEnabled());
+
+    window.TimeLine->SelectFrame(1, true, true);
+    ASSERT_TRUE(waitIdle(window));
+    EXPECT_EQ(window.StatusText->text().toStdString(), StatusBarText(3, 1));
+
+    dialogs.DefaultButton = idYes;
+    window.Action("ItemDelete1")->trigger();
+    ASSERT_EQ(SlideContainer->Count(), 2);
+    ASSERT_TRUE(waitIdle(window));
+    EXPECT_TRUE(window.ActionsProject->ButtonUndo->isEnabled());
+    EXPECT_FALSE(window.ActionsProject->ButtonRedo->isEnabled());
+    EXPECT_EQ(window.StatusText->text().toStdString(),
+              StatusBarText(2, window.TimeLine->FrameIndex()));
+    EXPECT_EQ(window.LabelTime2->text().toStdString(),
+              PlayerTimeText(SlideContainer->mAllTime, SlideContainer->mAllTime))
+        << "the new length";
+
+    window.ActionsProject->ButtonUndo->click();
+    ASSERT_EQ(SlideContainer->Count(), 3);
+    ASSERT_TRUE(waitIdle(window));
+    EXPECT_TRUE(window.ActionsProject->ButtonRedo->isEnabled());
+    EXPECT_EQ(window.StatusText->text().toStdString(),
+              StatusBarText(3, window.TimeLine->FrameIndex()));
+    EXPECT_EQ(leftAlone(window).ticks, 0);
 }
 
 } // namespace

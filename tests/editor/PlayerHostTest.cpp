@@ -192,21 +192,31 @@ TEST_F(PlayerHostTest, SlideBySlidePausesAtEachEndAndWrapsAfterTheLast) {
     }
 }
 
-TEST_F(PlayerHostTest, HeavyRefreshesRunOnEveryFifthTick) {
+TEST_F(PlayerHostTest, PausedPassesFollowChangesAndPlayingTicksRefreshEveryFifth) {
     makeShow({2});
+    // The frame the new show asked for is drawn: the passes below find the picture up to date.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        gl->UpdateTimer();
+        return gl->RenderThread->isStopped();
+    }));
+    host.Calls.clear();
+    for (int i = 0; i < 3; ++i)
+        gl->UpdateTimer();
+    EXPECT_EQ(statusRefreshes(), 3) << "paused: each pass follows a change and refreshes all";
+    EXPECT_EQ(historyRefreshes(), 3);
+    EXPECT_FALSE(timer->isActive()) << "a paused player's tick waits for the next change";
+    gl->RequestTick();
+    EXPECT_TRUE(timer->isActive()) << "a change asks for a pass";
+
+    playAndTickAt(0, 0.5);
+    EXPECT_TRUE(timer->isActive()) << "the tick runs on while playing";
     host.Calls.clear();
     gl->TickTag = 0;
     for (int i = 0; i < 10; ++i)
         gl->UpdateTimer();
-    EXPECT_EQ(statusRefreshes(), 2);
-    EXPECT_EQ(historyRefreshes(), 2) << "paused: the history menu once in five ticks";
-    EXPECT_TRUE(timer->isActive()) << "the tick timer runs again after each tick";
-
-    playAndTickAt(0, 0.5);
-    host.Calls.clear();
-    for (int i = 0; i < 10; ++i)
-        gl->UpdateTimer();
+    EXPECT_EQ(statusRefreshes(), 2) << "playing: the heavy refreshes once in five ticks";
     EXPECT_EQ(historyRefreshes(), 0) << "not while playing";
+    gl->PauseIfPlaying();
 }
 
 TEST_F(PlayerHostTest, AnEmptyShowKeepsTheBarAtZero) {

@@ -53,7 +53,7 @@ TEST(StartupLogoDesignerTest, AddsAPictureOnThePlayersFrameInTheRealSettingsDial
     }
     form->TimeLine->AddEmptyFrame();
     form->ActionsStoryBoard->FirstSlideEmpty = false;
-    form->ActionsOpenGL->mUpdateSlides.store(1);
+    form->ActionsOpenGL->UpdateSlides();
     form->ActionsOpenGL->FormOnResize();
     form->FrameStart->HideFrame();
     QCoreApplication::processEvents();

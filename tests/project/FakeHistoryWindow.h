@@ -25,6 +25,7 @@ public:
     void SetPlayPosition(int Milliseconds, double) override { blockMs = Milliseconds; }
     void SyncCellsWithShow() override { ++syncs; }
     void RefreshAfterRestore() override { ++refreshes; }
+    void HistoryChanged() override { ++historyChanges; }
 
     bool firstEmpty = false;
     int frame = -1;
@@ -32,5 +33,5 @@ public:
     int track = -1, record = -1;
     int scrollPos = 0, scrollMax = 100;
     int blockMs = 0;
-    int syncs = 0, refreshes = 0;
+    int syncs = 0, refreshes = 0, historyChanges = 0;
 };

@@ -14,6 +14,7 @@
 #include "tests/project/ShowFixture.h"
 
 #include <fstream>
+#include <functional>
 
 namespace {
 
@@ -100,6 +101,39 @@ TEST_F(HistorySlideShowTest, WorkedSequenceMovesThroughTheSnapshots) {
     EXPECT_FALSE(history->RedoActive());
     history->Undo();
     EXPECT_EQ(show->Count(), 2);
+}
+
+// The window's undo and redo buttons follow the steps from what the manager tells it: every
+// change of the steps is told, and a command recorded while locked changes none.
+TEST_F(HistorySlideShowTest, EveryChangeOfTheStepsIsToldToTheWindow) {
+    struct Case {
+        const char *what;
+        std::function<void()> act;
+        bool told;
+    };
+    const Case cases[] = {
+        {"a step", [this] { change(); }, true},
+        {"a second step", [this] { change(); }, true},
+        {"undo", [this] { history->Undo(); }, true},
+        {"redo", [this] { history->Redo(); }, true},
+        {"a step made by its command",
+         [this] { EXPECT_EQ(history->AddRecord(history->CreateRecord(thssrtStandard)), nullptr); },
+         true},
+        {"a command while locked",
+         [this] {
+             history->Lock();
+             change();
+             history->Unlock();
+         },
+         false},
+        {"clear", [this] { history->Clear(); }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = window.historyChanges;
+        c.act();
+        EXPECT_EQ(window.historyChanges > before, c.told);
+    }
 }
 
 TEST_F(HistorySlideShowTest, ElevenChangesKeepTen) {

@@ -77,7 +77,9 @@ TEST_F(EditSlideFromMainWindowTest, SaveKeepsTheEditAndMarksTheProject) {
     });
     EXPECT_EQ(userLayers(), before + 1);
     EXPECT_TRUE(form->ActionsProject->IsModified);
-    EXPECT_TRUE(form->TimerOpenGL->isActive()) << "the player runs again";
+    // The player runs again: a change asks its tick for a pass, which the editor held back.
+    form->ActionsOpenGL->RequestTick();
+    EXPECT_TRUE(form->TimerOpenGL->isActive()) << "the player's tick is still held";
 }
 
 TEST_F(EditSlideFromMainWindowTest, CancelLeavesTheSlideAsItWas) {
