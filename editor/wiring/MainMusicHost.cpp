@@ -60,8 +60,9 @@ void TMainMusicHost::DeleteTrack(int Index, bool IsMusic) {
 }
 
 void TMainMusicHost::ShowAfterAddMusicDialog() {
-    ::ShowAfterAddMusicDialog([this] { ShowMusicPage(); },
-                              [this](QDialog &Dialog) { return FForm.Dialogs.Exec(Dialog); });
+    ::ShowAfterAddMusicDialog(
+        FForm.Dialogs.HintSettings(), [this] { ShowMusicPage(); },
+        [this](QDialog &Dialog) { return FForm.Dialogs.Exec(Dialog); });
 }
 
 void TMainMusicHost::UpdateTimeFromTimeLine() { FForm.ActionsStoryBoard->UpdateTimeFromTimeLine(); }

@@ -39,7 +39,9 @@ void TMainProjectSettingsHost::UnlockHistory() {
         FForm.ActionsProject->UnlockHistory();
 }
 
-int TMainProjectSettingsHost::AskSlideTime() { return ShowAfterSlideTimeDialog(); }
+int TMainProjectSettingsHost::AskSlideTime() {
+    return ShowAfterSlideTimeDialog(FDialogs.HintSettings());
+}
 
 int TMainProjectSettingsHost::StripSlideCount() { return FForm.TimeLine->FrameList().Count(); }
 
