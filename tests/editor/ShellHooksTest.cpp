@@ -81,8 +81,7 @@ protected:
         other = new QLineEdit(&window);
         layout->addWidget(edit);
         layout->addWidget(other);
-        filter.LayerNameEdit = edit;
-        filter.EditLayerNameExit = [this] { ++commits; };
+        filter.LendLayerNameEdit(edit, [this] { ++commits; });
         qApp->installEventFilter(&filter);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
