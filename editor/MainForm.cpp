@@ -628,7 +628,7 @@ void TMainForm::TimerOnActivateTimer() {
     }
     const std::string backup = ActionsProject->FoundBackup("");
     if (!backup.empty() && ActionsProject->LoadProject(backup, true, false)) {
-        ActionsProject->IsModified = true;
+        ActionsProject->SetModified(true);
         FrameStart->HideFrame();
     }
 }
@@ -643,7 +643,7 @@ void TMainForm::closeEvent(QCloseEvent *event) {
     if (FEndingOnTermination && ActionsProject) {
         // The backup is offered at the next start; the project file is left as the user saved it.
         ActionsProject->CreateBackupProject();
-    } else if (ActionsProject && ActionsProject->IsModified) {
+    } else if (ActionsProject && ActionsProject->IsModified()) {
         ActionsOpenGL->PauseIfPlaying();
         ActionsMusic->UpdateComponents(false);
         const int answer = Dialogs.Message(SaveQuestion, TMsgFlags::YesNoCancelQuestion);
@@ -652,7 +652,7 @@ void TMainForm::closeEvent(QCloseEvent *event) {
             return;
         }
     }
-    if (ActionsProject && !(FEndingOnTermination && ActionsProject->IsModified))
+    if (ActionsProject && !(FEndingOnTermination && ActionsProject->IsModified()))
         ActionsProject->DeleteBackupProject();
     // The player's window goes with the main window's.
     if (ActionsOpenGL && ActionsOpenGL->RenderThread)

@@ -85,7 +85,7 @@ void TMainMusicHost::LockHistory() { FForm.ActionsProject->LockHistory(); }
 
 void TMainMusicHost::UnlockHistory() { FForm.ActionsProject->UnlockHistory(); }
 
-void TMainMusicHost::SetModified() { FForm.ActionsProject->IsModified = true; }
+void TMainMusicHost::SetModified() { FForm.ActionsProject->SetModified(true); }
 
 int TMainMusicHost::MessageBox(const QString &Text, TMsgFlags Flags) {
     return FForm.ActionsStoryBoard->MessageBox(Text.toStdString(), Flags);

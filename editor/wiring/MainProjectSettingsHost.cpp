@@ -60,7 +60,7 @@ void TMainProjectSettingsHost::UpdateTime() {
 
 void TMainProjectSettingsHost::UpdateProportions() { FForm.ActionsProject->UpdateProportions(); }
 
-void TMainProjectSettingsHost::SetModified() { FForm.ActionsProject->IsModified = true; }
+void TMainProjectSettingsHost::SetModified() { FForm.ActionsProject->SetModified(true); }
 
 void TMainProjectSettingsHost::UpdatePreviewSlides(bool withProgress) {
     FForm.ActionsProject->UpdatePreviewSlides(withProgress);

@@ -39,7 +39,7 @@ protected:
     }
     void TearDown() override {
         if (form)
-            form->ActionsProject->IsModified = false;
+            form->ActionsProject->SetModified(false);
     }
     TempSettingsFile settings;
     TScriptedUserDialogs dialogs;

@@ -64,7 +64,7 @@ TEST_F(MainFormTemplatesTest, AddPageHoldsTheTemplatePagesAndTheWizardCommandOpe
     });
     form->Action("ItemWizard")->trigger();
     EXPECT_TRUE(wizardShown);
-    form->ActionsProject->IsModified = false;
+    form->ActionsProject->SetModified(false);
     form->close();
 }
 
@@ -120,9 +120,9 @@ TEST_F(MainFormTemplatesTest, WizardToTheEndReplacesTheShow) {
     form->Action("ItemWizard")->trigger();
     EXPECT_TRUE(finished);
     ASSERT_GT(SlideContainer->Count(), 1);
-    EXPECT_TRUE(form->ActionsProject->IsModified);
+    EXPECT_TRUE(form->ActionsProject->IsModified());
     EXPECT_EQ(form->TimeLine->FrameList().Count(), SlideContainer->Count()) << "a cell per slide";
-    form->ActionsProject->IsModified = false;
+    form->ActionsProject->SetModified(false);
     form->close();
 }
 

@@ -170,7 +170,7 @@ TEST_F(MainFormTest, ProjectOnTheCommandLineOpensWithoutTheStartPage) {
     EXPECT_EQ(files.Loaded, std::vector<std::string>{path});
     EXPECT_FALSE(form->FrameStart->isVisible());
     EXPECT_TRUE(form->PanelMain->isVisible());
-    EXPECT_FALSE(form->ActionsProject->IsModified);
+    EXPECT_FALSE(form->ActionsProject->IsModified());
 }
 
 // A run that made a backup of its modified project and then died: the backup and its registry
@@ -193,7 +193,7 @@ void leaveCrashedRun(const std::string &stored) {
         SlideContainer->AddSlide(std::move(slide));
     }
     SlideContainer->endLock();
-    project.IsModified = true;
+    project.SetModified(true);
     project.CreateBackupProject();
     ASSERT_FALSE(project.BackupFile.empty());
 }
@@ -323,13 +323,13 @@ TEST_F(MainFormTest, StartUpChainOpensWhatTheRunBeforeLeft) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return form->PanelMain->isEnabled(); }, 10000));
         EXPECT_EQ(messages.size(), c.crashedStored || c.crashedUntitled ? 1u : 0u);
         EXPECT_EQ(form->ActionsProject->ProjectFile, c.projectFile);
-        EXPECT_EQ(form->ActionsProject->IsModified, c.modified);
+        EXPECT_EQ(form->ActionsProject->IsModified(), c.modified);
         EXPECT_EQ(form->FrameStart->isVisible(), c.startPage);
         EXPECT_EQ(SlideContainer->Count(), c.slides);
         if (c.crashedStored || c.crashedUntitled) {
             EXPECT_EQ(std::filesystem::exists(backup), c.backupKept);
         }
-        form->ActionsProject->IsModified = false;
+        form->ActionsProject->SetModified(false);
     }
 }
 
@@ -357,13 +357,13 @@ TEST_F(MainFormTest, CloseQuestionDecidesAboutTheBackup) {
         std::filesystem::create_directories(std::filesystem::path(backup).parent_path());
         std::ofstream(backup) << "x";
         project.BackupFile = backup;
-        project.IsModified = true;
+        project.SetModified(true);
         dialogs.Buttons = {c.answer}; // the save question
         QCloseEvent event;
         QApplication::sendEvent(form.get(), &event);
         EXPECT_EQ(event.isAccepted(), c.closes);
         EXPECT_EQ(std::filesystem::exists(backup), c.backupKept);
-        project.IsModified = false;
+        project.SetModified(false);
         project.DeleteBackupProject();
     }
 }
@@ -386,7 +386,7 @@ TEST_F(MainFormTest, TerminationSignalEndsWithoutQuestionsAndKeepsTheBackup) {
     TActionsProject &project = *form->ActionsProject;
     const TTerminationWatch watch([&] { form->EndOnTermination(); });
     ASSERT_TRUE(project.ProjectFile.empty());
-    project.IsModified = true;
+    project.SetModified(true);
     size_t asked = 0;
     dialogs.OnMessage = [&](const std::string &) { ++asked; };
     // A dialog that is open when the signal comes is cancelled, not waited for.
@@ -402,12 +402,12 @@ TEST_F(MainFormTest, TerminationSignalEndsWithoutQuestionsAndKeepsTheBackup) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialogEnded && !form->isVisible(); }, 10000));
     EXPECT_EQ(asked, 0u);
     EXPECT_TRUE(dialogs.SaveCaptions.empty()) << "a save dialog waited for nobody";
-    EXPECT_TRUE(project.IsModified);
+    EXPECT_TRUE(project.IsModified());
     ASSERT_EQ(project.BackupFile, project.BackupFileName());
     EXPECT_TRUE(std::filesystem::exists(project.BackupFile));
     TSlideContainer backup;
     EXPECT_TRUE(LoadSlideShowFromFile(project.BackupFile, &backup, {}));
-    project.IsModified = false;
+    project.SetModified(false);
     project.DeleteBackupProject();
 }
 
@@ -883,7 +883,7 @@ TEST_F(MainFormTest, WebCommandsOpenTheirAddressesThroughTheDesktop) {
     }
     EXPECT_EQ(dialogs.Addresses,
               (std::vector<std::string>{"https://example.org/", "https://example.org/idea"}));
-    form->ActionsProject->IsModified = false;
+    form->ActionsProject->SetModified(false);
 }
 
 TEST_F(MainFormTest, PlayerDrawsItsSlideAndStops) {

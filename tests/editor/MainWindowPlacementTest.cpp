@@ -67,7 +67,7 @@ protected:
     }
     // Closed as the user closes it; the settings are written.
     void close(std::unique_ptr<TMainForm> &form) {
-        form->ActionsProject->IsModified = false;
+        form->ActionsProject->SetModified(false);
         form->close();
         form.reset();
     }

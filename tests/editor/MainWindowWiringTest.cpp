@@ -52,7 +52,7 @@ protected:
     }
     void TearDown() override {
         if (form)
-            form->ActionsProject->IsModified = false;
+            form->ActionsProject->SetModified(false);
         form.reset();
     }
 

@@ -73,5 +73,5 @@ TEST(PageButtonsOverlapTest, EffectAndTransitionButtonsNeverLieOverEachOther) {
                 }
         }
     }
-    form->ActionsProject->IsModified = false;
+    form->ActionsProject->SetModified(false);
 }

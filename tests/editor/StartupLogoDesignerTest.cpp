@@ -88,5 +88,5 @@ TEST(StartupLogoDesignerTest, AddsAPictureOnThePlayersFrameInTheRealSettingsDial
     form->Action("ItemSettings2")->trigger();
     EXPECT_TRUE(shown);
     EXPECT_EQ(dialogs.OpenMultiple, std::vector<bool>{false});
-    form->ActionsProject->IsModified = false;
+    form->ActionsProject->SetModified(false);
 }

@@ -86,5 +86,5 @@ TEST(StartupPicturesTest, StartPageShowsItsPicturesAndTheSitePictureOpensTheSite
     }
     QTest::mouseClick(start.ImageStart, Qt::LeftButton);
     EXPECT_EQ(dialogs.Addresses, std::vector<std::string>{"https://example.org/"});
-    form->ActionsProject->IsModified = false;
+    form->ActionsProject->SetModified(false);
 }

@@ -148,5 +148,5 @@ TEST_F(StartupSettingsTest, ErrorReportCountsTheShowsSlides) {
     report.LoadFromException(facts);
     EXPECT_TRUE(report.Memo->toPlainText().contains(
         QStringLiteral("SlidesCount: %1").arg(SlideContainer->Count())));
-    form->ActionsProject->IsModified = false;
+    form->ActionsProject->SetModified(false);
 }

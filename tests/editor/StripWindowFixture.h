@@ -123,7 +123,7 @@ protected:
     }
     void TearDown() override {
         if (form) {
-            form->ActionsProject->IsModified = false;
+            form->ActionsProject->SetModified(false);
             form->ActionsProject->DeleteBackupProject();
         }
         form.reset();

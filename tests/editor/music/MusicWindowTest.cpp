@@ -212,7 +212,7 @@ TEST_F(MusicWindowTest, AddingAFileThroughThePageGivesOneTrackAndOneUndoStep) {
     EXPECT_TRUE(page->ButtonAddMusicBig->isHidden());
     EXPECT_EQ(history->Count(), steps + 1);
     EXPECT_EQ(history->Record(history->Count() - 1)->RecordType, hssrtOnlyTracks);
-    EXPECT_TRUE(form->ActionsProject->IsModified);
+    EXPECT_TRUE(form->ActionsProject->IsModified());
 
     form->ActionsProject->Undo();
     EXPECT_EQ(form->TimeLine->TrackList().Count(), 0);
@@ -248,7 +248,7 @@ TEST_F(MusicWindowTest, CancellingTheFileDialogChangesNothing) {
     menuItem(page->ButtonAddMusicBig, "Выбрать файл...")->trigger();
     EXPECT_EQ(form->TimeLine->TrackList().Count(), 0);
     EXPECT_EQ(history->Count(), steps);
-    EXPECT_FALSE(form->ActionsProject->IsModified);
+    EXPECT_FALSE(form->ActionsProject->IsModified());
 }
 
 TEST_F(MusicWindowTest, ASoundDroppedOnTheWindowLandsThroughTheSoundtrack) {
@@ -259,7 +259,7 @@ TEST_F(MusicWindowTest, ASoundDroppedOnTheWindowLandsThroughTheSoundtrack) {
     EXPECT_EQ(form->TimeLine->TrackList().Count(), 1);
     EXPECT_EQ(page->ListBoxMusic->count(), 1);
     EXPECT_EQ(history->Count(), steps + 1);
-    EXPECT_TRUE(form->ActionsProject->IsModified);
+    EXPECT_TRUE(form->ActionsProject->IsModified());
 }
 
 TEST_F(MusicWindowTest, ASoundDroppedOnTheShownVoiceListBecomesAVoiceComment) {
@@ -400,7 +400,7 @@ TEST_F(MusicWindowTest, ANewProjectEmptiesTheMusicPage) {
 
 TEST_F(MusicWindowTest, TheStripsTrackChangesMakeATracksStepAndReachThePage) {
     form->ActionsMusic->AddMusic({tone}, true);
-    form->ActionsProject->IsModified = false;
+    form->ActionsProject->SetModified(false);
     const int steps = history->Count();
     TTimeLine &strip = *form->TimeLine;
     strip.OnBeforeChangeTracks(&strip);
@@ -412,7 +412,7 @@ TEST_F(MusicWindowTest, TheStripsTrackChangesMakeATracksStepAndReachThePage) {
     EXPECT_EQ(history->Count(), steps + 1);
     EXPECT_EQ(history->Record(history->Count() - 1)->RecordType, hssrtOnlyTracks);
     EXPECT_EQ(page->ListBoxMusic->count(), 2);
-    EXPECT_TRUE(form->ActionsProject->IsModified);
+    EXPECT_TRUE(form->ActionsProject->IsModified());
 }
 
 // A level picked in the slide menu's "Громкость музыки" sets the selected slides' volume, which

@@ -35,7 +35,7 @@ TEST_F(ProjectSettingsCommandTest, SavingThroughTheMainWindowMarksTheProjectInOn
     dialog.Background->TypeClick(btGradient);
     ASSERT_TRUE(dialog.ComponentsToSettings());
     EXPECT_EQ(show->GetAspectType(), 0);
-    EXPECT_TRUE(form.ActionsProject->IsModified);
+    EXPECT_TRUE(form.ActionsProject->IsModified());
     EXPECT_EQ(history->Count(), 1);
     EXPECT_FALSE(history->IsLocked());
     EXPECT_EQ(backgroundOf(1)->BackgroundData.BackgroundType, btGradient);
@@ -66,7 +66,7 @@ TEST_F(ProjectSettingsCommandTest, MenuCommandEditsTheProjectSettingsInOneUndoSt
     form.Action("ItemSettings2")->trigger();
     EXPECT_TRUE(shown);
     EXPECT_EQ(form.ActionsProject->Settings.DefaultSecondKeyFrame, 50);
-    EXPECT_TRUE(form.ActionsProject->IsModified);
+    EXPECT_TRUE(form.ActionsProject->IsModified());
     ASSERT_NE(form.ActionsProject->HistoryManager, nullptr);
     EXPECT_FALSE(form.ActionsProject->HistoryManager->IsLocked());
     EXPECT_EQ(form.ActionsProject->HistoryManager->Count(), records + 1);
