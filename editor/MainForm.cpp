@@ -98,19 +98,19 @@ TMainForm::TMainForm(QStringList arguments, QWidget *parent, TUserDialogs *dialo
         QString::fromStdString(GetProgramFolder()),
         QString::fromStdString(GetAppDataFolder() + "Templates/Transitions/User/"), this);
     BindMainFormCommands(*this);
-    TransitionEditor->OnTransitionsChanged = [this] {
+    connect(TransitionEditor, &TTransitionEditorLauncher::TransitionsChanged, this, [this] {
         try {
             ActionsTransitions->UpdateAfterPelmara();
         } catch (const std::exception &) {
             // A catalogue that cannot be read again keeps what it showed.
         }
-    };
+    });
     StartupAfterCreate(*this);
 }
 
 TMainForm::~TMainForm() {
     qApp->removeEventFilter(MouseDownFilter);
-    TransitionEditor->OnTransitionsChanged = nullptr;
+    TransitionEditor->disconnect(this);
     saveSettings();
     if (ActionsOpenGL)
         ActionsOpenGL->DestroyOpenGL();
@@ -459,10 +459,10 @@ void TMainForm::createActions() {
     createBrowser();
     createShowActions();
     ActionsSkins = std::make_unique<TActionsSkins>(this);
-    ActionsSkins->OnSkinSelected = [this] {
+    connect(ActionsSkins.get(), &TActionsSkins::SkinSelected, this, [this] {
         InitWebLinkParams();
         updatePlayerIcons();
-    };
+    });
 
     ActionsTransitions->BuildPage(PageControl->widget(2));
     ActionsTransitions->FillTransitionGroups();
