@@ -68,9 +68,10 @@ const char *const SaveQuestion = "Проект был изменен. Сохра
 } // namespace
 
 TMainForm::TMainForm(QStringList arguments, QWidget *parent, TUserDialogs *dialogs,
-                     TProjectFiles *files)
+                     TProjectFiles *files, TPlayerWindow playerWindow)
     : QMainWindow(parent), Dialogs(dialogs ? *dialogs : UserDialogs),
-      ProjectFiles(files ? *files : DocumentFiles), Arguments(std::move(arguments)) {
+      ProjectFiles(files ? *files : DocumentFiles), Arguments(std::move(arguments)),
+      FPlayerWindow(playerWindow) {
     MainForm = this;
     setObjectName("MainForm");
     setWindowTitle("Калварис PRO");
@@ -202,7 +203,7 @@ QWidget *TMainForm::buildPlayer() {
     PanelPlayerBottom->setObjectName("PanelPlayerBottom");
     // In full screen the controls stand over the picture, which only a window of its own does
     // over the player's window.
-    if (UseNativePlayerWindow) {
+    if (FPlayerWindow == TPlayerWindow::Native) {
         PanelPlayerBottom->setAttribute(Qt::WA_DontCreateNativeAncestors);
         PanelPlayerBottom->setAttribute(Qt::WA_NativeWindow);
     }
@@ -410,8 +411,7 @@ void TMainForm::buildTimers() {
         TimerUpdatePreview->stop();
         Image32Preview->show();
         PanelButtonEdit->hide();
-        if (ShowPreview)
-            ShowPreview(TimerUpdatePreview->property("tag").toInt());
+        ShowPreview(TimerUpdatePreview->property("tag").toInt());
     });
     connect(TimerOnActivate, &QTimer::timeout, this, [this] { TimerOnActivateTimer(); });
     connect(TimerBackup, &QTimer::timeout, this, [this] {
@@ -468,7 +468,8 @@ void TMainForm::createActions() {
     ActionsTransitions->FillTransitionGroups();
     ActionsEffects->BuildPage(PageControl->widget(1));
 
-    ActionsOpenGL->CreateOpenGL(UseNativePlayerWindow ? PanelPlayer->NativeWindow() : 0);
+    ActionsOpenGL->CreateOpenGL(FPlayerWindow == TPlayerWindow::Native ? PanelPlayer->NativeWindow()
+                                                                       : 0);
     ActionsProject->Initialize();
     bindTimeLine();
     bindMusic();

@@ -1,6 +1,7 @@
 // The main window's template pages and show-template commands.
 
 #include "editor/MainForm.h"
+#include "tests/support/MainWindowStart.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,15 +29,13 @@ namespace {
 
 class MainFormTemplatesTest : public testing::Test {
 protected:
-    void SetUp() override {
-        WidgetTestApp(Platform::XServer);
-        TMainForm::UseNativePlayerWindow = QGuiApplication::platformName() == "xcb";
-    }
+    void SetUp() override { WidgetTestApp(Platform::XServer); }
     TempSettingsFile settings;
 };
 
 TEST_F(MainFormTemplatesTest, AddPageHoldsTheTemplatePagesAndTheWizardCommandOpensTheWizard) {
-    auto form = std::make_unique<TMainForm>();
+    auto form = std::make_unique<TMainForm>(QStringList{}, nullptr, nullptr, nullptr,
+                                            PlayerWindowOfTheDisplay());
     form->ActionsProject->DeleteBackupProject();
     form->resize(1104, 700);
     form->showNormal();
@@ -95,7 +94,8 @@ TEST_F(MainFormTemplatesTest, WizardToTheEndReplacesTheShow) {
         image.fill(QColor::fromHsv(i * 40, 200, 200));
         ASSERT_TRUE(image.save(QString::fromStdString(photos.back())));
     }
-    auto form = std::make_unique<TMainForm>();
+    auto form = std::make_unique<TMainForm>(QStringList{}, nullptr, nullptr, nullptr,
+                                            PlayerWindowOfTheDisplay());
     form->ActionsProject->DeleteBackupProject();
     form->resize(1104, 700);
     form->showNormal();

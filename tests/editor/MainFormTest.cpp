@@ -2,6 +2,7 @@
 // the player drawing its slide, and pictures of the window for a look by eye.
 
 #include "editor/MainForm.h"
+#include "tests/support/MainWindowStart.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -70,7 +71,6 @@ class MainFormTest : public testing::Test {
 protected:
     void SetUp() override {
         WidgetTestApp(Platform::XServer);
-        TMainForm::UseNativePlayerWindow = QGuiApplication::platformName() == "xcb";
         // Backups and the file association go to this test's own data folder.
         setenv("XDG_DATA_HOME", settings.Folder.filePath("data").toStdString().c_str(), 1);
         messageAnswer = idNo;
@@ -86,7 +86,8 @@ protected:
     // A window through its start-up chain.
     std::unique_ptr<TMainForm> started(QStringList arguments = {},
                                        std::function<void(TMainForm &)> beforeShow = {}) {
-        auto form = std::make_unique<TMainForm>(arguments, nullptr, &dialogs, &files);
+        auto form = std::make_unique<TMainForm>(arguments, nullptr, &dialogs, &files,
+                                                PlayerWindowOfTheDisplay());
         form->ActionsProject->DeleteBackupProject();
         if (beforeShow)
             beforeShow(*form);
@@ -317,7 +318,8 @@ TEST_F(MainFormTest, StartUpChainOpensWhatTheRunBeforeLeft) {
                 options.Progress->Cancel->store(true);
                 return TDocumentResult{};
             };
-        auto form = std::make_unique<TMainForm>(QStringList(), nullptr, &dialogs, &files);
+        auto form = std::make_unique<TMainForm>(QStringList(), nullptr, &dialogs, &files,
+                                                PlayerWindowOfTheDisplay());
         form->resize(1104, 700);
         form->showNormal();
         ASSERT_TRUE(QTest::qWaitFor([&] { return form->PanelMain->isEnabled(); }, 10000));
@@ -757,7 +759,7 @@ TEST_F(MainFormTest, PicturesAndVideosChosenGoToTheStoryBoard) {
     };
     for (const Case c : {Case{"ItemAddPhotos1", false}, Case{"ItemAddVideo1", true}}) {
         SCOPED_TRACE(c.item);
-        TMainForm form({}, nullptr, &dialogs);
+        TMainForm form({}, nullptr, &dialogs, nullptr, PlayerWindowOfTheDisplay());
         // The chosen files do not exist: the story board names both, in their order, as files
         // it could not add.
         dialogs.OpenAnswers = {{"/a/b.MP4", "/a/c.jpg"}};
@@ -775,15 +777,29 @@ TEST_F(MainFormTest, PicturesAndVideosChosenGoToTheStoryBoard) {
     }
 }
 
+// Every source the window previews: each preview marks the play-template button with it.
+class PreviewWatcher : public QObject {
+public:
+    explicit PreviewWatcher(QObject &marked) { marked.installEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::DynamicPropertyChange &&
+            static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName() == "source")
+            previewed.push_back(watched->property("source").toInt());
+        return false;
+    }
+    std::vector<int> previewed;
+};
+
 TEST_F(MainFormTest, FiveQuickPicksPreviewOnlyTheLast) {
     auto form = started();
-    std::vector<int> previewed;
-    form->ShowPreview = [&](int source) { previewed.push_back(source); };
-    for (int source : {0, 1, 2, 3, 4})
+    form->ButtonPlayTemplate->setProperty("source", -1); // no source: every preview changes it
+    PreviewWatcher watcher(*form->ButtonPlayTemplate);
+    const std::vector<int> &previewed = watcher.previewed;
+    for (int source : {4, 3, 2, 1, 0})
         form->BrowserImagesImageSelect(source);
     EXPECT_TRUE(previewed.empty()) << "nothing before the picks stop";
     EXPECT_TRUE(QTest::qWaitFor([&] { return !previewed.empty(); }, 5000));
-    EXPECT_EQ(previewed, std::vector<int>{4});
+    EXPECT_EQ(previewed, std::vector<int>{0});
     EXPECT_FALSE(form->TimerUpdatePreview->isActive());
     EXPECT_FALSE(form->PanelButtonEdit->isVisible());
 }

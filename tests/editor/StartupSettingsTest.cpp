@@ -40,11 +40,11 @@ class StartupSettingsTest : public testing::Test {
 protected:
     void SetUp() override {
         WidgetTestApp(Platform::XServer);
-        TMainForm::UseNativePlayerWindow = false;
         setenv("XDG_DATA_HOME", settings.Folder.filePath("data").toStdString().c_str(), 1);
     }
     std::unique_ptr<TMainForm> Make() {
-        auto form = std::make_unique<TMainForm>(QStringList{}, nullptr, &dialogs);
+        auto form = std::make_unique<TMainForm>(QStringList{}, nullptr, &dialogs, nullptr,
+                                                TPlayerWindow::Offscreen);
         form->ActionsProject->DeleteBackupProject();
         return form;
     }

@@ -3,6 +3,7 @@
 // playback driving the playlists. SDL plays into its dummy device, so no sound card is needed.
 
 #include "editor/MainForm.h"
+#include "tests/support/MainWindowStart.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -85,7 +86,6 @@ protected:
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         WidgetTestApp(Platform::XServer);
         ScratchFolderTest::SetUp();
-        TMainForm::UseNativePlayerWindow = QGuiApplication::platformName() == "xcb";
         setenv("XDG_DATA_HOME", settings.Folder.filePath("data").toStdString().c_str(), 1);
         // The hint after the first music is a modal window of its own; it was seen before.
         platform::settings::TSettingsKey key;
@@ -96,7 +96,8 @@ protected:
 
         // Progress windows run as in the program.
         dialogs.OnExec = [](QDialog &dialog) { return dialog.exec(); };
-        form = std::make_unique<TMainForm>(QStringList(), nullptr, &dialogs);
+        form = std::make_unique<TMainForm>(QStringList(), nullptr, &dialogs, nullptr,
+                                           PlayerWindowOfTheDisplay());
         form->ActionsProject->DeleteBackupProject();
         form->resize(1104, 700);
         form->showNormal();

@@ -24,10 +24,9 @@ class ProjectSettingsCommandTest : public SettingsFixture {};
 } // namespace
 
 TEST_F(ProjectSettingsCommandTest, SavingThroughTheMainWindowMarksTheProjectInOneUndoStep) {
-    TMainForm::UseNativePlayerWindow = false;
     buildShow({false, false});
     show->SetAspect(2);
-    TMainForm form;
+    TMainForm form({}, nullptr, nullptr, nullptr, TPlayerWindow::Offscreen);
     TMainProjectSettingsHost host(form, settings, history.get(), form.UserDialogs);
     TFormSettings dialog(host, &form);
     EXPECT_EQ(dialog.ButtonRatio1->isChecked(), true);
@@ -43,15 +42,13 @@ TEST_F(ProjectSettingsCommandTest, SavingThroughTheMainWindowMarksTheProjectInOn
 }
 
 TEST_F(ProjectSettingsCommandTest, NothingOpensWithoutProjectSettings) {
-    TMainForm::UseNativePlayerWindow = false;
-    TMainForm form;
+    TMainForm form({}, nullptr, nullptr, nullptr, TPlayerWindow::Offscreen);
     EXPECT_EQ(ShowProjectSettings(form, nullptr, nullptr), 2);
 }
 
 TEST_F(ProjectSettingsCommandTest, MenuCommandEditsTheProjectSettingsInOneUndoStep) {
-    TMainForm::UseNativePlayerWindow = false;
     buildShow({false});
-    TMainForm form;
+    TMainForm form({}, nullptr, nullptr, nullptr, TPlayerWindow::Offscreen);
     const int records =
         form.ActionsProject->HistoryManager ? form.ActionsProject->HistoryManager->Count() : 0;
     bool shown = false;
