@@ -9,6 +9,7 @@
 #include "widgets/ColorGlyph.h"
 #include "widgets/CommonDialogs.h"
 #include "widgets/DialogFilters.h"
+#include "widgets/HintWindows.h"
 #include "widgets/ZelColorDialog.h"
 #include "widgets/ZelMessageDialog.h"
 
@@ -284,6 +285,12 @@ bool TQtUserDialogs::OpenAddress(const std::string &Address) {
 }
 
 int TQtUserDialogs::Exec(QDialog &Dialog) { return Dialog.exec(); }
+
+THintSettings *TQtUserDialogs::HintSettings() {
+    if (!FHintSettings)
+        FHintSettings = MakeProgramHintSettings();
+    return FHintSettings.get();
+}
 
 QWidget *TQtUserDialogs::parent() const {
     if (QWidget *modal = QApplication::activeModalWidget())

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <memory>
+
 class QWidget;
 
 // A file's size as the file dialogs show it: "512 байт", "4,9 КБ", "1,2 МБ".
@@ -33,9 +35,12 @@ public:
     std::optional<TBitmap32> PickPreview(const TBitmap32 &Frame) override;
     bool OpenAddress(const std::string &Address) override;
     int Exec(QDialog &Dialog) override;
+    // The program settings key.
+    THintSettings *HintSettings() override;
 
 private:
     QWidget *parent() const;
 
     QWidget *Owner;
+    std::shared_ptr<THintSettings> FHintSettings;
 };

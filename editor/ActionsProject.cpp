@@ -201,7 +201,7 @@ bool TActionsProject::newProject(bool DeleteBackup) {
     } catch (const std::exception &) {
         result = false;
     }
-    IsModified = false;
+    FModified = false;
     ProjectFile.clear();
     if (HistoryManager)
         HistoryManager->Clear();
@@ -224,7 +224,7 @@ bool TActionsProject::newProject(bool DeleteBackup) {
 }
 
 bool TActionsProject::AskToSaveChanges(bool ShowFirstSave) {
-    if (!IsModified)
+    if (!FModified)
         return true;
     const int answer = Dialogs.Message(SaveQuestion, TMsgFlags::YesNoCancelQuestion);
     if (answer == idYes)
@@ -312,7 +312,7 @@ void TActionsProject::LoadProjectEvent(TFormProgress *Sender) {
     // Only a show of one slide without layers is the untouched start slide.
     setFirstSlideEmpty(SlideContainer->Count() == 1 && SlideContainer->GetItems(0)->Count() == 0);
     afterLoad();
-    IsModified = file != LastFileName;
+    FModified = file != LastFileName;
     ProjectFile = LastFileName;
     Sender->done(1);
 }
@@ -366,7 +366,7 @@ bool TActionsProject::SaveProject(bool SaveAs, bool ShowFirstSave) {
         if (ok) {
             AddRecentProject(ProjectFile);
             DeleteBackupProject();
-            IsModified = false;
+            FModified = false;
         } else {
             Dialogs.Message(saveFailedText(LastError) + LastSaveNote, TMsgFlags::IconInformation);
         }
@@ -381,7 +381,7 @@ bool TActionsProject::SaveProject(bool SaveAs, bool ShowFirstSave) {
                 DeleteBackupProject();
                 AddRecentProject(path);
                 ProjectFile = path;
-                IsModified = false;
+                FModified = false;
                 result = true;
             } else {
                 Dialogs.Message(saveFailedText(LastError) + LastSaveNote,
@@ -446,7 +446,7 @@ void TActionsProject::ShowSelectProportions() {
         for (int i = 0; i < SlideContainer->Count(); ++i)
             SlideContainer->GetItems(i)->Modified = true;
     }
-    IsModified = true;
+    FModified = true;
     if (TimeLine)
         TimeLine->InvalidateComponent(true);
     Host.FitPlayer();
@@ -552,7 +552,7 @@ void TActionsProject::PasteClipboardSlide() {
         if (selectedCells().empty())
             TimeLine->SelectFrame(remembered, false, true);
     }
-    IsModified = true;
+    FModified = true;
     Host.OnShowChanged();
     UpdateHistoryItems();
 }
@@ -572,7 +572,7 @@ void TActionsProject::DoublicateSlide() {
         insertSlideCopy(*SlideContainer->GetItems(index), index + 1, false);
     }
     Host.UpdateAttachSlides(false);
-    IsModified = true;
+    FModified = true;
     Host.OnShowChanged();
     UpdateHistoryItems();
 }
@@ -589,7 +589,7 @@ void TActionsProject::stepHistory(bool Forward) {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     Forward ? HistoryManager->Redo() : HistoryManager->Undo();
     QApplication::restoreOverrideCursor();
-    IsModified = true;
+    FModified = true;
     UpdateHistoryItems();
     drawMissingCellPicturesLater();
 }
@@ -847,7 +847,7 @@ void TActionsProject::ClearAnimation() {
         }
     }
     UpdatePreviewSlides(cells.size() > 2);
-    IsModified = true;
+    FModified = true;
     UpdateHistoryItems();
 }
 
@@ -907,7 +907,7 @@ void TActionsProject::CreateBackupProject() {
                 timer->start();
         }
     } restart{TimerBackup};
-    if (!IsModified)
+    if (!FModified)
         return;
     std::unique_lock show(*SlideContainer, std::try_to_lock);
     if (!show.owns_lock() || Host.IsBusy()) {

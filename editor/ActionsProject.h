@@ -107,7 +107,9 @@ public:
     // ---- the project
     TSlideShowSettings Settings;
     TFitPhotosMode FitPhotosMode = fpmFit;
-    bool IsModified = false;
+    // Whether the show has changes the project file does not hold: the save question asks then.
+    bool IsModified() const { return FModified; }
+    void SetModified(bool Modified = true) { FModified = Modified; }
     std::string ProjectFile;
     bool LastIsAppDataBackup = false;
     std::string LastFileName;
@@ -183,6 +185,7 @@ public:
     static constexpr int BackupInterval = 240000, BusyBackupInterval = 15000;
 
 private:
+    bool FModified = false;
     TRenderThread *renderThread() const { return Host.RenderThread(); }
     bool newProject(bool DeleteBackup);
     // One step back (undo) or forward (redo) through the history.

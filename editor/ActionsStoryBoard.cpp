@@ -164,7 +164,7 @@ int TActionsStoryBoard::FitPhotosMode() const { return Project.FitPhotosMode; }
 
 TSlideShowSettings &TActionsStoryBoard::ProjectSettings() { return Project.Settings; }
 
-void TActionsStoryBoard::SetModified() { Project.IsModified = true; }
+void TActionsStoryBoard::SetModified() { Project.SetModified(true); }
 
 int TActionsStoryBoard::MessageBox(const std::string &Text, TMsgFlags Flags) {
     return Dialogs.Message(Text, Flags);

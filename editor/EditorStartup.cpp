@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "core/ZelFormUtils.h"
 #include "editor/FormCopyToAppData.h"
 #include "editor/MainForm.h"
 #include "engine/show/SlideContainer.h"
@@ -12,9 +13,7 @@
 #include "layers/LayerResources.h"
 #include "layers/TextAnimationWrapper.h"
 #include "platform/fonts/Fonts.h"
-#include "core/ZelFormUtils.h"
 #include "widgets/CommonDialogs.h"
-#include "widgets/HintWindows.h"
 
 void RunUnitStartup() {
     if (!LoadTextAnimationLibrary())
@@ -31,7 +30,6 @@ void RunUnitStartup() {
         const auto slash = file.find_last_of('/');
         return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
     };
-    SetHintSettings(MakeProgramHintSettings());
 }
 
 bool InitWebLinkParams() {

@@ -41,7 +41,9 @@ QPixmap headerPicture(int width, int height) {
 
 } // namespace
 
-TFormCopyToAppData::TFormCopyToAppData(QWidget *Owner) : QDialog(Owner) {
+TFormCopyToAppData::TFormCopyToAppData(std::function<void(TFormCopyToAppData &)> Job,
+                                       QWidget *Owner)
+    : QDialog(Owner), FJob(std::move(Job)) {
     setObjectName("FormCopyToAppData");
     setWindowTitle(toQ(ZelLocalization::sProductTitle));
     // No close button: the window ends with its job.
@@ -96,8 +98,8 @@ void TFormCopyToAppData::FormActivate() {
 
 void TFormCopyToAppData::TimerEventTimer() {
     TimerEvent.stop();
-    if (OnProgressEvent)
-        OnProgressEvent(*this);
+    if (FJob)
+        FJob(*this);
 }
 
 void TFormCopyToAppData::closeEvent(QCloseEvent *Event) {
@@ -118,8 +120,7 @@ void RunTemplateCopyWindow(const std::string &ProgramFolder) {
     TActionsAppData appData(ProgramFolder);
     std::exception_ptr failure;
     appData.StartCopyFilesToAppData([&failure](const TActionsAppData::TCopyJob &job) {
-        TFormCopyToAppData form;
-        form.OnProgressEvent = [&job, &failure](TFormCopyToAppData &window) {
+        TFormCopyToAppData form([&job, &failure](TFormCopyToAppData &window) {
             try {
                 job([&window](int percent) {
                     window.ProgressBar->setValue(percent);
@@ -129,7 +130,7 @@ void RunTemplateCopyWindow(const std::string &ProgramFolder) {
                 failure = std::current_exception();
             }
             window.done(QDialog::Accepted);
-        };
+        });
         form.exec();
     });
     if (failure)

@@ -16,7 +16,9 @@ class QProgressBar;
 class TFormCopyToAppData : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormCopyToAppData(QWidget *Owner = nullptr);
+    // Job: called once with the window; it ends by closing the window with OK.
+    explicit TFormCopyToAppData(std::function<void(TFormCopyToAppData &)> Job,
+                                QWidget *Owner = nullptr);
 
     QLabel *ImageTop;
     QLabel *LabelTitle;
@@ -24,8 +26,6 @@ public:
     QProgressBar *ProgressBar;
     QTimer TimerEvent;
     bool FirstActivate = true;
-    // The job, called once with the window; it ends by closing the window with OK.
-    std::function<void(TFormCopyToAppData &)> OnProgressEvent;
 
 protected:
     void showEvent(QShowEvent *Event) override;
@@ -36,6 +36,8 @@ protected:
 private:
     void FormActivate();
     void TimerEventTimer();
+
+    const std::function<void(TFormCopyToAppData &)> FJob;
 };
 
 // Copies the shipped template folders where the user's copy is missing or older, in the copy

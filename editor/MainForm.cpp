@@ -68,9 +68,10 @@ const char *const SaveQuestion = "Проект был изменен. Сохра
 } // namespace
 
 TMainForm::TMainForm(QStringList arguments, QWidget *parent, TUserDialogs *dialogs,
-                     TProjectFiles *files)
+                     TProjectFiles *files, TPlayerWindow playerWindow)
     : QMainWindow(parent), Dialogs(dialogs ? *dialogs : UserDialogs),
-      ProjectFiles(files ? *files : DocumentFiles), Arguments(std::move(arguments)) {
+      ProjectFiles(files ? *files : DocumentFiles), Arguments(std::move(arguments)),
+      FPlayerWindow(playerWindow) {
     MainForm = this;
     setObjectName("MainForm");
     setWindowTitle("Калварис PRO");
@@ -98,19 +99,19 @@ TMainForm::TMainForm(QStringList arguments, QWidget *parent, TUserDialogs *dialo
         QString::fromStdString(GetProgramFolder()),
         QString::fromStdString(GetAppDataFolder() + "Templates/Transitions/User/"), this);
     BindMainFormCommands(*this);
-    TransitionEditor->OnTransitionsChanged = [this] {
+    connect(TransitionEditor, &TTransitionEditorLauncher::TransitionsChanged, this, [this] {
         try {
             ActionsTransitions->UpdateAfterPelmara();
         } catch (const std::exception &) {
             // A catalogue that cannot be read again keeps what it showed.
         }
-    };
+    });
     StartupAfterCreate(*this);
 }
 
 TMainForm::~TMainForm() {
     qApp->removeEventFilter(MouseDownFilter);
-    TransitionEditor->OnTransitionsChanged = nullptr;
+    TransitionEditor->disconnect(this);
     saveSettings();
     if (ActionsOpenGL)
         ActionsOpenGL->DestroyOpenGL();
@@ -202,7 +203,7 @@ QWidget *TMainForm::buildPlayer() {
     PanelPlayerBottom->setObjectName("PanelPlayerBottom");
     // In full screen the controls stand over the picture, which only a window of its own does
     // over the player's window.
-    if (UseNativePlayerWindow) {
+    if (FPlayerWindow == TPlayerWindow::Native) {
         PanelPlayerBottom->setAttribute(Qt::WA_DontCreateNativeAncestors);
         PanelPlayerBottom->setAttribute(Qt::WA_NativeWindow);
     }
@@ -414,8 +415,7 @@ void TMainForm::buildTimers() {
         TimerUpdatePreview->stop();
         Image32Preview->show();
         PanelButtonEdit->hide();
-        if (ShowPreview)
-            ShowPreview(TimerUpdatePreview->property("tag").toInt());
+        ShowPreview(TimerUpdatePreview->property("tag").toInt());
     });
     connect(TimerOnActivate, &QTimer::timeout, this, [this] { TimerOnActivateTimer(); });
     connect(TimerBackup, &QTimer::timeout, this, [this] {
@@ -463,16 +463,17 @@ void TMainForm::createActions() {
     createBrowser();
     createShowActions();
     ActionsSkins = std::make_unique<TActionsSkins>(this);
-    ActionsSkins->OnSkinSelected = [this] {
+    connect(ActionsSkins.get(), &TActionsSkins::SkinSelected, this, [this] {
         InitWebLinkParams();
         updatePlayerIcons();
-    };
+    });
 
     ActionsTransitions->BuildPage(PageControl->widget(2));
     ActionsTransitions->FillTransitionGroups();
     ActionsEffects->BuildPage(PageControl->widget(1));
 
-    ActionsOpenGL->CreateOpenGL(UseNativePlayerWindow ? PanelPlayer->NativeWindow() : 0);
+    ActionsOpenGL->CreateOpenGL(FPlayerWindow == TPlayerWindow::Native ? PanelPlayer->NativeWindow()
+                                                                       : 0);
     ActionsProject->Initialize();
     bindTimeLine();
     bindMusic();
@@ -632,7 +633,7 @@ void TMainForm::TimerOnActivateTimer() {
     }
     const std::string backup = ActionsProject->FoundBackup("");
     if (!backup.empty() && ActionsProject->LoadProject(backup, true, false)) {
-        ActionsProject->IsModified = true;
+        ActionsProject->SetModified(true);
         FrameStart->HideFrame();
     }
 }
@@ -647,7 +648,7 @@ void TMainForm::closeEvent(QCloseEvent *event) {
     if (FEndingOnTermination && ActionsProject) {
         // The backup is offered at the next start; the project file is left as the user saved it.
         ActionsProject->CreateBackupProject();
-    } else if (ActionsProject && ActionsProject->IsModified) {
+    } else if (ActionsProject && ActionsProject->IsModified()) {
         ActionsOpenGL->PauseIfPlaying();
         ActionsMusic->UpdateComponents(false);
         const int answer = Dialogs.Message(SaveQuestion, TMsgFlags::YesNoCancelQuestion);
@@ -656,7 +657,7 @@ void TMainForm::closeEvent(QCloseEvent *event) {
             return;
         }
     }
-    if (ActionsProject && !(FEndingOnTermination && ActionsProject->IsModified))
+    if (ActionsProject && !(FEndingOnTermination && ActionsProject->IsModified()))
         ActionsProject->DeleteBackupProject();
     // The player's window goes with the main window's.
     if (ActionsOpenGL && ActionsOpenGL->RenderThread)

@@ -56,6 +56,10 @@ class TPanelEngine3D;
 class TPosbar;
 class TTimeLine;
 
+// Where the player draws: into a native window of its own, or off the screen (where the display
+// server gives it none, or may go away under it).
+enum class TPlayerWindow { Native, Offscreen };
+
 class TMainForm : public QMainWindow, public THistoryWindow {
     Q_OBJECT
 public:
@@ -63,7 +67,8 @@ public:
     // action objects (nullptr: the window's own Qt ones); files: how the project document is
     // read and written (nullptr: the document routines).
     explicit TMainForm(QStringList arguments = {}, QWidget *parent = nullptr,
-                       TUserDialogs *dialogs = nullptr, TProjectFiles *files = nullptr);
+                       TUserDialogs *dialogs = nullptr, TProjectFiles *files = nullptr,
+                       TPlayerWindow playerWindow = TPlayerWindow::Native);
     ~TMainForm() override;
 
     TQtUserDialogs UserDialogs{this};
@@ -147,8 +152,6 @@ public:
 
     TMouseDownFilter *MouseDownFilter = nullptr;
     TTransitionEditorLauncher *TransitionEditor = nullptr;
-    // Whether the player draws into its window (off in tests without a display server).
-    static inline bool UseNativePlayerWindow = true;
 
     // The picked item of a browser (0 photos, 1 collages, 2 titles, 3 slide templates,
     // 4 effects) is previewed 200 ms after the last pick.
@@ -158,8 +161,6 @@ public:
     // The slide editor on the temporary template slide at the end of the show; its modal result.
     int runTemplateEditor(const std::string &TemplateName, bool Transition, bool OnlyPreview,
                           const QString &AddToShowCaption);
-    // Shows the preview of a source; the browser and template actions fill it.
-    std::function<void(int source)> ShowPreview;
 
     // Every command of the window by name, built from MainCommands(): the menus, pop-ups and
     // buttons show and trigger these actions.
@@ -217,6 +218,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    const TPlayerWindow FPlayerWindow;
     bool FEndingOnTermination = false;
     void createBrowser();
     void buildLayout();
@@ -231,6 +233,8 @@ private:
     // The template previews over the player.
     void makeTemplatePreviewControls();
     void bindTemplatePreviews();
+    // Shows the preview of a source (0 the browser's picture, else a template or effect).
+    void ShowPreview(int source);
     void bindTimeLine();
     void createMusic();
     void bindMusic();

@@ -26,7 +26,7 @@ void TMainForm::createBrowser() {
     BrowserHost = std::make_unique<TMainBrowserHost>(*this);
     ActionsBrowser = std::make_unique<TActionsBrowser>(page, *BrowserHost, UserDialogs, TimeLine);
     // Over a player drawn into a window of its own, only a window of its own shows.
-    if (UseNativePlayerWindow) {
+    if (FPlayerWindow == TPlayerWindow::Native) {
         Image32Preview->setAttribute(Qt::WA_DontCreateNativeAncestors);
         Image32Preview->setAttribute(Qt::WA_NativeWindow);
     }
@@ -44,10 +44,6 @@ void TMainForm::createBrowser() {
     auto *centred = new QGridLayout(Image32Preview);
     centred->addWidget(play, 0, 0, Qt::AlignCenter);
     connect(play, &QToolButton::clicked, this, [this] { ActionsBrowser->ShowVideoPlayer(); });
-    ShowPreview = [this](int source) {
-        if (source == 0)
-            ActionsBrowser->OnSelectImage();
-    };
     layout->addWidget(ActionsBrowser->Page);
     setAcceptDrops(true);
     // The folder of the last run, once the settings are read; else the pictures folder, else

@@ -137,7 +137,7 @@ void TMainForm::bindTrackEvents() {
     };
     TimeLine->OnChangeTracks = [this](TTimeLine *) {
         ActionsMusic->TimeLineChangeTracks();
-        ActionsProject->IsModified = true;
+        ActionsProject->SetModified(true);
     };
     TimeLine->OnAddTrackClick = [this](TTimeLine *, TTrackList *tracks) {
         if (TimeLine->FrameList().Count() == 0)

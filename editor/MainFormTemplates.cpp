@@ -160,24 +160,26 @@ void TMainForm::makeTemplatePreviewControls() {
     Image32Preview->installEventFilter(new TResizeWatcher(Image32Preview, place));
 }
 
-void TMainForm::bindTemplatePreviews() {
-    const std::function<void(int)> previous = ShowPreview;
-    ShowPreview = [this, previous](int source) {
+void TMainForm::ShowPreview(int source) {
+    ButtonPlayTemplate->setProperty("source", source);
+    if (source == psEffects) {
+        ActionsEffects->OnSelectPreview();
+        return;
+    }
+    if (source >= psCollages && source <= psSlides) {
         TThumbnailView *views[] = {nullptr, ActionsTitles->Views().BrowserCollages,
                                    ActionsTitles->Views().BrowserTitles,
                                    ActionsTitles->Views().BrowserSlides};
-        ButtonPlayTemplate->setProperty("source", source);
-        if (source == psEffects)
-            ActionsEffects->OnSelectPreview();
-        else if (source >= psCollages && source <= psSlides)
-            ActionsTitles->OnSelectPreview(views[source]);
-        else {
-            ButtonPlayTemplate->hide();
-            PanelHintAnimation->hide();
-            if (previous)
-                previous(source);
-        }
-    };
+        ActionsTitles->OnSelectPreview(views[source]);
+        return;
+    }
+    ButtonPlayTemplate->hide();
+    PanelHintAnimation->hide();
+    if (source == 0)
+        ActionsBrowser->OnSelectImage();
+}
+
+void TMainForm::bindTemplatePreviews() {
     connect(ButtonPlayTemplate, &QToolButton::clicked, this, [this] {
         PanelHintAnimation->hide();
         if (ButtonPlayTemplate->property("source").toInt() != psEffects) {

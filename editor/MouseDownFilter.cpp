@@ -2,6 +2,11 @@
 
 #include <QMouseEvent>
 
+void TMouseDownFilter::LendLayerNameEdit(QWidget *Edit, std::function<void()> Commit) {
+    mLayerNameEdit = Edit;
+    mCommitLayerName = std::move(Commit);
+}
+
 bool TMouseDownFilter::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType())
         return false;
@@ -11,11 +16,11 @@ bool TMouseDownFilter::eventFilter(QObject *watched, QEvent *event) {
         return false;
     mSeenPress = true;
     mLastPress = press->timestamp();
-    QWidget *edit = LayerNameEdit;
-    if (!edit || !edit->isVisible() || !EditLayerNameExit)
+    QWidget *edit = mLayerNameEdit;
+    if (!edit || !edit->isVisible() || !mCommitLayerName)
         return false;
     const QPoint inside = edit->mapFromGlobal(press->globalPosition().toPoint());
     if (!edit->rect().contains(inside))
-        EditLayerNameExit();
+        mCommitLayerName();
     return false;
 }

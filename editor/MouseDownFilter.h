@@ -15,14 +15,16 @@ class TMouseDownFilter : public QObject {
 public:
     using QObject::QObject;
 
-    // The layer-name box and what commits its text (the editor's EditLayerNameExit).
-    QPointer<QWidget> LayerNameEdit;
-    std::function<void()> EditLayerNameExit;
+    // The layer-name box and what commits its text (the editor's EditLayerNameExit); the box is
+    // watched while it exists.
+    void LendLayerNameEdit(QWidget *Edit, std::function<void()> Commit);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    QPointer<QWidget> mLayerNameEdit;
+    std::function<void()> mCommitLayerName;
     quint64 mLastPress = 0;
     bool mSeenPress = false;
 };

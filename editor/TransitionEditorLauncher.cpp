@@ -16,8 +16,7 @@ TTransitionEditorLauncher::TTransitionEditorLauncher(QString programFolder, QStr
     mChangeTimer->setInterval(ChangeDelayMs);
     connect(mChangeTimer, &QTimer::timeout, this, [this] {
         watchFolders();
-        if (OnTransitionsChanged)
-            OnTransitionsChanged();
+        emit TransitionsChanged();
     });
     connect(&mWatcher, &QFileSystemWatcher::directoryChanged, this, [this] { changed(); });
     connect(&mWatcher, &QFileSystemWatcher::fileChanged, this, [this] { changed(); });
@@ -80,8 +79,7 @@ bool TTransitionEditorLauncher::start(const QStringList &arguments) {
     connect(mProcess, &QProcess::finished, this, [this] {
         mChangeTimer->stop();
         watchFolders();
-        if (OnTransitionsChanged)
-            OnTransitionsChanged();
+        emit TransitionsChanged();
     });
     mProcess->start();
     if (!mProcess->waitForStarted(5000)) {

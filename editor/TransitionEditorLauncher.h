@@ -13,8 +13,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 class QProcess;
 class QTimer;
 
@@ -28,9 +26,6 @@ public:
     TTransitionEditorLauncher(QString programFolder, QString userFolder, QObject *parent = nullptr);
     ~TTransitionEditorLauncher() override;
 
-    // The catalogue is read again (the transition actions' UpdateAfterPelmara).
-    std::function<void()> OnTransitionsChanged;
-
     QString Executable() const;
     bool Available() const;
     // "/edit", the window id in decimal, the transition file. False when nothing was started.
@@ -40,6 +35,11 @@ public:
     bool Running() const;
     const QString &UserFolder() const { return mUserFolder; }
     QTimer *ChangeTimer() const { return mChangeTimer; }
+
+signals:
+    // The user's transitions may have changed: the catalogue is read again (the transition
+    // actions' UpdateAfterPelmara).
+    void TransitionsChanged();
 
 private:
     bool start(const QStringList &arguments);

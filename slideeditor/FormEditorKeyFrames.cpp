@@ -420,23 +420,27 @@ QWidget *TFormEditor::buildAnimationPage() {
         }
         KeyFrameToComponents();
     });
-    KeyFrameBrowser->OnDblClick = [this](TKeyFrameBrowser *) { ButtonAddKeyFrameClick(false); };
+    connect(KeyFrameBrowser, &TKeyFrameBrowser::DblClick, this,
+            [this](TKeyFrameBrowser *) { ButtonAddKeyFrameClick(false); });
     TrackBar->installEventFilter(this);
-    KeyFrameBrowser->OnBeginChangeKeyFrame = [this](TKeyFrameBrowser *) { recordStep(); };
-    KeyFrameBrowser->OnChangeKeyFrame = [this](TKeyFrameBrowser *strip) {
-        const double span = double(TrackBar->Max() - TrackBar->Min());
-        TKeyFrames *frames = strip->KeyFrames();
-        const int active = strip->ActiveKeyFrame();
-        if (!frames || active < 0 || active >= frames->Count()) {
-            TrackBar->SetPosition(Round64(span * strip->MousePosition()) + TrackBar->Min());
-        } else {
-            TrackBar->SetPosition(Round64(frames->GetItems(active)->time * span) + TrackBar->Min());
-            if (ListBoxKeyFrames->currentRow() != active)
-                ListBoxKeyFrames->setCurrentRow(active);
-        }
-        applyBarPosition();
-        IsModified = true;
-    };
+    connect(KeyFrameBrowser, &TKeyFrameBrowser::BeginChangeKeyFrame, this,
+            [this](TKeyFrameBrowser *) { recordStep(); });
+    connect(KeyFrameBrowser, &TKeyFrameBrowser::ChangeKeyFrame, this,
+            [this](TKeyFrameBrowser *strip) {
+                const double span = double(TrackBar->Max() - TrackBar->Min());
+                TKeyFrames *frames = strip->KeyFrames();
+                const int active = strip->ActiveKeyFrame();
+                if (!frames || active < 0 || active >= frames->Count()) {
+                    TrackBar->SetPosition(Round64(span * strip->MousePosition()) + TrackBar->Min());
+                } else {
+                    TrackBar->SetPosition(Round64(frames->GetItems(active)->time * span) +
+                                          TrackBar->Min());
+                    if (ListBoxKeyFrames->currentRow() != active)
+                        ListBoxKeyFrames->setCurrentRow(active);
+                }
+                applyBarPosition();
+                IsModified = true;
+            });
     return page;
 }
 

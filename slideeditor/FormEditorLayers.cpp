@@ -526,7 +526,7 @@ void TFormEditor::AddTextWithStyle(int Tag) {
     if (!slide)
         return;
     if (Tag == 1 && SlideHas3DText(slide)) {
-        TFormAfter3dText hint(this);
+        TFormAfter3dText hint(this, UserDialogs.HintSettings());
         if (!hint.CheckBox->isChecked())
             UserDialogs.Exec(hint);
     }

@@ -160,8 +160,7 @@ void TKeyFrameBrowser::mouseDoubleClickEvent(QMouseEvent *event) {
         return;
     // The second press of a double click starts no drag; the marker under it stays active.
     FActiveKeyFrame = HitKeyFrame(FKeyFrameRects, event->position().toPoint());
-    if (OnDblClick)
-        OnDblClick(this);
+    emit DblClick(this);
 }
 
 void TKeyFrameBrowser::handleDrag(int x) {
@@ -172,8 +171,7 @@ void TKeyFrameBrowser::handleDrag(int x) {
     if (track.Width() > 0)
         FMousePosition =
             static_cast<float>(std::clamp(x, track.Left, track.Right) - track.Left) / track.Width();
-    if (OnChangeKeyFrame)
-        OnChangeKeyFrame(this);
+    emit ChangeKeyFrame(this);
 }
 
 void TKeyFrameBrowser::moveActiveKeyFrame(int x, const TKeyFrameTrack &track) {
@@ -196,8 +194,7 @@ void TKeyFrameBrowser::moveActiveKeyFrame(int x, const TKeyFrameTrack &track) {
         return;
     if (!FBeginChangeCalling) {
         FBeginChangeCalling = true;
-        if (OnBeginChangeKeyFrame)
-            OnBeginChangeKeyFrame(this);
+        emit BeginChangeKeyFrame(this);
     }
     frame->time = time;
     update();

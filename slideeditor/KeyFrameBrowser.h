@@ -24,8 +24,6 @@ class TKeyFrameBrowser : public QWidget {
     Q_PROPERTY(QColor BgBorderColor MEMBER BgBorderColor)
     Q_PROPERTY(QColor BgColorGradient MEMBER BgColorGradient)
 public:
-    using TNotifyEvent = std::function<void(TKeyFrameBrowser *)>;
-
     explicit TKeyFrameBrowser(QWidget *parent = nullptr);
 
     int StartTime() const { return FStartTime; }
@@ -54,14 +52,16 @@ public:
     const std::vector<QRect> &KeyFrameRects() const { return FKeyFrameRects; }
     TKeyFrameTrack SliderRect() const { return KeyFrameTrack(width(), height()); }
 
-    TNotifyEvent OnChangeKeyFrame;      // every mouse move while the button is down
-    TNotifyEvent OnBeginChangeKeyFrame; // once per drag, before the first change of a time
-    TNotifyEvent OnDblClick;
-
     QColor ColorLines{0x44, 0x44, 0x44};
     QColor BgColor{0xFF, 0xFF, 0xDD};
     QColor BgBorderColor{0xDD, 0xDD, 0x88};
     QColor BgColorGradient{0x44, 0x44, 0x44};
+
+signals:
+    void ChangeKeyFrame(TKeyFrameBrowser *Strip);      // every mouse move while the button is down
+    void BeginChangeKeyFrame(TKeyFrameBrowser *Strip); // once per drag, before the first change
+                                                       // of a time (under the show lock)
+    void DblClick(TKeyFrameBrowser *Strip);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

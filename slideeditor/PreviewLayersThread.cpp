@@ -248,8 +248,6 @@ bool TPreviewLayersThread::UpdatePreview(TPreviewLayerInfo &Entry) {
         TPreviewLayerInfo &entry;
         ~TGiveBack() { entry.Give(); }
     } giveBack{Entry};
-    if (TestHookAfterTake)
-        TestHookAfterTake();
     const int size = TPreviewSources::ThumbnailSize;
     Entry.Preview.reset();
     Entry.LastLayerData = Entry.LayerData;
@@ -285,8 +283,6 @@ bool TPreviewLayersThread::DrawPreview(QPainter &Canvas, const QRect &DstRect,
     TPreviewLayerInfo &entry = **found;
     if (!entry.TryTake())
         return false;
-    if (TestHookAfterTake)
-        TestHookAfterTake();
     bool drawn = false;
     if (entry.Preview) {
         const QImage &picture = *entry.Preview;

@@ -100,10 +100,6 @@ public:
     // Passes the worker has finished.
     int Passes() const { return FPasses.load(); }
 
-    // Called right after the busy flag is taken, before the thumbnail is touched: lets tests
-    // widen the window in which the other thread could interfere.
-    std::function<void()> TestHookAfterTake;
-
 private:
     // User-interface thread, only inside a pass: rebuilds the entry list from the current slide.
     void UpdateLayersList();

@@ -39,13 +39,18 @@ std::vector<std::unique_ptr<TPropertyPage>> MakePropertyPages(TFormEditor &Edito
     pages.push_back(std::make_unique<TPageSlideBackground>(Editor));
     pages.push_back(std::make_unique<TPageVideo>(Editor));
     pages.push_back(MakeLayerPanelsPage(Editor));
-    pages.push_back(std::make_unique<TFrameSnow>(Editor));
+    auto snow = std::make_unique<TFrameSnow>(Editor);
+    TFrameSnow &snowPanel = *snow;
+    pages.push_back(std::move(snow));
     pages.push_back(std::make_unique<TTextPage>(Editor));
     pages.push_back(std::make_unique<TText3DPage>(Editor));
     pages.push_back(std::make_unique<TAudioPage>(Editor));
     pages.push_back(std::make_unique<TShadowBorderControls>(Editor));
     pages.push_back(std::make_unique<TGlowPage>(Editor));
     pages.push_back(std::make_unique<TAnimTextPage>(Editor));
-    new TSlideEffectsToggle(Editor); // owned by the editor
+    // The slide-effects button offers the snow mode through its menu, or leaves it at once.
+    new TSlideEffectsToggle(Editor, // owned by the editor
+                            {[&snowPanel](QObject *) { snowPanel.ShowSnowMode(); },
+                             [&snowPanel](QObject *) { snowPanel.HideSnowMode(); }});
     return pages;
 }

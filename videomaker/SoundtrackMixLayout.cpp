@@ -128,7 +128,8 @@ void TAudioConverter::FillPlayLists(const TSoundtrackShow &Show, const TSoundtra
 }
 
 void TAudioConverter::StartConvert(const std::string &OutputVideoFile, const TOutputOptions &OO,
-                                   int64_t ShowLength) {
+                                   int64_t ShowLength,
+                                   std::function<void(TAudioConverter *)> Finished) {
     Wait();
     DeleteOutputAudioFile();
     TOutputOptions options = OO;
@@ -137,12 +138,13 @@ void TAudioConverter::StartConvert(const std::string &OutputVideoFile, const TOu
     if (!folder.empty())
         folder += '/';
     const std::string file = MakeUniqueFileName(folder, "TempAudio", ext);
-    FBassPlaylistsConverter.OnFinishConverter = [this](TBassPlaylistsConverter *Sender) {
-        OutputAudioFile = Sender->OutputFile();
-        if (OnFinishConvert)
-            OnFinishConvert(this);
-    };
-    FBassPlaylistsConverter.StartConvert(file, AllPlayLists, OO, ShowLength);
+    FBassPlaylistsConverter.StartConvert(
+        file, AllPlayLists, OO, ShowLength,
+        [this, Finished = std::move(Finished)](TBassPlaylistsConverter *Sender) {
+            OutputAudioFile = Sender->OutputFile();
+            if (Finished)
+                Finished(this);
+        });
 }
 
 void TAudioConverter::DeleteOutputAudioFile() {

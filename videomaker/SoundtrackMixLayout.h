@@ -56,10 +56,10 @@ public:
     // The five playlists and the envelopes; then the clips' playlists after them.
     void FillPlayLists(const TSoundtrackShow &Show, const TSoundtrackLane &Music,
                        const TSoundtrackLane &Voice);
-    // Mixes into "TempAudio" in the output video's folder (ShowLength in ms); OnFinishConvert
-    // follows on the mixer's thread. OutputAudioFile is set, or empty when nothing was written.
+    // Mixes into "TempAudio" in the output video's folder (ShowLength in ms); Finished follows
+    // on the mixer's thread. OutputAudioFile is set, or empty when nothing was written.
     void StartConvert(const std::string &OutputVideoFile, const TOutputOptions &OO,
-                      int64_t ShowLength);
+                      int64_t ShowLength, std::function<void(TAudioConverter *)> Finished);
     // Waits for the mix started by StartConvert.
     void Wait() { FBassPlaylistsConverter.Wait(); }
     TBassPlaylistsConverter &BassPlaylistsConverter() { return FBassPlaylistsConverter; }
@@ -71,7 +71,6 @@ public:
     TBassPlaylist *PlayerForTransitions = nullptr;
     TAllBassPlaylists AllPlayLists;
     std::string OutputAudioFile;
-    std::function<void(TAudioConverter *)> OnFinishConvert;
 
 private:
     void DeleteOutputAudioFile();

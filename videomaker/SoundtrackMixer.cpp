@@ -220,16 +220,16 @@ bool TBassPlaylistsConverter::Convert(const std::string &OutFileName,
     return !mix || Run(*mix, OutFileName, OO);
 }
 
-void TBassPlaylistsConverter::StartConvert(const std::string &OutFileName,
-                                           const TAllBassPlaylists &AllTrackList,
-                                           const TOutputOptions &OO, int64_t TotalDuration) {
+void TBassPlaylistsConverter::StartConvert(
+    const std::string &OutFileName, const TAllBassPlaylists &AllTrackList, const TOutputOptions &OO,
+    int64_t TotalDuration, std::function<void(TBassPlaylistsConverter *)> Finished) {
     // The mix copies what it needs: the playlists may change once this returns.
     std::shared_ptr<TSoundtrackMix> mix = Prepare(AllTrackList, TotalDuration);
-    FThread = std::thread([this, mix, OutFileName, OO] {
+    FThread = std::thread([this, mix, OutFileName, OO, Finished = std::move(Finished)] {
         if (mix)
             Run(*mix, OutFileName, OO);
-        if (OnFinishConverter)
-            OnFinishConverter(this);
+        if (Finished)
+            Finished(this);
     });
 }
 

@@ -78,13 +78,13 @@ public:
     // set and no file left behind, when the mix fails or is stopped.
     bool Convert(const std::string &OutFileName, const TAllBassPlaylists &AllTrackList,
                  const TOutputOptions &OO, int64_t TotalDuration);
-    // The same on a thread of its own; OnFinishConverter follows in every case.
+    // The same on a thread of its own; Finished follows there in every case.
     void StartConvert(const std::string &OutFileName, const TAllBassPlaylists &AllTrackList,
-                      const TOutputOptions &OO, int64_t TotalDuration);
+                      const TOutputOptions &OO, int64_t TotalDuration,
+                      std::function<void(TBassPlaylistsConverter *)> Finished);
     // Waits for a run started by StartConvert.
     void Wait();
 
-    std::function<void(TBassPlaylistsConverter *)> OnFinishConverter;
     std::atomic<bool> EncodeStop{false};
     // 0..100.
     double EncodeProgress() const;

@@ -20,14 +20,8 @@ using namespace ZelLocalization;
 
 namespace {
 
-std::shared_ptr<THintSettings> &SettingsSlot() {
-    static std::shared_ptr<THintSettings> settings;
-    return settings;
-}
-
 // The settings when the key opens, else null; a failure counts as not opening.
-THintSettings *OpenSettings() {
-    THintSettings *settings = SettingsSlot().get();
+THintSettings *OpenSettings(THintSettings *settings) {
     try {
         return settings && settings->Open() ? settings : nullptr;
     } catch (...) {
@@ -42,15 +36,15 @@ template <typename Action> void Quietly(Action action) {
     }
 }
 
-std::optional<bool> ReadFlag(std::string_view name) {
+std::optional<bool> ReadFlag(THintSettings *given, std::string_view name) {
     std::optional<bool> value;
-    if (THintSettings *settings = OpenSettings())
+    if (THintSettings *settings = OpenSettings(given))
         Quietly([&] { value = settings->ReadBool(name); });
     return value;
 }
 
-void WriteFlag(std::string_view name, bool value) {
-    if (THintSettings *settings = OpenSettings())
+void WriteFlag(THintSettings *given, std::string_view name, bool value) {
+    if (THintSettings *settings = OpenSettings(given))
         Quietly([&] { settings->WriteBool(name, value); });
 }
 
@@ -58,8 +52,8 @@ QString ToQ(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-void TakeFlag(QCheckBox *box, std::string_view name) {
-    if (const auto value = ReadFlag(name))
+void TakeFlag(THintSettings *settings, QCheckBox *box, std::string_view name) {
+    if (const auto value = ReadFlag(settings, name))
         box->setChecked(*value);
 }
 
@@ -69,10 +63,6 @@ constexpr std::string_view kShowAfterSlideTime = "ShowAfterSlideTime";
 constexpr std::string_view kShowFirstAddMusic = "ShowFirstAddMusic";
 
 } // namespace
-
-void SetHintSettings(std::shared_ptr<THintSettings> settings) {
-    SettingsSlot() = std::move(settings);
-}
 
 namespace {
 
@@ -163,30 +153,36 @@ QPushButton *THintForm::Button(int result) const {
 
 void THintForm::reject() { done(2); }
 
-TFormAfter3dText::TFormAfter3dText(QWidget *parent)
+TFormAfter3dText::TFormAfter3dText(QWidget *parent, THintSettings *settings)
     : THintForm({sHint3d_DobavlenieSloya,
                  {sHint3d_ObratiteVnimanie, sHint3d_NeRekomenduetsya},
                  {{sHint_Zakryt, 1}},
                  sHint_NePokazyvatSoobshchenie,
                  {}},
-                parent) {
-    TakeFlag(CheckBox, kNoShow3DTextWarning);
+                parent),
+      mSettings(settings) {
+    TakeFlag(mSettings, CheckBox, kNoShow3DTextWarning);
 }
 
-TFormAfter3dText::~TFormAfter3dText() { WriteFlag(kNoShow3DTextWarning, CheckBox->isChecked()); }
+TFormAfter3dText::~TFormAfter3dText() {
+    WriteFlag(mSettings, kNoShow3DTextWarning, CheckBox->isChecked());
+}
 
-TFormAfterCutVideo::TFormAfterCutVideo(QWidget *parent)
+TFormAfterCutVideo::TFormAfterCutVideo(QWidget *parent, THintSettings *settings)
     : THintForm({sHintCut_ObrezkaVideo,
                  {sHintCut_DlitelnostSlaydaBolshe, sHintCut_TekushchayaDlitelnost,
                   sHintCut_UstanovitVremya},
                  {{sHintCut_UstanovitNovuyu, 1, true}, {sHintCut_NeMenyat, 2}},
                  sHint_NePokazyvatSoobshchenie,
                  {}},
-                parent) {
-    TakeFlag(CheckBox, kNoShowCutVideo);
+                parent),
+      mSettings(settings) {
+    TakeFlag(mSettings, CheckBox, kNoShowCutVideo);
 }
 
-TFormAfterCutVideo::~TFormAfterCutVideo() { WriteFlag(kNoShowCutVideo, CheckBox->isChecked()); }
+TFormAfterCutVideo::~TFormAfterCutVideo() {
+    WriteFlag(mSettings, kNoShowCutVideo, CheckBox->isChecked());
+}
 
 TFormAfterSlideTime::TFormAfterSlideTime(QWidget *parent)
     : THintForm({sHintTime_NastroykiSlaydShou,
@@ -246,15 +242,15 @@ TFormHelpRenderMode::TFormHelpRenderMode(QWidget *parent)
                  sHintGlow_Posmotret},
                 parent) {}
 
-int ShowAfterCutVideoDialog(const std::function<int(QDialog &)> &Exec) {
-    TFormAfterCutVideo form(QApplication::activeWindow());
+int ShowAfterCutVideoDialog(THintSettings *settings, const std::function<int(QDialog &)> &Exec) {
+    TFormAfterCutVideo form(QApplication::activeWindow(), settings);
     if (form.CheckBox->isChecked())
         return 2; // the user asked not to be asked: the slide keeps its length
     return Exec ? Exec(form) : form.exec();
 }
 
-int ShowAfterSlideTimeDialog() {
-    THintSettings *settings = OpenSettings();
+int ShowAfterSlideTimeDialog(THintSettings *given) {
+    THintSettings *settings = OpenSettings(given);
     if (!settings)
         return 7;
     std::optional<int> remembered;
@@ -268,11 +264,11 @@ int ShowAfterSlideTimeDialog() {
     return result;
 }
 
-void ShowAfterAddMusicDialog(const std::function<void()> &showMusicPage,
+void ShowAfterAddMusicDialog(THintSettings *settings, const std::function<void()> &showMusicPage,
                              const std::function<int(QDialog &)> &Exec) {
-    if (!OpenSettings() || ReadFlag(kShowFirstAddMusic).has_value())
+    if (!OpenSettings(settings) || ReadFlag(settings, kShowFirstAddMusic).has_value())
         return;
-    WriteFlag(kShowFirstAddMusic, true);
+    WriteFlag(settings, kShowFirstAddMusic, true);
     if (showMusicPage)
         showMusicPage();
     TFormAfterAddMusic form(QApplication::activeWindow());

@@ -1,8 +1,8 @@
 #pragma once
 // Windows that tell the user something once, with a setting that keeps them from showing again.
-// The settings live in the program settings key: the host installs MakeProgramHintSettings() at
-// start (tests install their own). Without one every window behaves as if the key could not be
-// opened.
+// The settings live in the program settings key (MakeProgramHintSettings); each window and
+// question is given the settings of its user dialogs. Without any, it behaves as if the key could
+// not be opened.
 // User-interface thread only.
 
 #include <QDialog>
@@ -28,7 +28,6 @@ public:
     virtual std::optional<int> ReadInteger(std::string_view name) = 0;
     virtual void WriteInteger(std::string_view name, int value) = 0;
 };
-void SetHintSettings(std::shared_ptr<THintSettings> settings);
 // The hint values in the program settings key, opened anew for each read or write.
 std::shared_ptr<THintSettings> MakeProgramHintSettings();
 
@@ -63,18 +62,25 @@ private:
     std::vector<std::pair<int, QPushButton *>> mButtons;
 };
 
+// Both read their check box from settings and write it back there when they close.
 class TFormAfter3dText : public THintForm {
     Q_OBJECT
 public:
-    explicit TFormAfter3dText(QWidget *parent = nullptr);
+    explicit TFormAfter3dText(QWidget *parent = nullptr, THintSettings *settings = nullptr);
     ~TFormAfter3dText() override; // writes the check box
+
+private:
+    THintSettings *const mSettings;
 };
 
 class TFormAfterCutVideo : public THintForm {
     Q_OBJECT
 public:
-    explicit TFormAfterCutVideo(QWidget *parent = nullptr);
+    explicit TFormAfterCutVideo(QWidget *parent = nullptr, THintSettings *settings = nullptr);
     ~TFormAfterCutVideo() override; // writes the check box
+
+private:
+    THintSettings *const mSettings;
 };
 
 class TFormAfterSlideTime : public THintForm {
@@ -95,14 +101,16 @@ public:
     explicit TFormHelpRenderMode(QWidget *parent = nullptr);
 };
 
+// Each question remembers its answer in settings (nullptr: a key that cannot be opened).
 // 1: set the slide to the video's length; 2: keep it (also when the user asked not to be asked).
 // Exec runs the window's modal loop (the window's user dialogs); without it the window runs its
 // own.
-int ShowAfterCutVideoDialog(const std::function<int(QDialog &)> &Exec = {});
+int ShowAfterCutVideoDialog(THintSettings *settings,
+                            const std::function<int(QDialog &)> &Exec = {});
 // 6: all slides, 7: only new slides (also when the settings cannot be opened), 2: closed.
-int ShowAfterSlideTimeDialog();
+int ShowAfterSlideTimeDialog(THintSettings *settings);
 // Shows the music hint the first time music is added; showMusicPage brings the main window's
 // music page forward first.
 // Exec runs the hint's modal loop (the window's user dialogs); without it the hint runs its own.
-void ShowAfterAddMusicDialog(const std::function<void()> &showMusicPage,
+void ShowAfterAddMusicDialog(THintSettings *settings, const std::function<void()> &showMusicPage,
                              const std::function<int(QDialog &)> &Exec = {});

@@ -14,6 +14,7 @@
 #include <vector>
 
 class QDialog;
+class THintSettings;
 
 // A pick from one of the program's picture galleries.
 struct TGalleryRequest {
@@ -90,4 +91,7 @@ public:
     virtual bool OpenAddress(const std::string &Address) = 0;
     // Runs a modal window the caller has built and returns its result code.
     virtual int Exec(QDialog &Dialog) = 0;
+    // Where the hint windows remember what the user told them (widgets/HintWindows.h); nullptr
+    // when nothing is remembered.
+    virtual THintSettings *HintSettings() = 0;
 };

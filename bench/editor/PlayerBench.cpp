@@ -18,6 +18,7 @@
 #include <memory>
 #include <thread>
 
+#include "bench/support/BenchMainForm.h"
 #include "editor/FrameStart.h"
 #include "editor/MainForm.h"
 #include "engine/show/Slide.h"
@@ -74,8 +75,8 @@ void fillShow(TMainForm &form) {
 
 std::unique_ptr<TMainForm> shownForm() {
     testkit::application(testkit::Platform::XServer);
-    TMainForm::UseNativePlayerWindow = QGuiApplication::platformName() == "xcb";
-    auto form = std::make_unique<TMainForm>();
+    auto form =
+        std::make_unique<TMainForm>(QStringList(), nullptr, nullptr, nullptr, BenchPlayerWindow());
     form->resize(1104, 700);
     form->show();
     return form;

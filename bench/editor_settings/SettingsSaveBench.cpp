@@ -12,6 +12,7 @@
 #include <string>
 
 #include "bench/support/BenchEditorHosts.h"
+#include "bench/support/BenchMainForm.h"
 #include "editor/FrameStart.h"
 #include "editor/MainForm.h"
 #include "editor/wiring/MainProjectSettingsHost.h"
@@ -19,8 +20,8 @@
 #include "engine/show/SlideContainer.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "platform/settings/SettingsKey.h"
-#include "widgets/CommonDialogs.h"
 #include "testkit/TestApplication.h"
+#include "widgets/CommonDialogs.h"
 
 namespace {
 
@@ -35,10 +36,10 @@ struct BenchShow {
         testkit::application(testkit::Platform::XServer);
         platform::settings::SetSettingsFileName(
             settingsFolder.filePath("KalvarisPRO.conf").toStdString());
-        TMainForm::UseNativePlayerWindow = QGuiApplication::platformName() == "xcb";
         // Every question is answered No; the preview rebuild runs at once instead of behind a
         // modal progress window.
-        form = std::make_unique<TMainForm>(QStringList(), nullptr, &dialogs);
+        form = std::make_unique<TMainForm>(QStringList(), nullptr, &dialogs, nullptr,
+                                           BenchPlayerWindow());
         form->resize(1104, 700);
         form->show();
         QCoreApplication::processEvents();

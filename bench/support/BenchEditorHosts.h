@@ -46,6 +46,7 @@ public:
     std::optional<std::string> AskName(const TNameRequest &) override { return std::nullopt; }
     std::optional<TBitmap32> PickPreview(const TBitmap32 &) override { return std::nullopt; }
     bool OpenAddress(const std::string &) override { return false; }
+    THintSettings *HintSettings() override { return nullptr; }
     int Exec(QDialog &Dialog) override {
         auto *progress = dynamic_cast<TFormProgress *>(&Dialog);
         if (!progress)

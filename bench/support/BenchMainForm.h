@@ -12,6 +12,12 @@
 #include "editor/MainForm.h"
 #include "testkit/TestApplication.h"
 
+// The player's own window on an X server, off the screen elsewhere.
+inline TPlayerWindow BenchPlayerWindow() {
+    return QGuiApplication::platformName() == "xcb" ? TPlayerWindow::Native
+                                                    : TPlayerWindow::Offscreen;
+}
+
 // Every question answered No; progress windows run as in the program.
 inline TBenchDialogs &BenchMainFormDialogs() {
     static TBenchDialogs dialogs;
@@ -21,8 +27,8 @@ inline TBenchDialogs &BenchMainFormDialogs() {
 
 inline std::unique_ptr<TMainForm> ShownBenchMainForm() {
     testkit::application(testkit::Platform::XServer);
-    TMainForm::UseNativePlayerWindow = QGuiApplication::platformName() == "xcb";
-    auto form = std::make_unique<TMainForm>(QStringList(), nullptr, &BenchMainFormDialogs());
+    auto form = std::make_unique<TMainForm>(QStringList(), nullptr, &BenchMainFormDialogs(),
+                                            nullptr, BenchPlayerWindow());
     form->resize(1104, 700);
     form->show();
     QCoreApplication::processEvents();

@@ -93,8 +93,9 @@ QImage MakeFolderPreview(const QImage &FolderImage, const std::string &Folder,
     }
 }
 
-TThreadPreview::TThreadPreview(TThumbnailDecoder Decode)
-    : FDecode(Decode ? std::move(Decode) : TThumbnailDecoder(DecodeBrowserThumbnail)) {
+TThreadPreview::TThreadPreview(TThumbnailDecoder Decode, std::function<void()> Idle)
+    : FDecode(Decode ? std::move(Decode) : TThumbnailDecoder(DecodeBrowserThumbnail)),
+      FIdle(std::move(Idle)) {
     ReloadNoImageMini();
     FThread = std::thread([this] { Execute(); });
 }
@@ -191,8 +192,8 @@ void TThreadPreview::Execute() {
         }
         if (found || FStop)
             continue;
-        if (BeforeSelfPause)
-            BeforeSelfPause();
+        if (FIdle)
+            FIdle();
         // Pauses only when nothing changed since the pass began: a resume for a new folder that
         // came meanwhile has moved the counter, and the next pass serves it.
         unsigned expected = control;

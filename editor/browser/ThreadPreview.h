@@ -38,8 +38,9 @@ QImage MakeFolderPreview(const QImage &FolderImage, const std::string &Folder,
 
 class TThreadPreview {
 public:
-    // Decode null takes DecodeBrowserThumbnail. The thread starts paused.
-    explicit TThreadPreview(TThumbnailDecoder Decode = {});
+    // Decode null takes DecodeBrowserThumbnail. Idle, when given, runs on the worker after a pass
+    // found nothing to do, before the worker pauses itself. The thread starts paused.
+    explicit TThreadPreview(TThumbnailDecoder Decode = {}, std::function<void()> Idle = {});
     ~TThreadPreview();
     TThreadPreview(const TThreadPreview &) = delete;
     TThreadPreview &operator=(const TThreadPreview &) = delete;
@@ -63,9 +64,6 @@ public:
 
     // The thumbnail cell's size the decoder is asked for.
     int Box = 128;
-    // Test hook: runs on the worker after a pass found nothing to do, before the worker pauses
-    // itself.
-    std::function<void()> BeforeSelfPause;
 
 private:
     static constexpr unsigned PauseBit = 1; // FControl: the folder counter above the pause bit
@@ -80,6 +78,7 @@ private:
     void SetFirstIndex(unsigned Snapshot);
 
     TThumbnailDecoder FDecode;
+    const std::function<void()> FIdle;
     std::atomic<unsigned> FControl{PauseBit};
     std::atomic<bool> FStop{false};
     std::string FFolder;

@@ -99,7 +99,7 @@ bool ShowSlideEditor(TMainForm &Form, bool AudioPage) {
         saved = editor.exec() == TFormEditor::mrOk;
     }
     if (saved) {
-        Form.ActionsProject->IsModified = true;
+        Form.ActionsProject->SetModified(true);
         if (history && record)
             history->AddRecord(std::move(record));
         Form.ActionsProject->UpdateHistoryItems();

@@ -437,7 +437,7 @@ void TActionsEffects::PasteEffect() {
 bool TActionsEffects::EditEffect(bool OnlyPreview) {
     const bool hasCells = TimeLine && TimeLine->FrameList().Count() > 0;
     const double time = hasCells ? StoryBoard.Host.ClockTime() : 0.0;
-    const bool modified = Project.IsModified;
+    const bool modified = Project.IsModified();
     const bool wasPlaceholder = StoryBoard.FirstSlideEmpty;
     bool apply = false;
     PasteEffect();
@@ -465,7 +465,7 @@ bool TActionsEffects::EditEffect(bool OnlyPreview) {
         } catch (const std::exception &) {
         }
     }
-    Project.IsModified = modified;
+    Project.SetModified(modified);
     UpdateButtons();
     return apply;
 }

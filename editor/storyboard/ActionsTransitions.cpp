@@ -543,7 +543,7 @@ void TActionsTransitions::SetAnimationMode(int Tag) {
         for (TSlide *slide : StoryBoard.GetSelectedSlides())
             slide->mMode = TransitionEasingOfTag(Tag);
     }
-    Project.IsModified = true;
+    Project.SetModified(true);
     if (TimeLine)
         TimeLine->update();
 }
@@ -556,7 +556,7 @@ void TActionsTransitions::refreshPlayer() {
     if (TimeLine)
         TimeLine->update();
     StoryBoard.Host.RequestRefresh();
-    Project.IsModified = true;
+    Project.SetModified(true);
 }
 
 void TActionsTransitions::FillPreviousTransiton(int GpuNum, TSlide *Slide) {

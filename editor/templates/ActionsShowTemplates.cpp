@@ -77,9 +77,10 @@ void TActionsShowTemplates::SaveAsTemplate(bool IsUserSlideShow) {
                          TMsgFlags::IconInformation);
         return;
     }
-    TFormSaveShowTemplate dialog(
-        FDialogs, count, [this](int Index) { return FHost.PreviewOfSlide(Index); },
-        ShowsFolder() + "User/", FHost.Owner());
+    TFormSaveShowTemplate dialog(FDialogs,
+                                 {count, [this](int Index) { return FHost.PreviewOfSlide(Index); },
+                                  ShowSlideHasReplaceablePhoto},
+                                 ShowsFolder() + "User/", FHost.Owner());
     dialog.CheckBoxFirst->setChecked(count > 1);
     dialog.CheckBoxLast->setChecked(count > 2);
     if (FDialogs.Exec(dialog) != QDialog::Accepted)

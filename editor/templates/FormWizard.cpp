@@ -328,12 +328,13 @@ QWidget *TFormWizard::buildMusicPage() {
     page->setObjectName("PageMusic");
     ListBoxMusic = new QListWidget(page);
     ListBoxMusic->setObjectName("ListBoxMusic");
-    auto *musicRows = new TWizardMusicRows(ListBoxMusic);
-    musicRows->IsPlaying = [this](int Row) {
-        const TMusicTrack *track = TempTrackList ? TempTrackList->GetItem(Row) : nullptr;
-        return track && FPlayer && FPlayer->Mode() == bsmPlay &&
-               FPlayer->FileName == track->FileName;
-    };
+    auto *musicRows = new TWizardMusicRows(
+        [this](int Row) {
+            const TMusicTrack *track = TempTrackList ? TempTrackList->GetItem(Row) : nullptr;
+            return track && FPlayer && FPlayer->Mode() == bsmPlay &&
+                   FPlayer->FileName == track->FileName;
+        },
+        ListBoxMusic);
     ListBoxMusic->setItemDelegate(musicRows);
     ButtonAddMusic1 = makeButton("Добавить музыку", "ButtonAddMusic1", page);
     ButtonAddMusic =

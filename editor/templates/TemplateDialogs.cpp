@@ -161,11 +161,14 @@ void ShowTemplateNeedsUpdate(TUserDialogs &Dialogs, QWidget *Owner) {
     Dialogs.Exec(form);
 }
 
-TFormSaveShowTemplate::TFormSaveShowTemplate(TUserDialogs &Dialogs, int SlideCount,
-                                             std::function<TBitmap32(int Index)> PreviewOfSlide,
+bool ShowSlideHasReplaceablePhoto(int Index) {
+    return SlideContainer && Index < SlideContainer->Count() &&
+           TemplateModeMaxGroup(SlideContainer->GetItems(Index)) > 0;
+}
+
+TFormSaveShowTemplate::TFormSaveShowTemplate(TUserDialogs &Dialogs, TShowTemplateSlides Slides,
                                              std::string UserTemplatesFolder, QWidget *parent)
-    : QDialog(parent), FDialogs(Dialogs), FSlideCount(SlideCount),
-      FPreviewOfSlide(std::move(PreviewOfSlide)),
+    : QDialog(parent), FDialogs(Dialogs), FSlides(std::move(Slides)),
       FUserTemplatesFolder(std::move(UserTemplatesFolder)) {
     setObjectName("FormSaveShowTemplate");
     setWindowTitle("Сохранить проект как шаблон слайд-шоу");
@@ -209,10 +212,6 @@ TFormSaveShowTemplate::TFormSaveShowTemplate(TUserDialogs &Dialogs, int SlideCou
     layout->addWidget(PageControl);
     layout->addLayout(buttons);
 
-    SlideHasReplaceablePhoto = [](int index) {
-        return SlideContainer && index < SlideContainer->Count() &&
-               TemplateModeMaxGroup(SlideContainer->GetItems(index)) > 0;
-    };
     connect(ButtonOpenURL, &QPushButton::clicked, this,
             [this] { FDialogs.OpenAddress(kShowTemplateHelpAddress); });
     connect(ButtonNext, &QPushButton::clicked, this, [this] {
@@ -234,7 +233,7 @@ TFormSaveShowTemplate::TFormSaveShowTemplate(TUserDialogs &Dialogs, int SlideCou
         connect(next, &QPushButton::clicked, this, [this] { ShowSlide(IndexPreviewSlide + 1); });
 
     PageControl->setCurrentWidget(PageFirst);
-    if (FSlideCount > 0)
+    if (FSlides.Count > 0)
         ShowSlide(0);
     UpdateComponents();
 }
@@ -252,11 +251,11 @@ QWidget *TFormSaveShowTemplate::previewPanel(QWidget *page, QPushButton *&prev,
 }
 
 void TFormSaveShowTemplate::ShowSlide(int Index) {
-    if (Index < 0 || Index >= FSlideCount)
+    if (Index < 0 || Index >= FSlides.Count)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     IndexPreviewSlide = Index;
-    FCover = FPreviewOfSlide ? FPreviewOfSlide(Index) : TBitmap32();
+    FCover = FSlides.Preview ? FSlides.Preview(Index) : TBitmap32();
     if (!FCover.Empty()) {
         const QImage picture = FCover.ToQImage();
         Image32->setPixmap(QPixmap::fromImage(
@@ -270,10 +269,10 @@ void TFormSaveShowTemplate::SkipInfo() { PageControl->setCurrentWidget(PageLast)
 
 void TFormSaveShowTemplate::Finish() {
     const int from = CheckBoxFirst->isChecked() ? 1 : 0;
-    const int to = FSlideCount - 1 - (CheckBoxLast->isChecked() ? 1 : 0);
+    const int to = FSlides.Count - 1 - (CheckBoxLast->isChecked() ? 1 : 0);
     bool replaceable = false;
     for (int i = from; i <= to && !replaceable; ++i)
-        replaceable = SlideHasReplaceablePhoto && SlideHasReplaceablePhoto(i);
+        replaceable = FSlides.HasReplaceablePhoto && FSlides.HasReplaceablePhoto(i);
     if (!replaceable) {
         ZelMessageBox("Невозможно сохранить как шаблон слайд-шоу, не хватает слайдов со слоями, на "
                       "которых можно заменить фото JPG или JPEG.",
@@ -296,7 +295,7 @@ void TFormSaveShowTemplate::Finish() {
 
 void TFormSaveShowTemplate::UpdateComponents() {
     const bool canPrev = IndexPreviewSlide > 0;
-    const bool canNext = IndexPreviewSlide + 1 < FSlideCount;
+    const bool canNext = IndexPreviewSlide + 1 < FSlides.Count;
     for (QPushButton *prev : {ButtonPrevSlide1, ButtonPrevSlide2})
         prev->setEnabled(canPrev);
     for (QPushButton *next : {ButtonNextSlide1, ButtonNextSlide2})

@@ -92,13 +92,25 @@ void ShowTemplateNeedsUpdate(TUserDialogs &Dialogs, QWidget *Owner);
 inline constexpr const char *kShowTemplateHelpAddress =
     "https://kalvaris.example.org/help/show-templates";
 
+// The slides of the show as the save dialog sees them.
+struct TShowTemplateSlides {
+    int Count = 0;
+    // Draws the preview of slide i; nothing is drawn without it.
+    std::function<TBitmap32(int Index)> Preview;
+    // Whether slide i has a photo a template can replace (ShowSlideHasReplaceablePhoto in the
+    // program); none has without it.
+    std::function<bool(int Index)> HasReplaceablePhoto;
+};
+
+// The writer's template analysis of slide i of the show.
+bool ShowSlideHasReplaceablePhoto(int Index);
+
 class TFormSaveShowTemplate : public QDialog {
     Q_OBJECT
 public:
-    // SlideCount slides whose previews PreviewOfSlide draws; UserTemplatesFolder is where the
-    // user's show templates live (a name taken there is refused); Dialogs opens the instructions.
-    TFormSaveShowTemplate(TUserDialogs &Dialogs, int SlideCount,
-                          std::function<TBitmap32(int Index)> PreviewOfSlide,
+    // UserTemplatesFolder is where the user's show templates live (a name taken there is
+    // refused); Dialogs opens the instructions.
+    TFormSaveShowTemplate(TUserDialogs &Dialogs, TShowTemplateSlides Slides,
                           std::string UserTemplatesFolder, QWidget *parent = nullptr);
 
     int IndexPreviewSlide = 0;
@@ -115,9 +127,6 @@ public:
     QPushButton *ButtonBack = nullptr;
     QPushButton *ButtonNext = nullptr;
     QPushButton *ButtonCancel = nullptr;
-    // Whether slide i has a photo a template can replace; the writer's template analysis unless
-    // a test gives another.
-    std::function<bool(int Index)> SlideHasReplaceablePhoto;
 
     // The cover shown now.
     const TBitmap32 &Cover() const { return FCover; }
@@ -130,8 +139,7 @@ private:
     QWidget *previewPanel(QWidget *page, QPushButton *&prev, QPushButton *&next);
 
     TUserDialogs &FDialogs;
-    int FSlideCount = 0;
-    std::function<TBitmap32(int)> FPreviewOfSlide;
+    const TShowTemplateSlides FSlides;
     std::string FUserTemplatesFolder;
     TBitmap32 FCover;
     QWidget *FPreviewHost1 = nullptr, *FPreviewHost2 = nullptr;

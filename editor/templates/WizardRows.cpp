@@ -72,6 +72,9 @@ void TWizardCategoryRows::paint(QPainter *Painter, const QStyleOptionViewItem &O
     Painter->restore();
 }
 
+TWizardMusicRows::TWizardMusicRows(std::function<bool(int Row)> IsPlaying, QObject *Parent)
+    : QStyledItemDelegate(Parent), FIsPlaying(std::move(IsPlaying)) {}
+
 QSize TWizardMusicRows::sizeHint(const QStyleOptionViewItem &Option, const QModelIndex &) const {
     return {Option.rect.width(), RowHeight};
 }
@@ -81,7 +84,7 @@ void TWizardMusicRows::paint(QPainter *Painter, const QStyleOptionViewItem &Opti
     Painter->save();
     paintBackground(Painter, Option);
     const QRect row = Option.rect;
-    const bool playing = IsPlaying && IsPlaying(Index.row());
+    const bool playing = FIsPlaying && FIsPlaying(Index.row());
     standardIcon(Option, playing ? QStyle::SP_MediaStop : QStyle::SP_MediaPlay)
         .paint(Painter, QRect(row.left() + 6, row.top() + 3, 22, 22));
     Painter->setFont(Option.font);

@@ -32,11 +32,13 @@ public:
     // Items carry the file name (display role) and the kept length text (LengthRole).
     static constexpr int LengthRole = Qt::UserRole + 1;
     static constexpr int RowHeight = 28;
-    // Whether the preview player plays the row's file for this list.
-    std::function<bool(int Row)> IsPlaying;
-    using QStyledItemDelegate::QStyledItemDelegate;
+    // IsPlaying: whether the preview player plays the row's file for this list.
+    TWizardMusicRows(std::function<bool(int Row)> IsPlaying, QObject *Parent);
 
     void paint(QPainter *Painter, const QStyleOptionViewItem &Option,
                const QModelIndex &Index) const override;
     QSize sizeHint(const QStyleOptionViewItem &Option, const QModelIndex &Index) const override;
+
+private:
+    const std::function<bool(int Row)> FIsPlaying;
 };

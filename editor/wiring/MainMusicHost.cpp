@@ -60,8 +60,9 @@ void TMainMusicHost::DeleteTrack(int Index, bool IsMusic) {
 }
 
 void TMainMusicHost::ShowAfterAddMusicDialog() {
-    ::ShowAfterAddMusicDialog([this] { ShowMusicPage(); },
-                              [this](QDialog &Dialog) { return FForm.Dialogs.Exec(Dialog); });
+    ::ShowAfterAddMusicDialog(
+        FForm.Dialogs.HintSettings(), [this] { ShowMusicPage(); },
+        [this](QDialog &Dialog) { return FForm.Dialogs.Exec(Dialog); });
 }
 
 void TMainMusicHost::UpdateTimeFromTimeLine() { FForm.ActionsStoryBoard->UpdateTimeFromTimeLine(); }
@@ -84,7 +85,7 @@ void TMainMusicHost::LockHistory() { FForm.ActionsProject->LockHistory(); }
 
 void TMainMusicHost::UnlockHistory() { FForm.ActionsProject->UnlockHistory(); }
 
-void TMainMusicHost::SetModified() { FForm.ActionsProject->IsModified = true; }
+void TMainMusicHost::SetModified() { FForm.ActionsProject->SetModified(true); }
 
 int TMainMusicHost::MessageBox(const QString &Text, TMsgFlags Flags) {
     return FForm.ActionsStoryBoard->MessageBox(Text.toStdString(), Flags);

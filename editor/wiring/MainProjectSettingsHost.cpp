@@ -39,7 +39,9 @@ void TMainProjectSettingsHost::UnlockHistory() {
         FForm.ActionsProject->UnlockHistory();
 }
 
-int TMainProjectSettingsHost::AskSlideTime() { return ShowAfterSlideTimeDialog(); }
+int TMainProjectSettingsHost::AskSlideTime() {
+    return ShowAfterSlideTimeDialog(FDialogs.HintSettings());
+}
 
 int TMainProjectSettingsHost::StripSlideCount() { return FForm.TimeLine->FrameList().Count(); }
 
@@ -58,7 +60,7 @@ void TMainProjectSettingsHost::UpdateTime() {
 
 void TMainProjectSettingsHost::UpdateProportions() { FForm.ActionsProject->UpdateProportions(); }
 
-void TMainProjectSettingsHost::SetModified() { FForm.ActionsProject->IsModified = true; }
+void TMainProjectSettingsHost::SetModified() { FForm.ActionsProject->SetModified(true); }
 
 void TMainProjectSettingsHost::UpdatePreviewSlides(bool withProgress) {
     FForm.ActionsProject->UpdatePreviewSlides(withProgress);

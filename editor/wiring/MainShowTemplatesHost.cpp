@@ -42,7 +42,7 @@ void TMainShowTemplatesHost::AfterGenerate(bool Generated) {
     board.UpdateRatio();
     FForm.ActionsOpenGL->FormOnResize();
     FForm.ActionsProject->UpdateProportions();
-    FForm.ActionsProject->IsModified = Generated;
+    FForm.ActionsProject->SetModified(Generated);
     FForm.TimeLine->SelectFrame(0, false, true);
     FForm.ActionsProject->UpdateProjectName();
     FForm.ActionsOpenGL->UpdateSlides();

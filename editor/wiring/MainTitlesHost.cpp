@@ -56,7 +56,7 @@ void TMainTitlesHost::SlidePasted(TSlide *Slide) {
     // The template's picture over the player, shown or about to be, gives way to the new slide.
     FForm.ActionsBrowser->HideImagePreview();
     FForm.ActionsOpenGL->UpdateSlides();
-    FForm.ActionsProject->IsModified = true;
+    FForm.ActionsProject->SetModified(true);
     // The template's card gives way to the slide made from it.
     FForm.TimerUpdatePreview->stop();
     FForm.ActionsBrowser->HideImagePreview();
@@ -87,9 +87,9 @@ void TMainTitlesHost::DeleteSlide(int Index) {
         FForm.ActionsOpenGL->RenderThread->renderOneFrameAndWait();
 }
 
-bool TMainTitlesHost::GetModified() { return FForm.ActionsProject->IsModified; }
+bool TMainTitlesHost::GetModified() { return FForm.ActionsProject->IsModified(); }
 
-void TMainTitlesHost::SetModified(bool Modified) { FForm.ActionsProject->IsModified = Modified; }
+void TMainTitlesHost::SetModified(bool Modified) { FForm.ActionsProject->SetModified(Modified); }
 
 void TMainTitlesHost::ShowUpdateNotice() { ShowTemplateNeedsUpdate(FForm.Dialogs, &FForm); }
 

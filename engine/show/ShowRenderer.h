@@ -1,8 +1,7 @@
 #pragma once
 // What the show and its slides ask of the renderer of one render context: the screen box of the
 // view, the frame (client) box, the transition background and the drawing of a frame with or
-// without a transition. The engine's transition renderer (TSlidesAnimation) answers by default;
-// a host or test may install another maker.
+// without a transition. The engine's transition renderer (TSlidesAnimation) answers.
 
 #include <functional>
 #include <memory>
@@ -66,8 +65,6 @@ public:
     virtual TSlidesAnimation *slidesAnimation() { return nullptr; }
 };
 
-// Makes the renderer of each slide and of the show. Defined beside the default renderer (the
-// transition renderer, engine/transitions/DefaultShowRenderer.cpp): the show names it, never its
-// type.
-using TShowRendererMaker = std::function<std::unique_ptr<TShowRenderer>()>;
+// Makes the renderer of each slide and of the show. Defined beside the transition renderer
+// (engine/transitions/DefaultShowRenderer.cpp): the show names it, never its type.
 std::unique_ptr<TShowRenderer> MakeShowRenderer();

@@ -47,15 +47,8 @@ private:
     std::atomic<int> mScreenWidth{0}, mScreenHeight{0};
 };
 
-TShowRendererMaker &rendererMaker() {
-    static TShowRendererMaker maker;
-    return maker;
-}
-
 } // namespace
 
 std::unique_ptr<TShowRenderer> MakeShowRenderer() {
-    if (rendererMaker())
-        return rendererMaker()();
     return std::make_unique<TTransitionShowRenderer>();
 }

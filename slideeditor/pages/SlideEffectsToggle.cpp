@@ -7,18 +7,8 @@
 #include <QMenu>
 #include <QToolButton>
 
-namespace {
-
-TSnowModeHandler &snowModeHandler() {
-    static TSnowModeHandler handler;
-    return handler;
-}
-
-} // namespace
-
-void SetSnowModeHandler(TSnowModeHandler Handler) { snowModeHandler() = std::move(Handler); }
-
-TSlideEffectsToggle::TSlideEffectsToggle(TFormEditor &Editor) : QObject(&Editor), mEditor(Editor) {
+TSlideEffectsToggle::TSlideEffectsToggle(TFormEditor &Editor, TSnowModeHandler SnowMode)
+    : QObject(&Editor), mEditor(Editor), mSnowMode(std::move(SnowMode)) {
     setObjectName("SlideEffectsToggle");
     PopupMenuEffects = new QMenu(&Editor);
     PopupMenuEffects->setObjectName("PopupMenuEffects");
@@ -49,14 +39,13 @@ void TSlideEffectsToggle::ButtonSnowModeClick() {
 
 void TSlideEffectsToggle::ItemSnowModeClick(QObject *Sender, bool FromHistory) {
     TSlide *slide = mEditor.GetCurrentSlide();
-    const TSnowModeHandler &handler = snowModeHandler();
-    if (!slide || !handler.Show || !handler.Hide)
+    if (!slide)
         return;
     if (!slide->UseSnow) {
-        handler.Show(mEditor, Sender);
+        mSnowMode.Show(Sender);
         return;
     }
     if (!FromHistory)
         mEditor.HistoryManager->AddRecord();
-    handler.Hide(mEditor, Sender);
+    mSnowMode.Hide(Sender);
 }

@@ -1,8 +1,7 @@
 #pragma once
 // The switch of the slide effect mode, "Эффекты слайда": on a slide that already uses the snow
 // effect it leaves the mode at once; otherwise it offers the snow effects and the glow effects in
-// a menu. The snow panel itself registers how the mode is shown and hidden
-// (SetSnowModeHandler); until it does, the snow item does nothing.
+// a menu. Whoever builds it with the snow panel says how the mode is shown and hidden.
 //
 // Threads: user-interface thread only.
 
@@ -15,14 +14,13 @@ class TFormEditor;
 
 struct TSnowModeHandler {
     // TFrameSnow.ShowSnowMode and HideSnowMode of the snow panel.
-    std::function<void(TFormEditor &, QObject *Sender)> Show, Hide;
+    std::function<void(QObject *Sender)> Show, Hide;
 };
-void SetSnowModeHandler(TSnowModeHandler Handler);
 
 class TSlideEffectsToggle : public QObject {
     Q_OBJECT
 public:
-    explicit TSlideEffectsToggle(TFormEditor &Editor);
+    TSlideEffectsToggle(TFormEditor &Editor, TSnowModeHandler SnowMode);
 
     void ButtonSnowModeClick();
     // FromHistory: the sender is an undo record being restored, which records nothing.
@@ -32,4 +30,5 @@ public:
 
 private:
     TFormEditor &mEditor;
+    const TSnowModeHandler mSnowMode;
 };

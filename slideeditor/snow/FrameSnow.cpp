@@ -1,6 +1,5 @@
 #include "slideeditor/snow/FrameSnow.h"
 #include "slideeditor/VideoLessons.h"
-#include "slideeditor/pages/SlideEffectsToggle.h"
 
 #include "core/ZelUtils.h"
 #include "engine/RenderThread.h"
@@ -92,15 +91,6 @@ TFrameSnow::TFrameSnow(TFormEditor &Editor, const std::string &ASnowFolder,
     buildControls();
     if (QWidget *page = Editor.LayerPage("PageSnow"))
         page->layout()->addWidget(this);
-    // The slide-effects button offers this mode through its menu, or leaves it at once.
-    SetSnowModeHandler({[](TFormEditor &, QObject *) {
-                            if (FrameSnow)
-                                FrameSnow->ShowSnowMode();
-                        },
-                        [](TFormEditor &, QObject *) {
-                            if (FrameSnow)
-                                FrameSnow->HideSnowMode();
-                        }});
     const std::pair<const char *, std::function<void()>> commands[] = {
         {"ItemAddSnow", [this] { AddSnow({}); }}, {"ItemAddOtherSnow", [this] { AddOtherSnow(); }}};
     for (const auto &[name, run] : commands)

@@ -8,7 +8,9 @@
 #include "platform/imaging/Imaging.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/ScratchFolder.h"
+#include "platform/settings/SettingsKey.h"
 #include "widgets/CommonDialogs.h"
+#include "widgets/HintWindows.h"
 #include "widgets/ZelColorDialog.h"
 
 #include <QApplication>
@@ -51,6 +53,22 @@ protected:
     TempSettingsFile settings;
     TQtUserDialogs dialogs;
 };
+
+// A hint the user asked not to see again stays away for the program's dialogs of a later run: the
+// answer is in the program settings file.
+TEST_F(QtUserDialogsTest, AHintTickedAwayThroughTheProgramsDialogsStaysAway) {
+    whenModal<TFormAfterCutVideo>([](TFormAfterCutVideo &hint) {
+        hint.CheckBox->setChecked(true);
+        QTest::keyClick(&hint, Qt::Key_Escape);
+    });
+    const auto exec = [this](QDialog &dialog) { return dialogs.Exec(dialog); };
+    EXPECT_EQ(ShowAfterCutVideoDialog(dialogs.HintSettings(), exec), 2);
+    TQtUserDialogs later;
+    EXPECT_EQ(ShowAfterCutVideoDialog(later.HintSettings()), 2) << "not shown: nothing answers it";
+    platform::settings::TSettingsKey key;
+    ASSERT_TRUE(key.OpenKey("", false));
+    EXPECT_EQ(key.ReadBool("NoShowCutVideo"), true);
+}
 
 // The open dialog starts in the user's pictures folder, not where the program was started, and
 // later where the user last took files from.

@@ -177,10 +177,10 @@ TEST_F(ActionsProjectTest, NewSaveAsAndOpenOnATemporaryFolder) {
     addSlides(2);
     const std::string file = path("show.qlvp");
     dialogs.SaveAnswers.push_back(file);
-    project.IsModified = true;
+    project.SetModified(true);
     ASSERT_TRUE(project.SaveProject(true, true)) << project.LastError;
     EXPECT_EQ(dialogs.Proposed, std::vector<std::string>{"Проект 1"});
-    EXPECT_FALSE(project.IsModified);
+    EXPECT_FALSE(project.IsModified());
     EXPECT_EQ(project.ProjectFile, file);
     EXPECT_EQ(project.GetProjectName(), "show");
     ASSERT_EQ(project.RecentProjects.Count(), 1);
@@ -194,7 +194,7 @@ TEST_F(ActionsProjectTest, NewSaveAsAndOpenOnATemporaryFolder) {
 
     ASSERT_TRUE(project.LoadProject(file, false, false)) << project.LastError;
     EXPECT_EQ(project.ProjectFile, file);
-    EXPECT_FALSE(project.IsModified);
+    EXPECT_FALSE(project.IsModified());
     EXPECT_FALSE(storyBoard.FirstSlideEmpty);
     EXPECT_EQ(lengths(), (std::vector<double>{3, 4}));
     EXPECT_EQ(timeLine->FrameList().Count(), 2) << "every slide has its cell";
@@ -203,14 +203,14 @@ TEST_F(ActionsProjectTest, NewSaveAsAndOpenOnATemporaryFolder) {
 
     // Saving again writes the same file without asking; a cancelled first-save hint saves
     // nothing.
-    project.IsModified = true;
+    project.SetModified(true);
     const size_t saveDialogs = dialogs.SaveCaptions.size();
     EXPECT_TRUE(project.SaveProject(false, true));
     EXPECT_EQ(dialogs.SaveCaptions.size(), saveDialogs) << "a stored project is saved where it is";
     projectHost.FirstSave = false;
-    project.IsModified = true;
+    project.SetModified(true);
     EXPECT_FALSE(project.SaveProject(true, true));
-    EXPECT_TRUE(project.IsModified);
+    EXPECT_TRUE(project.IsModified());
 }
 
 TEST_F(ActionsProjectTest, MissingAndDamagedFilesSayWhyUnlessTheUserStopped) {
@@ -253,7 +253,7 @@ TEST_F(ActionsProjectTest, FailedSaveKeepsTheFileAndTheFlags) {
     const std::string target = (locked / "show.qlvp").string();
     std::ofstream(target, std::ios::binary) << "the old project";
     project.ProjectFile = target;
-    project.IsModified = true;
+    project.SetModified(true);
     bool saved = true;
     if (::geteuid() != 0) {
         // A folder the user may not write to.
@@ -268,7 +268,7 @@ TEST_F(ActionsProjectTest, FailedSaveKeepsTheFileAndTheFlags) {
     }
     EXPECT_FALSE(saved);
     EXPECT_EQ(fileBytes(target), "the old project");
-    EXPECT_TRUE(project.IsModified);
+    EXPECT_TRUE(project.IsModified());
     EXPECT_EQ(project.ProjectFile, target);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].rfind("Не удалось сохранить файл проекта.", 0), 0u);
@@ -318,7 +318,7 @@ TEST_F(ActionsProjectTest, CraftedProjectsOpenWithinTheEditorsRangesAndSaveAgain
         EXPECT_EQ(sound, c.sound); // a name the reader could not find stays as written
         EXPECT_EQ(animatedText(), c.text);
         // Saved as read, and read back the same.
-        project.IsModified = true;
+        project.SetModified(true);
         ASSERT_TRUE(project.SaveProject(false, false)) << project.LastError;
         EXPECT_TRUE(messages.empty()) << messages.back();
         ASSERT_TRUE(project.LoadProject(file, false, false)) << project.LastError;
@@ -349,7 +349,7 @@ TEST_F(ActionsProjectTest, WriteProtectedProjectIsToldReadOnly) {
     HandToUnprivileged(folder);
     std::filesystem::permissions(target, std::filesystem::perms::owner_read);
     project.ProjectFile = target;
-    project.IsModified = true;
+    project.SetModified(true);
     // Root may write any file: the save runs as a user the protection holds.
     const std::optional<int> told = RunUnprivileged([&] {
         const bool saved = project.SaveProject(false, false);
@@ -381,7 +381,7 @@ TEST_F(ActionsProjectTest, ProportionsChangeOnlyBetweenWideAndOld) {
         addSlides(1);
         SlideContainer->SetAspect(c.aspect);
         project.UpdateProportions();
-        project.IsModified = false;
+        project.SetModified(false);
         execDialog = [&](QDialog &dialog) {
             auto &form = dynamic_cast<TFormRatio &>(dialog);
             // One ratio at a time, whichever is clicked.
@@ -391,7 +391,7 @@ TEST_F(ActionsProjectTest, ProportionsChangeOnlyBetweenWideAndOld) {
         };
         project.ShowSelectProportions();
         EXPECT_EQ(SlideContainer->GetAspectType(), c.after);
-        EXPECT_EQ(project.IsModified, c.after != c.aspect);
+        EXPECT_EQ(project.IsModified(), c.after != c.aspect);
         EXPECT_EQ(project.HistoryManager->UndoActive(), c.after != c.aspect);
         EXPECT_EQ(proportions.text().toStdString(), c.caption);
     }
@@ -414,7 +414,7 @@ TEST_F(ActionsProjectTest, PasteWithoutSelectionAppendsAndSelectsTheFirstCell) {
     EXPECT_FALSE(timeLine->FrameList().GetItem(2)->Select());
     EXPECT_NE(SlideContainer->GetItems(2)->ID, SlideContainer->GetItems(1)->ID);
     EXPECT_EQ(SlideContainer->GetItems(0)->ID, firstId);
-    EXPECT_TRUE(project.IsModified);
+    EXPECT_TRUE(project.IsModified());
 }
 
 TEST_F(ActionsProjectTest, ClearingAnEffectOfOnePhotoLeavesThePhotoOnTheDefaultBackground) {
@@ -459,7 +459,7 @@ TEST_F(ActionsProjectTest, ClearingAnEffectOfOnePhotoLeavesThePhotoOnTheDefaultB
     EXPECT_EQ(slide->GetItems(1), kept);
     EXPECT_EQ(kept->mKeyFrames.Count(), 1);
     EXPECT_TRUE(kept->EffectsAndCropData.EffectsData.empty());
-    EXPECT_TRUE(project.IsModified);
+    EXPECT_TRUE(project.IsModified());
     EXPECT_TRUE(project.HistoryManager->UndoActive());
 }
 
@@ -535,7 +535,7 @@ TEST_F(ActionsProjectTest, FoundBackupOffersTheCandidateAndNoDeletesOnlyWhatIsLo
 
 TEST_F(ActionsProjectTest, BusyBackupsComeBackAfterFifteenSeconds) {
     addSlides(1);
-    project.IsModified = true;
+    project.SetModified(true);
     projectHost.Busy = true;
     const std::string backup = GetAppDataFolder() + "LastProject.backup";
     project.CreateBackupProject();
@@ -576,7 +576,7 @@ TEST_F(ActionsProjectTest, BusyBackupsComeBackAfterFifteenSeconds) {
     dialogs.OnSaveFileName = [&](const std::string &) { return file; };
     ASSERT_TRUE(project.SaveProject(true, false));
     EXPECT_FALSE(std::filesystem::exists(backup));
-    project.IsModified = true;
+    project.SetModified(true);
     project.CreateBackupProject();
     EXPECT_TRUE(std::filesystem::exists(path("show.backup")));
     project.NewProject();
@@ -591,7 +591,7 @@ TEST_F(ActionsProjectTest, ProjectNamedLikeABackupSurvivesItsBackup) {
     ASSERT_TRUE(project.SaveProject(true, false));
     const std::string saved = fileBytes(file);
     addSlides(2); // unsaved edits
-    project.IsModified = true;
+    project.SetModified(true);
     project.CreateBackupProject();
     EXPECT_NE(project.BackupFile, file);
     EXPECT_TRUE(std::filesystem::exists(project.BackupFile));
@@ -630,7 +630,7 @@ TEST_F(ActionsProjectTest, SavesKeepTheProcessedCopyOfAPhoto) {
         dynamic_cast<const TZelLayerImage *>(SlideContainer->GetItems(0)->GetItems(0));
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(fileBytes(loaded->EffectsAndCropData.CropFileName), stored);
-    project.IsModified = true;
+    project.SetModified(true);
     ASSERT_TRUE(project.SaveProject(false, false)) << project.LastError;
     // The saved project stores the copy again, where its photo's element says.
     TProjectFile saved;
@@ -704,7 +704,7 @@ TEST_F(ActionsProjectTest, SaveOnAFullDiskLeavesTheOldProjectWholeUnderEveryName
             std::filesystem::create_hard_link(target, other);
         const QByteArray before = md5(target);
         project.ProjectFile = target;
-        project.IsModified = true;
+        project.SetModified(true);
         messages.clear();
         EXPECT_FALSE(project.SaveProject(false, false));
         EXPECT_EQ(md5(target), before);

@@ -87,7 +87,7 @@ protected:
         options.Settings = &window.ActionsProject->Settings;
         options.WithPreviews = false;
         ASSERT_TRUE(SaveSlideShowToFile(project, options));
-        window.ActionsProject->IsModified = false;
+        window.ActionsProject->SetModified(false);
         window.Action("ItemNewProject")->trigger();
         ASSERT_EQ(window.TimeLine->FrameList().Count(), 0);
         dialogs.OpenAnswers.push_back({project});
@@ -198,7 +198,7 @@ TEST_F(CellPicturesTest, OpenedProjectWithoutCellPicturesIsTheUsersAtOnce) {
     ASSERT_TRUE(window.TimeLine->FrameList().GetItem(count - 2)->Select());
     window.Action("ItemCutSlide")->trigger();
     ASSERT_EQ(SlideContainer->Count(), count - 1);
-    EXPECT_TRUE(window.ActionsProject->IsModified);
+    EXPECT_TRUE(window.ActionsProject->IsModified());
     EXPECT_LT(cellsWithPictures(), count - 1) << "the cut did not wait for the pictures";
 
     // The first picture drawn is one the user sees.
@@ -271,14 +271,14 @@ public:
 // A wizard whose making is cancelled leaves the empty project as it was: nothing to save.
 TEST_F(CellPicturesTest, CancelledWizardLeavesTheProjectUnmodified) {
     TMainForm &window = started();
-    ASSERT_FALSE(window.ActionsProject->IsModified);
+    ASSERT_FALSE(window.ActionsProject->IsModified());
     CancelMaking cancel;
     qApp->installEventFilter(&cancel);
     makeWizardShow();
     qApp->removeEventFilter(&cancel);
     ASSERT_GE(cancel.Cancelled, 1);
     EXPECT_EQ(window.TimeLine->FrameList().Count(), 0);
-    EXPECT_FALSE(window.ActionsProject->IsModified);
+    EXPECT_FALSE(window.ActionsProject->IsModified());
     // A new project asks nothing about saving.
     const size_t asked = dialogs.Messages.size();
     window.Action("ItemNewProject")->trigger();

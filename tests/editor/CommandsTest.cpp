@@ -3,6 +3,7 @@
 // in full screen, the still frame and pictures of the menus for a look by eye.
 
 #include "editor/MainForm.h"
+#include "tests/support/MainWindowStart.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -96,7 +97,6 @@ protected:
         WidgetTestApp(Platform::XServer);
         // As the program starts: the layer kinds draw their pictures.
         RegisterEngineLayerKinds();
-        TMainForm::UseNativePlayerWindow = QGuiApplication::platformName() == "xcb";
         setenv("XDG_DATA_HOME", settings.Folder.filePath("data").toStdString().c_str(), 1);
         dialogs.DefaultButton = idNo;
         dialogs.OnExec = [](QDialog &dialog) {
@@ -105,14 +105,15 @@ protected:
     }
     void TearDown() override {
         if (form) {
-            form->ActionsProject->IsModified = false;
+            form->ActionsProject->SetModified(false);
             form.reset();
         }
         ScratchFolderTest::TearDown();
     }
 
     void start() {
-        form = std::make_unique<TMainForm>(QStringList{}, nullptr, &dialogs);
+        form = std::make_unique<TMainForm>(QStringList{}, nullptr, &dialogs, nullptr,
+                                           PlayerWindowOfTheDisplay());
         form->ActionsProject->DeleteBackupProject();
         form->resize(1104, 700);
         form->showNormal();

@@ -30,16 +30,15 @@ class DarkLookPageBarsTest : public testing::Test {
 protected:
     void SetUp() override {
         WidgetTestApp(Platform::XServer);
-        TMainForm::UseNativePlayerWindow = QGuiApplication::platformName() == "xcb";
         setenv("XDG_DATA_HOME", settings.Folder.filePath("data").toStdString().c_str(), 1);
-        form = ShowMainForm(&dialogs);
+        form = ShowMainForm(&dialogs, PlayerWindowOfTheDisplay());
         ASSERT_TRUE(MainFormReady(*form));
         form->FrameStart->HideFrame();
         QCoreApplication::processEvents();
     }
     void TearDown() override {
         if (form)
-            form->ActionsProject->IsModified = false;
+            form->ActionsProject->SetModified(false);
     }
     TempSettingsFile settings;
     TScriptedUserDialogs dialogs;

@@ -51,7 +51,7 @@ TEST_F(FirstSaveWindowTest, FirstSaveWithTheHintKeepsTheWindowOpen) {
     EXPECT_EQ(hints, 1);
     ASSERT_EQ(dialogs.SaveProposals.size(), 1u);
     EXPECT_EQ(window.ActionsProject->ProjectFile, project);
-    EXPECT_FALSE(window.ActionsProject->IsModified);
+    EXPECT_FALSE(window.ActionsProject->IsModified());
     platform::settings::TSettingsKey key;
     ASSERT_TRUE(OpenProgramSettingsKey(&key));
     EXPECT_TRUE(key.ValueExists("ShowFirstSave"));
@@ -67,9 +67,9 @@ TEST_F(FirstSaveWindowTest, FirstSaveWithTheHintKeepsTheWindowOpen) {
     // The window goes on working: the next save writes without asking again.
     window.ActionsStoryBoard->AddImages({photos[0]});
     EXPECT_TRUE(pressOnActiveWindow(window, Qt::Key_S, Qt::ControlModifier,
-                                    [&] { return !window.ActionsProject->IsModified; }));
+                                    [&] { return !window.ActionsProject->IsModified(); }));
     EXPECT_EQ(hints, 1);
     EXPECT_EQ(dialogs.SaveProposals.size(), 1u);
-    EXPECT_FALSE(window.ActionsProject->IsModified);
+    EXPECT_FALSE(window.ActionsProject->IsModified());
     EXPECT_EQ(closes.Count, 0);
 }

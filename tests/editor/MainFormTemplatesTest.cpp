@@ -1,6 +1,7 @@
 // The main window's template pages and show-template commands.
 
 #include "editor/MainForm.h"
+#include "tests/support/MainWindowStart.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,15 +29,13 @@ namespace {
 
 class MainFormTemplatesTest : public testing::Test {
 protected:
-    void SetUp() override {
-        WidgetTestApp(Platform::XServer);
-        TMainForm::UseNativePlayerWindow = QGuiApplication::platformName() == "xcb";
-    }
+    void SetUp() override { WidgetTestApp(Platform::XServer); }
     TempSettingsFile settings;
 };
 
 TEST_F(MainFormTemplatesTest, AddPageHoldsTheTemplatePagesAndTheWizardCommandOpensTheWizard) {
-    auto form = std::make_unique<TMainForm>();
+    auto form = std::make_unique<TMainForm>(QStringList{}, nullptr, nullptr, nullptr,
+                                            PlayerWindowOfTheDisplay());
     form->ActionsProject->DeleteBackupProject();
     form->resize(1104, 700);
     form->showNormal();
@@ -64,7 +63,7 @@ TEST_F(MainFormTemplatesTest, AddPageHoldsTheTemplatePagesAndTheWizardCommandOpe
     });
     form->Action("ItemWizard")->trigger();
     EXPECT_TRUE(wizardShown);
-    form->ActionsProject->IsModified = false;
+    form->ActionsProject->SetModified(false);
     form->close();
 }
 
@@ -95,7 +94,8 @@ TEST_F(MainFormTemplatesTest, WizardToTheEndReplacesTheShow) {
         image.fill(QColor::fromHsv(i * 40, 200, 200));
         ASSERT_TRUE(image.save(QString::fromStdString(photos.back())));
     }
-    auto form = std::make_unique<TMainForm>();
+    auto form = std::make_unique<TMainForm>(QStringList{}, nullptr, nullptr, nullptr,
+                                            PlayerWindowOfTheDisplay());
     form->ActionsProject->DeleteBackupProject();
     form->resize(1104, 700);
     form->showNormal();
@@ -120,9 +120,9 @@ TEST_F(MainFormTemplatesTest, WizardToTheEndReplacesTheShow) {
     form->Action("ItemWizard")->trigger();
     EXPECT_TRUE(finished);
     ASSERT_GT(SlideContainer->Count(), 1);
-    EXPECT_TRUE(form->ActionsProject->IsModified);
+    EXPECT_TRUE(form->ActionsProject->IsModified());
     EXPECT_EQ(form->TimeLine->FrameList().Count(), SlideContainer->Count()) << "a cell per slide";
-    form->ActionsProject->IsModified = false;
+    form->ActionsProject->SetModified(false);
     form->close();
 }
 

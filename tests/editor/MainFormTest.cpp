@@ -2,6 +2,7 @@
 // the player drawing its slide, and pictures of the window for a look by eye.
 
 #include "editor/MainForm.h"
+#include "tests/support/MainWindowStart.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -70,7 +71,6 @@ class MainFormTest : public testing::Test {
 protected:
     void SetUp() override {
         WidgetTestApp(Platform::XServer);
-        TMainForm::UseNativePlayerWindow = QGuiApplication::platformName() == "xcb";
         // Backups and the file association go to this test's own data folder.
         setenv("XDG_DATA_HOME", settings.Folder.filePath("data").toStdString().c_str(), 1);
         messageAnswer = idNo;
@@ -86,7 +86,8 @@ protected:
     // A window through its start-up chain.
     std::unique_ptr<TMainForm> started(QStringList arguments = {},
                                        std::function<void(TMainForm &)> beforeShow = {}) {
-        auto form = std::make_unique<TMainForm>(arguments, nullptr, &dialogs, &files);
+        auto form = std::make_unique<TMainForm>(arguments, nullptr, &dialogs, &files,
+                                                PlayerWindowOfTheDisplay());
         form->ActionsProject->DeleteBackupProject();
         if (beforeShow)
             beforeShow(*form);
@@ -170,7 +171,7 @@ TEST_F(MainFormTest, ProjectOnTheCommandLineOpensWithoutTheStartPage) {
     EXPECT_EQ(files.Loaded, std::vector<std::string>{path});
     EXPECT_FALSE(form->FrameStart->isVisible());
     EXPECT_TRUE(form->PanelMain->isVisible());
-    EXPECT_FALSE(form->ActionsProject->IsModified);
+    EXPECT_FALSE(form->ActionsProject->IsModified());
 }
 
 // A run that made a backup of its modified project and then died: the backup and its registry
@@ -193,7 +194,7 @@ void leaveCrashedRun(const std::string &stored) {
         SlideContainer->AddSlide(std::move(slide));
     }
     SlideContainer->endLock();
-    project.IsModified = true;
+    project.SetModified(true);
     project.CreateBackupProject();
     ASSERT_FALSE(project.BackupFile.empty());
 }
@@ -317,19 +318,20 @@ TEST_F(MainFormTest, StartUpChainOpensWhatTheRunBeforeLeft) {
                 options.Progress->Cancel->store(true);
                 return TDocumentResult{};
             };
-        auto form = std::make_unique<TMainForm>(QStringList(), nullptr, &dialogs, &files);
+        auto form = std::make_unique<TMainForm>(QStringList(), nullptr, &dialogs, &files,
+                                                PlayerWindowOfTheDisplay());
         form->resize(1104, 700);
         form->showNormal();
         ASSERT_TRUE(QTest::qWaitFor([&] { return form->PanelMain->isEnabled(); }, 10000));
         EXPECT_EQ(messages.size(), c.crashedStored || c.crashedUntitled ? 1u : 0u);
         EXPECT_EQ(form->ActionsProject->ProjectFile, c.projectFile);
-        EXPECT_EQ(form->ActionsProject->IsModified, c.modified);
+        EXPECT_EQ(form->ActionsProject->IsModified(), c.modified);
         EXPECT_EQ(form->FrameStart->isVisible(), c.startPage);
         EXPECT_EQ(SlideContainer->Count(), c.slides);
         if (c.crashedStored || c.crashedUntitled) {
             EXPECT_EQ(std::filesystem::exists(backup), c.backupKept);
         }
-        form->ActionsProject->IsModified = false;
+        form->ActionsProject->SetModified(false);
     }
 }
 
@@ -357,13 +359,13 @@ TEST_F(MainFormTest, CloseQuestionDecidesAboutTheBackup) {
         std::filesystem::create_directories(std::filesystem::path(backup).parent_path());
         std::ofstream(backup) << "x";
         project.BackupFile = backup;
-        project.IsModified = true;
+        project.SetModified(true);
         dialogs.Buttons = {c.answer}; // the save question
         QCloseEvent event;
         QApplication::sendEvent(form.get(), &event);
         EXPECT_EQ(event.isAccepted(), c.closes);
         EXPECT_EQ(std::filesystem::exists(backup), c.backupKept);
-        project.IsModified = false;
+        project.SetModified(false);
         project.DeleteBackupProject();
     }
 }
@@ -386,7 +388,7 @@ TEST_F(MainFormTest, TerminationSignalEndsWithoutQuestionsAndKeepsTheBackup) {
     TActionsProject &project = *form->ActionsProject;
     const TTerminationWatch watch([&] { form->EndOnTermination(); });
     ASSERT_TRUE(project.ProjectFile.empty());
-    project.IsModified = true;
+    project.SetModified(true);
     size_t asked = 0;
     dialogs.OnMessage = [&](const std::string &) { ++asked; };
     // A dialog that is open when the signal comes is cancelled, not waited for.
@@ -402,12 +404,12 @@ TEST_F(MainFormTest, TerminationSignalEndsWithoutQuestionsAndKeepsTheBackup) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialogEnded && !form->isVisible(); }, 10000));
     EXPECT_EQ(asked, 0u);
     EXPECT_TRUE(dialogs.SaveCaptions.empty()) << "a save dialog waited for nobody";
-    EXPECT_TRUE(project.IsModified);
+    EXPECT_TRUE(project.IsModified());
     ASSERT_EQ(project.BackupFile, project.BackupFileName());
     EXPECT_TRUE(std::filesystem::exists(project.BackupFile));
     TSlideContainer backup;
     EXPECT_TRUE(LoadSlideShowFromFile(project.BackupFile, &backup, {}));
-    project.IsModified = false;
+    project.SetModified(false);
     project.DeleteBackupProject();
 }
 
@@ -822,7 +824,7 @@ TEST_F(MainFormTest, PicturesAndVideosChosenGoToTheStoryBoard) {
     };
     for (const Case c : {Case{"ItemAddPhotos1", false}, Case{"ItemAddVideo1", true}}) {
         SCOPED_TRACE(c.item);
-        TMainForm form({}, nullptr, &dialogs);
+        TMainForm form({}, nullptr, &dialogs, nullptr, PlayerWindowOfTheDisplay());
         // The chosen files do not exist: the story board names both, in their order, as files
         // it could not add.
         dialogs.OpenAnswers = {{"/a/b.MP4", "/a/c.jpg"}};
@@ -840,15 +842,29 @@ TEST_F(MainFormTest, PicturesAndVideosChosenGoToTheStoryBoard) {
     }
 }
 
+// Every source the window previews: each preview marks the play-template button with it.
+class PreviewWatcher : public QObject {
+public:
+    explicit PreviewWatcher(QObject &marked) { marked.installEventFilter(this); }
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (event->type() == QEvent::DynamicPropertyChange &&
+            static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName() == "source")
+            previewed.push_back(watched->property("source").toInt());
+        return false;
+    }
+    std::vector<int> previewed;
+};
+
 TEST_F(MainFormTest, FiveQuickPicksPreviewOnlyTheLast) {
     auto form = started();
-    std::vector<int> previewed;
-    form->ShowPreview = [&](int source) { previewed.push_back(source); };
-    for (int source : {0, 1, 2, 3, 4})
+    form->ButtonPlayTemplate->setProperty("source", -1); // no source: every preview changes it
+    PreviewWatcher watcher(*form->ButtonPlayTemplate);
+    const std::vector<int> &previewed = watcher.previewed;
+    for (int source : {4, 3, 2, 1, 0})
         form->BrowserImagesImageSelect(source);
     EXPECT_TRUE(previewed.empty()) << "nothing before the picks stop";
     EXPECT_TRUE(QTest::qWaitFor([&] { return !previewed.empty(); }, 5000));
-    EXPECT_EQ(previewed, std::vector<int>{4});
+    EXPECT_EQ(previewed, std::vector<int>{0});
     EXPECT_FALSE(form->TimerUpdatePreview->isActive());
     EXPECT_FALSE(form->PanelButtonEdit->isVisible());
 }
@@ -948,7 +964,7 @@ TEST_F(MainFormTest, WebCommandsOpenTheirAddressesThroughTheDesktop) {
     }
     EXPECT_EQ(dialogs.Addresses,
               (std::vector<std::string>{"https://example.org/", "https://example.org/idea"}));
-    form->ActionsProject->IsModified = false;
+    form->ActionsProject->SetModified(false);
 }
 
 TEST_F(MainFormTest, PlayerDrawsItsSlideAndStops) {

@@ -34,7 +34,7 @@ class MainWindowPlacementTest : public testing::Test {
 protected:
     void SetUp() override {
         WidgetTestApp(Platform::XServer);
-        TMainForm::UseNativePlayerWindow = QGuiApplication::platformName() == "xcb";
+        playerWindow = PlayerWindowOfTheDisplay();
         setenv("XDG_DATA_HOME", settings.Folder.filePath("data").toStdString().c_str(), 1);
     }
     void store(const std::string &name, int value) {
@@ -59,7 +59,8 @@ protected:
     }
     // The window shown as the program shows it, without a size of the test's own.
     std::unique_ptr<TMainForm> shownAsTheProgramDoes() {
-        auto form = std::make_unique<TMainForm>(QStringList{}, nullptr, nullptr);
+        auto form =
+            std::make_unique<TMainForm>(QStringList{}, nullptr, nullptr, nullptr, playerWindow);
         form->ActionsProject->DeleteBackupProject();
         form->show();
         EXPECT_TRUE(MainFormReady(*form));
@@ -67,11 +68,12 @@ protected:
     }
     // Closed as the user closes it; the settings are written.
     void close(std::unique_ptr<TMainForm> &form) {
-        form->ActionsProject->IsModified = false;
+        form->ActionsProject->SetModified(false);
         form->close();
         form.reset();
     }
     TempSettingsFile settings;
+    TPlayerWindow playerWindow = TPlayerWindow::Native;
 };
 
 TEST_F(MainWindowPlacementTest, NormalWindowComesBackAtItsPlaceAndStaysNormal) {
@@ -149,7 +151,7 @@ protected:
         setenv("DISPLAY", (":" + number.trimmed()).constData(), 1);
         MainWindowPlacementTest::SetUp();
         // The player draws off the screen: nothing of it outlives this display.
-        TMainForm::UseNativePlayerWindow = false;
+        playerWindow = TPlayerWindow::Offscreen;
         const QString ready = settings.Folder.filePath("openbox-ready");
         manager.start("openbox", {"--startup", "touch " + ready});
         ASSERT_TRUE(manager.waitForStarted(10000));

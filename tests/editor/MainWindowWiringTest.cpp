@@ -3,6 +3,7 @@
 // unlisted gap and on a listed item that has become wired, so the list only shrinks.
 
 #include "editor/MainForm.h"
+#include "tests/support/MainWindowStart.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,9 +43,9 @@ class MainWindowWiringTest : public testing::Test {
 protected:
     void SetUp() override {
         WidgetTestApp(Platform::XServer);
-        TMainForm::UseNativePlayerWindow = QGuiApplication::platformName() == "xcb";
         setenv("XDG_DATA_HOME", settings.Folder.filePath("data").toStdString().c_str(), 1);
-        form = std::make_unique<TMainForm>(QStringList{}, nullptr, &dialogs);
+        form = std::make_unique<TMainForm>(QStringList{}, nullptr, &dialogs, nullptr,
+                                           PlayerWindowOfTheDisplay());
         form->ActionsProject->DeleteBackupProject();
         form->resize(1104, 700);
         form->showNormal();
@@ -52,7 +53,7 @@ protected:
     }
     void TearDown() override {
         if (form)
-            form->ActionsProject->IsModified = false;
+            form->ActionsProject->SetModified(false);
         form.reset();
     }
 

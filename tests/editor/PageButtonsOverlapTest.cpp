@@ -38,11 +38,10 @@ std::string overlapping(QWidget &row) {
 
 TEST(PageButtonsOverlapTest, EffectAndTransitionButtonsNeverLieOverEachOther) {
     WidgetTestApp(Platform::XServer);
-    TMainForm::UseNativePlayerWindow = QGuiApplication::platformName() == "xcb";
     TempSettingsFile settings;
     setenv("XDG_DATA_HOME", settings.Folder.filePath("data").toStdString().c_str(), 1);
     TScriptedUserDialogs dialogs;
-    auto form = ShowMainForm(&dialogs);
+    auto form = ShowMainForm(&dialogs, PlayerWindowOfTheDisplay());
     ASSERT_TRUE(MainFormReady(*form));
     form->FrameStart->HideFrame();
     QWidget *rows[] = {form->ActionsEffects->ButtonResetAnimation->parentWidget(),
@@ -73,5 +72,5 @@ TEST(PageButtonsOverlapTest, EffectAndTransitionButtonsNeverLieOverEachOther) {
                 }
         }
     }
-    form->ActionsProject->IsModified = false;
+    form->ActionsProject->SetModified(false);
 }

@@ -71,9 +71,9 @@ TEST_F(ProcessedCopyRoundTrip, EverySaveKeepsTheStoredCopyAndThePhotoShowsIt) {
         EXPECT_EQ(key.rfind("*IMAGEDATA*", 0), 0u) << key;
         EXPECT_NE(key.find(copy), std::string::npos) << key;
 
-        form->ActionsProject->IsModified = true;
+        form->ActionsProject->SetModified(true);
         form->Action("ItemSaveProject")->trigger();
-        EXPECT_FALSE(form->ActionsProject->IsModified) << "the save failed";
+        EXPECT_FALSE(form->ActionsProject->IsModified()) << "the save failed";
         EXPECT_TRUE(dialogs.Messages.empty());
         EXPECT_EQ(savedProcessedCopy(file), stored);
         form->close();

@@ -81,8 +81,7 @@ protected:
         other = new QLineEdit(&window);
         layout->addWidget(edit);
         layout->addWidget(other);
-        filter.LayerNameEdit = edit;
-        filter.EditLayerNameExit = [this] { ++commits; };
+        filter.LendLayerNameEdit(edit, [this] { ++commits; });
         qApp->installEventFilter(&filter);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -147,7 +146,7 @@ TEST_F(LauncherTest, ArgumentsReachTheEditorAsTheyAreAndItsEndReloads) {
     installEditor();
     TTransitionEditorLauncher launcher(program, user);
     int reloads = 0;
-    launcher.OnTransitionsChanged = [&] { ++reloads; };
+    QObject::connect(&launcher, &TTransitionEditorLauncher::TransitionsChanged, [&] { ++reloads; });
     const QString file = user + "/my \"best\" one; rm -rf x/Template.tmpfs";
     struct Case {
         std::function<bool()> start;
@@ -180,7 +179,7 @@ TEST_F(LauncherTest, MissingEditorStartsNothingAndIsLogged) {
 TEST_F(LauncherTest, ChangesInTheUserFolderReloadOnceAfterTheyStop) {
     TTransitionEditorLauncher launcher(program, user);
     int reloads = 0;
-    launcher.OnTransitionsChanged = [&] { ++reloads; };
+    QObject::connect(&launcher, &TTransitionEditorLauncher::TransitionsChanged, [&] { ++reloads; });
     EXPECT_EQ(launcher.ChangeTimer()->interval(), 400);
     // A new transition: its folder, then its files, written one after another.
     QDir(user).mkpath("Mine");

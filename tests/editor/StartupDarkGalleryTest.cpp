@@ -141,5 +141,5 @@ TEST(StartupDarkGalleryTest, EditorAndGlowPanelInTheDarkLook) {
     edit->trigger();
     EXPECT_TRUE(edited) << "the slide editor did not open";
     EXPECT_EQ(FormEditor, nullptr) << "the editor is freed after it closed";
-    form->ActionsProject->IsModified = false;
+    form->ActionsProject->SetModified(false);
 }

@@ -30,7 +30,6 @@
 
 TEST(StartupLogoDesignerTest, AddsAPictureOnThePlayersFrameInTheRealSettingsDialog) {
     WidgetTestApp(Platform::XServer);
-    TMainForm::UseNativePlayerWindow = QGuiApplication::platformName() == "xcb";
     TempSettingsFile settings;
     setenv("XDG_DATA_HOME", settings.Folder.filePath("data").toStdString().c_str(), 1);
     QTemporaryDir pictures;
@@ -40,7 +39,7 @@ TEST(StartupLogoDesignerTest, AddsAPictureOnThePlayersFrameInTheRealSettingsDial
     ASSERT_TRUE(blue.save(logo));
 
     TScriptedUserDialogs dialogs;
-    auto form = ShowMainForm(&dialogs);
+    auto form = ShowMainForm(&dialogs, PlayerWindowOfTheDisplay());
     ASSERT_TRUE(MainFormReady(*form));
     // A red slide in the player.
     {
@@ -88,5 +87,5 @@ TEST(StartupLogoDesignerTest, AddsAPictureOnThePlayersFrameInTheRealSettingsDial
     form->Action("ItemSettings2")->trigger();
     EXPECT_TRUE(shown);
     EXPECT_EQ(dialogs.OpenMultiple, std::vector<bool>{false});
-    form->ActionsProject->IsModified = false;
+    form->ActionsProject->SetModified(false);
 }

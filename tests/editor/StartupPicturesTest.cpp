@@ -38,11 +38,10 @@ size_t coloursSeen(QWidget &widget) {
 
 TEST(StartupPicturesTest, StartPageShowsItsPicturesAndTheSitePictureOpensTheSite) {
     WidgetTestApp(Platform::XServer);
-    TMainForm::UseNativePlayerWindow = QGuiApplication::platformName() == "xcb";
     TempSettingsFile settings;
     setenv("XDG_DATA_HOME", settings.Folder.filePath("data").toStdString().c_str(), 1);
     TScriptedUserDialogs dialogs;
-    auto form = ShowMainForm(&dialogs);
+    auto form = ShowMainForm(&dialogs, PlayerWindowOfTheDisplay());
     ASSERT_TRUE(MainFormReady(*form));
     TFrameStart &start = *form->FrameStart;
     ASSERT_TRUE(QTest::qWaitFor([&] { return start.isVisible(); }, 3000));
@@ -86,5 +85,5 @@ TEST(StartupPicturesTest, StartPageShowsItsPicturesAndTheSitePictureOpensTheSite
     }
     QTest::mouseClick(start.ImageStart, Qt::LeftButton);
     EXPECT_EQ(dialogs.Addresses, std::vector<std::string>{"https://example.org/"});
-    form->ActionsProject->IsModified = false;
+    form->ActionsProject->SetModified(false);
 }

@@ -40,11 +40,11 @@ class StartupSettingsTest : public testing::Test {
 protected:
     void SetUp() override {
         WidgetTestApp(Platform::XServer);
-        TMainForm::UseNativePlayerWindow = false;
         setenv("XDG_DATA_HOME", settings.Folder.filePath("data").toStdString().c_str(), 1);
     }
     std::unique_ptr<TMainForm> Make() {
-        auto form = std::make_unique<TMainForm>(QStringList{}, nullptr, &dialogs);
+        auto form = std::make_unique<TMainForm>(QStringList{}, nullptr, &dialogs, nullptr,
+                                                TPlayerWindow::Offscreen);
         form->ActionsProject->DeleteBackupProject();
         return form;
     }
@@ -148,5 +148,5 @@ TEST_F(StartupSettingsTest, ErrorReportCountsTheShowsSlides) {
     report.LoadFromException(facts);
     EXPECT_TRUE(report.Memo->toPlainText().contains(
         QStringLiteral("SlidesCount: %1").arg(SlideContainer->Count())));
-    form->ActionsProject->IsModified = false;
+    form->ActionsProject->SetModified(false);
 }

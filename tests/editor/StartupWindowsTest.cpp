@@ -3,6 +3,7 @@
 // update check by its timer, and without an answer nothing shows and nothing waits.
 
 #include "editor/MainForm.h"
+#include "tests/support/MainWindowStart.h"
 
 #include <QAction>
 #include <QDialog>
@@ -42,7 +43,6 @@ class StartupWindowsTest : public testing::Test {
 protected:
     void SetUp() override {
         WidgetTestApp(Platform::XServer);
-        TMainForm::UseNativePlayerWindow = QGuiApplication::platformName() == "xcb";
         TOnlineEnvironment &env = OnlineEnvironment();
         env.Now = [] { return kToday; };
         env.Open = [](const std::string &) { return true; };
@@ -75,7 +75,8 @@ protected:
     // The window through its start-up chain, with the settings a test wrote before.
     void Start() {
         setenv("XDG_DATA_HOME", dataFolder.path().toStdString().c_str(), 1);
-        form = std::make_unique<TMainForm>(QStringList{}, nullptr, &dialogs);
+        form = std::make_unique<TMainForm>(QStringList{}, nullptr, &dialogs, nullptr,
+                                           PlayerWindowOfTheDisplay());
         form->ActionsProject->DeleteBackupProject();
         form->resize(1104, 700);
         form->showNormal();

@@ -5,6 +5,7 @@
 
 #include "editor/MainForm.h"
 #include "editor/templates/AfterPasteDialogs.h"
+#include "tests/support/MainWindowStart.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -92,7 +93,6 @@ protected:
         // What the program's start runs before its window: fonts, layer kinds, picture keys.
         static const bool unitsStarted = (RunUnitStartup(), true);
         (void)unitsStarted;
-        TMainForm::UseNativePlayerWindow = QGuiApplication::platformName() == "xcb";
         root = std::filesystem::path(settings.Folder.path().toStdString());
         setenv("XDG_DATA_HOME", (root / "data").c_str(), 1);
         AppDataManager =
@@ -123,7 +123,7 @@ protected:
     }
     void TearDown() override {
         if (form) {
-            form->ActionsProject->IsModified = false;
+            form->ActionsProject->SetModified(false);
             form->ActionsProject->DeleteBackupProject();
         }
         form.reset();
@@ -132,7 +132,8 @@ protected:
 
     // The window through its start-up chain, the start page put away.
     TMainForm &started() {
-        form = std::make_unique<TMainForm>(QStringList{}, nullptr, &dialogs);
+        form = std::make_unique<TMainForm>(QStringList{}, nullptr, &dialogs, nullptr,
+                                           PlayerWindowOfTheDisplay());
         form->ActionsProject->DeleteBackupProject();
         form->resize(1104, 700);
         form->showNormal();

@@ -124,7 +124,7 @@ TEST_F(TemplatePhotoShapesTest, WizardShowsKeepPortraitAndLandscapePhotosInShape
                                                      {"Универсальные", "Мозаика"},
                                                      {"Праздники", "День рождения"}};
     for (const auto &[category, name] : templates) {
-        window.ActionsProject->IsModified = false; // the new show asks nothing
+        window.ActionsProject->SetModified(false); // the new show asks nothing
         makeWizardShow(category, name);
         ASSERT_GT(SlideContainer->Count(), 2) << name.toStdString();
         for (int i = 1; i + 1 < SlideContainer->Count(); ++i) {

@@ -343,7 +343,7 @@ TEST_F(TransitionConstructorTest, CollageAndTitleSheetsEditTheSelectedTemplate) 
         EXPECT_EQ(seen.TemplateName, window.ActionsTitles->GetTemplateName(sheet.view));
         EXPECT_EQ(window.TimeLine->FrameList().Count(), 0) << "the template was not added";
         EXPECT_EQ(SlideContainer->Count(), 1) << "only the empty project's placeholder";
-        EXPECT_FALSE(window.ActionsProject->IsModified);
+        EXPECT_FALSE(window.ActionsProject->IsModified());
     }
 }
 

@@ -33,7 +33,7 @@ protected:
         return "no photo layer";
     }
     void open(TMainForm &Window, const std::string &Project) {
-        Window.ActionsProject->IsModified = false;
+        Window.ActionsProject->SetModified(false);
         Window.Action("ItemNewProject")->trigger();
         dialogs.OpenAnswers.push_back({Project});
         Window.Action("ItemOpenProject")->trigger();
@@ -61,7 +61,7 @@ TEST_F(UnreadablePhotoTest, SavingKeepsThePhotoThatCouldNotBeRead) {
         SCOPED_TRACE(c.name);
         const std::string photo = (root / (std::string(c.name) + ".jpg")).string();
         std::filesystem::copy_file(photos[1], photo);
-        window.ActionsProject->IsModified = false;
+        window.ActionsProject->SetModified(false);
         window.Action("ItemNewProject")->trigger();
         window.ActionsStoryBoard->AddImages({photos[0], photo});
         const std::string project = (root / (std::string(c.name) + ".qlvp")).string();
@@ -75,9 +75,9 @@ TEST_F(UnreadablePhotoTest, SavingKeepsThePhotoThatCouldNotBeRead) {
         c.spoil(photo);
         ASSERT_NO_FATAL_FAILURE(open(window, project));
         ASSERT_EQ(SlideContainer->Count(), 2);
-        window.ActionsProject->IsModified = true;
+        window.ActionsProject->SetModified(true);
         window.Action("ItemSaveProject")->trigger();
-        EXPECT_FALSE(window.ActionsProject->IsModified) << "the save failed";
+        EXPECT_FALSE(window.ActionsProject->IsModified()) << "the save failed";
         EXPECT_EQ(savedPhotoKey(project, 1), key);
         EXPECT_NE(savedPhotoKey(project, 0), "");
 

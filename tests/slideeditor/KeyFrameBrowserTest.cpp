@@ -43,15 +43,15 @@ protected:
         strip->SetImageKeyFrame(markerPicture());
         strip->SetKeyFrames(&frames);
         strip->SetSlideShow(&show);
-        strip->OnBeginChangeKeyFrame = [this](TKeyFrameBrowser *) {
+        QObject::connect(strip.get(), &TKeyFrameBrowser::BeginChangeKeyFrame, [this] {
             ++begins;
             // The change happens under the show lock: another thread cannot take it now.
             lockedDuringBegin = !std::async(std::launch::async, [this] {
                                      return std::unique_lock(show, std::try_to_lock)
                                          .owns_lock();
                                  }).get();
-        };
-        strip->OnChangeKeyFrame = [this](TKeyFrameBrowser *) { ++changes; };
+        });
+        QObject::connect(strip.get(), &TKeyFrameBrowser::ChangeKeyFrame, [this] { ++changes; });
         strip->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(strip.get()));
         strip->grab(); // lays out the markers' hit rectangles

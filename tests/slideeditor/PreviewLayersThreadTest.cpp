@@ -6,11 +6,13 @@
 #include "testkit/TestClips.h"
 #include "tests/support/ScratchFolder.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <thread>
 
@@ -183,21 +185,84 @@ TEST_F(PreviewLayersThreadTest, ABusyEntryIsSkippedByThePainterAndTheWorker) {
     EXPECT_TRUE(thread->DrawPreview(painter, row.rect(), photo));
 }
 
-// The worker frees and remakes the thumbnail while the painter draws it; the hook widens the
-// window between taking the flag and using the picture. The address-checking build reports
-// any use after free.
-TEST_F(PreviewLayersThreadTest, PainterAndWorkerHammeringOneEntryNeverShareTheThumbnail) {
-    auto *photo = editor.add<TZelLayerImage>();
-    photo->EffectsAndCropData.FileName = "/photos/a.jpg";
-    thread->RunPass();
-    auto &entry = const_cast<TPreviewLayerInfo &>(*entryOf(photo));
-    std::atomic<int> inside{0}, overlaps{0};
-    thread->TestHookAfterTake = [&] {
+// Counts the calls inside a stretch of work that two threads must never share, yielding inside
+// to widen the window in which the other thread could come in.
+struct OverlapCounter {
+    void pass() {
+        ++passes;
         if (inside.fetch_add(1) != 0)
             ++overlaps;
         std::this_thread::yield();
         inside.fetch_sub(1);
+    }
+    std::atomic<int> inside{0}, overlaps{0}, passes{0};
+};
+
+// A canvas whose drawing of a picture counts as the painter's use of the thumbnail.
+class CountingCanvas : public QPaintDevice {
+public:
+    explicit CountingCanvas(OverlapCounter &counter) : mEngine(counter) {}
+    QPaintEngine *paintEngine() const override { return &mEngine; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override {
+        switch (metric) {
+        case PdmWidth:
+        case PdmHeight:
+            return 60;
+        case PdmDepth:
+            return 32;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return 1;
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(OverlapCounter &counter) : mCounter(counter) {}
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &) override {}
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        void drawImage(const QRectF &, const QImage &, const QRectF &,
+                       Qt::ImageConversionFlags) override {
+            mCounter.pass();
+        }
+        Type type() const override { return User; }
+
+    private:
+        OverlapCounter &mCounter;
     };
+    mutable Engine mEngine;
+};
+
+// The worker frees and remakes the thumbnail while the painter draws it; both count their use
+// of it (the worker through its picture source, the painter through its canvas). The
+// address-checking build reports any use after free.
+TEST_F(PreviewLayersThreadTest, PainterAndWorkerHammeringOneEntryNeverShareTheThumbnail) {
+    OverlapCounter counter;
+    TPreviewSources sources = counts.sources();
+    sources.PictureThumbnail = [&counter](const std::string &, int size) {
+        counter.pass();
+        QImage thumbnail(size, 27, QImage::Format_ARGB32);
+        thumbnail.fill(Qt::red);
+        return thumbnail;
+    };
+    thread = std::make_unique<TPreviewLayersThread>(&editor, sources);
+    auto *photo = editor.add<TZelLayerImage>();
+    photo->EffectsAndCropData.FileName = "/photos/a.jpg";
+    thread->RunPass();
+    auto &entry = const_cast<TPreviewLayerInfo &>(*entryOf(photo));
     constexpr int rounds = 500;
     std::atomic<int> rebuilt{0}, skipped{0};
     std::atomic<bool> working{true};
@@ -213,17 +278,20 @@ TEST_F(PreviewLayersThreadTest, PainterAndWorkerHammeringOneEntryNeverShareTheTh
         }
         working = false;
     });
-    QImage row(60, 60, QImage::Format_ARGB32);
-    QPainter painter(&row);
+    CountingCanvas canvas(counter);
+    QPainter painter(&canvas);
     int attempts = 0;
     while (working) {
-        thread->DrawPreview(painter, row.rect(), photo);
+        thread->DrawPreview(painter, QRect(0, 0, 60, 60), photo);
         ++attempts;
     }
     worker.join();
-    EXPECT_EQ(overlaps.load(), 0);
+    EXPECT_EQ(counter.overlaps.load(), 0);
     EXPECT_EQ(rebuilt.load(), rounds);
     EXPECT_GT(attempts, 0);
+    const int passes = counter.passes.load();
+    EXPECT_TRUE(thread->DrawPreview(painter, QRect(0, 0, 60, 60), photo));
+    EXPECT_EQ(counter.passes.load(), passes + 1) << "the canvas counts the painter's drawing";
 }
 
 TEST_F(PreviewLayersThreadTest, TheRunningThreadAsksForARepaintAndStops) {

@@ -5,12 +5,20 @@
 #include "editor/ActionsProject.h"
 #include "editor/MainForm.h"
 
+#include <QGuiApplication>
 #include <QTest>
 
 #include <memory>
 
-inline std::unique_ptr<TMainForm> ShowMainForm(TUserDialogs *dialogs = nullptr) {
-    auto form = std::make_unique<TMainForm>(QStringList{}, nullptr, dialogs);
+// The player's own window where the display server gives one (X11), off the screen elsewhere.
+inline TPlayerWindow PlayerWindowOfTheDisplay() {
+    return QGuiApplication::platformName() == "xcb" ? TPlayerWindow::Native
+                                                    : TPlayerWindow::Offscreen;
+}
+
+inline std::unique_ptr<TMainForm> ShowMainForm(TUserDialogs *dialogs = nullptr,
+                                               TPlayerWindow playerWindow = TPlayerWindow::Native) {
+    auto form = std::make_unique<TMainForm>(QStringList{}, nullptr, dialogs, nullptr, playerWindow);
     form->ActionsProject->DeleteBackupProject();
     form->resize(1104, 700);
     form->showNormal();

@@ -3,6 +3,7 @@
 // data folder and answers of the test's own: questions are answered No, progress windows run.
 
 #include "editor/MainForm.h"
+#include "tests/support/MainWindowStart.h"
 
 #include <QTest>
 
@@ -26,7 +27,6 @@ protected:
     void SetUp() override {
         WidgetTestApp(Platform::XServer);
         RegisterEngineLayerKinds(); // as the program's start-up does: photos draw through it
-        TMainForm::UseNativePlayerWindow = QGuiApplication::platformName() == "xcb";
         setenv("XDG_DATA_HOME", settings.Folder.filePath("data").toStdString().c_str(), 1);
         dialogs.DefaultButton = idNo;
         dialogs.OnExec = [](QDialog &dialog) {
@@ -35,8 +35,9 @@ protected:
     }
     // The window with Project opened, once its start-up chain has ended.
     std::unique_ptr<TMainForm> opened(const std::string &project) {
-        auto form = std::make_unique<TMainForm>(QStringList{QString::fromStdString(project)},
-                                                nullptr, &dialogs, &files);
+        auto form =
+            std::make_unique<TMainForm>(QStringList{QString::fromStdString(project)}, nullptr,
+                                        &dialogs, &files, PlayerWindowOfTheDisplay());
         form->ActionsProject->DeleteBackupProject();
         form->resize(1104, 700);
         form->showNormal();

@@ -38,6 +38,8 @@ public:
     std::function<int(QDialog &)> OnExec;
     // Runs while a message is up, before it is answered: what the user sees behind it.
     std::function<void(const std::string &)> OnMessage;
+    // Where the hint windows remember their answers; none by default (nothing remembered).
+    THintSettings *Hints = nullptr;
 
     // What was asked, in order.
     std::vector<std::string> Messages, OpenCaptions, SaveCaptions, FolderCaptions;
@@ -132,6 +134,7 @@ public:
         ++ExecCount;
         return OnExec ? OnExec(Dialog) : 0;
     }
+    THintSettings *HintSettings() override { return Hints; }
 
 private:
     template <class T> static T take(std::deque<T> &queue, T fallback) {

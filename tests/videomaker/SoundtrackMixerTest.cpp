@@ -165,9 +165,9 @@ TEST_F(SoundtrackMixerTest, ConverterWritesTheAudioFileBesideTheVideo) {
             TAudioConverter converter;
             converter.FillPlayLists(show, music, {});
             int finishes = 0;
-            converter.OnFinishConvert = [&](TAudioConverter *) { ++finishes; };
             options.AudioCodec = c.codec;
-            converter.StartConvert((dir / "show.mp4").string(), options, 1000);
+            converter.StartConvert((dir / "show.mp4").string(), options, 1000,
+                                   [&](TAudioConverter *) { ++finishes; });
             converter.Wait();
             EXPECT_EQ(finishes, 1) << c.codec;
             finished = converter.OutputAudioFile;

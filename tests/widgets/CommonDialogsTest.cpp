@@ -166,11 +166,6 @@ public:
 
 class HintWindowsTest : public CommonDialogsTest {
 protected:
-    void SetUp() override {
-        CommonDialogsTest::SetUp();
-        SetHintSettings(settings);
-    }
-    void TearDown() override { SetHintSettings(nullptr); }
     std::shared_ptr<FakeSettings> settings = std::make_shared<FakeSettings>();
     int shown = 0;
     // Answers the next hint window: ticks its check box when asked, then presses a key.
@@ -210,7 +205,7 @@ TEST_F(HintWindowsTest, SlideTimeQuestionRemembersOnlyAChoice) {
         shown = 0;
         if (c.shows)
             Answer(c.tick, c.key);
-        EXPECT_EQ(ShowAfterSlideTimeDialog(), c.result) << c.result;
+        EXPECT_EQ(ShowAfterSlideTimeDialog(settings.get()), c.result) << c.result;
         EXPECT_EQ(shown, c.shows ? 1 : 0);
         EXPECT_EQ(settings->ReadInteger("ShowAfterSlideTime"), c.storedAfter);
     }
@@ -221,34 +216,34 @@ TEST_F(HintWindowsTest, SlideTimeQuestionRemembersOnlyAChoice) {
 
 TEST_F(HintWindowsTest, CutVideoQuestionIsSkippedOnceTicked) {
     Answer(false, Qt::Key_Return);
-    EXPECT_EQ(ShowAfterCutVideoDialog(), 1);
+    EXPECT_EQ(ShowAfterCutVideoDialog(settings.get()), 1);
     EXPECT_EQ(settings->values.at("NoShowCutVideo"), 0);
     Answer(true, Qt::Key_Escape);
-    EXPECT_EQ(ShowAfterCutVideoDialog(), 2);
+    EXPECT_EQ(ShowAfterCutVideoDialog(settings.get()), 2);
     EXPECT_EQ(settings->values.at("NoShowCutVideo"), 1);
-    EXPECT_EQ(ShowAfterCutVideoDialog(), 2); // not shown: no answer waits for it
+    EXPECT_EQ(ShowAfterCutVideoDialog(settings.get()), 2); // not shown: no answer waits for it
     EXPECT_EQ(shown, 2);
 
-    SetHintSettings(nullptr); // no key: shown, nothing remembered
+    // No key: shown, nothing remembered.
     Answer(true, Qt::Key_Return);
-    EXPECT_EQ(ShowAfterCutVideoDialog(), 1);
+    EXPECT_EQ(ShowAfterCutVideoDialog(nullptr), 1);
 }
 
 TEST_F(HintWindowsTest, MusicHintShowsOnceAndThreeDTextKeepsItsBox) {
     int pageShown = 0;
     Answer(false, Qt::Key_Return);
-    ShowAfterAddMusicDialog([&pageShown] { ++pageShown; });
-    ShowAfterAddMusicDialog([&pageShown] { ++pageShown; });
+    ShowAfterAddMusicDialog(settings.get(), [&pageShown] { ++pageShown; });
+    ShowAfterAddMusicDialog(settings.get(), [&pageShown] { ++pageShown; });
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(pageShown, 1);
     EXPECT_EQ(settings->values.at("ShowFirstAddMusic"), 1);
 
     {
-        TFormAfter3dText form;
+        TFormAfter3dText form(nullptr, settings.get());
         EXPECT_FALSE(form.CheckBox->isChecked());
         form.CheckBox->setChecked(true);
     }
-    TFormAfter3dText again;
+    TFormAfter3dText again(nullptr, settings.get());
     EXPECT_TRUE(again.CheckBox->isChecked());
 
     TFormHelpRenderMode glow;
@@ -290,19 +285,16 @@ TEST_F(CommonDialogsTest, AboutWindowClosesWithEscape) {
 
 TEST_F(CommonDialogsTest, ProgramSettingsRememberATickedHintInTheSettingsFile) {
     TempSettingsFile file;
-    SetHintSettings(MakeProgramHintSettings());
     OnNextModal([](QWidget *window) {
         auto *form = qobject_cast<THintForm *>(window);
         ASSERT_NE(form, nullptr);
         form->CheckBox->setChecked(true);
         QTest::keyClick(form, Qt::Key_Escape);
     });
-    EXPECT_EQ(ShowAfterCutVideoDialog(), 2);
+    EXPECT_EQ(ShowAfterCutVideoDialog(MakeProgramHintSettings().get()), 2);
     // A fresh adapter reads the file again: the window stays away.
-    SetHintSettings(MakeProgramHintSettings());
-    EXPECT_EQ(ShowAfterCutVideoDialog(), 2);
+    EXPECT_EQ(ShowAfterCutVideoDialog(MakeProgramHintSettings().get()), 2);
     platform::settings::TSettingsKey key;
     ASSERT_TRUE(key.OpenKey("", false));
     EXPECT_EQ(key.ReadBool("NoShowCutVideo"), true);
-    SetHintSettings(nullptr);
 }

@@ -122,11 +122,13 @@ void TActionsOpenGLExport::PrepareVideoConvert(int FrameW, int FrameH, double Fr
     FVideoThread = std::move(thread);
 }
 
-void TActionsOpenGLExport::StartVideoConvert(TImage2Avi *Encoder, int64_t PreviewFrame) {
+void TActionsOpenGLExport::StartVideoConvert(TImage2Avi *Encoder, int64_t PreviewFrame,
+                                             std::function<void()> Finished) {
     if (!FVideoThread)
         return;
     StopConverting = false;
     FEncoder = Encoder;
+    FFinished = std::move(Finished);
     FPreviewFrame = PreviewFrame;
     FFramesRendered = 0;
     {
@@ -135,8 +137,8 @@ void TActionsOpenGLExport::StartVideoConvert(TImage2Avi *Encoder, int64_t Previe
     }
     FVideoThread->OnVideoFrameEvent = [this](TBitmap32 &Frame) { OnNewVideoFrame(Frame); };
     FVideoThread->OnFinishEvent = [this] {
-        if (OnFinishConvert)
-            OnFinishConvert();
+        if (FFinished)
+            FFinished();
     };
     FVideoThread->Start(); // throws when no context can be made
 }
@@ -169,6 +171,7 @@ void TActionsOpenGLExport::StopVideoConvert() {
 }
 
 void TActionsOpenGLExport::UnprepareVideoConvert() {
+    FFinished = nullptr;
     if (!FVideoThread)
         return;
     StopVideoConvert();

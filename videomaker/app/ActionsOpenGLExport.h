@@ -39,9 +39,12 @@ public:
     // Frames go to Encoder; the frame whose number is PreviewFrame is kept as the preview.
     // Throws when the export cannot be set up (size, context).
     void PrepareVideoConvert(int FrameW, int FrameH, double FramesPerSecond);
-    void StartVideoConvert(TImage2Avi *Encoder, int64_t PreviewFrame);
+    // Finished runs on the user-interface thread after the last frame, a stop or an export error.
+    void StartVideoConvert(TImage2Avi *Encoder, int64_t PreviewFrame,
+                           std::function<void()> Finished);
     // The render thread skips to its end; any thread.
     void StopVideoConvert();
+    // Ends the export; Finished is not called any more.
     void UnprepareVideoConvert();
     bool Converting() const { return FVideoThread != nullptr; }
     // Why the export ended early; empty when it ran to its end or was stopped.
@@ -65,8 +68,6 @@ public:
     // The preview picture of the web page; empty when no frame was kept.
     TBitmap32 PreviewForFLV() const;
 
-    // Runs on the user-interface thread after the last frame, a stop or an export error.
-    std::function<void()> OnFinishConvert;
     std::atomic<bool> StopConverting{false};
     // Before PrepareVideoConvert: whether frames of photos alone are composed on the processor
     // (on a software rasteriser only); the benchmark compares it with drawing them.
@@ -79,6 +80,7 @@ private:
     std::unique_ptr<TRenderDispatcher> FDispatcher;
     std::unique_ptr<TRenderThread> FVideoThread;
     TImage2Avi *FEncoder = nullptr;
+    std::function<void()> FFinished;
     int64_t FPreviewFrame = -1;
     std::atomic<int64_t> FFramesRendered{0};
     mutable std::mutex FPreviewLock;

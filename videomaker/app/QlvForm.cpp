@@ -397,8 +397,8 @@ QWidget *TQlvForm::MakePageFinish() {
     layout->addWidget(OpenFolderButton);
     HelpCodecsLink = new TInfoLink(QStringLiteral("Что делать, если файл не открывается?"));
     HelpBarsLink = new TInfoLink(QStringLiteral("Как убрать черные полосы по краям видео?"));
-    HelpCodecsLink->OnClick = [this] { ShowInfoCodecs(false); };
-    HelpBarsLink->OnClick = [this] { ShowInfoCodecs(true); };
+    connect(HelpCodecsLink, &TInfoLink::clicked, this, [this] { ShowInfoCodecs(false); });
+    connect(HelpBarsLink, &TInfoLink::clicked, this, [this] { ShowInfoCodecs(true); });
     layout->addWidget(HelpCodecsLink);
     layout->addWidget(HelpBarsLink);
     layout->addStretch();

@@ -72,7 +72,6 @@ TZelAviConverter::TZelAviConverter(TActionsOpenGLExport &Renderer, TImage2Avi &E
 
 TZelAviConverter::~TZelAviConverter() {
     FStop = true;
-    FRenderer.OnFinishConvert = nullptr;
     FRenderer.UnprepareVideoConvert();
     FEncoder.Cancel();
     DropWorkFile();
@@ -199,12 +198,11 @@ void TZelAviConverter::ConvertStep2() {
         return;
     }
     FAudio->FillPlayLists(FJob.SoundShow, FJob.Music, FJob.Voice);
-    FAudio->OnFinishConvert = [this](TAudioConverter *) {
+    FAudio->StartConvert(FJob.OutputFile, FJob.Params.OO, FDurationMs, [this](TAudioConverter *) {
         // The mixer's thread: step 3 runs on ours.
         QMetaObject::invokeMethod(
             this, [this] { ConvertStep3(); }, Qt::QueuedConnection);
-    };
-    FAudio->StartConvert(FJob.OutputFile, FJob.Params.OO, FDurationMs);
+    });
 }
 
 void TZelAviConverter::ConvertStep3() {
@@ -281,14 +279,13 @@ void TZelAviConverter::StartPictures() {
     }
     FBeginVideoTime = TickCount();
     FRenderer.PrepareVideoConvert(renderW, renderH, fps);
-    FRenderer.OnFinishConvert = [this] {
+    const int64_t preview = FJob.PreviewFrame >= 0 ? FJob.PreviewFrame : FMaxFrameCount / 2;
+    FRenderer.StartVideoConvert(&FEncoder, std::max<int64_t>(1, preview), [this] {
         if (FStep4Queued)
             return;
         FStep4Queued = true;
         Later(EndConvertDelayMs, &TZelAviConverter::ConvertStep4);
-    };
-    const int64_t preview = FJob.PreviewFrame >= 0 ? FJob.PreviewFrame : FMaxFrameCount / 2;
-    FRenderer.StartVideoConvert(&FEncoder, std::max<int64_t>(1, preview));
+    });
 }
 
 void TZelAviConverter::ConvertStep4() {
@@ -300,7 +297,6 @@ void TZelAviConverter::ConvertStep4() {
         Fail("Не удалось нарисовать кадры слайд-шоу.");
     }
     try {
-        FRenderer.OnFinishConvert = nullptr;
         FRenderer.UnprepareVideoConvert();
     } catch (const std::exception &) {
         // Tearing down never keeps the chain from ending.

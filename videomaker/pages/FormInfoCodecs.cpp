@@ -34,9 +34,8 @@ void TInfoLink::leaveEvent(QEvent *Event) {
 
 void TInfoLink::mouseReleaseEvent(QMouseEvent *Event) {
     QLabel::mouseReleaseEvent(Event);
-    if (Event->button() == Qt::LeftButton && rect().contains(Event->position().toPoint()) &&
-        OnClick)
-        OnClick();
+    if (Event->button() == Qt::LeftButton && rect().contains(Event->position().toPoint()))
+        emit clicked();
 }
 
 TFormInfoCodecs::TFormInfoCodecs(std::function<void(const std::string &)> OpenUrl, QWidget *Parent)
@@ -58,7 +57,7 @@ TFormInfoCodecs::TFormInfoCodecs(std::function<void(const std::string &)> OpenUr
     QFont f = LinkDownload->font();
     f.setPixelSize(19);
     LinkDownload->setFont(f);
-    LinkDownload->OnClick = [OpenUrl] { OpenUrl(CodecsPageUrl); };
+    connect(LinkDownload, &TInfoLink::clicked, this, [OpenUrl] { OpenUrl(CodecsPageUrl); });
     ButtonClose = new QPushButton(QStringLiteral("Закрыть"), this);
     ButtonClose->setDefault(true);
     connect(ButtonClose, &QPushButton::clicked, this, &QDialog::reject);

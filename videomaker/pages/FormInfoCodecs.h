@@ -11,9 +11,13 @@
 class QPushButton;
 
 class TInfoLink : public QLabel {
+    Q_OBJECT
 public:
     explicit TInfoLink(const QString &Text, QWidget *Parent = nullptr);
-    std::function<void()> OnClick;
+
+signals:
+    // A left click released over the link.
+    void clicked();
 
 protected:
     void enterEvent(QEnterEvent *Event) override;

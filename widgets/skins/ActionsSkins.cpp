@@ -50,8 +50,7 @@ void TActionsSkins::SelectSkin(int Index, QWidget *Form) {
     ApplySkin(Form);
     if (SavesChoice)
         SaveToRegistry();
-    if (OnSkinSelected)
-        OnSkinSelected();
+    emit SkinSelected();
 }
 
 void TActionsSkins::UpdateSkinMenu(QWidget *Form) {

@@ -6,8 +6,6 @@
 
 #include <QObject>
 
-#include <functional>
-
 #include "widgets/skins/SkinLooks.h"
 
 class QWidget;
@@ -24,7 +22,7 @@ public:
 
     bool IsBlackSkin() const { return FOwner != nullptr && FLook == TSkinLook::Dark; }
     // Only for the owner: 1 light, 2 dark, other indexes keep the look; then the menu ticks, the
-    // owner's skin, "SkinBlack" and OnSkinSelected.
+    // owner's skin, "SkinBlack" and SkinSelected.
     void SelectSkin(int Index, QWidget *Form);
     // Ticks the owner's "ItemSkinBlue" in the light look, "ItemSkinBlack" in the dark one.
     void UpdateSkinMenu(QWidget *Form);
@@ -35,10 +33,12 @@ public:
     // any other class is only repainted.
     void ApplySkin(QWidget *Form);
 
-    // The owner's web-link refresh, run at the end of SelectSkin.
-    std::function<void()> OnSkinSelected;
     // False in the video maker: it takes the editor's choice and never writes it.
     bool SavesChoice = true;
+
+signals:
+    // At the end of SelectSkin: the owner refreshes what draws itself in the look's colours.
+    void SkinSelected();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -3,6 +3,7 @@
 // start page, opening a favourite, and pictures of the photo page and the favourites dialogs.
 
 #include "editor/MainForm.h"
+#include "tests/support/MainWindowStart.h"
 
 #include <QApplication>
 #include <QDir>
@@ -62,7 +63,6 @@ protected:
         WidgetTestApp(Platform::XServer);
         ScratchFolderTest::SetUp();
         RegisterEngineLayerKinds(); // as the program's start-up does
-        TMainForm::UseNativePlayerWindow = QGuiApplication::platformName() == "xcb";
         root = path("photos") + "/";
         std::filesystem::create_directories(root + "summer");
         std::filesystem::create_directories(root + "winter");
@@ -77,7 +77,8 @@ protected:
         files.OnLoad = [](const std::string &, TSlideContainer *, const TShowReadOptions &) {
             return TDocumentResult{true, {}};
         };
-        form = std::make_unique<TMainForm>(QStringList{}, nullptr, nullptr, &files);
+        form = std::make_unique<TMainForm>(QStringList{}, nullptr, nullptr, &files,
+                                           PlayerWindowOfTheDisplay());
         form->ActionsProject->DeleteBackupProject();
         form->resize(1104, 700);
         form->showNormal();

@@ -208,13 +208,13 @@ TEST_F(FolderViewTest, ResumeForANewFolderIsNotLostWhileTheWorkerPausesItself) {
     const std::string empty = dir("empty"), full = dir("full");
     for (const char *name : {"1.jpg", "2.jpg", "3.jpg"})
         std::ofstream(full + name) << "x";
-    TThreadPreview thread([](const std::string &, int) { return solid(Qt::green); });
     TGate gate;
     bool first = true;
-    thread.BeforeSelfPause = [&] {
-        if (std::exchange(first, false))
-            gate.arriveAndWait();
-    };
+    TThreadPreview thread([](const std::string &, int) { return solid(Qt::green); },
+                          [&] {
+                              if (std::exchange(first, false))
+                                  gate.arriveAndWait();
+                          });
     // The empty folder's pass finds nothing; the new folder is opened just before the worker
     // would pause itself.
     OpenFolderInView(empty, view.get(), DrawFolderPicture(), folders, thread);

@@ -3,6 +3,7 @@
 // playback driving the playlists. SDL plays into its dummy device, so no sound card is needed.
 
 #include "editor/MainForm.h"
+#include "tests/support/MainWindowStart.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -85,7 +86,6 @@ protected:
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         WidgetTestApp(Platform::XServer);
         ScratchFolderTest::SetUp();
-        TMainForm::UseNativePlayerWindow = QGuiApplication::platformName() == "xcb";
         setenv("XDG_DATA_HOME", settings.Folder.filePath("data").toStdString().c_str(), 1);
         // The hint after the first music is a modal window of its own; it was seen before.
         platform::settings::TSettingsKey key;
@@ -96,7 +96,8 @@ protected:
 
         // Progress windows run as in the program.
         dialogs.OnExec = [](QDialog &dialog) { return dialog.exec(); };
-        form = std::make_unique<TMainForm>(QStringList(), nullptr, &dialogs);
+        form = std::make_unique<TMainForm>(QStringList(), nullptr, &dialogs, nullptr,
+                                           PlayerWindowOfTheDisplay());
         form->ActionsProject->DeleteBackupProject();
         form->resize(1104, 700);
         form->showNormal();
@@ -238,7 +239,7 @@ TEST_F(MusicWindowTest, AddingAFileThroughThePageGivesOneTrackAndOneUndoStep) {
     EXPECT_TRUE(page->ButtonAddMusicBig->isHidden());
     EXPECT_EQ(history->Count(), steps + 1);
     EXPECT_EQ(history->Record(history->Count() - 1)->RecordType, hssrtOnlyTracks);
-    EXPECT_TRUE(form->ActionsProject->IsModified);
+    EXPECT_TRUE(form->ActionsProject->IsModified());
 
     form->ActionsProject->Undo();
     EXPECT_EQ(form->TimeLine->TrackList().Count(), 0);
@@ -274,7 +275,7 @@ TEST_F(MusicWindowTest, CancellingTheFileDialogChangesNothing) {
     menuItem(page->ButtonAddMusicBig, "Выбрать файл...")->trigger();
     EXPECT_EQ(form->TimeLine->TrackList().Count(), 0);
     EXPECT_EQ(history->Count(), steps);
-    EXPECT_FALSE(form->ActionsProject->IsModified);
+    EXPECT_FALSE(form->ActionsProject->IsModified());
 }
 
 TEST_F(MusicWindowTest, ASoundDroppedOnTheWindowLandsThroughTheSoundtrack) {
@@ -285,7 +286,7 @@ TEST_F(MusicWindowTest, ASoundDroppedOnTheWindowLandsThroughTheSoundtrack) {
     EXPECT_EQ(form->TimeLine->TrackList().Count(), 1);
     EXPECT_EQ(page->ListBoxMusic->count(), 1);
     EXPECT_EQ(history->Count(), steps + 1);
-    EXPECT_TRUE(form->ActionsProject->IsModified);
+    EXPECT_TRUE(form->ActionsProject->IsModified());
 }
 
 TEST_F(MusicWindowTest, ASoundDroppedOnTheShownVoiceListBecomesAVoiceComment) {
@@ -426,7 +427,7 @@ TEST_F(MusicWindowTest, ANewProjectEmptiesTheMusicPage) {
 
 TEST_F(MusicWindowTest, TheStripsTrackChangesMakeATracksStepAndReachThePage) {
     form->ActionsMusic->AddMusic({tone}, true);
-    form->ActionsProject->IsModified = false;
+    form->ActionsProject->SetModified(false);
     const int steps = history->Count();
     TTimeLine &strip = *form->TimeLine;
     strip.OnBeforeChangeTracks(&strip);
@@ -438,7 +439,7 @@ TEST_F(MusicWindowTest, TheStripsTrackChangesMakeATracksStepAndReachThePage) {
     EXPECT_EQ(history->Count(), steps + 1);
     EXPECT_EQ(history->Record(history->Count() - 1)->RecordType, hssrtOnlyTracks);
     EXPECT_EQ(page->ListBoxMusic->count(), 2);
-    EXPECT_TRUE(form->ActionsProject->IsModified);
+    EXPECT_TRUE(form->ActionsProject->IsModified());
 }
 
 // A level picked in the slide menu's "Громкость музыки" sets the selected slides' volume, which

@@ -28,10 +28,7 @@ namespace {
 
 class MainWindowSkinTest : public testing::Test {
 protected:
-    MainWindowSkinTest() {
-        WidgetTestApp(Platform::XServer);
-        TMainForm::UseNativePlayerWindow = false;
-    }
+    MainWindowSkinTest() { WidgetTestApp(Platform::XServer); }
     static bool ticked(TMainForm &form, const char *name) {
         return form.findChild<QAction *>(name)->isChecked();
     }
@@ -93,7 +90,7 @@ TEST_F(MainWindowSkinTest, TableHoldsTheColoursSectionsAndBarColourOfBothLooks) 
 }
 
 TEST_F(MainWindowSkinTest, WindowTakesEachLookOnItsControls) {
-    TMainForm form;
+    TMainForm form({}, nullptr, nullptr, nullptr, TPlayerWindow::Offscreen);
     const char *required[] = {"PanelRight", "PanelPlayerTop", "PanelPlayerBottom", "TrackBar"};
     for (const char *name : required)
         EXPECT_NE(SkinCheckControl(&form, name), nullptr) << name;
@@ -137,10 +134,10 @@ TEST_F(MainWindowSkinTest, WindowTakesEachLookOnItsControls) {
 
 TEST_F(MainWindowSkinTest, NextStartOpensInTheChosenLook) {
     {
-        TMainForm form;
+        TMainForm form({}, nullptr, nullptr, nullptr, TPlayerWindow::Offscreen);
         form.Action("ItemSkinBlack")->trigger();
     }
-    TMainForm next;
+    TMainForm next({}, nullptr, nullptr, nullptr, TPlayerWindow::Offscreen);
     EXPECT_TRUE(next.ActionsSkins->IsBlackSkin());
     EXPECT_TRUE(ticked(next, "ItemSkinBlack"));
     EXPECT_FALSE(ticked(next, "ItemSkinBlue"));

@@ -24,10 +24,9 @@ class ProjectSettingsCommandTest : public SettingsFixture {};
 } // namespace
 
 TEST_F(ProjectSettingsCommandTest, SavingThroughTheMainWindowMarksTheProjectInOneUndoStep) {
-    TMainForm::UseNativePlayerWindow = false;
     buildShow({false, false});
     show->SetAspect(2);
-    TMainForm form;
+    TMainForm form({}, nullptr, nullptr, nullptr, TPlayerWindow::Offscreen);
     TMainProjectSettingsHost host(form, settings, history.get(), form.UserDialogs);
     TFormSettings dialog(host, &form);
     EXPECT_EQ(dialog.ButtonRatio1->isChecked(), true);
@@ -35,7 +34,7 @@ TEST_F(ProjectSettingsCommandTest, SavingThroughTheMainWindowMarksTheProjectInOn
     dialog.Background->TypeClick(btGradient);
     ASSERT_TRUE(dialog.ComponentsToSettings());
     EXPECT_EQ(show->GetAspectType(), 0);
-    EXPECT_TRUE(form.ActionsProject->IsModified);
+    EXPECT_TRUE(form.ActionsProject->IsModified());
     EXPECT_EQ(history->Count(), 1);
     EXPECT_FALSE(history->IsLocked());
     EXPECT_EQ(backgroundOf(1)->BackgroundData.BackgroundType, btGradient);
@@ -43,15 +42,13 @@ TEST_F(ProjectSettingsCommandTest, SavingThroughTheMainWindowMarksTheProjectInOn
 }
 
 TEST_F(ProjectSettingsCommandTest, NothingOpensWithoutProjectSettings) {
-    TMainForm::UseNativePlayerWindow = false;
-    TMainForm form;
+    TMainForm form({}, nullptr, nullptr, nullptr, TPlayerWindow::Offscreen);
     EXPECT_EQ(ShowProjectSettings(form, nullptr, nullptr), 2);
 }
 
 TEST_F(ProjectSettingsCommandTest, MenuCommandEditsTheProjectSettingsInOneUndoStep) {
-    TMainForm::UseNativePlayerWindow = false;
     buildShow({false});
-    TMainForm form;
+    TMainForm form({}, nullptr, nullptr, nullptr, TPlayerWindow::Offscreen);
     const int records =
         form.ActionsProject->HistoryManager ? form.ActionsProject->HistoryManager->Count() : 0;
     bool shown = false;
@@ -66,7 +63,7 @@ TEST_F(ProjectSettingsCommandTest, MenuCommandEditsTheProjectSettingsInOneUndoSt
     form.Action("ItemSettings2")->trigger();
     EXPECT_TRUE(shown);
     EXPECT_EQ(form.ActionsProject->Settings.DefaultSecondKeyFrame, 50);
-    EXPECT_TRUE(form.ActionsProject->IsModified);
+    EXPECT_TRUE(form.ActionsProject->IsModified());
     ASSERT_NE(form.ActionsProject->HistoryManager, nullptr);
     EXPECT_FALSE(form.ActionsProject->HistoryManager->IsLocked());
     EXPECT_EQ(form.ActionsProject->HistoryManager->Count(), records + 1);

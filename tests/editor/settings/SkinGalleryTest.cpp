@@ -85,10 +85,7 @@ const Dialog dialogs[] = {
 
 class SkinGalleryTest : public testing::Test {
 protected:
-    SkinGalleryTest() {
-        WidgetTestApp(Platform::XServer);
-        TMainForm::UseNativePlayerWindow = false;
-    }
+    SkinGalleryTest() { WidgetTestApp(Platform::XServer); }
     TempSettingsFile settings;
 };
 
@@ -97,7 +94,7 @@ class SettingsGalleryTest : public SettingsFixture {};
 } // namespace
 
 TEST_F(SkinGalleryTest, WritesTheMainWindowAndTheDialogsInBothLooks) {
-    TMainForm form;
+    TMainForm form({}, nullptr, nullptr, nullptr, TPlayerWindow::Offscreen);
     form.resize(1104, 700);
     for (bool dark : {false, true}) {
         form.ActionsSkins->SelectSkin(dark ? 2 : 1, &form);

@@ -42,7 +42,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return form->PanelMain->isEnabled(); }, 10000));
         // The editor opens on a slide of the show, never on an empty show's placeholder.
         form->ActionsStoryBoard->InsertEmptySlide(0);
-        form->ActionsProject->IsModified = false;
+        form->ActionsProject->SetModified(false);
     }
     void TearDown() override { form.reset(); }
 
@@ -76,7 +76,7 @@ TEST_F(EditSlideFromMainWindowTest, SaveKeepsTheEditAndMarksTheProject) {
         editor.ButtonSave->click();
     });
     EXPECT_EQ(userLayers(), before + 1);
-    EXPECT_TRUE(form->ActionsProject->IsModified);
+    EXPECT_TRUE(form->ActionsProject->IsModified());
     // The player runs again: a change asks its tick for a pass, which the editor held back.
     form->ActionsOpenGL->RequestTick();
     EXPECT_TRUE(form->TimerOpenGL->isActive()) << "the player's tick is still held";
@@ -90,7 +90,7 @@ TEST_F(EditSlideFromMainWindowTest, CancelLeavesTheSlideAsItWas) {
         editor.ButtonCancel->click();
     });
     EXPECT_EQ(userLayers(), before);
-    EXPECT_FALSE(form->ActionsProject->IsModified);
+    EXPECT_FALSE(form->ActionsProject->IsModified());
 }
 
 // Names the template in the save dialog once it is open.

@@ -101,7 +101,7 @@ TEST_F(EffectPreviewTest, TheSlideEditorGetsATemporarySlideThatGoesAgain) {
     for (int slides : {0, 2}) { // the empty project's placeholder first, then a show
         SCOPED_TRACE(std::to_string(slides) + " slides before");
         makeShow(slides);
-        project.IsModified = false;
+        project.SetModified(false);
         const int steps = undoSteps(), count = SlideContainer->Count();
         const std::vector<int> before = order();
         effects->SelectedTemplate = moving;
@@ -124,7 +124,7 @@ TEST_F(EffectPreviewTest, TheSlideEditorGetsATemporarySlideThatGoesAgain) {
             EXPECT_EQ(order(), before);
         }
         EXPECT_EQ(undoSteps(), steps);
-        EXPECT_FALSE(project.IsModified);
+        EXPECT_FALSE(project.IsModified());
         EXPECT_TRUE(paired());
         EXPECT_EQ(sb.FirstSlideEmpty, slides == 0);
         // Closing the editor without applying gives false.

@@ -165,10 +165,10 @@ TEST_F(StoryBoardFilesTest, AudioFilesBecomeTracksAndEmptyOnesAreReported) {
     EXPECT_EQ(messages[0], "Не удалось добавить файлы музыки.\r\n\r\n" + path("empty.mp3"));
     EXPECT_FALSE(sb.AddTracks({}, false));
     EXPECT_FALSE(sb.AddTrack(path("none.mp3"), false));
-    project.IsModified = false;
+    project.SetModified(false);
     sb.DeleteTrack(5, true);
     EXPECT_EQ(strip->TrackList().Count(), 1);
-    EXPECT_TRUE(project.IsModified) << "an index outside the list still marks the project";
+    EXPECT_TRUE(project.IsModified()) << "an index outside the list still marks the project";
     sb.DeleteTrack(0, true);
     EXPECT_EQ(strip->TrackList().Count(), 0);
 }

@@ -26,7 +26,7 @@ TEST_F(StoryBoardSlidesTest, TheFirstNewSlideReusesThePlaceholder) {
     strip->AddFrame(sb.MakeCell(second));
     EXPECT_EQ(SlideContainer->Count(), 2);
     EXPECT_TRUE(paired());
-    EXPECT_TRUE(project.IsModified);
+    EXPECT_TRUE(project.IsModified());
 }
 
 TEST_F(StoryBoardSlidesTest, DeletingEverySlideLeavesThePlaceholderForTheNextAdd) {

@@ -98,9 +98,11 @@ TEST_F(TemplateDialogsTest, SaveShowTemplateChecks) {
         {"a taken name", {false, true}, false, false, "Taken", "Шаблон с таким именем уже"},
     };
     for (const SaveShowCase &c : cases) {
-        TFormSaveShowTemplate form(dialogs, int(c.replaceable.size()), {},
-                                   appDir + "Templates/Shows/User/");
-        form.SlideHasReplaceablePhoto = [&](int i) { return bool(c.replaceable[i]); };
+        TFormSaveShowTemplate form(
+            dialogs,
+            {.Count = int(c.replaceable.size()),
+             .HasReplaceablePhoto = [&](int i) { return bool(c.replaceable[i]); }},
+            appDir + "Templates/Shows/User/");
         form.SkipInfo();
         form.CheckBoxFirst->setChecked(c.first);
         form.CheckBoxLast->setChecked(c.last);
@@ -117,13 +119,14 @@ TEST_F(TemplateDialogsTest, SaveShowTemplateChecks) {
 
 TEST_F(TemplateDialogsTest, SaveShowTemplatePreviewButtons) {
     std::vector<int> drawn;
-    TFormSaveShowTemplate form(
-        dialogs, 5,
-        [&](int i) {
-            drawn.push_back(i);
-            return TBitmap32(16, 9, 0xFF000000 | uint32_t(i * 40));
-        },
-        appDir);
+    TFormSaveShowTemplate form(dialogs,
+                               {.Count = 5,
+                                .Preview =
+                                    [&](int i) {
+                                        drawn.push_back(i);
+                                        return TBitmap32(16, 9, 0xFF000000 | uint32_t(i * 40));
+                                    }},
+                               appDir);
     EXPECT_FALSE(form.ButtonPrevSlide1->isEnabled());
     for (int i = 0; i < 4; ++i)
         form.ButtonNextSlide1->click();
@@ -144,7 +147,7 @@ TEST_F(TemplateDialogsTest, SaveShowTemplatePreviewButtons) {
 // "Далее" with an arrow right of the caption; the last step's caption in bold with its own
 // glyph left of it.
 TEST_F(TemplateDialogsTest, SaveShowTemplateNextButtonCarriesItsGlyphOnEachPage) {
-    TFormSaveShowTemplate form(dialogs, 2, {}, appDir);
+    TFormSaveShowTemplate form(dialogs, {.Count = 2}, appDir);
     form.resize(640, 480);
     form.show();
     QPushButton *next = form.ButtonNext;

@@ -52,7 +52,7 @@ protected:
     }
     void TearDown() override {
         if (form)
-            form->ActionsProject->IsModified = false;
+            form->ActionsProject->SetModified(false);
         form.reset();
         AppDataManager.reset();
         fs::remove_all(root);
@@ -88,7 +88,7 @@ TEST_F(TemplateEditorTest, APreviewedTemplateIsAddedWhenTheEditorSaysSo) {
     EXPECT_EQ(FormEditor, nullptr) << "the editor is freed after it closed";
     EXPECT_EQ(cells(), 1) << "the template pasted for real";
     EXPECT_EQ(SlideContainer->Count(), 1) << "the temporary slide went";
-    EXPECT_TRUE(form->ActionsProject->IsModified);
+    EXPECT_TRUE(form->ActionsProject->IsModified());
 }
 
 TEST_F(TemplateEditorTest, CreateSavesATemplateOfTheUsersOwn) {
@@ -115,7 +115,7 @@ TEST_F(TemplateEditorTest, CreateSavesATemplateOfTheUsersOwn) {
     EXPECT_EQ(form->ActionsTitles->Views().BrowserSlides->Caption(0), "Mine");
     EXPECT_EQ(cells(), 0);
     EXPECT_EQ(SlideContainer->Count(), 1) << "only the empty project's placeholder";
-    EXPECT_FALSE(form->ActionsProject->IsModified);
+    EXPECT_FALSE(form->ActionsProject->IsModified());
 }
 
 TEST_F(TemplateEditorTest, ClosingAPreviewedEffectLeavesTheShowAsItWas) {
@@ -132,7 +132,7 @@ TEST_F(TemplateEditorTest, ClosingAPreviewedEffectLeavesTheShowAsItWas) {
     EXPECT_EQ(cells(), 0);
     EXPECT_EQ(SlideContainer->Count(), 1);
     EXPECT_TRUE(form->ActionsStoryBoard->FirstSlideEmpty);
-    EXPECT_FALSE(form->ActionsProject->IsModified);
+    EXPECT_FALSE(form->ActionsProject->IsModified());
 }
 
 } // namespace

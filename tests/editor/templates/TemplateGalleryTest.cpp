@@ -84,7 +84,9 @@ TEST_F(TemplateGalleryTest, WritesPicturesOfThePagesAndDialogs) {
     update.ButtonUpdate->setText("Скачать обновление");
     shoot(update, {}, "gallery-paste-new-template.png");
     TFormSaveShowTemplate saveShow(
-        dialogs, 3, [](int i) { return TBitmap32(160, 90, 0xFF204060 + uint32_t(i * 0x303000)); },
+        dialogs,
+        {.Count = 3,
+         .Preview = [](int i) { return TBitmap32(160, 90, 0xFF204060 + uint32_t(i * 0x303000)); }},
         appDir);
     shoot(saveShow, {}, "gallery-save-show-template-info.png");
     saveShow.SkipInfo();

@@ -71,9 +71,8 @@ TEST(WizardRows, TheSecondAndALastUserRowStandApart) {
 TEST(WizardRows, ThePlayingTrackShowsTheStopMark) {
     WidgetTestApp();
     QListWidget list;
-    auto *rows = new TWizardMusicRows(&list);
     int playing = 1;
-    rows->IsPlaying = [&playing](int Row) { return Row == playing; };
+    auto *rows = new TWizardMusicRows([&playing](int Row) { return Row == playing; }, &list);
     list.setItemDelegate(rows);
     for (int i = 0; i < 2; ++i) {
         auto *item = new QListWidgetItem("tone.wav");

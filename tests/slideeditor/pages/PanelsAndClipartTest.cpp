@@ -194,15 +194,11 @@ namespace {
 
 TEST_F(PanelsTest, TheSlideEffectsButtonOffersTheEffectsOrLeavesTheSnowMode) {
     open();
-    // After the editor: its snow panel registers the real handler when it is built.
+    ASSERT_NE(editor->findChild<TSlideEffectsToggle *>(), nullptr) << "the editor builds one";
+    // A toggle of its own on the same editor, with a snow mode that counts.
     int shown = 0, hidden = 0;
-    SetSnowModeHandler(
-        {[&](TFormEditor &, QObject *) { ++shown; }, [&](TFormEditor &, QObject *) { ++hidden; }});
-    struct Reset {
-        ~Reset() { SetSnowModeHandler({}); }
-    } reset;
-    auto *toggle = editor->findChild<TSlideEffectsToggle *>();
-    ASSERT_NE(toggle, nullptr);
+    const auto toggle = std::make_unique<TSlideEffectsToggle>(
+        *editor, TSnowModeHandler{[&](QObject *) { ++shown; }, [&](QObject *) { ++hidden; }});
     toggle->ButtonSnowModeClick();
     EXPECT_TRUE(toggle->PopupMenuEffects->isVisible());
     const QList<QAction *> items = toggle->PopupMenuEffects->actions();

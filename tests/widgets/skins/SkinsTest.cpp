@@ -96,7 +96,7 @@ TEST_F(SkinsTest, ChoosingDarkIsWrittenAtOnceAndTheNextStartOpensDark) {
     int refreshed = 0;
     {
         TActionsSkins skins(&owner);
-        skins.OnSkinSelected = [&] { ++refreshed; };
+        QObject::connect(&skins, &TActionsSkins::SkinSelected, [&] { ++refreshed; });
         skins.SelectSkin(2, &owner);
         EXPECT_TRUE(skins.IsBlackSkin());
         EXPECT_EQ(storedSkinBlack(), true);
