@@ -3,6 +3,8 @@
 
 #include "project/layerforms/LayerForm.h"
 
+#include <type_traits>
+
 #include "layers/ZelOpenGLLayers.h"
 #include "project/SlideXML.h"
 #include "project/layerforms/LayerFormKeys.h"
@@ -27,6 +29,7 @@ template <class Kind> void readFill(const TLayerReading &r, TLayer &layer) {
 }
 
 template <class Kind> TLayerForm fillForm(const char *className) {
+    static_assert(std::is_base_of_v<TLayerImage, Kind>, "picture keys need a picture layer");
     return {.ClassName = className,
             .Type = typeid(Kind),
             .Make = MakeLayer<Kind>,

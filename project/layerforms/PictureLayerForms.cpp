@@ -3,6 +3,8 @@
 
 #include "project/layerforms/LayerForm.h"
 
+#include <type_traits>
+
 #include "core/ZelUtils.h"
 #include "layers/LayerBackground.h"
 #include "layers/ZelOpenGLLayers.h"
@@ -117,6 +119,7 @@ bool loadedNested(const TLayerReading &r, TLayer &layer) {
 
 // The kinds whose picture keys are all they store.
 template <class Kind> TLayerForm plainPicture(const char *className) {
+    static_assert(std::is_base_of_v<TLayerImage, Kind>, "picture keys need a picture layer");
     return {.ClassName = className,
             .Type = typeid(Kind),
             .Make = MakeLayer<Kind>,
