@@ -16,6 +16,7 @@
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
 #include "engine/texturecache/TextureContainerGroup.h"
+#include "project/LayerRoutines.h"
 #include "project/ProjectDocument.h"
 #include "project/SlideShowSettings.h"
 #include "project/SlideXML.h"

@@ -330,6 +330,34 @@ void MoveLayerUp(TLayer *Layer, TSlide *Slide) { moveOneStep(Layer, Slide, true)
 
 void MoveLayerDown(TLayer *Layer, TSlide *Slide) { moveOneStep(Layer, Slide, false); }
 
+void UpdateLayerTimings(TSlideContainer *Container) {
+    if (!Container)
+        return;
+    int first = Container->IndexOf(Container->getCurrentSlide());
+    if (first < 0)
+        first = 0;
+    TSlide *previous = first > 0 ? Container->GetItems(first - 1) : nullptr;
+    for (int i = first; i < Container->Count(); ++i) {
+        TSlide *slide = Container->GetItems(i);
+        const double incoming = previous ? previous->mAnimationLength : 0;
+        for (int j = 0; j < slide->Count(); ++j) {
+            TLayer *layer = slide->GetItems(j);
+            if (auto *video = dynamic_cast<TZelLayerVideo *>(layer)) {
+                if (video->BeginPositionMode == 1)
+                    video->mBegin = float(incoming);
+            } else if (auto *anim = dynamic_cast<TZelLayerAnimText *>(layer)) {
+                if (anim->mStartTimeMode == 1)
+                    anim->mStartTime = float(incoming);
+                if (anim->mDurationTimeMode == 1)
+                    anim->mDurationTime = float(slide->mTimeLength - slide->mAnimationLength);
+                else if (anim->mDurationTimeMode == 2 && !(anim->mDurationTime >= 0))
+                    anim->mDurationTime = 0.1f;
+            }
+        }
+        previous = slide;
+    }
+}
+
 TLayer *FindBackgroundLayer(const TSlide *Slide) {
     if (!Slide)
         return nullptr;

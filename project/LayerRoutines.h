@@ -69,6 +69,10 @@ void BringLayerToFront(TLayer *Layer, TSlide *Slide);
 void MoveLayerUp(TLayer *Layer, TSlide *Slide);
 void MoveLayerDown(TLayer *Layer, TSlide *Slide);
 
+// From the current slide on: clips and animated texts that start with the incoming transition
+// take its length as their start, animated texts that last to the slide's end their length.
+void UpdateLayerTimings(TSlideContainer *Container);
+
 // The first background layer in slide order, or nullptr.
 TLayer *FindBackgroundLayer(const TSlide *Slide);
 // Videos + Gifs; both 0 without a slide.

@@ -17,6 +17,7 @@
 #include "engine/show/SlideContainer.h"
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "project/FileReplacement.h"
+#include "project/LayerRoutines.h"
 #include "project/SlideShowSettings.h"
 #include "project/SlideXML.h"
 #include "project/TrackList.h"

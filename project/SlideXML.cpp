@@ -1,13 +1,9 @@
 #include "project/SlideXML.h"
 
-#include <GL/gl.h>
-
 #include <QBuffer>
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
-#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -20,12 +16,10 @@
 #include "engine/show/SlideContainer.h"
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "engine/transitions/SlideAnimation.h"
-#include "layers/FontContainer.h"
-#include "layers/LayerBackground.h"
-#include "layers/LayerSnow.h"
 #include "layers/PictureRoutines.h"
-#include "layers/ZelOpenGLLayers.h"
 #include "project/SlideShowSettings.h"
+#include "project/layerforms/LayerForm.h"
+#include "project/layerforms/LayerFormKeys.h"
 
 namespace {
 
@@ -44,43 +38,6 @@ uint32_t channel(double value) {
 }
 
 double unpackChannel(int64_t color, int shift) { return double((color >> shift) & 0xFF) / 255; }
-
-// ---- the class factory
-
-struct LayerClass {
-    const char *name;
-    std::type_index type;
-    std::function<std::unique_ptr<TLayer>()> make;
-};
-
-template <class T> LayerClass row(const char *name) {
-    return {name, typeid(T), [] { return std::make_unique<T>(); }};
-}
-
-const std::vector<LayerClass> &layerClasses() {
-    static const std::vector<LayerClass> rows = {
-        row<TZelLayerImage>("TLayerImage"), // older files; written under its own name
-        row<TZelLayerImage>("TZelLayerImage"),
-        row<TZelLayerBackground>("TZelLayerBackground"),
-        row<TZelLayerRectangle>("TZelLayerRectangle"),
-        row<TZelLayerTriangle>("TZelLayerTriangle"),
-        row<TZelLayerEllipse>("TZelLayerEllipse"),
-        row<TZelLayerClipart>("TZelLayerClipart"),
-        row<TZelLayerStar>("TZelLayerStar"),
-        row<TZelLayerShape>("TZelLayerShape"),
-        row<TZelLayerText>("TZelLayerText"),
-        row<TZelLayer3DText>("TZelLayer3DText"),
-        row<TLayerCamera>("TLayerCamera"),
-        row<TLayerSnow>("TLayerSnow"),
-        row<TZelLayerParticles>("TZelLayerParticles"),
-        row<TZelLayerAnimText>("TZelLayerAnimText"),
-        row<TZelLayerSlide>("TZelLayerSlide"),
-        row<TZelLayerGIF>("TZelLayerGIF"),
-        row<TZelLayerSunlight>("TZelLayerSunlight"),
-        row<TZelLayerVideo>("TZelLayerVideo"),
-    };
-    return rows;
-}
 
 // ---- key frames
 
@@ -255,7 +212,7 @@ void readKeyFrame(TProjectFile &file, TElementDocXML *element, TKeyFrame &frame,
 }
 
 void readKeyFrames(TProjectFile &file, TElementDocXML *layerElement, TLayer &layer,
-                   double slideLength, bool oldRectangle, const TSlideReadOptions &o) {
+                   double slideLength, const TSlideReadOptions &o) {
     const int64_t count = file.ReadInteger(layerElement, "KeyFrameCount", 0);
     if (count <= 0)
         return;
@@ -280,21 +237,18 @@ void readKeyFrames(TProjectFile &file, TElementDocXML *layerElement, TLayer &lay
         auto frame = std::make_unique<TKeyFrame>();
         readKeyFrame(file, element, *frame, slideLength);
         readPendingPlacement(children, k, *frame);
-        if (oldRectangle) {
-            frame->KeyFrameValue[KeyFrameValueScaleX] *= 2;
-            frame->KeyFrameValue[KeyFrameValueScaleY] *= 2;
-        }
         frames.Add(std::move(frame));
     }
 }
 
-// ---- common and picture keys
+// ---- the keys every layer has
 
-void writeCommonKeys(TProjectFile &file, TElementDocXML *e, const TLayer &layer) {
+void writeCommonKeys(TProjectFile &file, TElementDocXML *e, const TLayer &layer,
+                     const TLayerForm &form) {
     file.WriteInteger(e, "Id", layer.ID);
     file.WriteDouble(e, "Z", layer.z);
     file.WriteInteger(e, "Level", layer.renderLevel);
-    file.WriteString(e, "Class", LayerClassName(layer));
+    file.WriteString(e, "Class", form.ClassName);
     file.WriteDouble(e, "GlAlpha", layer.mGlobalAlpha);
     file.WriteBoolean(e, "ChMask", layer.mCheckMask);
     file.WriteBoolean(e, "Blur", layer.blur);
@@ -313,16 +267,9 @@ void writeCommonKeys(TProjectFile &file, TElementDocXML *e, const TLayer &layer)
     file.WriteBoolean(e, "RME", layer.mRenderModeEnabled);
 }
 
-int32_t readInt32(TProjectFile &file, TElementDocXML *e, const char *name, int32_t fallback) {
-    const int64_t value = file.ReadInteger(e, name, fallback);
-    if (value < INT32_MIN || value > INT32_MAX)
-        return fallback;
-    return int32_t(value);
-}
-
 void readCommonKeys(TProjectFile &file, TElementDocXML *e, TLayer &layer) {
     layer.z = file.ReadDouble(e, "Z", layer.z);
-    layer.renderLevel = readInt32(file, e, "Level", layer.renderLevel);
+    layer.renderLevel = ReadInt32Key(file, e, "Level", layer.renderLevel);
     layer.mGlobalAlpha = file.ReadDouble(e, "GlAlpha", layer.mGlobalAlpha);
     layer.mCheckMask = file.ReadBoolean(e, "ChMask", layer.mCheckMask);
     layer.blur = file.ReadBoolean(e, "Blur", layer.blur);
@@ -330,428 +277,15 @@ void readCommonKeys(TProjectFile &file, TElementDocXML *e, TLayer &layer) {
     layer.radius1 = file.ReadDouble(e, "Radius1", layer.radius1);
     layer.radius2 = file.ReadDouble(e, "Radius2", layer.radius2);
     layer.radius3 = file.ReadDouble(e, "Radius3", layer.radius3);
-    layer.numPoints = readInt32(file, e, "NnumPoints", layer.numPoints);
-    layer.mOpaqueIndices = readInt32(file, e, "OpIndices", layer.mOpaqueIndices);
-    layer.mOpaqueShadowIndices = readInt32(file, e, "OpShIndices", layer.mOpaqueShadowIndices);
+    layer.numPoints = ReadInt32Key(file, e, "NnumPoints", layer.numPoints);
+    layer.mOpaqueIndices = ReadInt32Key(file, e, "OpIndices", layer.mOpaqueIndices);
+    layer.mOpaqueShadowIndices = ReadInt32Key(file, e, "OpShIndices", layer.mOpaqueShadowIndices);
     layer.mCenterPosX = float(file.ReadDouble(e, "CX", layer.mCenterPosX));
     layer.mCenterPosY = float(file.ReadDouble(e, "CY", layer.mCenterPosY));
     layer.UserName = file.ReadString(e, "UserName", layer.UserName);
     layer.Visible = file.ReadBoolean(e, "Visible", layer.Visible);
-    layer.mRenderMode = readInt32(file, e, "RMI", layer.mRenderMode);
+    layer.mRenderMode = ReadInt32Key(file, e, "RMI", layer.mRenderMode);
     layer.mRenderModeEnabled = file.ReadBoolean(e, "RME", layer.mRenderModeEnabled);
-}
-
-std::string collect(const std::string &path, const TSlideWriteOptions &o, int row) {
-    return AddMediaFileToCollection(path, o.GroupByType, o.SourcePaths, row, o.CollectedNames);
-}
-
-std::string sourceOf(const TID &id) {
-    return id.empty() ? std::string() : TextureContainerGroups[kPlayerContext].getPath(id);
-}
-
-void writePictureKeys(TProjectFile &file, TElementDocXML *e, const TLayerImage &layer,
-                      const TSlideWriteOptions &o, const TSaveAsTemplateInfo *info) {
-    std::string texture =
-        layer.mTextureId.empty() ? layer.mUnreadTexture : sourceOf(layer.mTextureId);
-    int group = layer.GroupID;
-    if (info) {
-        group = info->LayerGroup;
-        if (!info->FileNameReplace.empty())
-            texture = texture.find("*IMAGEDATA*") != std::string::npos
-                          ? ReplaceImageDataFileName(texture, info->FileNameReplace)
-                          : info->FileNameReplace;
-    }
-    file.WriteString(e, "Texture", collect(texture, o, ResourceRowMedia));
-    file.WriteString(e, "Bkgnd", collect(sourceOf(layer.mBackgroundId), o, ResourceRowMedia));
-    file.WriteString(e, "Mask", collect(sourceOf(layer.mMaskId), o, ResourceRowMedia));
-    file.WriteInteger(e, "Color", Vector3ToColor(layer.mColor));
-    file.WriteBoolean(e, "WasCreate", layer.mWasCreate);
-    // The engine keeps no first-render state of its own; older readers expect the key.
-    file.WriteInteger(e, "FirstRender", 0);
-    file.WriteBoolean(e, "Ref", layer.mReflection);
-    file.WriteDouble(e, "RefAlpha", layer.mReflectionAlpha);
-    file.WriteDouble(e, "RefGrad", layer.mReflectionGradient);
-    file.WriteInteger(e, "GroupID", group);
-}
-
-TID loadCacheTexture(const std::string &path, uint32_t format, uint32_t wrap, TTextureSize &size) {
-    return LoadTextureInBothCaches(path,
-                                   {.minFilter = GL_LINEAR_MIPMAP_LINEAR,
-                                    .magFilter = GL_LINEAR,
-                                    .wrap = wrap,
-                                    .bytesType = GL_UNSIGNED_BYTE,
-                                    .format = format},
-                                   size);
-}
-
-uint32_t sizeOf(int value) { return uint32_t(std::max(value, 0)); }
-
-// withSources false keeps the textures in use.
-void readPictureKeys(TProjectFile &file, TElementDocXML *e, TLayerImage &layer,
-                     const TSlideReadOptions &o, bool withSources = true) {
-    if (withSources && !dynamic_cast<TZelLayerSlide *>(&layer)) {
-        const std::string texture =
-            ResolveMediaPath(o.BaseFolder, file.ReadString(e, "Texture", ""), o.PlaceholderMode);
-        if (!texture.empty() && texture[0] != '*')
-            layer.loadImage(texture, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP,
-                            GL_UNSIGNED_BYTE);
-        const std::string background =
-            ResolveMediaPath(o.BaseFolder, file.ReadString(e, "Bkgnd", ""), o.PlaceholderMode);
-        if (FileExists(background)) {
-            TTextureSize size;
-            layer.mBackgroundId = loadCacheTexture(background, GL_RGBA, GL_CLAMP, size);
-            layer.mBackgroundWidth = sizeOf(size.width);
-            layer.mBackgroundHeight = sizeOf(size.height);
-            layer.mBackgroundWidth2 = sizeOf(size.width2);
-            layer.mBackgroundHeight2 = sizeOf(size.height2);
-        }
-        const std::string mask =
-            ResolveMediaPath(o.BaseFolder, file.ReadString(e, "Mask", ""), o.PlaceholderMode);
-        if (FileExists(mask)) {
-            TTextureSize size;
-            layer.mMaskId = loadCacheTexture(mask, GL_ALPHA, GL_CLAMP_TO_EDGE, size);
-            layer.mMaskWidth = sizeOf(size.width);
-            layer.mMaskHeight = sizeOf(size.height);
-            layer.mMaskWidth2 = sizeOf(size.width2);
-            layer.mMaskHeight2 = sizeOf(size.height2);
-        }
-    }
-    layer.setColor(ColorToVector3(file.ReadInteger(e, "Color", Vector3ToColor(layer.mColor))));
-    layer.mWasCreate = file.ReadBoolean(e, "WasCreate", layer.mWasCreate);
-    layer.mReflection = file.ReadBoolean(e, "Ref", layer.mReflection);
-    layer.mReflectionAlpha = file.ReadDouble(e, "RefAlpha", layer.mReflectionAlpha);
-    layer.mReflectionGradient = file.ReadDouble(e, "RefGrad", layer.mReflectionGradient);
-    layer.GroupID = readInt32(file, e, "GroupID", 0);
-}
-
-// ---- kind-specific data
-
-TBackgroundData *fillOf(TLayer &layer) {
-    if (auto *l = dynamic_cast<TZelLayerBackground *>(&layer))
-        return &l->BackgroundData;
-    if (auto *l = dynamic_cast<TZelLayerRectangle *>(&layer))
-        return &l->BackgroundData;
-    if (auto *l = dynamic_cast<TZelLayerTriangle *>(&layer))
-        return &l->BackgroundData;
-    if (auto *l = dynamic_cast<TZelLayerEllipse *>(&layer))
-        return &l->BackgroundData;
-    if (auto *l = dynamic_cast<TZelLayerStar *>(&layer))
-        return &l->BackgroundData;
-    if (auto *l = dynamic_cast<TZelLayerShape *>(&layer))
-        return &l->BackgroundData;
-    return nullptr;
-}
-
-void updateFillTexture(TLayer &layer, TSlideContainer *show) {
-    if (auto *l = dynamic_cast<TZelLayerBackground *>(&layer))
-        l->UpdateTexture(show, true);
-    else if (auto *l = dynamic_cast<TZelLayerRectangle *>(&layer))
-        l->UpdateTexture(show, true);
-    else if (auto *l = dynamic_cast<TZelLayerTriangle *>(&layer))
-        l->UpdateTexture(show, true);
-    else if (auto *l = dynamic_cast<TZelLayerEllipse *>(&layer))
-        l->UpdateTexture(show, true);
-    else if (auto *l = dynamic_cast<TZelLayerStar *>(&layer))
-        l->UpdateTexture(show, true);
-    else if (auto *l = dynamic_cast<TZelLayerShape *>(&layer))
-        l->UpdateTexture(show, true);
-}
-
-void writeText3DKeys(TProjectFile &file, TElementDocXML *e, const TZelLayer3DText &t) {
-    file.WriteString(e, "Txt", t.fText);
-    file.WriteString(e, "Fnt", t.fFont);
-    file.WriteDouble(e, "TxtZ", t.fZ);
-    file.WriteInteger(e, "Alig", t.fAlignment);
-    file.WriteBoolean(e, "Bld", t.fBold);
-    file.WriteBoolean(e, "Itlc", t.fItalic);
-    file.WriteBoolean(e, "Under", t.fUnderline);
-    file.WriteInteger(e, "Hgh", t.fHigh);
-    file.WriteBoolean(e, "Light", t.fUseLighting);
-    file.WriteInteger(e, "Form", t.fForm);
-    file.WriteDouble(e, "SpacY", t.fSpacingY);
-}
-
-template <class Enum>
-Enum readEnum(TProjectFile &file, TElementDocXML *e, const char *name, Enum current, int last) {
-    const int64_t value = file.ReadInteger(e, name, current);
-    return value < 0 || value > last ? current : static_cast<Enum>(value);
-}
-
-void readText3DKeys(TProjectFile &file, TElementDocXML *e, TZelLayer3DText &t) {
-    t.fText = file.ReadString(e, "Txt", t.fText);
-    t.fFont = file.ReadString(e, "Fnt", t.fFont);
-    t.fZ = float(file.ReadDouble(e, "TxtZ", t.fZ));
-    t.fAlignment = readEnum(file, e, "Alig", t.fAlignment, TLayerTextAlignmentRight);
-    t.fBold = file.ReadBoolean(e, "Bld", t.fBold);
-    t.fItalic = file.ReadBoolean(e, "Itlc", t.fItalic);
-    t.fUnderline = file.ReadBoolean(e, "Under", t.fUnderline);
-    t.fHigh = uint32_t(std::clamp<int64_t>(file.ReadInteger(e, "Hgh", t.fHigh), 1, 10000));
-    t.fUseLighting = file.ReadBoolean(e, "Light", t.fUseLighting);
-    t.fForm = readEnum(file, e, "Form", t.fForm, TLayerTextFormIzgib);
-    t.fSpacingY = file.ReadDouble(e, "SpacY", t.fSpacingY);
-}
-
-// The snow keys after "SnowTexture", in writer order.
-struct SnowKey {
-    const char *name;
-    float TSnowSettings::*setting;
-};
-const SnowKey kSnowBefore[] = {
-    {"SnZ1", &TSnowSettings::_MinZ},           {"SnZ2", &TSnowSettings::_MaxZ},
-    {"SnVel1", &TSnowSettings::_MinVelocity},  {"SnVel2", &TSnowSettings::_MaxVelocity},
-    {"SnAmp1", &TSnowSettings::_MinAmplitude}, {"SnAmp2", &TSnowSettings::_MaxAmplitude},
-    {"SnPer1", &TSnowSettings::_MinPeriod},    {"SnPer2", &TSnowSettings::_MaxPeriod},
-    {"SnSize", &TSnowSettings::_Size},         {"SnProc1", &TSnowSettings::_Tex1Proc},
-    {"SnProc2", &TSnowSettings::_Tex2Proc},
-};
-const SnowKey kSnowAfter[] = {
-    {"SnWind", &TSnowSettings::_WindAngle},       {"SnAlpha1", &TSnowSettings::_MinAlphaY},
-    {"SnAlpha2", &TSnowSettings::_MaxAlphaY},     {"SnRot1", &TSnowSettings::_MinMinRotAngle},
-    {"SnRot2", &TSnowSettings::_MinMaxRotAngle},  {"SnRot3", &TSnowSettings::_MaxMinRotAngle},
-    {"SnRot4", &TSnowSettings::_MaxMaxRotAngle},  {"SnVelR1", &TSnowSettings::_MinRotVelocity},
-    {"SnVelR2", &TSnowSettings::_MaxRotVelocity},
-};
-
-void writeSnowKeys(TProjectFile &file, TElementDocXML *e, const TLayerSnow &snow,
-                   const TSlideWriteOptions &o) {
-    const TSnowSettings &s = snow.Settings;
-    file.WriteString(e, "SnowTexture", collect(sourceOf(snow.SnowTexture), o, ResourceRowMedia));
-    for (const SnowKey &key : kSnowBefore)
-        file.WriteDouble(e, key.name, s.*key.setting);
-    file.WriteInteger(e, "SnNum", s._NumParticles);
-    for (const SnowKey &key : kSnowAfter)
-        file.WriteDouble(e, key.name, s.*key.setting);
-    file.WriteDouble(e, "SnVelR3", snow.mMinRotVelocityVibr);
-    file.WriteDouble(e, "SnVelR4", snow.mMaxRotVelocityVibr);
-    file.WriteDouble(e, "SnVelR5", snow.mMinRotVelocityNotVibr);
-    file.WriteDouble(e, "SnVelR6", snow.mMaxRotVelocityNotVibr);
-    file.WriteBoolean(e, "SnUseRot", s._UseMinMaxRot);
-}
-
-std::string resourcesFolder() { return MediaFolders().ProgramFolder + "Resources/"; }
-
-void readSnowKeys(TProjectFile &file, TElementDocXML *e, TLayerSnow &snow,
-                  const TSlideReadOptions &o) {
-    std::string texture = file.ReadString(e, "SnowTexture", "");
-    if (!texture.empty() && !FileExists(texture)) {
-        const std::string path = NormalizeStoredPath(texture);
-        const std::string parent = ExtractFileName(ExtractParentFolder(path));
-        const std::string shipped =
-            resourcesFolder() + "SnowEffects/" + parent + "/" + ExtractFileName(path);
-        texture = FileExists(shipped) ? shipped
-                                      : ResolveMediaPath(o.BaseFolder, texture, o.PlaceholderMode);
-    }
-    if (!texture.empty() && texture[0] != '*')
-        snow.loadImage(texture, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP, GL_UNSIGNED_BYTE);
-    TSnowSettings s = snow.Settings;
-    for (const SnowKey &key : kSnowBefore)
-        s.*key.setting = float(file.ReadDouble(e, key.name, s.*key.setting));
-    s._NumParticles = readInt32(file, e, "SnNum", s._NumParticles);
-    for (const SnowKey &key : kSnowAfter)
-        s.*key.setting = float(file.ReadDouble(e, key.name, s.*key.setting));
-    snow.mMinRotVelocityVibr = float(file.ReadDouble(e, "SnVelR3", s._MinRotVelocity));
-    snow.mMaxRotVelocityVibr = float(file.ReadDouble(e, "SnVelR4", s._MaxRotVelocity));
-    snow.mMinRotVelocityNotVibr = float(file.ReadDouble(e, "SnVelR5", s._MinRotVelocity));
-    snow.mMaxRotVelocityNotVibr = float(file.ReadDouble(e, "SnVelR6", s._MaxRotVelocity));
-    s._UseMinMaxRot = file.ReadBoolean(e, "SnUseRot", s._UseMinMaxRot);
-    snow.updateParameters(s);
-}
-
-void writeParticleKeys(TProjectFile &file, TElementDocXML *e, const TZelLayerParticles &p,
-                       const TSlideWriteOptions &o) {
-    file.WriteString(e, "PartTexture", sourceOf(p.mParticlesTexture));
-    file.WriteString(e, "PartMask2", collect(p.mMaskPath, o, ResourceRowParticleMask));
-    file.WriteString(e, "PartMask1", p.LastTextMask);
-    file.WriteBoolean(e, "PartUse", p.SpeedUseOtherParams);
-    file.WriteInteger(e, "PartSpDisp", p.SpeedDispersion);
-    file.WriteInteger(e, "PartSzDisp", p.SizeDispersion);
-    file.WriteInteger(e, "PartNum", p.mParticlesNum);
-    file.WriteDouble(e, "PartAngle", p.mDirectionAngle);
-    file.WriteInteger(e, "PartOpt", p.mOptions);
-    file.WriteInteger(e, "PartNum", p.mParticlesNum);
-    for (size_t i = 0; i < p.mProperties.size(); ++i)
-        file.WriteDouble(e, "PartProp" + std::to_string(i), p.mProperties[i]);
-}
-
-std::string locateShipped(const std::string &stored, const std::string &shippedFolder,
-                          const TSlideReadOptions &o) {
-    if (stored.empty() || FileExists(stored))
-        return stored;
-    const std::string shipped = shippedFolder + ExtractFileName(NormalizeStoredPath(stored));
-    if (FileExists(shipped))
-        return shipped;
-    return ResolveMediaPath(o.BaseFolder, stored, o.PlaceholderMode);
-}
-
-void readParticleKeys(TProjectFile &file, TElementDocXML *e, TZelLayerParticles &p,
-                      const TSlideReadOptions &o) {
-    const std::string particles = resourcesFolder() + "Particles/";
-    const std::string texture =
-        locateShipped(file.ReadString(e, "PartTexture", ""), particles + "Textures/", o);
-    if (!texture.empty())
-        p.loadImage(texture, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP, GL_UNSIGNED_BYTE);
-    p.mMaskPath =
-        locateShipped(file.ReadString(e, "PartMask2", p.mMaskPath), particles + "Masks/", o);
-    p.LastTextMask = file.ReadString(e, "PartMask1", p.LastTextMask);
-    p.SpeedUseOtherParams = file.ReadBoolean(e, "PartUse", p.SpeedUseOtherParams);
-    p.SpeedDispersion = readInt32(file, e, "PartSpDisp", p.SpeedDispersion);
-    p.SizeDispersion = readInt32(file, e, "PartSzDisp", p.SizeDispersion);
-    p.mParticlesNum = std::clamp(readInt32(file, e, "PartNum", p.mParticlesNum), 0, 100000);
-    p.mDirectionAngle = float(file.ReadDouble(e, "PartAngle", p.mDirectionAngle));
-    p.mOptions = readEnum(file, e, "PartOpt", p.mOptions, poPositionBlack);
-    for (size_t i = 0; i < p.mProperties.size(); ++i)
-        p.mProperties[i] =
-            float(file.ReadDouble(e, "PartProp" + std::to_string(i), p.mProperties[i]));
-}
-
-void writeKindData(TProjectFile &file, TElementDocXML *e, TLayer &layer,
-                   const TSlideWriteOptions &o, const TSaveAsTemplateInfo *info) {
-    if (auto *image = dynamic_cast<TZelLayerImage *>(&layer)) {
-        image->EffectsAndCropData.SaveToXML(&file, e, !o.EmbedFiles);
-        if (o.SourcePaths && o.CollectedNames)
-            CollectEffectsCropDataFiles(&file, e, o.GroupByType, info, ResourceRowMedia,
-                                        o.CollectedNames, o.SourcePaths);
-    } else if (auto *video = dynamic_cast<TZelLayerVideo *>(&layer)) {
-        video->SaveToXML(file, e);
-    } else if (auto *anim = dynamic_cast<TZelLayerAnimText *>(&layer)) {
-        anim->SaveToXML(file, e);
-        CollectBackgroundDataFiles(&file, e, o.GroupByType, ResourceRowMedia, o.CollectedNames,
-                                   o.SourcePaths);
-    } else if (auto *nested = dynamic_cast<TZelLayerSlide *>(&layer)) {
-        nested->SaveToXML(file, e);
-    } else if (TBackgroundData *fill = fillOf(layer)) {
-        fill->SaveToXML(&file, e);
-        CollectBackgroundDataFiles(&file, e, o.GroupByType, ResourceRowMedia, o.CollectedNames,
-                                   o.SourcePaths);
-    } else if (auto *text = dynamic_cast<TZelLayerText *>(&layer)) {
-        file.WriteString(e, "TextData",
-                         CollectTextDataFiles(&file, text->TextData.SaveToString(), o.GroupByType,
-                                              ResourceRowMedia, o.CollectedNames, o.SourcePaths));
-    } else if (auto *solid = dynamic_cast<TZelLayer3DText *>(&layer)) {
-        solid->BackgroundData.SaveToXML(&file, e);
-        CollectBackgroundDataFiles(&file, e, o.GroupByType, ResourceRowMedia, o.CollectedNames,
-                                   o.SourcePaths);
-        writeText3DKeys(file, e, *solid);
-    } else if (auto *snow = dynamic_cast<TLayerSnow *>(&layer)) {
-        writeSnowKeys(file, e, *snow, o);
-    } else if (auto *particles = dynamic_cast<TZelLayerParticles *>(&layer)) {
-        writeParticleKeys(file, e, *particles, o);
-    }
-}
-
-// The photo placeholder of a template, or what it became when the template was opened for
-// filling; names compare without case, as the template format writes them either way.
-bool isPlaceholderPicture(const std::string &path) {
-    const std::string file = NormalizeStoredPath(path);
-    const std::string name = ToLower(ExtractFileName(file));
-    if (name == "gray_image_kalvaris_pro.jpg")
-        return true;
-    const std::string folder = file.substr(0, file.size() - ExtractFileName(file).size());
-    return name == "doubleclick.jpg" && folder == resourcesFolder();
-}
-
-// A container in memory (an undo step) carries no files: the processed copy the picture key names
-// is still the one of this run, and a new copy would be another picture under another name.
-void keepProcessedCopyOfKey(TEffectsAndCropData &data, const std::string &key) {
-    if (!data.CropFileName.empty())
-        return;
-    TEffectsAndCropData keyed;
-    keyed.LoadFromString(key);
-    if (keyed.FileName == data.FileName && !keyed.CropFileName.empty() &&
-        FileExists(keyed.CropFileName) && data.IsActive())
-        data.CropFileName = keyed.CropFileName;
-}
-
-// groupCounter 0 gives placeholder photos no group.
-void readImageData(TProjectFile &file, TElementDocXML *e, TZelLayerImage &image,
-                   TSlideContainer *show, const TSlideReadOptions &o, int &groupCounter) {
-    ResolveEffectsCropDataPath(&file, e, o.BaseFolder, o.PlaceholderMode);
-    const std::string texture =
-        ResolveMediaPath(o.BaseFolder, file.ReadString(e, "Texture", ""), o.PlaceholderMode);
-    TEffectsAndCropData &data = image.EffectsAndCropData;
-    if (texture.find("*IMAGEDATA*") != std::string::npos) {
-        data.LoadFromXML(&file, e, o.PlaceholderMode);
-        keepProcessedCopyOfKey(data, texture);
-        const bool cropMissing = !data.CropFileName.empty() &&
-                                 !ExtractFileName(data.CropFileName).empty() &&
-                                 !FileExists(data.CropFileName);
-        if (o.ForceCropUpdate || cropMissing) {
-            if (data.IsActive()) {
-                data.UpdateCropFileName();
-                data.ImageCropSaveProportions = 1;
-            } else if (data.ImageProportions > 0) {
-                data.ImageCropSaveProportions = 1;
-            }
-        }
-    } else {
-        data.Clear();
-        data.FileName = texture;
-    }
-    image.UpdateTexture(show, true, true);
-    if (groupCounter > 0 && image.GroupID == 0 && isPlaceholderPicture(data.FileName))
-        image.GroupID = groupCounter++;
-}
-
-void readKindData(TProjectFile &file, TElementDocXML *e, TLayer &layer, TSlideContainer *show,
-                  const TSlideReadOptions &o, int version, int &groupCounter) {
-    if (auto *image = dynamic_cast<TZelLayerImage *>(&layer)) {
-        readImageData(file, e, *image, show, o, groupCounter);
-    } else if (TBackgroundData *fill = fillOf(layer)) {
-        ResolveBackgroundDataPaths(&file, e, o.BaseFolder, o.PlaceholderMode);
-        fill->LoadFromXML(&file, e);
-        updateFillTexture(layer, show);
-        if (version == 1 && dynamic_cast<TZelLayerRectangle *>(&layer))
-            layer.radius3 *= 0.3;
-    } else if (auto *video = dynamic_cast<TZelLayerVideo *>(&layer)) {
-        video->LoadFromXML(file, e);
-    } else if (auto *nested = dynamic_cast<TZelLayerSlide *>(&layer)) {
-        nested->LoadFromXML(file, e);
-    } else if (auto *anim = dynamic_cast<TZelLayerAnimText *>(&layer)) {
-        ResolveBackgroundDataPaths(&file, e, o.BaseFolder, o.PlaceholderMode);
-        anim->LoadFromXML(file, e);
-        anim->Preset.FileNamePreset =
-            ResolveMediaPath(o.BaseFolder, anim->Preset.FileNamePreset, o.PlaceholderMode);
-        anim->UpdateTexture(show, true);
-    } else if (auto *text = dynamic_cast<TZelLayerText *>(&layer)) {
-        const std::string data = file.ReadString(e, "TextData", "");
-        if (!data.empty())
-            text->TextData.LoadFromString(data);
-        const std::string fill = text->TextData.FillTextureName();
-        if (!fill.empty())
-            text->TextData.SetFillTextureName(
-                ResolveMediaPath(o.BaseFolder, fill, o.PlaceholderMode));
-    } else if (auto *solid = dynamic_cast<TZelLayer3DText *>(&layer)) {
-        ResolveBackgroundDataPaths(&file, e, o.BaseFolder, o.PlaceholderMode);
-        solid->BackgroundData.LoadFromXML(&file, e);
-        readText3DKeys(file, e, *solid);
-        VectorFonts.FindFontName(solid->fFont);
-    } else if (auto *snow = dynamic_cast<TLayerSnow *>(&layer)) {
-        readSnowKeys(file, e, *snow, o);
-    } else if (auto *particles = dynamic_cast<TZelLayerParticles *>(&layer)) {
-        readParticleKeys(file, e, *particles, o);
-    }
-}
-
-bool blank(const std::string &text) {
-    return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c); });
-}
-
-// Texts that are empty, or a 3D text whose texture cannot be built, leave the slide.
-bool keepsTextLayer(TLayer &layer, TSlideContainer *show) {
-    if (auto *solid = dynamic_cast<TZelLayer3DText *>(&layer)) {
-        if (blank(solid->fText) || blank(solid->fFont))
-            return false;
-        try {
-            solid->UpdateTexture(show, true);
-        } catch (const std::exception &) {
-            return false;
-        }
-    } else if (auto *text = dynamic_cast<TZelLayerText *>(&layer)) {
-        if (blank(text->TextData.Text()))
-            return false;
-        text->UpdateTexture(show, true);
-    }
-    return true;
 }
 
 // ---- the slide's own keys
@@ -769,7 +303,7 @@ std::string maskSourceOf(TSlide &slide, int gpu) {
     TSlidesAnimation *animation = renderer ? renderer->slidesAnimation() : nullptr;
     if (!animation || slide.mGradientNum >= animation->maskCount())
         return {};
-    return sourceOf(animation->getMaskId(slide.mGradientNum, gpu));
+    return TextureSourceOf(animation->getMaskId(slide.mGradientNum, gpu));
 }
 
 void writePreview(TProjectFile &file, TElementDocXML *e, TSlide &slide) {
@@ -798,27 +332,18 @@ void readPreview(TProjectFile &file, TElementDocXML *e, TSlide &slide) {
     }
 }
 
-void writeLayer(TProjectFile &file, TElementDocXML *e, TLayer &layer, const TSlideWriteOptions &o,
-                const TSaveAsTemplateInfo *info) {
-    writeCommonKeys(file, e, layer);
-    if (auto *picture = dynamic_cast<TLayerImage *>(&layer))
-        writePictureKeys(file, e, *picture, o, info);
-    writeKindData(file, e, layer, o, info);
+// A layer of a kind that has a form.
+void writeLayer(TProjectFile &file, TElementDocXML *e, const TLayer &layer, const TLayerForm &form,
+                const TSlideWriteOptions &o, const TSaveAsTemplateInfo *info) {
+    writeCommonKeys(file, e, layer, form);
+    form.Write({file, e, o, info}, layer);
     if (layer.mKeyFrames.Count() > 0)
         writeKeyFrames(file, e, layer.mKeyFrames);
 }
 
-std::optional<TTemplatePhoto> photoOf(const TLayer &layer) {
-    const auto *image = dynamic_cast<const TZelLayerImage *>(&layer);
-    if (!image)
-        return std::nullopt;
-    return TTemplatePhoto{image->GroupID, image->EffectsAndCropData.UseAsClipart,
-                          image->EffectsAndCropData.FileName};
-}
-
 void loadMask(TSlideContainer *container, TSlide *slide, const std::string &stored,
               int previousKind, const TSlideReadOptions &o, bool restoring) {
-    const std::string transitions = resourcesFolder() + "Transitions/";
+    const std::string transitions = ShippedResourcesFolder() + "Transitions/";
     std::string mask = ResolveMediaPath(o.BaseFolder, stored, o.PlaceholderMode);
     if (!mask.empty() && !FileExists(mask))
         mask = transitions + ExtractFileName(NormalizeStoredPath(mask));
@@ -851,7 +376,7 @@ TSlideAnimation transitionKind(int64_t value) {
 // The slide's own values, without its transition; the format version.
 int readSlideValues(TProjectFile &file, TElementDocXML *e, TSlide &slide,
                     const TSlideReadOptions &o) {
-    const int version = readInt32(file, e, "Ver", 1);
+    const int version = ReadInt32Key(file, e, "Ver", 1);
     slide.EngineVersion = version;
     slide.mTimeLength = withinEditorRange(file.ReadDouble(e, "TimeLength", 5), 5, 0.5, 99999);
     // A slide without a transition stores 0, which the show's own saves write: kept as it is.
@@ -915,24 +440,23 @@ uint32_t FloatsToColor32(double R, double G, double B, double A) {
     return channel(A) << 24 | channel(R) << 16 | channel(G) << 8 | channel(B);
 }
 
-// ---- factory
+// ---- the kinds, through their forms
 
-std::optional<TTemplatePhoto> TemplatePhotoOfLayer(const TLayer &Layer) { return photoOf(Layer); }
+std::optional<TTemplatePhoto> TemplatePhotoOfLayer(const TLayer &Layer) {
+    const TLayerForm *form = LayerFormOf(Layer);
+    if (!form || !form->TemplatePhoto)
+        return std::nullopt;
+    return form->TemplatePhoto(Layer);
+}
 
 std::unique_ptr<TLayer> CreateLayerByClassName(const std::string &ClassName) {
-    for (const LayerClass &c : layerClasses())
-        if (ClassName == c.name)
-            return c.make();
-    return nullptr;
+    const TLayerForm *form = LayerFormOfClass(ClassName);
+    return form ? form->Make() : nullptr;
 }
 
 std::string LayerClassName(const TLayer &Layer) {
-    const std::type_index type(typeid(Layer));
-    // The first row is the old name of the photo class, which is never written.
-    for (size_t i = 1; i < layerClasses().size(); ++i)
-        if (layerClasses()[i].type == type)
-            return layerClasses()[i].name;
-    return {};
+    const TLayerForm *form = LayerFormOf(Layer);
+    return form ? form->ClassName : std::string();
 }
 
 // ---- writer
@@ -956,13 +480,13 @@ void SaveSlideToXML(TSlide *Slide, TProjectFile *ProjectFile, TElementDocXML *El
     file.WriteString(e, "LastBgVideoData", slide.LastBackgroundVideoData);
     const std::string mask = maskSourceOf(slide, Options.Gpu);
     if (!mask.empty() && FileExists(mask))
-        file.WriteString(e, "TransitionMask", collect(mask, Options, ResourceRowMedia));
+        file.WriteString(e, "TransitionMask", CollectedMediaPath(mask, Options, ResourceRowMedia));
     if (Options.WithPreview)
         writePreview(file, e, slide);
     TDynArraySaveAsTemplateInfo infos;
     if (Options.TemplateMode) {
         int maxGroup = 0;
-        CollectTemplateInfo(slide, photoOf, infos, maxGroup);
+        CollectTemplateInfo(slide, TemplatePhotoOfLayer, infos, maxGroup);
     }
     file.WriteString(e, "TransitionSlidePath", slide.mTransitionSlidePath);
     if (slide.mTransitionSlide)
@@ -973,14 +497,15 @@ void SaveSlideToXML(TSlide *Slide, TProjectFile *ProjectFile, TElementDocXML *El
     // left out: a saved show or an undo step holds only what the user made.
     int stored = 0;
     for (int j = 0; j < slide.Count(); ++j)
-        stored += !LayerClassName(*slide.GetItems(j)).empty();
+        stored += LayerFormOf(*slide.GetItems(j)) != nullptr;
     file.WriteInteger(e, "LayerCount", stored);
     for (int j = 0, n = 0; j < slide.Count(); ++j) {
-        if (LayerClassName(*slide.GetItems(j)).empty())
+        const TLayerForm *form = LayerFormOf(*slide.GetItems(j));
+        if (!form)
             continue;
         const TSaveAsTemplateInfo *info = j < int(infos.size()) ? &infos[size_t(j)] : nullptr;
         writeLayer(file, file.AddElementXML("Layer" + std::to_string(n++), e), *slide.GetItems(j),
-                   Options, info);
+                   *form, Options, info);
     }
 }
 
@@ -1008,26 +533,22 @@ void LoadSlideFromXML(TSlideContainer *Container, TSlide *Slide, TElementDocXML 
         TElementDocXML *le = children.first("Layer" + std::to_string(j));
         if (!le)
             continue;
-        auto made = CreateLayerByClassName(file.ReadString(le, "Class", ""));
-        if (!made)
+        const TLayerForm *form = LayerFormOfClass(file.ReadString(le, "Class", ""));
+        if (!form)
             continue;
+        auto made = form->Make();
         TLayer *layer = made.get();
         slide.Add(std::move(made));
         readCommonKeys(file, le, *layer);
-        if (auto *picture = dynamic_cast<TLayerImage *>(layer))
-            readPictureKeys(file, le, *picture, Options);
-        readKindData(file, le, *layer, Container, Options, version, groupCounter);
-        readKeyFrames(file, le, *layer, slide.mTimeLength,
-                      version == 1 && dynamic_cast<TZelLayerRectangle *>(layer), Options);
-        if (!keepsTextLayer(*layer, Container)) {
+        const TLayerReading reading{file, le, Container, Options, version, groupCounter};
+        form->Read(reading, *layer);
+        readKeyFrames(file, le, *layer, slide.mTimeLength, Options);
+        if (form->Loaded && !form->Loaded(reading, *layer)) {
             slide.DeleteLayer(layer);
             continue;
         }
         if (layer->mKeyFrames.Count() == 0)
             layer->mKeyFrames.Add(std::make_unique<TKeyFrame>());
-        if (auto *nested = dynamic_cast<TZelLayerSlide *>(layer);
-            nested && !Options.KeepBlurBorders)
-            nested->UpdateBlurBordersMode();
         layer->createGeometry(true);
     }
     slide.Sort();
@@ -1086,40 +607,27 @@ TLayer *findLayerByIdAndClass(TSlide &slide, int32_t id, const std::string &clas
     return nullptr;
 }
 
-void rebuildText(TLayer &layer, TSlideContainer *show) {
-    try {
-        if (auto *solid = dynamic_cast<TZelLayer3DText *>(&layer)) {
-            if (!blank(solid->fText) && !blank(solid->fFont))
-                solid->UpdateTexture(show, true);
-        } else if (auto *anim = dynamic_cast<TZelLayerAnimText *>(&layer)) {
-            (void)anim; // its kind data read rebuilt it
-        } else if (auto *text = dynamic_cast<TZelLayerText *>(&layer)) {
-            text->UpdateTexture(show, true);
-        }
-    } catch (const std::exception &) {
-        // A text that cannot be drawn stays without its texture, as after a load.
-    }
-}
-
-// Reads one stored layer into the slide, reusing the layer with its id and class.
+// Reads one stored layer into the slide, reusing the layer with its id and class. A class no
+// form reads is skipped: nullptr.
 TLayer *restoreLayer(TSlideContainer *container, TSlide &slide, TProjectFile &file,
                      TElementDocXML *le, const TSlideReadOptions &o, int version) {
     const int64_t storedId = file.ReadInteger(le, "Id", -1);
     const std::string className = file.ReadString(le, "Class", "");
+    const TLayerForm *form = LayerFormOfClass(className);
+    if (!form)
+        return nullptr;
     const int32_t id = storedId < INT32_MIN || storedId > INT32_MAX ? -1 : int32_t(storedId);
     TLayer *layer = id == -1 ? nullptr : findLayerByIdAndClass(slide, id, className);
     bool changed = layer == nullptr;
     if (layer) {
         TProjectFile scratch;
         TElementDocXML *current = scratch.SimploXML().CreateRoot(le->Name);
-        writeLayer(scratch, current, *layer, TSlideWriteOptions{}, nullptr);
+        writeLayer(scratch, current, *layer, *form, TSlideWriteOptions{}, nullptr);
         if (EqualElementsXML(le, current))
             return layer;
         changed = !sameLayerSources(*le, *current);
     } else {
-        auto made = CreateLayerByClassName(className);
-        if (!made)
-            return nullptr;
+        auto made = form->Make();
         layer = made.get();
         slide.Add(std::move(made));
         if (id != -1) {
@@ -1128,24 +636,21 @@ TLayer *restoreLayer(TSlideContainer *container, TSlide &slide, TProjectFile &fi
         }
     }
     readCommonKeys(file, le, *layer);
-    auto *picture = dynamic_cast<TLayerImage *>(layer);
-    if (changed) {
-        if (picture)
-            readPictureKeys(file, le, *picture, o);
-        int noGroups = 0;
-        readKindData(file, le, *layer, container, o, version, noGroups);
-    } else if (picture) {
-        readPictureKeys(file, le, *picture, o, false);
-    }
+    int noGroups = 0;
+    const TLayerReading reading{file, le, container, o, version, noGroups};
+    if (changed)
+        form->Read(reading, *layer);
+    else if (form->ReadKeepingSources)
+        form->ReadKeepingSources(reading, *layer);
     TKeyFrames &frames = layer->mKeyFrames;
-    readKeyFrames(file, le, *layer, 0, false, o);
+    readKeyFrames(file, le, *layer, 0, o);
     if (file.ReadInteger(le, "KeyFrameCount", 0) <= 0)
         while (frames.Count() > 0)
             frames.Delete(frames.Count() - 1);
     if (frames.Count() == 0)
         frames.Add(std::make_unique<TKeyFrame>());
-    if (changed)
-        rebuildText(*layer, container);
+    if (changed && form->Restored)
+        form->Restored(container, *layer);
     layer->createGeometry(false);
     return layer;
 }
@@ -1181,7 +686,7 @@ void RestoreSlideFromXML(TSlideContainer *Container, TSlide *Slide, TElementDocX
         ~SortAtEnd() { slide.Sort(); }
     } sortAtEnd{slide};
     const int version = readSlideValues(file, e, slide, Options);
-    slide.ID = readInt32(file, e, "Id", slide.ID);
+    slide.ID = ReadInt32Key(file, e, "Id", slide.ID);
     if (WithTransition) {
         TSlideReadOptions transitionOptions = Options;
         transitionOptions.ReadPreview = true;
@@ -1256,36 +761,6 @@ void ApplyTransitionGeometryParams(TSlide *Slide) {
             for (size_t i = 0; i < 4; ++i)
                 if (!std::isnan(fixed.params[i]))
                     Slide->mAnimationParam[i] = fixed.params[i];
-}
-
-// ---- layer timings
-
-void UpdateLayerTimings(TSlideContainer *Container) {
-    if (!Container)
-        return;
-    int first = Container->IndexOf(Container->getCurrentSlide());
-    if (first < 0)
-        first = 0;
-    TSlide *previous = first > 0 ? Container->GetItems(first - 1) : nullptr;
-    for (int i = first; i < Container->Count(); ++i) {
-        TSlide *slide = Container->GetItems(i);
-        const double incoming = previous ? previous->mAnimationLength : 0;
-        for (int j = 0; j < slide->Count(); ++j) {
-            TLayer *layer = slide->GetItems(j);
-            if (auto *video = dynamic_cast<TZelLayerVideo *>(layer)) {
-                if (video->BeginPositionMode == 1)
-                    video->mBegin = float(incoming);
-            } else if (auto *anim = dynamic_cast<TZelLayerAnimText *>(layer)) {
-                if (anim->mStartTimeMode == 1)
-                    anim->mStartTime = float(incoming);
-                if (anim->mDurationTimeMode == 1)
-                    anim->mDurationTime = float(slide->mTimeLength - slide->mAnimationLength);
-                else if (anim->mDurationTimeMode == 2 && !(anim->mDurationTime >= 0))
-                    anim->mDurationTime = 0.1f;
-            }
-        }
-        previous = slide;
-    }
 }
 
 std::string GradientMaskSource(TSlide &Slide, int Gpu) { return maskSourceOf(Slide, Gpu); }

@@ -1,7 +1,8 @@
 #pragma once
-// The XML form of one slide with its layers and key frames: the writer, the reader with its
-// class factory and its fix-ups of older files, the transition parameters a slide takes from its
-// kind, the start times of layers that follow the incoming transition, and the colour packers.
+// The XML form of one slide: the writer and the reader of the slide's own keys and of the frame
+// around each layer (the keys every layer has, its key frames, the order of the layers) with the
+// fix-ups of older files, the transition parameters a slide takes from its kind, and the colour
+// packers. What each layer kind stores is its own form (project/layerforms/).
 //
 // Threads: user-interface thread (or the video maker's), inside the show lock the caller holds.
 
@@ -52,8 +53,9 @@ void LoadSlideFromXML(TSlideContainer *Container, TSlide *Slide, TElementDocXML 
                       TProjectFile *ProjectFile, const TSlideReadOptions &Options);
 
 // Reads a stored slide into an existing one: its id from "Id", layers reused by id and class,
-// textures rebuilt only where their sources changed, layers not stored deleted. The transition
-// part and the preview are read only WithTransition. Errors propagate; the layers stay sorted.
+// textures rebuilt only where their sources changed, layers not stored deleted, stored layers of
+// a class no form reads skipped. The transition part and the preview are read only
+// WithTransition. Errors propagate; the layers stay sorted.
 void RestoreSlideFromXML(TSlideContainer *Container, TSlide *Slide, TElementDocXML *Element,
                          TProjectFile *ProjectFile, const TSlideReadOptions &Options,
                          bool WithTransition);
@@ -73,7 +75,6 @@ std::string LayerClassName(const TLayer &Layer);
 void ApplyTransitionGeometryParams(TSlide *Slide);
 // The source file of the slide's gradient mask as render context Gpu holds it; empty without one.
 std::string GradientMaskSource(TSlide &Slide, int Gpu);
-void UpdateLayerTimings(TSlideContainer *Container);
 
 // Each channel 0..1 times 255, rounded half to even and clamped to 0..255; x (or R) in the low
 // byte.

@@ -12,6 +12,7 @@
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "layers/PictureRoutines.h"
 #include "layers/ShowAccess.h"
+#include "project/LayerRoutines.h"
 #include "project/SlideXML.h"
 #include "slideeditor/EditorPictures.h"
 #include "slideeditor/KeyFrameBrowser.h"

@@ -7,6 +7,7 @@
 #include "engine/show/SlideContainer.h"
 #include "layers/ShowAccess.h"
 #include "layers/ZelOpenGLLayers.h"
+#include "project/LayerRoutines.h"
 #include "project/SlideShowSettings.h"
 #include "project/SlideXML.h"
 #include "slideeditor/KeyFrameBrowser.h"
