@@ -696,7 +696,12 @@ void TActionsTitles::OnSelectPreview(QObject *Sender) {
     const std::string name = GetTemplateName(Sender);
     const std::string preview = name.empty() ? "" : folderOf(name) + "Preview.jpg";
     if (name.empty() || !FileExists(name) || !FileExists(preview)) {
-        FViews.PreviewImage->clear();
+        // The logo, not an empty box over the player.
+        if (FViews.ButtonPlayPreview)
+            FViews.ButtonPlayPreview->hide();
+        if (FViews.PanelHintAnimation)
+            FViews.PanelHintAnimation->hide();
+        FHost.ClearImagePreview();
         return;
     }
     const bool playShown = FHost.HasSlideEditor() && IsAnimationTemplate(Sender);

@@ -69,6 +69,8 @@ public:
     virtual bool GetModified() = 0;
     virtual void SetModified(bool Modified) = 0;
     virtual void ShowUpdateNotice() = 0;
+    // The picture preview shows the window's logo, without play button or hint.
+    virtual void ClearImagePreview() = 0;
     // The slide editor; without one the edit buttons hide and EditTemplate gives 2. An empty
     // TemplateName makes the editor ask for a name when saving; Transition puts it into its
     // transition-template mode.

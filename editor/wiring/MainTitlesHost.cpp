@@ -93,6 +93,8 @@ void TMainTitlesHost::SetModified(bool Modified) { FForm.ActionsProject->SetModi
 
 void TMainTitlesHost::ShowUpdateNotice() { ShowTemplateNeedsUpdate(FForm.Dialogs, &FForm); }
 
+void TMainTitlesHost::ClearImagePreview() { FForm.ActionsBrowser->ClearImagePreview(); }
+
 int TMainTitlesHost::RunSlideEditor(const std::string &TemplateName, bool Transition,
                                     bool OnlyPreview) {
     FPlayTimeBeforeEditor = CellCount() > 0 ? FForm.ActionsOpenGL->Clock.Get() : 0;

@@ -39,6 +39,7 @@ public:
     bool GetModified() override;
     void SetModified(bool Modified) override;
     void ShowUpdateNotice() override;
+    void ClearImagePreview() override;
     bool HasSlideEditor() override { return true; }
     int RunSlideEditor(const std::string &TemplateName, bool Transition, bool OnlyPreview) override;
     bool &ShowDlgAfterCollage() override;

@@ -286,4 +286,34 @@ TEST_F(PlayerPictureTest, TemplateAndTransitionEditorsGiveThePlayerBack) {
     }
 }
 
+// A template category picked with nothing chosen in it shows the window's logo where the player
+// is, never an empty grey box.
+TEST_F(PlayerPictureTest, ACategoryWithNothingChosenShowsTheLogoNotAnEmptyBox) {
+    TMainForm &window = started();
+    window.PageControl->setCurrentIndex(0);
+    // The page headers are labels, the category buttons buttons: clicked where they stand.
+    const auto clickText = [&](const QString &text) {
+        for (auto *widget : window.findChildren<QWidget *>()) {
+            auto *label = qobject_cast<QLabel *>(widget);
+            auto *button = qobject_cast<QAbstractButton *>(widget);
+            if ((label    ? label->text()
+                 : button ? button->text()
+                          : QString()) == text &&
+                widget->isVisible()) {
+                QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+                return true;
+            }
+        }
+        return false;
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clickText("ЗАСТАВКИ"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return clickText("Мои заставки"); }, 5000));
+    QTest::qWait(window.TimerUpdatePreview->interval() * 3);
+    const QImage seen = seenPlayer(window);
+    ASSERT_FALSE(seen.isNull());
+    EXPECT_FALSE(middleShows(seen, seen.pixelColor(seen.width() / 2, seen.height() / 2)))
+        << "one flat colour over the player";
+    EXPECT_FALSE(window.ButtonPlayTemplate->isVisible());
+}
+
 } // namespace

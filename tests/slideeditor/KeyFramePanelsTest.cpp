@@ -3,6 +3,7 @@
 
 #include "EditorWindowFixture.h"
 
+#include "engine/show/SlideContainer.h"
 #include "layers/LayerParticles.h"
 #include "layers/ShowAccess.h"
 #include "layers/ZelOpenGLLayers.h"
@@ -256,6 +257,9 @@ TEST_F(KeyFramePanelsTest, GlowLayersUseTheirOwnBoxes) {
     EXPECT_FALSE(editor->PanelKeyFramesLayer->isVisibleTo(editor->PageAnimation));
     EXPECT_EQ(editor->KeyFrameBoxes.at("EditParticlesLayerX")->text(), "100");
     glow->EffectUpdate.store(0);
+    // The preview's render thread rebuilds the emitter, and lowers the flag, on its next frame;
+    // it takes the show for each frame, so while the show is held here the raised flag stays.
+    auto hold = LockShow(SlideContainer.get());
     editor->KeyFrameBoxes.at("EditParticlesAlpha")->setText("40%");
     editor->KeyFrameBoxes.at("EditZoomParticlesX")->setText("150%");
     ASSERT_TRUE(stored());

@@ -3,11 +3,11 @@
 // scripted values. Without a script a pasted slide is appended to (or inserted into) the show
 // itself, the cell count is the show's, and there is no slide editor.
 
+#include "core/AppDataManager.h"
+#include "core/ZelUtils.h"
 #include "editor/templates/ActionsTitles.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
-#include "core/AppDataManager.h"
-#include "core/ZelUtils.h"
 
 #include <functional>
 #include <memory>
@@ -19,6 +19,7 @@ public:
     bool Modified = false, FirstEmpty = false;
     bool AfterCollage = false, AfterTitles = false; // the "show the dialog" flags
     int UndoSteps = 0, HistoryLocks = 0, Notices = 0, Rerenders = 0, Drops = 0;
+    int ClearedPreviews = 0;
     int Released = 0, Retaken = 0;
     std::vector<TSlide *> DefaultAnimations;
     std::vector<QObject *> PreviewRequests;
@@ -59,6 +60,7 @@ public:
     bool GetModified() override { return Modified; }
     void SetModified(bool Value) override { Modified = Value; }
     void ShowUpdateNotice() override { ++Notices; }
+    void ClearImagePreview() override { ++ClearedPreviews; }
     bool HasSlideEditor() override { return bool(OnRunSlideEditor); }
     int RunSlideEditor(const std::string &TemplateName, bool Transition,
                        bool OnlyPreview) override {

@@ -8,15 +8,15 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include "core/ProjectFile.h"
 #include "editor/templates/ActionsTitles.h"
 #include "engine/show/KeyFrames.h"
-#include "core/ProjectFile.h"
 #include "project/ShowTemplates.h"
 #include "project/TemplateFolders.h"
-#include "widgets/ThumbnailView.h"
-#include "widgets/ZelMessageDialog.h"
 #include "timeline/TimeLine.h"
 #include "timeline/TimeLineModel.h"
+#include "widgets/ThumbnailView.h"
+#include "widgets/ZelMessageDialog.h"
 
 namespace {
 
@@ -253,6 +253,12 @@ TEST_F(ActionsTitlesTest, AnimatedTemplatesShowThePlayButtonAndTheHintUntilItWas
         EXPECT_EQ(play.isVisibleTo(&preview), c.playShown) << c.thumbnail << "/" << c.uses;
         EXPECT_EQ(hint.isVisibleTo(&preview), c.hintShown) << c.thumbnail << "/" << c.uses;
     }
+    // Nothing chosen: the window's logo, without the button or the hint.
+    views.BrowserSlides->SetSelectedIndex(-1);
+    titles.OnSelectPreview(views.BrowserSlides);
+    EXPECT_EQ(h.ClearedPreviews, 1);
+    EXPECT_FALSE(play.isVisibleTo(&preview));
+    EXPECT_FALSE(hint.isVisibleTo(&preview));
 }
 
 // Qt Test drags a slide template from its view onto the strip of a three-slide show.
