@@ -309,9 +309,14 @@ TEST_F(PlayerPictureTest, ACategoryWithNothingChosenShowsTheLogoNotAnEmptyBox) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return clickText("ЗАСТАВКИ"); }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return clickText("Мои заставки"); }, 5000));
     QTest::qWait(window.TimerUpdatePreview->interval() * 3);
-    const QImage seen = seenPlayer(window);
-    ASSERT_FALSE(seen.isNull());
-    EXPECT_FALSE(middleShows(seen, seen.pixelColor(seen.width() / 2, seen.height() / 2)))
+    // Read until the screen settles: other tests' windows share the display.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QImage seen = seenPlayer(window);
+            return !seen.isNull() &&
+                   !middleShows(seen, seen.pixelColor(seen.width() / 2, seen.height() / 2));
+        },
+        5000))
         << "one flat colour over the player";
     EXPECT_FALSE(window.ButtonPlayTemplate->isVisible());
 }
