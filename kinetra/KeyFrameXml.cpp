@@ -266,7 +266,7 @@ std::string writeKeyFrames(const TextAnimation &animation) {
             node.add_child(elementName("_time"), ptree(formatGeneral(k._time)));
             node.add_child(elementName("_min_value"), symbolTree(k._min_value));
             node.add_child(elementName("_max_value"), symbolTree(k._max_value));
-            keyFrames.add_child("N" + std::to_string(i), node);
+            keyFrames.add_child(std::string("N").append(std::to_string(i)), node);
         }
         file.tree.add_child(elementName("key_frames"), keyFrames);
     }
@@ -285,7 +285,7 @@ bool readKeyFrames(TextAnimation &animation, const std::string &xml) {
         return false;
     std::vector<AnimationValue> scratch;
     for (size_t i = 0;; ++i) {
-        const auto node = root->get_child_optional("N" + std::to_string(i));
+        const auto node = root->get_child_optional(std::string("N").append(std::to_string(i)));
         if (!node)
             break;
         AnimationValue keyFrame;

@@ -360,7 +360,7 @@ std::optional<int64_t> TsDurationSpinEdit::StrToDuration(const std::string &text
     for (size_t i = 0; i < parts.size() && i < 3; ++i) {
         std::string part = parts[i];
         if (part == ".")
-            part = "0";
+            part.assign(1, '0');
         else if (part[0] == '.')
             part = "0" + part;
         if (i == 0)
@@ -373,7 +373,7 @@ std::optional<int64_t> TsDurationSpinEdit::StrToDuration(const std::string &text
 
 std::string TsDurationSpinEdit::DurationToStr(int64_t ms) {
     if (ms < 0)
-        return "-" + DurationToStr(-ms);
+        return std::string("-").append(DurationToStr(-ms));
     std::string text;
     int64_t rest = ms;
     const bool hours = rest >= 3600000;
@@ -384,11 +384,18 @@ std::string TsDurationSpinEdit::DurationToStr(int64_t ms) {
     const bool minutes = rest > 59999 || hours;
     if (minutes) {
         const int64_t m = rest / 60000;
-        text += (hours && m < 10 ? "0" : "") + std::to_string(m) + ":";
+        // Appended piece by piece: a literal added before a temporary string makes GCC 12 warn
+        // of an overlapping copy that cannot happen.
+        if (hours && m < 10)
+            text += '0';
+        text += std::to_string(m);
+        text += ':';
         rest %= 60000;
     }
     const int64_t s = rest / 1000;
-    text += (minutes && s < 10 ? "0" : "") + std::to_string(s);
+    if (minutes && s < 10)
+        text += '0';
+    text += std::to_string(s);
     const int64_t m = rest % 1000;
     std::string fraction = std::to_string(1000 + m).substr(1);
     if (m % 100 == 0)
