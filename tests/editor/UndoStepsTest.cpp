@@ -124,6 +124,7 @@ struct Command {
     int cell; // the cell selected before, -1 for none
     std::function<void()> act;
     std::function<void()> prepare = {}; // gives the show what the command takes away
+    bool random = false; // may leave the show as it was (a shuffle into the same order)
 };
 
 TEST_F(UndoStepsTest, EveryCommandIsOneUndoStep) {
@@ -151,7 +152,7 @@ TEST_F(UndoStepsTest, EveryCommandIsOneUndoStep) {
              QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, thumbnailCentre(view, 7));
              this->form->ActionsTransitions->ButtonApplyTransitions->click();
          }},
-        {"random transitions", -1, item("ItemRandomTransitionsAll")},
+        {"random transitions", -1, item("ItemRandomTransitionsAll"), {}, true},
         {"Убрать эффект", 2, item("ItemClearTransition")},
         {"Эффект растворения", 2, item("ItemDissolveTransition")},
         {"an effect by double click", 1,
@@ -161,7 +162,7 @@ TEST_F(UndoStepsTest, EveryCommandIsOneUndoStep) {
              QCoreApplication::processEvents();
              doubleClickThumbnail(*this->form->ActionsEffects->BrowserEffects, 1);
          }},
-        {"random effects", -1, item("ItemRandomEffects0")},
+        {"random effects", -1, item("ItemRandomEffects0"), {}, true},
         {"Сбросить анимацию", 1, item("ItemClearAnimation"), item("ItemRandomEffects0")},
         {"Удалить", 1, item("ItemDelete1")},
         {"Вырезать", 2, item("ItemCutSlide")},
@@ -174,7 +175,7 @@ TEST_F(UndoStepsTest, EveryCommandIsOneUndoStep) {
         {"Дублировать", 1, item("ItemDuplicateSlide")},
         {"Вставить пустой слайд", 1, item("ItemInsertEmpty1")},
         {"Переместить в начало", 2, item("ItemMoveSlides1")},
-        {"Перемешать слайды", -1, item("ItemRandomMove1")},
+        {"Перемешать слайды", -1, item("ItemRandomMove1"), {}, true},
         {"Растянуть все фото", -1, item("ItemStretchAll")},
         {"Уместить все фото по центру", 1, item("ItemFitAll"), item("ItemStretchAll")},
         {"Длительность показа", 1, menuItem("ItemTimeLength1", 4)},
@@ -211,7 +212,16 @@ TEST_F(UndoStepsTest, EveryCommandIsOneUndoStep) {
         const QByteArray before = settledShow();
         c.act();
         QCoreApplication::processEvents();
-        const QByteArray after = settledShow();
+        QByteArray after = settledShow();
+        // Four slides shuffle back into their own order now and then: that step is taken back
+        // and the command given again.
+        for (int tries = 0; c.random && after == before && tries < 20; ++tries) {
+            trigger("ItemUndo");
+            ASSERT_TRUE(settledShow() == before);
+            c.act();
+            QCoreApplication::processEvents();
+            after = settledShow();
+        }
         ASSERT_NE(after, before) << "the command changed the show";
         trigger("ItemUndo");
         EXPECT_EQ(firstDifference(settledShow(), before), "") << "one undo gives the show before";
