@@ -271,11 +271,18 @@ TEST_F(ConversionOutcomes, VideoFinishedWhileTheStopQuestionIsOpenIsReportedAsMa
         ++asked;
         gaugeAtQuestion = form->Gauges[2]->value();
         // The question as the user sees it: a modal box that only the window or the user
-        // closes. The user says Yes once the video is over behind it.
+        // closes. The user says Yes well after the video is over behind it, so that a window
+        // that never takes the question away fails instead of hanging; the converter stops
+        // running before the window hears of it, so the user waits past that.
         QDialog question(form.get());
         QTimer user;
+        QElapsedTimer over;
         QObject::connect(&user, &QTimer::timeout, [&] {
-            if (!form->AviConverter->Running() || form->Page() != TQlvPage::PageConvert)
+            if (form->AviConverter->Running() && form->Page() == TQlvPage::PageConvert)
+                return;
+            if (!over.isValid())
+                over.start();
+            else if (over.elapsed() > 5000)
                 question.accept();
         });
         user.start(20);
