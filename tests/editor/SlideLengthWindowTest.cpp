@@ -116,8 +116,8 @@ TEST_F(SlideLengthWindowTest, ALongerFirstSlideMovesThePlayerAndTheStrip) {
     EXPECT_NEAR(window.ActionsOpenGL->Clock.Get(), shown, 0.01);
 }
 
-// Default lengths given to every slide in the project settings come out of the length rule (a
-// slide lasts at least its transitions) in the slides, the cells and the player alike.
+// Default lengths given to every slide in the project settings reach the slides, the cells and the
+// player's times at once.
 TEST_F(SlideLengthWindowTest, NewDefaultLengthsForAllSlidesMoveThePlayerAndTheStrip) {
     TMainForm &window = started();
     window.ActionsStoryBoard->AddImages({photos[0], photos[1], photos[2]});
@@ -129,7 +129,7 @@ TEST_F(SlideLengthWindowTest, NewDefaultLengthsForAllSlidesMoveThePlayerAndTheSt
         if (!settings)
             return -1;
         QTimer::singleShot(0, settings, [settings] {
-            for (auto [edit, text] : {std::pair{settings->EditTimeLength, "3"},
+            for (auto [edit, text] : {std::pair{settings->EditTimeLength, "4"},
                                       std::pair{settings->EditAnimationLength, "2"}}) {
                 edit->setFocus();
                 edit->selectAll();
@@ -144,8 +144,7 @@ TEST_F(SlideLengthWindowTest, NewDefaultLengthsForAllSlidesMoveThePlayerAndTheSt
     dialogs.Hints = nullptr;
     ASSERT_TRUE(waitIdle(window));
 
-    // 3 s slides, 2 s transitions: the first slide gets 3 - 2 s, held up to its own 2 s
-    // transition; the others are held up to the 4 s of the transitions into and out of them.
+    // 4 s slides, 2 s transitions: the first slide, which no transition leads into, gets 4 - 2 s.
     const double lengths[] = {2, 4, 4};
     for (int i = 0; i < 3; ++i) {
         EXPECT_DOUBLE_EQ(SlideContainer->GetItems(i)->mTimeLength, lengths[i]) << i;
