@@ -146,7 +146,6 @@ void TActionsOpenGL::selectStripFrame(int index, bool callEvent, bool moveToFram
 }
 
 void TActionsOpenGL::refreshShowLength() {
-    SlideContainer->updateSlideTime();
     const bool empty = Host.FirstSlideEmpty();
     mAllTime = empty ? 0 : SlideContainer->mAllTime;
     if (Controls.LabelTime2)
@@ -537,6 +536,8 @@ void TActionsOpenGL::StartRender(int GpuNum, bool Restore, bool IsMoveStoryboard
         if (!IsMoveStoryboard && Restore && SavedSlide && slide) {
             slide->mSelected.ClearSelection();
             slide->Copy(*SavedSlide, true, true, true);
+            SlideContainer->SetSlideLengths(*slide, SavedSlide->mTimeLength,
+                                            SavedSlide->mAnimationLength);
             slide->Sort();
         }
         SavedSlide.reset();

@@ -646,7 +646,6 @@ void TActionsProject::PreviewSlidesEvent(TFormProgress *Sender) {
     if (Window)
         Window->setUpdatesEnabled(false);
     const double clock = MyTimers[kPlayerContext].Get();
-    SlideContainer->updateSlideTime();
     const int count = TimeLine ? TimeLine->FrameList().Count() : SlideContainer->Count();
     bool took = false;
     for (int i = 0; i < count && i < SlideContainer->Count(); ++i) {
@@ -679,7 +678,6 @@ void TActionsProject::GetPreviewSlide(int Index, TBitmap32 &DstBitmap32) {
     const double clock = MyTimers[kPlayerContext].Get();
     if (Window)
         Window->setUpdatesEnabled(false);
-    SlideContainer->updateSlideTime();
     TBitmap32 picture;
     takePreview(Index, picture);
     if (!picture.Empty() && (picture.Width() > 700 || picture.Height() > 700))
@@ -735,7 +733,6 @@ void TActionsProject::drawMissingCellPictures() {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(40);
     const double clock = MyTimers[kPlayerContext].Get();
     renderThread()->setSwapBufferEnabled(false);
-    SlideContainer->updateSlideTime();
     int index = nextCellWithoutPicture();
     while (index >= 0) {
         drawCellPicture(index);

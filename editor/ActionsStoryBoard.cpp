@@ -196,20 +196,20 @@ TSlide *TActionsStoryBoard::NewSlide(int InsertIndex) {
     auto lock = LockShow(SlideContainer.get());
     const TSlideShowSettings &settings = ProjectSettings();
     TSlide *slide = nullptr;
+    double length = settings.DefaultTimeLength;
     if (SlideContainer->Count() == 1 && FirstSlideEmpty) {
         FirstSlideEmpty = false;
         slide = SlideContainer->GetItems(0);
-        slide->mTimeLength = double(settings.DefaultTimeLength - settings.DefaultAnimationLength);
+        length = double(settings.DefaultTimeLength - settings.DefaultAnimationLength);
     } else {
         auto made = std::make_unique<TSlide>();
         slide = made.get();
-        slide->mTimeLength = settings.DefaultTimeLength;
         if (InsertIndex == -1 || InsertIndex >= SlideContainer->Count())
             SlideContainer->AddSlide(std::move(made));
         else
             SlideContainer->InsertSlide(InsertIndex, std::move(made));
     }
-    slide->mAnimationLength = settings.DefaultAnimationLength;
+    SlideContainer->SetSlideLengths(*slide, length, settings.DefaultAnimationLength);
     AddBackgroundLayer(slide, settings.DefaultBackgroundData, SlideContainer.get());
     SetRandomTransition(Host.TransitionCatalog(), slide, -1);
     SetModified();
@@ -225,6 +225,7 @@ TSlide *TActionsStoryBoard::NewSlide(const TSlide &Slide, int InsertIndex) {
         FirstSlideEmpty = false;
         slide = SlideContainer->GetItems(0);
         slide->Copy(Slide, true, true, true);
+        SlideContainer->SetSlideLengths(*slide, Slide.mTimeLength, Slide.mAnimationLength);
     } else {
         auto made = std::make_unique<TSlide>();
         made->Copy(Slide, true, true, true);
@@ -333,7 +334,6 @@ void TActionsStoryBoard::InsertEmptySlide(int Index) {
         TimeLine->InsertFrame(at, MakeCell(slide));
         DrawStoryBoardPreview(TimeLine, slide, at, FitPhotosMode(), nullptr, {});
         TimeLine->FrameList().GetItem(at)->PreviewData = &slide->PreviewBitmap32;
-        SlideContainer->updateSlideTime();
         SeekToSlide(slide, true, false);
         TimeLine->SelectFrame(at, false, true);
         hold.TakeAt(TimeLine->FrameIndex());
@@ -369,29 +369,10 @@ void TActionsStoryBoard::UpdateAttachSlides(bool HistoryMode) {
     TimeLine->update();
 }
 
-void TActionsStoryBoard::UpdateTime() {
-    if (!TimeLine)
+void TActionsStoryBoard::UpdateTime(TLengthSource Source) {
+    if (!TimeLine || !SlideContainer)
         return;
-    int previousEffect = 0;
-    for (int i = 0; i < TimeLine->FrameList().Count(); ++i) {
-        TFrame *cell = TimeLine->FrameList().GetItem(i);
-        TSlide *slide = cell->DataPointer;
-        if (!slide)
-            continue;
-        const int eff = ms(slide->mAnimationLength);
-        const int dur = std::max(ms(slide->mTimeLength), previousEffect + eff);
-        slide->mTimeLength = dur / 1000.0;
-        slide->mAnimationLength = eff / 1000.0;
-        cell->SetDuration(dur);
-        cell->SetEffectDuration(eff);
-        previousEffect = eff;
-    }
-    relayOutStrip();
-}
-
-void TActionsStoryBoard::UpdateTimeFromTimeLine() {
-    if (!TimeLine)
-        return;
+    const bool fromStrip = Source == TLengthSource::Strip;
     {
         auto lock = LockShow(SlideContainer.get());
         int previousEffect = 0;
@@ -400,19 +381,20 @@ void TActionsStoryBoard::UpdateTimeFromTimeLine() {
             TSlide *slide = cell->DataPointer;
             if (!slide)
                 continue;
-            const int eff = cell->EffectDuration();
-            const int dur = std::max(cell->Duration(), previousEffect + eff);
-            slide->mTimeLength = dur / 1000.0;
-            slide->mAnimationLength = eff / 1000.0;
+            const int eff = fromStrip ? cell->EffectDuration() : ms(slide->mAnimationLength);
+            const int length = fromStrip ? cell->Duration() : ms(slide->mTimeLength);
+            // A slide lasts at least as long as the transitions into and out of it.
+            const int dur = std::max(length, previousEffect + eff);
+            SlideContainer->SetSlideLengths(*slide, dur / 1000.0, eff / 1000.0);
             cell->SetDuration(dur);
             cell->SetEffectDuration(eff);
             previousEffect = eff;
         }
-        if (SlideContainer)
-            SlideContainer->updateSlideTime();
     }
     Host.RequestRefresh();
-    SetModified();
+    // A length typed into the strip is an edit of the show; the slides' own were marked by theirs.
+    if (fromStrip)
+        SetModified();
     relayOutStrip();
 }
 
@@ -431,7 +413,7 @@ void TActionsStoryBoard::setSelectedCellsLength(int CountSec, void (TFrame::*Set
     for (int i = 0; i < TimeLine->FrameList().Count(); ++i)
         if (TFrame *cell = TimeLine->FrameList().GetItem(i); cell->Select())
             (cell->*SetLength)(CountSec * 1000);
-    UpdateTimeFromTimeLine();
+    UpdateTime(TLengthSource::Strip);
 }
 
 void TActionsStoryBoard::SetSlideTimeFromVideos() {
@@ -449,7 +431,7 @@ void TActionsStoryBoard::SetSlideTimeFromVideos() {
                 length = std::max(length, double(video->mLength));
         cell->SetDuration(ms(length > 0 ? length : 5.0));
     }
-    UpdateTimeFromTimeLine();
+    UpdateTime(TLengthSource::Strip);
 }
 
 bool TActionsStoryBoard::FoundVideoInSelection() const {
@@ -562,7 +544,6 @@ void TActionsStoryBoard::TimeLineOnMoving() {
     } catch (const std::exception &) {
         // The cells stay the master of the order; the next rebuild pairs them again.
     }
-    SlideContainer->updateSlideTime();
     UpdateAttachSlides(false);
     if (auto handler = TimeLine->SelectHandler(); handler && TimeLine->FrameIndex() >= 0)
         handler(TimeLine->FrameList().GetItem(TimeLine->FrameIndex()));
@@ -656,8 +637,6 @@ void TActionsStoryBoard::TimeLineOnSelect(bool TransitionMode) {
     Host.HideImagePreview();
     Host.PausePlayback();
     Host.RestoreTransitionPreview();
-    if (SlideContainer)
-        SlideContainer->updateSlideTime();
     SeekToSlide(slide, true, TimeLine->EffectIndex() != -1 || TransitionMode);
     Host.RepaintPlayer();
     if (TimeLine->EffectIndex() != -1 && !TransitionMode)

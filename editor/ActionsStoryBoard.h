@@ -94,6 +94,10 @@ struct TStoryBoardControls {
 // The length of an audio file in ms as its decoder reports it, 0 when it cannot be opened.
 int64_t AudioFileLength(const std::string &FileName);
 
+// Where lengths were changed: in the strip's cells (a cell edit, the music sync) or in the slides
+// (the settings, the slide editor).
+enum class TLengthSource { Strip, Slides };
+
 class TActionsStoryBoard {
 public:
     // The add jobs of three files or more and every message run through Dialogs.
@@ -129,8 +133,9 @@ public:
     bool DeleteSelected(bool All);
     void InsertEmptySlide(int Index);
     void UpdateAttachSlides(bool HistoryMode);
-    void UpdateTime();
-    void UpdateTimeFromTimeLine();
+    // Holds every slide and its cell to the length rule, taking the lengths from Source, and
+    // refreshes the player and the strip.
+    void UpdateTime(TLengthSource Source);
     void SetSlidesTimeLength(int CountSec);
     void SetSlidesAnimationLength(int CountSec);
     void SetSlideTimeFromVideos();

@@ -191,7 +191,7 @@ void TMainForm::PanelPlayerDblClick(bool AudioPage) {
     if (ShowSlideEditor(*this, AudioPage)) {
         // The strip's cells take the lengths the editor set, or the next cell edit would undo them.
         ActionsStoryBoard->UpdateAttachSlides(false);
-        ActionsStoryBoard->UpdateTime();
+        ActionsStoryBoard->UpdateTime(TLengthSource::Slides);
     }
     ActionsStoryBoard->UpdateAttachSlides(false);
     ActionsOpenGL->PauseIfPlaying();

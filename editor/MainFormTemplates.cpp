@@ -123,7 +123,7 @@ int TMainForm::runTemplateEditor(const std::string &TemplateName, bool Transitio
             editor.SetOnlyPreviewMode(true);
         result = editor.exec();
     }
-    ActionsStoryBoard->UpdateTime();
+    ActionsStoryBoard->UpdateTime(TLengthSource::Slides);
     TActionsOpenGL::CheckEmptyTempFiles();
     return result;
 }

@@ -152,10 +152,8 @@ void restoreSnapshot(const QByteArray &data, const THistoryDocument &document, b
             LoadTrackList(&file, file.GetElementXML("Records", root), document.VoiceTracks,
                           lastPath);
         }
-        if (show) {
+        if (show)
             ApplyTransitionBackground(show, document.Settings);
-            show->updateSlideTime();
-        }
     } catch (const std::exception &) {
         // An undo step that cannot be read changes no more than it got to.
     }

@@ -117,7 +117,6 @@ bool readShow(TProjectFile &file, TSlideContainer *Container, const TShowReadOpt
     LoadTrackList(&file, file.GetElementXML("Records", root), o.VoiceTracks, baseFolder,
                   o.MissingTracks);
     ApplyTransitionBackground(Container, o.Settings);
-    Container->updateSlideTime();
     SetLastPath(baseFolder);
     return !cancelled;
 }

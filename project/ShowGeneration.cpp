@@ -41,6 +41,7 @@ std::string templateMaskPath(TSlideContainer *Template, const TSlide &TemplateSl
 void FillSlideFromTemplate(TSlideContainer *Show, TSlide *Slide, const TSlide *TemplateSlide,
                            const TPlannedSlide &Planned, const TGenerationInput &Input) {
     Slide->Copy(*TemplateSlide, true, true, true);
+    Show->SetSlideLengths(*Slide, TemplateSlide->mTimeLength, TemplateSlide->mAnimationLength);
     Slide->Sort();
     if (Slide->mTransitionSlide)
         Slide->mTransitionSlide->Sort();

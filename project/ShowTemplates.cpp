@@ -298,9 +298,8 @@ void ApplyMusicSync(TSlideContainer *Show, int64_t MusicMs) {
         return;
     const TMusicSyncTiming timing = MusicSyncTiming(MusicMs, Show->Count());
     for (int i = 0; i < Show->Count(); ++i) {
-        TSlide *slide = Show->GetItems(i);
         const int64_t length = i == 0 ? timing.Per : timing.Per + timing.Transition;
-        slide->mTimeLength = static_cast<double>(length) / 1000;
-        slide->mAnimationLength = static_cast<double>(timing.Transition) / 1000;
+        Show->SetSlideLengths(*Show->GetItems(i), static_cast<double>(length) / 1000,
+                              static_cast<double>(timing.Transition) / 1000);
     }
 }

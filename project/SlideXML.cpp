@@ -373,15 +373,22 @@ TSlideAnimation transitionKind(int64_t value) {
     return static_cast<TSlideAnimation>(value);
 }
 
-// The slide's own values, without its transition; the format version.
-int readSlideValues(TProjectFile &file, TElementDocXML *e, TSlide &slide,
-                    const TSlideReadOptions &o) {
+// The slide's own values, without its transition; the format version. A slide of the show takes
+// its lengths through the show, which keeps the begin times.
+int readSlideValues(TProjectFile &file, TElementDocXML *e, TSlideContainer *container,
+                    TSlide &slide, const TSlideReadOptions &o) {
     const int version = ReadInt32Key(file, e, "Ver", 1);
     slide.EngineVersion = version;
-    slide.mTimeLength = withinEditorRange(file.ReadDouble(e, "TimeLength", 5), 5, 0.5, 99999);
+    const double length = withinEditorRange(file.ReadDouble(e, "TimeLength", 5), 5, 0.5, 99999);
     // A slide without a transition stores 0, which the show's own saves write: kept as it is.
-    const double transition = file.ReadDouble(e, "TransitionTime", 2);
-    slide.mAnimationLength = transition == 0 ? 0 : withinEditorRange(transition, 2, 0.3, 999);
+    const double stored = file.ReadDouble(e, "TransitionTime", 2);
+    const double transition = stored == 0 ? 0 : withinEditorRange(stored, 2, 0.3, 999);
+    if (container) {
+        container->SetSlideLengths(slide, length, transition);
+    } else {
+        slide.mTimeLength = length;
+        slide.mAnimationLength = transition;
+    }
     slide.mIsEffectApply = file.ReadBoolean(e, "IsEffectApply", false);
     slide.mMode = easingMode(file.ReadInteger(e, "EasingMode", em_Linear), em_Linear);
     slide.mLayerCameraWithBackground = file.ReadBoolean(e, "CameraWithBg", false);
@@ -520,7 +527,7 @@ void LoadSlideFromXML(TSlideContainer *Container, TSlide *Slide, TElementDocXML 
     TElementDocXML *e = Element ? Element : file.GetRoot();
     if (!e)
         return;
-    const int version = readSlideValues(file, e, slide, Options);
+    const int version = readSlideValues(file, e, Container, slide, Options);
     const int64_t layerCount = file.ReadInteger(e, "LayerCount", 0);
     readTransitionPart(Container, slide, e, file, Options, false);
 
@@ -685,7 +692,7 @@ void RestoreSlideFromXML(TSlideContainer *Container, TSlide *Slide, TElementDocX
         TSlide &slide;
         ~SortAtEnd() { slide.Sort(); }
     } sortAtEnd{slide};
-    const int version = readSlideValues(file, e, slide, Options);
+    const int version = readSlideValues(file, e, Container, slide, Options);
     slide.ID = ReadInt32Key(file, e, "Id", slide.ID);
     if (WithTransition) {
         TSlideReadOptions transitionOptions = Options;

@@ -432,11 +432,7 @@ void TFormEditor::storeDurations() {
         GetDecimalBox(EditDurationSlide->text().toStdString(), slide->mTimeLength));
     const double transition = kTransitionLengthRange.Clamp(
         GetDecimalBox(EditDurationTransition->text().toStdString(), slide->mAnimationLength));
-    {
-        auto lock = LockShow(SlideContainer.get());
-        SlideContainer->setTimeLength(length);
-        slide->mAnimationLength = transition;
-    }
+    SlideContainer->SetSlideLengths(*slide, length, transition);
     UpdateKeyFrameBrowser();
     IsModified = true;
 }

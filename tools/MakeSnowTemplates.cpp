@@ -279,7 +279,6 @@ QImage renderPreview(const CategoryRow &category, const std::string &picture,
     slide->Add(std::move(snow));
     slide->AddRef(kPlayerContext);
     SlideContainer->AddSlide(std::move(slide));
-    SlideContainer->updateSlideTime();
 
     TRenderThread thread(true);
     TBitmap32 last;

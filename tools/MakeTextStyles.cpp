@@ -201,7 +201,6 @@ std::optional<TBitmap32> render(std::unique_ptr<TLayer> layer) {
     slide->Add(std::move(layer));
     slide->AddRef(kPlayerContext);
     SlideContainer->AddSlide(std::move(slide));
-    SlideContainer->updateSlideTime();
 
     std::optional<TBitmap32> frame;
     {

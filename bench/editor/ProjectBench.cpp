@@ -129,9 +129,8 @@ void BM_UndoRedoOneSlideChange(benchmark::State &state) {
     auto form = openedForm();
     TActionsProject &project = *form->ActionsProject;
     project.HistoryManager->AddRecord(thssrtStandard);
-    SlideContainer->beginLock();
-    SlideContainer->GetItems(PhotoCount / 2)->mTimeLength = 5;
-    SlideContainer->endLock();
+    TSlide &changed = *SlideContainer->GetItems(PhotoCount / 2);
+    SlideContainer->SetSlideLengths(changed, 5, changed.mAnimationLength);
     for (auto _ : state) {
         project.Undo();
         project.Redo();

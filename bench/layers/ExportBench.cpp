@@ -60,7 +60,6 @@ void buildShow(const std::vector<std::string> &photos) {
         slide->AddRef(0);
         SlideContainer->AddSlide(std::move(slide));
     }
-    SlideContainer->updateSlideTime();
 }
 
 bool runExport(TRenderThread &thread) {
@@ -71,7 +70,8 @@ bool runExport(TRenderThread &thread) {
 }
 
 void BM_ExportPhotoShow(benchmark::State &state) {
-    const std::vector<std::string> photos = MakeBenchPhotos(fs::temp_directory_path() / "kalvaris-export-bench", SlideCount);
+    const std::vector<std::string> photos =
+        MakeBenchPhotos(fs::temp_directory_path() / "kalvaris-export-bench", SlideCount);
     std::unique_ptr<platform::gl::GLContext> context;
     try {
         context = platform::gl::GLContext::createOffscreen(16, 16);

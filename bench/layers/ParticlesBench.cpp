@@ -69,7 +69,6 @@ void exportLayer(benchmark::State &state, const std::function<std::unique_ptr<TL
     slide->Add(make());
     slide->AddRef(0);
     SlideContainer->AddSlide(std::move(slide));
-    SlideContainer->updateSlideTime();
 
     TRenderThread thread(true);
     int64_t frames = 0;

@@ -96,7 +96,6 @@ void BM_GenerateShowToFirstFrame(benchmark::State &state) {
             show->AddSlide(std::make_unique<TSlide>());
             return show->GetItems(show->Count() - 1);
         });
-        show->updateSlideTime();
         show->endLock();
         show->resize(0, 0, 0, 320, 180, 320, 180);
         show->render(0, 0);

@@ -116,7 +116,6 @@ void BuildShow(int Slides, const TBenchShow &Show, TConvertJob &Job) {
         slide->AddRef(0);
         SlideContainer->AddSlide(std::move(slide));
     }
-    SlideContainer->updateSlideTime();
     Job.SoundShow = SoundtrackShowOf(*SlideContainer);
     const double seconds = SlideContainer->mAllTime;
     // Named by its length: runs of different shows may overlap.

@@ -318,17 +318,15 @@ int TFormSettings::ApplySlideTimes(double slide, double transition) {
         return 0;
     const int answer = FHost.AskSlideTime();
     if (answer == 6) {
-        auto lock = LockShowOrGlobal(FHost.Show());
-        for (int i = 0; i < FHost.Show()->Count(); ++i) {
-            TSlide *slide_ = FHost.Show()->GetItems(i);
-            if (slideChanged)
-                slide_->mTimeLength = i == 0 ? slide - transition : slide;
-            if (transitionChanged)
-                slide_->mAnimationLength = transition;
+        TSlideContainer &show = *FHost.Show();
+        auto lock = LockShowOrGlobal(&show);
+        for (int i = 0; i < show.Count(); ++i) {
+            TSlide &slide_ = *show.GetItems(i);
+            show.SetSlideLengths(
+                slide_, slideChanged ? (i == 0 ? slide - transition : slide) : slide_.mTimeLength,
+                transitionChanged ? transition : slide_.mAnimationLength);
         }
     }
-    if (answer == 6 || answer == 7)
-        FHost.Show()->updateSlideTime();
     return answer;
 }
 

@@ -242,7 +242,8 @@ void TActionsEffects::CopyEffectSlide(TSlide *DstSlide, TSlide *EffectSlide, boo
     }
     DstSlide->Copy(*EffectSlide, false, true, true);
     if (ReplaceTime)
-        DstSlide->mTimeLength = EffectSlide->mTimeLength;
+        SlideContainer->SetSlideLengths(*DstSlide, EffectSlide->mTimeLength,
+                                        DstSlide->mAnimationLength);
     for (int i = 0; i < DstSlide->Count(); ++i) {
         if (!isPlaceholder(DstSlide->GetItems(i)))
             continue;
@@ -423,7 +424,6 @@ void TActionsEffects::PasteEffect() {
             photo->GroupID = 1;
             ReplacePlaceholderPicture(SlideContainer.get(), *photo, sample, "", true);
         }
-        SlideContainer->updateSlideTime();
         StoryBoard.SeekToSlide(slide, true, false);
     } catch (const std::exception &e) {
         StoryBoard.MessageBox(std::string("Не удалось загрузить слайд из шаблона.\r\n") +
@@ -445,7 +445,7 @@ bool TActionsEffects::EditEffect(bool OnlyPreview) {
     if (SlideContainer && cells != SlideContainer->Count()) {
         try {
             apply = Host.RunSlideEditor(GetEffectName(), OnlyPreview) == 10;
-            StoryBoard.UpdateTime();
+            StoryBoard.UpdateTime(TLengthSource::Slides);
         } catch (const std::exception &) {
         }
         try {

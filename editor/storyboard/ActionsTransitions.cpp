@@ -409,7 +409,7 @@ const TBitmap32 *TActionsTransitions::TimeLineGetTransitionBitmap32(int Group, i
 void TActionsTransitions::RestoreTimeTransition(TSlide *Slide, int CellIndex) {
     if (!Slide || Slide->mAnimationLength >= 0.001 || Slide->mLastAnimationLength <= 0)
         return;
-    Slide->mAnimationLength = Slide->mLastAnimationLength;
+    SlideContainer->SetSlideLengths(*Slide, Slide->mTimeLength, Slide->mLastAnimationLength);
     if (TFrame *cell = cellAt(TimeLine, CellIndex))
         cell->SetEffectDuration(ms(Slide->mAnimationLength));
 }
@@ -489,7 +489,7 @@ void TActionsTransitions::ClearTransitions(bool SimpleFade) {
             } else {
                 slide->mAnimation = saEmpty;
                 slide->mLastAnimationLength = slide->mAnimationLength;
-                slide->mAnimationLength = 0;
+                SlideContainer->SetSlideLengths(*slide, slide->mTimeLength, 0);
                 const TCatalogPosition position = FindSlideTransition(TransitionGroups, 0, slide);
                 if (cell) {
                     cell->SetEffectGroup(position.Group);
@@ -498,8 +498,6 @@ void TActionsTransitions::ClearTransitions(bool SimpleFade) {
                 }
             }
         }
-        if (SlideContainer)
-            SlideContainer->updateSlideTime();
     }
     if (TimeLine) {
         TimeLine->Resize();
@@ -592,7 +590,7 @@ bool TActionsTransitions::putBackPreviewedTransition() {
     if (index < 0)
         return false;
     auto lock = LockShow(SlideContainer.get());
-    PreviosSlide->mAnimationLength = PreviosDuration;
+    SlideContainer->SetSlideLengths(*PreviosSlide, PreviosSlide->mTimeLength, PreviosDuration);
     PreviosSlide->mAnimation = static_cast<TSlideAnimation>(PreviosAnimation);
     PreviosSlide->ClearTransitionSlide();
     if (PreviosMask.empty())

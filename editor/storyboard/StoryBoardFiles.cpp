@@ -59,7 +59,7 @@ TLayer *addFileLayer(TSlide *slide, const std::string &file, int fitMode,
             TLayer *layer = AddVideoLayer(0, slide, file, mode, &settings, 1);
             if (auto *video = dynamic_cast<TLayerVideo *>(layer);
                 video && video->mLength > slide->mTimeLength)
-                slide->mTimeLength = video->mLength;
+                SlideContainer->SetSlideLengths(*slide, video->mLength, slide->mAnimationLength);
             return layer;
         }
         if (IsAnimatedGif(file))
@@ -168,7 +168,6 @@ void TActionsStoryBoard::addFilesJob(TFormProgress *Sender, bool Inserting) {
             lastSlide = slide;
         }
         if (lastSlide) {
-            SlideContainer->updateSlideTime();
             SeekToSlide(lastSlide, true, false);
             const int select = Inserting ? std::clamp(at, 0, TimeLine->FrameList().Count() - 1)
                                          : TimeLine->FrameList().Count() - 1;

@@ -215,7 +215,6 @@ void TActionsShowTemplates::OnGenerateEvent(TFormProgress *Progress) {
             ApplyMusicSync(target, music->GetAllTimeLength(true));
         if (target->Count() == 0)
             target->AddSlide(std::make_unique<TSlide>());
-        target->updateSlideTime();
     }
     if (stopped || (Progress && Progress->result() == 2)) {
         newProject();

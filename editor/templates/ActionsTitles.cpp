@@ -508,7 +508,6 @@ bool TActionsTitles::pasteTemplateFile(QObject *Sender, const std::string &name,
         LoadSlideFromXML(slides, slide, root, &file, options);
         if (slide->EngineVersion < 3)
             FHost.ApplyDefaultAnimation(slide);
-        slides->updateSlideTime();
         FHost.RenderReferences(false);
     } catch (const std::exception &e) {
         if (slide) { // a half-read slide never stays in the show

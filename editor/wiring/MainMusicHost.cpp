@@ -65,7 +65,9 @@ void TMainMusicHost::ShowAfterAddMusicDialog() {
         [this](QDialog &Dialog) { return FForm.Dialogs.Exec(Dialog); });
 }
 
-void TMainMusicHost::UpdateTimeFromTimeLine() { FForm.ActionsStoryBoard->UpdateTimeFromTimeLine(); }
+void TMainMusicHost::UpdateTimeFromTimeLine() {
+    FForm.ActionsStoryBoard->UpdateTime(TLengthSource::Strip);
+}
 
 void TMainMusicHost::ChangeTrackBar() { FForm.ActionsOpenGL->ChangeTrackBar(true); }
 

@@ -53,7 +53,7 @@ void TMainProjectSettingsHost::ReleasePlayerReferences() { PlayerReferences(FFor
 void TMainProjectSettingsHost::RetakePlayerReferences() { PlayerReferences(FForm, false); }
 
 void TMainProjectSettingsHost::UpdateTime() {
-    FForm.ActionsStoryBoard->UpdateTime();
+    FForm.ActionsStoryBoard->UpdateTime(TLengthSource::Slides);
     FForm.ActionsOpenGL->mUpdatePos.store(1);
     FForm.ActionsOpenGL->FormOnResize();
 }

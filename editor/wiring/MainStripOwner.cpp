@@ -37,7 +37,7 @@ void TMainStripOwner::OnChangeFrame(TTimeLine &, int) {
     Form.ActionsMusic->PlayPauseMusic(true, true);
     {
         THistoryStep step(Form.ActionsProject.get());
-        Form.ActionsStoryBoard->UpdateTimeFromTimeLine();
+        Form.ActionsStoryBoard->UpdateTime(TLengthSource::Strip);
     }
     Form.ActionsMusic->UpdateComponents(true);
 }

@@ -41,6 +41,7 @@ void TSlideContainer::SetItems(int Index, std::unique_ptr<TSlide> Value) {
     if (Index < 0 || Index >= Count() || !Value)
         return;
     mSlides[static_cast<size_t>(Index)] = std::move(Value);
+    updateSlideTime();
 }
 
 int TSlideContainer::IndexOf(const TSlide *slide) const {
@@ -57,6 +58,7 @@ int TSlideContainer::Add(std::unique_ptr<TSlide> aValue, bool GenerateID) {
     if (GenerateID)
         aValue->ID = ++SlideIdCounter;
     mSlides.push_back(std::move(aValue));
+    updateSlideTime();
     return Count() - 1;
 }
 
@@ -67,6 +69,7 @@ void TSlideContainer::InsertSlide(int Index, std::unique_ptr<TSlide> aValue) {
     Index = std::clamp(Index, 0, Count());
     aValue->ID = ++SlideIdCounter;
     mSlides.insert(mSlides.begin() + Index, std::move(aValue));
+    updateSlideTime();
 }
 
 void TSlideContainer::DeleteSlide(int aValue) {
@@ -78,18 +81,21 @@ void TSlideContainer::DeleteSlide(int aValue) {
         AddSlide(std::make_unique<TSlide>());
     if (mCurrentNum.load() >= Count())
         mCurrentNum.store(Count() - 1);
+    updateSlideTime();
 }
 
 void TSlideContainer::Clear() {
     std::lock_guard lock(mCS);
     mCurrentNum.store(0);
     mSlides.clear();
+    updateSlideTime();
 }
 
 std::vector<std::unique_ptr<TSlide>> TSlideContainer::ClearWithoutFree() {
     std::lock_guard lock(mCS);
     std::vector<std::unique_ptr<TSlide>> slides;
     slides.swap(mSlides);
+    updateSlideTime();
     return slides;
 }
 
@@ -160,10 +166,12 @@ TLayer *TSlideContainer::GetSnowLayer() const {
     return slide->GetItems(slide->FoundSnowLayer());
 }
 
-void TSlideContainer::setTimeLength(double aTime) {
+void TSlideContainer::SetSlideLengths(TSlide &Slide, double TimeLength, double AnimationLength) {
     std::lock_guard lock(mCS);
-    if (TSlide *slide = getCurrentSlide())
-        slide->mTimeLength = aTime;
+    Slide.mTimeLength = TimeLength;
+    Slide.mAnimationLength = AnimationLength;
+    if (IndexOf(&Slide) >= 0)
+        updateSlideTime();
 }
 
 void TSlideContainer::loadGradientMask(int current, const std::string &aStr) {

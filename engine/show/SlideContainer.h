@@ -7,6 +7,10 @@
 // re-entrant; std::lock_guard and LockShow take it for a scope); each render thread takes it once
 // per frame inside render. The scalars the render threads read without it (aspect, selection,
 // window sizes) are atomics.
+//
+// Times: the show keeps each slide's begin time and its own length (mAllTime) whenever slides are
+// added, removed or reordered, or their lengths are set through SetSlideLengths, under the lock;
+// readers (a render thread per frame) take them as they stand.
 
 #include <array>
 #include <atomic>
@@ -70,7 +74,9 @@ public:
     int handleMove(int x, int y, double &Angle);
     int handleButtonLeft(int x, int y, bool state);
     TLayer *GetSnowLayer() const;
-    void setTimeLength(double aTime);
+    // A slide's length and the length of its transition into the next one; for a slide of the
+    // show the begin times follow.
+    void SetSlideLengths(TSlide &Slide, double TimeLength, double AnimationLength);
     void loadGradientMask(int current, const std::string &aStr);
     void loadGradientMaskEx(TSlide *Slide, const std::string &aStr);
     void Release(int aGpuNum);
@@ -81,7 +87,6 @@ public:
     TPoint GetCanvasSize() const;
     int GetTimeInMs() const;
 
-    void updateSlideTime();
     int GetSlideAtTime(double Time) const;
     bool useClipPlanes(int aNum) const;
     void resize(int aGpuNum, int aX, int aY, int aWidth, int aHeight, int aWindowWidth,
@@ -124,6 +129,8 @@ public:
     bool mKeys = false;
 
 private:
+    // Each slide's begin time from the lengths before it, and the show's length; under mCS.
+    void updateSlideTime();
     int slideDrawnAt(int aGpuNum, double aTime) const;
     TRenderResult renderLocked(int aGpuNum, double aTime);
     // The frame at aTime, its slides' references moved to it; under mCS.

@@ -20,17 +20,6 @@ namespace {
 
 class PausedPlayerTest : public StripWindowTest {
 protected:
-    // Paused, its one-frame request done with every picture in place, and the tick ended: the
-    // window waits for the user.
-    bool waitIdle(TMainForm &window) {
-        TActionsOpenGL &gl = *window.ActionsOpenGL;
-        return QTest::qWaitFor(
-            [&] {
-                return !gl.IsPlaying() && gl.RenderThread->isStopped() &&
-                       gl.RenderThread->wasAllLoaded() && !window.TimerOpenGL->isActive();
-            },
-            10000);
-    }
     // The window with a show of three photos, settled.
     TMainForm &threePhotos() {
         TMainForm &window = started();

@@ -130,6 +130,18 @@ protected:
         AppDataManager.reset();
     }
 
+    // Paused, its one-frame request done with every picture in place, and the tick ended: the
+    // window waits for the user.
+    bool waitIdle(TMainForm &window) {
+        TActionsOpenGL &gl = *window.ActionsOpenGL;
+        return QTest::qWaitFor(
+            [&] {
+                return !gl.IsPlaying() && gl.RenderThread->isStopped() &&
+                       gl.RenderThread->wasAllLoaded() && !window.TimerOpenGL->isActive();
+            },
+            10000);
+    }
+
     // The window through its start-up chain, the start page put away.
     TMainForm &started() {
         form = std::make_unique<TMainForm>(QStringList{}, nullptr, &dialogs, nullptr,

@@ -144,7 +144,6 @@ TEST(RenderThreadExport, FrameCountAndTimes) {
         slide->mAnimationLength = 0;
         SlideContainer->AddSlide(std::move(slide));
     }
-    SlideContainer->updateSlideTime(); // 10.5 s
     TRenderThread thread(true);
     thread.saveVideo(0, 0, 640, 360, 25);
     EXPECT_EQ(thread.numFramesInVideo(), 262);
@@ -181,7 +180,6 @@ protected:
             slide->Add(std::move(square));
             SlideContainer->AddSlide(std::move(slide));
         }
-        SlideContainer->updateSlideTime();
     }
 
     static TColor32 toColor(const TVector3 &c) {

@@ -155,7 +155,6 @@ TEST_F(AnimationTextGL, CharactersAppearInTheOrderOfTheirPresetInTheExport) {
         slide->Add(std::move(text));
         slide->AddRef(kPlayerContext);
         SlideContainer->AddSlide(std::move(slide));
-        SlideContainer->updateSlideTime();
 
         const std::vector<TBitmap32> frames = exportFrames(fps);
         ASSERT_EQ(frames.size(), 40u);

@@ -91,7 +91,6 @@ TEST_F(LayerImageExport, ThreeSlidesOfPicturesFollowTheirKeyFrames) {
         slide->AddRef(kPlayerContext);
         SlideContainer->AddSlide(std::move(slide));
     }
-    SlideContainer->updateSlideTime();
 
     TRenderThread thread(true);
     std::vector<int> order;

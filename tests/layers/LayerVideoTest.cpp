@@ -57,7 +57,6 @@ protected:
         slide->Add(std::move(layer));
         slide->AddRef(kPlayerContext);
         SlideContainer->AddSlide(std::move(slide));
-        SlideContainer->updateSlideTime();
         return raw;
     }
     std::vector<TBitmap32> exportFrames(double framesPerSecond) {

@@ -66,7 +66,6 @@ protected:
         slide->Add(std::move(layer));
         slide->AddRef(kPlayerContext);
         SlideContainer->AddSlide(std::move(slide));
-        SlideContainer->updateSlideTime();
     }
     // Exports the show at `fps` frames a second; `whileDrawing` runs on this thread meanwhile.
     std::vector<TBitmap32> exportFrames(int fps, const std::function<void()> &whileDrawing) {

@@ -9,9 +9,6 @@ TSlideContainer *ResetTestShow() {
     return SlideContainer.get();
 }
 
-void AddTestShowSlide(std::unique_ptr<TSlide> slide) {
-    SlideContainer->AddSlide(std::move(slide));
-    SlideContainer->updateSlideTime();
-}
+void AddTestShowSlide(std::unique_ptr<TSlide> slide) { SlideContainer->AddSlide(std::move(slide)); }
 
 void DropTestShow() { SlideContainer.reset(); }

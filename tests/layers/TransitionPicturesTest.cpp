@@ -84,7 +84,6 @@ protected:
             slide->AddRef(kPlayerContext);
             SlideContainer->AddSlide(std::move(slide));
         }
-        SlideContainer->updateSlideTime();
     }
 
     // Every frame of the export, drawn, one under the other.

@@ -50,7 +50,6 @@ public:
         slide->Add(std::move(Layer));
         slide->AddRef(kPlayerContext);
         SlideContainer->AddSlide(std::move(slide));
-        SlideContainer->updateSlideTime();
     }
 
     // Every frame of the show at Fps; empty when the export failed.

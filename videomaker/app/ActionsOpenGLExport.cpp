@@ -209,7 +209,6 @@ bool TActionsOpenGLExport::RenderSlideFrame(int Index, int Width, int Height, TB
     if (!SlideContainer || FVideoThread || !FLoadThread || Width <= 0 || Height <= 0)
         return false;
     SlideContainer->beginLock();
-    SlideContainer->updateSlideTime();
     const TSlide *slide = SlideContainer->GetItems(Index);
     const TSlide *previous = Index > 0 ? SlideContainer->GetItems(Index - 1) : nullptr;
     const double length = SlideContainer->mAllTime;

@@ -185,7 +185,6 @@ void TZelAviConverter::ConvertStep2() {
     }
     if (SlideContainer) {
         SlideContainer->beginLock();
-        SlideContainer->updateSlideTime();
         FDurationMs = Round64(SlideContainer->mAllTime * 1000);
         SlideContainer->endLock();
     }

@@ -65,7 +65,6 @@ protected:
             slide->Add(std::move(picture));
             show->AddSlide(std::move(slide));
         }
-        show->updateSlideTime();
     }
 
     TZelLayerBackground *backgroundOf(int slide) const {

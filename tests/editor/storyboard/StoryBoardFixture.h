@@ -76,7 +76,6 @@ protected:
             TSlide *slide = sb.NewSlide(-1);
             strip->AddFrame(sb.MakeCell(slide));
         }
-        SlideContainer->updateSlideTime();
     }
     void selectCells(std::initializer_list<int> cells) {
         strip->DeselectAll(-1);

@@ -52,7 +52,7 @@ TEST_F(StoryBoardSlidesTest, LengthsEditedOnTheStripKeepRoomForBothTransitions) 
         strip->FrameList().GetItem(i)->SetDuration(cases[i].duration);
         strip->FrameList().GetItem(i)->SetEffectDuration(cases[i].effect);
     }
-    sb.UpdateTimeFromTimeLine();
+    sb.UpdateTime(TLengthSource::Strip);
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         EXPECT_DOUBLE_EQ(SlideContainer->GetItems(i)->mTimeLength, cases[i].length);
@@ -61,9 +61,12 @@ TEST_F(StoryBoardSlidesTest, LengthsEditedOnTheStripKeepRoomForBothTransitions) 
     }
     EXPECT_DOUBLE_EQ(SlideContainer->mAllTime, 3 + 4 + 9 - 2 - 2);
     // Lengths changed inside slides come back to the cells by the same rule.
-    SlideContainer->GetItems(1)->mTimeLength = 1;
-    sb.UpdateTime();
+    TSlide &second = *SlideContainer->GetItems(1);
+    SlideContainer->SetSlideLengths(second, 1, second.mAnimationLength);
+    sb.UpdateTime(TLengthSource::Slides);
     EXPECT_EQ(strip->FrameList().GetItem(1)->Duration(), 4000);
+    EXPECT_DOUBLE_EQ(second.mTimeLength, 4);
+    EXPECT_DOUBLE_EQ(SlideContainer->GetItems(2)->mBeginTime, 3 + 4 - 2 - 2);
 }
 
 TEST_F(StoryBoardSlidesTest, SlideLengthFollowsItsLongestVideo) {
@@ -135,8 +138,7 @@ TEST_F(StoryBoardSlidesTest, SeekingPlacesBarCursorAndClock) {
     EXPECT_FALSE(sb.SeekToSlide(nullptr, true, false));
     // A show of length 0 puts the bar at 0.
     SlideContainer = std::make_unique<TSlideContainer>();
-    SlideContainer->GetItems(0)->mTimeLength = 0;
-    SlideContainer->updateSlideTime();
+    SlideContainer->SetSlideLengths(*SlideContainer->GetItems(0), 0, 2);
     EXPECT_TRUE(sb.SeekToSlide(SlideContainer->GetItems(0), true, false));
     EXPECT_EQ(bar->Position(), 0);
 }
@@ -178,8 +180,8 @@ TEST_F(StoryBoardSlidesTest, EveryCommandRecordsItsUndoStepAndKeepsThePairing) {
         {"SetSlidesAnimationLength", [&] { selectCells({1}), sb.SetSlidesAnimationLength(1); }, 1},
         {"SetSlideTimeFromVideos", [&] { sb.SetSlideTimeFromVideos(); }, 1},
         {"UpdateAttachSlides", [&] { sb.UpdateAttachSlides(false); }, 0},
-        {"UpdateTime", [&] { sb.UpdateTime(); }, 0},
-        {"UpdateTimeFromTimeLine", [&] { sb.UpdateTimeFromTimeLine(); }, 0},
+        {"UpdateTime from the slides", [&] { sb.UpdateTime(TLengthSource::Slides); }, 0},
+        {"UpdateTime from the strip", [&] { sb.UpdateTime(TLengthSource::Strip); }, 0},
         {"TimeLineOnMoving", [&] { strip->MoveFrame(0, 2, true), sb.TimeLineOnMoving(); }, 1},
         {"MoveSlideToBegin", [&] { selectCells({2}), sb.MoveSlideToBegin(); }, 1},
         {"MoveSlideToEnd", [&] { selectCells({0}), sb.MoveSlideToEnd(); }, 1},

@@ -7,9 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -42,7 +44,6 @@ std::unique_ptr<TSlideContainer> makeShow(std::initializer_list<std::pair<double
         slide->mAnimationLength = transition;
         show->AddSlide(std::move(slide));
     }
-    show->updateSlideTime();
     return show;
 }
 
@@ -52,8 +53,6 @@ TEST(SlideContainer, NewShowHasOneSlide) {
     EXPECT_EQ(show.GetItems(0)->ID, 1);
     EXPECT_EQ(show.GetSelectedSlide(), 0);
     EXPECT_DOUBLE_EQ(show.GetAspect(), 16.0 / 9.0);
-    EXPECT_DOUBLE_EQ(show.mAllTime, 0);
-    show.updateSlideTime();
     EXPECT_DOUBLE_EQ(show.mAllTime, 5);
     EXPECT_EQ(show.getCurrentRenderSlide(), -1);
 }
@@ -67,6 +66,78 @@ TEST(SlideContainer, SlidesOverlapByTheEarlierTransition) {
     const std::pair<double, int> atTime[] = {{0, 0}, {4.9, 0}, {5, 1}, {8.9, 1}, {9, 2}, {20, 2}};
     for (auto [time, slide] : atTime)
         EXPECT_EQ(show->GetSlideAtTime(time), slide) << time;
+}
+
+// Every change of the slides or their lengths moves the begin times at once: nobody has to ask.
+TEST(SlideContainer, BeginTimesFollowEachChangeOfTheShow) {
+    auto slideOf = [](double length, double transition) {
+        auto slide = std::make_unique<TSlide>();
+        slide->mTimeLength = length;
+        slide->mAnimationLength = transition;
+        return slide;
+    };
+    // Slides 4 s + 1 s transition, 6 s + 2 s, 5 s + 1 s: they begin at 0, 3 and 7.
+    struct Case {
+        const char *change;
+        std::function<void(TSlideContainer &)> apply;
+        std::vector<double> begins;
+        double all;
+    };
+    const Case cases[] = {
+        {"nothing", [](TSlideContainer &) {}, {0, 3, 7}, 12},
+        {"a longer slide",
+         [](TSlideContainer &show) { show.SetSlideLengths(*show.GetItems(1), 8, 2); },
+         {0, 3, 9},
+         14},
+        {"a longer transition",
+         [](TSlideContainer &show) { show.SetSlideLengths(*show.GetItems(0), 4, 2); },
+         {0, 2, 6},
+         11},
+        {"an inserted slide",
+         [&](TSlideContainer &show) { show.InsertSlide(1, slideOf(3, 0)); },
+         {0, 3, 6, 10},
+         15},
+        {"an appended slide",
+         [&](TSlideContainer &show) { show.AddSlide(slideOf(2, 0)); },
+         {0, 3, 7, 11},
+         13},
+        {"a deleted first slide", [](TSlideContainer &show) { show.DeleteSlide(0); }, {0, 4}, 9},
+        {"a replaced slide",
+         [&](TSlideContainer &show) { show.SetItems(1, slideOf(2, 0.5)); },
+         {0, 3, 4.5},
+         9.5},
+        // The strip moves slides by taking them all and adding them back in its order.
+        {"the last slide moved to the front",
+         [](TSlideContainer &show) {
+             auto slides = show.ClearWithoutFree();
+             show.Add(std::move(slides[2]), false);
+             show.Add(std::move(slides[0]), false);
+             show.Add(std::move(slides[1]), false);
+         },
+         {0, 4, 7},
+         13},
+        {"all taken away", [](TSlideContainer &show) { (void)show.ClearWithoutFree(); }, {}, 0},
+    };
+    for (const Case &c : cases) {
+        auto show = makeShow({{4, 1}, {6, 2}, {5, 1}});
+        c.apply(*show);
+        std::vector<double> begins;
+        for (int i = 0; i < show->Count(); ++i)
+            begins.push_back(show->GetItems(i)->mBeginTime);
+        EXPECT_EQ(begins, c.begins) << c.change;
+        EXPECT_DOUBLE_EQ(show->mAllTime, c.all) << c.change;
+    }
+}
+
+// A slide outside the show keeps its lengths to itself.
+TEST(SlideContainer, LengthsOfASlideOutsideTheShowLeaveItsTimesAlone) {
+    auto show = makeShow({{4, 1}, {6, 2}});
+    TSlide loose;
+    show->SetSlideLengths(loose, 20, 3);
+    EXPECT_DOUBLE_EQ(loose.mTimeLength, 20);
+    EXPECT_DOUBLE_EQ(loose.mAnimationLength, 3);
+    EXPECT_DOUBLE_EQ(show->GetItems(1)->mBeginTime, 3);
+    EXPECT_DOUBLE_EQ(show->mAllTime, 9);
 }
 
 TEST(SlideContainer, SlideAtTimeOfOneAndNoSlides) {

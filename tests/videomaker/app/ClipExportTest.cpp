@@ -57,7 +57,6 @@ protected:
         slide->Add(std::move(layer));
         slide->AddRef(kPlayerContext);
         SlideContainer->AddSlide(std::move(slide));
-        SlideContainer->updateSlideTime();
     }
     TConvertJob Job25(const std::string &Output) {
         TConvertJob job = Job(Output);

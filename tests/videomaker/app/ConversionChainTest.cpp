@@ -419,14 +419,13 @@ protected:
             SlideContainer->AddSlide(std::move(slide));
         }
         SlideContainer->GetItems(0)->mAnimation = saAlphaNew;
-        SlideContainer->GetItems(0)->mAnimationLength = 0.5;
+        SlideContainer->SetSlideLengths(*SlideContainer->GetItems(0), 2, 0.5);
         auto text = std::make_unique<TZelLayerText>();
         text->TextData.SetFontName("DejaVu Sans");
         text->TextData.SetText("WWW");
         text->TextData.SetFillSolid(0xFFFFFFFF);
         text->UpdateTexture(SlideContainer.get(), false);
         SlideContainer->GetItems(1)->Add(std::move(text));
-        SlideContainer->updateSlideTime();
 
         WriteWav(path("music.wav"), 8);
         TTrackList music, voice;

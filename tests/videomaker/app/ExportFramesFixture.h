@@ -85,7 +85,6 @@ protected:
         if (SlideContainer->Count() < 2)
             slide->AddRef(kPlayerContext);
         SlideContainer->AddSlide(std::move(slide));
-        SlideContainer->updateSlideTime();
     }
 
     // The export's frames at FramesPerSecond: 0, 1/FramesPerSecond, ... s.

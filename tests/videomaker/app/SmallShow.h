@@ -114,7 +114,6 @@ inline std::string SaveSmallProject(const std::string &Folder) {
         slide->Add(std::move(photo));
         SlideContainer->AddSlide(std::move(slide));
     }
-    SlideContainer->updateSlideTime();
     WriteWav(Folder + "music.wav", 5);
     TTrackList music, voice;
     auto track = std::make_unique<TMusicTrack>(&music);
@@ -148,7 +147,6 @@ inline void AddPhotoSlide(const std::string &PhotoFile) {
     slide->Add(std::move(photo));
     slide->AddRef(0);
     SlideContainer->AddSlide(std::move(slide));
-    SlideContainer->updateSlideTime();
 }
 
 // Decodes the file's best stream of Type, handing every decoded frame (with its decoder) to Take

@@ -66,10 +66,9 @@ protected:
             SlideContainer->AddSlide(std::move(slide));
         }
         TSlide &first = *SlideContainer->GetItems(0);
-        first.mAnimationLength = 0.5;
+        SlideContainer->SetSlideLengths(first, first.mTimeLength, 0.5);
         first.AudioParams.SetTransitionTrackFileName(path("whoosh.wav"));
         first.AudioParams.TransitionTrack.CutEnd = 500;
-        SlideContainer->updateSlideTime();
         WriteWav(path("music.wav"), 5);
         TTrackList music, voice;
         auto track = std::make_unique<TMusicTrack>(&music);
@@ -408,7 +407,6 @@ TEST_F(ConversionOutcomes, SlideLengthsOutsideTheEditorsRangesMakeAVideoOfBounde
     for (const char *name : {"slide-lengths.qlvp", "negative-lengths.qlvp"})
         fs::copy_file(std::string(KALVARIS_TEST_DATA_DIR) + "/" + name, path(name));
     Open(path("slide-lengths.qlvp"), TQlvMode::Choice);
-    SlideContainer->updateSlideTime();
     // The longest slide at the editor's bound, less the longest transition it may overlap.
     EXPECT_GT(SlideContainer->mAllTime, 99999.0 - 999);
     EXPECT_LE(SlideContainer->mAllTime, 99999.0 + 5 + 0.5 + 0.5);

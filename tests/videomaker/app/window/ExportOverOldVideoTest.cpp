@@ -56,7 +56,6 @@ std::string saveLongProject(const std::string &Folder) {
     photo->UpdateTexture(SlideContainer.get(), true, false);
     slide->Add(std::move(photo));
     SlideContainer->AddSlide(std::move(slide));
-    SlideContainer->updateSlideTime();
     TShowWriteOptions options;
     options.EmbedFiles = false;
     const TDocumentResult saved = SaveSlideShowToFile(Folder + "Long.qlvp", options);

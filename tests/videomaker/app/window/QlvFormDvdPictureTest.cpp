@@ -178,7 +178,6 @@ TEST_F(QlvFormDvdPictureTest, WideShowOnPalAndNtscDiscsWithALongMenuTitle) {
             slide->AddRef(0);
             SlideContainer->AddSlide(std::move(slide));
         }
-        SlideContainer->updateSlideTime();
         TConvertJob show;
         show.SoundShow.TotalTime = SlideContainer->mAllTime;
         form->SetShow("Show", show, 2);
