@@ -236,8 +236,9 @@ TEST_F(UpdateWindow, StatusPageShowsTheWebPicture) {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
         auto *picture = form.PanelCheck->findChild<QLabel *>("ImageWeb");
         EXPECT_NE(picture, nullptr);
-        if (picture)
+        if (picture) {
             EXPECT_TRUE(picture->isVisible());
+        }
         checking = globePixels(*form.Pages->currentWidget());
         ProcessUntil([&] { return form.Tag() != TFormUpdate::toNone; });
         EXPECT_EQ(form.Tag(), TFormUpdate::toLatest);
