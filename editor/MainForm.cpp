@@ -68,10 +68,10 @@ const char *const SaveQuestion = "Проект был изменен. Сохра
 } // namespace
 
 TMainForm::TMainForm(QStringList arguments, QWidget *parent, TUserDialogs *dialogs,
-                     TProjectFiles *files, TPlayerWindow playerWindow)
+                     TProjectFiles *files, TPlayerWindow playerWindow, TOnlineEnvironment online)
     : QMainWindow(parent), Dialogs(dialogs ? *dialogs : UserDialogs),
       ProjectFiles(files ? *files : DocumentFiles), Arguments(std::move(arguments)),
-      FPlayerWindow(playerWindow) {
+      Online(std::move(online)), FPlayerWindow(playerWindow) {
     MainForm = this;
     setObjectName("MainForm");
     setWindowTitle("Калварис PRO");

@@ -23,6 +23,7 @@
 #include "editor/MainFormSettings.h"
 #include "editor/browser/ActionsBrowser.h"
 #include "editor/music/ActionsMusic.h"
+#include "editor/online/OnlineEnvironment.h"
 #include "editor/storyboard/ActionsEffects.h"
 #include "editor/storyboard/ActionsTransitions.h"
 #include "widgets/CommandRegistry.h"
@@ -65,10 +66,12 @@ class TMainForm : public QMainWindow, public THistoryWindow {
 public:
     // arguments: the command line after the program name; dialogs: the user's dialogs of the
     // action objects (nullptr: the window's own Qt ones); files: how the project document is
-    // read and written (nullptr: the document routines).
+    // read and written (nullptr: the document routines); online: the clock, browser, modal loop
+    // and transfers of the online windows (their addresses come from the settings at start).
     explicit TMainForm(QStringList arguments = {}, QWidget *parent = nullptr,
                        TUserDialogs *dialogs = nullptr, TProjectFiles *files = nullptr,
-                       TPlayerWindow playerWindow = TPlayerWindow::Native);
+                       TPlayerWindow playerWindow = TPlayerWindow::Native,
+                       TOnlineEnvironment online = {});
     ~TMainForm() override;
 
     TQtUserDialogs UserDialogs{this};
@@ -149,6 +152,8 @@ public:
     bool IsFirstActivation = true;
     bool ShowDlgAfterCollage = true, ShowDlgAfterTitles = true;
     QStringList Arguments;
+    // What the update check, the news and the review windows work through.
+    TOnlineEnvironment Online;
 
     TMouseDownFilter *MouseDownFilter = nullptr;
     TTransitionEditorLauncher *TransitionEditor = nullptr;

@@ -1054,9 +1054,9 @@ const std::vector<TCommandRow> &MainCommands() {
         {"ItemHelpYouTube", "Справка", "Калварис PRO на YouTube", 0, "", openWebLink, "YouTube"},
         {"ItemHelpIdea", "Справка", "Предложить новую функцию", 0, "", openWebLink, "Idea"},
         {"ItemVideoCourse", "Справка", "Видеокурс...", 0, "",
-         [](TMainForm &, R) { OpenVideoCoursePage(); }},
+         [](TMainForm &f, R) { OpenVideoCoursePage(f.Online); }},
         {"ItemCheckUpdates", "Справка", "Проверить обновление...", 0, "",
-         [](TMainForm &f, R) { ExecUpdateCheck(&f); }},
+         [](TMainForm &f, R) { ExecUpdateCheck(&f, f.Online); }},
         {"ItemAbout", "Справка", "О программе...", 0, "",
          [](TMainForm &f, R) {
              TFormAbout about(&f);

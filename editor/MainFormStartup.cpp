@@ -14,7 +14,6 @@
 #include "editor/MainForm.h"
 #include "editor/online/ActionsMarketing.h"
 #include "editor/online/FormUpdate.h"
-#include "editor/online/OnlineEnvironment.h"
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "widgets/WindowPlacement.h"
 
@@ -32,8 +31,8 @@ QMenu *menuOf(TMainForm &Form, const QString &title) {
 
 // The help menu's update check and video course are hidden while the product site is not set.
 void showHelpCommands(TMainForm &Form) {
-    Form.Action("ItemCheckUpdates")->setVisible(UpdateCheckAvailable());
-    Form.Action("ItemVideoCourse")->setVisible(VideoCourseAvailable());
+    Form.Action("ItemCheckUpdates")->setVisible(UpdateCheckAvailable(Form.Online));
+    Form.Action("ItemVideoCourse")->setVisible(VideoCourseAvailable(Form.Online));
 }
 
 void addLanguageMenu(TMainForm &Form) {
@@ -52,13 +51,13 @@ void StartupAfterCreate(TMainForm &Form) {
     if (Form.Settings.MaxTextureType)
         TextureQuality.store(*Form.Settings.MaxTextureType);
     Form.ButtonPlayTemplate->setProperty("uses", Form.Settings.PreviewCount);
-    OnlineEnvironment().Addresses = ReadOnlineAddresses();
+    Form.Online.Addresses = ReadOnlineAddresses();
     showHelpCommands(Form);
     addLanguageMenu(Form);
     // One automatic check per run, ten seconds after the start.
     QObject::connect(Form.TimerCheckUpdates, &QTimer::timeout, &Form, [&Form] {
         Form.TimerCheckUpdates->stop();
-        StartUpdateCheck(&Form);
+        StartUpdateCheck(&Form, Form.Online);
     });
     Form.TimerCheckUpdates->start();
 }
@@ -80,7 +79,7 @@ void FadeInStartPage(TMainForm &Form) {
     fade->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
-void ShowStartupWindows(TMainForm &Form) { ShowStartWindows(&Form, Form.IsFirstRun); }
+void ShowStartupWindows(TMainForm &Form) { ShowStartWindows(&Form, Form.Online, Form.IsFirstRun); }
 
 void SaveStartupSettings(TMainForm &Form) {
     SaveWindowPlacement(Form, PlacementName);

@@ -2,7 +2,6 @@
 
 #include "engine/show/SlideContainer.h"
 #include "layers/ZelOpenGLLayers.h"
-#include "slideeditor/animtext/AnimTextDialogs.h"
 #include "slideeditor/animtext/FormAnimText.h"
 #include "slideeditor/glow/FormParticles.h"
 #include "slideeditor/pages/LayerPanels.h"
@@ -18,20 +17,7 @@
 #include "slideeditor/textpages/TextPages.h"
 #include "slideeditor/textpages/TextStyle.h"
 
-#include <filesystem>
-
 std::vector<std::unique_ptr<TPropertyPage>> MakePropertyPages(TFormEditor &Editor) {
-    // The animated-text panel reads its styles with the text styles' reader.
-    if (!AnimTextStyleReader())
-        AnimTextStyleReader() = [](TZelLayerAnimText *Layer, const std::string &File) {
-            std::error_code error;
-            if (!std::filesystem::is_regular_file(File, error))
-                return false;
-            TTextStyle style;
-            style.LoadFromFile(File); // a style read in part still applies what was read
-            style.ApplyToLayer(Layer, SlideContainer.get());
-            return true;
-        };
     std::vector<std::unique_ptr<TPropertyPage>> pages;
     pages.push_back(std::make_unique<TPagePhoto>(Editor));
     pages.push_back(std::make_unique<TPageClipart>(Editor));
@@ -47,7 +33,8 @@ std::vector<std::unique_ptr<TPropertyPage>> MakePropertyPages(TFormEditor &Edito
     pages.push_back(std::make_unique<TAudioPage>(Editor));
     pages.push_back(std::make_unique<TShadowBorderControls>(Editor));
     pages.push_back(std::make_unique<TGlowPage>(Editor));
-    pages.push_back(std::make_unique<TAnimTextPage>(Editor));
+    // The animated-text panel reads its styles with the text styles' reader.
+    pages.push_back(std::make_unique<TAnimTextPage>(Editor, ApplyTextStyleFile));
     // The slide-effects button offers the snow mode through its menu, or leaves it at once.
     new TSlideEffectsToggle(Editor, // owned by the editor
                             {[&snowPanel](QObject *) { snowPanel.ShowSnowMode(); },

@@ -118,13 +118,12 @@ inline std::vector<uint8_t> withExifOrientation(const std::vector<uint8_t> &jpeg
     exif_data_unref(exif);
     const uint8_t marker[] = {0xFF, 0xE1, static_cast<uint8_t>((size + 2) >> 8),
                               static_cast<uint8_t>((size + 2) & 0xFF)};
-    std::vector<uint8_t> out;
-    out.reserve(jpeg.size() + size + sizeof marker);
-    out.insert(out.end(), jpeg.begin(), jpeg.begin() + 2); // SOI
-    out.insert(out.end(), marker, marker + sizeof marker);
-    out.insert(out.end(), block, block + size);
+    std::vector<uint8_t> out(jpeg.size() + sizeof marker + size);
+    auto at = std::copy(jpeg.begin(), jpeg.begin() + 2, out.begin()); // SOI
+    at = std::copy(std::begin(marker), std::end(marker), at);
+    at = std::copy(block, block + size, at);
     free(block);
-    out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+    std::copy(jpeg.begin() + 2, jpeg.end(), at);
     return out;
 }
 

@@ -8,8 +8,8 @@
 #include "editor/browser/FolderView.h"
 #include "editor/browser/ThreadPreview.h"
 #include "platform/imaging/Imaging.h"
-#include "widgets/ThumbnailView.h"
 #include "testkit/ImageFixtures.h"
+#include "widgets/ThumbnailView.h"
 
 #include "testkit/TestApplication.h"
 #include <QElapsedTimer>
@@ -49,7 +49,7 @@ const QTemporaryDir &folder() {
         const auto png = platform::imaging::encodePng(photo(800, 600));
         const std::filesystem::path root = d->path().toStdString();
         for (int i = 0; i < PictureCount; ++i) {
-            const std::string name = "p" + std::to_string(i);
+            const std::string name = std::string("p").append(std::to_string(i));
             if (i % 3 == 0)
                 write(root / (name + ".jpg"), withThumbnail);
             else if (i % 3 == 1)

@@ -3,9 +3,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "dialogs/FormGallery.h"
 #include "platform/bitmap32/Bitmap32.h"
 #include "platform/imaging/Imaging.h"
-#include "dialogs/FormGallery.h"
 #include "widgets/ThumbnailView.h"
 
 #include "testkit/TestApplication.h"
@@ -34,9 +34,10 @@ const QTemporaryDir &gallery() {
         const auto jpeg = platform::imaging::encodeJpeg(picture, 90);
         const std::filesystem::path root = d->path().toStdString() + "/Clipart";
         for (int i = 0; i < PictureCount; ++i) {
-            const auto folder = root / ("Category " + std::to_string(i % 3));
+            const auto folder = root / std::string("Category ").append(std::to_string(i % 3));
             std::filesystem::create_directories(folder);
-            std::ofstream(folder / ("p" + std::to_string(i) + ".jpg"), std::ios::binary)
+            std::ofstream(folder / std::string("p").append(std::to_string(i)).append(".jpg"),
+                          std::ios::binary)
                 .write(reinterpret_cast<const char *>(jpeg.data()), std::streamsize(jpeg.size()));
         }
         return d;

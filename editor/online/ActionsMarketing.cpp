@@ -6,15 +6,17 @@
 #include "editor/online/OnlineEnvironment.h"
 #include "editor/online/OnlineRules.h"
 
-bool VideoCourseAvailable() { return !OnlineEnvironment().Addresses.ProductSite.empty(); }
-
-bool OpenVideoCoursePage() {
-    const std::string address = VideoCoursePageAddress(OnlineEnvironment().Addresses.ProductSite);
-    return !address.empty() && OnlineEnvironment().Open(address);
+bool VideoCourseAvailable(const TOnlineEnvironment &Environment) {
+    return !Environment.Addresses.ProductSite.empty();
 }
 
-bool ShowStartWindows(QWidget *Owner, bool IsFirstRun) {
-    bool shown = ShowReviewRequest(Owner);
+bool OpenVideoCoursePage(const TOnlineEnvironment &Environment) {
+    const std::string address = VideoCoursePageAddress(Environment.Addresses.ProductSite);
+    return !address.empty() && Environment.Open(address);
+}
+
+bool ShowStartWindows(QWidget *Owner, const TOnlineEnvironment &Environment, bool IsFirstRun) {
+    bool shown = ShowReviewRequest(Owner, Environment);
     if (shown || IsFirstRun)
         return shown;
     bool abFlag = false;
@@ -24,8 +26,8 @@ bool ShowStartWindows(QWidget *Owner, bool IsFirstRun) {
             abFlag = key.ReadBool("MainForm_AB").value_or(false);
     }
     if (abFlag)
-        shown = ShowTipsVolumeOffer(Owner);
+        shown = ShowTipsVolumeOffer(Owner, Environment);
     if (!shown)
-        StartNewsCheck(Owner);
+        StartNewsCheck(Owner, Environment);
     return shown;
 }

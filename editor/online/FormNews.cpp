@@ -1,11 +1,11 @@
 #include "editor/online/FormNews.h"
 
-#include "platform/imaging/Imaging.h"
 #include "core/AppLog.h"
 #include "core/ZelFormUtils.h"
 #include "editor/online/OnlineEnvironment.h"
 #include "editor/online/OnlineRules.h"
 #include "editor/online/OnlineStrings.h"
+#include "platform/imaging/Imaging.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -31,7 +31,8 @@ QLabel *plainLabel(QWidget *parent) {
 
 } // namespace
 
-TFormNews::TFormNews(QWidget *Owner) : QDialog(Owner) {
+TFormNews::TFormNews(QWidget *Owner, const TOnlineEnvironment &Environment)
+    : QDialog(Owner), FEnvironment(Environment) {
     setObjectName(QStringLiteral("FormNews"));
     setWindowTitle(QString::fromUtf8(OnlineStrings::sNewsCaption));
     setStyleSheet(QStringLiteral("TFormNews { background: white; }"));
@@ -122,9 +123,9 @@ void TFormNews::UpdateButtonWidth() {
 
 void TFormNews::ButtonURLClick() {
     const std::string address =
-        NewsPageAddress(OnlineEnvironment().Addresses.CompanySite, FLastShowNewsId);
+        NewsPageAddress(FEnvironment.Addresses.CompanySite, FLastShowNewsId);
     if (!address.empty())
-        OnlineEnvironment().Open(address);
+        FEnvironment.Open(address);
 }
 
 std::optional<TBitmap32> DecodeNewsPicture(const std::vector<uint8_t> &Bytes) {
@@ -142,10 +143,11 @@ std::optional<TBitmap32> DecodeNewsPicture(const std::vector<uint8_t> &Bytes) {
     }
 }
 
-TThreadCheckNews::TThreadCheckNews(QWidget *Owner) : QObject(Owner), FOwner(Owner) {
-    const std::string address = NewsTextAddress(OnlineEnvironment().Addresses.CompanySite);
+TThreadCheckNews::TThreadCheckNews(QWidget *Owner, TOnlineEnvironment Environment)
+    : QObject(Owner), FOwner(Owner), FEnvironment(std::move(Environment)) {
+    const std::string address = NewsTextAddress(FEnvironment.Addresses.CompanySite);
     FTransfer = std::make_unique<platform::http::THttpTransfer>();
-    FTransfer->Start(OnlineRequest(address, OnlineEnvironment().MaxNewsTextBytes), this,
+    FTransfer->Start(OnlineRequest(FEnvironment, address, FEnvironment.MaxNewsTextBytes), this,
                      [this](platform::http::TResult result) { TextDone(std::move(result)); });
 }
 
@@ -155,9 +157,9 @@ void TThreadCheckNews::TextDone(platform::http::TResult Result) {
     if (!Result.Ok)
         AppLog().LogW("News: " + Result.Error);
     TextStream = std::move(Result.Body);
-    const std::string address = NewsPictureAddress(OnlineEnvironment().Addresses.CompanySite);
+    const std::string address = NewsPictureAddress(FEnvironment.Addresses.CompanySite);
     auto next = std::make_unique<platform::http::THttpTransfer>();
-    next->Start(OnlineRequest(address, OnlineEnvironment().MaxNewsPictureBytes), this,
+    next->Start(OnlineRequest(FEnvironment, address, FEnvironment.MaxNewsPictureBytes), this,
                 [this](platform::http::TResult result) { PictureDone(std::move(result)); });
     // The finished transfer is joined here; its worker has already posted its answer.
     FTransfer = std::move(next);
@@ -179,24 +181,24 @@ void TThreadCheckNews::ShowNews() {
     if (FOwner)
         for (TFormNews *old : FOwner->findChildren<TFormNews *>(Qt::FindDirectChildrenOnly))
             delete old;
-    TFormNews form(FOwner);
+    TFormNews form(FOwner, FEnvironment);
     if (form.FillNews(lines, picture ? &*picture : nullptr))
-        OnlineEnvironment().ShowModal(form);
+        FEnvironment.ShowModal(form);
 }
 
-void StartNewsCheck(QWidget *Owner) {
-    if (OnlineEnvironment().Addresses.CompanySite.empty())
+void StartNewsCheck(QWidget *Owner, const TOnlineEnvironment &Environment) {
+    if (Environment.Addresses.CompanySite.empty())
         return;
     platform::settings::TSettingsKey key;
     if (!OpenProgramSettingsKey(&key))
         return;
     const TNewsStep step =
         NewsCheckStep(key.ReadBool("ZelNewsCheck"), key.ReadInteger("ZelNewsRuns"),
-                      ReadStoredDate(key, "ZelNewsLast"), OnlineEnvironment().Now());
+                      ReadStoredDate(key, "ZelNewsLast"), Environment.Now());
     if (step.WriteRuns)
         key.WriteInteger("ZelNewsRuns", *step.WriteRuns);
     if (!step.Fetch)
         return;
-    WriteStoredDate(key, "ZelNewsLast", OnlineEnvironment().Now());
-    new TThreadCheckNews(Owner); // owned by Owner, deletes itself when done
+    WriteStoredDate(key, "ZelNewsLast", Environment.Now());
+    new TThreadCheckNews(Owner, Environment); // owned by Owner, deletes itself when done
 }

@@ -3,6 +3,7 @@
 // every two days, shown once in the news window when it is active and newer than the last item
 // shown. User-interface thread only; the downloads alone run on their workers.
 
+#include "editor/online/OnlineEnvironment.h"
 #include "platform/bitmap32/Bitmap32.h"
 #include "platform/http/Http.h"
 
@@ -21,7 +22,7 @@ class QPushButton;
 class TFormNews : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormNews(QWidget *Owner);
+    TFormNews(QWidget *Owner, const TOnlineEnvironment &Environment);
     // Stores the id of the item shown and whether news checking stays on.
     ~TFormNews() override;
 
@@ -42,6 +43,7 @@ private:
     void UpdateButtonWidth();
     void ButtonURLClick();
 
+    const TOnlineEnvironment &FEnvironment;
     int FLastShowNewsId = -1;
 };
 
@@ -54,7 +56,7 @@ std::optional<TBitmap32> DecodeNewsPicture(const std::vector<uint8_t> &Bytes);
 class TThreadCheckNews : public QObject {
     Q_OBJECT
 public:
-    explicit TThreadCheckNews(QWidget *Owner);
+    TThreadCheckNews(QWidget *Owner, TOnlineEnvironment Environment);
     ~TThreadCheckNews() override;
 
 private:
@@ -63,10 +65,11 @@ private:
     void ShowNews();
 
     QWidget *FOwner;
+    TOnlineEnvironment FEnvironment;
     std::vector<uint8_t> TextStream;
     std::vector<uint8_t> ImageStream;
     std::unique_ptr<platform::http::THttpTransfer> FTransfer;
 };
 
 // The news step of the start sequence; nothing without a company site or when news is off.
-void StartNewsCheck(QWidget *Owner);
+void StartNewsCheck(QWidget *Owner, const TOnlineEnvironment &Environment);

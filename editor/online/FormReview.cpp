@@ -27,30 +27,33 @@ QLabel *plainLabel(const char *text, QWidget *parent, double scale = 1.0, bool b
 }
 
 // A link button: opens its page and closes the window with OK. Hidden without an address.
-QPushButton *linkButton(const char *text, QDialog *dialog, std::string address) {
+QPushButton *linkButton(const char *text, QDialog *dialog, std::string address,
+                        const TOnlineEnvironment &environment) {
     auto *button = new QPushButton(QString::fromUtf8(text), dialog);
     button->setVisible(!address.empty());
-    QObject::connect(button, &QPushButton::clicked, dialog, [dialog, address] {
-        OnlineEnvironment().Open(address);
-        dialog->accept();
-    });
+    QObject::connect(button, &QPushButton::clicked, dialog,
+                     [dialog, address, open = environment.Open] {
+                         open(address);
+                         dialog->accept();
+                     });
     return button;
 }
 
 } // namespace
 
-TFormReview::TFormReview(QWidget *Owner) : QDialog(Owner) {
+TFormReview::TFormReview(QWidget *Owner, const TOnlineEnvironment &Environment) : QDialog(Owner) {
     setObjectName(QStringLiteral("FormReview"));
     setWindowTitle(QString::fromUtf8(OnlineStrings::sReviewCaption));
-    const TOnlineAddresses &addresses = OnlineEnvironment().Addresses;
+    const TOnlineAddresses &addresses = Environment.Addresses;
     auto *layout = new QVBoxLayout(this);
     LabelTitle = plainLabel(OnlineStrings::sReviewTitle, this, 1.5, true);
     LabelSubTitle = plainLabel(OnlineStrings::sReviewSubTitle, this);
     layout->addWidget(LabelTitle);
     layout->addWidget(LabelSubTitle);
     auto *links = new QHBoxLayout;
-    ButtonReview1 = linkButton(OnlineStrings::sReviewAdd, this, addresses.ReviewPage);
-    ButtonReview2 = linkButton(OnlineStrings::sReviewSuggest, this, addresses.SuggestionPage);
+    ButtonReview1 = linkButton(OnlineStrings::sReviewAdd, this, addresses.ReviewPage, Environment);
+    ButtonReview2 =
+        linkButton(OnlineStrings::sReviewSuggest, this, addresses.SuggestionPage, Environment);
     links->addWidget(ButtonReview1);
     links->addWidget(ButtonReview2);
     layout->addLayout(links);
@@ -66,7 +69,8 @@ TFormReview::TFormReview(QWidget *Owner) : QDialog(Owner) {
     resize(500, 220);
 }
 
-TFormTipsVolume::TFormTipsVolume(QWidget *Owner) : QDialog(Owner) {
+TFormTipsVolume::TFormTipsVolume(QWidget *Owner, const TOnlineEnvironment &Environment)
+    : QDialog(Owner) {
     setObjectName(QStringLiteral("FormTipsVolume"));
     setWindowTitle(QString::fromUtf8(OnlineStrings::sBookCaption));
     auto *layout = new QVBoxLayout(this);
@@ -84,20 +88,20 @@ TFormTipsVolume::TFormTipsVolume(QWidget *Owner) : QDialog(Owner) {
     }
     layout->addStretch();
     ButtonURL = linkButton(OnlineStrings::sBookGet, this,
-                           EBookPageAddress(OnlineEnvironment().Addresses.ProductSite));
+                           EBookPageAddress(Environment.Addresses.ProductSite), Environment);
     ButtonURL->setDefault(true);
     layout->addWidget(ButtonURL, 0, Qt::AlignHCenter);
     resize(480, 400);
 }
 
-bool ShowReviewRequest(QWidget *Owner) {
-    const TOnlineAddresses &addresses = OnlineEnvironment().Addresses;
+bool ShowReviewRequest(QWidget *Owner, const TOnlineEnvironment &Environment) {
+    const TOnlineAddresses &addresses = Environment.Addresses;
     if (addresses.ReviewPage.empty() && addresses.SuggestionPage.empty())
         return false;
     platform::settings::TSettingsKey key;
     if (!OpenProgramSettingsKey(&key) || key.ValueExists("ReviewNoShow"))
         return false;
-    const double now = OnlineEnvironment().Now();
+    const double now = Environment.Now();
     const TReviewStep step = ReviewRequestStep(ReadStoredDate(key, "LastReviewDate"),
                                                key.ValueExists("ReviewShow5Days"), now);
     if (step.WriteFirstDate)
@@ -106,22 +110,22 @@ bool ShowReviewRequest(QWidget *Owner) {
         key.WriteBool("ReviewShow5Days", true);
     if (!step.Show)
         return false;
-    TFormReview form(Owner);
-    const int result = OnlineEnvironment().ShowModal(form);
+    TFormReview form(Owner, Environment);
+    const int result = Environment.ShowModal(form);
     if (form.CheckBoxNoShow->isChecked() || result == QDialog::Accepted)
         key.WriteBool("ReviewNoShow", true);
-    WriteStoredDate(key, "LastReviewDate", OnlineEnvironment().Now());
+    WriteStoredDate(key, "LastReviewDate", Environment.Now());
     return true;
 }
 
-bool ShowTipsVolumeOffer(QWidget *Owner) {
-    if (OnlineEnvironment().Addresses.ProductSite.empty())
+bool ShowTipsVolumeOffer(QWidget *Owner, const TOnlineEnvironment &Environment) {
+    if (Environment.Addresses.ProductSite.empty())
         return false;
     platform::settings::TSettingsKey key;
     if (!OpenProgramSettingsKey(&key) || key.ValueExists("FormBookShow"))
         return false;
-    TFormTipsVolume form(Owner);
-    OnlineEnvironment().ShowModal(form);
+    TFormTipsVolume form(Owner, Environment);
+    Environment.ShowModal(form);
     key.WriteBool("FormBookShow", true);
     return true;
 }

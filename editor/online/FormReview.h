@@ -2,6 +2,8 @@
 // The review request (five days after the first start, then every two weeks, until declined or a
 // link was followed) and the one-time e-book offer. User-interface thread only.
 
+#include "editor/online/OnlineEnvironment.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -11,7 +13,7 @@ class QPushButton;
 class TFormReview : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormReview(QWidget *Owner);
+    TFormReview(QWidget *Owner, const TOnlineEnvironment &Environment);
 
     QLabel *LabelTitle;
     QLabel *LabelSubTitle;
@@ -24,7 +26,7 @@ public:
 class TFormTipsVolume : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormTipsVolume(QWidget *Owner);
+    TFormTipsVolume(QWidget *Owner, const TOnlineEnvironment &Environment);
 
     QLabel *LabelSubTitle;
     QLabel *LabelTitle;
@@ -34,6 +36,6 @@ public:
 };
 
 // True when the review window was shown. Without a review or suggestion page nothing is asked.
-bool ShowReviewRequest(QWidget *Owner);
+bool ShowReviewRequest(QWidget *Owner, const TOnlineEnvironment &Environment);
 // True when the e-book offer was shown (once per user). Nothing without a product site.
-bool ShowTipsVolumeOffer(QWidget *Owner);
+bool ShowTipsVolumeOffer(QWidget *Owner, const TOnlineEnvironment &Environment);

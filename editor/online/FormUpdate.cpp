@@ -17,9 +17,6 @@
 
 namespace {
 
-// Set by the Cancel button: an answer that still arrives is dropped.
-bool ignoreResult = false;
-
 QLabel *plainLabel(const QString &text, QWidget *parent) {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
@@ -62,7 +59,8 @@ QPixmap webPicture() {
 
 } // namespace
 
-TFormUpdate::TFormUpdate(QWidget *Owner) : QDialog(Owner) {
+TFormUpdate::TFormUpdate(QWidget *Owner, TOnlineEnvironment Environment)
+    : QDialog(Owner), FEnvironment(std::move(Environment)) {
     setObjectName(QStringLiteral("FormUpdate"));
     setWindowTitle(QString::fromUtf8(OnlineStrings::sUpdateCaption));
     Pages = new QStackedWidget(this);
@@ -122,7 +120,6 @@ TFormUpdate::TFormUpdate(QWidget *Owner) : QDialog(Owner) {
     connect(ButtonCancel, &QPushButton::clicked, this, &TFormUpdate::ButtonCancelClick);
     connect(ButtonMiddle, &QPushButton::clicked, this, &TFormUpdate::ButtonMiddleClick);
     connect(ButtonClose, &QPushButton::clicked, this, &QDialog::reject);
-    ignoreResult = false;
     resize(460, 300);
 }
 
@@ -138,9 +135,9 @@ void TFormUpdate::StartCheck() {
     if (!FirstActive)
         return;
     FirstActive = false;
-    const std::string address = UpdateTextAddress(OnlineEnvironment().Addresses.ProductSite);
+    const std::string address = UpdateTextAddress(FEnvironment.Addresses.ProductSite);
     UpdateThread = std::make_unique<platform::http::THttpTransfer>();
-    UpdateThread->Start(OnlineRequest(address, OnlineEnvironment().MaxUpdateBytes), this,
+    UpdateThread->Start(OnlineRequest(FEnvironment, address, FEnvironment.MaxUpdateBytes), this,
                         [this](platform::http::TResult result) { ShowResult(result); });
 }
 
@@ -152,7 +149,7 @@ void TFormUpdate::ShowStatus(const char *Text, TOutcome Outcome) {
 }
 
 void TFormUpdate::ShowResult(const platform::http::TResult &Result) {
-    if (ignoreResult)
+    if (FIgnoreResult)
         return;
     const QString text = Result.Ok ? DecodeUpdateBody(Result.Body) : QString();
     if (!Result.Ok || text.isEmpty()) {
@@ -164,7 +161,7 @@ void TFormUpdate::ShowResult(const platform::http::TResult &Result) {
     {
         platform::settings::TSettingsKey key;
         if (OpenProgramSettingsKey(&key))
-            WriteStoredDate(key, "CheckUpdates", OnlineEnvironment().Now());
+            WriteStoredDate(key, "CheckUpdates", FEnvironment.Now());
     }
     const TUpdateAnswer answer = ReadUpdateAnswer(text, programVersion());
     if (!answer.Newer) {
@@ -178,37 +175,39 @@ void TFormUpdate::ShowResult(const platform::http::TResult &Result) {
     Pages->setCurrentWidget(PanelClient);
     FTag = toNewer;
     if (!isVisible())
-        OnlineEnvironment().ShowModal(*this);
+        FEnvironment.ShowModal(*this);
 }
 
 void TFormUpdate::ButtonCancelClick() {
-    ignoreResult = true;
+    FIgnoreResult = true;
     reject();
 }
 
 void TFormUpdate::ButtonMiddleClick() {
-    OnlineEnvironment().Open(DownloadPageAddress(OnlineEnvironment().Addresses.ProductSite));
+    FEnvironment.Open(DownloadPageAddress(FEnvironment.Addresses.ProductSite));
 }
 
-bool UpdateCheckAvailable() { return !OnlineEnvironment().Addresses.ProductSite.empty(); }
+bool UpdateCheckAvailable(const TOnlineEnvironment &Environment) {
+    return !Environment.Addresses.ProductSite.empty();
+}
 
-void StartUpdateCheck(QWidget *Owner) {
-    if (!UpdateCheckAvailable())
+void StartUpdateCheck(QWidget *Owner, const TOnlineEnvironment &Environment) {
+    if (!UpdateCheckAvailable(Environment))
         return;
     platform::settings::TSettingsKey key;
     if (!OpenProgramSettingsKey(&key))
         return;
-    if (!UpdateCheckDue(ReadStoredDate(key, "CheckUpdates"), OnlineEnvironment().Now()))
+    if (!UpdateCheckDue(ReadStoredDate(key, "CheckUpdates"), Environment.Now()))
         return;
-    auto *form = new TFormUpdate(Owner); // lives hidden until its owner goes
+    auto *form = new TFormUpdate(Owner, Environment); // lives hidden until its owner goes
     form->StartCheck();
 }
 
-int ExecUpdateCheck(QWidget *Owner) {
+int ExecUpdateCheck(QWidget *Owner, const TOnlineEnvironment &Environment) {
     if (Owner)
         for (TFormUpdate *old : Owner->findChildren<TFormUpdate *>(Qt::FindDirectChildrenOnly))
             delete old;
-    TFormUpdate form(Owner);
-    OnlineEnvironment().ShowModal(form);
+    TFormUpdate form(Owner, Environment);
+    Environment.ShowModal(form);
     return form.Tag();
 }

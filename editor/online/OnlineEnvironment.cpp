@@ -1,27 +1,10 @@
 #include "editor/online/OnlineEnvironment.h"
 
-#include "platform/shell/Shell.h"
 #include "core/ZelFormUtils.h"
-#include "editor/online/OnlineRules.h"
 
 #include <QDialog>
 
-namespace {
-
-TOnlineEnvironment defaults() {
-    TOnlineEnvironment environment;
-    environment.Now = DateTimeNow;
-    environment.Open = platform::shell::openInShell;
-    environment.ShowModal = [](QDialog &dialog) { return dialog.exec(); };
-    return environment;
-}
-
-TOnlineEnvironment &instance() {
-    static TOnlineEnvironment environment = defaults();
-    return environment;
-}
-
-} // namespace
+int ExecDialog(QDialog &Dialog) { return Dialog.exec(); }
 
 TOnlineAddresses ReadOnlineAddresses() {
     TOnlineAddresses addresses;
@@ -35,12 +18,9 @@ TOnlineAddresses ReadOnlineAddresses() {
     return addresses;
 }
 
-TOnlineEnvironment &OnlineEnvironment() { return instance(); }
-
-void ResetOnlineEnvironment() { instance() = defaults(); }
-
-platform::http::TRequest OnlineRequest(const std::string &Url, std::size_t MaxBytes) {
-    platform::http::TRequest request = OnlineEnvironment().Request;
+platform::http::TRequest OnlineRequest(const TOnlineEnvironment &Environment,
+                                       const std::string &Url, std::size_t MaxBytes) {
+    platform::http::TRequest request = Environment.Request;
     request.Url = Url;
     request.MaxBodyBytes = MaxBytes;
     return request;

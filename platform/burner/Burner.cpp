@@ -2,11 +2,11 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <regex>
 
 namespace platform::burner {
 
@@ -71,18 +71,24 @@ bool trimPseudoDrive(const std::string &file, qint64 imageSize) {
     return written.resize(imageSize);
 }
 
+// The tools' lines are read with QRegularExpression: libstdc++'s std::regex makes GCC 12 warn of
+// its own uninitialised members in the sanitised build.
+QRegularExpressionMatch matchLine(const QRegularExpression &pattern, const std::string &line) {
+    return pattern.match(QString::fromStdString(line));
+}
+
 } // namespace
 
 std::vector<Drive> parseDeviceList(const std::vector<std::string> &lines) {
     // "0  -dev '/dev/sr0' rwrw-- :  'HL-DT-ST' 'DVDRAM GH24NSD1'"
-    static const std::regex device(
-        R"(^\s*\d+\s+-dev\s+'([^']+)'\s+\S+\s*:\s*'([^']*)'\s*'([^']*)')");
+    static const QRegularExpression device(
+        QStringLiteral(R"(^\s*\d+\s+-dev\s+'([^']+)'\s+\S+\s*:\s*'([^']*)'\s*'([^']*)')"));
     std::vector<Drive> drives;
     for (const std::string &line : lines) {
-        std::smatch m;
-        if (!std::regex_search(line, m, device))
+        const QRegularExpressionMatch m = matchLine(device, line);
+        if (!m.hasMatch())
             continue;
-        std::string vendor = m[2].str(), model = m[3].str();
+        std::string vendor = m.captured(2).toStdString(), model = m.captured(3).toStdString();
         auto trim = [](std::string s) {
             s.erase(s.find_last_not_of(' ') + 1);
             s.erase(0, s.find_first_not_of(' ') == std::string::npos ? s.size()
@@ -91,7 +97,8 @@ std::vector<Drive> parseDeviceList(const std::vector<std::string> &lines) {
         };
         vendor = trim(vendor);
         model = trim(model);
-        drives.push_back({m[1].str(), vendor.empty() ? model : vendor + " " + model});
+        drives.push_back(
+            {m.captured(1).toStdString(), vendor.empty() ? model : vendor + " " + model});
     }
     return drives;
 }
@@ -137,11 +144,10 @@ MediaState parseMediaState(const std::vector<std::string> &tocLines,
             line.find("ROM") == std::string::npos)
             state.CanWriteDvd = true;
     }
-    static const std::regex speed(R"(^Write speed\s*:\s*(\d+)k)");
+    static const QRegularExpression speed(QStringLiteral(R"(^Write speed\s*:\s*(\d+)k)"));
     for (const std::string &line : speedLines) {
-        std::smatch m;
-        if (std::regex_search(line, m, speed)) {
-            const int kbs = std::stoi(m[1].str());
+        if (const QRegularExpressionMatch m = matchLine(speed, line); m.hasMatch()) {
+            const int kbs = m.captured(1).toInt();
             if (std::find(state.WriteSpeedsKBs.begin(), state.WriteSpeedsKBs.end(), kbs) ==
                 state.WriteSpeedsKBs.end())
                 state.WriteSpeedsKBs.push_back(kbs);
@@ -175,14 +181,13 @@ MediaState inspectDrive(const std::string &Device, const std::string &ToolsFolde
 }
 
 int progressPercent(const std::string &line) {
-    static const std::regex percent(R"((\d+(?:\.\d+)?)% done)");
-    static const std::regex written(R"((\d+) of\s+(\d+) MB written)");
-    std::smatch m;
-    if (std::regex_search(line, m, percent))
-        return std::min(100, int(std::stod(m[1].str())));
-    if (std::regex_search(line, m, written)) {
-        const long total = std::stol(m[2].str());
-        return total > 0 ? int(std::min(100L, std::stol(m[1].str()) * 100 / total)) : -1;
+    static const QRegularExpression percent(QStringLiteral(R"((\d+(?:\.\d+)?)% done)"));
+    static const QRegularExpression written(QStringLiteral(R"((\d+) of\s+(\d+) MB written)"));
+    if (const QRegularExpressionMatch m = matchLine(percent, line); m.hasMatch())
+        return int(std::min(100.0, m.captured(1).toDouble())); // clamped before it is an int
+    if (const QRegularExpressionMatch m = matchLine(written, line); m.hasMatch()) {
+        const double total = m.captured(2).toDouble();
+        return total > 0 ? int(std::min(100.0, m.captured(1).toDouble() * 100 / total)) : -1;
     }
     return -1;
 }

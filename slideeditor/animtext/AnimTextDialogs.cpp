@@ -285,17 +285,16 @@ bool TFormAnimTextWizard::eventFilter(QObject *Watched, QEvent *Event) {
     return QDialog::eventFilter(Watched, Event);
 }
 
-TAnimTextStyleReader &AnimTextStyleReader() {
-    static TAnimTextStyleReader reader;
-    return reader;
+namespace {
+
+bool applyStyle(const TAnimTextStyleReader &Reader, TZelLayerAnimText *Layer,
+                const std::string &StyleFile) {
+    return Reader && Layer && Reader(Layer, StyleFile);
 }
 
-bool ApplyAnimTextStyle(TZelLayerAnimText *Layer, const std::string &StyleFile) {
-    const TAnimTextStyleReader &reader = AnimTextStyleReader();
-    return reader && Layer && reader(Layer, StyleFile);
-}
+} // namespace
 
-TLayer *AddAnimTextFromWizard(TFormEditor *Editor) {
+TLayer *AddAnimTextFromWizard(TFormEditor *Editor, const TAnimTextStyleReader &StyleReader) {
     TSlide *slide = Editor ? Editor->GetCurrentSlide() : nullptr;
     if (!slide)
         return nullptr;
@@ -314,7 +313,7 @@ TLayer *AddAnimTextFromWizard(TFormEditor *Editor) {
     if (const std::string preset = wizard.SelectedPreset(); !preset.empty())
         loadPreset(layer, preset);
     const std::string style = wizard.SelectedStyle();
-    if (style.empty() || !ApplyAnimTextStyle(layer, sibling(style, ".txtst")))
+    if (style.empty() || !applyStyle(StyleReader, layer, sibling(style, ".txtst")))
         layer->UpdateTexture(SlideContainer.get(), true);
     return layer;
 }
@@ -332,16 +331,15 @@ bool ChangeAnimTextAnimation(TFormEditor *Editor, TZelLayerAnimText *Layer) {
     return true;
 }
 
-bool ChangeAnimTextStyle(TFormEditor *Editor, TZelLayerAnimText *Layer) {
-    if (!Editor || !Layer)
-        return false;
-    if (!AnimTextStyleReader())
+bool ChangeAnimTextStyle(TFormEditor *Editor, TZelLayerAnimText *Layer,
+                         const TAnimTextStyleReader &StyleReader) {
+    if (!Editor || !Layer || !StyleReader)
         return false;
     TFormAnimTextWizard wizard(Editor->UserDialogs, false, true, Editor);
     if (Editor->UserDialogs.Exec(wizard) != QDialog::Accepted || wizard.SelectedStyle().empty())
         return false;
     Editor->HistoryManager->AddRecord();
-    return ApplyAnimTextStyle(Layer, sibling(wizard.SelectedStyle(), ".txtst"));
+    return applyStyle(StyleReader, Layer, sibling(wizard.SelectedStyle(), ".txtst"));
 }
 
 // Add-animation dialog.

@@ -71,15 +71,15 @@ private:
     std::unique_ptr<QMovie> mHoverMovie;
 };
 
-// The three ways in: each records one undo step on OK.
-TLayer *AddAnimTextFromWizard(TFormEditor *Editor);
-bool ChangeAnimTextAnimation(TFormEditor *Editor, TZelLayerAnimText *Layer);
-bool ChangeAnimTextStyle(TFormEditor *Editor, TZelLayerAnimText *Layer);
-// Applies a text style file (".txtst") to an animated-text layer, rebuilding it; the text styles
-// set it. Empty while none is wired: a chosen style then changes nothing.
+// Applies a text style file (".txtst") to an animated-text layer, rebuilding it; false when the
+// file was not read. The text styles give it; empty: a chosen style changes nothing.
 using TAnimTextStyleReader = std::function<bool(TZelLayerAnimText *, const std::string &)>;
-TAnimTextStyleReader &AnimTextStyleReader();
-bool ApplyAnimTextStyle(TZelLayerAnimText *Layer, const std::string &StyleFile);
+
+// The three ways in: each records one undo step on OK.
+TLayer *AddAnimTextFromWizard(TFormEditor *Editor, const TAnimTextStyleReader &StyleReader);
+bool ChangeAnimTextAnimation(TFormEditor *Editor, TZelLayerAnimText *Layer);
+bool ChangeAnimTextStyle(TFormEditor *Editor, TZelLayerAnimText *Layer,
+                         const TAnimTextStyleReader &StyleReader);
 
 class TFormAnimTextAddAnim : public QDialog {
     Q_OBJECT

@@ -78,8 +78,8 @@ QImage userParamsPicture() {
 
 } // namespace
 
-TFormAnimText::TFormAnimText(TFormEditor &Editor, QWidget *Parent)
-    : QWidget(Parent), mEditor(Editor) {
+TFormAnimText::TFormAnimText(TFormEditor &Editor, TAnimTextStyleReader StyleReader, QWidget *Parent)
+    : QWidget(Parent), mEditor(Editor), mStyleReader(std::move(StyleReader)) {
     setObjectName("FormAnimText");
     FormAnimText = this;
     buildControls();
@@ -286,7 +286,7 @@ void TFormAnimText::buildControls() {
     connect(ButtonAnimation, &QPushButton::clicked, this, [this] { ChooseAnimation(); });
     connect(ButtonParams, &QPushButton::clicked, this, [this] { OpenPresetEditor(); });
     connect(ButtonStyle, &QPushButton::clicked, this, [this] {
-        if (ChangeAnimTextStyle(&mEditor, GetSelectedAnimText())) {
+        if (ChangeAnimTextStyle(&mEditor, GetSelectedAnimText(), mStyleReader)) {
             mEditor.IsModified = true;
             mEditor.mSelectedUpdate = 1;
             AnimTextToComponents();
@@ -337,7 +337,7 @@ void TFormAnimText::AnimTextToComponents() {
     mTextureFile = fill.TextureFile;
     fillKindChanged();
     showPresetPreview(layer->Preset.FileNamePreset);
-    ButtonStyle->setEnabled(bool(AnimTextStyleReader()));
+    ButtonStyle->setEnabled(bool(mStyleReader));
     UpdatingComponents = was;
 }
 
@@ -528,7 +528,8 @@ bool TFormAnimText::eventFilter(QObject *Watched, QEvent *Event) {
 
 // The page.
 
-TAnimTextPage::TAnimTextPage(TFormEditor &Editor) : mEditor(Editor) {
+TAnimTextPage::TAnimTextPage(TFormEditor &Editor, TAnimTextStyleReader StyleReader)
+    : mEditor(Editor), mStyleReader(std::move(StyleReader)) {
     auto found = Editor.AddItems.find("ItemAnimText");
     if (found != Editor.AddItems.end()) {
         found->second->setEnabled(true);
@@ -543,7 +544,7 @@ void TAnimTextPage::SelectionChanged(TLayer *Layer) {
         return;
     if (!mPanel) {
         QWidget *page = mEditor.LayerPage("PageAnimText");
-        mPanel = std::make_unique<TFormAnimText>(mEditor, page);
+        mPanel = std::make_unique<TFormAnimText>(mEditor, mStyleReader, page);
         page->layout()->addWidget(mPanel.get());
     }
     mPanel->AnimTextToComponents();
@@ -551,7 +552,7 @@ void TAnimTextPage::SelectionChanged(TLayer *Layer) {
 
 TLayer *TAnimTextPage::AddAnimText() {
     mEditor.ButtonStopClick();
-    TLayer *added = AddAnimTextFromWizard(&mEditor);
+    TLayer *added = AddAnimTextFromWizard(&mEditor, mStyleReader);
     if (added)
         mEditor.SelectAddedLayer(added);
     return added;

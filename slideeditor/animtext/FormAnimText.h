@@ -7,6 +7,7 @@
 // Threads: user-interface thread. The layer's UpdateTexture takes the show lock.
 
 #include "slideeditor/PropertyPages.h"
+#include "slideeditor/animtext/AnimTextDialogs.h"
 
 #include <QWidget>
 
@@ -32,7 +33,7 @@ class TZelLayerAnimText;
 class TFormAnimText : public QWidget {
     Q_OBJECT
 public:
-    TFormAnimText(TFormEditor &Editor, QWidget *Parent);
+    TFormAnimText(TFormEditor &Editor, TAnimTextStyleReader StyleReader, QWidget *Parent);
     ~TFormAnimText() override;
 
     TZelLayerAnimText *GetSelectedAnimText() const;
@@ -81,6 +82,7 @@ private:
     void chooseColour(int Square);
 
     TFormEditor &mEditor;
+    TAnimTextStyleReader mStyleReader;
     std::array<int, 3> mColours{};
     std::string mTextureFile;
     std::unique_ptr<QMovie> mHoverMovie;
@@ -92,7 +94,7 @@ extern TFormAnimText *FormAnimText;
 // adds the editor's animated-text command.
 class TAnimTextPage : public TPropertyPage {
 public:
-    explicit TAnimTextPage(TFormEditor &Editor);
+    TAnimTextPage(TFormEditor &Editor, TAnimTextStyleReader StyleReader);
     ~TAnimTextPage() override;
     void SelectionChanged(TLayer *Layer) override;
     // The wizard, then a layer "ТЕКСТ" with the chosen animation and style.
@@ -100,5 +102,6 @@ public:
 
 private:
     TFormEditor &mEditor;
+    TAnimTextStyleReader mStyleReader;
     std::unique_ptr<TFormAnimText> mPanel;
 };

@@ -259,7 +259,8 @@ bool ItemLoadTextStyleClick(TFormEditor &Editor) {
     // Other layers go to the animated text's style chooser, which refuses what is no such text.
     const bool applied =
         flat ? ApplyTextStyleToLayer(Editor.HistoryManager.get(), layer, Editor)
-             : ChangeAnimTextStyle(&Editor, dynamic_cast<TZelLayerAnimText *>(layer));
+             : ChangeAnimTextStyle(&Editor, dynamic_cast<TZelLayerAnimText *>(layer),
+                                   ApplyTextStyleFile);
     if (applied)
         Editor.IsModified = true;
     Editor.PropertyPagesChanged(layer);

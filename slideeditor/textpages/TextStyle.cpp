@@ -1,16 +1,18 @@
 #include "slideeditor/textpages/TextStyle.h"
 
+#include "core/ProjectFile.h"
 #include "engine/show/Layer.h"
+#include "engine/show/SlideContainer.h"
 #include "layers/LayerKeys.h"
 #include "layers/ShowAccess.h"
 #include "layers/ZelOpenGLLayers.h"
-#include "core/ProjectFile.h"
 #include "slideeditor/textpages/TextPageRules.h"
 
 #include <QString>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 #include <stdexcept>
 
@@ -274,4 +276,14 @@ void TTextStyle::ApplyToLayer(TLayer *Layer, TSlideContainer *Show) const {
         });
         anim->UpdateTexture(Show, true);
     }
+}
+
+bool ApplyTextStyleFile(TLayer *Layer, const std::string &File) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(File, error))
+        return false;
+    TTextStyle style;
+    style.LoadFromFile(File);
+    style.ApplyToLayer(Layer, SlideContainer.get());
+    return true;
 }

@@ -54,6 +54,10 @@ private:
     void read(TProjectFile &File, TElementDocXML *Root);
 };
 
+// Reads a style file (".txtst") and applies it to Layer in the running show; false when there is
+// no such file. A style read in part still applies what was read.
+bool ApplyTextStyleFile(TLayer *Layer, const std::string &File);
+
 // The alignment a style's value gives a layer: 0, 1, 2 are left, right, centre, where layers
 // count 0 left, 1 centre, 2 right.
 int StyleAlignToLayerAlign(int Align);

@@ -52,8 +52,8 @@ TEST(ZelUtils, StoredPathsResolve) {
         EXPECT_EQ(ResolveStoredPath(stored), local) << stored;
     EXPECT_EQ(ProgramRelativeStoredPath(program + "Textures/x.jpg"), "\\Textures\\x.jpg");
     EXPECT_EQ(ProgramRelativeStoredPath("/elsewhere/x.jpg"), "");
-    std::string sibling = program;
-    sibling.insert(sibling.size() - 1, "2");
+    // The program folder's name with a "2" after it, a folder beside it.
+    const std::string sibling = program.substr(0, program.size() - 1).append("2/");
     EXPECT_EQ(ProgramRelativeStoredPath(sibling + "x.jpg"), "");
 }
 

@@ -159,8 +159,9 @@ TEST_F(PlayerPictureTest, PhotosAddedFromTheBrowserLeaveNoPreviewOverTheShow) {
     TMainForm &window = started();
     const std::filesystem::path two = root / "two";
     std::filesystem::create_directories(two);
-    for (int i : {0, 1})
-        std::filesystem::copy_file(photos[size_t(i)], two / ("p" + std::to_string(i) + ".jpg"));
+    const char *const names[] = {"p0.jpg", "p1.jpg"};
+    for (size_t i : {0u, 1u})
+        std::filesystem::copy_file(photos[i], two / names[i]);
     window.PageControl->setCurrentIndex(0);
     TActionsBrowser &browser = *window.ActionsBrowser;
     browser.OpenBrowserFolder(two.string() + "/", false);

@@ -43,8 +43,11 @@ protected:
             const fs::path shipped = folder / "program/Templates" / kind;
             fs::create_directories(shipped / "Sub");
             std::ofstream(shipped / "Version.dat") << "1.0\r\n";
-            for (int i = 0; i < 20; ++i)
-                std::ofstream(shipped / "Sub" / ("t" + std::to_string(i) + ".tmpfs")) << kind;
+            for (int i = 0; i < 20; ++i) {
+                // Named: a literal put before a temporary string makes GCC 12 warn falsely.
+                const std::string number = std::to_string(i);
+                std::ofstream(shipped / "Sub" / ("t" + number + ".tmpfs")) << kind;
+            }
         }
     }
     void TearDown() override {

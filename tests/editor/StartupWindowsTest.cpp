@@ -43,9 +43,12 @@ class StartupWindowsTest : public testing::Test {
 protected:
     void SetUp() override {
         WidgetTestApp(Platform::XServer);
-        TOnlineEnvironment &env = OnlineEnvironment();
+        TOnlineEnvironment &env = Online;
         env.Now = [] { return kToday; };
-        env.Open = [](const std::string &) { return true; };
+        env.Open = [this](const std::string &address) {
+            Opened.push_back(address);
+            return true;
+        };
         env.ShowModal = [this](QDialog &dialog) {
             Shown.push_back(dialog.objectName().toStdString());
             return int(QDialog::Rejected);
@@ -58,10 +61,7 @@ protected:
         Server.Set("/updates.txt",
                    Answer::Text(Utf16LeWithMark("12.0\r\nfree\r\nNew transitions\r\n")));
     }
-    void TearDown() override {
-        form.reset();
-        ResetOnlineEnvironment();
-    }
+    void TearDown() override { form.reset(); }
 
     // The sites are settings of the program; the window reads them when it is made.
     void WriteSites(const std::string &Site) {
@@ -76,7 +76,7 @@ protected:
     void Start() {
         setenv("XDG_DATA_HOME", dataFolder.path().toStdString().c_str(), 1);
         form = std::make_unique<TMainForm>(QStringList{}, nullptr, &dialogs, nullptr,
-                                           PlayerWindowOfTheDisplay());
+                                           PlayerWindowOfTheDisplay(), Online);
         form->ActionsProject->DeleteBackupProject();
         form->resize(1104, 700);
         form->showNormal();
@@ -89,8 +89,10 @@ protected:
     HttpsTestServer Server;
     QTemporaryDir dataFolder;
     TScriptedUserDialogs dialogs;
+    TOnlineEnvironment Online; // what the window is given
     std::unique_ptr<TMainForm> form;
     std::vector<std::string> Shown;
+    std::vector<std::string> Opened;
 };
 
 } // namespace
@@ -156,7 +158,7 @@ TEST_F(StartupWindowsTest, UpdateCheckRunsFromItsTimerAndShowsANewerVersion) {
 TEST_F(StartupWindowsTest, WithoutAnswersNothingShowsAndTheStartDoesNotWait) {
     for (const char *path : {"/news/news.dat", "/news/news.png", "/updates.txt"})
         Server.Set(path, Answer::Silent());
-    OnlineEnvironment().Request.TotalTimeoutMs = 0; // the server never answers
+    Online.Request.TotalTimeoutMs = 0; // the server never answers
     TempSettingsFile settings;
     WriteSites(Server.Url(""));
     {
@@ -189,14 +191,10 @@ TEST_F(StartupWindowsTest, HelpMenuChecksAndCourseOnlyWithAProductSite) {
         EXPECT_EQ(check->isVisible(), withSite);
         EXPECT_EQ(course->isVisible(), withSite);
         if (withSite) {
-            std::vector<std::string> opened;
-            OnlineEnvironment().Open = [&](const std::string &address) {
-                opened.push_back(address);
-                return true;
-            };
+            Opened.clear();
             course->trigger();
-            ASSERT_EQ(opened.size(), 1u);
-            EXPECT_NE(opened[0].find("/master-kalvaris-pro.php"), std::string::npos);
+            ASSERT_EQ(Opened.size(), 1u);
+            EXPECT_NE(Opened[0].find("/master-kalvaris-pro.php"), std::string::npos);
             Shown.clear();
             check->trigger();
             EXPECT_EQ(Shown, std::vector<std::string>{"FormUpdate"});

@@ -186,7 +186,7 @@ std::string symbolXml(const char *position, const char *angles, const char *colo
 }
 
 std::string keyFrameXml(int n, const char *time, const std::string &min, const std::string &max) {
-    const std::string tag = "N" + std::to_string(n);
+    const std::string tag = std::string("N").append(std::to_string(n));
     return "<" + tag + "><Time>" + time + "</Time><MinValue>" + min + "</MinValue><MaxValue>" +
            max + "</MaxValue></" + tag + ">";
 }

@@ -1,9 +1,9 @@
 // Animated-text presets: their element and file, the key-frame XML they become, and what the
 // text-animation library makes of it.
 #include "layers/AnimTextPreset.h"
+#include "core/ProjectFile.h"
 #include "layers/LayerAnimationText.h"
 #include "layers/TextAnimationWrapper.h"
-#include "core/ProjectFile.h"
 #include "tests/layers/LoggedWarnings.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -11,17 +11,21 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <set>
 
 namespace {
 
+// What each <Time> element holds, in order.
 std::vector<std::string> keyFrameTimes(const std::string &xml) {
-    static const std::regex time("<Time>([^<]*)</Time>");
+    const std::string open = "<Time>", close = "</Time>";
     std::vector<std::string> times;
-    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), time); it != std::sregex_iterator();
-         ++it)
-        times.push_back((*it)[1]);
+    for (size_t at = xml.find(open); at != std::string::npos; at = xml.find(open, at)) {
+        at += open.size();
+        const size_t end = xml.find(close, at);
+        if (end == std::string::npos)
+            break;
+        times.push_back(xml.substr(at, end - at));
+    }
     return times;
 }
 

@@ -75,8 +75,8 @@ TEST_F(LayerImageExport, ThreeSlidesOfPicturesFollowTheirKeyFrames) {
         slide->Add(std::move(background));
 
         auto picture = std::make_unique<TLayerImage>();
-        const std::string path =
-            writePicture(folder, "p" + std::to_string(i) + ".png", pictures[i], 40, 30);
+        const std::string path = writePicture(
+            folder, std::string("p").append(std::to_string(i)).append(".png"), pictures[i], 40, 30);
         ASSERT_TRUE(picture->loadImage(path, GL_LINEAR_MIPMAP_LINEAR, GL_LINEAR, GL_CLAMP,
                                        GL_UNSIGNED_BYTE));
         picture->mKeyFrames.KeyFrameValue[KeyFrameValueTranslateX].mMode = em_Linear;

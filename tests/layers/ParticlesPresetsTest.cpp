@@ -145,8 +145,9 @@ TEST_F(ParticlePresets, LongListReadsEachPresetByItsNumberWhateverTheOrder) {
     for (int i = Count - 1; i >= 0; --i) {
         if (i == Gap)
             continue;
-        TElementDocXML *preset = out.AddElementXML("Preset" + std::to_string(i), root);
-        out.WriteString(preset, "Name", "p" + std::to_string(i));
+        const std::string number = std::to_string(i);
+        TElementDocXML *preset = out.AddElementXML("Preset" + number, root);
+        out.WriteString(preset, "Name", "p" + number);
         out.WriteInteger(preset, "Num", 1 + i % 100);
     }
     out.WriteInteger(root, "Count", Count); // after the presets: the count is looked up by name
@@ -160,9 +161,9 @@ TEST_F(ParticlePresets, LongListReadsEachPresetByItsNumberWhateverTheOrder) {
     int wrong = 0;
     for (int i = 0; i < Count; ++i) {
         const TFireLayerParams *item = list.GetParams(i);
-        const bool ok =
-            i == Gap ? item->Name.empty() && item->ParticlesNum == 300
-                     : item->Name == "p" + std::to_string(i) && item->ParticlesNum == 1 + i % 100;
+        const bool ok = i == Gap ? item->Name.empty() && item->ParticlesNum == 300
+                                 : item->Name == std::string("p").append(std::to_string(i)) &&
+                                       item->ParticlesNum == 1 + i % 100;
         if (!ok && ++wrong <= 3)
             ADD_FAILURE() << "item " << i << " reads \"" << item->Name << "\", "
                           << item->ParticlesNum << " particles";

@@ -40,7 +40,7 @@ protected:
     void usePhotos(int count) {
         input.Photos.clear();
         for (int i = 0; i < count; ++i) {
-            input.Photos.push_back(path("p" + std::to_string(i) + ".png"));
+            input.Photos.push_back(path(std::string("p").append(std::to_string(i)).append(".png")));
             writePicture(input.Photos.back(), 4, 4);
         }
     }

@@ -163,22 +163,29 @@ TEST_F(SoundtrackMixLayoutTest, VolumeEnvelopesFollowTheSlidesInTimeOrder) {
 }
 
 TEST_F(SoundtrackMixLayoutTest, ClipSoundsRepeatUntilTheSlideEnds) {
+    // The clip's fields but its file, which every case shares.
+    struct Clip {
+        double startPosition, playLength, begin;
+        bool repeat;
+    };
     struct Case {
         const char *name;
-        TClipSound clip;
+        Clip clip;
         std::vector<TPlaced> expected;
     };
     // The clip layer sits on the second slide, which runs from 4 s to 14 s.
     const Case cases[] = {
         {"repeated three times, the last cut",
-         {sound, 1, 4, 0, true},
+         {1, 4, 0, true},
          {{4000, 1000, 5000, 0, 0, 100}, {0, 1000, 5000, 0, 0, 100}, {0, 1000, 3000, 0, 0, 100}}},
-        {"once, starting late", {sound, 0, 4, 2.5, false}, {{6500, 0, 4000, 0, 0, 100}}},
-        {"once, cut at the slide's end", {sound, 0, 12, 0, false}, {{4000, 0, 10000, 0, 0, 100}}},
+        {"once, starting late", {0, 4, 2.5, false}, {{6500, 0, 4000, 0, 0, 100}}},
+        {"once, cut at the slide's end", {0, 12, 0, false}, {{4000, 0, 10000, 0, 0, 100}}},
     };
     for (const Case &c : cases) {
         TSoundtrackShow show = Show({{5, 1}, {10, 0}});
-        show.Slides[1].Clips = {c.clip};
+        const Clip &clip = c.clip;
+        show.Slides[1].Clips = {
+            {sound, clip.startPosition, clip.playLength, clip.begin, clip.repeat}};
         TAllBassPlaylists all;
         AddClipSoundPlaylists(all, show, &mixer);
         ASSERT_EQ(all.Count(), 1) << c.name;

@@ -46,12 +46,15 @@ std::string OutputFolderProblem(const std::string &OutputFile) {
 // the container is chosen by it.
 std::string ReserveWorkFile(const std::string &OutputFile) {
     const std::filesystem::path output(OutputFile);
-    const std::string stem = "." + output.stem().string() + ".unfinished";
+    // Appended piece by piece: a literal added before a temporary string makes GCC 12 warn of
+    // an overlapping copy that cannot happen.
+    const std::string stem = std::string(".").append(output.stem().string()).append(".unfinished");
     std::string name;
     for (int n = 0; n < 1000; ++n) {
-        name = (output.parent_path() /
-                (stem + (n > 0 ? "-" + std::to_string(n) : "") + output.extension().string()))
-                   .string();
+        std::string file = stem;
+        if (n > 0)
+            file.append("-").append(std::to_string(n));
+        name = (output.parent_path() / file.append(output.extension().string())).string();
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             ::close(fd);

@@ -72,6 +72,13 @@ struct TDvdToolSettings {
     std::chrono::milliseconds MountRetry{500}; // between the 11 looks for the mounted disc
 };
 
+// The preview picture's choice of the run: the slide shown, from 0 (-1 while an opened picture
+// file is shown), and the last picture file opened.
+struct TDvdPreviewChoice {
+    int Slide = 0;
+    std::string PictureFile;
+};
+
 class TActionsDVD {
 public:
     explicit TActionsDVD(TDvdMakerHost &host, TDvdToolSettings tools = {});
@@ -87,6 +94,7 @@ public:
     TWzRubberbandLayer *RubLayer = nullptr;
     TTextLayer *TitleLayer = nullptr, *ChapterLayer = nullptr;
     TImageLayer *PreviewLayer = nullptr;
+    TDvdPreviewChoice PreviewChoice; // what the picture-choice dialog opens on
     std::string MenuFile;
     TRect32 ButtonRect{50, 50, 200, 100};
     std::string OutputDir;

@@ -20,11 +20,6 @@ const char *const DvdPictureFilter =
     "Все изображения|*.jpg;*.jpeg;*.tif;*.gif;*.pcx;*.bmp;*.ico;*.cur;*.png;*.dcm;*.wmf;*.emf;"
     "*.tga;*.pxm;*.wbmp;*.jp2;*.j2k;*.dcx;*.crw;*.psd;*.iev;*.lyr;*.all";
 
-TDvdPreviewChoice &DvdPreviewChoice() {
-    static TDvdPreviewChoice choice;
-    return choice;
-}
-
 namespace {
 
 constexpr const char *BadPictureText = "Не удалось загрузить файл, возможно он поврежден.";
@@ -105,7 +100,7 @@ TFormSelectDvdPreview::TFormSelectDvdPreview(TActionsDVD &dvd, QWidget *parent)
     connect(ButtonOK, &QPushButton::clicked, this, [this] { ButtonOKClick(); });
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    if (DvdPreviewChoice().Slide == -1) {
+    if (FDvd.PreviewChoice.Slide == -1) {
         // The opened picture again, as the menu shows it now.
         if (const TImageLayer *preview = FDvd.PreviewLayer)
             Picture.Bitmap =
@@ -128,7 +123,7 @@ bool TFormSelectDvdPreview::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void TFormSelectDvdPreview::UpdateButtons() {
-    const TDvdPreviewChoice &choice = DvdPreviewChoice();
+    const TDvdPreviewChoice &choice = FDvd.PreviewChoice;
     const int count = FDvd.Host().SlideCount();
     ButtonPrev->setEnabled(choice.Slide > 0);
     BUttonNext->setEnabled(choice.Slide < count - 1);
@@ -145,7 +140,7 @@ void TFormSelectDvdPreview::UpdateButtons() {
 }
 
 void TFormSelectDvdPreview::LoadSlide() {
-    const int slide = DvdPreviewChoice().Slide;
+    const int slide = FDvd.PreviewChoice.Slide;
     if (slide < 0 || slide >= FDvd.Host().SlideCount())
         return;
     WaitCursor wait;
@@ -162,7 +157,7 @@ void TFormSelectDvdPreview::LoadSlide() {
 }
 
 void TFormSelectDvdPreview::ButtonPrevClick() {
-    int &slide = DvdPreviewChoice().Slide;
+    int &slide = FDvd.PreviewChoice.Slide;
     if (slide > 0)
         --slide;
     LoadSlide();
@@ -170,7 +165,7 @@ void TFormSelectDvdPreview::ButtonPrevClick() {
 }
 
 void TFormSelectDvdPreview::BUttonNextClick() {
-    int &slide = DvdPreviewChoice().Slide;
+    int &slide = FDvd.PreviewChoice.Slide;
     if (slide < FDvd.Host().SlideCount() - 1)
         ++slide;
     LoadSlide();
@@ -183,7 +178,7 @@ void TFormSelectDvdPreview::EditSlideNumberEnter() {
     if (!number)
         typed = 1;
     const int count = FDvd.Host().SlideCount();
-    DvdPreviewChoice().Slide = std::max(1, std::min(typed, count)) - 1;
+    FDvd.PreviewChoice.Slide = std::max(1, std::min(typed, count)) - 1;
     LoadSlide();
     UpdateButtons();
 }
@@ -202,11 +197,11 @@ void TFormSelectDvdPreview::ButtonOpenClick() {
         FDvd.Host().ShowMessage(TDvdMessage::Warning, std::string(BadPictureText) + "\n" + file);
         return;
     }
-    DvdPreviewChoice().PictureFile = file;
+    FDvd.PreviewChoice.PictureFile = file;
     Picture.Clear();
     Picture.Bitmap = std::move(read);
     Image32->update();
-    DvdPreviewChoice().Slide = -1;
+    FDvd.PreviewChoice.Slide = -1;
     UpdateButtons();
 }
 

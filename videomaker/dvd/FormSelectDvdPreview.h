@@ -1,7 +1,8 @@
 #pragma once
 // The picture-choice dialog of the DVD menu editor: steps through the show's slides, one
 // rendered frame each, or opens a picture file; OK makes the shown picture the menu's preview.
-// The choice (slide or file) is kept for the whole run, so the next opening shows it again.
+// The choice (slide or file) is kept by the DVD actions the dialog is given, so the next opening
+// shows it again.
 // User-interface thread only.
 
 #include "layers/logo/LogoLayers.h"
@@ -16,14 +17,6 @@ class QPushButton;
 class QWidget;
 class TActionsDVD;
 class TLogoCanvasView;
-
-// The run's choice: the slide shown, from 0 (-1 while an opened picture file is shown), and the
-// last picture file opened.
-struct TDvdPreviewChoice {
-    int Slide = 0;
-    std::string PictureFile;
-};
-TDvdPreviewChoice &DvdPreviewChoice();
 
 class TFormSelectDvdPreview : public QDialog {
     Q_OBJECT

@@ -12,8 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/settings/SettingsKey.h"
 #include "core/ZelFormUtils.h"
+#include "platform/settings/SettingsKey.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/ScratchFolder.h"
 
@@ -253,8 +253,10 @@ TEST_F(FavoritesSettingsTest, EntryWithoutPathIsSkipped) {
 TEST_F(FavoritesSettingsTest, SavingFewerEntriesLeavesTheRestUnread) {
     TFavorites five;
     for (int i = 1; i <= 5; ++i) {
-        five.Names.push_back("N" + std::to_string(i));
-        five.Paths.push_back("/p" + std::to_string(i) + "/");
+        // Named: a literal put before a temporary string makes GCC 12 warn falsely.
+        const std::string number = std::to_string(i);
+        five.Names.push_back("N" + number);
+        five.Paths.push_back("/p" + number + "/");
     }
     SaveFavorites(five);
     TFavorites two;

@@ -16,11 +16,11 @@
 #include <mutex>
 
 #include "WaitForEvents.h"
-#include "platform/imaging/Imaging.h"
 #include "core/ZelUtils.h"
-#include "widgets/ThumbnailView.h"
+#include "platform/imaging/Imaging.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/WidgetTestApp.h"
+#include "widgets/ThumbnailView.h"
 
 namespace {
 
@@ -113,7 +113,8 @@ TEST_F(FolderViewTest, RootHasNoParentItemAndMissingFolderStaysEmpty) {
     EXPECT_EQ(OpenFolderInView("/", view.get(), DrawFolderPicture(), folders, thread), "/");
     ASSERT_GT(view->Count(), 0);
     EXPECT_NE(view->Tag(0), bikParent);
-    EXPECT_EQ(folders.front(), "/" + view->Caption(0).toStdString());
+    const std::string caption = view->Caption(0).toStdString(); // a temporary here: GCC 12 warns
+    EXPECT_EQ(folders.front(), "/" + caption);
 
     EXPECT_EQ(OpenFolderInView(path("missing"), view.get(), DrawFolderPicture(), folders, thread),
               path("missing") + "/");

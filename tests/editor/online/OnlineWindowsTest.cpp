@@ -33,12 +33,11 @@ namespace {
 
 constexpr double kDay0 = 45000.25;
 
-// Injects the clock, the opener, the modal loop and a local server's addresses; puts the
-// defaults back when the test ends.
+// An environment with an injected clock, opener and modal loop and a local server's addresses.
 class OnlineFixture : public testing::Test {
 protected:
     OnlineFixture() {
-        TOnlineEnvironment &env = OnlineEnvironment();
+        TOnlineEnvironment &env = Env;
         env.Now = [this] { return Now; };
         env.Open = [this](const std::string &address) {
             Opened.push_back(address);
@@ -54,7 +53,6 @@ protected:
         env.Request.ConnectTimeoutMs = 2000;
         env.Request.TotalTimeoutMs = 3000;
     }
-    ~OnlineFixture() override { ResetOnlineEnvironment(); }
 
     platform::settings::TSettingsKey &Key() {
         if (!FKey.IsOpen())
@@ -75,6 +73,7 @@ protected:
     std::vector<std::string> Opened;
     std::vector<std::string> Shown;
     std::function<int(QDialog &)> OnShow;
+    TOnlineEnvironment Env;
     QWidget Owner;
 
 private:
@@ -132,7 +131,7 @@ TEST_F(UpdateWindow, ShowsEachOutcomeOfTheMenuCheck) {
         {"server error", Answer::Text("gone", 500), 1, "Не удалось проверить обновления..."},
         {"never answers", Answer::Silent(), 1, "Не удалось проверить обновления..."},
     };
-    OnlineEnvironment().Request.TotalTimeoutMs = 500;
+    Env.Request.TotalTimeoutMs = 500;
     for (const Case &c : cases) {
         Server.Set("/updates.txt", c.answer);
         Key().DeleteValue("CheckUpdates");
@@ -154,7 +153,7 @@ TEST_F(UpdateWindow, ShowsEachOutcomeOfTheMenuCheck) {
             }
             return int(QDialog::Rejected);
         };
-        EXPECT_EQ(ExecUpdateCheck(&Owner), c.tag) << c.name;
+        EXPECT_EQ(ExecUpdateCheck(&Owner, Env), c.tag) << c.name;
         // Only a received answer moves the date; a failed check is retried at the next start.
         EXPECT_EQ(ReadStoredDate(Key(), "CheckUpdates").has_value(), c.tag != 1) << c.name;
     }
@@ -174,7 +173,7 @@ TEST_F(UpdateWindow, AutomaticCheckShowsOnlyANewerVersion) {
         Server.Set("/updates.txt", c.answer);
         Key().DeleteValue("CheckUpdates");
         Shown.clear();
-        StartUpdateCheck(&Owner);
+        StartUpdateCheck(&Owner, Env);
         auto *form = Owner.findChild<TFormUpdate *>();
         ASSERT_NE(form, nullptr);
         ProcessUntil([&] { return form->Tag() != TFormUpdate::toNone; });
@@ -186,21 +185,21 @@ TEST_F(UpdateWindow, AutomaticCheckShowsOnlyANewerVersion) {
 
 TEST_F(UpdateWindow, AutomaticCheckWaitsFiveDaysAndNeedsAnAddress) {
     WriteStoredDate(Key(), "CheckUpdates", kDay0 - 4);
-    StartUpdateCheck(&Owner);
+    StartUpdateCheck(&Owner, Env);
     EXPECT_EQ(Owner.findChild<TFormUpdate *>(), nullptr);
     WriteStoredDate(Key(), "CheckUpdates", kDay0 - 5);
-    OnlineEnvironment().Addresses.ProductSite.clear();
-    StartUpdateCheck(&Owner);
+    Env.Addresses.ProductSite.clear();
+    StartUpdateCheck(&Owner, Env);
     EXPECT_EQ(Owner.findChild<TFormUpdate *>(), nullptr);
-    EXPECT_FALSE(UpdateCheckAvailable());
+    EXPECT_FALSE(UpdateCheckAvailable(Env));
     EXPECT_TRUE(Server.Requests().empty());
 }
 
 TEST_F(UpdateWindow, CancelDropsALateAnswerAndClosingCancelsTheTransfer) {
     Server.Set("/updates.txt", Answer::Silent());
-    OnlineEnvironment().Request.TotalTimeoutMs = 0; // only the cancel ends it
+    Env.Request.TotalTimeoutMs = 0; // only the cancel ends it
     {
-        TFormUpdate form(&Owner);
+        TFormUpdate form(&Owner, Env);
         form.show();
         ProcessUntil([&] { return !Server.Requests().empty(); });
         QTest::mouseClick(form.ButtonCancel, Qt::LeftButton);
@@ -236,21 +235,22 @@ TEST_F(UpdateWindow, StatusPageShowsTheWebPicture) {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
         auto *picture = form.PanelCheck->findChild<QLabel *>("ImageWeb");
         EXPECT_NE(picture, nullptr);
-        if (picture)
+        if (picture) {
             EXPECT_TRUE(picture->isVisible());
+        }
         checking = globePixels(*form.Pages->currentWidget());
         ProcessUntil([&] { return form.Tag() != TFormUpdate::toNone; });
         EXPECT_EQ(form.Tag(), TFormUpdate::toLatest);
         answered = globePixels(*form.Pages->currentWidget());
         return int(QDialog::Rejected);
     };
-    ExecUpdateCheck(&Owner);
+    ExecUpdateCheck(&Owner, Env);
     EXPECT_GT(checking, 1500) << "a globe some 60 pixels across while checking";
     EXPECT_GT(answered, 1500) << "and on the answer";
 }
 
 TEST_F(UpdateWindow, GalleryOfBothPages) {
-    TFormUpdate form(&Owner);
+    TFormUpdate form(&Owner, Env);
     saveGallery(form, QStringLiteral("online-gallery-update-check.png"));
     form.ShowResult({true,
                      200,
@@ -281,7 +281,7 @@ TEST_F(NewsWindow, ShowsTheItemOnceAndOpensItsPage) {
         form.CheckBox->setChecked(false);
         return int(QDialog::Rejected);
     };
-    StartNewsCheck(&Owner);
+    StartNewsCheck(&Owner, Env);
     ProcessUntil([&] { return !Shown.empty(); });
     ProcessUntil([&] { return Owner.findChild<TThreadCheckNews *>() == nullptr; });
     ASSERT_EQ(Shown, std::vector<std::string>{"FormNews"});
@@ -292,7 +292,7 @@ TEST_F(NewsWindow, ShowsTheItemOnceAndOpensItsPage) {
     // Unticked: no later check fetches anything.
     Now += 10;
     const size_t requests = Server.Requests().size();
-    StartNewsCheck(&Owner);
+    StartNewsCheck(&Owner, Env);
     EXPECT_EQ(Owner.findChild<TThreadCheckNews *>(), nullptr);
     EXPECT_EQ(Server.Requests().size(), requests);
 }
@@ -320,7 +320,7 @@ TEST_F(NewsWindow, PicturesThatAreMissingTinyOrHugeAreLeftOut) {
             return int(QDialog::Rejected);
         };
         Shown.clear();
-        StartNewsCheck(&Owner);
+        StartNewsCheck(&Owner, Env);
         ProcessUntil([&] { return Owner.findChild<TThreadCheckNews *>() == nullptr; });
         EXPECT_EQ(Shown.size(), 1u) << c.name;
         EXPECT_FALSE(pictureShown) << c.name;
@@ -335,7 +335,7 @@ TEST_F(NewsWindow, AddedSizeNeverExceedsTheScreen) {
     } cases[] = {{0, 0}, {60, 40}, {100000, 100000}};
     for (const Case &c : cases) {
         Key().DeleteValue("ZelNewsLastId"); // each window stores the id it showed
-        TFormNews form(&Owner);
+        TFormNews form(&Owner, Env);
         const QSize before = form.size();
         QStringList lines = SplitLines(kNews);
         lines << QStringLiteral("FormAddW=%1").arg(c.addW)
@@ -349,11 +349,11 @@ TEST_F(NewsWindow, AddedSizeNeverExceedsTheScreen) {
 
 TEST_F(NewsWindow, QuittingDuringTheDownloadCancelsIt) {
     Server.Set("/news/news.dat", Answer::Silent());
-    OnlineEnvironment().Request.TotalTimeoutMs = 0; // only the cancel ends it
+    Env.Request.TotalTimeoutMs = 0; // only the cancel ends it
     Key().WriteInteger("ZelNewsRuns", 3);
     {
         QWidget mainWindow;
-        StartNewsCheck(&mainWindow);
+        StartNewsCheck(&mainWindow, Env);
         ProcessUntil([&] { return !Server.Requests().empty(); });
         ASSERT_NE(mainWindow.findChild<TThreadCheckNews *>(), nullptr);
     } // the main window goes: its news check cancels and joins
@@ -361,7 +361,7 @@ TEST_F(NewsWindow, QuittingDuringTheDownloadCancelsIt) {
 }
 
 TEST_F(NewsWindow, Gallery) {
-    TFormNews form(&Owner);
+    TFormNews form(&Owner, Env);
     const std::string png = pngOf(480, 160, Color32(60, 120, 200));
     const std::optional<TBitmap32> picture =
         DecodeNewsPicture(std::vector<uint8_t>(png.begin(), png.end()));
@@ -403,7 +403,7 @@ TEST_F(ReviewWindow, DecliningOrFollowingALinkEndsTheRequests) {
             c.act(form);
             return dialog.result();
         };
-        EXPECT_TRUE(ShowReviewRequest(&Owner)) << c.name;
+        EXPECT_TRUE(ShowReviewRequest(&Owner, Env)) << c.name;
         EXPECT_EQ(Key().ValueExists("ReviewNoShow"), c.noShow) << c.name;
         EXPECT_EQ(ReadStoredDate(Key(), "LastReviewDate"), Now) << c.name;
         EXPECT_EQ(Opened, c.opened ? std::vector<std::string>{Server.Url(c.opened)}
@@ -420,29 +420,29 @@ TEST_F(ReviewWindow, EBookOfferIsShownOnceAndOpensItsPage) {
         QTest::mouseClick(form.ButtonURL, Qt::LeftButton);
         return dialog.result();
     };
-    EXPECT_TRUE(ShowTipsVolumeOffer(&Owner));
-    EXPECT_FALSE(ShowTipsVolumeOffer(&Owner));
+    EXPECT_TRUE(ShowTipsVolumeOffer(&Owner, Env));
+    EXPECT_FALSE(ShowTipsVolumeOffer(&Owner, Env));
     EXPECT_EQ(Shown, std::vector<std::string>{"FormTipsVolume"});
     ASSERT_EQ(Opened.size(), 1u);
     EXPECT_EQ(Opened[0], EBookPageAddress(Server.Url("")));
 }
 
 TEST_F(ReviewWindow, VideoCoursePageAndMissingAddresses) {
-    EXPECT_TRUE(OpenVideoCoursePage());
+    EXPECT_TRUE(OpenVideoCoursePage(Env));
     EXPECT_EQ(Opened, std::vector<std::string>{VideoCoursePageAddress(Server.Url(""))});
-    OnlineEnvironment().Addresses = {};
-    EXPECT_FALSE(VideoCourseAvailable());
-    EXPECT_FALSE(OpenVideoCoursePage());
+    Env.Addresses = {};
+    EXPECT_FALSE(VideoCourseAvailable(Env));
+    EXPECT_FALSE(OpenVideoCoursePage(Env));
     WriteStoredDate(Key(), "LastReviewDate", Now - 5);
-    EXPECT_FALSE(ShowReviewRequest(&Owner));
-    EXPECT_FALSE(ShowTipsVolumeOffer(&Owner));
+    EXPECT_FALSE(ShowReviewRequest(&Owner, Env));
+    EXPECT_FALSE(ShowTipsVolumeOffer(&Owner, Env));
     EXPECT_TRUE(Shown.empty());
 }
 
 TEST_F(ReviewWindow, Gallery) {
-    TFormReview review(&Owner);
+    TFormReview review(&Owner, Env);
     saveGallery(review, QStringLiteral("online-gallery-review.png"));
-    TFormTipsVolume book(&Owner);
+    TFormTipsVolume book(&Owner, Env);
     saveGallery(book, QStringLiteral("online-gallery-ebook.png"));
 }
 
@@ -476,7 +476,7 @@ TEST_F(StartSequence, OffersOneWindowAtMostAndNoneAtTheFirstStart) {
             Key().WriteBool("FormBookShow", true);
         Key().WriteBool("MainForm_AB", c.abFlag);
         Shown.clear();
-        EXPECT_EQ(ShowStartWindows(&Owner, c.firstRun), !c.shown.empty()) << c.name;
+        EXPECT_EQ(ShowStartWindows(&Owner, Env, c.firstRun), !c.shown.empty()) << c.name;
         EXPECT_EQ(Shown, c.shown) << c.name;
         // The news step counts its runs only when it was reached.
         EXPECT_EQ(Key().ValueExists("ZelNewsRuns"), c.newsStep) << c.name;

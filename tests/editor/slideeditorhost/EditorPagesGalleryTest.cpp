@@ -87,12 +87,13 @@ std::vector<std::string> squeezedInputs(QWidget &page) {
             }
         const int right = w->mapTo(clip->window(), QPoint(w->width(), 0)).x();
         const int edge = clip->mapTo(clip->window(), QPoint(clip->width(), 0)).x();
+        const std::string name = std::string(w->metaObject()->className())
+                                     .append(" ")
+                                     .append(w->objectName().toStdString());
         if (right > edge + 1)
-            squeezed.push_back(w->metaObject()->className() +
-                               (" " + w->objectName().toStdString()) + " (cut at the right)");
+            squeezed.push_back(name + " (cut at the right)");
         if (w->width() < kNarrowest)
-            squeezed.push_back(w->metaObject()->className() +
-                               (" " + w->objectName().toStdString()));
+            squeezed.push_back(name);
     }
     return squeezed;
 }

@@ -305,7 +305,7 @@ TEST_F(TransitionCatalogTest, ARandomGradientEntryGetsItsMask) {
 TEST(TransitionGroupButtons, ThreeButtonsWithSixGroups) {
     TTransitionGroups groups(6);
     for (size_t i = 0; i < groups.size(); ++i) {
-        groups[i].UserName = "G" + std::to_string(i + 1);
+        groups[i].UserName = std::string("G").append(std::to_string(i + 1));
         groups[i].UserIconIndex = int(i) + 4;
     }
     groups[0].UserName = "Стандартные";

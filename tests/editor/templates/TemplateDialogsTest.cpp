@@ -101,6 +101,7 @@ TEST_F(TemplateDialogsTest, SaveShowTemplateChecks) {
         TFormSaveShowTemplate form(
             dialogs,
             {.Count = int(c.replaceable.size()),
+             .Preview = {},
              .HasReplaceablePhoto = [&](int i) { return bool(c.replaceable[i]); }},
             appDir + "Templates/Shows/User/");
         form.SkipInfo();
@@ -125,7 +126,8 @@ TEST_F(TemplateDialogsTest, SaveShowTemplatePreviewButtons) {
                                     [&](int i) {
                                         drawn.push_back(i);
                                         return TBitmap32(16, 9, 0xFF000000 | uint32_t(i * 40));
-                                    }},
+                                    },
+                                .HasReplaceablePhoto = {}},
                                appDir);
     EXPECT_FALSE(form.ButtonPrevSlide1->isEnabled());
     for (int i = 0; i < 4; ++i)
@@ -147,7 +149,8 @@ TEST_F(TemplateDialogsTest, SaveShowTemplatePreviewButtons) {
 // "Далее" with an arrow right of the caption; the last step's caption in bold with its own
 // glyph left of it.
 TEST_F(TemplateDialogsTest, SaveShowTemplateNextButtonCarriesItsGlyphOnEachPage) {
-    TFormSaveShowTemplate form(dialogs, {.Count = 2}, appDir);
+    TFormSaveShowTemplate form(dialogs, {.Count = 2, .Preview = {}, .HasReplaceablePhoto = {}},
+                               appDir);
     form.resize(640, 480);
     form.show();
     QPushButton *next = form.ButtonNext;

@@ -86,7 +86,8 @@ TEST_F(TemplateGalleryTest, WritesPicturesOfThePagesAndDialogs) {
     TFormSaveShowTemplate saveShow(
         dialogs,
         {.Count = 3,
-         .Preview = [](int i) { return TBitmap32(160, 90, 0xFF204060 + uint32_t(i * 0x303000)); }},
+         .Preview = [](int i) { return TBitmap32(160, 90, 0xFF204060 + uint32_t(i * 0x303000)); },
+         .HasReplaceablePhoto = {}},
         appDir);
     shoot(saveShow, {}, "gallery-save-show-template-info.png");
     saveShow.SkipInfo();

@@ -58,9 +58,20 @@ TEST(BurnerParse, MediaStates) {
 }
 
 TEST(BurnerParse, ProgressLines) {
-    EXPECT_EQ(progressPercent(" 45.17% done, estimate finish Sat Dec 14"), 45);
-    EXPECT_EQ(progressPercent("xorriso : UPDATE :    3 of    4 MB written [buf  50%]"), 75);
-    EXPECT_EQ(progressPercent("Total translation table size: 0"), -1);
+    const struct {
+        const char *line;
+        int percent;
+    } cases[] = {
+        {" 45.17% done, estimate finish Sat Dec 14", 45},
+        {"xorriso : UPDATE :    3 of    4 MB written [buf  50%]", 75},
+        {"Total translation table size: 0", -1},
+        {"xorriso : UPDATE :    3 of    0 MB written", -1},
+        // A garbled line with numbers beyond any int still reads as at most done.
+        {" 99999999999999999999% done", 100},
+        {"xorriso : UPDATE : 99999999999999999999 of 4 MB written", 100},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(progressPercent(c.line), c.percent) << c.line;
 }
 
 TEST(BurnerDrive, PseudoDriveIsABlankWritableDvd) {

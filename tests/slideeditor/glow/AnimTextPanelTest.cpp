@@ -205,20 +205,13 @@ TEST_F(AnimTextPanelTest, StyleComesFromTheWizardThroughTheStyleReader) {
     bold.FontStyles = 1;
     bold.SaveToFile(path("Bold.txtst"));
     ASSERT_FALSE(text()->mBold);
-    EXPECT_TRUE(ApplyAnimTextStyle(text(), path("Bold.txtst")));
+    EXPECT_TRUE(ApplyTextStyleFile(text(), path("Bold.txtst")));
     EXPECT_TRUE(text()->mBold);
-    EXPECT_FALSE(ApplyAnimTextStyle(text(), path("Missing.txtst")));
+    EXPECT_FALSE(ApplyTextStyleFile(text(), path("Missing.txtst")));
     text()->mBold = false;
 
-    std::string read;
-    AnimTextStyleReader() = [&](TZelLayerAnimText *layer, const std::string &file) {
-        read = file;
-        layer->mBold = true;
-        return true;
-    };
-    struct Reset {
-        ~Reset() { AnimTextStyleReader() = nullptr; }
-    } reset;
+    // The style file beside the wizard's picture of it is what the panel applies.
+    bold.SaveToFile(path("Resources/TextStyles/Anim/Gold.txtst"));
     FormAnimText->AnimTextToComponents();
     ASSERT_TRUE(FormAnimText->ButtonStyle->isEnabled());
     const int before = steps();
@@ -227,8 +220,8 @@ TEST_F(AnimTextPanelTest, StyleComesFromTheWizardThroughTheStyleReader) {
         EXPECT_EQ(wizard->ButtonNext->text(), QString::fromUtf8("Применить стиль"));
         wizard->ButtonNext->click();
     });
+    ASSERT_FALSE(text()->mBold);
     FormAnimText->ButtonStyle->click();
-    EXPECT_EQ(read, path("Resources/TextStyles/Anim/Gold.txtst"));
     EXPECT_TRUE(text()->mBold);
     EXPECT_TRUE(FormAnimText->ButtonBold->isChecked());
     EXPECT_EQ(steps(), before + 1);

@@ -202,8 +202,8 @@ protected:
         for (size_t i = 0; i < slides.size(); ++i) {
             const TShowSlide &show = slides[i];
             const bool portrait = show.place.Left == kPortrait.Left;
-            AddSlide(WriteShades(path("p" + std::to_string(i) + ".jpg"), int(i % 2),
-                                 portrait ? 60 : 200, portrait ? 100 : 112),
+            AddSlide(WriteShades(path(std::string("p").append(std::to_string(i)).append(".jpg")),
+                                 int(i % 2), portrait ? 60 : 200, portrait ? 100 : 112),
                      show.place, show.transition != saEmpty);
             TSlide *slide = SlideContainer->GetItems(int(i));
             slide->mAnimation = show.transition;

@@ -27,12 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The choice lives for the whole run; each test starts from a fresh run's.
-struct ChoiceReset {
-    ChoiceReset() { DvdPreviewChoice() = {}; }
-    ~ChoiceReset() { DvdPreviewChoice() = {}; }
-};
-
 class MenuDialogsTest : public ScratchFolderTest {
 protected:
     void SetUp() override {
@@ -59,7 +53,6 @@ protected:
     }
 
     TempSettingsFile mSettings; // the options dialog stores its custom colours
-    ChoiceReset mReset;
     TTestDvdHost mHost;
     TActionsDVD mDvd{mHost};
 };
@@ -72,7 +65,7 @@ TEST_F(MenuDialogsTest, FirstOpeningShowsTheFirstSlideAndSteps) {
         bool nextEnabled;
     } cases[] = {{1, false}, {3, true}};
     for (const Case &c : cases) {
-        DvdPreviewChoice() = {};
+        mDvd.PreviewChoice = {};
         mHost.Slides = c.slides;
         TFormSelectDvdPreview dialog(mDvd);
         EXPECT_EQ(ShownCentre(dialog), TTestDvdHost::SlideColor(0)) << c.slides;
@@ -134,7 +127,7 @@ TEST_F(MenuDialogsTest, TypedSlideNumberIsKeptWithinTheShow) {
         dialog.EditSlideNumber->clear();
         QTest::keyClicks(dialog.EditSlideNumber, c.typed);
         QTest::keyClick(dialog.EditSlideNumber, Qt::Key_Return);
-        EXPECT_EQ(DvdPreviewChoice().Slide, c.slide - 1) << c.typed;
+        EXPECT_EQ(mDvd.PreviewChoice.Slide, c.slide - 1) << c.typed;
         EXPECT_EQ(dialog.EditSlideNumber->text(), QString::number(c.slide)) << c.typed;
         EXPECT_EQ(ShownCentre(dialog), TTestDvdHost::SlideColor(c.slide - 1)) << c.typed;
     }
@@ -148,7 +141,7 @@ TEST_F(MenuDialogsTest, OpenedPictureIsShownAgainAtTheNextOpening) {
     {
         TFormSelectDvdPreview dialog(mDvd);
         dialog.ButtonOpen->click();
-        EXPECT_EQ(DvdPreviewChoice().Slide, -1);
+        EXPECT_EQ(mDvd.PreviewChoice.Slide, -1);
         EXPECT_EQ(ShownCentre(dialog), Color32(230, 20, 20));
         EXPECT_EQ(dialog.LabelImageFile->text(), "red.png");
         EXPECT_TRUE(dialog.BUttonNext->isEnabled());
@@ -159,7 +152,7 @@ TEST_F(MenuDialogsTest, OpenedPictureIsShownAgainAtTheNextOpening) {
     EXPECT_FALSE(again.LabelImageFile->isHidden());
     EXPECT_TRUE(again.PanelSelectSlide->isHidden());
     again.BUttonNext->click();
-    EXPECT_EQ(DvdPreviewChoice().Slide, 0);
+    EXPECT_EQ(mDvd.PreviewChoice.Slide, 0);
     EXPECT_EQ(ShownCentre(again), TTestDvdHost::SlideColor(0));
     EXPECT_TRUE(again.LabelImageFile->isHidden());
 }
@@ -173,7 +166,7 @@ TEST_F(MenuDialogsTest, UnreadablePictureIsReportedAndTheChoiceStays) {
     // The reader's own words are English: the user reads which file it was.
     EXPECT_EQ(mHost.Messages[0], "Не удалось загрузить файл, возможно он поврежден.\n" +
                                      (folder / "broken.jpg").string());
-    EXPECT_EQ(DvdPreviewChoice().Slide, 0);
+    EXPECT_EQ(mDvd.PreviewChoice.Slide, 0);
     EXPECT_EQ(ShownCentre(dialog), TTestDvdHost::SlideColor(0));
 }
 

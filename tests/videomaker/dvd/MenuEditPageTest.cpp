@@ -70,17 +70,12 @@ protected:
     void SetUp() override {
         WidgetTestApp(Platform::XServer);
         ScratchFolderTest::SetUp();
-        DvdPreviewChoice() = {};
         mDvd.TemplatesFolder = (folder / "Templates").string() + "/";
         mDvd.TempFolder = (folder / "Temp").string() + "/";
         WriteMenuTemplate(folder / "Templates/Blue");
         ASSERT_TRUE(mDvd.LoadDvdTemplate("Blue"));
         mPage.resize(820, 640);
         mPage.MenuToComponents();
-    }
-    void TearDown() override {
-        DvdPreviewChoice() = {};
-        ScratchFolderTest::TearDown();
     }
     QPoint CentreOf(const TPositionedLayer *layer) const {
         const TFloatRect r = layer->Location;

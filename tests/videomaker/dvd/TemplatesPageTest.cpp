@@ -3,13 +3,13 @@
 #include "DvdFixture.h"
 #include "core/AppDataManager.h"
 #include "core/ZelUtils.h"
-#include "widgets/ThumbnailView.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/WidgetTestApp.h"
 #include "videomaker/dvd/FormSelectDvdPreview.h"
 #include "videomaker/dvd/FrameDvdMenuEdit.h"
 #include "videomaker/dvd/FrameDvdTemplates.h"
+#include "widgets/ThumbnailView.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,7 +30,6 @@ class TemplatesPageTest : public ScratchFolderTest {
 protected:
     void SetUp() override {
         ScratchFolderTest::SetUp();
-        DvdPreviewChoice() = {};
         mAppData = std::make_unique<TAppDataManager>("KalvarisTest", path("user") + "/");
         mAppData->UpdateAppDirectory();
         mDvd.TemplatesFolder = mAppData->AppDirectory + "Templates/DVD/";
@@ -41,7 +40,6 @@ protected:
     }
     void TearDown() override {
         mPage.reset();
-        DvdPreviewChoice() = {};
         ScratchFolderTest::TearDown();
     }
     QPoint ItemPoint(int index) const {

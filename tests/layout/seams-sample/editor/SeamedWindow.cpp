@@ -1,4 +1,4 @@
-// The definitions of the sample's free setters.
+// The definitions of the sample's free setters and accessors.
 #include "editor/SeamedWindow.h"
 
 namespace {
@@ -6,6 +6,11 @@ namespace {
 std::function<void()> &previewHandler() {
     static std::function<void()> handler;
     return handler;
+}
+
+TWindowCalls &calls() {
+    static TWindowCalls shared;
+    return shared;
 }
 
 } // namespace
@@ -19,4 +24,21 @@ void SetHintsEnabled(bool Enabled) { hintsEnabled = Enabled; }
 void SetCaption(QDialog *Dialog, const std::string &Caption) {
     (void)Dialog;
     (void)Caption;
+}
+
+TWindowCalls &DefaultCalls() {
+    static TWindowCalls defaults;
+    return defaults;
+}
+
+TWindowCalls &SharedCalls() { return calls(); }
+
+const TWindowCalls &NoCalls() {
+    static const TWindowCalls none;
+    return none;
+}
+
+TAppLog &AppLog() {
+    static TAppLog log;
+    return log;
 }

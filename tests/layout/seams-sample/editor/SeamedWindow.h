@@ -5,6 +5,7 @@
 #include <string>
 
 class QDialog;
+class TAppLog;
 
 // A bundle of callbacks handed to a constructor is no seam.
 struct TWindowCalls {
@@ -41,3 +42,10 @@ void SetPreviewHandler(std::function<void()> Handler);
 void SetHintsEnabled(bool Enabled);
 // Acts on what it is given: no static behind it.
 void SetCaption(QDialog *Dialog, const std::string &Caption);
+
+// Refused twice: each hands out a static of its file to change, the second through a helper.
+TWindowCalls &DefaultCalls();
+TWindowCalls &SharedCalls();
+// Read only, and a registry the run fills once: both pass.
+const TWindowCalls &NoCalls();
+TAppLog &AppLog();
