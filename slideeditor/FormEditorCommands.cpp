@@ -1,11 +1,13 @@
 // The slide editor's commands: one table of the layer, edit and alignment items and the buttons'
-// commands, the registry built from it, and the buttons bound to it by name.
+// commands, the registry built from it, the buttons bound to it by name, and the states the
+// commands take from the slide. The pages register the commands they own themselves.
 
 #include "slideeditor/FormEditor.h"
 #include "slideeditor/SlideEditorHost.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -25,7 +27,19 @@ struct TEditorCommand {
 
 using E = TFormEditor &;
 
+// The menu a tool button drops under itself.
+void dropMenu(QMenu &Menu, QToolButton &Button) {
+    Menu.popup(Button.mapToGlobal(Button.rect().bottomLeft()));
+}
+
 const TEditorCommand kCommands[] = {
+    // The buttons that drop the layer and alignment menus.
+    {"ActionAddLayer", "Добавить слой", 0,
+     [](E e, int) {
+         e.PausePlaying();
+         dropMenu(*e.PopupMenuLayers, *e.ButtonAddLayer);
+     }},
+    {"ActionAlign", "Выровнять", 0, [](E e, int) { dropMenu(*e.PopupMenuAlign, *e.ButtonAlign); }},
     // The layer menu of "Добавить слой".
     {"ItemAddImage", "Фотографию", 0, [](E e, int) { e.AddPhotos(e.Host->ChoosePictures()); }},
     {"ItemAddVideo", "Видео", 0, [](E e, int) { e.AddVideo(); }},
@@ -110,6 +124,9 @@ void TFormEditor::buildCommands() {
 
 void TFormEditor::bindCommandButtons() {
     const std::pair<QAbstractButton *, const char *> buttons[] = {
+        {ButtonAddLayer, "ActionAddLayer"},
+        {ButtonAlign, "ActionAlign"},
+        {ButtonSnowMode, "ActionSnowMode"},
         {ButtonPlay, "ActionPlay"},
         {ButtonStop, "ActionStop"},
         {ButtonAddKeyFrameSmall, "ActionAddKeyFrame"},
@@ -138,5 +155,5 @@ void TFormEditor::bindCommandButtons() {
         {ButtonSetVolume, "ActionSetVolume"},
     };
     for (const auto &[button, name] : buttons)
-        Commands.Bind(*button, name);
+        Commands.Bind(*button, name, TCommandRegistry::TButtonStates::Command);
 }

@@ -20,7 +20,8 @@
 
 #include <filesystem>
 
-std::vector<std::unique_ptr<TPropertyPage>> MakePropertyPages(TFormEditor &Editor) {
+std::vector<std::unique_ptr<TPropertyPage>> MakePropertyPages(TFormEditor &Editor,
+                                                              TCommandSink &Commands) {
     // The animated-text panel reads its styles with the text styles' reader.
     if (!AnimTextStyleReader())
         AnimTextStyleReader() = [](TZelLayerAnimText *Layer, const std::string &File) {
@@ -38,18 +39,18 @@ std::vector<std::unique_ptr<TPropertyPage>> MakePropertyPages(TFormEditor &Edito
     pages.push_back(std::make_unique<TPageShape>(Editor));
     pages.push_back(std::make_unique<TPageSlideBackground>(Editor));
     pages.push_back(std::make_unique<TPageVideo>(Editor));
-    pages.push_back(MakeLayerPanelsPage(Editor));
-    auto snow = std::make_unique<TFrameSnow>(Editor);
+    pages.push_back(MakeLayerPanelsPage(Editor, Commands));
+    auto snow = std::make_unique<TFrameSnow>(Editor, Commands);
     TFrameSnow &snowPanel = *snow;
     pages.push_back(std::move(snow));
     pages.push_back(std::make_unique<TTextPage>(Editor));
     pages.push_back(std::make_unique<TText3DPage>(Editor));
-    pages.push_back(std::make_unique<TAudioPage>(Editor));
+    pages.push_back(std::make_unique<TAudioPage>(Editor, Commands));
     pages.push_back(std::make_unique<TShadowBorderControls>(Editor));
-    pages.push_back(std::make_unique<TGlowPage>(Editor));
-    pages.push_back(std::make_unique<TAnimTextPage>(Editor));
+    pages.push_back(std::make_unique<TGlowPage>(Editor, Commands));
+    pages.push_back(std::make_unique<TAnimTextPage>(Editor, Commands));
     // The slide-effects button offers the snow mode through its menu, or leaves it at once.
-    new TSlideEffectsToggle(Editor, // owned by the editor
+    new TSlideEffectsToggle(Editor, Commands, // owned by the editor
                             {[&snowPanel](QObject *) { snowPanel.ShowSnowMode(); },
                              [&snowPanel](QObject *) { snowPanel.HideSnowMode(); }});
     return pages;

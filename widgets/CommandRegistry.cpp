@@ -69,10 +69,13 @@ void TCommandRegistry::AddTo(QMenu &Menu, std::initializer_list<const char *> Na
     }
 }
 
-void TCommandRegistry::Bind(QAbstractButton &Button, const std::string &Name) const {
+void TCommandRegistry::Bind(QAbstractButton &Button, const std::string &Name,
+                            TButtonStates States) {
     QAction &action = Require(Name);
     Button.setProperty("command", QString::fromStdString(Name));
     QObject::connect(&Button, &QAbstractButton::clicked, &action, &QAction::trigger);
+    if (States == TButtonStates::Command)
+        FStatedButtons.emplace(Name, &Button);
 }
 
 void TCommandRegistry::ApplyStates(const std::map<std::string, TCommandState> &States) const {
@@ -86,6 +89,11 @@ void TCommandRegistry::ApplyStates(const std::map<std::string, TCommandState> &S
             action->setCheckable(true);
             action->setChecked(*state.Checked);
         }
+        for (auto [it, end] = FStatedButtons.equal_range(name); it != end; ++it)
+            if (QAbstractButton *button = it->second) {
+                button->setEnabled(state.Enabled);
+                button->setVisible(state.Visible);
+            }
     }
 }
 

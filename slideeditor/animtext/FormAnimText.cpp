@@ -528,12 +528,9 @@ bool TFormAnimText::eventFilter(QObject *Watched, QEvent *Event) {
 
 // The page.
 
-TAnimTextPage::TAnimTextPage(TFormEditor &Editor) : mEditor(Editor) {
-    auto found = Editor.AddItems.find("ItemAnimText");
-    if (found != Editor.AddItems.end()) {
-        found->second->setEnabled(true);
-        QObject::connect(found->second, &QAction::triggered, &Editor, [this] { AddAnimText(); });
-    }
+TAnimTextPage::TAnimTextPage(TFormEditor &Editor, TCommandSink &Commands) : mEditor(Editor) {
+    Commands.Add("ItemAnimText", QString::fromUtf8("Анимированный текст"),
+                 [this] { AddAnimText(); });
 }
 
 TAnimTextPage::~TAnimTextPage() = default;

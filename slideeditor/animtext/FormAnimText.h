@@ -92,7 +92,7 @@ extern TFormAnimText *FormAnimText;
 // adds the editor's animated-text command.
 class TAnimTextPage : public TPropertyPage {
 public:
-    explicit TAnimTextPage(TFormEditor &Editor);
+    TAnimTextPage(TFormEditor &Editor, TCommandSink &Commands);
     ~TAnimTextPage() override;
     void SelectionChanged(TLayer *Layer) override;
     // The wizard, then a layer "ТЕКСТ" with the chosen animation and style.
