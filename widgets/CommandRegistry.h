@@ -77,6 +77,10 @@ public:
     // The states of the named items and of the buttons that take their command's states; a name
     // of no item is passed over.
     void ApplyStates(const std::map<std::string, TCommandState> &States) const;
+    // One state of Name's item and of the buttons that take their command's states; throws
+    // std::logic_error when Name is no item.
+    void SetEnabled(const std::string &Name, bool Enabled) const;
+    void SetVisible(const std::string &Name, bool Visible) const;
 
     // Whether Action is the one this registry made for its object name.
     bool Owns(const QAction *Action) const;
@@ -87,6 +91,10 @@ public:
 
 private:
     QAction *make(const std::string &Name, const QString &Caption);
+    void setEnabled(QAction &Action, bool Enabled) const;
+    void setVisible(QAction &Action, bool Visible) const;
+    // The live buttons that take the states of Action's command.
+    std::vector<QAbstractButton *> statedButtons(const QAction &Action) const;
 
     QWidget &FOwner;
     std::vector<QAction *> FActions;
