@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "editor/browser/ActionsBrowser.h"
-#include "widgets/CommandRegistry.h"
+#include "widgets/CommandRow.h"
 
 class TMainForm;
 
@@ -44,30 +44,12 @@ struct TMenuFacts {
     // The volume level the selected slides share (1 maximum, 2 middle, 3 minimum); -1: none.
     int MusicVolumeId = -1;
 };
-using TMenuItemState = TCommandState;
-// A row's menu state from the facts and the row's parameter.
-using TMenuCondition = TMenuItemState (*)(const TMenuFacts &Facts, int Param);
-
-struct TCommandRow;
-using TCommandHandler = void (*)(TMainForm &Form, const TCommandRow &Row);
-
-// A row is a command with a handler, an alias of a command (Runs) or the parent of a submenu the
-// window fills; building the menus fails on anything else.
-struct TCommandRow {
-    const char *Name; // the action's object name
-    const char *Menu; // "Файл", "Правка", "Проект", "Слайд", "Настройки", "Справка"; "" none
-    const char *Caption;
-    int Param = 0;             // the handler's parameter: a video kind, a look, a category ...
-    const char *Shortcut = ""; // QKeySequence text, or ""
-    TCommandHandler Handler = nullptr;
-    const char *WebLink = ""; // a link name: hidden while its address is empty
-    bool SubmenuParent = false;
-    const char *Runs = "";         // an alias: the command whose handler and parameter it runs
-    TMenuCondition When = nullptr; // the menu state; none: always enabled and shown
-    // An item of a pop-up only (the strip's, the track lists'): the window does not hold it, so
-    // its keys act only through the pop-up, and an alias shows its command's keys.
-    bool PopupOnly = false;
-};
+// A row of the table: its menu-bar menu ("Файл", "Правка", "Проект", "Слайд", "Настройки",
+// "Справка"), its handler's parameter (a video kind, a look, a category ...) and its menu state
+// from the facts. A row is a command with a handler, an alias of a command (Runs) or the parent
+// of a submenu the window fills; building the menus fails on anything else.
+using TCommandRow = TCommandRowOf<TMainForm, TMenuFacts>;
+using TCommandHandler = TCommandRow::THandler;
 const std::vector<TCommandRow> &MainCommands();
 // The row of a name; nullptr for none.
 const TCommandRow *MainCommandRow(const std::string &Name);
@@ -75,6 +57,6 @@ const TCommandRow *MainCommandRow(const std::string &Name);
 // one, nor a submenu parent.
 void CheckCommandRow(const TCommandRow &Row);
 // The state of every row with a menu condition, by its name.
-std::map<std::string, TMenuItemState> MenuItemStates(const TMenuFacts &Facts);
+std::map<std::string, TCommandState> MenuItemStates(const TMenuFacts &Facts);
 // The open-files filter of pictures ("name|patterns").
 extern const char *const PictureFilter;

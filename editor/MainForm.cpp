@@ -359,14 +359,7 @@ void TMainForm::buildCommands() {
 }
 
 void TMainForm::addCommand(const TCommandRow &row) {
-    const QString caption = QString::fromUtf8(row.Caption);
-    QAction *action = nullptr;
-    if (row.SubmenuParent)
-        action = Commands.AddSubmenu(row.Name, caption);
-    else if (*row.Runs)
-        action = Commands.AddAlias(row.Name, caption, row.Runs);
-    else
-        action = Commands.Add(row.Name, caption, [this, &row] { row.Handler(*this, row); });
+    QAction *action = AddCommandRow(Commands, *this, row);
     // A pop-up's aliases show the keys of their commands.
     const char *keys =
         *row.Runs && row.PopupOnly ? MainCommandRow(row.Runs)->Shortcut : row.Shortcut;

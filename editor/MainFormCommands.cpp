@@ -668,65 +668,110 @@ bool cellChosen(const TMenuFacts &f) {
 }
 bool cellSelected(const TMenuFacts &f) { return f.SelectedCell != -1 && selected(f); }
 
-TMenuItemState whenPanel(const TMenuFacts &f, int) { return {f.PanelVisible}; }
-// A command the window keeps but never shows in its menu.
-TMenuItemState whenPanelUnshown(const TMenuFacts &f, int) { return {f.PanelVisible, false}; }
-TMenuItemState whenSaveButton(const TMenuFacts &f, int kind) {
-    return {f.PanelVisible && f.SaveButtonsEnabled[kind]};
+std::optional<TCommandState> whenPanel(const TMenuFacts &f, int) {
+    return TCommandState{f.PanelVisible};
 }
-TMenuItemState whenSelected(const TMenuFacts &f, int) { return {selected(f)}; }
-TMenuItemState whenAnySelected(const TMenuFacts &f, int) { return {f.Selected > 0}; }
-TMenuItemState whenCellSelected(const TMenuFacts &f, int) { return {cellSelected(f)}; }
-TMenuItemState whenCells(const TMenuFacts &f, int) { return {f.Cells > 0 && f.PanelVisible}; }
-TMenuItemState whenTwoCells(const TMenuFacts &f, int) { return {f.Cells > 1}; }
-TMenuItemState whenVideoSelected(const TMenuFacts &f, int) { return {f.VideoInSelection}; }
-TMenuItemState whenToBegin(const TMenuFacts &f, int) { return {movesToBegin(f)}; }
-TMenuItemState whenToEnd(const TMenuFacts &f, int) { return {movesToEnd(f)}; }
-TMenuItemState whenChosen(const TMenuFacts &f, int) { return {cellChosen(f)}; }
-TMenuItemState whenClipboard(const TMenuFacts &f, int) {
-    return {f.PanelVisible && f.ClipboardFilled};
+// A command the window keeps but never shows in its menu.
+std::optional<TCommandState> whenPanelUnshown(const TMenuFacts &f, int) {
+    return TCommandState{f.PanelVisible, false};
+}
+std::optional<TCommandState> whenSaveButton(const TMenuFacts &f, int kind) {
+    return TCommandState{f.PanelVisible && f.SaveButtonsEnabled[kind]};
+}
+std::optional<TCommandState> whenSelected(const TMenuFacts &f, int) {
+    return TCommandState{selected(f)};
+}
+std::optional<TCommandState> whenAnySelected(const TMenuFacts &f, int) {
+    return TCommandState{f.Selected > 0};
+}
+std::optional<TCommandState> whenCellSelected(const TMenuFacts &f, int) {
+    return TCommandState{cellSelected(f)};
+}
+std::optional<TCommandState> whenCells(const TMenuFacts &f, int) {
+    return TCommandState{f.Cells > 0 && f.PanelVisible};
+}
+std::optional<TCommandState> whenTwoCells(const TMenuFacts &f, int) {
+    return TCommandState{f.Cells > 1};
+}
+std::optional<TCommandState> whenVideoSelected(const TMenuFacts &f, int) {
+    return TCommandState{f.VideoInSelection};
+}
+std::optional<TCommandState> whenToBegin(const TMenuFacts &f, int) {
+    return TCommandState{movesToBegin(f)};
+}
+std::optional<TCommandState> whenToEnd(const TMenuFacts &f, int) {
+    return TCommandState{movesToEnd(f)};
+}
+std::optional<TCommandState> whenChosen(const TMenuFacts &f, int) {
+    return TCommandState{cellChosen(f)};
+}
+std::optional<TCommandState> whenClipboard(const TMenuFacts &f, int) {
+    return TCommandState{f.PanelVisible && f.ClipboardFilled};
 }
 // The strip pop-up's items: the slide commands over a slide cell, the transition commands over a
 // transition.
-TMenuItemState whenSlideItem(const TMenuFacts &f, int) { return {selected(f), slideShown(f)}; }
-TMenuItemState whenTransitionItem(const TMenuFacts &f, int) {
-    return {selected(f), transitionShown(f)};
+std::optional<TCommandState> whenSlideItem(const TMenuFacts &f, int) {
+    return TCommandState{selected(f), slideShown(f)};
 }
-TMenuItemState whenEditSlideItem(const TMenuFacts &f, int) {
-    return {cellSelected(f), slideShown(f)};
+std::optional<TCommandState> whenTransitionItem(const TMenuFacts &f, int) {
+    return TCommandState{selected(f), transitionShown(f)};
 }
-TMenuItemState whenToBeginItem(const TMenuFacts &f, int) {
-    return {f.PanelVisible && movesToBegin(f), slideShown(f)};
+std::optional<TCommandState> whenEditSlideItem(const TMenuFacts &f, int) {
+    return TCommandState{cellSelected(f), slideShown(f)};
 }
-TMenuItemState whenToEndItem(const TMenuFacts &f, int) {
-    return {f.PanelVisible && movesToEnd(f), slideShown(f)};
+std::optional<TCommandState> whenToBeginItem(const TMenuFacts &f, int) {
+    return TCommandState{f.PanelVisible && movesToBegin(f), slideShown(f)};
 }
-TMenuItemState whenTwoCellsItem(const TMenuFacts &f, int) { return {f.Cells > 1, slideShown(f)}; }
-TMenuItemState whenFullscreenItem(const TMenuFacts &f, int) {
-    return {f.Cells > 0 && cellSelected(f), slideShown(f)};
+std::optional<TCommandState> whenToEndItem(const TMenuFacts &f, int) {
+    return TCommandState{f.PanelVisible && movesToEnd(f), slideShown(f)};
 }
-TMenuItemState whenTransitionEditable(const TMenuFacts &f, int) { return {f.TransitionEditable}; }
-TMenuItemState whenUserTransition(const TMenuFacts &f, int) { return {f.UserTransitionSelected}; }
-template <bool TBrowserButtonStates::*State> TMenuItemState whenBrowser(const TMenuFacts &f, int) {
-    return {f.Browser.*State};
+std::optional<TCommandState> whenTwoCellsItem(const TMenuFacts &f, int) {
+    return TCommandState{f.Cells > 1, slideShown(f)};
 }
-TMenuItemState whenEditMenu(const TMenuFacts &f, int) {
-    return {f.PanelVisible && (f.Cells > 0 || f.ClipboardFilled), slideShown(f)};
+std::optional<TCommandState> whenFullscreenItem(const TMenuFacts &f, int) {
+    return TCommandState{f.Cells > 0 && cellSelected(f), slideShown(f)};
+}
+std::optional<TCommandState> whenTransitionEditable(const TMenuFacts &f, int) {
+    return TCommandState{f.TransitionEditable};
+}
+std::optional<TCommandState> whenUserTransition(const TMenuFacts &f, int) {
+    return TCommandState{f.UserTransitionSelected};
+}
+template <bool TBrowserButtonStates::*State>
+std::optional<TCommandState> whenBrowser(const TMenuFacts &f, int) {
+    return TCommandState{f.Browser.*State};
+}
+std::optional<TCommandState> whenEditMenu(const TMenuFacts &f, int) {
+    return TCommandState{f.PanelVisible && (f.Cells > 0 || f.ClipboardFilled), slideShown(f)};
 }
 // The track pop-up: the add items of its lane, the track items on a selected track.
 TTrackMenuState trackMenu(const TMenuFacts &f) {
     return TrackMenuStateOf(f.TrackMenu.Music, f.TrackMenu.Count, f.TrackMenu.Selected);
 }
-TMenuItemState whenMusicLane(const TMenuFacts &f, int) { return {true, f.TrackMenu.Music}; }
-TMenuItemState whenVoiceLane(const TMenuFacts &f, int) { return {true, !f.TrackMenu.Music}; }
-TMenuItemState whenTrack(const TMenuFacts &f, int) { return {trackMenu(f).TrackItems}; }
-TMenuItemState whenTracks(const TMenuFacts &f, int) { return {trackMenu(f).Clear}; }
-TMenuItemState whenTrackMovesUp(const TMenuFacts &f, int) { return {trackMenu(f).Move1}; }
-TMenuItemState whenTrackMovesDown(const TMenuFacts &f, int) { return {trackMenu(f).Move2}; }
-TMenuItemState whenOnTheStrip(const TMenuFacts &f, int) { return {true, !f.TrackMenu.FromList}; }
+std::optional<TCommandState> whenMusicLane(const TMenuFacts &f, int) {
+    return TCommandState{true, f.TrackMenu.Music};
+}
+std::optional<TCommandState> whenVoiceLane(const TMenuFacts &f, int) {
+    return TCommandState{true, !f.TrackMenu.Music};
+}
+std::optional<TCommandState> whenTrack(const TMenuFacts &f, int) {
+    return TCommandState{trackMenu(f).TrackItems};
+}
+std::optional<TCommandState> whenTracks(const TMenuFacts &f, int) {
+    return TCommandState{trackMenu(f).Clear};
+}
+std::optional<TCommandState> whenTrackMovesUp(const TMenuFacts &f, int) {
+    return TCommandState{trackMenu(f).Move1};
+}
+std::optional<TCommandState> whenTrackMovesDown(const TMenuFacts &f, int) {
+    return TCommandState{trackMenu(f).Move2};
+}
+std::optional<TCommandState> whenOnTheStrip(const TMenuFacts &f, int) {
+    return TCommandState{true, !f.TrackMenu.FromList};
+}
 // A volume item has its check mark while the selected slides share its level.
-TMenuItemState whenVolume(const TMenuFacts &f, int level) {
-    return {.Checked = f.MusicVolumeId == level};
+std::optional<TCommandState> whenVolume(const TMenuFacts &f, int level) {
+    return TCommandState{.Checked = f.MusicVolumeId == level};
 }
 
 // --- handlers
@@ -1511,10 +1556,6 @@ void CheckCommandRow(const TCommandRow &Row) {
                                ", which is no command of its own");
 }
 
-std::map<std::string, TMenuItemState> MenuItemStates(const TMenuFacts &facts) {
-    std::map<std::string, TMenuItemState> states;
-    for (const TCommandRow &row : MainCommands())
-        if (row.When)
-            states[row.Name] = row.When(facts, row.Param);
-    return states;
+std::map<std::string, TCommandState> MenuItemStates(const TMenuFacts &facts) {
+    return CommandRowStates(MainCommands(), facts);
 }

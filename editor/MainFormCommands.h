@@ -6,11 +6,11 @@
 //
 // User-interface thread only.
 
+#include "editor/MainCommands.h"
+
 #include <string>
 
 class TMainForm;
-struct TCommandRow;
-struct TMenuFacts;
 
 // Builds the pop-ups and page buttons and binds them; once, after the action objects exist.
 void BindMainFormCommands(TMainForm &Form);

@@ -81,7 +81,9 @@ TFormEditor::TFormEditor(TSlideEditorHost *aHost, TUserDialogs &Dialogs, QWidget
     buildCommands();
     buildWindow();
     connectCommands();
-    PropertyPages = MakePropertyPages(*this);
+    PropertyPages = MakePropertyPages(*this, Commands);
+    fillAddMenu();
+    bindCommandButtons();
     loadFormSettings();
     HistoryManager = std::make_unique<THistoryManager>(kSlideEditorContext);
     if (TSlide *slide = GetCurrentSlide()) {
@@ -395,7 +397,6 @@ void TFormEditor::connectCommands() {
         else
             TimerPlayPreview->start();
     });
-    bindCommandButtons();
     connect(PageControl, &QTabWidget::currentChanged, this, [this] { PausePlaying(); });
     TrackBar->OnChangePosBegin = [this](TPosbar *, TMovingState, int64_t) {
         PlayOnTrackBar = IsPlaying();

@@ -207,11 +207,10 @@ public:
     QMenu *PopupMenuLayers = nullptr, *PopupMenuAlign = nullptr;
     // The pop-up of the preview and the layer list, and the window's own.
     QMenu *PopupMenuEdit = nullptr, *PopupMenuForm = nullptr;
-    // Every command of the window by name (FormEditorCommands.cpp): the pop-ups, the alignment
-    // menu and the buttons show and trigger these actions.
+    // Every command of the window by name (FormEditorCommands.cpp, and those the pages register):
+    // the pop-ups, the alignment menu, the pages' menus and the buttons show and trigger these
+    // actions.
     TCommandRegistry Commands{*this};
-    std::map<std::string, QAction *> EditItems; // by item name
-    std::map<std::string, QAction *> AddItems;  // by item name
     QListWidget *ListBoxKeyFrames = nullptr;
     QPushButton *ButtonAddKeyFrame = nullptr, *ButtonDelKeyFrame = nullptr,
                 *ButtonCopyKeyFrame = nullptr, *ButtonPasteKeyFrame = nullptr;
@@ -273,6 +272,8 @@ private:
     QWidget *buildAnimationPage();
     QWidget *buildBottomButtons();
     void buildAddMenu();
+    // The layer menu, once the pages have registered the layers they add.
+    void fillAddMenu();
     void buildEditMenus();
     void connectCommands();
     void buildCommands();

@@ -619,15 +619,17 @@ void TFormEditor::KeyFrameToComponents() {
     const std::optional<TKeyFrame> frame = currentFrame(layer);
     const bool d = frame.has_value();
     const int row = ListBoxKeyFrames->currentRow();
-    ButtonAddKeyFrame->setEnabled(!(slide && slide->UseSnow));
-    ButtonDelKeyFrame->setEnabled(row >= 1 && d && ListBoxKeyFrames->count() > 1);
-    ButtonAddKeyFrameSmall->setEnabled(ButtonAddKeyFrame->isEnabled());
-    ButtonDelKeyFrameSmall->setEnabled(ButtonDelKeyFrame->isEnabled());
-    ButtonEditKeyFrameSmall->setEnabled(ButtonDelKeyFrame->isEnabled());
-    ButtonClearKeyFrame->setEnabled(row >= 0 && d);
-    ButtonCopyKeyFrame->setEnabled(row >= 0 && d);
+    const bool deletable = row >= 1 && d && ListBoxKeyFrames->count() > 1;
+    auto enabled = [](bool on) { return TCommandState{.Enabled = on}; };
+    Commands.ApplyStates({
+        {"ActionAddKeyFrame", enabled(!(slide && slide->UseSnow))},
+        {"ActionDeleteKeyFrame", enabled(deletable)},
+        {"ActionEditKeyFrame", enabled(deletable)},
+        {"ActionClearKeyFrame", enabled(row >= 0 && d)},
+        {"ActionCopyKeyFrame", enabled(row >= 0 && d)},
+        {"ActionPasteKeyFrame", enabled(row >= 0 && d && KeyFrameClipboard().Frame != nullptr)},
+    });
     ComboBoxAnimation1->setEnabled(row >= 0 && d);
-    ButtonPasteKeyFrame->setEnabled(row >= 0 && d && KeyFrameClipboard().Frame != nullptr);
     for (QWidget *w : std::initializer_list<QWidget *>{
              EditPosLayerX, EditPosLayerY, CheckBoxShadow, EditCameraScaleZ, EditCameraRotate,
              EditPosCameraX, EditPosCameraY, TrackBarCameraScaleZ, TrackBarCameraRotate,

@@ -180,45 +180,11 @@ void TFormEditor::refreshLayerThumbnails() {
 void TFormEditor::buildAddMenu() {
     PopupMenuLayers = new QMenu(this);
     PopupMenuLayers->setObjectName("PopupMenuLayers");
-    // The layers a page or panel adds: it gives the item its work and enables it.
-    auto pageItem = [this](const char *name, const char *caption) {
-        QAction *action = PopupMenuLayers->addAction(QString::fromUtf8(caption));
-        action->setObjectName(name);
-        action->setEnabled(false);
-        AddItems[name] = action;
-    };
-    auto commands = [this](QMenu *menu, std::initializer_list<const char *> names) {
-        Commands.AddTo(*menu, names);
-        for (const char *name : names)
-            if (name)
-                AddItems[name] = Commands.Action(name);
-    };
-    commands(PopupMenuLayers, {"ItemAddImage", nullptr, "ItemAddVideo", "ItemAddGIF", nullptr,
-                               "ItemAddText", "ItemAdd3DText", "ItemAddParticlesText"});
-    pageItem("ItemAnimText", "Анимированный текст");
-    PopupMenuLayers->addSeparator();
-    pageItem("ItemAddSnow", "Эффект снегопада");
-    pageItem("ItemAddOtherSnow", "Другие эффекты");
-    PopupMenuLayers->addSeparator();
-    pageItem("ItemAddParticles", "Эффекты свечения");
-    PopupMenuLayers->addSeparator();
-    commands(PopupMenuLayers, {"ItemAddClipart"});
-    pageItem("ItemAddSunlightLayer", "Засветки и текстуры");
-    QMenu *shapes = PopupMenuLayers->addMenu(QString::fromUtf8("Фигуры"));
-    commands(shapes, {"ItemAddShape4", "ItemAddShape3", "ItemAddShape2", "ItemAddShape1", nullptr,
-                      "ItemAddShape5"});
-    connect(ButtonAddLayer, &QToolButton::clicked, this, [this] {
-        PausePlaying();
-        PopupMenuLayers->popup(ButtonAddLayer->mapToGlobal(ButtonAddLayer->rect().bottomLeft()));
-    });
-
     PopupMenuAlign = new QMenu(this);
+    PopupMenuAlign->setObjectName("PopupMenuAlign");
     Commands.AddTo(*PopupMenuAlign,
                    {"ItemAlign0", "ItemAlign1", nullptr, "ItemAlign2", "ItemAlign3", nullptr,
                     "ItemAlign4", "ItemAlign5", "ItemAlign6"});
-    connect(ButtonAlign, &QToolButton::clicked, this, [this] {
-        PopupMenuAlign->popup(ButtonAlign->mapToGlobal(ButtonAlign->rect().bottomLeft()));
-    });
 
     connect(ListBoxLayers, &QListWidget::itemClicked, this, [this](QListWidgetItem *item) {
         TSlide *slide = GetCurrentSlide();
@@ -253,14 +219,31 @@ void TFormEditor::buildAddMenu() {
     });
 }
 
+void TFormEditor::fillAddMenu() {
+    // Between the editor's own layers stand those of the pages, registered by the pages.
+    Commands.AddTo(*PopupMenuLayers,
+                   {"ItemAddImage", nullptr, "ItemAddVideo", "ItemAddGIF", nullptr, "ItemAddText",
+                    "ItemAdd3DText", "ItemAddParticlesText", "ItemAnimText", nullptr, "ItemAddSnow",
+                    "ItemAddOtherSnow", nullptr, "ItemAddParticles", nullptr, "ItemAddClipart",
+                    "ItemAddSunlightLayer"});
+    QAction *shapes = Commands.AddSubmenu("ItemAddShapes", QString::fromUtf8("Фигуры"));
+    PopupMenuLayers->addAction(shapes);
+    Commands.AddTo(*shapes->menu(), {"ItemAddShape4", "ItemAddShape3", "ItemAddShape2",
+                                     "ItemAddShape1", nullptr, "ItemAddShape5"});
+}
+
 void TFormEditor::buildEditMenus() {
     PopupMenuEdit = new QMenu(this);
     PopupMenuEdit->setObjectName("PopupMenuEdit");
     Commands.AddTo(*PopupMenuEdit,
                    {"ItemCut", "ItemCopy", "ItemPaste", nullptr, "ItemDelete", nullptr,
                     "ItemMoveUp", "ItemMoveDown", nullptr, "ItemDoubleLayer"});
-    EditItems["ItemImageLayerAsClipartSep"] = PopupMenuEdit->addSeparator();
-    Commands.AddTo(*PopupMenuEdit, {"ItemImageLayerAsClipart"});
+    // The separator goes and comes with the item under it.
+    QAction *clipartSeparator = PopupMenuEdit->addSeparator();
+    QAction &clipart = Commands.Require("ItemImageLayerAsClipart");
+    PopupMenuEdit->addAction(&clipart);
+    connect(&clipart, &QAction::visibleChanged, clipartSeparator,
+            [clipartSeparator, &clipart] { clipartSeparator->setVisible(clipart.isVisible()); });
     connect(PopupMenuEdit, &QMenu::aboutToShow, this, [this] { UpdateButtons(); });
     auto popEdit = [this](QWidget *widget, QPoint at) {
         PopupMenuEdit->popup(widget->mapToGlobal(at));
@@ -277,10 +260,6 @@ void TFormEditor::buildEditMenus() {
     PopupMenuForm->setObjectName("PopupMenuForm");
     Commands.AddTo(*PopupMenuForm,
                    {"ItemFormAddImage", "ItemFormAddText", nullptr, "ItemUndo", "ItemRedo"});
-    for (const char *name :
-         {"ItemCut", "ItemCopy", "ItemPaste", "ItemDelete", "ItemMoveUp", "ItemMoveDown",
-          "ItemDoubleLayer", "ItemImageLayerAsClipart", "ItemUndo", "ItemRedo"})
-        EditItems[name] = Commands.Action(name);
     connect(PopupMenuForm, &QMenu::aboutToShow, this, [this] { UpdateButtons(); });
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, [this](QPoint at) {
@@ -297,7 +276,7 @@ void TFormEditor::ItemImageLayerAsClipartClick() {
         auto lock = LockShow(SlideContainer.get());
         photo->EffectsAndCropData.UseAsClipart = !photo->EffectsAndCropData.UseAsClipart;
     }
-    EditItems["ItemImageLayerAsClipart"]->setChecked(photo->EffectsAndCropData.UseAsClipart);
+    Commands.Require("ItemImageLayerAsClipart").setChecked(photo->EffectsAndCropData.UseAsClipart);
     IsModified = true;
 }
 
@@ -751,37 +730,30 @@ void TFormEditor::UpdateButtons() {
     in.UndoActive = HistoryManager->GetUndoActive();
     in.RedoActive = HistoryManager->GetRedoActive();
     const TCommandStates s = CommandStates(in);
-    ButtonAddLayer->setEnabled(s.AddLayer);
-    ButtonCameraMode->setEnabled(s.CameraMode);
-    ButtonSnowMode->setEnabled(s.SnowMode);
-    ButtonUndo->setEnabled(s.Undo);
-    ButtonRedo->setEnabled(s.Redo);
-    ButtonDelete->setEnabled(s.Delete);
-    ButtonPaste->setEnabled(s.Paste);
-    ButtonCopy->setEnabled(s.Copy);
-    ButtonCut->setEnabled(s.Cut);
-    ButtonAlign->setEnabled(s.Align);
-
     const int count = slide->Count();
     const bool topIsFrame = count > 0 && slide->GetItems(count - 1)->name == "ramka";
     const bool hasCamera = slide->FoundCameraLayer() >= 0;
     const int index = slide->UseSnow ? slide->FoundSnowLayer() : slide->IndexOf(layer);
     const TOrderStates order =
         OrderButtonStates(index, count, topIsFrame, hasCamera, slide->UseCamera && !slide->UseSnow);
-    ButtonMoveTop->setEnabled(order.Up);
-    ButtonMoveBottom->setEnabled(order.Down);
-
-    const std::pair<const char *, bool> follow[] = {
-        {"ItemCut", s.Cut},          {"ItemCopy", s.Copy},     {"ItemPaste", s.Paste},
-        {"ItemDelete", s.Delete},    {"ItemMoveUp", order.Up}, {"ItemMoveDown", order.Down},
-        {"ItemDoubleLayer", s.Copy}, {"ItemUndo", s.Undo},     {"ItemRedo", s.Redo},
-    };
-    for (const auto &[name, on] : follow)
-        EditItems[name]->setEnabled(on);
     const auto *photo = dynamic_cast<const TZelLayerImage *>(layer);
     const bool plainPhoto = photo != nullptr;
-    EditItems["ItemImageLayerAsClipart"]->setVisible(plainPhoto);
-    EditItems["ItemImageLayerAsClipartSep"]->setVisible(plainPhoto);
-    EditItems["ItemImageLayerAsClipart"]->setChecked(plainPhoto &&
-                                                     photo->EffectsAndCropData.UseAsClipart);
+    auto enabled = [](bool on) { return TCommandState{.Enabled = on}; };
+    Commands.ApplyStates({
+        {"ActionAddLayer", enabled(s.AddLayer)},
+        {"ActionCameraMode", enabled(s.CameraMode)},
+        {"ActionSnowMode", enabled(s.SnowMode)},
+        {"ActionAlign", enabled(s.Align)},
+        {"ItemUndo", enabled(s.Undo)},
+        {"ItemRedo", enabled(s.Redo)},
+        {"ItemDelete", enabled(s.Delete)},
+        {"ItemPaste", enabled(s.Paste)},
+        {"ItemCopy", enabled(s.Copy)},
+        {"ItemCut", enabled(s.Cut)},
+        {"ItemDoubleLayer", enabled(s.Copy)},
+        {"ItemMoveUp", enabled(order.Up)},
+        {"ItemMoveDown", enabled(order.Down)},
+        {"ItemImageLayerAsClipart",
+         {.Visible = plainPhoto, .Checked = plainPhoto && photo->EffectsAndCropData.UseAsClipart}},
+    });
 }

@@ -17,26 +17,27 @@
 #include "slideeditor/textpages/TextPages.h"
 #include "slideeditor/textpages/TextStyle.h"
 
-std::vector<std::unique_ptr<TPropertyPage>> MakePropertyPages(TFormEditor &Editor) {
+std::vector<std::unique_ptr<TPropertyPage>> MakePropertyPages(TFormEditor &Editor,
+                                                              TCommandSink &Commands) {
     std::vector<std::unique_ptr<TPropertyPage>> pages;
     pages.push_back(std::make_unique<TPagePhoto>(Editor));
     pages.push_back(std::make_unique<TPageClipart>(Editor));
     pages.push_back(std::make_unique<TPageShape>(Editor));
     pages.push_back(std::make_unique<TPageSlideBackground>(Editor));
     pages.push_back(std::make_unique<TPageVideo>(Editor));
-    pages.push_back(MakeLayerPanelsPage(Editor));
-    auto snow = std::make_unique<TFrameSnow>(Editor);
+    pages.push_back(MakeLayerPanelsPage(Editor, Commands));
+    auto snow = std::make_unique<TFrameSnow>(Editor, Commands);
     TFrameSnow &snowPanel = *snow;
     pages.push_back(std::move(snow));
     pages.push_back(std::make_unique<TTextPage>(Editor));
     pages.push_back(std::make_unique<TText3DPage>(Editor));
-    pages.push_back(std::make_unique<TAudioPage>(Editor));
+    pages.push_back(std::make_unique<TAudioPage>(Editor, Commands));
     pages.push_back(std::make_unique<TShadowBorderControls>(Editor));
-    pages.push_back(std::make_unique<TGlowPage>(Editor));
+    pages.push_back(std::make_unique<TGlowPage>(Editor, Commands));
     // The animated-text panel reads its styles with the text styles' reader.
-    pages.push_back(std::make_unique<TAnimTextPage>(Editor, ApplyTextStyleFile));
+    pages.push_back(std::make_unique<TAnimTextPage>(Editor, Commands, ApplyTextStyleFile));
     // The slide-effects button offers the snow mode through its menu, or leaves it at once.
-    new TSlideEffectsToggle(Editor, // owned by the editor
+    new TSlideEffectsToggle(Editor, Commands, // owned by the editor
                             {[&snowPanel](QObject *) { snowPanel.ShowSnowMode(); },
                              [&snowPanel](QObject *) { snowPanel.HideSnowMode(); }});
     return pages;

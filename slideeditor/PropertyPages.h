@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+class TCommandSink;
 class TFormEditor;
 class TLayer;
 
@@ -16,5 +17,7 @@ public:
     virtual void SelectionChanged(TLayer *Layer) = 0;
 };
 
-// Every property page of the editor, built into the editor's pages. One line per page kind.
-std::vector<std::unique_ptr<TPropertyPage>> MakePropertyPages(TFormEditor &Editor);
+// Every property page of the editor, built into the editor's pages. One line per page kind. A page
+// that owns commands (the layers it adds, the items of its menus) registers them in Commands.
+std::vector<std::unique_ptr<TPropertyPage>> MakePropertyPages(TFormEditor &Editor,
+                                                              TCommandSink &Commands);

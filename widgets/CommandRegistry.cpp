@@ -69,10 +69,13 @@ void TCommandRegistry::AddTo(QMenu &Menu, std::initializer_list<const char *> Na
     }
 }
 
-void TCommandRegistry::Bind(QAbstractButton &Button, const std::string &Name) const {
+void TCommandRegistry::Bind(QAbstractButton &Button, const std::string &Name,
+                            TButtonStates States) {
     QAction &action = Require(Name);
     Button.setProperty("command", QString::fromStdString(Name));
     QObject::connect(&Button, &QAbstractButton::clicked, &action, &QAction::trigger);
+    if (States == TButtonStates::Command)
+        FStatedButtons.emplace(Name, &Button);
 }
 
 void TCommandRegistry::ApplyStates(const std::map<std::string, TCommandState> &States) const {
@@ -80,13 +83,42 @@ void TCommandRegistry::ApplyStates(const std::map<std::string, TCommandState> &S
         QAction *action = Action(name);
         if (!action)
             continue;
-        action->setEnabled(state.Enabled);
-        action->setVisible(state.Visible);
+        setEnabled(*action, state.Enabled);
+        setVisible(*action, state.Visible);
         if (state.Checked) {
             action->setCheckable(true);
             action->setChecked(*state.Checked);
         }
     }
+}
+
+void TCommandRegistry::SetEnabled(const std::string &Name, bool Enabled) const {
+    setEnabled(Require(Name), Enabled);
+}
+
+void TCommandRegistry::SetVisible(const std::string &Name, bool Visible) const {
+    setVisible(Require(Name), Visible);
+}
+
+void TCommandRegistry::setEnabled(QAction &Action, bool Enabled) const {
+    Action.setEnabled(Enabled);
+    for (QAbstractButton *button : statedButtons(Action))
+        button->setEnabled(Enabled);
+}
+
+void TCommandRegistry::setVisible(QAction &Action, bool Visible) const {
+    Action.setVisible(Visible);
+    for (QAbstractButton *button : statedButtons(Action))
+        button->setVisible(Visible);
+}
+
+std::vector<QAbstractButton *> TCommandRegistry::statedButtons(const QAction &Action) const {
+    std::vector<QAbstractButton *> buttons;
+    for (auto [it, end] = FStatedButtons.equal_range(Action.objectName().toStdString()); it != end;
+         ++it)
+        if (it->second)
+            buttons.push_back(it->second);
+    return buttons;
 }
 
 bool TCommandRegistry::Owns(const QAction *Action) const {

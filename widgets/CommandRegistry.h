@@ -6,6 +6,8 @@
 //
 // User-interface thread only.
 
+#include <QAbstractButton>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -15,7 +17,6 @@
 #include <string>
 #include <vector>
 
-class QAbstractButton;
 class QAction;
 class QMenu;
 class QWidget;
@@ -29,17 +30,32 @@ struct TCommandState {
     bool operator==(const TCommandState &) const = default;
 };
 
-class TCommandRegistry {
+// Where a part of a window (a page, a panel) registers the commands it owns into the window's
+// registry; the window's menus and buttons reach them by name like its own.
+class TCommandSink {
+public:
+    // The command Name, running Run when its action triggers; throws std::logic_error for a
+    // name already taken.
+    virtual QAction *Add(const std::string &Name, const QString &Caption,
+                         std::function<void()> Run) = 0;
+    // An item of its own (caption, keys, states) for the command Of, running Of's work whatever
+    // Of's own state; throws std::logic_error when Of is no command.
+    virtual QAction *AddAlias(const std::string &Name, const QString &Caption,
+                              const std::string &Of) = 0;
+
+protected:
+    ~TCommandSink() = default;
+};
+
+class TCommandRegistry final : public TCommandSink {
 public:
     // The actions are children of Owner and go with it.
     explicit TCommandRegistry(QWidget &Owner);
 
-    // The command Name, running Run when its action triggers; throws std::logic_error for a
-    // name already taken.
-    QAction *Add(const std::string &Name, const QString &Caption, std::function<void()> Run);
-    // An item of its own (caption, keys, states) for the command Of, running Of's work whatever
-    // Of's own state; throws std::logic_error when Of is no command.
-    QAction *AddAlias(const std::string &Name, const QString &Caption, const std::string &Of);
+    QAction *Add(const std::string &Name, const QString &Caption,
+                 std::function<void()> Run) override;
+    QAction *AddAlias(const std::string &Name, const QString &Caption,
+                      const std::string &Of) override;
     // The parent of a submenu the window fills; the menu is made here.
     QAction *AddSubmenu(const std::string &Name, const QString &Caption);
 
@@ -50,12 +66,21 @@ public:
     QAction &Require(const std::string &Name) const;
     // The actions of Names appended to Menu; nullptr makes a separator.
     void AddTo(QMenu &Menu, std::initializer_list<const char *> Names) const;
+    // How a bound button shows: in its own states, or in the enabled and visible states its
+    // command is given.
+    enum class TButtonStates { Own, Command };
     // A click on Button triggers Name's action; the button keeps the name in its "command"
     // property.
-    void Bind(QAbstractButton &Button, const std::string &Name) const;
+    void Bind(QAbstractButton &Button, const std::string &Name,
+              TButtonStates States = TButtonStates::Own);
 
-    // The states of the named items; a name of no item is passed over.
+    // The states of the named items and of the buttons that take their command's states; a name
+    // of no item is passed over.
     void ApplyStates(const std::map<std::string, TCommandState> &States) const;
+    // One state of Name's item and of the buttons that take their command's states; throws
+    // std::logic_error when Name is no item.
+    void SetEnabled(const std::string &Name, bool Enabled) const;
+    void SetVisible(const std::string &Name, bool Visible) const;
 
     // Whether Action is the one this registry made for its object name.
     bool Owns(const QAction *Action) const;
@@ -66,10 +91,15 @@ public:
 
 private:
     QAction *make(const std::string &Name, const QString &Caption);
+    void setEnabled(QAction &Action, bool Enabled) const;
+    void setVisible(QAction &Action, bool Visible) const;
+    // The live buttons that take the states of Action's command.
+    std::vector<QAbstractButton *> statedButtons(const QAction &Action) const;
 
     QWidget &FOwner;
     std::vector<QAction *> FActions;
     std::map<std::string, QAction *> FByName;
     std::map<std::string, std::string> FCommandOf;
     std::map<std::string, std::function<void()>> FRuns;
+    std::multimap<std::string, QPointer<QAbstractButton>> FStatedButtons;
 };

@@ -528,13 +528,11 @@ bool TFormAnimText::eventFilter(QObject *Watched, QEvent *Event) {
 
 // The page.
 
-TAnimTextPage::TAnimTextPage(TFormEditor &Editor, TAnimTextStyleReader StyleReader)
+TAnimTextPage::TAnimTextPage(TFormEditor &Editor, TCommandSink &Commands,
+                             TAnimTextStyleReader StyleReader)
     : mEditor(Editor), mStyleReader(std::move(StyleReader)) {
-    auto found = Editor.AddItems.find("ItemAnimText");
-    if (found != Editor.AddItems.end()) {
-        found->second->setEnabled(true);
-        QObject::connect(found->second, &QAction::triggered, &Editor, [this] { AddAnimText(); });
-    }
+    Commands.Add("ItemAnimText", QString::fromUtf8("Анимированный текст"),
+                 [this] { AddAnimText(); });
 }
 
 TAnimTextPage::~TAnimTextPage() = default;

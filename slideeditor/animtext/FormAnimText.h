@@ -94,7 +94,7 @@ extern TFormAnimText *FormAnimText;
 // adds the editor's animated-text command.
 class TAnimTextPage : public TPropertyPage {
 public:
-    TAnimTextPage(TFormEditor &Editor, TAnimTextStyleReader StyleReader);
+    TAnimTextPage(TFormEditor &Editor, TCommandSink &Commands, TAnimTextStyleReader StyleReader);
     ~TAnimTextPage() override;
     void SelectionChanged(TLayer *Layer) override;
     // The wizard, then a layer "ТЕКСТ" with the chosen animation and style.

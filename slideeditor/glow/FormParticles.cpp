@@ -668,12 +668,9 @@ void TFormParticles::SaveTemplate() {
 
 // The page.
 
-TGlowPage::TGlowPage(TFormEditor &Editor) : mEditor(Editor) {
-    auto found = Editor.AddItems.find("ItemAddParticles");
-    if (found != Editor.AddItems.end()) {
-        found->second->setEnabled(true);
-        QObject::connect(found->second, &QAction::triggered, &Editor, [this] { AddGlowLayer(); });
-    }
+TGlowPage::TGlowPage(TFormEditor &Editor, TCommandSink &Commands) : mEditor(Editor) {
+    Commands.Add("ItemAddParticles", QString::fromUtf8("Эффекты свечения"),
+                 [this] { AddGlowLayer(); });
 }
 
 TGlowPage::~TGlowPage() = default;

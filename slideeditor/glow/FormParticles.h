@@ -110,7 +110,7 @@ extern TFormParticles *FormParticles;
 // the editor's glow commands.
 class TGlowPage : public TPropertyPage {
 public:
-    explicit TGlowPage(TFormEditor &Editor);
+    TGlowPage(TFormEditor &Editor, TCommandSink &Commands);
     ~TGlowPage() override;
     void SelectionChanged(TLayer *Layer) override;
     // The add-glow command: the gallery, then a layer from the chosen template.

@@ -251,12 +251,9 @@ namespace {
 
 class TLayerPanelsPage : public TPropertyPage {
 public:
-    explicit TLayerPanelsPage(TFormEditor &Editor) : mEditor(Editor) {
-        if (QAction *item = Editor.AddItems["ItemAddSunlightLayer"]) {
-            item->setEnabled(true);
-            QObject::connect(item, &QAction::triggered, &Editor,
-                             [&Editor] { AddSunlightLayerFromGallery(&Editor); });
-        }
+    TLayerPanelsPage(TFormEditor &Editor, TCommandSink &Commands) : mEditor(Editor) {
+        Commands.Add("ItemAddSunlightLayer", QString::fromUtf8("Засветки и текстуры"),
+                     [&Editor] { AddSunlightLayerFromGallery(&Editor); });
     }
     void SelectionChanged(TLayer *Layer) override {
         ClearLayerSunlightPictures(&mEditor);
@@ -272,6 +269,6 @@ private:
 
 } // namespace
 
-std::unique_ptr<TPropertyPage> MakeLayerPanelsPage(TFormEditor &Editor) {
-    return std::make_unique<TLayerPanelsPage>(Editor);
+std::unique_ptr<TPropertyPage> MakeLayerPanelsPage(TFormEditor &Editor, TCommandSink &Commands) {
+    return std::make_unique<TLayerPanelsPage>(Editor, Commands);
 }

@@ -14,6 +14,7 @@
 
 class QLabel;
 class QPushButton;
+class TCommandSink;
 class TFormEditor;
 class TLayer;
 class TLayerMaskControls;
@@ -70,4 +71,4 @@ void ClearLayerSunlightPictures(TFormEditor *Editor);
 TLayer *AddSunlightLayerFromGallery(TFormEditor *Editor);
 
 // Hooks the panels to the editor's selection and the add command "Засветки и текстуры".
-std::unique_ptr<TPropertyPage> MakeLayerPanelsPage(TFormEditor &Editor);
+std::unique_ptr<TPropertyPage> MakeLayerPanelsPage(TFormEditor &Editor, TCommandSink &Commands);

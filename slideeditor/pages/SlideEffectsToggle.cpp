@@ -7,22 +7,20 @@
 #include <QMenu>
 #include <QToolButton>
 
-TSlideEffectsToggle::TSlideEffectsToggle(TFormEditor &Editor, TSnowModeHandler SnowMode)
+TSlideEffectsToggle::TSlideEffectsToggle(TFormEditor &Editor, TCommandSink &Commands,
+                                         TSnowModeHandler SnowMode)
     : QObject(&Editor), mEditor(Editor), mSnowMode(std::move(SnowMode)) {
     setObjectName("SlideEffectsToggle");
     PopupMenuEffects = new QMenu(&Editor);
     PopupMenuEffects->setObjectName("PopupMenuEffects");
-    QAction *snow = PopupMenuEffects->addAction(QString::fromUtf8("Снег, листопад, облака и др."));
-    snow->setObjectName("ItemSnowMode");
-    connect(snow, &QAction::triggered, this, [this, snow] { ItemSnowModeClick(snow); });
-    QAction *glow =
-        PopupMenuEffects->addAction(QString::fromUtf8("Свечения, огненные фигуры и текст"));
-    glow->setObjectName("ItemGlowMode");
-    connect(glow, &QAction::triggered, this, [this] {
-        if (QAction *add = mEditor.AddItems["ItemAddParticles"]; add && add->isEnabled())
-            add->trigger();
-    });
-    connect(Editor.ButtonSnowMode, &QToolButton::clicked, this, [this] { ButtonSnowModeClick(); });
+    QAction *snow = Commands.Add("ItemSnowMode", QString::fromUtf8("Снег, листопад, облака и др."),
+                                 [this] { ItemSnowModeClick(nullptr); });
+    PopupMenuEffects->addAction(snow);
+    PopupMenuEffects->addAction(
+        Commands.AddAlias("ItemGlowMode", QString::fromUtf8("Свечения, огненные фигуры и текст"),
+                          "ItemAddParticles"));
+    Commands.Add("ActionSnowMode", QString::fromUtf8("Эффекты слайда"),
+                 [this] { ButtonSnowModeClick(); });
 }
 
 void TSlideEffectsToggle::ButtonSnowModeClick() {

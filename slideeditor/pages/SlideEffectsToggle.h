@@ -10,6 +10,7 @@
 #include <functional>
 
 class QMenu;
+class TCommandSink;
 class TFormEditor;
 
 struct TSnowModeHandler {
@@ -20,7 +21,9 @@ struct TSnowModeHandler {
 class TSlideEffectsToggle : public QObject {
     Q_OBJECT
 public:
-    TSlideEffectsToggle(TFormEditor &Editor, TSnowModeHandler SnowMode);
+    // Registers the button's command and the items of its menu in Commands; the glow item runs the
+    // glow page's add command, registered before.
+    TSlideEffectsToggle(TFormEditor &Editor, TCommandSink &Commands, TSnowModeHandler SnowMode);
 
     void ButtonSnowModeClick();
     // FromHistory: the sender is an undo record being restored, which records nothing.

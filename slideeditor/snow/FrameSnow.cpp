@@ -82,7 +82,7 @@ protected:
 
 } // namespace
 
-TFrameSnow::TFrameSnow(TFormEditor &Editor, const std::string &ASnowFolder,
+TFrameSnow::TFrameSnow(TFormEditor &Editor, TCommandSink &Commands, const std::string &ASnowFolder,
                        const std::string &AppDataFolder)
     : FEditor(Editor) {
     FrameSnow = this;
@@ -91,13 +91,9 @@ TFrameSnow::TFrameSnow(TFormEditor &Editor, const std::string &ASnowFolder,
     buildControls();
     if (QWidget *page = Editor.LayerPage("PageSnow"))
         page->layout()->addWidget(this);
-    const std::pair<const char *, std::function<void()>> commands[] = {
-        {"ItemAddSnow", [this] { AddSnow({}); }}, {"ItemAddOtherSnow", [this] { AddOtherSnow(); }}};
-    for (const auto &[name, run] : commands)
-        if (QAction *action = Editor.AddItems[name]) {
-            action->setEnabled(true);
-            connect(action, &QAction::triggered, this, run);
-        }
+    Commands.Add("ItemAddSnow", QString::fromUtf8("Эффект снегопада"), [this] { AddSnow({}); });
+    Commands.Add("ItemAddOtherSnow", QString::fromUtf8("Другие эффекты"),
+                 [this] { AddOtherSnow(); });
     platform::settings::TSettingsKey key;
     if (key.OpenKey("", false))
         if (auto shown = key.ReadBool(kHintSetting))

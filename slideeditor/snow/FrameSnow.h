@@ -32,13 +32,15 @@ class TSlide;
 class TZelKnob;
 class TsWzSpinEdit;
 
+class TCommandSink;
+
 class TFrameSnow : public QWidget, public TPropertyPage {
     Q_OBJECT
 public:
-    // SnowFolder: the shipped "SnowEffects/" folder, AppDataFolder: the user's counterpart
-    // (both with a trailing "/"; the program's when empty).
-    explicit TFrameSnow(TFormEditor &Editor, const std::string &SnowFolder = {},
-                        const std::string &AppDataFolder = {});
+    // Registers the add-snow commands in Commands. SnowFolder: the shipped "SnowEffects/" folder,
+    // AppDataFolder: the user's counterpart (both with a trailing "/"; the program's when empty).
+    TFrameSnow(TFormEditor &Editor, TCommandSink &Commands, const std::string &SnowFolder = {},
+               const std::string &AppDataFolder = {});
     ~TFrameSnow() override;
 
     void SelectionChanged(TLayer *Layer) override;

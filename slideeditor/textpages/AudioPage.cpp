@@ -99,7 +99,7 @@ std::optional<int64_t> soundLength(const std::string &file) {
 
 } // namespace
 
-TAudioPage::TAudioPage(TFormEditor &Editor) : mEditor(Editor) {
+TAudioPage::TAudioPage(TFormEditor &Editor, TCommandSink &Commands) : mEditor(Editor) {
     TimerUpdateAudio = new QTimer(this);
     TimerUpdateAudio->setObjectName("TimerUpdateAudio");
     TimerUpdateAudio->setSingleShot(true);
@@ -109,6 +109,11 @@ TAudioPage::TAudioPage(TFormEditor &Editor) : mEditor(Editor) {
             [this] { TimerUpdateAudioTimer(TimerUpdateAudio); });
 
     build();
+    PopupMenuAudioSlide->addAction(Commands.Add("ItemAudioCollection",
+                                                QString::fromUtf8("Коллекция звуков"),
+                                                [this] { ChooseFromCollection(1); }));
+    PopupMenuAudioSlide->addAction(Commands.Add(
+        "ItemSelectAudio", QString::fromUtf8("Выбрать файл"), [this] { ChooseFile(1); }));
 }
 
 TAudioPage::~TAudioPage() = default;
@@ -145,10 +150,6 @@ void TAudioPage::build() {
     layout->addLayout(buttonRows(ButtonRecAudio, ButtonOpenAudio1, ButtonAudioClear1));
     PopupMenuAudioSlide = new QMenu(Page);
     PopupMenuAudioSlide->setObjectName("PopupMenuAudioSlide");
-    QAction *collection = PopupMenuAudioSlide->addAction(QString::fromUtf8("Коллекция звуков"));
-    collection->setObjectName("ItemAudioCollection");
-    QAction *select = PopupMenuAudioSlide->addAction(QString::fromUtf8("Выбрать файл"));
-    select->setObjectName("ItemSelectAudio");
     auto *start = new QHBoxLayout;
     LabelAudioStart = label("LabelAudioStart", Page);
     LabelAudioStart->setText(QString::fromUtf8("Начало:"));
@@ -228,8 +229,6 @@ void TAudioPage::build() {
         PopupMenuAudioSlide->popup(
             ButtonOpenAudio1->mapToGlobal(QPoint(0, ButtonOpenAudio1->height())));
     });
-    connect(collection, &QAction::triggered, this, [this] { ChooseFromCollection(1); });
-    connect(select, &QAction::triggered, this, [this] { ChooseFile(1); });
     connect(ButtonOpenAudio2, &QPushButton::clicked, this, [this] { ChooseFile(2); });
     connect(ButtonAudioCollection, &QPushButton::clicked, this,
             [this] { ChooseFromCollection(2); });

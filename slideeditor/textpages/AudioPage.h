@@ -25,13 +25,15 @@ class QToolButton;
 class QWidget;
 class TBassPlayer;
 class TBassTrack;
+class TCommandSink;
 class TFormEditor;
 class TSlideAudio;
 
 class TAudioPage : public QObject, public TPropertyPage {
     Q_OBJECT
 public:
-    explicit TAudioPage(TFormEditor &Editor);
+    // Registers the items of the sound menu in Commands.
+    TAudioPage(TFormEditor &Editor, TCommandSink &Commands);
     ~TAudioPage() override;
     void SelectionChanged(TLayer *Layer) override;
 

@@ -108,9 +108,9 @@ TEST(MenuStates, TheTrackPopupFollowsItsLaneAndRow) {
     struct Case {
         const char *what;
         TTrackMenuFacts menu;
-        std::map<std::string, TMenuItemState> states;
+        std::map<std::string, TCommandState> states;
     };
-    const TMenuItemState on{}, off{.Enabled = false}, hidden{.Visible = false};
+    const TCommandState on{}, off{.Enabled = false}, hidden{.Visible = false};
     const Case cases[] = {
         {"the first of three music tracks, on the page's list",
          {.Music = true, .Count = 3, .Selected = 0, .FromList = true},

@@ -25,10 +25,10 @@
 #include "slideeditor/glow/GlowDialogs.h"
 #include "slideeditor/snow/FrameSnow.h"
 #include "tests/platform/settings/TempSettingsFile.h"
-#include "tests/widgets/skins/SkinCheck.h"
 #include "tests/support/EditorPicture.h"
 #include "tests/support/MainWindowStart.h"
 #include "tests/support/WidgetTestApp.h"
+#include "tests/widgets/skins/SkinCheck.h"
 #include "widgets/ThumbnailView.h"
 #include "widgets/skins/SkinLooks.h"
 
@@ -117,7 +117,7 @@ TEST(StartupDarkGalleryTest, EditorAndGlowPanelInTheDarkLook) {
         }
         saveEditorGallery(editor, "dark-slide-editor");
         addFirstGlowWhenAsked();
-        editor.AddItems.at("ItemAddParticles")->trigger();
+        editor.Commands.Require("ItemAddParticles").trigger();
         // The shipped gallery may offer no template here; the picture is taken when it did.
         if (FormParticles && FormParticles->isVisible()) {
             expectDarkRow(FormParticles);
@@ -127,7 +127,7 @@ TEST(StartupDarkGalleryTest, EditorAndGlowPanelInTheDarkLook) {
             EXPECT_EQ(presets->palette().color(QPalette::Base), QColor(0x4B, 0x4B, 0x4B));
             saveEditorGallery(editor, "dark-slide-editor-glow");
         }
-        editor.AddItems.at("ItemAddSnow")->trigger();
+        editor.Commands.Require("ItemAddSnow").trigger();
         auto *snow = editor.findChild<TFrameSnow *>();
         ASSERT_NE(snow, nullptr);
         EXPECT_TRUE(QTest::qWaitFor([&] { return snow->isVisible(); }, 3000));

@@ -34,27 +34,49 @@ TEST_F(FormEditorWiringTest, EveryActionAndButtonIsWiredOrListed) {
         ADD_FAILURE() << failure;
 }
 
-// Every item of the pop-ups and the alignment menu is the registry's action of its name, and
-// every button that runs a command triggers that command's action: one handler per command.
-TEST_F(FormEditorWiringTest, PopupsAndButtonsUseTheRegistrysActions) {
+// The window's menus: its own pop-ups and the menus of its pages.
+std::vector<const QMenu *> windowMenus(const TFormEditor &editor) {
+    std::vector<const QMenu *> menus = {editor.PopupMenuLayers, editor.PopupMenuAlign,
+                                        editor.PopupMenuEdit, editor.PopupMenuForm};
+    for (const char *page : {"PopupMenuEffects", "PopupMenuAudioSlide"})
+        menus.push_back(editor.findChild<QMenu *>(page));
+    return menus;
+}
+
+// Every item of the pop-ups, the alignment menu and the pages' menus is the registry's action of
+// its name, every command runs its own work or an alias's, and every button that runs a command
+// triggers that command's action: one handler per command.
+TEST_F(FormEditorWiringTest, MenusPopupsAndButtonsUseTheRegistrysActions) {
     open();
     const TCommandRegistry &commands = editor->Commands;
-    // The layers a page or panel adds: the page gives the item its work.
-    const std::set<std::string> pageItems = {"ItemAnimText", "ItemAddSnow", "ItemAddOtherSnow",
-                                             "ItemAddParticles", "ItemAddSunlightLayer"};
-    const auto pageItem = [&](const QAction &item) {
-        return pageItems.count(item.objectName().toStdString()) > 0;
-    };
-    for (const QMenu *menu : {editor->PopupMenuLayers, editor->PopupMenuAlign,
-                              editor->PopupMenuEdit, editor->PopupMenuForm})
-        EXPECT_EQ(wiring::ItemsOutsideRegistry(*menu, commands, pageItem),
-                  std::vector<std::string>{})
+    for (const QMenu *menu : windowMenus(*editor)) {
+        ASSERT_NE(menu, nullptr);
+        EXPECT_EQ(wiring::ItemsOutsideRegistry(*menu, commands), std::vector<std::string>{})
             << menu->objectName().toStdString();
+    }
+    for (const QAction *action : commands.Actions())
+        EXPECT_TRUE(action->menu() ||
+                    !commands.CommandOf(action->objectName().toStdString()).empty())
+            << wiring::NameOf(action) << " runs no command";
     EXPECT_EQ(wiring::ButtonsOffTheirCommand(*editor, commands), std::vector<std::string>{});
-    // The buttons that repeat a command of a pop-up run that command, and the two buttons of one
-    // key-frame command run one action.
+    EXPECT_EQ(commands.CommandOf("ItemFormAddImage"), "ItemAddImage");
+    EXPECT_EQ(commands.CommandOf("ItemFormAddText"), "ItemAddText");
+    EXPECT_EQ(commands.CommandOf("ItemGlowMode"), "ItemAddParticles");
+}
+
+// Every button of the window's frame (beside the preview, the layer list and the key-frame
+// controls, and the bottom row) runs a command, two buttons of one command run one action, and
+// every command is shown in a menu or on a button.
+TEST_F(FormEditorWiringTest, EveryButtonOfTheWindowRunsACommandAndEveryCommandIsReachable) {
+    open();
     const std::map<std::string, std::string> bound = wiring::BoundCommands(*editor);
     const std::pair<const char *, const char *> expected[] = {
+        {"ButtonAddLayer", "ActionAddLayer"},
+        {"ButtonAlign", "ActionAlign"},
+        {"ButtonSnowMode", "ActionSnowMode"},
+        {"ButtonCameraMode", "ActionCameraMode"},
+        {"ButtonPlay", "ActionPlay"},
+        {"ButtonStop", "ActionStop"},
         {"ButtonCopy", "ItemCopy"},
         {"ButtonCut", "ItemCut"},
         {"ButtonPaste", "ItemPaste"},
@@ -63,14 +85,28 @@ TEST_F(FormEditorWiringTest, PopupsAndButtonsUseTheRegistrysActions) {
         {"ButtonMoveBottom", "ItemMoveDown"},
         {"ButtonUndo", "ItemUndo"},
         {"ButtonRedo", "ItemRedo"},
+        {"ButtonAddKeyFrame", "ActionAddKeyFrame"},
         {"ButtonAddKeyFrameSmall", "ActionAddKeyFrame"},
-        {"ButtonDelKeyFrameSmall", "ActionDeleteKeyFrame"}};
+        {"ButtonDelKeyFrame", "ActionDeleteKeyFrame"},
+        {"ButtonDelKeyFrameSmall", "ActionDeleteKeyFrame"},
+        {"ButtonEditKeyFrameSmall", "ActionEditKeyFrame"},
+        {"ButtonCopyKeyFrame", "ActionCopyKeyFrame"},
+        {"ButtonPasteKeyFrame", "ActionPasteKeyFrame"},
+        {"ButtonClearKeyFrame", "ActionClearKeyFrame"},
+        {"ButtonListLayersView", "ActionLayersView"},
+        {"ButtonSetVolume", "ActionSetVolume"},
+        {"ButtonSaveFrame", "ActionSaveFrame"},
+        {"ButtonAddTemplate", "ActionAddTemplate"},
+        {"ButtonAddToShow", "ActionAddToShow"},
+        {"ButtonSave", "ActionSave"},
+        {"ButtonCancel", "ActionCancel"}};
     for (const auto &[button, command] : expected) {
         const auto it = bound.find(button);
         EXPECT_TRUE(it != bound.end() && it->second == command) << button;
     }
-    EXPECT_EQ(commands.CommandOf("ItemFormAddImage"), "ItemAddImage");
-    EXPECT_EQ(commands.CommandOf("ItemFormAddText"), "ItemAddText");
+    const std::vector<const QMenu *> menus = windowMenus(*editor);
+    EXPECT_EQ(wiring::UnreachableCommands(editor->Commands, menus, *editor),
+              std::vector<std::string>{});
 }
 
 } // namespace

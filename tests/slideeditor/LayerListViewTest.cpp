@@ -78,7 +78,7 @@ TEST_F(LayerListViewTest, NarrowTopBarKeepsThePicturesOfTheModeButtons) {
 
 TEST_F(LayerListViewTest, EditMenuFollowsTheCommandsAndMarksPhotos) {
     open();
-    auto item = [&](const char *name) { return editor->EditItems.at(name); };
+    auto item = [&](const char *name) { return &editor->Commands.Require(name); };
     editor->PopupMenuEdit->popup(editor->PanelPlayer->mapToGlobal(QPoint(10, 10)));
     EXPECT_FALSE(item("ItemDoubleLayer")->isEnabled()) << "nothing is selected";
     EXPECT_FALSE(item("ItemImageLayerAsClipart")->isVisible());

@@ -178,4 +178,30 @@ inline std::map<std::string, std::string> BoundCommands(const QObject &Root) {
     return bound;
 }
 
+// Actions of the registry that open no submenu and that no user reaches: shown in none of Menus
+// (their submenus included) and bound to no button under Root.
+inline std::vector<std::string> UnreachableCommands(const TCommandRegistry &Registry,
+                                                    std::span<const QMenu *const> Menus,
+                                                    const QObject &Root) {
+    std::set<const QAction *> shown;
+    std::function<void(const QMenu &)> walk = [&](const QMenu &menu) {
+        for (const QAction *item : menu.actions()) {
+            shown.insert(item);
+            if (item->menu())
+                walk(*item->menu());
+        }
+    };
+    for (const QMenu *menu : Menus)
+        walk(*menu);
+    std::set<std::string> bound;
+    for (const auto &[button, command] : BoundCommands(Root))
+        bound.insert(command);
+    std::vector<std::string> names;
+    for (const QAction *action : Registry.Actions())
+        if (!action->menu() && !shown.count(action) &&
+            !bound.count(action->objectName().toStdString()))
+            names.push_back(NameOf(action));
+    return names;
+}
+
 } // namespace wiring

@@ -1,6 +1,7 @@
 #include "widgets/CommandRegistry.h"
 
 #include <QAction>
+#include <QPushButton>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -47,6 +48,35 @@ TEST(CommandRegistry, AppliedStatesSetTheItemsAndMoveTheCheckMark) {
         EXPECT_EQ(plain.isEnabled(), o.states.at("Plain").Enabled);
         EXPECT_EQ(plain.isVisible(), o.states.at("Plain").Visible);
     }
+}
+
+// Two buttons of one command: the one bound to take the command's states is disabled and hidden
+// with it and comes back with it; the one with its own states is left as it is.
+TEST(CommandRegistry, AButtonTakingItsCommandsStatesFollowsThemAndNoOther) {
+    WidgetTestApp();
+    QWidget owner;
+    TCommandRegistry commands(owner);
+    int runs = 0;
+    commands.Add("Run", "Run", [&runs] { ++runs; });
+    auto *stated = new QPushButton(&owner);
+    auto *own = new QPushButton(&owner);
+    commands.Bind(*stated, "Run", TCommandRegistry::TButtonStates::Command);
+    commands.Bind(*own, "Run");
+    owner.show();
+
+    commands.ApplyStates({{"Run", {.Enabled = false, .Visible = false}}});
+    EXPECT_FALSE(stated->isEnabled());
+    EXPECT_FALSE(stated->isVisible());
+    EXPECT_TRUE(own->isEnabled());
+    EXPECT_TRUE(own->isVisible());
+    own->click();
+    EXPECT_EQ(runs, 0) << "a disabled command does not run from any button";
+
+    commands.ApplyStates({{"Run", {}}});
+    EXPECT_TRUE(stated->isEnabled());
+    EXPECT_TRUE(stated->isVisible());
+    stated->click();
+    EXPECT_EQ(runs, 1);
 }
 
 } // namespace

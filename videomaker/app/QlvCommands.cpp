@@ -4,71 +4,100 @@
 
 namespace {
 
-std::optional<TQlvCommandState> backState(const TQlvCommandFacts &f) {
+std::optional<TCommandState> backState(const TQlvCommandFacts &f, int) {
     const TPageButtons b = PageButtons(f.Page, f.VideoType);
-    return TQlvCommandState{b.BackEnabled, b.BackVisible};
+    return TCommandState{b.BackEnabled, b.BackVisible};
 }
 
-std::optional<TQlvCommandState> nextState(const TQlvCommandFacts &f) {
+std::optional<TCommandState> nextState(const TQlvCommandFacts &f, int) {
     const TPageButtons b = PageButtons(f.Page, f.VideoType);
-    return TQlvCommandState{b.NextEnabled, b.NextVisible};
+    return TCommandState{b.NextEnabled, b.NextVisible};
 }
 
 // A page change ends the stop that disabled it.
-std::optional<TQlvCommandState> closeState(const TQlvCommandFacts &) { return TQlvCommandState{}; }
+std::optional<TCommandState> closeState(const TQlvCommandFacts &, int) { return TCommandState{}; }
 
 // The made file, or the web page beside its video; a disc has no file of its own to open.
-std::optional<TQlvCommandState> openFileState(const TQlvCommandFacts &f) {
+std::optional<TCommandState> openFileState(const TQlvCommandFacts &f, int) {
     if (f.Page != TQlvPage::PageFinish)
         return std::nullopt;
-    return TQlvCommandState{f.VideoMade && (f.VideoType != kVideoTypeWeb || f.PageMade),
-                            f.VideoType != kVideoTypeDVD};
+    return TCommandState{f.VideoMade && (f.VideoType != kVideoTypeWeb || f.PageMade),
+                         f.VideoType != kVideoTypeDVD};
 }
 
 // A disc's folder button offers what was made unless the making was stopped.
-std::optional<TQlvCommandState> openFolderState(const TQlvCommandFacts &f) {
+std::optional<TCommandState> openFolderState(const TQlvCommandFacts &f, int) {
     if (f.Page != TQlvPage::PageFinish)
         return std::nullopt;
     const bool disc = f.VideoType == kVideoTypeDVD && f.DvdPages;
-    return TQlvCommandState{disc ? !f.DvdStopped : f.VideoMade, true};
+    return TCommandState{disc ? !f.DvdStopped : f.VideoMade, true};
 }
 
 // The rows that differ by their parameter alone share these.
-void qualityCommand(TQlvForm &f, int VideoType) { f.QualityCommand(VideoType); }
-void presetsCommand(TQlvForm &f, int Category) { f.PresetsCommand(Category); }
+using R = const TQlvCommandRow &;
+void qualityCommand(TQlvForm &f, R row) { f.QualityCommand(row.Param); }
+void presetsCommand(TQlvForm &f, R row) { f.PresetsCommand(row.Param); }
+
+// A command the page's button runs, with no parameter.
+template <void (TQlvForm::*Command)()> void run(TQlvForm &f, R) { (f.*Command)(); }
 
 } // namespace
 
 const std::vector<TQlvCommandRow> &QlvCommands() {
     static const std::vector<TQlvCommandRow> rows = {
-        {"ActionHd", "Создание HD-видео", qualityCommand, kVideoTypeHD},
-        {"ActionTv", "Создание видео для TV", [](TQlvForm &f, int) { f.TvCommand(); }},
-        {"ActionDevices", "Создание видео для устройств ",
-         [](TQlvForm &f, int) { f.DevicesCommand(); }},
-        {"ActionAvi", "Создание AVI-видеофайла", qualityCommand, kVideoTypeAVI},
-        {"ActionOtherFormats", "Создание видео в других форматах", presetsCommand, 0},
-        {"ActionWebSites", "Создание видео для публикации в Интернете",
-         [](TQlvForm &f, int) { f.WebSitesCommand(); }},
-        {"ActionWebPage", "Создание MP4-видео для размещения на вашем сайте",
-         [](TQlvForm &f, int) { f.WebPageCommand(); }},
-        {"ActionSitesPresets", "Создание видео для публикации в Интернете", presetsCommand, 2},
-        {"ActionBack", "Назад", [](TQlvForm &f, int) { f.BackButtonClick(); }, 0, backState},
-        {"ActionNext", "Далее", [](TQlvForm &f, int) { f.ConvertButtonClick(); }, 0, nextState},
-        {"ActionClose", "Отмена", [](TQlvForm &f, int) { f.CloseButtonClick(); }, 0, closeState},
-        {"ActionBrowseFolder", "...", [](TQlvForm &f, int) { f.BrowseFolder(); }},
-        {"ActionOpenFile", "Открыть созданный видеофайл",
-         [](TQlvForm &f, int) { f.OpenMadeFileCommand(); }, 0, openFileState},
-        {"ActionOpenFolder", "Открыть папку с видеофайлом",
-         [](TQlvForm &f, int) { f.OpenMadeFolderCommand(); }, 0, openFolderState},
+        {.Name = "ActionHd",
+         .Caption = "Создание HD-видео",
+         .Param = kVideoTypeHD,
+         .Handler = qualityCommand},
+        {.Name = "ActionTv",
+         .Caption = "Создание видео для TV",
+         .Handler = run<&TQlvForm::TvCommand>},
+        {.Name = "ActionDevices",
+         .Caption = "Создание видео для устройств ",
+         .Handler = run<&TQlvForm::DevicesCommand>},
+        {.Name = "ActionAvi",
+         .Caption = "Создание AVI-видеофайла",
+         .Param = kVideoTypeAVI,
+         .Handler = qualityCommand},
+        {.Name = "ActionOtherFormats",
+         .Caption = "Создание видео в других форматах",
+         .Param = 0,
+         .Handler = presetsCommand},
+        {.Name = "ActionWebSites",
+         .Caption = "Создание видео для публикации в Интернете",
+         .Handler = run<&TQlvForm::WebSitesCommand>},
+        {.Name = "ActionWebPage",
+         .Caption = "Создание MP4-видео для размещения на вашем сайте",
+         .Handler = run<&TQlvForm::WebPageCommand>},
+        {.Name = "ActionSitesPresets",
+         .Caption = "Создание видео для публикации в Интернете",
+         .Param = 2,
+         .Handler = presetsCommand},
+        {.Name = "ActionBack",
+         .Caption = "Назад",
+         .Handler = run<&TQlvForm::BackButtonClick>,
+         .When = backState},
+        {.Name = "ActionNext",
+         .Caption = "Далее",
+         .Handler = run<&TQlvForm::ConvertButtonClick>,
+         .When = nextState},
+        {.Name = "ActionClose",
+         .Caption = "Отмена",
+         .Handler = run<&TQlvForm::CloseButtonClick>,
+         .When = closeState},
+        {.Name = "ActionBrowseFolder", .Caption = "...", .Handler = run<&TQlvForm::BrowseFolder>},
+        {.Name = "ActionOpenFile",
+         .Caption = "Открыть созданный видеофайл",
+         .Handler = run<&TQlvForm::OpenMadeFileCommand>,
+         .When = openFileState},
+        {.Name = "ActionOpenFolder",
+         .Caption = "Открыть папку с видеофайлом",
+         .Handler = run<&TQlvForm::OpenMadeFolderCommand>,
+         .When = openFolderState},
     };
     return rows;
 }
 
-std::map<std::string, TQlvCommandState> QlvCommandStates(const TQlvCommandFacts &Facts) {
-    std::map<std::string, TQlvCommandState> states;
-    for (const TQlvCommandRow &row : QlvCommands())
-        if (row.When)
-            if (const std::optional<TQlvCommandState> state = row.When(Facts))
-                states[row.Name] = *state;
-    return states;
+std::map<std::string, TCommandState> QlvCommandStates(const TQlvCommandFacts &Facts) {
+    return CommandRowStates(QlvCommands(), Facts);
 }

@@ -6,9 +6,9 @@
 // User-interface thread only.
 
 #include "videomaker/app/QlvRules.h"
+#include "widgets/CommandRow.h"
 
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,23 +23,10 @@ struct TQlvCommandFacts {
     bool DvdPages = false;  // the DVD pages are made
     bool DvdStopped = false;
 };
-struct TQlvCommandState {
-    bool Enabled = true;
-    bool Visible = true;
-    bool operator==(const TQlvCommandState &) const = default;
-};
-// A row's state on a page; nothing leaves the button as it is.
-using TQlvCondition = std::optional<TQlvCommandState> (*)(const TQlvCommandFacts &Facts);
-
-using TQlvCommandHandler = void (*)(TQlvForm &Form, int Param);
-
-struct TQlvCommandRow {
-    const char *Name; // the action's object name
-    const char *Caption;
-    TQlvCommandHandler Run;
-    int Param = 0; // the handler's parameter: a video type, a presets category
-    TQlvCondition When = nullptr;
-};
+// A row of the table: its handler's parameter is a video type or a presets category; its
+// condition gives the state on a page, or none to leave the button as it is.
+using TQlvCommandRow = TCommandRowOf<TQlvForm, TQlvCommandFacts>;
+using TQlvCommandHandler = TQlvCommandRow::THandler;
 const std::vector<TQlvCommandRow> &QlvCommands();
 // The state of every row with a condition that sets one on Facts.Page, by its name.
-std::map<std::string, TQlvCommandState> QlvCommandStates(const TQlvCommandFacts &Facts);
+std::map<std::string, TCommandState> QlvCommandStates(const TQlvCommandFacts &Facts);

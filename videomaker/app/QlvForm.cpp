@@ -178,41 +178,20 @@ TQlvForm::~TQlvForm() {
 
 void TQlvForm::BuildCommands() {
     for (const TQlvCommandRow &row : QlvCommands())
-        Commands.Add(row.Name, QString::fromUtf8(row.Caption),
-                     [this, &row] { row.Run(*this, row.Param); });
+        AddCommandRow(Commands, *this, row);
 }
 
 void TQlvForm::ApplyCommandStates(TQlvPage Page) {
     const bool made = FileExists(VideoFileName);
     const TQlvCommandFacts facts{
         Page, VideoType, made, FileExists(WebTarget.PageFile), ActionsDVD != nullptr, FDvdStopped};
-    for (const auto &[name, state] : QlvCommandStates(facts)) {
-        SetCommandVisible(name, state.Visible);
-        SetCommandEnabled(name, state.Enabled);
-    }
+    Commands.ApplyStates(QlvCommandStates(facts));
 }
 
 QPushButton *TQlvForm::CommandButton(const std::string &Command) {
     auto *button = new QPushButton(Commands.Require(Command).text());
-    BindCommand(*button, Command);
+    Commands.Bind(*button, Command, TCommandRegistry::TButtonStates::Command);
     return button;
-}
-
-void TQlvForm::BindCommand(QAbstractButton &Button, const std::string &Command) {
-    Commands.Bind(Button, Command);
-    FCommandButtons.emplace(Command, &Button);
-}
-
-void TQlvForm::SetCommandEnabled(const std::string &Name, bool Enabled) {
-    Commands.Require(Name).setEnabled(Enabled);
-    for (auto [it, end] = FCommandButtons.equal_range(Name); it != end; ++it)
-        it->second->setEnabled(Enabled);
-}
-
-void TQlvForm::SetCommandVisible(const std::string &Name, bool Visible) {
-    Commands.Require(Name).setVisible(Visible);
-    for (auto [it, end] = FCommandButtons.equal_range(Name); it != end; ++it)
-        it->second->setVisible(Visible);
 }
 
 QWidget *TQlvForm::MakePageMain() {
@@ -342,7 +321,7 @@ QWidget *TQlvForm::MakePageParams() {
     connect(PresetBox, &QComboBox::currentIndexChanged, this, [this] { ReadPreset(); });
     connect(QualityBox, &QComboBox::currentIndexChanged, this, [this] { ReadPreset(); });
     connect(MoreButton, &QToolButton::toggled, FormatPanel, &QWidget::setVisible);
-    BindCommand(*FolderButton, "ActionBrowseFolder");
+    Commands.Bind(*FolderButton, "ActionBrowseFolder", TCommandRegistry::TButtonStates::Command);
     for (QLineEdit *edit : {VideoBitrateEdit, FrameWidthEdit, FrameHeightEdit, AudioBitrateEdit})
         connect(edit, &QLineEdit::textChanged, this, [this] { FormatFieldChanged(); });
     for (QComboBox *box : {CodecBox, FrameRateBox, ChannelsBox, SampleRateBox})
@@ -439,7 +418,7 @@ void TQlvForm::ApplyMode(TQlvMode Mode) {
     SetPage(TQlvPage::PageMain);
     for (const char *choice :
          {"ActionHd", "ActionTv", "ActionDevices", "ActionAvi", "ActionOtherFormats"})
-        SetCommandVisible(choice, true);
+        Commands.SetVisible(choice, true);
 }
 
 TFrameSizePoint TQlvForm::ShowFrameSize() const {
@@ -948,7 +927,7 @@ void TQlvForm::CloseButtonClick() {
     if (!StopAsked())
         return;
     CloseButton->setText(QStringLiteral("Остановка..."));
-    SetCommandEnabled("ActionClose", false);
+    Commands.SetEnabled("ActionClose", false);
 }
 
 void TQlvForm::closeEvent(QCloseEvent *Event) {
@@ -1253,10 +1232,10 @@ void TQlvForm::ConvertDVD() {
         if (!FrameDvdRecorder->SpeedDvdBox->isEnabled())
             return;
     }
-    SetCommandEnabled("ActionNext", false);
+    Commands.SetEnabled("ActionNext", false);
     if (!dvd.EnsureCreator())
         return;
-    SetCommandEnabled("ActionNext", true);
+    Commands.SetEnabled("ActionNext", true);
     std::string folder = dvd.DvdType == dtFolders ? AskFolder("Выберите папку для DVD:")
                                                   : FolderEdit->text().trimmed().toStdString();
     if (folder.empty())
@@ -1307,7 +1286,7 @@ void TQlvForm::DvdFinishStage() {
     FProgressTimer->stop();
     FDvdStage = false;
     SetPage(TQlvPage::PageFinish);
-    SetCommandEnabled("ActionOpenFolder", made);
+    Commands.SetEnabled("ActionOpenFolder", made);
     if (made) {
         // Over the finish page, not over the gauges of a conversion that looks as if it ran.
         FinishTitle->clear();

@@ -147,11 +147,9 @@ public:
     std::string PresetsFolder;
     std::string AppDataFolder;
 
-    // Every command of the window by name; the buttons of the pages trigger these actions.
+    // Every command of the window by name; the buttons of the pages trigger these actions and
+    // take their states.
     TCommandRegistry Commands{*this};
-    // A command's action and the buttons bound to it, enabled or shown.
-    void SetCommandEnabled(const std::string &Name, bool Enabled);
-    void SetCommandVisible(const std::string &Name, bool Visible);
 
     // The look, light or dark as the editor last chose.
     std::unique_ptr<TActionsSkins> Skins;
@@ -235,10 +233,8 @@ private:
     void BuildCommands();
     // The rows' states on Page, given to their actions and buttons.
     void ApplyCommandStates(TQlvPage Page);
-    // A push button of Command's caption that triggers it.
+    // A push button of Command's caption that triggers it and takes its states.
     QPushButton *CommandButton(const std::string &Command);
-    // A click on Button triggers Command, and Button takes Command's states.
-    void BindCommand(QAbstractButton &Button, const std::string &Command);
     QWidget *MakePageMain();
     QWidget *MakePageSites();
     QWidget *MakePageParams();
@@ -294,5 +290,4 @@ private:
     std::optional<TConvertResult> FFinishedWhileAsking;
     bool FDvdStage = false;
     std::string FDvdError;
-    std::multimap<std::string, QAbstractButton *> FCommandButtons;
 };

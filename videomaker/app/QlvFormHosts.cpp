@@ -66,6 +66,6 @@ int TQlvDvdMakerHost::ExecDialog(QDialog &Dialog) { return FForm.Dialogs().Exec(
 
 void TQlvDvdMakerHost::ShowDvdPage(TDvdPage Page) { FForm.ShowDvdPage(Page); }
 
-void TQlvDvdMakerHost::EnableNext(bool Value) { FForm.SetCommandEnabled("ActionNext", Value); }
+void TQlvDvdMakerHost::EnableNext(bool Value) { FForm.Commands.SetEnabled("ActionNext", Value); }
 
 void TQlvDvdMakerHost::OpenFolder(const std::string &Path) { FForm.Desktop().Open(Path); }

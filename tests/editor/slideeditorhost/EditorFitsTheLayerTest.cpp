@@ -50,7 +50,7 @@ struct TKindRow {
 
 std::vector<TKindRow> kindRows(const std::string &photo) {
     auto item = [](const char *name) {
-        return [name](TFormEditor &editor) { editor.AddItems.at(name)->trigger(); };
+        return [name](TFormEditor &editor) { editor.Commands.Require(name).trigger(); };
     };
     return {
         {"photo", [photo](TFormEditor &editor) { editor.AddPhotos({photo}); }},
@@ -114,7 +114,7 @@ TEST_F(EditorFitsTheLayerTest, EachRowShowsItsKindsPictureInBothViews) {
     editWith([&](TFormEditor &editor) {
         editor.AddPhotos({picture("photo.png", 100)});
         TLayer *photo = selected();
-        editor.AddItems.at("ItemAddText")->trigger();
+        editor.Commands.Require("ItemAddText").trigger();
         TLayer *text = selected();
         editor.AddShape(4);
         TLayer *shape = selected();
@@ -145,7 +145,7 @@ TEST_F(EditorFitsTheLayerTest, EachRowShowsItsKindsPictureInBothViews) {
 
 TEST_F(EditorFitsTheLayerTest, ARowsCaptionFollowsTheTextTypedOnItsPage) {
     editWith([&](TFormEditor &editor) {
-        editor.AddItems.at("ItemAddText")->trigger();
+        editor.Commands.Require("ItemAddText").trigger();
         TLayer *text = selected();
         ASSERT_NE(text, nullptr);
         ASSERT_TRUE(settled(editor));
@@ -331,7 +331,7 @@ TEST_F(EditorFitsTheLayerTest, TheAnimatedTextStylesPageFillsItsRowsSideBySide) 
         answerAnimTextWizard(dialog);
     };
     editWith([&](TFormEditor &editor) {
-        editor.AddItems.at("ItemAnimText")->trigger();
+        editor.Commands.Require("ItemAnimText").trigger();
         EXPECT_NE(selected(), nullptr);
     });
     EXPECT_TRUE(checked) << "the wizard showed its styles";

@@ -112,7 +112,7 @@ TEST_F(EditorPagesGalleryTest, EachTextAndEffectPageShowsWholeCaptionsAndRoomyIn
     for (const TRow &row : rows) {
         SCOPED_TRACE(row.Item);
         editWith([&](TFormEditor &editor) {
-            editor.AddItems.at(row.Item)->trigger();
+            editor.Commands.Require(row.Item).trigger();
             ASSERT_NE(selected(), nullptr);
             ASSERT_TRUE(settled(editor));
             QWidget *page = editor.LayerPage(row.Page);

@@ -143,7 +143,7 @@ TEST_F(NewTextInStyleTest, EveryStyleAddedAsANewTextIsDrawnInItsFillColours) {
                         return !before.isNull();
                     },
                     10000));
-                editor.AddItems.at(kind.Item)->trigger();
+                editor.Commands.Require(kind.Item).trigger();
                 if (past)
                     return;
                 ASSERT_NE(selected(), nullptr);

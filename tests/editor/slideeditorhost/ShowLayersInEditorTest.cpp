@@ -210,7 +210,7 @@ TEST_F(ShowLayersInEditorTest, AClipShowsAFrameInItsRowAndOnItsPage) {
     test_clips::makeClip(clip, {.width = 64, .height = 48, .frames = 10, .fps = 10});
     dialogs.MediaAnswers = {clip};
     editWith([&](TFormEditor &editor) {
-        editor.AddItems.at("ItemAddVideo")->trigger();
+        editor.Commands.Require("ItemAddVideo").trigger();
         auto *video = dynamic_cast<TZelLayerVideo *>(selected());
         ASSERT_NE(video, nullptr);
         ASSERT_TRUE(settled(editor));

@@ -81,7 +81,7 @@ TEST_F(SlideEditorCommandsTest, EveryAddMenuKindIsAddedAndTheSavedSlideReadsItBa
         int before = 0;
         editWith([&](TFormEditor &editor) {
             before = classesAfterReadBack(*slide(), row.ClassName);
-            QAction *item = editor.AddItems.at(row.Item);
+            QAction *item = &editor.Commands.Require(row.Item);
             ASSERT_TRUE(item->isEnabled());
             item->trigger();
             ASSERT_NE(selected(), nullptr);
@@ -101,9 +101,9 @@ TEST_F(SlideEditorCommandsTest, EveryAddMenuKindIsAddedAndTheSavedSlideReadsItBa
 
 TEST_F(SlideEditorCommandsTest, ASecond3DTextIsAddedAfterTheOverlapHint) {
     editWith([&](TFormEditor &editor) {
-        editor.AddItems.at("ItemAdd3DText")->trigger();
+        editor.Commands.Require("ItemAdd3DText").trigger();
         EXPECT_EQ(after3dTextShown, 0) << "the first 3D text overlaps nothing";
-        editor.AddItems.at("ItemAdd3DText")->trigger();
+        editor.Commands.Require("ItemAdd3DText").trigger();
         EXPECT_EQ(after3dTextShown, 1);
         EXPECT_TRUE(dynamic_cast<TZelLayer3DText *>(selected()));
     });
@@ -190,7 +190,7 @@ TEST_F(SlideEditorCommandsTest, TypedTextSurvivesAClickOnAnotherLayer) {
                                           onRectangle.x() - view.x,
                                           onRectangle.y() - view.y) == rectangle;
         }));
-        editor.AddItems.at("ItemAddText")->trigger();
+        editor.Commands.Require("ItemAddText").trigger();
         auto *text = dynamic_cast<TZelLayerText *>(selected());
         ASSERT_NE(text, nullptr);
         ASSERT_TRUE(settled(editor));
@@ -210,7 +210,7 @@ TEST_F(SlideEditorCommandsTest, TypedTextSurvivesAClickOnAnotherLayer) {
 
 TEST_F(SlideEditorCommandsTest, TypingKeepsTheTextSizeShown) {
     editWith([&](TFormEditor &editor) {
-        editor.AddItems.at("ItemAddText")->trigger();
+        editor.Commands.Require("ItemAddText").trigger();
         auto *text = dynamic_cast<TZelLayerText *>(selected());
         ASSERT_NE(text, nullptr);
         ASSERT_TRUE(settled(editor));
@@ -251,7 +251,7 @@ TEST_F(SlideEditorCommandsTest, TypingKeepsTheTextSizeShown) {
 
 TEST_F(SlideEditorCommandsTest, BendingA3DTextSurvivesAnEditOnTheKeyFramePage) {
     editWith([&](TFormEditor &editor) {
-        editor.AddItems.at("ItemAdd3DText")->trigger();
+        editor.Commands.Require("ItemAdd3DText").trigger();
         auto *text = dynamic_cast<TZelLayer3DText *>(selected());
         ASSERT_NE(text, nullptr);
         ASSERT_TRUE(settled(editor));
@@ -278,7 +278,7 @@ TEST_F(SlideEditorCommandsTest, BendingA3DTextSurvivesAnEditOnTheKeyFramePage) {
 
 TEST_F(SlideEditorCommandsTest, DeletingTheSlideEffectLeavesTheEffectsMode) {
     editWith([&](TFormEditor &editor) {
-        editor.AddItems.at("ItemAddSnow")->trigger();
+        editor.Commands.Require("ItemAddSnow").trigger();
         ASSERT_TRUE(slide()->UseSnow);
         const int slideTab = editor.PageControl->indexOf(editor.PageSlide);
         EXPECT_FALSE(editor.PageControl->isTabVisible(slideTab));
@@ -369,7 +369,7 @@ TEST_F(SlideEditorCommandsTest, LengthBoxesKeepTheirBoundsAndStepByHalfASecond) 
 
 TEST_F(SlideEditorCommandsTest, RefreshingTheListNeverRenamesALayer) {
     editWith([&](TFormEditor &editor) {
-        editor.AddItems.at("ItemAddText")->trigger();
+        editor.Commands.Require("ItemAddText").trigger();
         auto *text = dynamic_cast<TZelLayerText *>(selected());
         ASSERT_NE(text, nullptr);
         ASSERT_TRUE(settled(editor));
@@ -467,7 +467,7 @@ TEST_F(SlideEditorCommandsTest, ShadowBarsSetTheShadowsOpacityAndSoftness) {
 
 TEST_F(SlideEditorCommandsTest, GlowingTextEmitsFromTheWord) {
     editWith([&](TFormEditor &editor) {
-        editor.AddItems.at("ItemAddParticlesText")->trigger();
+        editor.Commands.Require("ItemAddParticlesText").trigger();
         auto *glow = dynamic_cast<TZelLayerParticles *>(selected());
         ASSERT_NE(glow, nullptr);
         ASSERT_TRUE(settled(editor));

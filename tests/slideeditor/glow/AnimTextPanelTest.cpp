@@ -101,7 +101,7 @@ protected:
     std::string animations() const { return path("Resources/Animations/Text/"); }
     void addByWizard() {
         pickAnimation(0);
-        editor->AddItems.at("ItemAnimText")->trigger();
+        editor->Commands.Require("ItemAnimText").trigger();
     }
 
     std::string previousResources;
@@ -380,7 +380,7 @@ TEST_F(AnimTextPanelTest, WizardStepToTheStylesShowsItsArrowAfterTheCaption) {
             wizard->ButtonNext->click();
         }
     });
-    editor->AddItems.at("ItemAnimText")->trigger();
+    editor->Commands.Require("ItemAnimText").trigger();
     const Seen expected[] = {{QString::fromUtf8("Выбрать стиль"), true},
                              {QString::fromUtf8("Добавить на слайд"), false}};
     ASSERT_EQ(seen.size(), std::size(expected));

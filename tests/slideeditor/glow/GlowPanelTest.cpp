@@ -86,7 +86,7 @@ protected:
             EXPECT_EQ(gallery->PresetsList.size(), 2u) << "both folders, one after the other";
             gallery->ButtonAdd->click();
         });
-        editor->AddItems.at("ItemAddParticles")->trigger();
+        editor->Commands.Require("ItemAddParticles").trigger();
     }
     int steps() const { return editor->HistoryManager->Count(); }
     // Types into an edit and lets the panel's debounce run out.

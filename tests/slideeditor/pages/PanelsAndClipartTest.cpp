@@ -110,7 +110,7 @@ TEST_F(PanelsTest, ALightLeakTakesItsOpacityFromTheTextureList) {
 
 TEST_F(PanelsTest, TheAddMenuRunsTheLightLeakGallery) {
     open();
-    QAction *item = editor->AddItems["ItemAddSunlightLayer"];
+    QAction *item = editor->Commands.Action("ItemAddSunlightLayer");
     ASSERT_NE(item, nullptr);
     EXPECT_TRUE(item->isEnabled());
     item->trigger();
@@ -195,10 +195,14 @@ namespace {
 TEST_F(PanelsTest, TheSlideEffectsButtonOffersTheEffectsOrLeavesTheSnowMode) {
     open();
     ASSERT_NE(editor->findChild<TSlideEffectsToggle *>(), nullptr) << "the editor builds one";
-    // A toggle of its own on the same editor, with a snow mode that counts.
+    // A toggle of its own on the same editor, with a snow mode that counts; its commands go to a
+    // registry of its own, beside the glow command its menu runs.
     int shown = 0, hidden = 0;
+    TCommandRegistry commands(*editor);
+    commands.Add("ItemAddParticles", "glow", [] {});
     const auto toggle = std::make_unique<TSlideEffectsToggle>(
-        *editor, TSnowModeHandler{[&](QObject *) { ++shown; }, [&](QObject *) { ++hidden; }});
+        *editor, commands,
+        TSnowModeHandler{[&](QObject *) { ++shown; }, [&](QObject *) { ++hidden; }});
     toggle->ButtonSnowModeClick();
     EXPECT_TRUE(toggle->PopupMenuEffects->isVisible());
     const QList<QAction *> items = toggle->PopupMenuEffects->actions();

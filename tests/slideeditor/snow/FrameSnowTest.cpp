@@ -108,7 +108,7 @@ public:
 // A preset name longer than its box is shown cut with an ellipsis, within the box.
 TEST_F(FrameSnowTest, ALongPresetNameEndsWithAnEllipsis) {
     openWithSnow();
-    editor->AddItems["ItemAddSnow"]->trigger();
+    editor->Commands.Require("ItemAddSnow").trigger();
     ASSERT_TRUE(waitFor([&] { return frame->ComboBoxParams->isVisible(); }));
     QComboBox *box = frame->ComboBoxParams;
     const QString name = QString::fromUtf8("Пользовательские параметры снегопада");
@@ -127,7 +127,7 @@ TEST_F(FrameSnowTest, ALongPresetNameEndsWithAnEllipsis) {
 
 TEST_F(FrameSnowTest, AddSnowChangeCategoryPickAPresetAndUndoEach) {
     openWithSnow();
-    editor->AddItems["ItemAddSnow"]->trigger();
+    editor->Commands.Require("ItemAddSnow").trigger();
     ASSERT_NE(layer(), nullptr) << "the default template is added";
     EXPECT_TRUE(slide()->UseSnow);
     EXPECT_EQ(records(), 1);
@@ -323,7 +323,7 @@ TEST_F(FrameSnowTest, GalleryListsPreviewsOfACategory) {
         return int(QDialog::Accepted);
     };
     host.answers = {6};
-    editor->AddItems["ItemAddOtherSnow"]->trigger();
+    editor->Commands.Require("ItemAddOtherSnow").trigger();
     ASSERT_EQ(host.questions.size(), 1u);
     EXPECT_EQ(host.questions[0], "Текущий слой с эффектами будет заменен. Продолжить?");
     EXPECT_EQ(texture(), snow + "Category 2/1.png");

@@ -18,8 +18,8 @@ TEST(QlvCommandRows, NoCommandHasTwoRows) {
     std::map<std::pair<TQlvCommandHandler, int>, std::string> seen;
     for (const TQlvCommandRow &row : QlvCommands()) {
         EXPECT_TRUE(names.insert(row.Name).second) << row.Name << " is named twice";
-        ASSERT_NE(row.Run, nullptr) << row.Name;
-        const auto [at, added] = seen.try_emplace({row.Run, row.Param}, row.Name);
+        ASSERT_NE(row.Handler, nullptr) << row.Name;
+        const auto [at, added] = seen.try_emplace({row.Handler, row.Param}, row.Name);
         EXPECT_TRUE(added) << row.Name << " runs what " << at->second << " runs";
     }
     // The rows that differ by their parameter alone share their handler.
@@ -30,13 +30,13 @@ TEST(QlvCommandRows, NoCommandHasTwoRows) {
         ADD_FAILURE() << "no row " << name;
         return TQlvCommandRow{};
     };
-    EXPECT_EQ(row("ActionHd").Run, row("ActionAvi").Run);
-    EXPECT_EQ(row("ActionOtherFormats").Run, row("ActionSitesPresets").Run);
+    EXPECT_EQ(row("ActionHd").Handler, row("ActionAvi").Handler);
+    EXPECT_EQ(row("ActionOtherFormats").Handler, row("ActionSitesPresets").Handler);
 }
 
 TEST(QlvCommandStates, EachPageGivesTheNavigationAndFinishButtonsTheirStates) {
     using P = TQlvPage;
-    using S = TQlvCommandState;
+    using S = TCommandState;
     const S on{true, true}, off{false, false}, shownOff{false, true}, hidden{true, false};
     struct Case {
         const char *What;
