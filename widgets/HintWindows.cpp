@@ -250,7 +250,7 @@ int ShowAfterCutVideoDialog(THintSettings *settings, TUserDialogs *Dialogs) {
     return Dialogs ? Dialogs->Ask(form) : form.exec();
 }
 
-int ShowAfterSlideTimeDialog(THintSettings *given) {
+int ShowAfterSlideTimeDialog(THintSettings *given, TUserDialogs *Dialogs) {
     THintSettings *settings = OpenSettings(given);
     if (!settings)
         return 7;
@@ -259,7 +259,7 @@ int ShowAfterSlideTimeDialog(THintSettings *given) {
     if (remembered)
         return *remembered;
     TFormAfterSlideTime form(QApplication::activeWindow());
-    const int result = form.exec();
+    const int result = Dialogs ? Dialogs->Ask(form) : form.exec();
     if (form.CheckBox->isChecked() && result != 2)
         Quietly([&] { settings->WriteInteger(kShowAfterSlideTime, result); });
     return result;

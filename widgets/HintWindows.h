@@ -110,7 +110,8 @@ public:
 // Dialogs asks it (the window's user dialogs); without them the window runs its own loop.
 int ShowAfterCutVideoDialog(THintSettings *settings, TUserDialogs *Dialogs = nullptr);
 // 6: all slides, 7: only new slides (also when the settings cannot be opened), 2: closed.
-int ShowAfterSlideTimeDialog(THintSettings *settings);
+// Dialogs asks it (the window's user dialogs); without them the window runs its own loop.
+int ShowAfterSlideTimeDialog(THintSettings *settings, TUserDialogs *Dialogs = nullptr);
 // Shows the music hint the first time music is added; showMusicPage brings the main window's
 // music page forward first.
 // Dialogs asks it (the window's user dialogs); without them the hint runs its own loop.
