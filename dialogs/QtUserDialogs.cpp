@@ -284,7 +284,9 @@ bool TQtUserDialogs::OpenAddress(const std::string &Address) {
     return platform::shell::openInShell(Address);
 }
 
-int TQtUserDialogs::Exec(QDialog &Dialog) { return Dialog.exec(); }
+std::any TQtUserDialogs::RunDialog(QDialog &Dialog, std::type_index, const TReadAnswer &Read) {
+    return Read(Dialog.exec());
+}
 
 THintSettings *TQtUserDialogs::HintSettings() {
     if (!FHintSettings)

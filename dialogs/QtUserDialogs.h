@@ -34,9 +34,11 @@ public:
     std::optional<std::string> AskName(const TNameRequest &Request) override;
     std::optional<TBitmap32> PickPreview(const TBitmap32 &Frame) override;
     bool OpenAddress(const std::string &Address) override;
-    int Exec(QDialog &Dialog) override;
     // The program settings key.
     THintSettings *HintSettings() override;
+
+protected:
+    std::any RunDialog(QDialog &Dialog, std::type_index Kind, const TReadAnswer &Read) override;
 
 private:
     QWidget *parent() const;

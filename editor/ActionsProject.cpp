@@ -252,7 +252,7 @@ bool TActionsProject::LoadProject(const std::string &FileName, bool IsAppDataBac
         LastMissingTracks.clear();
         TFormProgress progress(Window ? Window->window() : nullptr);
         progress.OnProgressEvent = [this](TFormProgress *sender) { LoadProjectEvent(sender); };
-        result = Dialogs.Exec(progress) == 1;
+        result = Dialogs.Ask(progress);
         if (result && !LastMissingTracks.empty())
             Dialogs.Message(MissingTracksText(LastMissingTracks), TMsgFlags::IconInformation);
         if (result) {
@@ -428,9 +428,10 @@ void TActionsProject::ShowSelectProportions() {
     const int aspect = SlideContainer->GetAspectType();
     form.ButtonRatio1->setChecked(aspect == 2);
     form.ButtonRatio2->setChecked(aspect == 0);
-    if (Dialogs.Exec(form) != QDialog::Accepted)
+    const std::optional<bool> chosen = Dialogs.Ask(form);
+    if (!chosen)
         return;
-    const bool wide = form.ButtonRatio1->isChecked();
+    const bool wide = *chosen;
     // Only a 16:9 or 4:3 show changes, and only to the other of the two.
     if (!((aspect == 2 && !wide) || (aspect == 0 && wide)))
         return;
@@ -465,10 +466,11 @@ void TActionsProject::UpdateProportions() {
 
 void TActionsProject::ShowFormFitPhotosMode() {
     TFormFitSettings form(FitPhotosMode, Window);
-    if (Dialogs.Exec(form) != QDialog::Accepted)
+    const TFormFitSettings::Answer chosen = Dialogs.Ask(form);
+    if (!chosen)
         return;
-    FitPhotosMode = form.FitPhotosMode();
-    if (form.CheckBoxAllSlides->isChecked())
+    FitPhotosMode = chosen->Mode;
+    if (chosen->AllSlides)
         Host.ApplyFitToAll(FitPhotosMode);
 }
 
@@ -762,7 +764,7 @@ bool TActionsProject::UpdatePreviewSlides(bool ShowDialog) {
             sender->ButtonCancel->setEnabled(false);
             PreviewSlidesEvent(sender);
         };
-        result = Dialogs.Exec(progress) == 1;
+        result = Dialogs.Ask(progress);
     } else {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         PreviewSlidesEvent(nullptr);

@@ -833,8 +833,9 @@ void addFromCollection(TMainForm &f, const TCommandRow &) {
     TFormAudioCollection form(&f);
     form.SetAudioPath(2);
     form.SetBassPlayer(&f.ActionsMusic->BassPlayerSimple);
-    if (form.exec() == QDialog::Accepted && !form.SelectFileName.empty())
-        f.ActionsMusic->AddMusic(form.SelectFileName);
+    const std::string file = f.Dialogs.Ask(form);
+    if (!file.empty())
+        f.ActionsMusic->AddMusic(file);
 }
 
 void setMusicVolume(TMainForm &f, const TCommandRow &row) {
@@ -1105,7 +1106,7 @@ const std::vector<TCommandRow> &MainCommands() {
         {"ItemAbout", "Справка", "О программе...", 0, "",
          [](TMainForm &f, R) {
              TFormAbout about(&f);
-             about.exec();
+             f.Dialogs.Ask(about);
          }},
         // The transitions page.
         {"ItemNewTransition", "", "Создать свои переходы", 0, "", NewTransitionCommand},

@@ -77,11 +77,12 @@ public:
     std::optional<TTemplateName>
     AskTemplateName(const std::function<bool(const std::string &)> &Check) override {
         TFormSaveTemplateSlide dialog(QApplication::activeWindow());
-        if (dialog.ShowModalEx([&Check](QObject *, const std::string &text) { return Check(text); },
-                               {}, {}, {}) != QDialog::Accepted)
+        dialog.Prepare([&Check](QObject *, const std::string &text) { return Check(text); }, {}, {},
+                       {});
+        const TFormSaveTemplateSlide::Answer chosen = FForm.Dialogs.Ask(dialog);
+        if (!chosen)
             return std::nullopt;
-        return TTemplateName{dialog.Name(), dialog.GetSelectedVersion(),
-                             dialog.GetSelectedVersionDate()};
+        return TTemplateName{chosen->Name, chosen->Version, chosen->VersionDate};
     }
 
 private:
@@ -121,7 +122,7 @@ int TMainForm::runTemplateEditor(const std::string &TemplateName, bool Transitio
             editor.ButtonAddToShow->setText(AddToShowCaption);
         if (OnlyPreview)
             editor.SetOnlyPreviewMode(true);
-        result = editor.exec();
+        result = Dialogs.Ask(editor);
     }
     ActionsStoryBoard->UpdateTime(TLengthSource::Slides);
     TActionsOpenGL::CheckEmptyTempFiles();

@@ -59,6 +59,9 @@ class TFormEditor : public QDialog, public THistoryEditor {
 public:
     // The modal results.
     static constexpr int mrOk = 1, mrCancel = 2, mrIgnore = 5, mrYesToAll = 10;
+    // Asked through the user's dialogs, the editor answers its modal result.
+    using Answer = int;
+    int TakeAnswer(int Result) const { return Result; }
     static constexpr int64_t BarMax = 10000;
 
     // Dialogs: the owner window's, through which the editor and its pages ask the user.

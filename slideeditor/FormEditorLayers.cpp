@@ -507,7 +507,7 @@ void TFormEditor::AddTextWithStyle(int Tag) {
     if (Tag == 1 && SlideHas3DText(slide)) {
         TFormAfter3dText hint(this, UserDialogs.HintSettings());
         if (!hint.CheckBox->isChecked())
-            UserDialogs.Exec(hint);
+            UserDialogs.Ask(hint);
     }
     TLayer *added = AddTextLayerWithStyle(kSlideEditorContext, HistoryManager.get(), Tag, *this,
                                           Host->ShowSettings());

@@ -227,6 +227,12 @@ TFormEffects::TFormEffects(TUserDialogs &Dialogs, QWidget *owner)
 
 TFormEffects::~TFormEffects() { savePlacement(); }
 
+TFormEffects::Answer TFormEffects::TakeAnswer(int Result) const {
+    if (Result != Accepted)
+        return std::nullopt;
+    return EffectsManager.SaveToString();
+}
+
 std::string TFormEffects::VideoLessonAddress() {
     using namespace ZelLocalization;
     return std::string(sSiteHost) + "/lessons/photo-filters.php" + std::string(sCampaign);

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <string>
 
 class QLabel;
@@ -42,8 +43,11 @@ public:
     // Loads the picture (cropped and turned, without filters) and the filter string.
     void SetEffectsAndCropData(const TEffectsAndCropData &EffectsAndCropData);
 
-    // The edited filter set, read by the caller after OK.
+    // The edited filter set.
     TEffectsManager EffectsManager;
+    // Asked through the user's dialogs: on OK, the filters as stored in the layer.
+    using Answer = std::optional<std::string>;
+    Answer TakeAnswer(int Result) const;
 
     static std::string VideoLessonAddress();
 

@@ -264,7 +264,7 @@ void TFormAudioRecord::StartRecord() {
         FBassPlayer->Close();
     const TAudioRecordOptions options = BuildOutputOptions();
     if (!platform::audio::encoderAvailable(options.AudioCodec)) {
-        ZelMessageBox("Не удалось загрузить модули FFmpeg.", TMsgFlags::IconInformation);
+        FDialogs.Message("Не удалось загрузить модули FFmpeg.", TMsgFlags::IconInformation);
         return;
     }
     const std::string file = RecordFileChoice(FDialogs, options.Extension, FDefaultFileName);
@@ -286,16 +286,16 @@ void TFormAudioRecord::StartRecord() {
         ProgressTimer.start();
         break;
     case platform::audio::CaptureFailure::NoEncoder:
-        ZelMessageBox("Не удалось загрузить модули FFmpeg.", TMsgFlags::IconInformation);
+        FDialogs.Message("Не удалось загрузить модули FFmpeg.", TMsgFlags::IconInformation);
         break;
     case platform::audio::CaptureFailure::NoInput:
-        ZelMessageBox("Не удалось запустить запись с микрофона, возможно он не подключен.",
-                      TMsgFlags::IconInformation);
+        FDialogs.Message("Не удалось запустить запись с микрофона, возможно он не подключен.",
+                         TMsgFlags::IconInformation);
         break;
     case platform::audio::CaptureFailure::Output:
-        ZelMessageBox("Запись в указанный файл недоступна. Возможно он открыт в другой "
-                      "программе, либо нет доступа на запись данных.",
-                      TMsgFlags::IconQuestion);
+        FDialogs.Message("Запись в указанный файл недоступна. Возможно он открыт в другой "
+                         "программе, либо нет доступа на запись данных.",
+                         TMsgFlags::IconQuestion);
         break;
     }
     UpdateControls(false);
@@ -344,7 +344,8 @@ void TFormAudioRecord::RecorderProgress() {
         StopRecord();
         const std::string error = FRecorder.error();
         if (!error.empty())
-            ZelMessageBox("В процессе записи произошла ошибка\r\n" + error, TMsgFlags::IconWarning);
+            FDialogs.Message("В процессе записи произошла ошибка\r\n" + error,
+                             TMsgFlags::IconWarning);
         return;
     }
     const int64_t ms = FRecorder.durationUs() / 1000;

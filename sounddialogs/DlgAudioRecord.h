@@ -43,6 +43,9 @@ public:
     ~TFormAudioRecord() override;
 
     const std::string &RecordFileName() const { return FRecordFileName; }
+    // Asked through the user's dialogs: the recorded file, empty when cancelled.
+    using Answer = std::string;
+    std::string TakeAnswer(int Result) const { return Result == Accepted ? FRecordFileName : ""; }
     const std::string &DefaultFileName() const { return FDefaultFileName; }
     void SetDefaultFileName(const std::string &Name) { FDefaultFileName = Name; }
     TBassPlayer *BassPlayer() const { return FBassPlayer; }

@@ -33,7 +33,10 @@ public:
 
     std::string AudioPath; // with a trailing "/"
     int AudioPathId = 0;
-    std::string SelectFileName;          // the chosen file; preset it to preselect an entry
+    std::string SelectFileName; // the chosen file; preset it to preselect an entry
+    // Asked through the user's dialogs: the chosen file, empty when cancelled.
+    using Answer = std::string;
+    std::string TakeAnswer(int Result) const { return Result == Accepted ? SelectFileName : ""; }
     std::vector<std::string> AudioFiles; // relative to AudioPath, one per row
 
     QLabel *LabelTitle;

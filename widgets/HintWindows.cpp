@@ -2,10 +2,11 @@
 
 #include <cstdint>
 
-#include "platform/settings/SettingsKey.h"
 #include "core/ZelFormUtils.h"
+#include "platform/settings/SettingsKey.h"
 
 #include "core/ZelLocalization.h"
+#include "widgets/UserDialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -242,14 +243,14 @@ TFormHelpRenderMode::TFormHelpRenderMode(QWidget *parent)
                  sHintGlow_Posmotret},
                 parent) {}
 
-int ShowAfterCutVideoDialog(THintSettings *settings, const std::function<int(QDialog &)> &Exec) {
+int ShowAfterCutVideoDialog(THintSettings *settings, TUserDialogs *Dialogs) {
     TFormAfterCutVideo form(QApplication::activeWindow(), settings);
     if (form.CheckBox->isChecked())
         return 2; // the user asked not to be asked: the slide keeps its length
-    return Exec ? Exec(form) : form.exec();
+    return Dialogs ? Dialogs->Ask(form) : form.exec();
 }
 
-int ShowAfterSlideTimeDialog(THintSettings *given) {
+int ShowAfterSlideTimeDialog(THintSettings *given, TUserDialogs *Dialogs) {
     THintSettings *settings = OpenSettings(given);
     if (!settings)
         return 7;
@@ -258,22 +259,22 @@ int ShowAfterSlideTimeDialog(THintSettings *given) {
     if (remembered)
         return *remembered;
     TFormAfterSlideTime form(QApplication::activeWindow());
-    const int result = form.exec();
+    const int result = Dialogs ? Dialogs->Ask(form) : form.exec();
     if (form.CheckBox->isChecked() && result != 2)
         Quietly([&] { settings->WriteInteger(kShowAfterSlideTime, result); });
     return result;
 }
 
 void ShowAfterAddMusicDialog(THintSettings *settings, const std::function<void()> &showMusicPage,
-                             const std::function<int(QDialog &)> &Exec) {
+                             TUserDialogs *Dialogs) {
     if (!OpenSettings(settings) || ReadFlag(settings, kShowFirstAddMusic).has_value())
         return;
     WriteFlag(settings, kShowFirstAddMusic, true);
     if (showMusicPage)
         showMusicPage();
     TFormAfterAddMusic form(QApplication::activeWindow());
-    if (Exec)
-        Exec(form);
+    if (Dialogs)
+        Dialogs->Ask(form);
     else
         form.exec();
 }

@@ -16,6 +16,7 @@
 
 class QCheckBox;
 class QPushButton;
+class TUserDialogs;
 
 // The few values of the program settings key the hint windows read and write. A method may throw;
 // the windows then keep their defaults.
@@ -50,6 +51,9 @@ class THintForm : public QDialog {
     Q_OBJECT
 public:
     THintForm(const THintLayout &layout, QWidget *parent);
+    // Asked through the user's dialogs, a hint answers the code of the button pressed.
+    using Answer = int;
+    int TakeAnswer(int Result) const { return Result; }
 
     QCheckBox *CheckBox = nullptr;
     QPushButton *Button(int result) const;
@@ -103,14 +107,13 @@ public:
 
 // Each question remembers its answer in settings (nullptr: a key that cannot be opened).
 // 1: set the slide to the video's length; 2: keep it (also when the user asked not to be asked).
-// Exec runs the window's modal loop (the window's user dialogs); without it the window runs its
-// own.
-int ShowAfterCutVideoDialog(THintSettings *settings,
-                            const std::function<int(QDialog &)> &Exec = {});
+// Dialogs asks it (the window's user dialogs); without them the window runs its own loop.
+int ShowAfterCutVideoDialog(THintSettings *settings, TUserDialogs *Dialogs = nullptr);
 // 6: all slides, 7: only new slides (also when the settings cannot be opened), 2: closed.
-int ShowAfterSlideTimeDialog(THintSettings *settings);
+// Dialogs asks it (the window's user dialogs); without them the window runs its own loop.
+int ShowAfterSlideTimeDialog(THintSettings *settings, TUserDialogs *Dialogs = nullptr);
 // Shows the music hint the first time music is added; showMusicPage brings the main window's
 // music page forward first.
-// Exec runs the hint's modal loop (the window's user dialogs); without it the hint runs its own.
+// Dialogs asks it (the window's user dialogs); without them the hint runs its own loop.
 void ShowAfterAddMusicDialog(THintSettings *settings, const std::function<void()> &showMusicPage,
-                             const std::function<int(QDialog &)> &Exec = {});
+                             TUserDialogs *Dialogs = nullptr);

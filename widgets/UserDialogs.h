@@ -7,10 +7,13 @@
 #include "platform/bitmap32/Bitmap32.h"
 #include "widgets/MessageFlags.h"
 
+#include <any>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
+#include <typeindex>
+#include <typeinfo>
 #include <vector>
 
 class QDialog;
@@ -55,6 +58,22 @@ struct TNameRequest {
     std::function<bool(const std::string &Name)> Check;
 };
 
+// A modal window a command asks through TUserDialogs::Ask names what it answers:
+//     using Answer = <type>;
+//     Answer TakeAnswer(int Result); // read once the window closed with Result
+// A window that names nothing answers whether it was accepted.
+template <class TDialog> struct TDialogAnswer {
+    using Type = bool;
+    static bool Take(TDialog &, int Result) { return Result == 1; } // QDialog::Accepted
+};
+template <class TDialog>
+requires requires { typename TDialog::Answer; }
+struct TDialogAnswer<TDialog> {
+    using Type = typename TDialog::Answer;
+    static Type Take(TDialog &Dialog, int Result) { return Dialog.TakeAnswer(Result); }
+};
+template <class TDialog> using TAnswerOf = typename TDialogAnswer<TDialog>::Type;
+
 class TUserDialogs {
 public:
     virtual ~TUserDialogs() = default;
@@ -89,9 +108,21 @@ public:
     virtual std::optional<TBitmap32> PickPreview(const TBitmap32 &Frame) = 0;
     // Opens a web address or a document in the desktop's program for it; false when none did.
     virtual bool OpenAddress(const std::string &Address) = 0;
-    // Runs a modal window the caller has built and returns its result code.
-    virtual int Exec(QDialog &Dialog) = 0;
+    // Runs a modal window the caller has built and gives its answer; a scripted implementation
+    // answers for the window's kind without running it.
+    template <class TDialog> TAnswerOf<TDialog> Ask(TDialog &Dialog) {
+        const TReadAnswer read = [&Dialog](int Result) -> std::any {
+            return TDialogAnswer<TDialog>::Take(Dialog, Result);
+        };
+        return std::any_cast<TAnswerOf<TDialog>>(RunDialog(Dialog, typeid(TDialog), read));
+    }
     // Where the hint windows remember what the user told them (widgets/HintWindows.h); nullptr
     // when nothing is remembered.
     virtual THintSettings *HintSettings() = 0;
+
+protected:
+    // The answer read from a window once it closed with a result code.
+    using TReadAnswer = std::function<std::any(int Result)>;
+    // Runs Dialog, a window of the kind Kind, and reads its answer.
+    virtual std::any RunDialog(QDialog &Dialog, std::type_index Kind, const TReadAnswer &Read) = 0;
 };

@@ -4,12 +4,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include "../support/BenchDialogs.h"
 #include "../support/BenchStripOwner.h"
 #include "../support/BenchTone.h"
 #include "editor/music/ActionsMusic.h"
-#include "sounddialogs/DlgCutMusic.h"
 #include "editor/music/MusicPage.h"
 #include "platform/audio/AudioMixer.h"
+#include "sounddialogs/DlgCutMusic.h"
 #include "timeline/TimeLine.h"
 
 #include "testkit/TestApplication.h"
@@ -41,12 +42,14 @@ public:
     void LockHistory() override {}
     void UnlockHistory() override {}
     void SetModified() override {}
+    TUserDialogs &Dialogs() override { return BenchDialogs; }
     int MessageBox(const QString &, TMsgFlags) override { return 7; }
     std::vector<std::string> ChooseMusicFiles(bool) override { return {}; }
     std::string RecordAudio(const std::string &, TBassPlayer *) override { return {}; }
     TFormCutMusic *CutForm() override { return nullptr; }
 
     TSoundtrackShow Show;
+    TBenchDialogs BenchDialogs;
 };
 
 void BM_PlayFromTheMiddleOfALongShow(benchmark::State &state) {

@@ -1,62 +1,14 @@
 #pragma once
-// The editor's action objects without a window for the benchmarks: hosts that do nothing, and
-// dialogs that answer every question with one button, every file question with one list, and run
-// progress windows; picks, crops and names are cancelled.
+// The editor's action objects without a window for the benchmarks: hosts that do nothing, and the
+// benchmarks' dialogs (BenchDialogs.h).
 
-#include <QDialog>
-
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchDialogs.h"
 #include "editor/ActionsProject.h"
 #include "editor/ActionsStoryBoard.h"
 #include "editor/storyboard/ActionsTransitions.h"
-#include "widgets/CommonDialogs.h"
-#include "widgets/UserDialogs.h"
-
-class TBenchDialogs : public TUserDialogs {
-public:
-    // The button of every message (7: No).
-    int Button = 7;
-    // Progress windows run their job at once (true) or modally as in the program.
-    bool ProgressAtOnce = true;
-    // Other windows run modally as in the program, driven by the bench (false: rejected at once).
-    bool RunWindows = false;
-    // The files every open-files question is answered with.
-    std::vector<std::string> OpenAnswer;
-
-    int Message(const std::string &, TMsgFlags) override { return Button; }
-    std::vector<std::string> OpenFileNames(const std::string &, const std::string &, bool,
-                                           const std::string &) override {
-        return OpenAnswer;
-    }
-    std::string SaveFileName(const std::string &, const std::string &,
-                             const std::string &) override {
-        return {};
-    }
-    std::string FolderName(const std::string &, const std::string &) override { return {}; }
-    std::optional<std::string> OpenMediaFile(TMediaKind) override { return std::nullopt; }
-    std::optional<uint32_t> PickColor(uint32_t) override { return std::nullopt; }
-    std::optional<std::string> PickFromGallery(const TGalleryRequest &) override {
-        return std::nullopt;
-    }
-    bool Crop(TCropRequest &) override { return false; }
-    bool CutClip(TCutRequest &) override { return false; }
-    std::optional<std::string> AskName(const TNameRequest &) override { return std::nullopt; }
-    std::optional<TBitmap32> PickPreview(const TBitmap32 &) override { return std::nullopt; }
-    bool OpenAddress(const std::string &) override { return false; }
-    THintSettings *HintSettings() override { return nullptr; }
-    int Exec(QDialog &Dialog) override {
-        auto *progress = dynamic_cast<TFormProgress *>(&Dialog);
-        if (!progress)
-            return RunWindows ? Dialog.exec() : QDialog::Rejected;
-        if (!ProgressAtOnce)
-            return progress->exec();
-        progress->OnProgressEvent(progress);
-        return progress->result();
-    }
-};
 
 class TBenchStoryBoardHost : public TStoryBoardHost {
 public:

@@ -532,7 +532,7 @@ void TActionsBrowser::PropertiesSelectImage() {
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     layout->addRow(buttons);
-    dialog.exec();
+    Dialogs.Ask(dialog);
 }
 
 void TActionsBrowser::RotateSelectImage(bool CCW) {
@@ -892,14 +892,16 @@ void TActionsBrowser::FavoritesMenuClick(int Index) {
 void TActionsBrowser::AddCurrentFolderToFavorites() {
     TFormEditFavorites editor(Dialogs, Page);
     editor.SetEntry(ProposedFavoriteName(CurrentFolder), CurrentFolder);
-    if (editor.ShowModalEx(false) != QDialog::Accepted)
+    editor.SetEditMode(false);
+    const TFormEditFavorites::Answer entry = Dialogs.Ask(editor);
+    if (!entry)
         return;
-    Favorites.Names.push_back(editor.Name());
-    Favorites.Paths.push_back(editor.Path());
+    Favorites.Names.push_back(entry->Name);
+    Favorites.Paths.push_back(entry->Path);
     SaveFavorites(Favorites);
 }
 
 void TActionsBrowser::ShowFavoritesEditor() {
     TFormFavorites form(Favorites, Dialogs, Page);
-    form.exec();
+    Dialogs.Ask(form);
 }

@@ -103,11 +103,10 @@ TFormEditFavorites::TFormEditFavorites(TUserDialogs &Dialogs, QWidget *parent)
     updateSaveButton();
 }
 
-int TFormEditFavorites::ShowModalEx(bool editMode) {
+void TFormEditFavorites::SetEditMode(bool editMode) {
     EditMode = editMode;
     setWindowTitle(editMode ? "Изменить" : "Добавить");
     updateSaveButton();
-    return exec();
 }
 
 std::string TFormEditFavorites::Name() const { return EditName->text().toStdString(); }
@@ -211,10 +210,12 @@ void TFormFavorites::EditSelected() {
         return;
     TFormEditFavorites editor(FDialogs, this);
     editor.SetEntry(Working.Names[row], Working.Paths[row]);
-    if (editor.ShowModalEx(true) != QDialog::Accepted)
+    editor.SetEditMode(true);
+    const TFormEditFavorites::Answer entry = FDialogs.Ask(editor);
+    if (!entry)
         return;
-    Working.Names[row] = editor.Name();
-    Working.Paths[row] = editor.Path();
+    Working.Names[row] = entry->Name;
+    Working.Paths[row] = entry->Path;
     fillList();
     SelectRow(row);
 }

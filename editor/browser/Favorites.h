@@ -7,6 +7,7 @@
 
 #include <QDialog>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,10 +39,18 @@ public:
     QPushButton *ButtonBrowse = nullptr, *ButtonSave = nullptr, *ButtonCancel = nullptr;
     bool EditMode = false;
 
-    // Captioned "Изменить" in edit mode, else "Добавить"; returns the modal result (1 saved).
-    int ShowModalEx(bool editMode);
+    // Captioned "Изменить" in edit mode, else "Добавить".
+    void SetEditMode(bool editMode);
     std::string Name() const;
     std::string Path() const;
+    // Asked through the user's dialogs: on Save, the name and the folder.
+    struct TEntry {
+        std::string Name, Path;
+    };
+    using Answer = std::optional<TEntry>;
+    Answer TakeAnswer(int Result) const {
+        return Result == Accepted ? Answer(TEntry{Name(), Path()}) : std::nullopt;
+    }
     void SetEntry(const std::string &name, const std::string &path);
 
 private:

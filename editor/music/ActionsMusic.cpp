@@ -11,6 +11,7 @@
 #include "sounddialogs/DlgCutMusic.h"
 #include "sounddialogs/DlgFaders.h"
 #include "timeline/TimeLine.h"
+#include "widgets/UserDialogs.h"
 
 #include <QLabel>
 #include <QLayout>
@@ -31,9 +32,7 @@ std::string RunAudioRecorder(TUserDialogs &Dialogs, QWidget *Owner, const std::s
     form.ButtonSave->setText(QStringLiteral("Добавить к проекту"));
     form.SetBassPlayer(Player);
     form.SetDefaultFileName(DefaultName);
-    if (form.exec() != QDialog::Accepted)
-        return {};
-    return form.RecordFileName();
+    return Dialogs.Ask(form);
 }
 
 TActionsMusic::TActionsMusic(TMusicHost &Host, TTimeLine &TimeLine, TMusicPage &Page,
@@ -440,7 +439,7 @@ void TActionsMusic::ShowFormFaders() {
     TTrackList &music = FTimeLine.TrackList();
     TTrackList &voice = FTimeLine.RecordsTrackList();
     form.Load(music, voice);
-    if (form.exec() != QDialog::Accepted)
+    if (!FHost.Dialogs().Ask(form))
         return;
     WithUndoStep(hssrtOnlyTracks, [&] { form.Store(music, voice); });
     FHost.SetModified();

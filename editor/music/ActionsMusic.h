@@ -67,6 +67,7 @@ public:
     virtual void SetModified() = 0;
 
     // Dialogs; tests answer them without windows.
+    virtual TUserDialogs &Dialogs() = 0;
     virtual int MessageBox(const QString &Text, TMsgFlags Flags) = 0;
     // Chosen music files, or none when cancelled.
     virtual std::vector<std::string> ChooseMusicFiles(bool Multiple) = 0;

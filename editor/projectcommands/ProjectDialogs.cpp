@@ -14,8 +14,8 @@
 
 #include <algorithm>
 
-#include "platform/settings/SettingsKey.h"
 #include "core/ZelFormUtils.h"
+#include "platform/settings/SettingsKey.h"
 #include "widgets/UserDialogs.h"
 
 namespace {
@@ -128,6 +128,18 @@ void TFormRatio::press(QCommandLinkButton *Button) {
 
 // ---- photo placing
 
+TFormRatio::Answer TFormRatio::TakeAnswer(int Result) const {
+    if (Result != Accepted)
+        return std::nullopt;
+    return ButtonRatio1->isChecked();
+}
+
+TFormFitSettings::Answer TFormFitSettings::TakeAnswer(int Result) const {
+    if (Result != Accepted)
+        return std::nullopt;
+    return TChoice{FitPhotosMode(), CheckBoxAllSlides->isChecked()};
+}
+
 TFormFitSettings::TFormFitSettings(TFitPhotosMode Mode, QWidget *Owner)
     : QDialog(Owner), FMode(Mode) {
     setWindowTitle(QStringLiteral("Настройка положения"));
@@ -233,5 +245,5 @@ bool ShowFirstSaveHint(TUserDialogs &Dialogs, QWidget *Owner) {
     registry.WriteInteger("ShowFirstSave", 1);
     registry.CloseKey();
     TFormFirstSave form(Owner);
-    return Dialogs.Exec(form) == QDialog::Accepted;
+    return Dialogs.Ask(form);
 }

@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 #include "project/LayerRoutines.h"
 
 class TUserDialogs;
@@ -21,6 +23,9 @@ class TFormRatio : public QDialog {
     Q_OBJECT
 public:
     explicit TFormRatio(QWidget *Owner = nullptr);
+    // Asked through the user's dialogs: on OK, whether 16:9 was chosen.
+    using Answer = std::optional<bool>;
+    Answer TakeAnswer(int Result) const;
 
     QGroupBox *GroupBox;
     QCommandLinkButton *ButtonRatio1; // 16:9, pressed at first
@@ -44,6 +49,13 @@ public:
     TFormFitSettings(TFitPhotosMode Mode, QWidget *Owner = nullptr);
     // The mode after OK; the one given before otherwise.
     TFitPhotosMode FitPhotosMode() const { return FMode; }
+    // Asked through the user's dialogs: on OK, the mode and whether all slides take it.
+    struct TChoice {
+        TFitPhotosMode Mode;
+        bool AllSlides = false;
+    };
+    using Answer = std::optional<TChoice>;
+    Answer TakeAnswer(int Result) const;
 
     QGroupBox *GroupBoxClient;
     QRadioButton *RadioButtonMode1, *RadioButtonMode2, *RadioButtonMode3;

@@ -62,6 +62,9 @@ class TFormSettings : public QDialog {
     Q_OBJECT
 public:
     explicit TFormSettings(TProjectSettingsHost &Host, QWidget *parent = nullptr);
+    // Asked through the user's dialogs, the window answers its result code.
+    using Answer = int;
+    int TakeAnswer(int Result) const { return Result; }
     ~TFormSettings() override;
 
     QToolButton *ButtonPage[3];

@@ -11,7 +11,7 @@ int ShowProjectSettings(TMainForm &Form, TSlideShowSettings *Settings,
     Form.ActionsOpenGL->PauseIfPlaying();
     TMainProjectSettingsHost host(Form, *Settings, History, Form.Dialogs);
     TFormSettings dialog(host, &Form);
-    return Form.Dialogs.Exec(dialog);
+    return Form.Dialogs.Ask(dialog);
 }
 
 void ProjectSettingsCommand(TMainForm &Form) {

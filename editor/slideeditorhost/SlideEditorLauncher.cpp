@@ -56,11 +56,11 @@ std::optional<TTemplateName>
 TMainSlideEditorHost::AskTemplateName(const std::function<bool(const std::string &)> &Check) {
     TFormSaveTemplateSlide dialog(QApplication::activeWindow());
     const auto check = [&Check](QObject *, const std::string &text) { return Check(text); };
-    if (dialog.ShowModalEx(check, {}, QString::fromUtf8("Добавить в шаблоны"), {}) !=
-        QDialog::Accepted)
+    dialog.Prepare(check, {}, QString::fromUtf8("Добавить в шаблоны"), {});
+    const TFormSaveTemplateSlide::Answer chosen = FForm.Dialogs.Ask(dialog);
+    if (!chosen)
         return std::nullopt;
-    return TTemplateName{dialog.Name(), dialog.GetSelectedVersion(),
-                         dialog.GetSelectedVersionDate()};
+    return TTemplateName{chosen->Name, chosen->Version, chosen->VersionDate};
 }
 
 int TMainSlideEditorHost::Ask(const std::string &Text, TMsgFlags Flags) {
@@ -96,7 +96,7 @@ bool ShowSlideEditor(TMainForm &Form, bool AudioPage) {
         TFormEditor editor(&host, Form.Dialogs, &Form);
         if (AudioPage)
             editor.PageControl->setCurrentWidget(editor.PageAudio);
-        saved = editor.exec() == TFormEditor::mrOk;
+        saved = Form.Dialogs.Ask(editor) == TFormEditor::mrOk;
     }
     if (saved) {
         Form.ActionsProject->SetModified(true);

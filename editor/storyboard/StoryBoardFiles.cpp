@@ -120,7 +120,7 @@ int TActionsStoryBoard::runAddJob(int Index, const std::vector<std::string> &Fil
             TBusyCursor busy(video);
             addFilesJob(&progress, Inserting);
         } else {
-            Dialogs.Exec(progress);
+            Dialogs.Ask(progress);
         }
     }
     if (TimeLine && TimeLine->FrameList().Count() != cellsBefore)

@@ -83,15 +83,15 @@ void TActionsShowTemplates::SaveAsTemplate(bool IsUserSlideShow) {
                                  ShowsFolder() + "User/", FHost.Owner());
     dialog.CheckBoxFirst->setChecked(count > 1);
     dialog.CheckBoxLast->setChecked(count > 2);
-    if (FDialogs.Exec(dialog) != QDialog::Accepted)
+    const TFormSaveShowTemplate::Answer chosen = FDialogs.Ask(dialog);
+    if (!chosen)
         return;
     TDocumentResult saved;
     {
         TWaitCursor wait;
-        settings()->SaveFirstSlide = dialog.CheckBoxFirst->isChecked();
-        settings()->SaveLastSlide = dialog.CheckBoxLast->isChecked();
-        saved = SaveToTemplate("User", dialog.EditName->text().toStdString(), &dialog.Cover(),
-                               IsUserSlideShow);
+        settings()->SaveFirstSlide = chosen->FirstSlide;
+        settings()->SaveLastSlide = chosen->LastSlide;
+        saved = SaveToTemplate("User", chosen->Name, &chosen->Cover, IsUserSlideShow);
     }
     if (!saved) {
         FDialogs.Message("Не удалось сохранить шаблон слайд-шоу.\n" + saved.Error,
@@ -146,7 +146,7 @@ void TActionsShowTemplates::ExportProjectCommand() {
 void TActionsShowTemplates::StartWizard() {
     TFormWizard wizard(FDialogs, FHost.Owner());
     wizard.SetActions(this);
-    if (FDialogs.Exec(wizard) != QDialog::Accepted)
+    if (!FDialogs.Ask(wizard))
         return;
     std::vector<std::string> photos, crops;
     wizard.GetSelectedPhotos(photos, &crops);
@@ -176,7 +176,7 @@ bool TActionsShowTemplates::GenerateSlideShow(TSlideContainer *TemplateSlideShow
     TFormProgress progress(QApplication::activeWindow());
     progress.setWindowTitle("Загрузка...");
     progress.OnProgressEvent = [this](TFormProgress *sender) { OnGenerateEvent(sender); };
-    const bool ok = FDialogs.Exec(progress) == 1;
+    const bool ok = FDialogs.Ask(progress);
     FHost.AfterGenerate(ok);
     return ok;
 }

@@ -546,12 +546,12 @@ void TActionsTitles::afterPasteDialogs(QObject *Sender, TSlide *Slide,
         TFormAfterCollage collage(FPasteHost, FDialogs, &FHost.ShowDlgAfterCollage(),
                                   QApplication::activeWindow());
         collage.ReadFromSlide(Slide);
-        if (!collage.Slots.empty() && FDialogs.Exec(collage) == QDialog::Accepted)
+        if (!collage.Slots.empty() && FDialogs.Ask(collage))
             collage.ApplyToSlide(Slide);
     } else if (Sender == FViews.BrowserTitles && FHost.ShowDlgAfterTitles()) {
         TFormAfterTitles titles(FPasteHost, &FHost.ShowDlgAfterTitles(),
                                 QApplication::activeWindow());
-        if (titles.ReadFromSlide(Slide) && FDialogs.Exec(titles) == QDialog::Accepted)
+        if (titles.ReadFromSlide(Slide) && FDialogs.Ask(titles))
             titles.ApplyToSlide(Slide);
     }
     // The new cell gets the slide's own picture whatever the dialog's answer: the template's

@@ -374,8 +374,8 @@ QWidget *TFormWizard::buildMusicPage() {
         TFormAudioCollection dialog(this);
         dialog.SetAudioPath(2);
         dialog.SetBassPlayer(player());
-        if (FDialogs.Exec(dialog) == QDialog::Accepted && !dialog.SelectFileName.empty())
-            AddMusicFiles({dialog.SelectFileName});
+        if (const std::string file = FDialogs.Ask(dialog); !file.empty())
+            AddMusicFiles({file});
     });
     connect(ButtonDeleteMusic, &QPushButton::clicked, this, [this] { DeleteMusic(); });
     connect(ButtonGoTop, &QPushButton::clicked, this, [this] { MoveMusic(true); });
@@ -579,7 +579,7 @@ bool TFormWizard::StartLoadTempSlideShow() {
     TFormProgress progress(this);
     progress.setWindowTitle("Загрузка...");
     progress.OnProgressEvent = [this](TFormProgress *sender) { LoadTempProjectEvent(sender); };
-    const bool loaded = FDialogs.Exec(progress) == 1;
+    const bool loaded = FDialogs.Ask(progress);
     if (loaded)
         RecommendedCount = CountTemplatePhotos(TempSlideShow.get(), TempSettings.get());
     return loaded && RecommendedCount > 0;
@@ -880,7 +880,7 @@ void TFormWizard::OpenFaders() {
         FPlayer->ClearParams();
     TFormFaders faders(this);
     faders.Load(*TempTrackList, *TempRecordsList);
-    if (FDialogs.Exec(faders) == QDialog::Accepted)
+    if (FDialogs.Ask(faders))
         faders.Store(*TempTrackList, *TempRecordsList);
 }
 

@@ -87,8 +87,8 @@ TFormSaveTemplateSlide::TFormSaveTemplateSlide(QWidget *parent) : QDialog(parent
     EditChange();
 }
 
-int TFormSaveTemplateSlide::ShowModalEx(TOnSaveEvent OnSaveEvent, const QString &DefaultName,
-                                        const QString &Title, const QString &ButtonCaption) {
+void TFormSaveTemplateSlide::Prepare(TOnSaveEvent OnSaveEvent, const QString &DefaultName,
+                                     const QString &Title, const QString &ButtonCaption) {
     if (!DefaultName.isEmpty())
         Edit->setText(DefaultName);
     if (!Title.isEmpty())
@@ -96,7 +96,6 @@ int TFormSaveTemplateSlide::ShowModalEx(TOnSaveEvent OnSaveEvent, const QString 
     if (!ButtonCaption.isEmpty())
         ButtonOk->setText(ButtonCaption);
     FOnSaveEvent = std::move(OnSaveEvent);
-    return exec();
 }
 
 std::string TFormSaveTemplateSlide::Name() const { return Edit->text().trimmed().toStdString(); }
@@ -158,7 +157,7 @@ TFormPasteNewTemplate::TFormPasteNewTemplate(TUserDialogs &Dialogs, QWidget *par
 void ShowTemplateNeedsUpdate(TUserDialogs &Dialogs, QWidget *Owner) {
     TFormPasteNewTemplate form(Dialogs, Owner ? Owner : QApplication::activeWindow());
     form.ButtonUpdate->setText("Скачать обновление");
-    Dialogs.Exec(form);
+    Dialogs.Ask(form);
 }
 
 bool ShowSlideHasReplaceablePhoto(int Index) {
@@ -267,6 +266,13 @@ void TFormSaveShowTemplate::ShowSlide(int Index) {
 
 void TFormSaveShowTemplate::SkipInfo() { PageControl->setCurrentWidget(PageLast); }
 
+TFormSaveShowTemplate::Answer TFormSaveShowTemplate::TakeAnswer(int Result) const {
+    if (Result != Accepted)
+        return std::nullopt;
+    return TChoice{EditName->text().toStdString(), CheckBoxFirst->isChecked(),
+                   CheckBoxLast->isChecked(), FCover};
+}
+
 void TFormSaveShowTemplate::Finish() {
     const int from = CheckBoxFirst->isChecked() ? 1 : 0;
     const int to = FSlides.Count - 1 - (CheckBoxLast->isChecked() ? 1 : 0);
@@ -274,20 +280,21 @@ void TFormSaveShowTemplate::Finish() {
     for (int i = from; i <= to && !replaceable; ++i)
         replaceable = FSlides.HasReplaceablePhoto && FSlides.HasReplaceablePhoto(i);
     if (!replaceable) {
-        ZelMessageBox("Невозможно сохранить как шаблон слайд-шоу, не хватает слайдов со слоями, на "
-                      "которых можно заменить фото JPG или JPEG.",
-                      TMsgFlags::IconInformation);
+        FDialogs.Message(
+            "Невозможно сохранить как шаблон слайд-шоу, не хватает слайдов со слоями, на "
+            "которых можно заменить фото JPG или JPEG.",
+            TMsgFlags::IconInformation);
         return;
     }
     const std::string name = EditName->text().toStdString();
     const std::string error = TemplateNameError(name);
     if (!error.empty()) {
-        ZelMessageBox(error, TMsgFlags::IconInformation);
+        FDialogs.Message(error, TMsgFlags::IconInformation);
         return;
     }
     std::error_code ec;
     if (std::filesystem::exists(FUserTemplatesFolder + name, ec)) {
-        ZelMessageBox("Шаблон с таким именем уже существует.", TMsgFlags::IconInformation);
+        FDialogs.Message("Шаблон с таким именем уже существует.", TMsgFlags::IconInformation);
         return;
     }
     accept();

@@ -8,6 +8,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "platform/bitmap32/Bitmap32.h"
@@ -56,12 +57,23 @@ public:
     QPushButton *ButtonOk = nullptr;
     QPushButton *ButtonCancel = nullptr;
 
-    int ShowModalEx(TOnSaveEvent OnSaveEvent, const QString &DefaultName, const QString &Title,
-                    const QString &ButtonCaption);
+    // The check-and-save, and what differs from the defaults (empty: the default).
+    void Prepare(TOnSaveEvent OnSaveEvent, const QString &DefaultName, const QString &Title,
+                 const QString &ButtonCaption);
     std::string GetSelectedVersion() const;
     std::string GetSelectedVersionDate() const;
     // The trimmed name.
     std::string Name() const;
+    // Asked through the user's dialogs: on OK, the name and the minimum version chosen.
+    struct TChoice {
+        std::string Name, Version, VersionDate;
+    };
+    using Answer = std::optional<TChoice>;
+    Answer TakeAnswer(int Result) const {
+        if (Result != Accepted)
+            return std::nullopt;
+        return TChoice{Name(), GetSelectedVersion(), GetSelectedVersionDate()};
+    }
 
 private:
     void EditChange();
@@ -130,6 +142,14 @@ public:
 
     // The cover shown now.
     const TBitmap32 &Cover() const { return FCover; }
+    // Asked through the user's dialogs: on OK, what is saved.
+    struct TChoice {
+        std::string Name;
+        bool FirstSlide = false, LastSlide = false; // kept in the template
+        TBitmap32 Cover;
+    };
+    using Answer = std::optional<TChoice>;
+    Answer TakeAnswer(int Result) const;
     void SkipInfo();
     void Finish();
     void UpdateComponents();

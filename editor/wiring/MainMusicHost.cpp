@@ -61,8 +61,7 @@ void TMainMusicHost::DeleteTrack(int Index, bool IsMusic) {
 
 void TMainMusicHost::ShowAfterAddMusicDialog() {
     ::ShowAfterAddMusicDialog(
-        FForm.Dialogs.HintSettings(), [this] { ShowMusicPage(); },
-        [this](QDialog &Dialog) { return FForm.Dialogs.Exec(Dialog); });
+        FForm.Dialogs.HintSettings(), [this] { ShowMusicPage(); }, &FForm.Dialogs);
 }
 
 void TMainMusicHost::UpdateTimeFromTimeLine() {
@@ -88,6 +87,8 @@ void TMainMusicHost::LockHistory() { FForm.ActionsProject->LockHistory(); }
 void TMainMusicHost::UnlockHistory() { FForm.ActionsProject->UnlockHistory(); }
 
 void TMainMusicHost::SetModified() { FForm.ActionsProject->SetModified(true); }
+
+TUserDialogs &TMainMusicHost::Dialogs() { return FForm.Dialogs; }
 
 int TMainMusicHost::MessageBox(const QString &Text, TMsgFlags Flags) {
     return FForm.ActionsStoryBoard->MessageBox(Text.toStdString(), Flags);

@@ -32,6 +32,7 @@ public:
     void AddTracks(const std::vector<std::string> &Files, bool IsMusic) override;
     void DeleteTrack(int Index, bool IsMusic) override;
     void ShowAfterAddMusicDialog() override;
+    TUserDialogs &Dialogs() override;
     void UpdateTimeFromTimeLine() override;
     void ChangeTrackBar() override;
     void UpdateBrowserButtons() override;

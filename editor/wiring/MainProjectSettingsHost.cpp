@@ -40,7 +40,7 @@ void TMainProjectSettingsHost::UnlockHistory() {
 }
 
 int TMainProjectSettingsHost::AskSlideTime() {
-    return ShowAfterSlideTimeDialog(FDialogs.HintSettings());
+    return ShowAfterSlideTimeDialog(FDialogs.HintSettings(), &FDialogs);
 }
 
 int TMainProjectSettingsHost::StripSlideCount() { return FForm.TimeLine->FrameList().Count(); }

@@ -238,6 +238,12 @@ std::string TFormAnimTextWizard::SelectedStyle() const {
     return index >= 0 ? ThumbStyles->FileName(index).toStdString() : std::string();
 }
 
+TFormAnimTextWizard::Answer TFormAnimTextWizard::TakeAnswer(int Result) const {
+    if (Result != Accepted)
+        return std::nullopt;
+    return TChoice{SelectedPreset(), SelectedStyle()};
+}
+
 void TFormAnimTextWizard::HoverThumbnail(int Index) {
     if (Index == mHoverIndex)
         return;
@@ -299,7 +305,8 @@ TLayer *AddAnimTextFromWizard(TFormEditor *Editor, const TAnimTextStyleReader &S
     if (!slide)
         return nullptr;
     TFormAnimTextWizard wizard(Editor->UserDialogs, true, true, Editor);
-    if (Editor->UserDialogs.Exec(wizard) != QDialog::Accepted)
+    const TFormAnimTextWizard::Answer chosen = Editor->UserDialogs.Ask(wizard);
+    if (!chosen)
         return nullptr;
     Editor->HistoryManager->AddRecord();
     TZelLayerAnimText *layer = nullptr;
@@ -310,9 +317,9 @@ TLayer *AddAnimTextFromWizard(TFormEditor *Editor, const TAnimTextStyleReader &S
     }
     if (!layer)
         return nullptr;
-    if (const std::string preset = wizard.SelectedPreset(); !preset.empty())
-        loadPreset(layer, preset);
-    const std::string style = wizard.SelectedStyle();
+    if (!chosen->Preset.empty())
+        loadPreset(layer, chosen->Preset);
+    const std::string &style = chosen->Style;
     if (style.empty() || !applyStyle(StyleReader, layer, sibling(style, ".txtst")))
         layer->UpdateTexture(SlideContainer.get(), true);
     return layer;
@@ -323,10 +330,11 @@ bool ChangeAnimTextAnimation(TFormEditor *Editor, TZelLayerAnimText *Layer) {
         return false;
     TFormAnimTextWizard wizard(Editor->UserDialogs, true, false, Editor);
     wizard.GalleryFile = Layer->Preset.FileNamePreset;
-    if (Editor->UserDialogs.Exec(wizard) != QDialog::Accepted || wizard.SelectedPreset().empty())
+    const TFormAnimTextWizard::Answer chosen = Editor->UserDialogs.Ask(wizard);
+    if (!chosen || chosen->Preset.empty())
         return false;
     Editor->HistoryManager->AddRecord();
-    loadPreset(Layer, wizard.SelectedPreset());
+    loadPreset(Layer, chosen->Preset);
     Layer->UpdateTexture(SlideContainer.get(), true);
     return true;
 }
@@ -336,10 +344,11 @@ bool ChangeAnimTextStyle(TFormEditor *Editor, TZelLayerAnimText *Layer,
     if (!Editor || !Layer || !StyleReader)
         return false;
     TFormAnimTextWizard wizard(Editor->UserDialogs, false, true, Editor);
-    if (Editor->UserDialogs.Exec(wizard) != QDialog::Accepted || wizard.SelectedStyle().empty())
+    const TFormAnimTextWizard::Answer chosen = Editor->UserDialogs.Ask(wizard);
+    if (!chosen || chosen->Style.empty())
         return false;
     Editor->HistoryManager->AddRecord();
-    return applyStyle(StyleReader, Layer, sibling(wizard.SelectedStyle(), ".txtst"));
+    return applyStyle(StyleReader, Layer, sibling(chosen->Style, ".txtst"));
 }
 
 // Add-animation dialog.
@@ -591,9 +600,10 @@ void TFormPresetAnimText::AddEntry(int PhaseIndex) {
     TFormAnimTextAddAnim dialog(this);
     if (!dialog.SetAnimTextKeyFrame(Phase(PhaseIndex)))
         return;
-    if (mDialogs.Exec(dialog) != QDialog::Accepted)
+    const std::optional<TAnimTextMinMax> entry = mDialogs.Ask(dialog);
+    if (!entry)
         return;
-    Phase(PhaseIndex).Values.push_back(dialog.GetAnimValue());
+    Phase(PhaseIndex).Values.push_back(*entry);
     PresetToComponents();
 }
 
@@ -603,9 +613,10 @@ void TFormPresetAnimText::ChangeEntry(int PhaseIndex, int Row) {
         return;
     TFormAnimTextAddAnim dialog(this);
     dialog.SetAnimTextMinMax(values[size_t(Row)]);
-    if (mDialogs.Exec(dialog) != QDialog::Accepted)
+    const std::optional<TAnimTextMinMax> entry = mDialogs.Ask(dialog);
+    if (!entry)
         return;
-    values[size_t(Row)] = dialog.GetAnimValue();
+    values[size_t(Row)] = *entry;
     PresetToComponents();
 }
 

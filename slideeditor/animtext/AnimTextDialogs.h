@@ -11,6 +11,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QComboBox;
@@ -49,6 +50,13 @@ public:
     // The animation preset and style chosen (empty when none).
     std::string SelectedPreset() const;
     std::string SelectedStyle() const;
+    // Asked through the user's dialogs: on OK, the preset and the style picked (either may be
+    // empty).
+    struct TChoice {
+        std::string Preset, Style;
+    };
+    using Answer = std::optional<TChoice>;
+    Answer TakeAnswer(int Result) const;
     // The hover preview over the animation thumbnail under the pointer.
     void HoverThumbnail(int Index);
 
@@ -90,6 +98,11 @@ public:
     bool SetAnimTextKeyFrame(const TAnimTextKeyFrame &KeyFrame);
     void SetAnimTextMinMax(const TAnimTextMinMax &Entry);
     TAnimTextMinMax GetAnimValue() const;
+    // Asked through the user's dialogs: on OK, the entry.
+    using Answer = std::optional<TAnimTextMinMax>;
+    Answer TakeAnswer(int Result) const {
+        return Result == Accepted ? Answer(GetAnimValue()) : std::nullopt;
+    }
 
     QComboBox *ComboBoxKind = nullptr;
     QLabel *LabelMin = nullptr, *LabelMax = nullptr;

@@ -471,7 +471,7 @@ void TFormAnimText::OpenPresetEditor() {
     TFormPresetAnimText editor(mEditor.UserDialogs, &mEditor);
     editor.HistoryManager = mEditor.HistoryManager.get();
     editor.SetLayer(layer);
-    mEditor.UserDialogs.Exec(editor);
+    mEditor.UserDialogs.Ask(editor);
     AnimTextToComponents();
 }
 

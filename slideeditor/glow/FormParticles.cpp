@@ -519,9 +519,10 @@ void TFormParticles::EnterText() {
         return;
     TFormParticlesText dialog(this);
     dialog.LoadParamsFromString(layer->GetLastTextMask());
-    if (mEditor.UserDialogs.Exec(dialog) != QDialog::Accepted)
+    const std::optional<std::string> mask = mEditor.UserDialogs.Ask(dialog);
+    if (!mask)
         return;
-    ApplyMask(dialog.SaveParamsToString());
+    ApplyMask(*mask);
 }
 
 void TFormParticles::OpenFurtherParams() {
@@ -532,7 +533,7 @@ void TFormParticles::OpenFurtherParams() {
     ParticlesToComponents();
     dialog.FillTextures(
         TextureContainerGroups[kSlideEditorContext].getPath(layer->mParticlesTexture));
-    if (mEditor.UserDialogs.Exec(dialog) == QDialog::Accepted) {
+    if (mEditor.UserDialogs.Ask(dialog)) {
         recordStep();
         ComponentsToParticles();
     }
@@ -546,7 +547,7 @@ void TFormParticles::OpenColours() {
     ParticlesToComponents();
     auto record = std::make_unique<THistoryRecord>();
     record->FillFromSlide(kSlideEditorContext, mEditor.GetCurrentSlide(), &mEditor);
-    const bool ok = mEditor.UserDialogs.Exec(dialog) == QDialog::Accepted;
+    const bool ok = mEditor.UserDialogs.Ask(dialog);
     const bool pending = TimerUpdate->isActive();
     if (ok)
         mEditor.HistoryManager->AddRecord(std::move(record));
@@ -694,9 +695,10 @@ TLayer *TGlowPage::AddGlowLayer() {
     mEditor.PausePlaying();
     TFormGalleryFire gallery(mEditor.UserDialogs,
                              TFormParticles::ResourcesFolder() + "Particles/Gallery/", &mEditor);
-    if (mEditor.UserDialogs.Exec(gallery) != QDialog::Accepted)
+    const std::optional<std::string> preset = mEditor.UserDialogs.Ask(gallery);
+    if (!preset)
         return nullptr;
-    return AddGlowLayerFrom(gallery.SelectPreset);
+    return AddGlowLayerFrom(*preset);
 }
 
 TLayer *TGlowPage::AddGlowLayerFrom(const std::string &TemplateFile) {

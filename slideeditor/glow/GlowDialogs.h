@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,11 @@ public:
 
     void LoadParamsFromString(const std::string &Key);
     std::string SaveParamsToString() const;
+    // Asked through the user's dialogs: on OK, the text mask's parameters.
+    using Answer = std::optional<std::string>;
+    Answer TakeAnswer(int Result) const {
+        return Result == Accepted ? Answer(SaveParamsToString()) : std::nullopt;
+    }
     // A text that is not blank.
     bool TextEntered() const;
 
@@ -124,6 +130,11 @@ public:
     std::vector<std::string> Folders;
     std::vector<std::string> PresetsList;
     std::string SelectPreset;
+    // Asked through the user's dialogs: on OK, the template picked.
+    using Answer = std::optional<std::string>;
+    Answer TakeAnswer(int Result) const {
+        return Result == Accepted ? Answer(SelectPreset) : std::nullopt;
+    }
     QListWidget *ListFolders = nullptr;
     TThumbnailView *Thumbnails = nullptr;
     QPushButton *ButtonAdd = nullptr, *ButtonCancel = nullptr, *ButtonLesson = nullptr;

@@ -99,6 +99,6 @@ void TGlowOptions::Clicked(QCheckBox *Box) {
 
 void TGlowOptions::ShowHelp() {
     TFormHelpRenderMode help(&mEditor);
-    if (mEditor.UserDialogs.Exec(help) == 1)
+    if (mEditor.UserDialogs.Ask(help) == 1)
         AddSunlightLayerFromGallery(&mEditor);
 }

@@ -156,18 +156,17 @@ bool TPagePhoto::ButtonImageEffectsClick() {
         return false;
     TFormEffects form(mEditor.UserDialogs, &mEditor);
     form.SetEffectsAndCropData(photo->EffectsAndCropData);
-    const bool ok = mEditor.UserDialogs.Exec(form) == QDialog::Accepted;
-    if (ok) {
-        const std::string filters = form.EffectsManager.SaveToString();
+    const std::optional<std::string> filters = mEditor.UserDialogs.Ask(form);
+    if (filters) {
         mEditor.HistoryManager->AddRecord();
         auto lock = LockShow(SlideContainer.get());
-        photo->EffectsAndCropData.EffectsData = filters;
+        photo->EffectsAndCropData.EffectsData = *filters;
         photo->EffectsAndCropData.UpdateCropFileName();
         photo->UpdateTexture(SlideContainer.get(), true, true);
         mEditor.IsModified = true;
     }
     afterDialog();
-    return ok;
+    return filters.has_value();
 }
 
 bool TPagePhoto::eventFilter(QObject *Watched, QEvent *Event) {

@@ -21,6 +21,11 @@ public:
 
     // The full path of the selected preview, empty when none is selected.
     std::string GetSelectedPreview() const;
+    // Asked through the user's dialogs: the preview picked, empty when cancelled or none is.
+    using Answer = std::string;
+    std::string TakeAnswer(int Result) const {
+        return Result == Accepted ? GetSelectedPreview() : std::string();
+    }
     // Empties the view and lists the previews of category Tag (0..3).
     void SelectCategory(int Tag);
 

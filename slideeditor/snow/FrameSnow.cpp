@@ -607,9 +607,7 @@ void TFrameSnow::AddSnow(const std::string &PreviewName) {
 void TFrameSnow::AddOtherSnow() {
     FEditor.PausePlaying();
     TFormGallerySnow gallery(SnowFolder, &FEditor);
-    if (FEditor.UserDialogs.Exec(gallery) != QDialog::Accepted)
-        return;
-    if (const std::string preview = gallery.GetSelectedPreview(); !preview.empty())
+    if (const std::string preview = FEditor.UserDialogs.Ask(gallery); !preview.empty())
         AddSnow(preview);
 }
 
@@ -654,7 +652,7 @@ void TFrameSnow::ParamsClick() {
         record->FillFromSlide(FEditor.HistoryManager->GpuNum, slide(), &FEditor);
     }
     dialog.FillFormComponents();
-    if (FEditor.UserDialogs.Exec(dialog) == QDialog::Accepted) {
+    if (FEditor.UserDialogs.Ask(dialog)) {
         FEditor.HistoryManager->AddRecord(std::move(record));
         return;
     }

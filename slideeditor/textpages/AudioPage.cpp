@@ -437,9 +437,8 @@ void TAudioPage::ChooseFromCollection(int Track) {
     collection.SetAudioPath(1);
     collection.SelectFileName = audio()->TransitionTrack.FileName;
     collection.SetBassPlayer(Player());
-    if (mEditor.UserDialogs.Exec(collection) == QDialog::Accepted &&
-        !collection.SelectFileName.empty())
-        setTrackFile(Track, collection.SelectFileName);
+    if (const std::string file = mEditor.UserDialogs.Ask(collection); !file.empty())
+        setTrackFile(Track, file);
 }
 
 void TAudioPage::ButtonRecAudioClick() {
@@ -448,9 +447,8 @@ void TAudioPage::ButtonRecAudioClick() {
     mEditor.PausePlaying();
     TFormAudioRecord recorder(mEditor.UserDialogs, &mEditor);
     recorder.SetBassPlayer(Player());
-    if (mEditor.UserDialogs.Exec(recorder) == QDialog::Accepted &&
-        !recorder.RecordFileName().empty())
-        setTrackFile(1, recorder.RecordFileName());
+    if (const std::string file = mEditor.UserDialogs.Ask(recorder); !file.empty())
+        setTrackFile(1, file);
 }
 
 void TAudioPage::ButtonAudioClearClick(int Track) {
@@ -484,7 +482,7 @@ void TAudioPage::ButtonCutAudioClick(int Track) {
         Track == 1 ? ButtonCutAudio1 : ButtonCutAudio2, TCutTarget{nullptr, t}, nullptr, Player(),
         [this] { mEditor.HistoryManager->AddRecord(); }, false);
     if (cutter.isVisible())
-        mEditor.UserDialogs.Exec(cutter);
+        mEditor.UserDialogs.Ask(cutter);
     changed();
 }
 

@@ -211,7 +211,7 @@ TLayer *AddTextLayerWithStyle(int GpuNum, THistoryManager *HistoryManager, int T
         TFormGalleryText gallery(&Editor);
         gallery.GpuNum = GpuNum;
         gallery.TabControl->setCurrentIndex(TabIndex);
-        if (Editor.UserDialogs.Exec(gallery) != QDialog::Accepted)
+        if (!Editor.UserDialogs.Ask(gallery))
             return nullptr;
         if (HistoryManager)
             HistoryManager->AddRecord();
@@ -240,7 +240,7 @@ bool ApplyTextStyleToLayer(THistoryManager *HistoryManager, TLayer *Layer, TForm
     gallery.TabControl->hide();
     gallery.CheckBoxHide->hide();
     gallery.ButtonOK->setText(QString::fromUtf8("Применить стиль"));
-    if (Editor.UserDialogs.Exec(gallery) != QDialog::Accepted)
+    if (!Editor.UserDialogs.Ask(gallery))
         return false;
     if (HistoryManager)
         HistoryManager->AddRecord();

@@ -6,9 +6,9 @@
 #include "dialogs/FormCrop.h"
 #include "dialogs/QtUserDialogs.h"
 #include "platform/imaging/Imaging.h"
+#include "platform/settings/SettingsKey.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/ScratchFolder.h"
-#include "platform/settings/SettingsKey.h"
 #include "widgets/CommonDialogs.h"
 #include "widgets/HintWindows.h"
 #include "widgets/ZelColorDialog.h"
@@ -61,8 +61,7 @@ TEST_F(QtUserDialogsTest, AHintTickedAwayThroughTheProgramsDialogsStaysAway) {
         hint.CheckBox->setChecked(true);
         QTest::keyClick(&hint, Qt::Key_Escape);
     });
-    const auto exec = [this](QDialog &dialog) { return dialogs.Exec(dialog); };
-    EXPECT_EQ(ShowAfterCutVideoDialog(dialogs.HintSettings(), exec), 2);
+    EXPECT_EQ(ShowAfterCutVideoDialog(dialogs.HintSettings(), &dialogs), 2);
     TQtUserDialogs later;
     EXPECT_EQ(ShowAfterCutVideoDialog(later.HintSettings()), 2) << "not shown: nothing answers it";
     platform::settings::TSettingsKey key;

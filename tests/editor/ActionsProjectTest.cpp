@@ -397,6 +397,38 @@ TEST_F(ActionsProjectTest, ProportionsChangeOnlyBetweenWideAndOld) {
     }
 }
 
+// The ratio and the placing of photos take their answers as values, without their windows: a
+// cancel changes nothing, an answer is applied.
+TEST_F(ActionsProjectTest, RatioAndPlacingTakeTheirAnswersAsValues) {
+    addSlides(1);
+    SlideContainer->SetAspect(2);
+    project.UpdateProportions();
+    project.SetModified(false);
+    execDialog = [](QDialog &) {
+        ADD_FAILURE() << "a window ran";
+        return 0;
+    };
+    dialogs.AnswerDialog<TFormRatio>(std::nullopt);
+    dialogs.AnswerDialog<TFormRatio>(false);
+    project.ShowSelectProportions();
+    EXPECT_EQ(SlideContainer->GetAspectType(), 2) << "cancelled";
+    EXPECT_FALSE(project.IsModified());
+    project.ShowSelectProportions();
+    EXPECT_EQ(SlideContainer->GetAspectType(), 0);
+    EXPECT_EQ(proportions.text().toStdString(), "4:3");
+
+    project.FitPhotosMode = fpmFit;
+    dialogs.AnswerDialog<TFormFitSettings>(std::nullopt);
+    dialogs.AnswerDialog<TFormFitSettings>(TFormFitSettings::TChoice{fmpStretch, false});
+    dialogs.AnswerDialog<TFormFitSettings>(TFormFitSettings::TChoice{fmpStretchOnlyHorz, true});
+    for (int i = 0; i < 3; ++i)
+        project.ShowFormFitPhotosMode();
+    EXPECT_EQ(project.FitPhotosMode, fmpStretchOnlyHorz);
+    EXPECT_EQ(projectHost.FitModes, std::vector<TFitPhotosMode>{fmpStretchOnlyHorz})
+        << "only the answer for all slides reaches them";
+    EXPECT_EQ(dialogs.AskedCount<TFormRatio>() + dialogs.AskedCount<TFormFitSettings>(), 5);
+}
+
 TEST_F(ActionsProjectTest, PasteWithoutSelectionAppendsAndSelectsTheFirstCell) {
     addSlides(2);
     timeLine->FrameList().GetItem(1)->SetSelectRaw(true);

@@ -66,6 +66,7 @@
 #include "project/HistorySlideShow.h"
 #include "project/LayerRoutines.h"
 #include "project/TemplateFolders.h"
+#include "slideeditor/FormEditor.h"
 #include "sound/BassPlayer.h"
 #include "testkit/TestClips.h"
 #include "tests/platform/settings/TempSettingsFile.h"
@@ -99,8 +100,11 @@ protected:
         RegisterEngineLayerKinds();
         setenv("XDG_DATA_HOME", settings.Folder.filePath("data").toStdString().c_str(), 1);
         dialogs.DefaultButton = idNo;
+        // Progress windows and the slide editor run as in the program.
         dialogs.OnExec = [](QDialog &dialog) {
-            return dynamic_cast<TFormProgress *>(&dialog) ? dialog.exec() : 0;
+            const bool runs =
+                dynamic_cast<TFormProgress *>(&dialog) || dynamic_cast<TFormEditor *>(&dialog);
+            return runs ? dialog.exec() : 0;
         };
     }
     void TearDown() override {

@@ -189,6 +189,8 @@ TEST_F(MainWindowWiringTest, TheStripReportsToTheWindowsOwner) {
 }
 
 TEST_F(MainWindowWiringTest, AboutOpensTheAboutWindow) {
+    // The window's dialogs run it as the program does.
+    dialogs.OnExec = [](QDialog &Dialog) { return Dialog.exec(); };
     bool shown = false;
     QTimer closer;
     closer.setInterval(10);
@@ -204,6 +206,7 @@ TEST_F(MainWindowWiringTest, AboutOpensTheAboutWindow) {
     ASSERT_NE(item, nullptr);
     item->trigger();
     EXPECT_TRUE(shown);
+    EXPECT_EQ(dialogs.AskedCount<TFormAbout>(), 1) << "asked through the window's dialogs";
 }
 
 TEST(CommandRows, ARowIsACommandOrASubmenuParent) {

@@ -5,6 +5,7 @@
 
 #include "editor/MainForm.h"
 #include "editor/templates/AfterPasteDialogs.h"
+#include "editor/templates/TemplateDialogs.h"
 #include "tests/support/MainWindowStart.h"
 
 #include <QApplication>
@@ -34,6 +35,7 @@
 #include "engine/RenderThread.h"
 #include "engine/show/SlideContainer.h"
 #include "platform/bitmap32/Bitmap32.h"
+#include "slideeditor/FormEditor.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/ScriptedUserDialogs.h"
 #include "tests/support/WidgetTestApp.h"
@@ -116,7 +118,10 @@ protected:
                 if (answer >= 0)
                     return answer;
             }
-            if (dynamic_cast<TFormProgress *>(&dialog))
+            // Progress windows, the slide editor and its template name run as in the program, for
+            // the tests to drive.
+            if (dynamic_cast<TFormProgress *>(&dialog) || dynamic_cast<TFormEditor *>(&dialog) ||
+                dynamic_cast<TFormSaveTemplateSlide *>(&dialog))
                 return dialog.exec();
             return 0;
         };

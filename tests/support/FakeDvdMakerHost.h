@@ -3,6 +3,7 @@
 // file choices from its fields, and renders each slide in a colour of its own.
 
 #include "platform/bitmap32/Bitmap32.h"
+#include "tests/support/ScriptedUserDialogs.h"
 #include "videomaker/dvd/ActionsDVD.h"
 
 #include <QDialog>
@@ -35,8 +36,7 @@ public:
         return true;
     }
     std::string ChooseFile(TDvdFileChoice Kind) override { return Files[Kind]; }
-    // The dialog runs as the user would see it; the test closes it.
-    int ExecDialog(QDialog &Dialog) override { return Dialog.exec(); }
+    TUserDialogs &Dialogs() override { return UserDialogs; }
     void ShowDvdPage(TDvdPage Page) override { Pages.push_back(Page); }
     void EnableNext(bool Value) override { NextEnabled = Value; }
     void OpenFolder(const std::string &Path) override { Opened.push_back(Path); }
@@ -61,4 +61,10 @@ public:
     std::vector<std::string> Messages, Questions, Opened;
     std::vector<int> Rendered;
     std::vector<TDvdPage> Pages;
+    // The menu editor's windows run as the user would see them; the test closes them.
+    TScriptedUserDialogs UserDialogs = [] {
+        TScriptedUserDialogs dialogs;
+        dialogs.OnExec = [](QDialog &Dialog) { return Dialog.exec(); };
+        return dialogs;
+    }();
 };

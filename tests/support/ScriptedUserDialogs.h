@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -36,6 +37,12 @@ public:
     // Runs a modal window in place of the user; by default the window is cancelled (0).
     // Hint and gallery windows are matched by type: dynamic_cast<TFormAfter3dText *>(&dialog).
     std::function<int(QDialog &)> OnExec;
+    // Answers of the windows asked by kind, taken front first (AnswerDialog<TFormFaders>(true));
+    // a window of a kind with none queued runs through OnExec.
+    std::map<std::type_index, std::deque<std::any>> DialogAnswers;
+    template <class TDialog> void AnswerDialog(TAnswerOf<TDialog> Answer) {
+        DialogAnswers[typeid(TDialog)].push_back(std::move(Answer));
+    }
     // Runs while a message is up, before it is answered: what the user sees behind it.
     std::function<void(const std::string &)> OnMessage;
     // Where the hint windows remember their answers; none by default (nothing remembered).
@@ -57,7 +64,15 @@ public:
     std::vector<std::string> NamesTried;  // every name typed, accepted or not
     std::vector<TBitmap32> PreviewFrames; // the frame each preview crop window showed
     std::vector<std::string> Addresses;
+    std::vector<std::type_index> DialogKinds; // the kind of each window asked
     int ExecCount = 0;
+    // How many windows of a kind were asked.
+    template <class TDialog> int AskedCount() const {
+        int count = 0;
+        for (const std::type_index &kind : DialogKinds)
+            count += kind == typeid(TDialog);
+        return count;
+    }
 
     int Message(const std::string &Text, TMsgFlags Flags) override {
         Messages.push_back(Text);
@@ -130,11 +145,17 @@ public:
         Addresses.push_back(Address);
         return take(AddressAnswers, true);
     }
-    int Exec(QDialog &Dialog) override {
-        ++ExecCount;
-        return OnExec ? OnExec(Dialog) : 0;
-    }
     THintSettings *HintSettings() override { return Hints; }
+
+protected:
+    std::any RunDialog(QDialog &Dialog, std::type_index Kind, const TReadAnswer &Read) override {
+        ++ExecCount;
+        DialogKinds.push_back(Kind);
+        const auto queued = DialogAnswers.find(Kind);
+        if (queued != DialogAnswers.end() && !queued->second.empty())
+            return take(queued->second, {});
+        return Read(OnExec ? OnExec(Dialog) : 0);
+    }
 
 private:
     template <class T> static T take(std::deque<T> &queue, T fallback) {

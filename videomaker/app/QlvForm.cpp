@@ -776,7 +776,7 @@ void TQlvForm::ShowInfoCodecs(bool BlackBars) {
     TFormInfoCodecs info([this](const std::string &Url) { FDesktop.Open(Url); }, this);
     if (BlackBars)
         info.ShowBlackBarsText();
-    FDialogs.Exec(info);
+    FDialogs.Ask(info);
 }
 
 bool TQlvForm::EditWatermark(TFrameSizePoint Background) {
@@ -788,7 +788,7 @@ bool TQlvForm::EditWatermark(TFrameSizePoint Background) {
     designer.OpenPictureDialog = &FDialogs;
     designer.layout()->setContentsMargins(8, 8, 8, 8);
     designer.PanelBottom->show();
-    if (FDialogs.Exec(designer) != QDialog::Accepted)
+    if (!FDialogs.Ask(designer))
         return false;
     FShowPart.WatermarkData = SaveWatermarkLayers(designer.Canvas);
     if (QString::fromStdString(FShowPart.WatermarkData).trimmed().isEmpty())

@@ -62,7 +62,7 @@ bool TQlvDvdMakerHost::RenderSlideFrame(int Index, TBitmap32 &Frame) {
 
 std::string TQlvDvdMakerHost::ChooseFile(TDvdFileChoice Kind) { return FForm.ChooseDvdFile(Kind); }
 
-int TQlvDvdMakerHost::ExecDialog(QDialog &Dialog) { return FForm.Dialogs().Exec(Dialog); }
+TUserDialogs &TQlvDvdMakerHost::Dialogs() { return FForm.Dialogs(); }
 
 void TQlvDvdMakerHost::ShowDvdPage(TDvdPage Page) { FForm.ShowDvdPage(Page); }
 

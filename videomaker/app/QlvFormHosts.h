@@ -53,7 +53,7 @@ public:
     int SlideCount() const override;
     bool RenderSlideFrame(int Index, TBitmap32 &Frame) override;
     std::string ChooseFile(TDvdFileChoice Kind) override;
-    int ExecDialog(QDialog &Dialog) override;
+    TUserDialogs &Dialogs() override;
     void ShowDvdPage(TDvdPage Page) override;
     void EnableNext(bool Value) override;
     void OpenFolder(const std::string &Path) override;

@@ -11,6 +11,7 @@
 #include "videomaker/Image2Avi.h"
 #include "videomaker/dvd/FormDVDOptions.h"
 #include "videomaker/dvd/FormSelectDvdPreview.h"
+#include "widgets/UserDialogs.h"
 
 #include <QImage>
 #include <QPainter>
@@ -764,7 +765,7 @@ bool TActionsDVD::SelectMusic(const std::string &FileName) {
 void TActionsDVD::ShowSelectPreview(QWidget *Owner) {
     try {
         TFormSelectDvdPreview dialog(*this, Owner);
-        FHost.ExecDialog(dialog);
+        FHost.Dialogs().Ask(dialog);
     } catch (const std::exception &) {
         // The menu stays as it was.
     }
@@ -773,7 +774,7 @@ void TActionsDVD::ShowSelectPreview(QWidget *Owner) {
 void TActionsDVD::ShowOptionsDVD(QWidget *Owner) {
     try {
         TFormDVDOptions dialog(*this, Owner);
-        FHost.ExecDialog(dialog);
+        FHost.Dialogs().Ask(dialog);
     } catch (const std::exception &) {
         // The menu stays as it was.
     }

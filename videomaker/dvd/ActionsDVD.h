@@ -30,6 +30,7 @@ enum class TDvdPage { SelectDVD, EditMenu, Params };
 
 class QDialog;
 class QWidget;
+class TUserDialogs;
 
 // The lines of the conversion page the DVD chain reports on.
 constexpr int DvdMenuLine = 3;
@@ -53,8 +54,8 @@ public:
     virtual bool RenderSlideFrame(int Index, TBitmap32 &Frame) = 0;
     // An existing file chosen in an open dialog; empty when cancelled.
     virtual std::string ChooseFile(TDvdFileChoice Kind) = 0;
-    // Runs one of the menu editor's modal dialogs.
-    virtual int ExecDialog(QDialog &Dialog) = 0;
+    // The window's dialogs, which ask the menu editor's modal windows.
+    virtual TUserDialogs &Dialogs() = 0;
     // The templates and disc pages are done: the window shows the next page.
     virtual void ShowDvdPage(TDvdPage Page) = 0;
     // The window's Next button (the recorder check disables it while no disc can be written).

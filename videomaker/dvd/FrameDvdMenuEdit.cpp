@@ -1,8 +1,8 @@
 #include "videomaker/dvd/FrameDvdMenuEdit.h"
 
-#include "widgets/CommonDialogs.h"
 #include "dialogs/DlgSettingsWatermark.h"
 #include "videomaker/dvd/ActionsDVD.h"
+#include "widgets/UserDialogs.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -12,6 +12,9 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <optional>
+#include <string>
 
 TFrameDvdMenuEdit::TFrameDvdMenuEdit(TActionsDVD &dvd, QWidget *parent)
     : QWidget(parent), FDvd(dvd) {
@@ -124,14 +127,15 @@ void TFrameDvdMenuEdit::MenuToComponents() {
 }
 
 void TFrameDvdMenuEdit::ShowSaveTemplate() {
-    TFormInput input(this);
-    const auto check = [this](TFormInput *, const QString &text) {
-        return FDvd.OnCheckTemplateName(text.toStdString());
-    };
-    if (input.ShowModalEx("Добавить в шаблоны", "Введите имя шаблона", check, "Сохранить",
-                          "Новый шаблон") != QDialog::Accepted)
+    const std::optional<std::string> name = FDvd.Host().Dialogs().AskName(
+        {.Caption = "Добавить в шаблоны",
+         .Title = "Введите имя шаблона",
+         .OkCaption = "Сохранить",
+         .Default = "Новый шаблон",
+         .Check = [this](const std::string &Name) { return FDvd.OnCheckTemplateName(Name); }});
+    if (!name)
         return;
-    const bool saved = FDvd.SaveDvdTemplate(input.Edit->text().toStdString());
+    const bool saved = FDvd.SaveDvdTemplate(*name);
     FDvd.Host().ShowMessage(TDvdMessage::Information, saved ? "Шаблон успешно сохранен."
                                                             : "Не удалось сохранить файл шаблона.");
     MenuEdit32->update();

@@ -24,13 +24,13 @@
 #include "WaitForEvents.h"
 #include "editor/browser/ThreadPreview.h"
 #include "platform/imaging/Imaging.h"
-#include "widgets/ThumbnailView.h"
-#include "widgets/ZelMessageDialog.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/FakeBrowserHost.h"
 #include "tests/support/ScratchFolder.h"
-#include "tests/support/WidgetTestApp.h"
 #include "tests/support/ScriptedUserDialogs.h"
+#include "tests/support/WidgetTestApp.h"
+#include "widgets/ThumbnailView.h"
+#include "widgets/ZelMessageDialog.h"
 
 namespace {
 
@@ -75,6 +75,8 @@ protected:
         ScratchFolderTest::SetUp();
         root = dir("photos");
         dir("photos/trip");
+        // Windows the actions ask run modally, for onNextDialog to drive.
+        dialogs.OnExec = [](QDialog &Dialog) { return Dialog.exec(); };
         for (const char *name : {"a.png", "b.png", "c.png"})
             platform::imaging::saveFile(TBitmap32(40, 30, 0xFF336699), root + name);
         std::ofstream(root + "clip.mp4") << "x";
@@ -407,6 +409,26 @@ TEST_F(ActionsBrowserTest, AddingTheRootProposesTheFavouritesName) {
     EXPECT_EQ(proposed, "Избранное");
     EXPECT_EQ(b.Favorites.Names, std::vector<std::string>{"Root"});
     EXPECT_EQ(b.Favorites.Paths, std::vector<std::string>{"/"});
+    TFavorites stored;
+    LoadFavorites(stored);
+    EXPECT_EQ(stored, b.Favorites);
+}
+
+// The favourite's entry answered as a value: a cancel adds nothing, an entry is added and stored.
+TEST_F(ActionsBrowserTest, AFavouriteAnsweredAsAValueIsAddedAndStored) {
+    TActionsBrowser &b = make();
+    b.SetTreePath(root);
+    dialogs.OnExec = [](QDialog &) {
+        ADD_FAILURE() << "a window ran";
+        return 0;
+    };
+    dialogs.AnswerDialog<TFormEditFavorites>(std::nullopt);
+    dialogs.AnswerDialog<TFormEditFavorites>(TFormEditFavorites::TEntry{"Trip", root + "trip/"});
+    b.AddCurrentFolderToFavorites();
+    EXPECT_TRUE(b.Favorites.Names.empty());
+    b.AddCurrentFolderToFavorites();
+    EXPECT_EQ(b.Favorites.Names, std::vector<std::string>{"Trip"});
+    EXPECT_EQ(b.Favorites.Paths, std::vector<std::string>{root + "trip/"});
     TFavorites stored;
     LoadFavorites(stored);
     EXPECT_EQ(stored, b.Favorites);

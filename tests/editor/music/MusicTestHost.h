@@ -4,8 +4,9 @@
 // that can be stepped back. Dialog answers are set by the test.
 
 #include "editor/music/ActionsMusic.h"
-#include "sounddialogs/DlgCutMusic.h"
 #include "editor/music/MusicPage.h"
+#include "sounddialogs/DlgCutMusic.h"
+#include "tests/support/ScriptedUserDialogs.h"
 #include "timeline/TimeLine.h"
 
 #include <QApplication>
@@ -59,6 +60,7 @@ public:
         Actions->UpdateListBoxs();
     }
 
+    TUserDialogs &Dialogs() override { return UserDialogs; }
     int MessageBox(const QString &Text, TMsgFlags) override {
         Questions.push_back(Text);
         return Answer;
@@ -86,4 +88,10 @@ public:
     TTimeLine *TimeLine = nullptr;
     TActionsMusic *Actions = nullptr;
     std::unique_ptr<TFormCutMusic> Cut = std::make_unique<TFormCutMusic>();
+    // Windows the actions ask run modally, for the test to drive.
+    TScriptedUserDialogs UserDialogs = [] {
+        TScriptedUserDialogs dialogs;
+        dialogs.OnExec = [](QDialog &Dialog) { return Dialog.exec(); };
+        return dialogs;
+    }();
 };

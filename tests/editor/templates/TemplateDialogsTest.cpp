@@ -17,14 +17,6 @@
 
 namespace {
 
-// Closes the next message box and keeps its text.
-void answerMessage(std::string &Text) {
-    TemplatesFixture::whenModal<TZelMessageDialog>([&Text](TZelMessageDialog *box) {
-        Text = box->ClipboardText().toStdString();
-        box->done(idCancel);
-    });
-}
-
 class TemplateDialogsTest : public TemplatesFixture {};
 
 TEST_F(TemplateDialogsTest, SlideTemplateNameIsTrimmedAndNeverBlank) {
@@ -44,12 +36,13 @@ TEST_F(TemplateDialogsTest, SlideTemplateNameIsTrimmedAndNeverBlank) {
         form.ButtonOk->click(); // refused by the event: stays open
         form.ButtonOk->click(); // accepted
     });
-    result = form.ShowModalEx(
+    form.Prepare(
         [&](QObject *, const std::string &name) {
             offered.push_back(name);
             return offered.size() > 1;
         },
         "", "", "");
+    result = form.exec();
     EXPECT_EQ(result, QDialog::Accepted);
     EXPECT_EQ(offered, (std::vector<std::string>{"Закат", "Закат"}));
 }
@@ -108,11 +101,10 @@ TEST_F(TemplateDialogsTest, SaveShowTemplateChecks) {
         form.CheckBoxFirst->setChecked(c.first);
         form.CheckBoxLast->setChecked(c.last);
         form.EditName->setText(c.name);
-        std::string message;
-        if (*c.message)
-            answerMessage(message);
+        dialogs.Messages.clear();
         form.Finish();
-        (void)QTest::qWaitFor([&] { return !*c.message || !message.empty(); }, 5000);
+        const std::string message = dialogs.Messages.empty() ? "" : dialogs.Messages.back();
+        EXPECT_EQ(dialogs.Messages.size(), *c.message ? 1u : 0u) << c.what;
         EXPECT_EQ(form.result(), *c.message ? 0 : int(QDialog::Accepted)) << c.what;
         EXPECT_EQ(message.find(c.message) != std::string::npos, true) << c.what << ": " << message;
     }

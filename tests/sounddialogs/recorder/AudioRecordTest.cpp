@@ -115,20 +115,8 @@ protected:
         EXPECT_TRUE(OpenProgramSettingsKey(&key));
         return key.ReadString("FormAudioParams").value_or("");
     }
-    // Answers the next message box, remembering its text.
-    void AnswerMessage() {
-        QTimer::singleShot(0, [this] {
-            if (QWidget *box = QApplication::activeModalWidget()) {
-                for (const QLabel *label : box->findChildren<QLabel *>())
-                    message += label->text();
-                QTest::keyClick(box, Qt::Key_Escape);
-            }
-        });
-    }
-
     std::string mTone;
     std::string mSettingsBefore;
-    QString message;
     // The save dialog answers with the files queued in SaveAnswers.
     TScriptedUserDialogs dialogs;
 };
@@ -345,10 +333,9 @@ TEST_F(AudioRecordTest, FailuresShowTheirMessages) {
         TFormAudioRecord form(dialogs);
         form.ComboBoxCodec->setCurrentIndex(0);
         dialogs.SaveAnswers = {c.file};
-        message.clear();
-        AnswerMessage();
+        dialogs.Messages.clear();
         form.ButtonStartRecord->click();
-        EXPECT_TRUE(message.contains(c.text)) << message.toStdString();
+        EXPECT_EQ(dialogs.Messages, std::vector<std::string>{c.text});
         EXPECT_FALSE(form.Recording());
         EXPECT_TRUE(form.RecordFileName().empty());
         EXPECT_TRUE(form.ButtonStartRecord->isEnabled()); // still usable

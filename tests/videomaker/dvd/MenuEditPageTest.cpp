@@ -126,6 +126,24 @@ TEST_F(MenuEditButtonsTest, MusicTakesTheFileAndItsLength) {
     EXPECT_NEAR(double(mDvd.DvdOptions->FMusicFileDuration), 500, 30);
 }
 
+// "Добавить в шаблоны" asks the name through the window's dialogs: a taken name is refused with
+// its reason and the prompt stays for the next name, which is saved.
+TEST_F(MenuEditButtonsTest, SavedTemplateTakesTheNameTheUserTyped) {
+    mHost.UserDialogs.NameAnswers = {{"Blue", "Mine"}};
+    mPage.ButtonSaveTemplate->click();
+    ASSERT_EQ(mHost.UserDialogs.Names.size(), 1u);
+    EXPECT_EQ(mHost.UserDialogs.Names[0].Caption, "Добавить в шаблоны");
+    EXPECT_EQ(mHost.UserDialogs.Names[0].Default, "Новый шаблон");
+    EXPECT_EQ(mHost.UserDialogs.NamesTried, (std::vector<std::string>{"Blue", "Mine"}));
+    EXPECT_EQ(mHost.Messages, (std::vector<std::string>{"Шаблон с таким именем уже существует.",
+                                                        "Шаблон успешно сохранен."}));
+    EXPECT_TRUE(fs::is_directory(folder / "Templates/Mine"));
+
+    mHost.Messages.clear();
+    mPage.ButtonSaveTemplate->click(); // cancelled: nothing saved, nothing said
+    EXPECT_TRUE(mHost.Messages.empty());
+}
+
 TEST_F(MenuEditButtonsTest, DoubleClickOnThePreviewOpensThePictureChoice) {
     mPage.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&mPage));

@@ -8,11 +8,11 @@
 #include "videomaker/app/QlvCommands.h"
 #include "videomaker/dvd/FrameDvdDisc.h"
 #include "videomaker/dvd/FrameDvdMenuEdit.h"
-#include "widgets/WindowTitleWidth.h"
 #include "videomaker/dvd/FrameDvdTemplates.h"
 #include "videomaker/pages/FramePagePresets.h"
 #include "videomaker/pages/FrameQuality.h"
 #include "widgets/ThumbnailView.h"
+#include "widgets/WindowTitleWidth.h"
 
 #include "dialogs/DlgSettingsWatermark.h"
 #include "tests/support/WiringChecks.h"
@@ -340,12 +340,12 @@ TEST_F(QlvFormWiringTest, EveryHostMemberReachesTheWindow) {
              return dvd.ChooseFile(TDvdFileChoice::MenuMusic) == path("music.wav") &&
                     dialogs.OpenCaptions.back() == "Выбор музыки";
          }},
-        {"ExecDialog",
+        {"Dialogs",
          [&] {
              QDialog dialog;
              dialogs.OnExec = [](QDialog &) { return int(QDialog::Accepted); };
              const int before = dialogs.ExecCount;
-             return dvd.ExecDialog(dialog) == QDialog::Accepted && dialogs.ExecCount == before + 1;
+             return dvd.Dialogs().Ask(dialog) && dialogs.ExecCount == before + 1;
          }},
         {"ShowDvdPage",
          [&] {

@@ -1,0 +1,4 @@
+// A page that shows its hint itself.
+#pragma once
+
+inline int ShowHint(TFormHint &Hint) { return Hint.exec(); }

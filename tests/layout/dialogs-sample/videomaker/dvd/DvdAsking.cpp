@@ -1,0 +1,2 @@
+// Outside the checked folders.
+void AskDvd(QDialog &Dialog) { Dialog.exec(); }
