@@ -67,11 +67,10 @@ const char *const SaveQuestion = "Проект был изменен. Сохра
 
 } // namespace
 
-TMainForm::TMainForm(QStringList arguments, QWidget *parent, TUserDialogs *dialogs,
-                     TProjectFiles *files, TPlayerWindow playerWindow, TOnlineEnvironment online)
-    : QMainWindow(parent), Dialogs(dialogs ? *dialogs : UserDialogs),
-      ProjectFiles(files ? *files : DocumentFiles), Arguments(std::move(arguments)),
-      Online(std::move(online)), FPlayerWindow(playerWindow) {
+TMainForm::TMainForm(QStringList arguments, TMainFormOptions options)
+    : QMainWindow(options.Parent), Dialogs(options.Dialogs ? *options.Dialogs : UserDialogs),
+      ProjectFiles(options.Files ? *options.Files : DocumentFiles), Arguments(std::move(arguments)),
+      Online(std::move(options.Online)), FPlayerWindow(options.PlayerWindow) {
     MainForm = this;
     setObjectName("MainForm");
     setWindowTitle("Калварис PRO");

@@ -61,17 +61,24 @@ class TTimeLine;
 // server gives it none, or may go away under it).
 enum class TPlayerWindow { Native, Offscreen };
 
+// What the window is given besides its command line; what is left out is the program's own.
+struct TMainFormOptions {
+    QWidget *Parent = nullptr;
+    // The user's dialogs of the action objects; nullptr: the window's own Qt ones.
+    TUserDialogs *Dialogs = nullptr;
+    // How the project document is read and written; nullptr: the document routines.
+    TProjectFiles *Files = nullptr;
+    TPlayerWindow PlayerWindow = TPlayerWindow::Native;
+    // The clock, browser, modal loop and transfers of the online windows (their addresses come
+    // from the settings at start).
+    TOnlineEnvironment Online = {};
+};
+
 class TMainForm : public QMainWindow, public THistoryWindow {
     Q_OBJECT
 public:
-    // arguments: the command line after the program name; dialogs: the user's dialogs of the
-    // action objects (nullptr: the window's own Qt ones); files: how the project document is
-    // read and written (nullptr: the document routines); online: the clock, browser, modal loop
-    // and transfers of the online windows (their addresses come from the settings at start).
-    explicit TMainForm(QStringList arguments = {}, QWidget *parent = nullptr,
-                       TUserDialogs *dialogs = nullptr, TProjectFiles *files = nullptr,
-                       TPlayerWindow playerWindow = TPlayerWindow::Native,
-                       TOnlineEnvironment online = {});
+    // arguments: the command line after the program name.
+    explicit TMainForm(QStringList arguments = {}, TMainFormOptions options = {});
     ~TMainForm() override;
 
     TQtUserDialogs UserDialogs{this};

@@ -75,8 +75,8 @@ void fillShow(TMainForm &form) {
 
 std::unique_ptr<TMainForm> shownForm() {
     testkit::application(testkit::Platform::XServer);
-    auto form =
-        std::make_unique<TMainForm>(QStringList(), nullptr, nullptr, nullptr, BenchPlayerWindow());
+    auto form = std::make_unique<TMainForm>(QStringList(),
+                                            TMainFormOptions{.PlayerWindow = BenchPlayerWindow()});
     form->resize(1104, 700);
     form->show();
     return form;

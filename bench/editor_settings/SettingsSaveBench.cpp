@@ -38,8 +38,9 @@ struct BenchShow {
             settingsFolder.filePath("KalvarisPRO.conf").toStdString());
         // Every question is answered No; the preview rebuild runs at once instead of behind a
         // modal progress window.
-        form = std::make_unique<TMainForm>(QStringList(), nullptr, &dialogs, nullptr,
-                                           BenchPlayerWindow());
+        form = std::make_unique<TMainForm>(
+            QStringList(),
+            TMainFormOptions{.Dialogs = &dialogs, .PlayerWindow = BenchPlayerWindow()});
         form->resize(1104, 700);
         form->show();
         QCoreApplication::processEvents();

@@ -27,8 +27,9 @@ inline TBenchDialogs &BenchMainFormDialogs() {
 
 inline std::unique_ptr<TMainForm> ShownBenchMainForm() {
     testkit::application(testkit::Platform::XServer);
-    auto form = std::make_unique<TMainForm>(QStringList(), nullptr, &BenchMainFormDialogs(),
-                                            nullptr, BenchPlayerWindow());
+    auto form = std::make_unique<TMainForm>(
+        QStringList(),
+        TMainFormOptions{.Dialogs = &BenchMainFormDialogs(), .PlayerWindow = BenchPlayerWindow()});
     form->resize(1104, 700);
     form->show();
     QCoreApplication::processEvents();

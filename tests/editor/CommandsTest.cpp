@@ -116,8 +116,9 @@ protected:
     }
 
     void start() {
-        form = std::make_unique<TMainForm>(QStringList{}, nullptr, &dialogs, nullptr,
-                                           PlayerWindowOfTheDisplay());
+        form = std::make_unique<TMainForm>(
+            QStringList{},
+            TMainFormOptions{.Dialogs = &dialogs, .PlayerWindow = PlayerWindowOfTheDisplay()});
         form->ActionsProject->DeleteBackupProject();
         form->resize(1104, 700);
         form->showNormal();

@@ -17,13 +17,13 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "core/AppDataManager.h"
 #include "editor/templates/FormWizard.h"
 #include "engine/show/SlideContainer.h"
-#include "core/AppDataManager.h"
-#include "widgets/ZelMessageDialog.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/WidgetTestApp.h"
 #include "timeline/TimeLine.h"
+#include "widgets/ZelMessageDialog.h"
 
 namespace {
 
@@ -34,8 +34,8 @@ protected:
 };
 
 TEST_F(MainFormTemplatesTest, AddPageHoldsTheTemplatePagesAndTheWizardCommandOpensTheWizard) {
-    auto form = std::make_unique<TMainForm>(QStringList{}, nullptr, nullptr, nullptr,
-                                            PlayerWindowOfTheDisplay());
+    auto form = std::make_unique<TMainForm>(
+        QStringList{}, TMainFormOptions{.PlayerWindow = PlayerWindowOfTheDisplay()});
     form->ActionsProject->DeleteBackupProject();
     form->resize(1104, 700);
     form->showNormal();
@@ -94,8 +94,8 @@ TEST_F(MainFormTemplatesTest, WizardToTheEndReplacesTheShow) {
         image.fill(QColor::fromHsv(i * 40, 200, 200));
         ASSERT_TRUE(image.save(QString::fromStdString(photos.back())));
     }
-    auto form = std::make_unique<TMainForm>(QStringList{}, nullptr, nullptr, nullptr,
-                                            PlayerWindowOfTheDisplay());
+    auto form = std::make_unique<TMainForm>(
+        QStringList{}, TMainFormOptions{.PlayerWindow = PlayerWindowOfTheDisplay()});
     form->ActionsProject->DeleteBackupProject();
     form->resize(1104, 700);
     form->showNormal();

@@ -86,8 +86,10 @@ protected:
     // A window through its start-up chain.
     std::unique_ptr<TMainForm> started(QStringList arguments = {},
                                        std::function<void(TMainForm &)> beforeShow = {}) {
-        auto form = std::make_unique<TMainForm>(arguments, nullptr, &dialogs, &files,
-                                                PlayerWindowOfTheDisplay());
+        auto form = std::make_unique<TMainForm>(
+            arguments, TMainFormOptions{.Dialogs = &dialogs,
+                                        .Files = &files,
+                                        .PlayerWindow = PlayerWindowOfTheDisplay()});
         form->ActionsProject->DeleteBackupProject();
         if (beforeShow)
             beforeShow(*form);
@@ -318,8 +320,10 @@ TEST_F(MainFormTest, StartUpChainOpensWhatTheRunBeforeLeft) {
                 options.Progress->Cancel->store(true);
                 return TDocumentResult{};
             };
-        auto form = std::make_unique<TMainForm>(QStringList(), nullptr, &dialogs, &files,
-                                                PlayerWindowOfTheDisplay());
+        auto form = std::make_unique<TMainForm>(
+            QStringList(), TMainFormOptions{.Dialogs = &dialogs,
+                                            .Files = &files,
+                                            .PlayerWindow = PlayerWindowOfTheDisplay()});
         form->resize(1104, 700);
         form->showNormal();
         ASSERT_TRUE(QTest::qWaitFor([&] { return form->PanelMain->isEnabled(); }, 10000));
@@ -824,7 +828,8 @@ TEST_F(MainFormTest, PicturesAndVideosChosenGoToTheStoryBoard) {
     };
     for (const Case c : {Case{"ItemAddPhotos1", false}, Case{"ItemAddVideo1", true}}) {
         SCOPED_TRACE(c.item);
-        TMainForm form({}, nullptr, &dialogs, nullptr, PlayerWindowOfTheDisplay());
+        TMainForm form(QStringList{},
+                       {.Dialogs = &dialogs, .PlayerWindow = PlayerWindowOfTheDisplay()});
         // The chosen files do not exist: the story board names both, in their order, as files
         // it could not add.
         dialogs.OpenAnswers = {{"/a/b.MP4", "/a/c.jpg"}};

@@ -59,8 +59,8 @@ protected:
     }
     // The window shown as the program shows it, without a size of the test's own.
     std::unique_ptr<TMainForm> shownAsTheProgramDoes() {
-        auto form =
-            std::make_unique<TMainForm>(QStringList{}, nullptr, nullptr, nullptr, playerWindow);
+        auto form = std::make_unique<TMainForm>(QStringList{},
+                                                TMainFormOptions{.PlayerWindow = playerWindow});
         form->ActionsProject->DeleteBackupProject();
         form->show();
         EXPECT_TRUE(MainFormReady(*form));

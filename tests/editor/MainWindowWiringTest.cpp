@@ -44,8 +44,9 @@ protected:
     void SetUp() override {
         WidgetTestApp(Platform::XServer);
         setenv("XDG_DATA_HOME", settings.Folder.filePath("data").toStdString().c_str(), 1);
-        form = std::make_unique<TMainForm>(QStringList{}, nullptr, &dialogs, nullptr,
-                                           PlayerWindowOfTheDisplay());
+        form = std::make_unique<TMainForm>(
+            QStringList{},
+            TMainFormOptions{.Dialogs = &dialogs, .PlayerWindow = PlayerWindowOfTheDisplay()});
         form->ActionsProject->DeleteBackupProject();
         form->resize(1104, 700);
         form->showNormal();

@@ -125,8 +125,8 @@ TEST_F(PlayerPictureTest, ProjectOnTheCommandLineShowsItsFirstSlide) {
         project = savedShow(window);
         form.reset();
     }
-    form = std::make_unique<TMainForm>(QStringList{QString::fromStdString(project)}, nullptr,
-                                       &dialogs);
+    form = std::make_unique<TMainForm>(QStringList{QString::fromStdString(project)},
+                                       TMainFormOptions{.Dialogs = &dialogs});
     form->resize(1104, 700);
     form->showNormal();
     ASSERT_TRUE(QTest::qWaitFor([&] { return form->PanelMain->isEnabled(); }, 10000));

@@ -43,8 +43,9 @@ protected:
         setenv("XDG_DATA_HOME", settings.Folder.filePath("data").toStdString().c_str(), 1);
     }
     std::unique_ptr<TMainForm> Make() {
-        auto form = std::make_unique<TMainForm>(QStringList{}, nullptr, &dialogs, nullptr,
-                                                TPlayerWindow::Offscreen);
+        auto form = std::make_unique<TMainForm>(
+            QStringList{},
+            TMainFormOptions{.Dialogs = &dialogs, .PlayerWindow = TPlayerWindow::Offscreen});
         form->ActionsProject->DeleteBackupProject();
         return form;
     }

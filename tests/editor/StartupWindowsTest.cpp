@@ -75,8 +75,10 @@ protected:
     // The window through its start-up chain, with the settings a test wrote before.
     void Start() {
         setenv("XDG_DATA_HOME", dataFolder.path().toStdString().c_str(), 1);
-        form = std::make_unique<TMainForm>(QStringList{}, nullptr, &dialogs, nullptr,
-                                           PlayerWindowOfTheDisplay(), Online);
+        form = std::make_unique<TMainForm>(
+            QStringList{}, TMainFormOptions{.Dialogs = &dialogs,
+                                            .PlayerWindow = PlayerWindowOfTheDisplay(),
+                                            .Online = Online});
         form->ActionsProject->DeleteBackupProject();
         form->resize(1104, 700);
         form->showNormal();

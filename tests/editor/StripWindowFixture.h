@@ -149,8 +149,9 @@ protected:
 
     // The window through its start-up chain, the start page put away.
     TMainForm &started() {
-        form = std::make_unique<TMainForm>(QStringList{}, nullptr, &dialogs, nullptr,
-                                           PlayerWindowOfTheDisplay());
+        form = std::make_unique<TMainForm>(
+            QStringList{},
+            TMainFormOptions{.Dialogs = &dialogs, .PlayerWindow = PlayerWindowOfTheDisplay()});
         form->ActionsProject->DeleteBackupProject();
         form->resize(1104, 700);
         form->showNormal();

@@ -18,7 +18,8 @@ inline TPlayerWindow PlayerWindowOfTheDisplay() {
 
 inline std::unique_ptr<TMainForm> ShowMainForm(TUserDialogs *dialogs = nullptr,
                                                TPlayerWindow playerWindow = TPlayerWindow::Native) {
-    auto form = std::make_unique<TMainForm>(QStringList{}, nullptr, dialogs, nullptr, playerWindow);
+    auto form = std::make_unique<TMainForm>(
+        QStringList{}, TMainFormOptions{.Dialogs = dialogs, .PlayerWindow = playerWindow});
     form->ActionsProject->DeleteBackupProject();
     form->resize(1104, 700);
     form->showNormal();

@@ -35,9 +35,10 @@ protected:
     }
     // The window with Project opened, once its start-up chain has ended.
     std::unique_ptr<TMainForm> opened(const std::string &project) {
-        auto form =
-            std::make_unique<TMainForm>(QStringList{QString::fromStdString(project)}, nullptr,
-                                        &dialogs, &files, PlayerWindowOfTheDisplay());
+        auto form = std::make_unique<TMainForm>(
+            QStringList{QString::fromStdString(project)},
+            TMainFormOptions{
+                .Dialogs = &dialogs, .Files = &files, .PlayerWindow = PlayerWindowOfTheDisplay()});
         form->ActionsProject->DeleteBackupProject();
         form->resize(1104, 700);
         form->showNormal();

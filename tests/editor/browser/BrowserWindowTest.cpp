@@ -77,8 +77,9 @@ protected:
         files.OnLoad = [](const std::string &, TSlideContainer *, const TShowReadOptions &) {
             return TDocumentResult{true, {}};
         };
-        form = std::make_unique<TMainForm>(QStringList{}, nullptr, nullptr, &files,
-                                           PlayerWindowOfTheDisplay());
+        form = std::make_unique<TMainForm>(
+            QStringList{},
+            TMainFormOptions{.Files = &files, .PlayerWindow = PlayerWindowOfTheDisplay()});
         form->ActionsProject->DeleteBackupProject();
         form->resize(1104, 700);
         form->showNormal();

@@ -96,8 +96,9 @@ protected:
 
         // Progress windows run as in the program.
         dialogs.OnExec = [](QDialog &dialog) { return dialog.exec(); };
-        form = std::make_unique<TMainForm>(QStringList(), nullptr, &dialogs, nullptr,
-                                           PlayerWindowOfTheDisplay());
+        form = std::make_unique<TMainForm>(
+            QStringList(),
+            TMainFormOptions{.Dialogs = &dialogs, .PlayerWindow = PlayerWindowOfTheDisplay()});
         form->ActionsProject->DeleteBackupProject();
         form->resize(1104, 700);
         form->showNormal();

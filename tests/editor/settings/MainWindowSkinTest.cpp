@@ -90,7 +90,7 @@ TEST_F(MainWindowSkinTest, TableHoldsTheColoursSectionsAndBarColourOfBothLooks) 
 }
 
 TEST_F(MainWindowSkinTest, WindowTakesEachLookOnItsControls) {
-    TMainForm form({}, nullptr, nullptr, nullptr, TPlayerWindow::Offscreen);
+    TMainForm form(QStringList{}, {.PlayerWindow = TPlayerWindow::Offscreen});
     const char *required[] = {"PanelRight", "PanelPlayerTop", "PanelPlayerBottom", "TrackBar"};
     for (const char *name : required)
         EXPECT_NE(SkinCheckControl(&form, name), nullptr) << name;
@@ -134,10 +134,10 @@ TEST_F(MainWindowSkinTest, WindowTakesEachLookOnItsControls) {
 
 TEST_F(MainWindowSkinTest, NextStartOpensInTheChosenLook) {
     {
-        TMainForm form({}, nullptr, nullptr, nullptr, TPlayerWindow::Offscreen);
+        TMainForm form(QStringList{}, {.PlayerWindow = TPlayerWindow::Offscreen});
         form.Action("ItemSkinBlack")->trigger();
     }
-    TMainForm next({}, nullptr, nullptr, nullptr, TPlayerWindow::Offscreen);
+    TMainForm next(QStringList{}, {.PlayerWindow = TPlayerWindow::Offscreen});
     EXPECT_TRUE(next.ActionsSkins->IsBlackSkin());
     EXPECT_TRUE(ticked(next, "ItemSkinBlack"));
     EXPECT_FALSE(ticked(next, "ItemSkinBlue"));

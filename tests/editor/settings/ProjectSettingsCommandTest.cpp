@@ -14,8 +14,8 @@
 #include <gtest/gtest.h>
 
 #include "SettingsFixture.h"
-#include "editor/MainForm.h"
 #include "dialogs/DlgSettingsWatermark.h"
+#include "editor/MainForm.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ class ProjectSettingsCommandTest : public SettingsFixture {};
 TEST_F(ProjectSettingsCommandTest, SavingThroughTheMainWindowMarksTheProjectInOneUndoStep) {
     buildShow({false, false});
     show->SetAspect(2);
-    TMainForm form({}, nullptr, nullptr, nullptr, TPlayerWindow::Offscreen);
+    TMainForm form(QStringList{}, {.PlayerWindow = TPlayerWindow::Offscreen});
     TMainProjectSettingsHost host(form, settings, history.get(), form.UserDialogs);
     TFormSettings dialog(host, &form);
     EXPECT_EQ(dialog.ButtonRatio1->isChecked(), true);
@@ -42,13 +42,13 @@ TEST_F(ProjectSettingsCommandTest, SavingThroughTheMainWindowMarksTheProjectInOn
 }
 
 TEST_F(ProjectSettingsCommandTest, NothingOpensWithoutProjectSettings) {
-    TMainForm form({}, nullptr, nullptr, nullptr, TPlayerWindow::Offscreen);
+    TMainForm form(QStringList{}, {.PlayerWindow = TPlayerWindow::Offscreen});
     EXPECT_EQ(ShowProjectSettings(form, nullptr, nullptr), 2);
 }
 
 TEST_F(ProjectSettingsCommandTest, MenuCommandEditsTheProjectSettingsInOneUndoStep) {
     buildShow({false});
-    TMainForm form({}, nullptr, nullptr, nullptr, TPlayerWindow::Offscreen);
+    TMainForm form(QStringList{}, {.PlayerWindow = TPlayerWindow::Offscreen});
     const int records =
         form.ActionsProject->HistoryManager ? form.ActionsProject->HistoryManager->Count() : 0;
     bool shown = false;

@@ -94,7 +94,7 @@ class SettingsGalleryTest : public SettingsFixture {};
 } // namespace
 
 TEST_F(SkinGalleryTest, WritesTheMainWindowAndTheDialogsInBothLooks) {
-    TMainForm form({}, nullptr, nullptr, nullptr, TPlayerWindow::Offscreen);
+    TMainForm form(QStringList{}, {.PlayerWindow = TPlayerWindow::Offscreen});
     form.resize(1104, 700);
     for (bool dark : {false, true}) {
         form.ActionsSkins->SelectSkin(dark ? 2 : 1, &form);

@@ -87,7 +87,7 @@ protected:
             box->done(7);
         });
         unexpected->start(100);
-        form = std::make_unique<TMainForm>(QStringList{}, nullptr, &dialogs);
+        form = std::make_unique<TMainForm>(QStringList{}, TMainFormOptions{.Dialogs = &dialogs});
         form->ActionsProject->DeleteBackupProject();
         form->resize(1104, 700);
         form->showNormal();
