@@ -268,7 +268,7 @@ int TFormCutVideo::ShowModalEx(const std::string &Title, const std::string &File
     return result;
 }
 
-int TFormCutVideo::ShowModalEx(const std::string &Title, const std::string &FileName) {
+void TFormCutVideo::PrepareViewer(const std::string &Title, const std::string &FileName) {
     setWindowState(Qt::WindowNoState);
     resize(920, 720);
     ProgressTimer.setInterval(55);
@@ -278,7 +278,6 @@ int TFormCutVideo::ShowModalEx(const std::string &Title, const std::string &File
     ProgressBar->SetCutMode(false);
     PanelCut->hide();
     PanelBottom->show();
-    return exec();
 }
 
 void TFormCutVideo::OpenClip(const std::string &FileName, int64_t MaxDuration, int64_t CutBegin,

@@ -37,8 +37,12 @@ public:
     // user moved it by 40 us or more. MaxDuration above 0 limits the bar, else the clip's length.
     int ShowModalEx(const std::string &Title, const std::string &FileName, int64_t &CutBegin,
                     int64_t &CutEnd, int64_t MaxDuration, bool Mute);
-    // The preview: mrAddToShow for "Добавить в слайд-шоу", QDialog::Rejected for "Закрыть".
-    int ShowModalEx(const std::string &Title, const std::string &FileName);
+    // The preview, made ready for its caller to run: "Добавить в слайд-шоу" closes it with
+    // mrAddToShow, "Закрыть" with QDialog::Rejected.
+    void PrepareViewer(const std::string &Title, const std::string &FileName);
+    // Asked as the preview through the user's dialogs: whether the clip goes into the show.
+    using Answer = bool;
+    bool TakeAnswer(int Result) const { return Result == mrAddToShow; }
 
     bool CutModified = false;
     std::unique_ptr<TMyFFPlayer> Player;

@@ -116,7 +116,8 @@ void TMainBrowserHost::ShowPreviewPanel() {
 
 bool TMainBrowserHost::ViewVideo(const std::string &file) {
     TFormCutVideo viewer(&FForm);
-    return viewer.ShowModalEx("Просмотр видео", file) == mrAddToShow;
+    viewer.PrepareViewer("Просмотр видео", file);
+    return FForm.Dialogs.Ask(viewer);
 }
 
 bool TMainBrowserHost::OpenInShell(const std::string &path) {

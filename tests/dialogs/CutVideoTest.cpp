@@ -1,4 +1,5 @@
 #include "dialogs/DlgCutVideo.h"
+#include "dialogs/QtUserDialogs.h"
 #include "widgets/ImageButton.h"
 #include "widgets/PositionControls.h"
 #include "widgets/ZelFFPlayer.h"
@@ -333,14 +334,19 @@ TEST_F(CutVideoTest, PreviewPlaysByItselfAndAddsToTheShow) {
         played = QTest::qWaitFor([&] { return dialog.Player->Playing(); }, 5000);
         QTest::mouseClick(dialog.ButtonAddToShow, Qt::LeftButton);
     });
-    EXPECT_EQ(dialog.ShowModalEx("Просмотр", clip("ten-seconds.mp4")), mrAddToShow);
+    // Asked as the program asks it: through the user's dialogs, answering whether the clip goes
+    // into the show.
+    TQtUserDialogs dialogs;
+    dialog.PrepareViewer("Просмотр", clip("ten-seconds.mp4"));
+    EXPECT_TRUE(dialogs.Ask(dialog));
     EXPECT_TRUE(played);
     EXPECT_FALSE(dialog.Player->Playing()); // closing pauses
     EXPECT_EQ(dialog.PanelPlayer->height(), 92);
 
     TFormCutVideo closing;
     WhileModal([&] { closing.ButtonCancel2->click(); });
-    EXPECT_EQ(closing.ShowModalEx("Просмотр", clip("ten-seconds.mp4")), QDialog::Rejected);
+    closing.PrepareViewer("Просмотр", clip("ten-seconds.mp4"));
+    EXPECT_FALSE(dialogs.Ask(closing));
 }
 
 TEST_F(CutVideoTest, GalleryPictures) {
@@ -361,10 +367,12 @@ TEST_F(CutVideoTest, GalleryPictures) {
             picture = dialog.grab().toImage();
             dialog.reject();
         });
-        if (preview)
-            dialog.ShowModalEx("Просмотр", clip("ten-seconds.mp4"));
-        else
+        if (preview) {
+            dialog.PrepareViewer("Просмотр", clip("ten-seconds.mp4"));
+            dialog.exec();
+        } else {
             dialog.ShowModalEx("Обрезка", clip("ten-seconds.mp4"), begin, end, -1, false);
+        }
         ASSERT_FALSE(picture.isNull());
         const QString name =
             QCoreApplication::applicationDirPath() +
