@@ -391,6 +391,16 @@ void TActionsStoryBoard::UpdateTime(TLengthSource Source) {
             previousEffect = eff;
         }
     }
+    // A shorter show takes the player back inside it: to the selected slide, as the strip shows
+    // it, else to the last one (past its end the player draws nothing).
+    if (Host.ClockTime() > SlideContainer->mAllTime && SlideContainer->Count() > 0) {
+        const int index = TimeLine->FrameIndex();
+        TFrame *cell = index >= 0 && index < TimeLine->FrameList().Count()
+                           ? TimeLine->FrameList().GetItem(index)
+                           : nullptr;
+        if (!cell || !SeekToSlide(cell->DataPointer, true, false))
+            SeekToSlide(SlideContainer->GetItems(SlideContainer->Count() - 1), true, false);
+    }
     Host.RequestRefresh();
     // A length typed into the strip is an edit of the show; the slides' own were marked by theirs.
     if (fromStrip)

@@ -161,3 +161,67 @@ TEST_F(SlideLengthWindowTest, NewDefaultLengthsForAllSlidesMoveThePlayerAndTheSt
     ASSERT_TRUE(waitIdle(window));
     EXPECT_NEAR(window.TimeLine->TimeLineBlock()->TimePosition(), (begins[2] + 2) * 1000, 1);
 }
+
+// A show made shorter than where the paused player stands leaves the player at its new end, with
+// the last slide on show, not on a black picture past the end: by the strip's length menu and by
+// new default lengths for all slides in the project settings.
+TEST_F(SlideLengthWindowTest, AShorterShowBringsThePausedPlayerBackInside) {
+    TMainForm &window = started();
+    window.ActionsStoryBoard->AddImages({photos[0], photos[1], photos[2]});
+    ASSERT_TRUE(waitIdle(window));
+    AllSlidesHint hints;
+    const std::pair<const char *, std::function<void()>> ways[] = {
+        {"length menu",
+         [&] {
+             ASSERT_TRUE(window.TimeLine->SelectAll());
+             chooseSlideLength(window, 3);
+         }},
+        {"project settings",
+         [&] {
+             dialogs.Hints = &hints;
+             execDialog = [](QDialog &dialog) {
+                 auto *settings = dynamic_cast<TFormSettings *>(&dialog);
+                 if (!settings)
+                     return -1;
+                 QTimer::singleShot(0, settings, [settings] {
+                     for (auto [edit, text] : {std::pair{settings->EditTimeLength, "4"},
+                                               std::pair{settings->EditAnimationLength, "2"}}) {
+                         edit->setFocus();
+                         edit->selectAll();
+                         QTest::keyClicks(edit, text);
+                     }
+                     QTest::mouseClick(settings->ButtonSave, Qt::LeftButton);
+                 });
+                 return settings->exec();
+             };
+             window.Action("ItemSettings2")->trigger();
+             execDialog = nullptr;
+             dialogs.Hints = nullptr;
+         }},
+    };
+    for (const auto &[way, shorten] : ways) {
+        SCOPED_TRACE(way);
+        window.TimeLine->SelectFrame(2, true, true);
+        ASSERT_TRUE(waitIdle(window));
+        const double before = window.ActionsOpenGL->Clock.Get();
+        ASSERT_GT(before, 7) << "the last slide begins after the shorter show's end";
+
+        shorten();
+        ASSERT_TRUE(waitIdle(window));
+
+        const double all = SlideContainer->mAllTime;
+        ASSERT_LT(all, before);
+        EXPECT_LE(window.ActionsOpenGL->Clock.Get(), all + 1e-6);
+        EXPECT_EQ(window.LabelTime1->text().toStdString(),
+                  PlayerTimeText(window.ActionsOpenGL->Clock.Get(), all));
+        // What the player shows where it stands (pictures decode on the load thread).
+        TActionsOpenGL &gl = *window.ActionsOpenGL;
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            gl.RenderThread->renderOneFrameAndWait();
+            return photoAtCentre(gl.GrabFrame()) == 2;
+        })) << "the last slide shows";
+        // The next way starts from the lengths the photos came with.
+        window.Action("ItemUndo")->trigger();
+        ASSERT_TRUE(waitIdle(window));
+    }
+}
