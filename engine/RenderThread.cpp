@@ -289,6 +289,15 @@ void TRenderThread::loopPass() {
         TPlayState pausing = TPlayState::PauseRequested;
         mPlayState.compare_exchange_strong(pausing, TPlayState::Paused);
         waitForRequest(kPausedPass);
+        // A clip never holds up a frame, so a paused picture can come before the clip's first
+        // frame: a frame delivered after it is drawn once (a clip held at one place delivers
+        // nothing more).
+        const uint64_t delivered = RenderContext(mGpuNum).textureCache().videoFramesDelivered();
+        if (delivered != mVideoFramesSeen) {
+            mVideoFramesSeen = delivered;
+            TOneFrameRequest none = TOneFrameRequest::None;
+            mOneFrameRequest.compare_exchange_strong(none, TOneFrameRequest::Requested);
+        }
         mLastTime.store(RenderContext(mGpuNum).playClock().Get());
     }
     if (!mUpkeepStopped.load())

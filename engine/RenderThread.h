@@ -269,6 +269,8 @@ private:
     std::atomic<bool> mResized{false};
     std::atomic<bool> mSaveFrameRequested{false};
     std::atomic<double> mLastTime{0};
+    // The clips' frames delivered when the paused loop last looked (loop thread only).
+    uint64_t mVideoFramesSeen = 0;
 
     // The letterboxed viewport and the window.
     std::atomic<int> mX{0}, mY{0}, mWidth{0}, mHeight{0};

@@ -120,6 +120,9 @@ public:
     int onVideoFrame(uint32_t aId, uint32_t aGroup, const uint8_t *aData, int aWidth, int aHeight,
                      int aType);
     int videoSlotsInUse() const { return mNumVideoToUpdate.load(); }
+    // How many frames the decoders have delivered so far: a paused player draws once more when
+    // one came after its picture.
+    uint64_t videoFramesDelivered() const { return mVideoFramesDelivered.load(); }
 
     void Frame();
     // Drops every texture and waits for the render thread's Frame. False (and a log entry) when
@@ -233,6 +236,7 @@ private:
     std::array<std::atomic<uint32_t>, MaxVideoSlots> mVideoId, mVideoGroup;
     std::array<std::atomic<VideoState>, MaxVideoSlots> mVideoState;
     std::atomic<int32_t> mNumVideoToUpdate{0};
+    std::atomic<uint64_t> mVideoFramesDelivered{0};
     std::mutex mVideoSlotsCS; // taking and freeing slots
     std::mutex mVideoFailedCS;
     std::vector<std::pair<uint32_t, uint32_t>> mVideoFailed; // (id, group) that cannot decode

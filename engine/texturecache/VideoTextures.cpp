@@ -270,6 +270,7 @@ void TTextureContainerGroup::fillVideoSlot(int aSlot, const uint8_t *aData, int 
     }
     image.fastVideoCalcLods(uint32_t(aWidth), uint32_t(aHeight));
     mVideoState[aSlot].store(VideoState::FrameWaiting, std::memory_order_release);
+    mVideoFramesDelivered.fetch_add(1);
 }
 
 void TTextureContainerGroup::showVideoPlaceholder(uint32_t aId, uint32_t aGroup) {

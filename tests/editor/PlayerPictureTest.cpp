@@ -17,6 +17,7 @@
 #include "editor/templates/AfterPasteDialogs.h"
 #include "editor/templates/TemplateDialogs.h"
 #include "slideeditor/FormEditor.h"
+#include "testkit/NumberedClips.h"
 #include "widgets/PanelEngine3D.h"
 #include "widgets/ThumbnailView.h"
 
@@ -320,6 +321,42 @@ TEST_F(PlayerPictureTest, ACategoryWithNothingChosenShowsTheLogoNotAnEmptyBox) {
         5000))
         << "one flat colour over the player";
     EXPECT_FALSE(window.ButtonPlayTemplate->isVisible());
+}
+
+// A clip's slide shows the clip's frame in the paused player: a clip never holds up a frame, so
+// the player's one frame came before the clip's first picture, and the player stayed white until
+// the user pressed play.
+TEST_F(PlayerPictureTest, AClipSlideShowsItsFrameInThePausedPlayer) {
+    TMainForm &window = started();
+    const std::string clip = (root / "numbered.mp4").string();
+    numbered_clips::makeNumberedClip(clip, {.width = 320, .height = 240, .frames = 50});
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return TextureContainerGroups[kPlayerContext].GetMaxTextureSize() > 0; }, 10000));
+    window.ActionsStoryBoard->AddImages({photos[0], clip});
+    ASSERT_EQ(window.TimeLine->FrameList().Count(), 2);
+    (void)seenPlayer(window); // on top of other tests' windows
+    // Read without raising the window again: a raise uncovers the player, which asks it for a new
+    // frame, and no user's screen does that by itself.
+    const auto seenAsItIs = [&] {
+        const QRect place(window.PanelPlayer->mapToGlobal(QPoint(0, 0)),
+                          window.PanelPlayer->size());
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, place.x(), place.y(), place.width(), place.height())
+            .toImage();
+    };
+    window.TimeLine->SelectFrame(1, true, true);
+    int shown = -1;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QImage seen = seenAsItIs();
+            if (seen.isNull())
+                return false;
+            const QColor c = seen.pixelColor(seen.width() / 2, seen.height() / 2);
+            shown = numbered_clips::frameOfColour(c.red(), c.green(), c.blue());
+            return shown >= 0;
+        },
+        10000))
+        << "the player shows one of the clip's frames";
 }
 
 } // namespace
