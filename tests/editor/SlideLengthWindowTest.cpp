@@ -21,6 +21,19 @@
 
 namespace {
 
+// Answers "all slides" to the question new default lengths ask, as a user who ticked "do not ask
+// again" did.
+class AllSlidesHint : public THintSettings {
+public:
+    bool Open() override { return true; }
+    std::optional<bool> ReadBool(std::string_view) override { return std::nullopt; }
+    void WriteBool(std::string_view, bool) override {}
+    std::optional<int> ReadInteger(std::string_view name) override {
+        return name == "ShowAfterSlideTime" ? std::optional<int>(6) : std::nullopt;
+    }
+    void WriteInteger(std::string_view, int) override {}
+};
+
 class SlideLengthWindowTest : public StripWindowTest {
 protected:
     // Chooses "<Seconds> сек." in the slide length submenu, as the user does.
@@ -35,19 +48,29 @@ protected:
             }
         FAIL() << "no item for " << Seconds << " s";
     }
-};
-
-// Answers "all slides" to the question new default lengths ask, as a user who ticked "do not ask
-// again" did.
-class AllSlidesHint : public THintSettings {
-public:
-    bool Open() override { return true; }
-    std::optional<bool> ReadBool(std::string_view) override { return std::nullopt; }
-    void WriteBool(std::string_view, bool) override {}
-    std::optional<int> ReadInteger(std::string_view name) override {
-        return name == "ShowAfterSlideTime" ? std::optional<int>(6) : std::nullopt;
+    // Types 4 s slides and 2 s transitions into "Настройки проекта" and saves them for all slides.
+    void typeDefaultLengthsForAllSlides(TMainForm &window) {
+        AllSlidesHint hints;
+        dialogs.Hints = &hints;
+        execDialog = [](QDialog &dialog) {
+            auto *settings = dynamic_cast<TFormSettings *>(&dialog);
+            if (!settings)
+                return -1;
+            QTimer::singleShot(0, settings, [settings] {
+                for (auto [edit, text] : {std::pair{settings->EditTimeLength, "4"},
+                                          std::pair{settings->EditAnimationLength, "2"}}) {
+                    edit->setFocus();
+                    edit->selectAll();
+                    QTest::keyClicks(edit, text);
+                }
+                QTest::mouseClick(settings->ButtonSave, Qt::LeftButton);
+            });
+            return settings->exec();
+        };
+        window.Action("ItemSettings2")->trigger();
+        execDialog = nullptr;
+        dialogs.Hints = nullptr;
     }
-    void WriteInteger(std::string_view, int) override {}
 };
 
 // The begin time of each slide from the lengths alone: a slide starts as the transition out of the
@@ -122,26 +145,7 @@ TEST_F(SlideLengthWindowTest, NewDefaultLengthsForAllSlidesMoveThePlayerAndTheSt
     TMainForm &window = started();
     window.ActionsStoryBoard->AddImages({photos[0], photos[1], photos[2]});
     ASSERT_TRUE(waitIdle(window));
-    AllSlidesHint hints;
-    dialogs.Hints = &hints;
-    execDialog = [](QDialog &dialog) {
-        auto *settings = dynamic_cast<TFormSettings *>(&dialog);
-        if (!settings)
-            return -1;
-        QTimer::singleShot(0, settings, [settings] {
-            for (auto [edit, text] : {std::pair{settings->EditTimeLength, "4"},
-                                      std::pair{settings->EditAnimationLength, "2"}}) {
-                edit->setFocus();
-                edit->selectAll();
-                QTest::keyClicks(edit, text);
-            }
-            QTest::mouseClick(settings->ButtonSave, Qt::LeftButton);
-        });
-        return settings->exec();
-    };
-    window.Action("ItemSettings2")->trigger();
-    execDialog = nullptr;
-    dialogs.Hints = nullptr;
+    typeDefaultLengthsForAllSlides(window);
     ASSERT_TRUE(waitIdle(window));
 
     // 4 s slides, 2 s transitions: the first slide, which no transition leads into, gets 4 - 2 s.
@@ -169,35 +173,13 @@ TEST_F(SlideLengthWindowTest, AShorterShowBringsThePausedPlayerBackInside) {
     TMainForm &window = started();
     window.ActionsStoryBoard->AddImages({photos[0], photos[1], photos[2]});
     ASSERT_TRUE(waitIdle(window));
-    AllSlidesHint hints;
     const std::pair<const char *, std::function<void()>> ways[] = {
         {"length menu",
          [&] {
              ASSERT_TRUE(window.TimeLine->SelectAll());
              chooseSlideLength(window, 3);
          }},
-        {"project settings",
-         [&] {
-             dialogs.Hints = &hints;
-             execDialog = [](QDialog &dialog) {
-                 auto *settings = dynamic_cast<TFormSettings *>(&dialog);
-                 if (!settings)
-                     return -1;
-                 QTimer::singleShot(0, settings, [settings] {
-                     for (auto [edit, text] : {std::pair{settings->EditTimeLength, "4"},
-                                               std::pair{settings->EditAnimationLength, "2"}}) {
-                         edit->setFocus();
-                         edit->selectAll();
-                         QTest::keyClicks(edit, text);
-                     }
-                     QTest::mouseClick(settings->ButtonSave, Qt::LeftButton);
-                 });
-                 return settings->exec();
-             };
-             window.Action("ItemSettings2")->trigger();
-             execDialog = nullptr;
-             dialogs.Hints = nullptr;
-         }},
+        {"project settings", [&] { typeDefaultLengthsForAllSlides(window); }},
     };
     for (const auto &[way, shorten] : ways) {
         SCOPED_TRACE(way);
