@@ -23,10 +23,30 @@ function(kalvaris_library target)
     endif()
 endfunction()
 
-# kalvaris_test(<target> [SUBDIRS dir...] [LIBS lib...]): every *.cpp of the calling folder (and of
-# the named sub-folders) as one GoogleTest program.
+# kalvaris_plain_rows(<library> unit...): the units of <library> that hold x86 vector rows. Without
+# KALVARIS_VECTOR_CODE the library holds the plain rows only. With it, the units are compiled once
+# more with the plain rows only, as the object library <library>_plain_rows: test programs linked
+# with these objects run the rows of a processor without those instructions in the same build (the
+# library's own units of the same names are then never pulled from its archive).
+function(kalvaris_plain_rows library)
+    if(NOT KALVARIS_VECTOR_CODE)
+        target_compile_definitions(${library} PRIVATE KALVARIS_NO_VECTOR_CODE)
+        return()
+    endif()
+    add_library(${library}_plain_rows OBJECT ${ARGN})
+    target_link_libraries(${library}_plain_rows PRIVATE ${library})
+    target_compile_definitions(${library}_plain_rows PRIVATE KALVARIS_NO_VECTOR_CODE)
+endfunction()
+
+# The suites that run once more against the plain rows (a GoogleTest filter).
+set(KALVARIS_PLAIN_ROW_SUITES "*BgraToYuv*:*ExportComposer*:*Composition*")
+
+# kalvaris_test(<target> [SUBDIRS dir...] [LIBS lib...] [PLAIN_ROWS library...]): every *.cpp of
+# the calling folder (and of the named sub-folders) as one GoogleTest program. With PLAIN_ROWS, the
+# same objects are linked once more as <target>_plain_rows with the plain rows of the named
+# libraries (see kalvaris_plain_rows), and the plain-row suites of it run as "PlainRows.*".
 function(kalvaris_test target)
-    cmake_parse_arguments(ARG "" "" "SUBDIRS;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SUBDIRS;LIBS;PLAIN_ROWS" ${ARGN})
     set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     foreach(sub ${ARG_SUBDIRS})
         list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
@@ -39,6 +59,19 @@ function(kalvaris_test target)
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} kalvaris_testsupport GTest::gmock GTest::gtest GTest::gtest_main)
     gtest_discover_tests(${target} WORKING_DIRECTORY ${KALVARIS_BIN_DIR} DISCOVERY_TIMEOUT 60
                          PROPERTIES TIMEOUT 300)
+    if(ARG_PLAIN_ROWS AND KALVARIS_VECTOR_CODE)
+        set(plain ${target}_plain_rows)
+        set(objects $<TARGET_OBJECTS:${target}>)
+        foreach(library ${ARG_PLAIN_ROWS})
+            list(APPEND objects $<TARGET_OBJECTS:${library}_plain_rows>)
+        endforeach()
+        add_executable(${plain} ${objects})
+        set_target_properties(${plain} PROPERTIES LINKER_LANGUAGE CXX)
+        target_link_libraries(${plain} PRIVATE ${ARG_LIBS} kalvaris_testsupport GTest::gmock GTest::gtest GTest::gtest_main)
+        gtest_discover_tests(${plain} TEST_PREFIX "PlainRows." TEST_FILTER ${KALVARIS_PLAIN_ROW_SUITES}
+                             WORKING_DIRECTORY ${KALVARIS_BIN_DIR} DISCOVERY_TIMEOUT 60
+                             PROPERTIES TIMEOUT 300)
+    endif()
 endfunction()
 
 # kalvaris_bench(<target> [LIBS lib...]): every *.cpp of the calling folder as one benchmark program.
