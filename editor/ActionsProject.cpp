@@ -42,6 +42,13 @@
 
 namespace {
 
+// Pictures missing where a project names them are looked for beside the project as it is now
+// named (a backup read in its place, or a save under a new name, moves it).
+void rememberProjectFolder(const std::string &ProjectFile) {
+    const std::filesystem::path folder = std::filesystem::path(ProjectFile).parent_path();
+    SetLastPath(folder.empty() ? std::string() : folder.string() + "/");
+}
+
 const char *const SaveQuestion = "Проект был изменен. Сохранить изменения?";
 const char *const SaveFailed = "Не удалось сохранить файл проекта. Возможно файл занят другой "
                                "программой или отсуствуют права на запись файлов.";
@@ -314,6 +321,7 @@ void TActionsProject::LoadProjectEvent(TFormProgress *Sender) {
     afterLoad();
     FModified = file != LastFileName;
     ProjectFile = LastFileName;
+    rememberProjectFolder(ProjectFile);
     Sender->done(1);
 }
 
@@ -381,6 +389,7 @@ bool TActionsProject::SaveProject(bool SaveAs, bool ShowFirstSave) {
                 DeleteBackupProject();
                 AddRecentProject(path);
                 ProjectFile = path;
+                rememberProjectFolder(ProjectFile);
                 FModified = false;
                 result = true;
             } else {

@@ -10,7 +10,6 @@
 #include "engine/show/SlideContainer.h"
 #include "layers/FontContainer.h"
 #include "layers/LayerImage.h"
-#include "layers/LayerResources.h"
 #include "layers/TextAnimationWrapper.h"
 #include "platform/fonts/Fonts.h"
 #include "widgets/CommonDialogs.h"
@@ -21,15 +20,6 @@ void RunUnitStartup() {
     RegisterShippedFonts();
     VectorFonts.LoadFonts();
     RegisterEngineLayerKinds();
-    TLayerEngineHooks &hooks = LayerEngineHooks();
-    hooks.GetAspect = [] { return SlideContainer ? SlideContainer->GetAspect() : 16.0 / 9.0; };
-    hooks.LastPath = [] {
-        if (!MainForm || !MainForm->ActionsProject)
-            return std::string();
-        const std::string &file = MainForm->ActionsProject->ProjectFile;
-        const auto slash = file.find_last_of('/');
-        return slash == std::string::npos ? std::string() : file.substr(0, slash + 1);
-    };
 }
 
 bool InitWebLinkParams() {

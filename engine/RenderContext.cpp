@@ -6,7 +6,11 @@
 
 #include "engine/show/SlideContainer.h"
 
-TRenderContext::TRenderContext(int aGpuNum) : mId(aGpuNum), mTextureCache(aGpuNum) {}
+// The pictures a context keys (background fills) take the proportions of the show it draws.
+TRenderContext::TRenderContext(int aGpuNum)
+    : mId(aGpuNum), mTextureCache(aGpuNum, [] {
+          return SlideContainer ? SlideContainer->GetAspect() : 16.0 / 9.0;
+      }) {}
 
 TRenderContext &RenderContext(int aGpuNum) {
     // Made at first use, so that a view used during another unit's static start-up finds them.

@@ -47,8 +47,11 @@ int32_t numberOr(const std::string &text, int32_t fallback) {
     return error == std::errc() && end == last && first != last ? value : fallback;
 }
 
-TRect32 frameRect() {
-    const double aspect = LayerEngineHooks().GetAspect();
+// The show's frame inside 1024 x 1024: a photo or texture fill is drawn at the proportions it
+// is shown at, or the frame stretches it.
+TRect32 frameRect(double aspect) {
+    if (!(aspect > 0.1 && aspect < 10))
+        aspect = 16.0 / 9.0;
     return GetFitRect({0, 0, 1024, 1024}, Round(aspect * 160), 160, 2, 2);
 }
 
@@ -237,7 +240,8 @@ void TBackgroundData::LoadFromXML(TProjectFile *file, TElementDocXML *element) {
     repairPaths();
 }
 
-std::unique_ptr<TKeyBitmap> TBackgroundData::CreateBitmap(bool, bool OnlySize) const {
+std::unique_ptr<TKeyBitmap> TBackgroundData::CreateBitmap(bool, bool OnlySize,
+                                                          double ShowAspect) const {
     if (BackgroundType > btPhoto)
         return nullptr;
     const bool masked = !MaskFile.empty();
@@ -248,7 +252,7 @@ std::unique_ptr<TKeyBitmap> TBackgroundData::CreateBitmap(bool, bool OnlySize) c
     if (masked) {
         bitmap.SetSize(1024, 768);
     } else if (framed) {
-        TRect32 frame = frameRect();
+        TRect32 frame = frameRect(ShowAspect);
         bitmap.SetSize(frame.Width(), frame.Height());
     } else {
         bitmap.SetSize(256, 256);

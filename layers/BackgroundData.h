@@ -36,8 +36,9 @@ public:
     void LoadFromString(const std::string &key);
 
     // The fill as a new bitmap (nullptr for an unknown kind); OnlySize makes it at its size and
-    // depth without reading or drawing anything. BigSize has no effect.
-    std::unique_ptr<TKeyBitmap> CreateBitmap(bool BigSize, bool OnlySize) const;
+    // depth without reading or drawing anything. BigSize has no effect. A photo or texture is
+    // drawn at ShowAspect (width : height of the show's frame).
+    std::unique_ptr<TKeyBitmap> CreateBitmap(bool BigSize, bool OnlySize, double ShowAspect) const;
     // The fill over an existing bitmap; false for a missing or empty one.
     bool DrawToBitmap(TBitmap32 *bitmap) const;
 

@@ -31,13 +31,13 @@ struct ChosenFile {
     std::string missing;
 };
 
-ChosenFile chooseFile(const TEffectsAndCropData &data) {
+ChosenFile chooseFile(const TEffectsAndCropData &data, const std::string &projectFolder) {
     std::string name = !data.CropFileName.empty() && FileExistsWithPath(data.CropFileName)
                            ? data.CropFileName
                            : data.FileName;
     if (FileExistsWithPath(name))
         return {name, {}};
-    std::string prefixed = LayerEngineHooks().LastPath() + name;
+    std::string prefixed = projectFolder + name;
     if (FileExistsWithPath(prefixed))
         return {prefixed, {}};
     if (FileExistsWithPath(NoImagePath()))
@@ -277,11 +277,12 @@ void TEffectsAndCropData::ReplaceImageFileName(const std::string &NewFileName,
     UpdateCropFileName();
 }
 
-bool TEffectsAndCropData::GetImageInfo(int MaxSize, bool IsVideoMode, int &W, int &H,
+bool TEffectsAndCropData::GetImageInfo(int MaxSize, bool IsVideoMode,
+                                       const std::string &ProjectFolder, int &W, int &H,
                                        int &ColorNum) const {
     W = H = 0;
     ColorNum = 24;
-    ChosenFile chosen = chooseFile(*this);
+    ChosenFile chosen = chooseFile(*this, ProjectFolder);
     const int limit = LayerEngineHooks().LimitImageSize(MaxSize, IsVideoMode);
     try {
         if (chosen.path.empty())
@@ -328,8 +329,9 @@ bool TEffectsAndCropData::GetImageInfo(int MaxSize, bool IsVideoMode, int &W, in
     return false;
 }
 
-std::unique_ptr<TKeyBitmap> TEffectsAndCropData::GetImage(int MaxSize, bool IsVideoMode) const {
-    ChosenFile chosen = chooseFile(*this);
+std::unique_ptr<TKeyBitmap> TEffectsAndCropData::GetImage(int MaxSize, bool IsVideoMode,
+                                                          const std::string &ProjectFolder) const {
+    ChosenFile chosen = chooseFile(*this, ProjectFolder);
     if (chosen.path.empty())
         return nullptr;
     const int limit = LayerEngineHooks().LimitImageSize(MaxSize, IsVideoMode);
@@ -361,8 +363,9 @@ std::unique_ptr<TKeyBitmap> TEffectsAndCropData::GetImage(int MaxSize, bool IsVi
     return result;
 }
 
-std::vector<uint8_t> TEffectsAndCropData::GetPngImage(int MaxSize, bool IsVideoMode) const {
-    ChosenFile chosen = chooseFile(*this);
+std::vector<uint8_t> TEffectsAndCropData::GetPngImage(int MaxSize, bool IsVideoMode,
+                                                      const std::string &ProjectFolder) const {
+    ChosenFile chosen = chooseFile(*this, ProjectFolder);
     if (chosen.path.empty())
         return {};
     const int limit = LayerEngineHooks().LimitImageSize(MaxSize, IsVideoMode);

@@ -42,13 +42,17 @@ public:
     void ReplaceImageFileName(const std::string &NewFileName, const std::string &NewCropData,
                               bool ResetCrop);
 
-    // The texture's size and depth without decoding its pixels.
-    bool GetImageInfo(int MaxSize, bool IsVideoMode, int &W, int &H, int &ColorNum) const;
+    // The texture's size and depth without decoding its pixels. A file missing where it is named
+    // is looked for in ProjectFolder (the project's own folder, ending in "/"; may be empty).
+    bool GetImageInfo(int MaxSize, bool IsVideoMode, const std::string &ProjectFolder, int &W,
+                      int &H, int &ColorNum) const;
     // The texture picture (the placeholder with the missing name when the file is gone), or
     // nullptr without even the placeholder.
-    std::unique_ptr<TKeyBitmap> GetImage(int MaxSize, bool IsVideoMode) const;
+    std::unique_ptr<TKeyBitmap> GetImage(int MaxSize, bool IsVideoMode,
+                                         const std::string &ProjectFolder) const;
     // The same picture as PNG bytes, without caption; empty when no file is found.
-    std::vector<uint8_t> GetPngImage(int MaxSize, bool IsVideoMode) const;
+    std::vector<uint8_t> GetPngImage(int MaxSize, bool IsVideoMode,
+                                     const std::string &ProjectFolder) const;
 };
 
 // The crop dialog's description: four fractions, save-proportions, proportions, angle, joined

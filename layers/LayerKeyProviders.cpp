@@ -30,18 +30,19 @@ int maxSize(const TTextureKeyContext &context) {
 } // namespace
 
 void RegisterLayerTextureKeys() {
-    RegisterTextureKeyProvider({KeyBackgroundData,
-                                [](const std::string &key, const TTextureKeyContext &) {
-                                    TBackgroundData data;
-                                    data.LoadFromString(key);
-                                    return probeOf(data.CreateBitmap(false, true));
-                                },
-                                [](std::string &key, const TTextureKeyContext &) {
-                                    TBackgroundData data;
-                                    data.LoadFromString(key);
-                                    return pictureOf(data.CreateBitmap(false, false));
-                                },
-                                1});
+    RegisterTextureKeyProvider(
+        {KeyBackgroundData,
+         [](const std::string &key, const TTextureKeyContext &context) {
+             TBackgroundData data;
+             data.LoadFromString(key);
+             return probeOf(data.CreateBitmap(false, true, context.showAspect));
+         },
+         [](std::string &key, const TTextureKeyContext &context) {
+             TBackgroundData data;
+             data.LoadFromString(key);
+             return pictureOf(data.CreateBitmap(false, false, context.showAspect));
+         },
+         1});
     // A text drawn blank (fonts still loading) is drawn again once.
     RegisterTextureKeyProvider(
         {KeyTextData,
@@ -64,14 +65,16 @@ void RegisterLayerTextureKeys() {
              TEffectsAndCropData data;
              data.LoadFromString(key);
              int w = 0, h = 0, bits = 24;
-             if (!data.GetImageInfo(maxSize(context), context.videoMode, w, h, bits))
+             if (!data.GetImageInfo(maxSize(context), context.videoMode, context.projectFolder, w,
+                                    h, bits))
                  throw std::runtime_error("no picture for " + data.FileName);
              return TTextureKeyProbe{w, h, bits, data.FileName};
          },
          [](std::string &key, const TTextureKeyContext &context) {
              TEffectsAndCropData data;
              data.LoadFromString(key);
-             return pictureOf(data.GetImage(maxSize(context), context.videoMode));
+             return pictureOf(
+                 data.GetImage(maxSize(context), context.videoMode, context.projectFolder));
          },
          1});
     RegisterTextMaskKeys();

@@ -19,9 +19,7 @@ std::string ResourceFile(std::initializer_list<std::string_view> parts) {
 
 TLayerEngineHooks &LayerEngineHooks() {
     static TLayerEngineHooks hooks{
-        [] { return 16.0 / 9.0; },
         [](int maxSize, bool isVideoMode) { return LimitImageSize(maxSize, isVideoMode); },
-        [] { return std::string(); },
         [] { return 1024; },
     };
     return hooks;

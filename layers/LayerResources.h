@@ -14,16 +14,12 @@ inline std::string ResourceFile(std::string_view folder, std::string_view name) 
     return ResourceFile({folder, name});
 }
 
-// Engine services the descriptions call. The engine installs its own when it starts; until
-// then the defaults stand: the show's 16:9 aspect, the texture cache's own LimitImageSize, no
-// project folder, and processed copies of at most 1024 pixels.
+// Engine services the descriptions call: the texture cache's own LimitImageSize and processed
+// copies of at most 1024 pixels. The show's proportions and project folder come with the key
+// context of the cache that draws the picture.
 struct TLayerEngineHooks {
-    // Width : height of the global show (SlideContainer.GetAspect).
-    std::function<double()> GetAspect;
     // The texture cache's picture size limit (LimitImageSize).
     std::function<int(int maxSize, bool isVideoMode)> LimitImageSize;
-    // The folder of the current project, tried in front of a missing picture (LastPath).
-    std::function<std::string()> LastPath;
     // The size limit of processed photo copies: LimitImageSize of the player's context's largest
     // texture and video flag.
     std::function<int()> ProcessedPictureLimit;

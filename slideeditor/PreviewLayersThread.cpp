@@ -79,7 +79,7 @@ TPreviewKind kindOf(const TLayer &layer) {
 QImage pictureThumbnail(const std::string &text, int size) {
     TEffectsAndCropData data;
     data.LoadFromString(text);
-    const std::vector<uint8_t> png = data.GetPngImage(size, false);
+    const std::vector<uint8_t> png = data.GetPngImage(size, false, GetLastPath());
     return fitInto(QImage::fromData(png.data(), static_cast<int>(png.size()), "PNG"), size);
 }
 

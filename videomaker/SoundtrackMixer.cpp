@@ -52,6 +52,10 @@ std::vector<TEncodeTrackParams> PlaceTracks(const TBassPlaylist &Playlist, int64
         if (p.BeginTime >= limit)
             break;
         p.EndTime = std::min(p.EndTime, limit);
+        // As the player: fades longer together than the piece played share it half and half.
+        const int64_t pieceMs = (p.EndTime - p.BeginTime) / 1000;
+        if (pieceMs * 1000 < p.FaderIn + p.FaderOut)
+            p.FaderIn = p.FaderOut = pieceMs / 2 * 1000;
         placed.push_back(std::move(p));
     }
     return placed;

@@ -112,7 +112,8 @@ TTextureFormat TTextureContainerGroup::getTextureFormat(uint32_t aGroup) {
             .alias = getAlias(aGroup)};
 }
 
-TTextureContainerGroup::TTextureContainerGroup(int aGpuNum) : mThisGpuNum(aGpuNum) {}
+TTextureContainerGroup::TTextureContainerGroup(int aGpuNum, std::function<double()> ShowAspect)
+    : mThisGpuNum(aGpuNum), mShowAspect(std::move(ShowAspect)) {}
 TTextureContainerGroup::~TTextureContainerGroup() { endAllVideo(); }
 
 void TTextureContainerGroup::Init(bool IsVideoMode) {
@@ -123,6 +124,10 @@ void TTextureContainerGroup::Init(bool IsVideoMode) {
     const uint32_t current = mMaxTextureSize;
     if (current == 0 || current > uint32_t(size))
         mMaxTextureSize = uint32_t(std::max(0, size));
+}
+
+TTextureKeyContext TTextureContainerGroup::keyContext() const {
+    return {mMaxTextureSize, mIsVideoMode, mShowAspect ? mShowAspect() : 16.0 / 9.0, GetLastPath()};
 }
 
 void TTextureContainerGroup::notePath(const std::string &aFile) {

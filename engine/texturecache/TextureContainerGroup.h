@@ -74,7 +74,9 @@ public:
     // Failed decodes of one source before it shows the placeholder.
     static constexpr int MaxDecodeAttempts = 3;
 
-    explicit TTextureContainerGroup(int aGpuNum);
+    // ShowAspect tells the proportions of the show the context draws (16:9 when not given); it
+    // is asked on the threads that probe and draw keys.
+    explicit TTextureContainerGroup(int aGpuNum, std::function<double()> ShowAspect = {});
     ~TTextureContainerGroup();
     TTextureContainerGroup(const TTextureContainerGroup &) = delete;
     TTextureContainerGroup &operator=(const TTextureContainerGroup &) = delete;
@@ -210,7 +212,7 @@ private:
     TTextureContainer &ensureContainer(uint32_t aGroup);
     TTexture *findResident(const TID &aID);
     void notePath(const std::string &aFile);
-    TTextureKeyContext keyContext() const { return {mMaxTextureSize, mIsVideoMode}; }
+    TTextureKeyContext keyContext() const;
 
     std::mutex mCS; // held by registration and by the load thread for a whole decode
     std::mutex mContainersCS;
@@ -229,6 +231,7 @@ private:
     TFrameRendererContainer mFrameRenderer;
     uint64_t mPass = 1; // render thread: Frame calls so far
     std::atomic<bool> mIsVideoMode{true};
+    const std::function<double()> mShowAspect;
     std::mutex mPathListCS;
     std::vector<std::string> PathList;
     std::unordered_set<std::string> mPathListIndex; // PathList's names, so a show's load is linear

@@ -18,9 +18,12 @@ inline constexpr const char *KeyTextData = "**ot**?xml";
 inline constexpr const char *KeyTextMask = "*TEXTMASK*";
 inline constexpr const char *KeyImageData = "*IMAGEDATA*";
 
+// What a context's pictures are drawn for: its size limit and mode, and the show it draws.
 struct TTextureKeyContext {
     uint32_t maxTextureSize = 0;
     bool videoMode = false;
+    double showAspect = 16.0 / 9.0; // width : height of the show's frame
+    std::string projectFolder;      // tried in front of a picture path that is missing alone
 };
 
 struct TTextureKeyProbe {

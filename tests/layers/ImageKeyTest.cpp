@@ -171,16 +171,16 @@ TEST(ImageTexture, SizesDepthsAndTurns) {
         data.FileName = *c.file;
         data.ImageAngle = c.angle;
         int w, h, bits;
-        ASSERT_TRUE(data.GetImageInfo(4096, false, w, h, bits));
+        ASSERT_TRUE(data.GetImageInfo(4096, false, "", w, h, bits));
         EXPECT_EQ(w, c.w);
         EXPECT_EQ(h, c.h);
         EXPECT_EQ(bits, c.bits);
-        auto image = data.GetImage(4096, false);
+        auto image = data.GetImage(4096, false, "");
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(image->Bitmap.Width(), c.w);
         EXPECT_EQ(image->Bitmap.Height(), c.h);
         EXPECT_EQ(image->BitsPerPixel, c.bits);
-        EXPECT_FALSE(data.GetPngImage(4096, false).empty());
+        EXPECT_FALSE(data.GetPngImage(4096, false, "").empty());
     }
 }
 
@@ -189,10 +189,10 @@ TEST(ImageTexture, LargePicturesAreLimited) {
     TEffectsAndCropData data;
     data.FileName = large.path;
     int w, h, bits;
-    ASSERT_TRUE(data.GetImageInfo(4096, false, w, h, bits));
+    ASSERT_TRUE(data.GetImageInfo(4096, false, "", w, h, bits));
     EXPECT_EQ(w, 1024);
     EXPECT_EQ(h, 512);
-    EXPECT_EQ(data.GetImage(4096, true)->Bitmap.Width(), 2048);
+    EXPECT_EQ(data.GetImage(4096, true, "")->Bitmap.Width(), 2048);
 }
 
 // A large photo decodes at a reduced JPEG scale near the limit instead of at full size stretched
@@ -210,8 +210,8 @@ TEST(ImageTexture, LargePhotosProbeAsTheyDecode) {
         TEffectsAndCropData data;
         data.FileName = *c.file;
         int w = 0, h = 0, bits = 0;
-        ASSERT_TRUE(data.GetImageInfo(4096, c.video, w, h, bits)) << *c.file;
-        auto image = data.GetImage(4096, c.video);
+        ASSERT_TRUE(data.GetImageInfo(4096, c.video, "", w, h, bits)) << *c.file;
+        auto image = data.GetImage(4096, c.video, "");
         ASSERT_NE(image, nullptr) << *c.file;
         EXPECT_EQ(image->Bitmap.Width(), w) << *c.file << " video " << c.video;
         EXPECT_EQ(image->Bitmap.Height(), h) << *c.file << " video " << c.video;
@@ -240,10 +240,10 @@ TEST(ShippedResources, MissingPictureDecodesAsThePlaceholderWithItsName) {
     TEffectsAndCropData data;
     data.FileName = "/no/such/folder/holiday.jpg";
     int w, h, bits;
-    ASSERT_TRUE(data.GetImageInfo(4096, false, w, h, bits));
+    ASSERT_TRUE(data.GetImageInfo(4096, false, "", w, h, bits));
     EXPECT_EQ(w, 640);
     EXPECT_EQ(h, 480);
-    auto image = data.GetImage(4096, false);
+    auto image = data.GetImage(4096, false, "");
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->Bitmap.Width(), 640);
     TBitmap32 card;
@@ -268,8 +268,8 @@ TEST(ShippedResources, UnreadablePicturesProbeAsThePlaceholderTheyDecodeAs) {
         TEffectsAndCropData data;
         data.FileName = path;
         int w = 0, h = 0, bits = 0;
-        const bool probed = data.GetImageInfo(4096, false, w, h, bits);
-        auto image = data.GetImage(4096, false);
+        const bool probed = data.GetImageInfo(4096, false, "", w, h, bits);
+        auto image = data.GetImage(4096, false, "");
         std::filesystem::remove(path);
         ASSERT_TRUE(probed) << name;
         ASSERT_NE(image, nullptr) << name;

@@ -138,7 +138,7 @@ TEST(BackgroundBitmap, SizesAndDepthsByKindAndMask) {
         data.BackgroundType = c.type;
         if (c.mask)
             data.MaskFile = "/no/such/mask.png";
-        auto probe = data.CreateBitmap(true, true);
+        auto probe = data.CreateBitmap(true, true, 16.0 / 9.0);
         ASSERT_NE(probe, nullptr);
         EXPECT_EQ(probe->Bitmap.Width(), c.w) << int(c.type) << c.mask;
         EXPECT_EQ(probe->Bitmap.Height(), c.h) << int(c.type) << c.mask;
@@ -146,35 +146,37 @@ TEST(BackgroundBitmap, SizesAndDepthsByKindAndMask) {
     }
     TBackgroundData unknown;
     unknown.BackgroundType = static_cast<TBackgroundType>(9);
-    EXPECT_EQ(unknown.CreateBitmap(true, false), nullptr);
+    EXPECT_EQ(unknown.CreateBitmap(true, false, 16.0 / 9.0), nullptr);
 }
 
 TEST(BackgroundBitmap, ColourGradientAndMask) {
     TBackgroundData colour;
     colour.SingleColor = 0x0080FF; // TColor: red FF, green 80
-    auto plain = colour.CreateBitmap(true, false);
+    auto plain = colour.CreateBitmap(true, false, 16.0 / 9.0);
     EXPECT_EQ(plain->Bitmap.Pixel(100, 100), Color32(255, 128, 0));
 
     TBackgroundData system;
     system.SingleColor = int32_t(0x80000005u); // the window colour of the fixed table
-    EXPECT_EQ(system.CreateBitmap(true, false)->Bitmap.Pixel(0, 0), Color32(255, 255, 255));
+    EXPECT_EQ(system.CreateBitmap(true, false, 16.0 / 9.0)->Bitmap.Pixel(0, 0),
+              Color32(255, 255, 255));
 
     TBackgroundData gradient;
     gradient.BackgroundType = btGradient; // vertical, black to white
-    auto graded = gradient.CreateBitmap(true, false);
+    auto graded = gradient.CreateBitmap(true, false, 16.0 / 9.0);
     EXPECT_EQ(graded->Bitmap.Pixel(10, 0), Color32(0, 0, 0));
     EXPECT_EQ(graded->Bitmap.Pixel(10, 255), Color32(255, 255, 255));
 
     const std::string maskFile = tempPicture("kalvaris_bg_mask.png", 64, 48, true);
     colour.MaskFile = maskFile;
-    auto masked = colour.CreateBitmap(true, false);
+    auto masked = colour.CreateBitmap(true, false, 16.0 / 9.0);
     std::filesystem::remove(maskFile);
     EXPECT_EQ(masked->Bitmap.Pixel(100, 400), Color32(255, 128, 0, 255));
     EXPECT_EQ(masked->Bitmap.Pixel(900, 400), Color32(255, 128, 0, 0));
 
     TBackgroundData missingMask = colour;
     missingMask.MaskFile = "/no/such/mask.png";
-    EXPECT_EQ(AlphaComponent(missingMask.CreateBitmap(true, false)->Bitmap.Pixel(5, 5)), 0);
+    EXPECT_EQ(AlphaComponent(missingMask.CreateBitmap(true, false, 16.0 / 9.0)->Bitmap.Pixel(5, 5)),
+              0);
 }
 
 TEST(BackgroundBitmap, TilesRepeatFromTheCorner) {
@@ -183,7 +185,7 @@ TEST(BackgroundBitmap, TilesRepeatFromTheCorner) {
     data.BackgroundType = btTexture;
     data.TextureFile = tileFile;
     data.TextureSize = 16; // tiles of 64 pixels
-    auto tiled = data.CreateBitmap(true, false);
+    auto tiled = data.CreateBitmap(true, false, 16.0 / 9.0);
     std::filesystem::remove(tileFile);
     EXPECT_EQ(tiled->Bitmap.Pixel(10, 10), Color32(255, 255, 255));
     EXPECT_EQ(tiled->Bitmap.Pixel(50, 10), Color32(0, 0, 0));

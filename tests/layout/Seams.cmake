@@ -28,7 +28,7 @@ set(registries
     TempManager      # the run's temporary folder, removed when it ends
     FormatManager    # the output formats, built once from the codec tables
     LayerKindHooks   # how the engine reaches the layer kinds it cannot know, filled by layers/
-    LayerEngineHooks # how layers reach the player's sizes and the project folder, set at start
+    LayerEngineHooks # how layers reach the texture cache's size limits
     MediaFolders     # the program and application-data folders, fixed for the run
 )
 

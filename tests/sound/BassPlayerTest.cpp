@@ -1,5 +1,6 @@
 #include "sound/BassPlayer.h"
 #include "tests/sound/SoundFixtures.h"
+#include "tests/support/FadeTails.h"
 
 #include <QElapsedTimer>
 
@@ -128,6 +129,31 @@ TEST_F(PlayerTest, LongFadesAreHalvedToTheWindow) {
     ASSERT_NE(player().Open(), 0u);
     EXPECT_EQ(player().FaderIn, 2000);
     EXPECT_EQ(player().FaderOut, 2000);
+}
+
+// The same pieces as the video's mix plays them (its own test): what the player plays rises and
+// falls with the fades it keeps or halves.
+TEST_F(PlayerTest, PiecesShorterThanTheirFadesPlayWithHalvedFades) {
+    for (const TFadeTailCase &c : FadeTailCases) {
+        SCOPED_TRACE(c.name);
+        mPlayer.reset();
+        player().FileName = wavTone("tail.wav", c.trackMs / 1000.0);
+        player().MaxPosition = c.pieceMs();
+        player().FaderIn = c.fadeIn;
+        player().FaderOut = c.fadeOut;
+        ASSERT_NE(player().Open(), 0u);
+        player().SetPosition(0);
+        player().Play();
+        const std::vector<int16_t> sound =
+            pull(kRate * c.pieceMs() / 1000, [&] { player().UpdateVolume(); });
+        for (const double share : FadeTailSamples) {
+            const int ms = static_cast<int>(c.pieceMs() * share);
+            // A volume step lasts a block of the mix: the level of the 40 ms around the point.
+            EXPECT_NEAR(peak(sound, ms - 20, ms + 20), kAmplitude * c.heardShare(ms),
+                        kAmplitude / 10)
+                << ms << " ms";
+        }
+    }
 }
 
 TEST_F(PlayerTest, UnreadableFilesAreReportedNotPlayed) {

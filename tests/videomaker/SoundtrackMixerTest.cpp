@@ -1,6 +1,7 @@
 #include "videomaker/SoundtrackMixer.h"
 #include "platform/media/SoundDecoder.h"
 #include "tests/platform/media/MediaProbe.h"
+#include "tests/support/FadeTails.h"
 #include "tests/support/WidgetTestApp.h"
 #include "videomaker/SoundtrackMixLayout.h"
 
@@ -105,6 +106,23 @@ TEST_F(SoundtrackMixerTest, FadesEnvelopeAndClipping) {
     EXPECT_EQ(At(s, 2.5), 10000);       // at 50 % of the envelope
     EXPECT_NEAR(At(s, 3.3), 13000, 50); // 30 % up the envelope's ramp
     EXPECT_EQ(At(s, 3.75), 32767);      // the sum is clipped
+}
+
+// The piece of a track that plays (its cut window, or what the show's end leaves of it) keeps
+// its fades while they fit in it; longer together, both become half the piece, as the player
+// plays it, so the middle is heard at the track's full level.
+TEST_F(SoundtrackMixerTest, FadesLongerThanThePieceAreHalvedAsThePlayerDoes) {
+    for (const TFadeTailCase &c : FadeTailCases) {
+        SCOPED_TRACE(c.name);
+        all.Clear();
+        AddTrack(Playlist(), Tone("tone.wav", c.trackMs, 10000), c.trackMs, 0, 100, c.fadeIn,
+                 c.fadeOut);
+        const std::vector<int16_t> s = Mixed(c.showMs);
+        for (const double share : FadeTailSamples) {
+            const double ms = c.pieceMs() * share;
+            EXPECT_NEAR(At(s, ms / 1000), 10000 * c.heardShare(ms), 60) << ms << " ms";
+        }
+    }
 }
 
 TEST_F(SoundtrackMixerTest, TrackPassingTheShowsEndIsCut) {

@@ -182,7 +182,8 @@ void TQlvForm::BuildCommands() {
 }
 
 void TQlvForm::ApplyCommandStates(TQlvPage Page) {
-    const bool made = FileExists(VideoFileName);
+    // A file of that name left from before is not offered: only what this run made.
+    const bool made = FVideoMade && FileExists(VideoFileName);
     const TQlvCommandFacts facts{
         Page, VideoType, made, FileExists(WebTarget.PageFile), ActionsDVD != nullptr, FDvdStopped};
     Commands.ApplyStates(QlvCommandStates(facts));
@@ -1029,6 +1030,7 @@ void TQlvForm::ConvertFinished(const TConvertResult &Result) {
             WithdrawStopQuestion();
         return;
     }
+    FVideoMade = Result.Outcome == TConvertOutcome::Succeeded;
     UpdateProgress();
     if (ConvertType == TConvertType::ctDvd && Result.Outcome == TConvertOutcome::Succeeded) {
         // The finishing stage waits in loops of its own: it runs from the event loop, not from

@@ -286,6 +286,7 @@ private:
     QWidget *FDvdHolders[3] = {}; // templates, menu editor, disc
     QWidget *FRecorderHolder = nullptr;
     bool FDvdStopped = false;
+    bool FVideoMade = false; // this run's conversion wrote VideoFileName
     bool FAskingStop = false;
     std::optional<TConvertResult> FFinishedWhileAsking;
     bool FDvdStage = false;

@@ -367,11 +367,18 @@ bool TActionsDVD::WriteImage(const std::string &isoFile) {
     // pseudo-disc.
     std::string unfinished = "Не удалось дописать образ диска " + isoFile + ".";
     std::string tool = "genisoimage";
+    std::string written = fs::path(isoFile).parent_path().string();
     if (result.Ok() && DvdType == dtDisc) {
         result = platform::burner::burnImage(Device, isoFile, SpeedKBs, run, Tools.Folder);
         unfinished = "Не удалось записать диск " + Device + ".";
         tool = "xorriso";
+        written.clear(); // a disc, not a folder
     }
+    // Told before the cut image goes: a full disk is seen while it is still full.
+    const std::string text = result.Ok() ? std::string()
+                             : result.Started && result.ExitCode == 0
+                                 ? unfinished
+                                 : ToolFailureText(result, tool, written);
     if (FHost.ChainStopped() || !result.Ok()) {
         std::error_code ignored;
         fs::remove(isoFile, ignored); // a cut image is no image
@@ -381,8 +388,6 @@ bool TActionsDVD::WriteImage(const std::string &isoFile) {
     if (!result.Ok()) {
         FBurnFailed = true;
         AppLog().LogW("DVD image or burning: " + result.Error);
-        const std::string text =
-            result.Started && result.ExitCode == 0 ? unfinished : ToolFailureText(result, tool);
         return Fail(DvdErrorText(text + "\nПапка DVD сохранена: " + OutputDir));
     }
     FHost.SetGauge(DvdAuthorLine, 100);

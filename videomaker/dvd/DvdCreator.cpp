@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
@@ -23,6 +24,24 @@ bool toolExists(const std::string &folder, const char *name) {
 }
 
 std::string folderOf(const std::string &file) { return fs::path(file).parent_path().string(); }
+
+bool saysNoSpace(const std::vector<std::string> &Lines) {
+    return std::any_of(Lines.begin(), Lines.end(), [](const std::string &line) {
+        return line.find("No space left") != std::string::npos;
+    });
+}
+
+// Less than a megabyte left where the tool wrote (the nearest folder that exists).
+bool diskFull(const std::string &Folder) {
+    std::error_code error;
+    fs::path at = Folder;
+    while (!at.empty() && !fs::exists(at, error))
+        at = at.parent_path();
+    if (at.empty())
+        return false;
+    const fs::space_info space = fs::space(at, error);
+    return !error && space.available < (std::uintmax_t{1} << 20);
+}
 
 // Spumux wants few colours: pictures are stretched without smoothing.
 void drawButtonPicture(QImage &canvas, const std::string &file, const TRect32 &rect) {
@@ -42,8 +61,12 @@ void savePicture(const QImage &image, const std::string &file) {
 
 } // namespace
 
-std::string ToolFailureText(const ToolResult &Result, const std::string &Tool) {
+std::string ToolFailureText(const ToolResult &Result, const std::string &Tool,
+                            const std::string &WrittenFolder) {
     const std::string program = "Программа " + Tool;
+    if (Result.Started && !Result.TimedOut && !Result.Cancelled && !Result.Ok() &&
+        (saysNoSpace(Result.Lines) || diskFull(WrittenFolder)))
+        return "Недостаточно места на диске для записи DVD: " + WrittenFolder + "\n" + Result.Error;
     if (!Result.Started)
         return "Не удалось запустить программу " + Tool + ".";
     if (Result.TimedOut)
@@ -77,14 +100,15 @@ ToolRun TDvdCreator::Run() {
     return run;
 }
 
-void TDvdCreator::Check(const ToolResult &result, const std::string &tool) {
+void TDvdCreator::Check(const ToolResult &result, const std::string &tool,
+                        const std::string &writtenFolder) {
     // A tool can fail with exit status 0 and say so on an "err" line only.
     const std::string err = lastErrorLine(result.Lines);
     if (result.Ok() && err.empty())
         return;
     AppLog().LogW("DVD authoring: " + (err.empty() ? result.Error : err));
-    Errors =
-        result.Ok() ? "Программа " + tool + " сообщила об ошибке." : ToolFailureText(result, tool);
+    Errors = result.Ok() ? "Программа " + tool + " сообщила об ошибке."
+                         : ToolFailureText(result, tool, writtenFolder);
 }
 
 void TDvdCreator::MakeSubpictures() {
@@ -107,7 +131,8 @@ void TDvdCreator::MakeSubpictures() {
     savePicture(select, stream.SelectFile);
     savePicture(highlight, stream.HighlightFile);
     const std::string control = (fs::path(folderOf(first.NormalImage)) / "spumux.xml").string();
-    Check(runSpumux(FToolsFolder, stream, control, MenuSrc, MenuDst, Norm, Run()), "spumux");
+    Check(runSpumux(FToolsFolder, stream, control, MenuSrc, MenuDst, Norm, Run()), "spumux",
+          folderOf(MenuDst));
 }
 
 void TDvdCreator::Author() {
@@ -122,7 +147,7 @@ void TDvdCreator::Author() {
     for (const auto &title : FTitles)
         project.Titles.push_back({title->TitleFile, title->TitleCommand, title->ChaptersMs});
     const std::string control = (fs::path(DvdPath) / "dvdauthor.xml").string();
-    Check(runDvdauthor(FToolsFolder, project, control, Run()), "dvdauthor");
+    Check(runDvdauthor(FToolsFolder, project, control, Run()), "dvdauthor", DvdPath);
     std::error_code ignored;
     fs::remove(control, ignored);
 }

@@ -39,8 +39,11 @@ public:
 };
 
 // What the user reads when an outside tool of the DVD chain fails: one Russian sentence naming
-// the tool. The tool's own English words go to the log.
-std::string ToolFailureText(const platform::dvd::ToolResult &Result, const std::string &Tool);
+// the tool. The tool's own English words go to the log. A tool that failed while the disk of
+// WrittenFolder (where it writes) is full is told as the full disk and that folder, with the
+// tool's words after it.
+std::string ToolFailureText(const platform::dvd::ToolResult &Result, const std::string &Tool,
+                            const std::string &WrittenFolder);
 
 class TDvdCreator {
 public:
@@ -68,7 +71,9 @@ private:
     void MakeSubpictures();
     void Author();
     platform::dvd::ToolRun Run();
-    void Check(const platform::dvd::ToolResult &result, const std::string &tool);
+    // WrittenFolder: where the tool writes, named when its disk is full.
+    void Check(const platform::dvd::ToolResult &result, const std::string &tool,
+               const std::string &writtenFolder);
 
     TDvdToolWaiter &FWaiter;
     std::string FToolsFolder;

@@ -3,6 +3,7 @@
 #include "platform/burner/Burner.h"
 #include "platform/dvd/ToolProcess.h"
 #include "tests/support/FakeDvdMakerHost.h"
+#include "tests/support/FullDisk.h"
 #include "tests/support/WidgetTestApp.h"
 #include "videomaker/Image2Avi.h"
 #include "videomaker/dvd/ActionsDVD.h"
@@ -231,6 +232,47 @@ TEST_F(MakeDvdTest, FailuresEndWithTheirMessageAndLeaveNothingBehind) {
             left.push_back(entry.path().filename().string());
         std::sort(left.begin(), left.end());
         EXPECT_EQ(left, (std::vector<std::string>{"afile", "tools"}));
+    }
+}
+
+// A disc folder or image on a full disk is told as the full disk and its folder, which the user
+// can act on; the tool's own words follow for the details.
+TEST_F(MakeDvdTest, FullDiskIsToldWithTheFolderAndTheToolsWords) {
+    const FullDisk disk(mDir / "full");
+    if (!disk.Ready())
+        GTEST_SKIP() << "no right to mount a small file system here";
+    const std::string full = (mDir / "full").string();
+    const struct {
+        const char *name;
+        TDvdType type;
+        bool folderOnTheDisk; // else the image is
+        const char *tool;
+    } cases[] = {
+        {"folder", dtFolders, true, "dvdauthor"},
+        {"image", dtISO, false, "genisoimage"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TFakeDvdMakerHost host;
+        TActionsDVD dvd(host);
+        Prepare(dvd, false, false);
+        dvd.DvdType = c.type;
+        dvd.IsoFile = disk.Path("show.iso");
+        std::string expectedFolder = full;
+        if (c.folderOnTheDisk) {
+            dvd.DVDPath = full + "/";
+            expectedFolder = full + "/DVD";
+        }
+        EXPECT_FALSE(dvd.DVDFinishStage());
+        ASSERT_EQ(host.Messages.size(), 1u) << host.Text();
+        const std::string &text = host.Messages[0];
+        EXPECT_NE(text.find("Недостаточно места на диске для записи DVD: " + expectedFolder),
+                  std::string::npos)
+            << text;
+        EXPECT_NE(text.find(c.tool), std::string::npos) << text;
+        EXPECT_EQ(text.find("(код"), std::string::npos) << "a bare exit code: " << text;
+        std::error_code ignored;
+        fs::remove_all(disk.Path("DVD"), ignored);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "videomaker/app/QlvProgram.h"
 #include "videomaker/pages/FrameQuality.h"
 
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/FullDisk.h"
 #include "tests/videomaker/app/SmallShow.h"
 
@@ -96,6 +97,31 @@ TEST_F(ExportOverOldVideo, ExportFailingOnAFullDiskKeepsTheOldVideo) {
     EXPECT_EQ(form->TitleLabel->text().toStdString(), "Не удалось создать видео");
     EXPECT_EQ(md5Of(old), before);
     EXPECT_EQ(namesIn(path("full")), namesBefore) << "an unfinished file was left";
+    EXPECT_FALSE(form->OpenFileButton->isEnabled()) << "the old video is offered as made";
+    EXPECT_FALSE(form->OpenFolderButton->isEnabled());
+}
+
+// The same failure for any user: no file of this process may grow past a few kilobytes. The
+// finish page offers nothing to open, since this run made nothing.
+TEST_F(ExportOverOldVideo, FailedExportOffersNoOldVideoToOpen) {
+    const std::string old = path("old.avi");
+    writeOldVideo(old);
+    const QByteArray before = md5Of(old);
+    ShowPhotoSlides({Qt::red, Qt::green, Qt::blue}, TQlvMode::Choice);
+    Click(form->AviButton);
+    ASSERT_EQ(form->Page(), TQlvPage::PageQuality);
+    form->FrameQuality->PosBarFrameSize->setValue(0);
+    dialogs.SaveAnswers.push_back(old);
+    {
+        const FileSizeLimit limit(4096);
+        Click(form->NextButton);
+        WaitForConversion();
+    }
+    ASSERT_EQ(form->Page(), TQlvPage::PageFinish);
+    EXPECT_EQ(form->TitleLabel->text().toStdString(), "Не удалось создать видео");
+    EXPECT_EQ(md5Of(old), before);
+    EXPECT_FALSE(form->OpenFileButton->isEnabled()) << "the old video is offered as made";
+    EXPECT_FALSE(form->OpenFolderButton->isEnabled());
 }
 
 // The whole program, as the editor starts it: a long show converted over an old video, and
