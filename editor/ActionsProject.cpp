@@ -277,8 +277,6 @@ bool TActionsProject::LoadProject(const std::string &FileName, bool IsAppDataBac
         if (result)
             Host.ShowSelectedCell();
     }
-    if (result)
-        drawMissingCellPicturesLater();
     if (result && CheckModified)
         Host.HideStartPage();
     return result;
@@ -602,7 +600,6 @@ void TActionsProject::stepHistory(bool Forward) {
     QApplication::restoreOverrideCursor();
     FModified = true;
     UpdateHistoryItems();
-    drawMissingCellPicturesLater();
 }
 
 void TActionsProject::UpdateHistoryItems() {
@@ -698,66 +695,6 @@ void TActionsProject::GetPreviewSlide(int Index, TBitmap32 &DstBitmap32) {
     renderThread()->renderOneFrameAndWait();
     if (Window)
         Window->setUpdatesEnabled(true);
-}
-
-// A project written by another program may hold no cell pictures. Drawing 3000 of them takes
-// minutes: the window is the user's at once, the cells show their frame until drawn.
-void TActionsProject::drawMissingCellPicturesLater() {
-    if (!mCellPictureTimer) {
-        mCellPictureTimer = std::make_unique<QTimer>();
-        mCellPictureTimer->setSingleShot(true);
-        QObject::connect(mCellPictureTimer.get(), &QTimer::timeout, mCellPictureTimer.get(),
-                         [this] { drawMissingCellPictures(); });
-    }
-    mCellPictureTimer->start(0);
-}
-
-int TActionsProject::nextCellWithoutPicture() const {
-    if (firstSlideEmpty())
-        return -1;
-    const int count = TimeLine ? std::min(TimeLine->FrameList().Count(), SlideContainer->Count())
-                               : SlideContainer->Count();
-    auto missing = [&](int i) {
-        return i >= 0 && i < count && SlideContainer->GetItems(i)->PreviewBitmap32.Empty();
-    };
-    if (TimeLine)
-        for (const TFrameImageInfo &shown : TimeLine->CurrentFrames)
-            if (missing(shown.Index))
-                return shown.Index;
-    for (int i = 0; i < count; ++i)
-        if (missing(i))
-            return i;
-    return -1;
-}
-
-void TActionsProject::drawMissingCellPictures() {
-    if (!renderThread() || nextCellWithoutPicture() < 0)
-        return;
-    // Playing, a window of its own (progress, the slide editor, a question) or a held button
-    // (a drag in the strip) is the user's: the pictures wait.
-    if (Host.IsBusy() || QApplication::activeModalWidget() ||
-        QApplication::mouseButtons() != Qt::NoButton) {
-        mCellPictureTimer->start(100);
-        return;
-    }
-    // A few cells per turn of the event loop, so that input is answered between them.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(40);
-    const double clock = MyTimers[kPlayerContext].Get();
-    renderThread()->setSwapBufferEnabled(false);
-    int index = nextCellWithoutPicture();
-    while (index >= 0) {
-        drawCellPicture(index);
-        index = nextCellWithoutPicture();
-        if (std::chrono::steady_clock::now() >= until)
-            break;
-    }
-    MyTimers[kPlayerContext].SetTime(clock);
-    renderThread()->renderOneFrameAndWait();
-    renderThread()->setSwapBufferEnabled(true);
-    if (TimeLine)
-        TimeLine->InvalidateComponent(false);
-    if (index >= 0)
-        mCellPictureTimer->start(0);
 }
 
 bool TActionsProject::UpdatePreviewSlides(bool ShowDialog) {

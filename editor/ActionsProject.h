@@ -196,11 +196,6 @@ private:
     // The save dialog of projects; a name without an extension gets ".qlvp".
     std::string askSaveFileName();
     void afterLoad();
-    // Cells without a picture (a project written without them, an undo to such a state) get
-    // theirs drawn a few at a time between the user's events, visible cells first.
-    void drawMissingCellPicturesLater();
-    void drawMissingCellPictures();
-    int nextCellWithoutPicture() const;
     void drawCellPicture(int Index);
     std::vector<int> selectedCells() const;
     void takePreview(int Index, TBitmap32 &Picture);
@@ -209,7 +204,6 @@ private:
 
     TProjectFiles &mFiles;
     THistoryDocument mDocument;
-    std::unique_ptr<QTimer> mCellPictureTimer;
     TTrackList mMusicTracks, mVoiceTracks; // used without a time line
 };
 

@@ -36,6 +36,7 @@
 #include "editor/WebLinks.h"
 #include "editor/settings/ProjectSettingsCommand.h"
 #include "editor/slideeditorhost/SlideEditorLauncher.h"
+#include "editor/storyboard/CellPictures.h"
 #include "editor/storyboard/CommandGuards.h"
 #include "editor/wiring/MainAfterPasteHost.h"
 #include "editor/wiring/MainBrowserHost.h"
@@ -130,6 +131,7 @@ TMainForm::~TMainForm() {
     ActionsSkins.reset();
     delete FrameStart;
     FrameStart = nullptr;
+    CellPictures.reset();
     // The strip goes while its owner still exists.
     delete StripPanel;
     StripPanel = nullptr;
@@ -293,6 +295,11 @@ QWidget *TMainForm::buildStrip() {
     StripOwner = std::make_unique<TMainStripOwner>(*this);
     TimeLine = new TTimeLine(*StripOwner, StripPanel);
     TimeLine->setObjectName("TimeLine");
+    // Each picture drawn repaints the cells; a call queued for a strip gone is dropped.
+    CellPictures = std::make_unique<TCellPictures>([strip = TimeLine] {
+        QMetaObject::invokeMethod(
+            strip, [strip] { strip->InvalidateComponent(false); }, Qt::QueuedConnection);
+    });
     TimeLine->KalvarisProMode = true;
     TimeLine->setFixedHeight(StoryBoardStrip.Height);
     setUpStrip(buttons);

@@ -41,6 +41,7 @@ class TFrameStart;
 class TMouseDownFilter;
 class TTransitionEditorLauncher;
 class TMainForm;
+class TCellPictures;
 class TMainAfterPasteHost;
 class TMainBrowserHost;
 class TMainEffectsHost;
@@ -127,6 +128,8 @@ public:
     QWidget *StripPanel = nullptr;
     std::unique_ptr<TMainStripOwner> StripOwner; // made before the strip, freed after it
     TTimeLine *TimeLine = nullptr;
+    // The strip's pictures of cells whose slide keeps none; freed before the strip.
+    std::unique_ptr<TCellPictures> CellPictures;
     QToolButton *ButtonModeStoryboard = nullptr, *ButtonModeTimeLine = nullptr,
                 *ButtonTimeLineUndo = nullptr, *ButtonTimeLineRedo = nullptr;
     QLabel *LabelScaleTimeLine = nullptr;

@@ -552,12 +552,22 @@ TRenderThread::TExportFrame TRenderThread::drawExportFrame(double t) {
     clear();
     AppLog().LogI("SlideShow begin - " + std::to_string(t));
     int incomplete = 0;
+    // The time-out counts from the last picture that came in: a slide of many large pictures
+    // takes long, but one that never comes ends the export.
+    TTextureContainerGroup &cache = RenderContext(mGpuNum).textureCache();
+    int64_t progressAt = start;
+    uint64_t placed = cache.picturesPlaced(), frames = cache.videoFramesDelivered();
     bool complete = SlideContainer->render(mGpuNum, t).WasLoad;
     while (!complete) {
         ++incomplete;
         if (mCloseRequested.load() || mStopExportRequested.load())
             return TExportFrame::Abandoned;
-        if ((nowNanoseconds() - start) * 1e-9 > mLoadTimeout)
+        if (cache.picturesPlaced() != placed || cache.videoFramesDelivered() != frames) {
+            placed = cache.picturesPlaced();
+            frames = cache.videoFramesDelivered();
+            progressAt = nowNanoseconds();
+        }
+        if ((nowNanoseconds() - progressAt) * 1e-9 > mLoadTimeout)
             return TExportFrame::TimedOut;
         clear();
         sleepMs(10);

@@ -241,7 +241,7 @@ void TStoryBoardBlock::PaintCell(TBitmap32 &buffer, const Geometry &g, int i, QP
             FrameMove.DrawTo(buffer, slide.left() - 2 * g.O, g.T - 2 * g.O);
         FrameNormal.DrawTo(buffer, slide.left() - g.O, g.T - g.O);
     }
-    if (const TBitmap32 *preview = frame->PreviewBitmap32();
+    if (const TBitmap32 *preview = FParent->CellPicture(*frame);
         preview != nullptr && !preview->Empty())
         preview->DrawTo(buffer, R32(slide));
     frameRect(slide, 0xFF1B1B1B);
@@ -713,7 +713,7 @@ TBitmap32 TStoryBoardBlock::DrawMovingPicture(int index) {
         return picture;
     (frame->Select() && !frame->SelectEffect() ? FrameSelect : FrameNormal).DrawTo(picture, 0, 0);
     const QRect slide(g.O, g.O, g.PW, g.RH - g.PanelH);
-    if (const TBitmap32 *preview = frame->PreviewBitmap32();
+    if (const TBitmap32 *preview = FParent->CellPicture(*frame);
         preview != nullptr && !preview->Empty())
         preview->DrawTo(picture, R32(slide));
     FramePanel.DrawTo(picture, g.O, slide.top() + slide.height());

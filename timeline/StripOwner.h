@@ -34,6 +34,9 @@ public:
     virtual void OnEndChangeTime(TTimeLine &Strip) = 0;
     // The picture of transition Index of Group on the cells; nullptr draws none.
     virtual const TBitmap32 *OnGetTransitionBitmap32(int Group, int Index) = 0;
+    // The picture of Cell when its slide keeps none; nullptr draws none yet (the owner repaints
+    // the strip when it comes). Valid while the cell is drawn.
+    virtual const TBitmap32 *OnGetCellPicture(const TFrame &Cell) = 0;
     // A mouse button went down on the strip, after the strip took the click (a cell, a track or
     // nothing became selected).
     virtual void OnMouseDown(TTimeLine &Strip) = 0;

@@ -359,6 +359,12 @@ const TBitmap32 *TTimeLine::GetEffectBitmap(int group, int index) {
     return FOwner.OnGetTransitionBitmap32(group, index);
 }
 
+const TBitmap32 *TTimeLine::CellPicture(const TFrame &cell) {
+    if (const TBitmap32 *own = cell.PreviewBitmap32(); own != nullptr && !own->Empty())
+        return own;
+    return FOwner.OnGetCellPicture(cell);
+}
+
 // --- selection
 
 int TTimeLine::EffectIndex() const {

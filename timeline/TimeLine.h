@@ -200,6 +200,8 @@ public:
     void UnlockOnChange();
     QRect GetBlocksArea() const { return QRect(0, 0, width(), height()); }
     const TBitmap32 *GetEffectBitmap(int group, int index);
+    // What cell shows: its slide's own picture, else the one its owner draws; nullptr for none.
+    const TBitmap32 *CellPicture(const TFrame &cell);
     QMenu *GetPopupMenu();
     void *SenderMusicMenu() const { return FSenderMusicMenu; }
     TImageScrollBar *ScrollBar() const { return FScrollBar; }

@@ -194,7 +194,7 @@ void TTimeLineLayerSlides::DrawSlide(TBitmap32 &buffer, const TSlideDrawInfo &in
     jointFlag =
         (FPressing && FLastHitTestInfo.IsSeparator && FLastHitTestInfo.VisibleIndex == visible) ||
         (!FPressing && all.IsSeparator && all.VisibleIndex == visible);
-    const TBitmap32 *preview = frame->PreviewBitmap32();
+    const TBitmap32 *preview = c.CellPicture(*frame);
     if (preview == nullptr || preview->Empty())
         return;
     const QRect box = info.Rect.adjusted(a + 2, 7, -a - 2, -7);

@@ -1,7 +1,8 @@
 // The project commands on a large show: a project of 200 photographs of 4000 x 3000 opened to
 // its first frame on the player, saved again, and the undo and redo of one slide's change; and
 // a project of 3000 photographs opened through the window's own open path, with and without cell
-// pictures (goal: within 5 s).
+// pictures (goal: within 5 s); and shows of 4000 and 20000 one-photo slides without cell pictures
+// opened through the window: the time to a window that answers, and the memory it takes.
 
 #include <benchmark/benchmark.h>
 
@@ -18,11 +19,15 @@
 #include <memory>
 #include <string>
 
+#include "bench/support/BenchLargeShow.h"
 #include "bench/support/BenchMainForm.h"
 #include "editor/FrameStart.h"
 #include "editor/MainForm.h"
+#include "editor/storyboard/CellPictures.h"
+#include "engine/base/RenderContextIds.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
+#include "engine/texturecache/TextureContainerGroup.h"
 #include "project/LayerRoutines.h"
 #include "testkit/TestApplication.h"
 #include "timeline/TimeLine.h"
@@ -181,8 +186,8 @@ const std::string &manyPhotoProjectWithoutPictures() {
 bool visibleCellsDrawn(TMainForm &form) {
     form.TimeLine->repaint();
     for (const TFrameImageInfo &info : form.TimeLine->CurrentFrames)
-        if (info.Index >= 0 && info.Index < SlideContainer->Count() &&
-            SlideContainer->GetItems(info.Index)->PreviewBitmap32.Empty())
+        if (const TFrame *cell = form.TimeLine->FrameList().GetItem(info.Index);
+            cell && !form.TimeLine->CellPicture(*cell))
             return false;
     return !form.TimeLine->CurrentFrames.empty();
 }
@@ -233,5 +238,69 @@ void BM_OpenManyPhotoProjectWithoutCellPictures(benchmark::State &state) {
     openManyPhotoProject(state, manyPhotoProjectWithoutPictures());
 }
 BENCHMARK(BM_OpenManyPhotoProjectWithoutCellPictures)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The window's answer to a call queued now, in seconds: how long a click would wait.
+double answerDelay() {
+    const auto start = std::chrono::steady_clock::now();
+    bool answered = false;
+    QTimer::singleShot(0, [&answered] { answered = true; });
+    while (!answered)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// No cell picture is being drawn any more.
+bool cellPicturesSettled(TMainForm &form) { return form.CellPictures->Idle(); }
+
+// Run one size at a time for its own peak memory:
+//   bench_editor --benchmark_filter='BM_OpenLargeShow/4000'
+// open_s: the open up to the first frame; answer_s: up to the first queued call answered;
+// in_view_s: up to the cells in view showing their pictures; worst_answer_s: the longest a
+// queued call waited after that, while the other cells' pictures were drawn, until settled_s
+// (all drawn, at most 180 s after the open).
+void BM_OpenLargeShow(benchmark::State &state) {
+    const int slides = int(state.range(0));
+    auto form = ShownBenchMainForm();
+    const auto ready = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while ((form->IsFirstActivation || form->TimerOnActivate->isActive() ||
+            TextureContainerGroups[kPlayerContext].GetMaxTextureSize() == 0) &&
+           std::chrono::steady_clock::now() < ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    form->ActionsProject->NewProject();
+    const std::string file = MakeLargeBenchShow(slides);
+    form->ActionsProject->NewProject();
+    if (file.empty()) {
+        state.SkipWithError("the show could not be written");
+        return;
+    }
+    double open = 0, answer = 0, inView = 0, worst = 0, settled = 0;
+    int opened = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        auto since = [&start] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        };
+        openToFirstFrame(*form, file);
+        open = since();
+        opened = SlideContainer->Count();
+        answerDelay();
+        answer = since();
+        while (!visibleCellsDrawn(*form) && since() < 180)
+            worst = std::max(worst, answerDelay());
+        inView = since();
+        while (!cellPicturesSettled(*form) && since() < 180)
+            worst = std::max(worst, answerDelay());
+        settled = since();
+    }
+    state.counters["slides"] = opened;
+    state.counters["open_s"] = open;
+    state.counters["answer_s"] = answer;
+    state.counters["in_view_s"] = inView;
+    state.counters["worst_answer_s"] = worst;
+    state.counters["settled_s"] = settled;
+    state.counters["peak_MB"] = PeakResidentMB();
+    form->ActionsProject->SetModified(false);
+}
+BENCHMARK(BM_OpenLargeShow)->Arg(4000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

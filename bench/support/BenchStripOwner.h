@@ -18,6 +18,7 @@ public:
     void OnMoveChangeTime(TTimeLine &) override {}
     void OnEndChangeTime(TTimeLine &) override {}
     const TBitmap32 *OnGetTransitionBitmap32(int, int) override { return nullptr; }
+    const TBitmap32 *OnGetCellPicture(const TFrame &) override { return nullptr; }
     void OnMouseDown(TTimeLine &) override {}
     QMenu *PopupMenu(TTimeLine &) override { return nullptr; }
 };

@@ -12,12 +12,12 @@
 #include "editor/ActionsStoryBoard.h"
 #include "editor/storyboard/ActionsEffects.h"
 #include "editor/storyboard/ActionsTransitions.h"
+#include "editor/storyboard/CellPictures.h"
 #include "editor/storyboard/CommandGuards.h"
 #include "engine/base/Numbers.h"
 #include "engine/show/SlideContainer.h"
 #include "layers/PictureRoutines.h"
 #include "layers/ZelOpenGLLayers.h"
-#include "platform/media/GrabVideoFrame.h"
 #include "platform/media/SoundDecoder.h"
 #include "project/LayerRoutines.h"
 #include "project/TrackList.h"
@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr int PreviewHeight = 88;
-constexpr int PreviewDecodeBox = 150;
 constexpr size_t FailureTextLimit = 765;
 
 // The job's files and where they go, handed to the progress window.
@@ -194,40 +192,16 @@ void TActionsStoryBoard::DrawStoryBoardPreview(TTimeLine *TimeLine, TSlide *Slid
                                                const std::string &FileName) {
     if (!TimeLine || !Slide || Index < 0 || Index >= TimeLine->FrameList().Count())
         return;
-    const int ratioY = std::max(1, TimeLine->StoryBoardRatioY());
-    const int width =
-        std::max(1, Round(double(TimeLine->StoryBoardRatioX()) / ratioY * PreviewHeight));
-    TBitmap32 &preview = Slide->PreviewBitmap32;
-    preview.SetSize(width, PreviewHeight);
-    preview.Clear(0xFF000000);
-    preview.Resampler = rsDraft;
-    TimeLine->FrameList().GetItem(Index)->PreviewData = &preview;
+    TCellSource source;
+    source.File = FileName;
+    source.Clip = !FileName.empty() && IsVideoFile(FileName);
     if (Settings)
-        Settings->DefaultBackgroundData.DrawToBitmap(&preview);
-    if (FileName.empty())
-        return;
-    TBitmap32 picture;
-    bool decoded = false;
-    try {
-        if (IsVideoFile(FileName)) {
-            int64_t duration = 0;
-            decoded = GrabVideoFrame32(true, FileName, PreviewDecodeBox, &picture, duration);
-        } else {
-            decoded = LoadPictureToBitmap32(&picture, FileName, PreviewDecodeBox, PreviewDecodeBox)
-                          .empty();
-        }
-    } catch (const std::exception &) {
-        decoded = false;
-    }
-    if (!decoded || picture.Empty())
-        return;
-    picture.Resampler = rsDraft;
-    const TRect32 bounds = preview.BoundsRect();
-    const bool fit =
-        FitMode == fpmFit || (FitMode == fmpStretchOnlyHorz && picture.Width() < picture.Height());
-    const TRect32 target = fit ? GetFitRect(bounds, picture.Width(), picture.Height(), 2, 2)
-                               : GetFillRect(bounds, picture.Width(), picture.Height());
-    picture.DrawTo(preview, target);
+        source.Fill = Settings->DefaultBackgroundData;
+    source.FitMode = FitMode;
+    Slide->PreviewBitmap32 = DrawCellPicture(
+        source, CellPictureWidth(TimeLine->StoryBoardRatioX(), TimeLine->StoryBoardRatioY()),
+        CellPictureHeight, false);
+    TimeLine->FrameList().GetItem(Index)->PreviewData = &Slide->PreviewBitmap32;
 }
 
 bool TActionsStoryBoard::AddTrack(const std::string &FileName, bool IsMusic) {

@@ -1,6 +1,7 @@
 #include "editor/wiring/MainStripOwner.h"
 
 #include "editor/MainForm.h"
+#include "editor/storyboard/CellPictures.h"
 #include "editor/storyboard/CommandGuards.h"
 #include "timeline/TimeLine.h"
 
@@ -77,6 +78,15 @@ void TMainStripOwner::OnEndChangeTime(TTimeLine &) {
 
 const TBitmap32 *TMainStripOwner::OnGetTransitionBitmap32(int Group, int Index) {
     return Form.ActionsTransitions->TimeLineGetTransitionBitmap32(Group, Index);
+}
+
+const TBitmap32 *TMainStripOwner::OnGetCellPicture(const TFrame &Cell) {
+    if (!Cell.DataPointer || !Form.CellPictures || !Form.TimeLine)
+        return nullptr;
+    return Form.CellPictures->Picture(
+        Cell.DataPointer, CellSourceOf(*Cell.DataPointer),
+        CellPictureWidth(Form.TimeLine->StoryBoardRatioX(), Form.TimeLine->StoryBoardRatioY()),
+        CellPictureHeight);
 }
 
 void TMainStripOwner::OnMouseDown(TTimeLine &Strip) {

@@ -24,6 +24,7 @@ public:
     void OnMoveChangeTime(TTimeLine &Strip) override;
     void OnEndChangeTime(TTimeLine &Strip) override;
     const TBitmap32 *OnGetTransitionBitmap32(int Group, int Index) override;
+    const TBitmap32 *OnGetCellPicture(const TFrame &Cell) override;
     void OnMouseDown(TTimeLine &Strip) override;
     QMenu *PopupMenu(TTimeLine &Strip) override;
 

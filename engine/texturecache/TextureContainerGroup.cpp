@@ -281,8 +281,10 @@ bool TTextureContainerGroup::load(const TID &aID, int aGpuNum) {
     }
     switch (placeDecoded(aGpuNum)) {
     case Placed::Dropped:
+        mPicturesPlaced.fetch_add(1);
         return true;
     case Placed::Taken:
+        mPicturesPlaced.fetch_add(1);
         return false;
     case Placed::Nothing:
         break;

@@ -125,6 +125,9 @@ public:
     // How many frames the decoders have delivered so far: a paused player draws once more when
     // one came after its picture.
     uint64_t videoFramesDelivered() const { return mVideoFramesDelivered.load(); }
+    // How many decoded pictures the render thread has taken (or dropped) so far: a frame waiting
+    // for many large pictures is still getting them.
+    uint64_t picturesPlaced() const { return mPicturesPlaced.load(); }
 
     void Frame();
     // Drops every texture and waits for the render thread's Frame. False (and a log entry) when
@@ -240,6 +243,7 @@ private:
     std::array<std::atomic<VideoState>, MaxVideoSlots> mVideoState;
     std::atomic<int32_t> mNumVideoToUpdate{0};
     std::atomic<uint64_t> mVideoFramesDelivered{0};
+    std::atomic<uint64_t> mPicturesPlaced{0};
     std::mutex mVideoSlotsCS; // taking and freeing slots
     std::mutex mVideoFailedCS;
     std::vector<std::pair<uint32_t, uint32_t>> mVideoFailed; // (id, group) that cannot decode

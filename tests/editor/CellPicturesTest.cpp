@@ -10,9 +10,12 @@
 #include <QRadioButton>
 #include <QToolButton>
 
+#include <atomic>
+
 #include "editor/projectcommands/ProjectDialogs.h"
 #include "editor/settings/BackgroundEditor.h"
 #include "editor/settings/FormSettings.h"
+#include "editor/storyboard/CellPictures.h"
 #include "engine/base/RenderContextIds.h"
 #include "engine/show/Slide.h"
 #include "project/ProjectDocument.h"
@@ -93,6 +96,32 @@ protected:
         dialogs.OpenAnswers.push_back({project});
         window.Action("ItemOpenProject")->trigger();
     }
+    // Whether each of Cells (indexes into the strip) shows the photo of its slide in its middle:
+    // photo Photos[k] for the k-th, or the photo of its index when none are given.
+    bool cellsShowTheirPhotos(const std::vector<int> &Cells, const std::vector<int> &Photos = {}) {
+        const std::vector<QImage> seen = seenCells();
+        for (size_t k = 0; k < Cells.size(); ++k) {
+            const QImage &cell = seen[size_t(Cells[k])];
+            const int photo = Photos.empty() ? Cells[k] % 6 : Photos[k];
+            if (cell.isNull() ||
+                !closeColours(cell.pixelColor(cell.rect().center()), PhotoColours[photo]))
+                return false;
+        }
+        return true;
+    }
+    void expectCellsShowTheirPhotos(const std::vector<int> &Cells,
+                                    const std::vector<int> &Photos = {}) {
+        const std::vector<QImage> seen = seenCells();
+        for (size_t k = 0; k < Cells.size(); ++k) {
+            SCOPED_TRACE("cell " + std::to_string(Cells[k]));
+            const QImage &cell = seen[size_t(Cells[k])];
+            ASSERT_FALSE(cell.isNull());
+            const QColor middle = cell.pixelColor(cell.rect().center());
+            const QColor &photo = PhotoColours[Photos.empty() ? Cells[k] % 6 : Photos[k]];
+            EXPECT_TRUE(closeColours(middle, photo))
+                << middle.name().toStdString() << " for " << photo.name().toStdString();
+        }
+    }
     // Every cell drawn, and every one like the same cell of Expected (Same) or unlike it.
     void expectCells(const std::vector<QImage> &Expected, bool Same) {
         const std::vector<QImage> seen = seenCells();
@@ -157,22 +186,14 @@ TEST_F(CellPicturesTest, OpenedProjectWithoutCellPicturesShowsItsSlides) {
     window.ActionsStoryBoard->AddImages({photos[0], photos[1], photos[2]});
     ASSERT_NO_FATAL_FAILURE(reopenWithoutCellPictures(window));
     ASSERT_EQ(window.TimeLine->FrameList().Count(), 3);
-    // The pictures are drawn after the open, between the user's events.
-    ASSERT_TRUE(QTest::qWaitFor([] { return cellsWithPictures() == 3; }, 60000));
-    const std::vector<QImage> cells = seenCells();
-    for (size_t i = 0; i < cells.size(); ++i) {
-        SCOPED_TRACE("cell " + std::to_string(i));
-        ASSERT_FALSE(cells[i].isNull());
-        const QColor middle = cells[i].pixelColor(cells[i].rect().center());
-        const QColor &photo = PhotoColours[i];
-        EXPECT_TRUE(closeColours(middle, photo))
-            << middle.name().toStdString() << " for " << photo.name().toStdString();
-    }
+    // The pictures come after the open, drawn beside the user's events.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cellsShowTheirPhotos({0, 1, 2}); }, 60000));
+    expectCellsShowTheirPhotos({0, 1, 2});
 }
 
 // A long show written without cell pictures is the user's as soon as it is open: the window
-// takes a click and a cut before any picture is drawn, the cells in view get theirs first, and
-// every cell ends up showing its own slide.
+// takes a click and a cut while no picture is drawn on it, the cells in view get theirs, only
+// the cells shown are drawn, and every cell shows its own slide once scrolled to.
 TEST_F(CellPicturesTest, OpenedProjectWithoutCellPicturesIsTheUsersAtOnce) {
     TMainForm &window = started();
     constexpr int count = 36;
@@ -183,7 +204,6 @@ TEST_F(CellPicturesTest, OpenedProjectWithoutCellPicturesIsTheUsersAtOnce) {
     ASSERT_EQ(window.TimeLine->FrameList().Count(), count);
     ASSERT_NO_FATAL_FAILURE(reopenWithoutCellPictures(window));
     ASSERT_EQ(window.TimeLine->FrameList().Count(), count);
-    EXPECT_EQ(cellsWithPictures(), 0) << "the open waited for no cell picture";
 
     // The user looks at the end of the show and cuts the last slide but one.
     window.TimeLine->ScrollToFrame(count - 1);
@@ -199,40 +219,68 @@ TEST_F(CellPicturesTest, OpenedProjectWithoutCellPicturesIsTheUsersAtOnce) {
     window.Action("ItemCutSlide")->trigger();
     ASSERT_EQ(SlideContainer->Count(), count - 1);
     EXPECT_TRUE(window.ActionsProject->IsModified());
-    EXPECT_LT(cellsWithPictures(), count - 1) << "the cut did not wait for the pictures";
 
-    // The first picture drawn is one the user sees.
+    // The cells in view show their own photos, the one after the cut cell moved up.
+    auto photoOf = [&](int index) { return (index < count - 2 ? index : index + 1) % 6; };
     paintStrip();
     std::vector<int> inView;
     for (const TFrameImageInfo &info : window.TimeLine->CurrentFrames)
-        if (info.Index >= 0)
+        if (info.Index >= 0 && info.Index < count - 1)
             inView.push_back(info.Index);
     ASSERT_FALSE(inView.empty());
     ASSERT_EQ(std::count(inView.begin(), inView.end(), 0), 0) << "the show's start is out of view";
-    ASSERT_TRUE(QTest::qWaitFor([] { return cellsWithPictures() > 0; }, 60000));
-    EXPECT_FALSE(SlideContainer->GetItems(inView.front())->PreviewBitmap32.Empty());
+    auto shownAtTheEnd = [&] {
+        std::vector<int> shown;
+        for (int index : inView)
+            shown.push_back(photoOf(index));
+        return shown;
+    };
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return cellsShowTheirPhotos(inView, shownAtTheEnd()); }, 60000));
+    expectCellsShowTheirPhotos(inView, shownAtTheEnd());
 
-    ASSERT_TRUE(QTest::qWaitFor([] { return cellsWithPictures() == count - 1; }, 120000));
-    for (int i = 0; i < count - 1; ++i) {
-        SCOPED_TRACE("slide " + std::to_string(i));
-        const TBitmap32 &picture = SlideContainer->GetItems(i)->PreviewBitmap32;
-        const QColor photo = PhotoColours[(i < count - 2 ? i : i + 1) % 6];
-        const QColor middle =
-            QColor::fromRgba(picture.Pixel(picture.Width() / 2, picture.Height() / 2));
-        EXPECT_TRUE(closeColours(middle, photo))
-            << middle.name().toStdString() << " for " << photo.name().toStdString();
+    // Nothing was drawn into the slides, and no more pictures are kept than cells were shown.
+    EXPECT_EQ(cellsWithPictures(), 0) << "the slides keep no picture of the strip's";
+    EXPECT_LT(window.CellPictures->Kept(), size_t(count - 1)) << "only cells shown were drawn";
+
+    // Back at the start, those cells show their photos too.
+    window.TimeLine->ScrollToFrame(0);
+    paintStrip();
+    std::vector<int> atStart;
+    for (const TFrameImageInfo &info : window.TimeLine->CurrentFrames)
+        if (info.Index >= 0)
+            atStart.push_back(info.Index);
+    ASSERT_EQ(std::count(atStart.begin(), atStart.end(), 0), 1);
+    std::vector<int> startPhotos;
+    for (int index : atStart)
+        startPhotos.push_back(photoOf(index));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cellsShowTheirPhotos(atStart, startPhotos); }, 60000));
+    expectCellsShowTheirPhotos(atStart, startPhotos);
+}
+
+// However many cells were shown, only the pictures of the last ones stay.
+TEST(CellPictureKeeping, KeepsOnlyThePicturesOfTheCellsLastShown) {
+    std::atomic<int> drawn{0};
+    TCellPictures pictures([&] { ++drawn; });
+    constexpr int slides = int(TCellPictures::KeptPictures) + 60;
+    std::vector<int> keys(slides);
+    TCellSource fill;
+    fill.Fill = TBackgroundData();
+    fill.Fill->SingleColor = 0x00FF00;
+    // Each cell asked until its picture is there, as repaints ask.
+    for (int &key : keys) {
+        const TBitmap32 *picture = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (picture = pictures.Picture(&key, fill, 16, 9)) != nullptr; }, 20000));
+        EXPECT_EQ(picture->Width(), 16);
+        EXPECT_EQ(picture->Height(), 9);
+        EXPECT_LE(pictures.Kept(), TCellPictures::KeptPictures);
     }
-    // The strip shows them.
-    const std::vector<QImage> cells = seenCells();
-    for (int index : inView) {
-        if (index >= count - 1)
-            continue;
-        SCOPED_TRACE("cell " + std::to_string(index));
-        ASSERT_FALSE(cells[size_t(index)].isNull());
-        const QColor photo = PhotoColours[(index < count - 2 ? index : index + 1) % 6];
-        EXPECT_TRUE(closeColours(
-            cells[size_t(index)].pixelColor(cells[size_t(index)].rect().center()), photo));
-    }
+    EXPECT_EQ(pictures.Kept(), TCellPictures::KeptPictures);
+    EXPECT_EQ(drawn.load(), slides) << "each picture drawn once";
+    // The last cells shown are kept; the first are drawn again when they show.
+    EXPECT_NE(pictures.Picture(&keys.back(), fill, 16, 9), nullptr);
+    EXPECT_EQ(pictures.Picture(&keys.front(), fill, 16, 9), nullptr);
 }
 
 // One click on the big "+" cell of an empty show asks for photos and adds them.

@@ -82,6 +82,7 @@ protected:
         owner.OnMoveChangeTime(strip);
         owner.OnEndChangeTime(strip);
         owner.OnGetTransitionBitmap32(0, 0);
+        owner.OnGetCellPicture(TFrame(&strip.FrameList()));
         owner.OnMouseDown(strip);
         owner.PopupMenu(strip);
         AppLog().SetEntryObserver({});

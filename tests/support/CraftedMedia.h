@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+#include <zlib.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -54,7 +56,8 @@ inline std::string WriteCraftedText(const std::filesystem::path &file, const std
     return file.string();
 }
 
-inline std::string CopyCraftedFixture(const std::filesystem::path &folder, const std::string &name) {
+inline std::string CopyCraftedFixture(const std::filesystem::path &folder,
+                                      const std::string &name) {
     const std::filesystem::path file = folder / name;
     std::filesystem::copy_file(std::filesystem::path(KALVARIS_TEST_DATA_DIR) / name, file);
     return file.string();
@@ -71,8 +74,61 @@ inline std::string WriteCraftedSharedCopyProject(const std::filesystem::path &fi
     return file.string();
 }
 
+// A project of one slide whose Count photos are PNGs of Side x Side, each of one colour of its own
+// (8-bit palette: they share one compressed body and differ in their palette).
+inline std::string WriteCraftedLargePngProject(const std::filesystem::path &folder, int Count,
+                                               int Side) {
+    auto chunk = [](const std::string &type, const std::string &data) {
+        std::string out;
+        for (int shift : {24, 16, 8, 0})
+            out += char((data.size() >> shift) & 0xFF);
+        out += type + data;
+        uLong crc = crc32(0, reinterpret_cast<const Bytef *>(type.data()), uInt(type.size()));
+        crc = crc32(crc, reinterpret_cast<const Bytef *>(data.data()), uInt(data.size()));
+        for (int shift : {24, 16, 8, 0})
+            out += char((crc >> shift) & 0xFF);
+        return out;
+    };
+    auto be32 = [](uint32_t v) {
+        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    };
+    // Every row: filter 0 and Side pixels of palette entry 0.
+    const std::string raw(size_t(Side) * size_t(Side + 1), '\0');
+    uLongf packed = compressBound(uLong(raw.size()));
+    std::string body(packed, '\0');
+    compress2(reinterpret_cast<Bytef *>(body.data()), &packed,
+              reinterpret_cast<const Bytef *>(raw.data()), uLong(raw.size()), 1);
+    body.resize(packed);
+    const std::string header =
+        "\x89PNG\r\n\x1a\n" +
+        chunk("IHDR", be32(uint32_t(Side)) + be32(uint32_t(Side)) + std::string{8, 3, 0, 0, 0});
+    std::string layers;
+    for (int i = 0; i < Count; ++i) {
+        const std::filesystem::path png = folder / ("large" + std::to_string(i) + ".png");
+        const std::string colour{char(i * 8), char(255 - i * 8), char(i * 5 + 40)};
+        std::ofstream(png, std::ios::binary)
+            << header << chunk("PLTE", colour) << chunk("IDAT", body) << chunk("IEND", "");
+        const std::string n = std::to_string(i);
+        layers += "<Layer" + n + "><Class>TZelLayerImage</Class><Texture>" + png.string() +
+                  "</Texture></Layer" + n + ">";
+    }
+    const std::string project = (folder / "large.qlvp").string();
+    TProjectFile out;
+    out.SimploXML().LoadFromString(
+        std::string(TSimploXML::Declaration) +
+        "<MontaryPRO><Settings><SlideCount>1</SlideCount></Settings><Slide0>"
+        "<TimeLength>2</TimeLength><LayerCount>" +
+        std::to_string(Count) + "</LayerCount>" + layers + "</Slide0></MontaryPRO>");
+    out.SetFileName(project);
+    out.OpenFile(false);
+    out.FlushXML();
+    out.CloseFile();
+    return project;
+}
+
 // FIFOs, devices and lists naming them, a progressive JPEG of more scans than are read, an
-// animation of more pixels than are decoded, and one stored file named by many photos.
+// animation of more pixels than are decoded, one stored file named by many photos, and one slide
+// of thirty distinct pictures of 64 megapixels.
 inline std::vector<TCraftedMedia> CraftedMediaRows() {
     namespace fs = std::filesystem;
     return {
@@ -101,6 +157,9 @@ inline std::vector<TCraftedMedia> CraftedMediaRows() {
          {TCraftedUse::Gif, TCraftedUse::Clip}},
         {"one-stored-copy-named-by-300-photos",
          [](const fs::path &f) { return WriteCraftedSharedCopyProject(f / "shared.qlvp"); },
+         {TCraftedUse::Project}},
+        {"thirty-distinct-pngs-of-8000-square-on-one-slide",
+         [](const fs::path &f) { return WriteCraftedLargePngProject(f, 30, 8000); },
          {TCraftedUse::Project}},
     };
 }

@@ -19,6 +19,8 @@ public:
     // The transition pictures of the cells; empty draws none.
     std::function<const TBitmap32 *(int Group, int Index)> TransitionPicture;
     QMenu *Popup = nullptr;
+    // The pictures of cells whose slide keeps none; empty draws none.
+    std::function<const TBitmap32 *(const TFrame &Cell)> CellPicture;
 
     void OnSelectFrame(TFrame *) override { ++Selects; }
     void OnChangeFrame(TTimeLine &, int Index) override { Changed.push_back(Index); }
@@ -35,6 +37,9 @@ public:
     void OnEndChangeTime(TTimeLine &) override { TimeEvents.push_back("end"); }
     const TBitmap32 *OnGetTransitionBitmap32(int Group, int Index) override {
         return TransitionPicture ? TransitionPicture(Group, Index) : nullptr;
+    }
+    const TBitmap32 *OnGetCellPicture(const TFrame &Cell) override {
+        return CellPicture ? CellPicture(Cell) : nullptr;
     }
     void OnMouseDown(TTimeLine &) override { ++MouseDowns; }
     QMenu *PopupMenu(TTimeLine &) override { return Popup; }
