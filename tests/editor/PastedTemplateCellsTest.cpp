@@ -7,6 +7,7 @@
 
 #include <QAbstractButton>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include "editor/templates/ActionsTitles.h"
