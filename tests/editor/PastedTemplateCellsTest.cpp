@@ -185,7 +185,7 @@ TEST_F(PastedTemplateCellsTest, ALongTitleStaysWithinTheSlide) {
     window.ActionsTitles->ShowTitles(0);
     ASSERT_GT(views.BrowserTitles->Count(), 0);
     std::vector<std::vector<TColor32>> edges;
-    for (const QString text : {QString("Лето"), QString("Наше большое летнее путешествие")}) {
+    for (const QString &text : {QString("Лето"), QString("Наше большое летнее путешествие")}) {
         SCOPED_TRACE(text.toStdString());
         ASSERT_EQ(text.size() == 4 ? 4 : 31, text.size());
         views.BrowserTitles->SetSelectedIndex(0);

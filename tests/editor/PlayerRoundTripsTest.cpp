@@ -5,6 +5,7 @@
 
 #include "tests/editor/StripWindowFixture.h"
 
+#include <QLabel>
 #include <QToolButton>
 
 #include "editor/ActionsStoryBoard.h"
