@@ -10,13 +10,13 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "editor/ActionsStoryBoard.h"
 #include "engine/show/SlideContainer.h"
+#include "layers/LayerBackground.h"
 #include "tests/support/DamagedProjects.h"
 #include "tests/support/MarkupTexts.h"
 #include "tests/support/ProjectWindowTest.h"
@@ -104,10 +104,14 @@ TEST_F(MarkupTextsRoundTrip, ARefusedFileLeavesTheOpenProjectAsItWas) {
     const std::string folder = path("kept");
     fs::create_directories(folder);
     const TMarkupSlide wanted = PutMarkupSlide(folder, "the open show", 3);
+    // A second slide with a background: the damaged copies break its elements.
+    SlideContainer->beginLock();
+    auto second = std::make_unique<TSlide>();
+    second->Add(std::make_unique<TLayerBackground>());
+    SlideContainer->AddSlide(std::move(second));
+    SlideContainer->endLock();
     const std::string project = folder + "/open.qlvp";
     saveShowAs(*form, project);
-    std::ifstream in(project, std::ios::binary);
-    const std::string good{std::istreambuf_iterator<char>(in), {}};
     std::vector<TDamagedProject> refused = DamagedCopiesOf(project);
     refused.push_back({"not a project", "just some text"});
     for (const TDamagedProject &damaged : refused) {
@@ -122,7 +126,8 @@ TEST_F(MarkupTextsRoundTrip, ARefusedFileLeavesTheOpenProjectAsItWas) {
         EXPECT_EQ(MarkupSlideOfShow(), wanted);
         EXPECT_EQ(form->ActionsProject->ProjectFile, project);
         EXPECT_TRUE(form->ActionsProject->IsModified());
-        EXPECT_EQ(form->TimeLine->FrameList().Count(), 1);
+        EXPECT_EQ(SlideContainer->Count(), 2);
+        EXPECT_EQ(form->TimeLine->FrameList().Count(), 2);
     }
 }
 
