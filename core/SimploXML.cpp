@@ -7,7 +7,6 @@
 #include <QString>
 #include <QStringConverter>
 
-#include <algorithm>
 #include <exception>
 
 TElementDocXML::TElementDocXML(std::string name) : Name(std::move(name)) {}
@@ -100,46 +99,16 @@ bool isElementName(std::string_view name) {
     return true;
 }
 
-// "#" and decimal digits, or "#x" and hexadecimal digits.
-bool isCharacterReference(std::string_view name) {
-    const bool hex = name.size() > 2 && (name[1] == 'x' || name[1] == 'X');
-    const std::string_view digits = name.substr(hex ? 2 : 1);
-    return name.size() > 1 && name[0] == '#' && !digits.empty() &&
-           digits.find_first_not_of(hex ? "0123456789abcdefABCDEF" : "0123456789") ==
-               std::string_view::npos;
-}
-
-// "&" followed by a name and ";" is a reference, which must be one of XML's own; a lone "&" is
-// a writer's plain text (only "<" and ">" are escaped). "&lt;" and "&gt;" are decoded already.
-bool hasUnknownEntity(std::string_view text) {
-    static constexpr std::string_view known[] = {"amp", "quot", "apos", "lt", "gt"};
-    for (size_t at = text.find('&'); at != std::string_view::npos; at = text.find('&', at + 1)) {
-        const size_t end = text.find(';', at + 1);
-        if (end == std::string_view::npos)
-            return false;
-        const std::string_view name = text.substr(at + 1, end - at - 1);
-        if (!name.empty() && name[0] == '#') {
-            if (!isCharacterReference(name))
-                return true;
-        } else if (isElementName(name) &&
-                   std::find(std::begin(known), std::end(known), name) == std::end(known)) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Builds the tree from the kept tokens: the first tag opens the root, a tag "/" + the current
 // element's name closes it, every other tag opens a child, a text replaces the current text.
 // Returns whether the text was well formed: each element closed by its own name, the root
-// closed with nothing after it, valid names and references.
+// closed with nothing after it, valid names. Texts are never judged: the writers put "&" and
+// their own escapes ("&#EM60;", "&lmpt;") into them unchanged, and they read back as written.
 bool buildTree(const TTagList &tokens, TElementDocXML &doc) {
     std::vector<TElementDocXML *> open;
     bool wellFormed = true;
     for (size_t i = 0; i < tokens.size(); ++i) {
         const TTagRecord &token = tokens[i];
-        if (!token.IsTag && hasUnknownEntity(token.Text))
-            wellFormed = false;
         if (open.empty()) {
             if (token.IsTag) {
                 wellFormed = wellFormed && isElementName(token.Text);

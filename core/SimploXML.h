@@ -57,8 +57,8 @@ public:
     // reading. Text that is not well-formed is no error: it gives whatever tree it builds.
     bool LoadFromString(std::string_view XMLText);
     // Whether the text last read was well formed: every element closed by its own name, one
-    // root with nothing after it, names of letters, digits and "_-.:", only XML's own entity
-    // references. A document built in memory counts as well formed.
+    // root with nothing after it, names of letters, digits and "_-.:". Texts are not judged:
+    // whatever they hold reads back as written. A document built in memory counts as well formed.
     bool WellFormed() const { return FWellFormed; }
 
     // Through a text file: lines ended by CR LF, UTF-8 without a byte-order mark. Written to a

@@ -17,6 +17,8 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <utility>
 
 #include "core/ZelFormUtils.h"
 #include "core/ZelUtils.h"
@@ -286,15 +288,26 @@ bool TActionsProject::LoadProject(const std::string &FileName, bool IsAppDataBac
 void TActionsProject::LoadProjectEvent(TFormProgress *Sender) {
     if (!Sender)
         return;
-    HistoryManager->Clear();
+    // The open project goes only once the file is known to be readable: a refused file leaves
+    // it as it was, its undo steps and its own crash backup with it.
+    const std::string openProjectBackup = BackupFile;
     std::string file = LastFileName;
     if (LastIsAppDataBackup) {
         if (ToLower(ExtractFileExt(LastFileName)) == ".qlvp")
             file = backupBeside(LastFileName);
     } else {
-        NewProject();
-        file = FoundBackup(LastFileName);
+        file = foundBackup(LastFileName, false);
     }
+    bool accepted = false;
+    const auto letOpenProjectGo = [&] {
+        accepted = true;
+        HistoryManager->Clear();
+        if (LastIsAppDataBackup)
+            return;
+        const std::string chosenBackup = std::exchange(BackupFile, openProjectBackup);
+        NewProject();
+        BackupFile = chosenBackup;
+    };
     std::atomic<bool> stop{false};
     TLoadProgress progress;
     progress.Cancel = &stop;
@@ -303,10 +316,13 @@ void TActionsProject::LoadProjectEvent(TFormProgress *Sender) {
         QCoreApplication::processEvents();
         stop.store(Sender->Stop);
     };
-    const bool ok = read(file, &progress);
+    const bool ok = read(file, &progress, letOpenProjectGo);
     if (!ok) {
         // The backup read in place of the project stays on disk for the next attempt.
-        newProject(false);
+        if (accepted)
+            newProject(false);
+        else
+            BackupFile = openProjectBackup;
         if (!Sender->Stop && !stop.load())
             Dialogs.Message(
                 "Не удалось открыть файл как проект, возможно он имеет неверный формат или "
@@ -342,8 +358,10 @@ void TActionsProject::LockHistory() { HistoryManager->Lock(); }
 
 void TActionsProject::UnlockHistory() { HistoryManager->Unlock(); }
 
-bool TActionsProject::read(const std::string &Path, TLoadProgress *Progress) {
+bool TActionsProject::read(const std::string &Path, TLoadProgress *Progress,
+                           std::function<void()> OnAccepted) {
     TShowReadOptions options;
+    options.OnAccepted = std::move(OnAccepted);
     options.MusicTracks = mDocument.MusicTracks;
     options.VoiceTracks = mDocument.VoiceTracks;
     options.Settings = &Settings;
@@ -897,6 +915,10 @@ void TActionsProject::DeleteBackupProject() {
 }
 
 std::string TActionsProject::FoundBackup(const std::string &ProjectFileName) {
+    return foundBackup(ProjectFileName, !ProjectFile.empty());
+}
+
+std::string TActionsProject::foundBackup(const std::string &ProjectFileName, bool ProjectStored) {
     platform::settings::TSettingsKey registry;
     if (!OpenProgramSettingsKey(&registry))
         return ProjectFileName;
@@ -912,7 +934,8 @@ std::string TActionsProject::FoundBackup(const std::string &ProjectFileName) {
         kind = Registered;
         candidate = registry.ReadString("LastBackupFile").value_or("");
     }
-    if (!isExistingFile(candidate))
+    // This run's own backup is the open project's, not one left by a crash.
+    if (!isExistingFile(candidate) || (!BackupFile.empty() && candidate == BackupFile))
         return ProjectFileName;
     const char *question =
         kind == Named ? "Для данного проекта была создана резервная копия. Загрузить ее?"
@@ -929,7 +952,7 @@ std::string TActionsProject::FoundBackup(const std::string &ProjectFileName) {
             if (isExistingFile(project))
                 result = project;
         }
-    } else if (kind == NewProjectBackup || !ProjectFile.empty()) {
+    } else if (kind == NewProjectBackup || ProjectStored) {
         removeFile(candidate);
     }
     if (registry.ValueExists("LastBackupFile"))

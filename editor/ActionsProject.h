@@ -10,6 +10,7 @@
 //
 // User-interface thread only.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -191,7 +192,11 @@ private:
     // One step back (undo) or forward (redo) through the history.
     void stepHistory(bool Forward);
     // Reads Path into the show, noting why it failed and which tracks were gone.
-    bool read(const std::string &Path, TLoadProgress *Progress);
+    // OnAccepted runs once the file is known to be readable, before the show is replaced.
+    bool read(const std::string &Path, TLoadProgress *Progress,
+              std::function<void()> OnAccepted = {});
+    // ProjectStored: a declined backup of a named project goes too.
+    std::string foundBackup(const std::string &ProjectFileName, bool ProjectStored);
     bool write(const std::string &Path);
     // The save dialog of projects; a name without an extension gets ".qlvp".
     std::string askSaveFileName();

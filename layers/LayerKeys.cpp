@@ -1,6 +1,7 @@
 #include "layers/LayerKeys.h"
 
 #include <array>
+#include <initializer_list>
 
 std::string ReplaceAll(std::string text, std::string_view from, std::string_view to) {
     if (from.empty())
@@ -29,6 +30,62 @@ std::string UnescapeImageKeyXML(std::string key) {
     key = ReplaceAll(std::move(key), "&gmpt;", "&gt;");
     key = ReplaceAll(std::move(key), "**ct**", ">");
     return ReplaceAll(std::move(key), "**ot**", "<");
+}
+
+namespace {
+
+constexpr std::string_view kAmp = "&amp;";
+
+bool startsAnyOf(std::string_view text, std::initializer_list<std::string_view> heads) {
+    for (const std::string_view head : heads)
+        if (text.starts_with(head))
+            return true;
+    return false;
+}
+
+} // namespace
+
+std::string ProtectKeyEscapes(std::string_view value) {
+    std::string out;
+    out.reserve(value.size());
+    for (size_t i = 0; i < value.size(); ++i) {
+        const std::string_view rest = value.substr(i);
+        if (startsAnyOf(rest, {"&amp;", "&lmpt;", "&gmpt;", "&lt;", "&gt;"})) {
+            out += kAmp;
+        } else if (startsAnyOf(rest, {"**ot**", "**ct**"})) {
+            out += '*';
+            out += kAmp;
+            out += '*';
+            ++i;
+        } else {
+            out += value[i];
+        }
+    }
+    return out;
+}
+
+std::string RestoreKeyEscapes(std::string_view value) {
+    if (value.find(kAmp) == std::string_view::npos)
+        return std::string(value);
+    std::string out;
+    out.reserve(value.size());
+    for (size_t i = 0; i < value.size(); ++i) {
+        const std::string_view rest = value.substr(i);
+        if (rest.starts_with(kAmp)) {
+            const std::string_view after = rest.substr(kAmp.size());
+            if (after.starts_with('*')) {
+                i += kAmp.size() - 1; // the "*" follows as it is
+                continue;
+            }
+            if (startsAnyOf(after, {"amp;", "lmpt;", "gmpt;", "lt;", "gt;"})) {
+                out += '&';
+                i += kAmp.size() - 1;
+                continue;
+            }
+        }
+        out += value[i];
+    }
+    return out;
 }
 
 TColor32 Color32FromTColor(int32_t color) {

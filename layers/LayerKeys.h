@@ -15,6 +15,12 @@ std::string EscapeKeyXML(std::string xml);
 std::string UnescapeTextKeyXML(std::string key);
 // The reverse, in the order the image key reads it.
 std::string UnescapeImageKeyXML(std::string key);
+// A value inside a key may hold the key's own escapes as typed text ("&lmpt;", "**ot**", "&lt;"):
+// the "&" that begins "&lmpt;", "&gmpt;", "&lt;", "&gt;" or "&amp;" and the second "*" of "**ot**"
+// or "**ct**" are written as "&amp;" and "&amp;*", so that the value reads back as it was. Other
+// text is kept byte for byte.
+std::string ProtectKeyEscapes(std::string_view value);
+std::string RestoreKeyEscapes(std::string_view value);
 
 // A bitmap drawn from a key, with the pixel depth the texture cache uploads it with.
 struct TKeyBitmap {

@@ -1,9 +1,9 @@
 #include "layers/TextData.h"
 
-#include "engine/base/Numbers.h"
-#include "platform/fonts/Fonts.h"
-#include "layers/PictureRoutines.h"
 #include "core/ProjectFile.h"
+#include "engine/base/Numbers.h"
+#include "layers/PictureRoutines.h"
+#include "platform/fonts/Fonts.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -24,8 +24,8 @@ std::string utf8Prefix(const std::string &text, size_t count) { return text.subs
 std::string TTextData::SaveToString() const {
     TProjectFile file;
     TElementDocXML *root = file.AddElementXML("TEXTDATA", nullptr);
-    file.WriteString(root, "Text", Text());
-    file.WriteString(root, "FontName", FontName());
+    file.WriteString(root, "Text", ProtectKeyEscapes(Text()));
+    file.WriteString(root, "FontName", ProtectKeyEscapes(FontName()));
     file.WriteDouble(root, "FontH", FontHeight());
     file.WriteInteger(root, "FontStyle", FontStyle());
     file.WriteInteger(root, "CoreHAlign", CoreHAlign());
@@ -36,7 +36,7 @@ std::string TTextData::SaveToString() const {
     file.WriteInteger(root, "FillGradientColor1", FillGradient().Color1());
     file.WriteInteger(root, "FillGradientColor2", FillGradient().Color2());
     file.WriteInteger(root, "FillGradientStyle", FillGradient().Style());
-    file.WriteString(root, "FillTextureName", FillTextureName());
+    file.WriteString(root, "FillTextureName", ProtectKeyEscapes(FillTextureName()));
     file.WriteBoolean(root, "ContureEnable", ContureEnable());
     file.WriteDouble(root, "ContureLength", ContureLength());
     file.WriteInteger(root, "ContureColor", ContureColor());
@@ -60,8 +60,8 @@ bool TTextData::LoadFromString(const std::string &XMLData) {
     auto colour = [&](const char *tag, TColor32 fallback) {
         return static_cast<TColor32>(integer(tag, fallback));
     };
-    SetText(file.ReadString(root, "Text", ""));
-    SetFontName(file.ReadString(root, "FontName", "Arial"));
+    SetText(RestoreKeyEscapes(file.ReadString(root, "Text", "")));
+    SetFontName(RestoreKeyEscapes(file.ReadString(root, "FontName", "Arial")));
     SetFontHeight(float(file.ReadDouble(root, "FontH", FontHeight())));
     SetFontStyle(static_cast<TFontStyles>(integer("FontStyle", 0) & 0x0F));
     SetCoreHAlign(
@@ -75,7 +75,7 @@ bool TTextData::LoadFromString(const std::string &XMLData) {
     FillGradient().SetColor2(colour("FillGradientColor2", 0xFF7F7F7F));
     FillGradient().SetStyle(
         static_cast<TGR32_GradientStyle>(integer("FillGradientStyle", FillGradient().Style())));
-    SetFillTextureName(file.ReadString(root, "FillTextureName", ""));
+    SetFillTextureName(RestoreKeyEscapes(file.ReadString(root, "FillTextureName", "")));
     SetContureEnable(file.ReadBoolean(root, "ContureEnable", false));
     SetContureLength(float(file.ReadDouble(root, "ContureLength", 1)));
     SetContureColor(colour("ContureColor", 0xFF000000));

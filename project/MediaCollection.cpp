@@ -1,19 +1,20 @@
 #include "project/MediaCollection.h"
 
+#include "core/AppDataManager.h"
+#include "core/ProjectFile.h"
+#include "core/SimploXML.h"
+#include "core/ZelFilesUtils.h"
+#include "core/ZelUtils.h"
 #include "engine/show/Slide.h"
 #include "layers/EffectsAndCropData.h"
 #include "layers/LayerKeys.h"
 #include "layers/TextData.h"
-#include "core/ProjectFile.h"
 #include "project/SlideShowSettings.h"
-#include "core/AppDataManager.h"
-#include "core/SimploXML.h"
-#include "core/ZelFilesUtils.h"
-#include "core/ZelUtils.h"
 
 #include <QString>
 
 #include <algorithm>
+#include <climits>
 #include <stdexcept>
 
 namespace {
@@ -139,6 +140,17 @@ std::string locate(const std::string &baseFolder, const std::string &stored) {
         if (FileExistsWithPath(candidate))
             return candidate;
     return stored;
+}
+
+// A path the system takes no file by (longer than it allows) is a missing file. It is named by
+// its beginning: the whole would be copied with every layer, texture key and message it reaches.
+std::string unusablePathStandIn(const std::string &stored) {
+    constexpr size_t kNamedBytes = 240;
+    size_t cut = std::min(kNamedBytes, stored.size());
+    while (cut > 0 && cut < stored.size() &&
+           (static_cast<unsigned char>(stored[cut]) & 0xC0) == 0x80)
+        --cut; // not inside a character
+    return stored.substr(0, cut) + "…";
 }
 
 std::string placeholderFor(const std::string &path) {
@@ -310,6 +322,8 @@ std::string ResolveMediaPath(const std::string &BaseFolder, const std::string &S
                              bool UsePlaceholders) {
     if (Stored.empty() || Stored.front() == '*')
         return Stored;
+    if (Stored.size() >= PATH_MAX)
+        return unusablePathStandIn(Stored);
     const std::string result = locate(BaseFolder, Stored);
     return UsePlaceholders ? placeholderFor(result) : result;
 }

@@ -82,7 +82,9 @@ void AssignTemplateGroups(TDynArraySaveAsTemplateInfo &Infos, int &MaxGroup);
 // The "*IMAGEDATA*" key with its picture file replaced.
 std::string ReplaceImageDataFileName(const std::string &Key, const std::string &FileName);
 
-// Reading side. BaseFolder is the document's folder; an empty one is never tried.
+// Reading side. BaseFolder is the document's folder; an empty one is never tried. A stored path
+// longer than the system allows names no file: it comes back as a missing file named by its
+// beginning and "…".
 std::string ResolveMediaPath(const std::string &BaseFolder, const std::string &Stored,
                              bool UsePlaceholders);
 void ResolveBackgroundDataPaths(TProjectFile *ProjectFile, TElementDocXML *Element,

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 #include <utility>
 #include <vector>
+
+#include <sys/stat.h>
 
 #include "core/ChildElementIndex.h"
 #include "core/ProjectFile.h"
@@ -92,17 +95,74 @@ void readSlides(TProjectFile &file, TSlideContainer *Container, const TShowReadO
     }
 }
 
-// Steps after the container is open; errors propagate to the caller.
+// The number after Prefix in a numbered element's name ("Slide12" -> 12), or -1 for any other
+// name: the readers look children up by Prefix and the decimal number alone.
+int64_t numberAfter(std::string_view Name, std::string_view Prefix) {
+    if (!Name.starts_with(Prefix))
+        return -1;
+    const std::string_view digits = Name.substr(Prefix.size());
+    if (digits.empty() || digits.size() > 9 || (digits.size() > 1 && digits[0] == '0') ||
+        digits.find_first_not_of("0123456789") != std::string_view::npos)
+        return -1;
+    return std::stoll(std::string(digits));
+}
+
+// Whether the layers Slide stores, if any, lie within the count it gives for them.
+struct TStoredLayers {
+    bool Stored = false, Readable = false;
+};
+TStoredLayers storedLayersOf(const TProjectFile &File, TElementDocXML *Slide) {
+    const int64_t limit =
+        std::min<int64_t>(File.ReadInteger(Slide, "LayerCount", 0), Slide->Count());
+    TStoredLayers layers;
+    for (const TElementDocXML *child : Slide->Elements()) {
+        const int64_t n = numberAfter(child->Name, "Layer");
+        layers.Stored = layers.Stored || n >= 0;
+        layers.Readable = layers.Readable || (n >= 0 && n < limit);
+    }
+    return layers;
+}
+
+// Why the reader would make nothing of what the show stores, or empty when it reads it: layers
+// stored on slides that lie past the stated number of slides, or past the stated number of
+// their slide's layers (a count of -1, out of range or no number), would come out as an empty
+// show. A show that stores no layer at all is read as it is.
+std::string unreadableSlides(const TProjectFile &File, TElementDocXML &Root) {
+    int64_t slideCount = 0;
+    if (TElementDocXML *settings = File.GetElementXML("Settings", &Root))
+        slideCount = File.ReadInteger(settings, "SlideCount", 0);
+    const int64_t slideLimit = std::clamp<int64_t>(slideCount, 0, Root.Count());
+    TStoredLayers show;
+    for (TElementDocXML *child : Root.Elements()) {
+        const int64_t n = numberAfter(child->Name, "Slide");
+        if (n < 0)
+            continue;
+        const TStoredLayers slide = storedLayersOf(File, child);
+        show.Stored = show.Stored || slide.Stored;
+        show.Readable = show.Readable || (slide.Readable && n < slideLimit);
+    }
+    return show.Stored && !show.Readable ? "the numbers of its slides and layers cannot be read"
+                                         : std::string();
+}
+
+// Why the opened file is refused before the show is touched, or empty when it can be read: no
+// root, a document whose tags do not close (a cut or broken block), slides that cannot be read.
+std::string whyRefused(const TProjectFile &File) {
+    TElementDocXML *root = File.GetRoot();
+    if (!root)
+        return "the document is empty";
+    // The reader takes any tree; a show read from a broken one would come out empty or half.
+    if (!File.SimploXML().WellFormed())
+        return "its XML is not well formed";
+    return unreadableSlides(File, *root);
+}
+
+// Steps after the container is open and accepted; errors propagate to the caller.
 bool readShow(TProjectFile &file, TSlideContainer *Container, const TShowReadOptions &o,
               const std::string &baseFolder) {
     Container->Clear();
     letCachesBindAgain();
     TElementDocXML *root = file.GetRoot();
-    if (!root)
-        throw std::runtime_error("the document is empty");
-    // The reader takes any tree; a show read from a broken one would come out empty or half.
-    if (!file.SimploXML().WellFormed())
-        throw std::runtime_error("its XML is not well formed");
     int64_t slideCount = 0;
     if (TElementDocXML *settings = file.GetElementXML("Settings", root)) {
         LoadSlideShowSettings(&file, settings, o.Settings, o.PlaceholderMode, baseFolder);
@@ -215,27 +275,49 @@ bool SaveSlideShowToXML(TProjectFile *ProjectFile, const TShowWriteOptions &Opti
 
 namespace {
 
-// The leftovers of saves of Target: its temporary name and the numbered ones.
-std::vector<std::string> temporariesOf(const std::string &Target) {
-    const fs::path target(Target);
-    const std::string stem = target.stem().string();
-    const std::string suffix = ".qlvp.tmp";
-    std::vector<std::string> found;
-    std::error_code error;
-    const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        const std::string name = it->path().filename().string();
-        if (name.size() < stem.size() + suffix.size() || name.compare(0, stem.size(), stem) != 0 ||
-            name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
-            continue;
-        const std::string middle =
-            name.substr(stem.size(), name.size() - stem.size() - suffix.size());
-        const bool numbered = middle.size() > 1 && middle[0] == '_' &&
-                              middle.find_first_not_of("0123456789", 1) == std::string::npos;
-        if (middle.empty() || numbered)
-            found.push_back((target.parent_path() / name).string());
-    }
-    return found;
+// The new versions this run's saves wrote and could not put in place, kept for the user, and
+// the file each was when it was kept: a later save of the same project removes one only while
+// it is still that file, so that nothing the user made or changed is ever taken.
+struct TKeptVersion {
+    std::string Target, File;
+    dev_t Device = 0;
+    ino_t Inode = 0;
+    off_t Size = 0;
+    struct timespec Modified {};
+};
+
+std::mutex KeptVersionsLock;
+std::vector<TKeptVersion> KeptVersions;
+
+bool statOf(const std::string &File, struct stat &St) {
+    return ::lstat(File.c_str(), &St) == 0 && S_ISREG(St.st_mode);
+}
+
+void rememberKeptVersion(const std::string &Target, const std::string &File) {
+    struct stat st {};
+    if (File.empty() || !statOf(File, st))
+        return;
+    std::lock_guard lock(KeptVersionsLock);
+    KeptVersions.push_back({Target, File, st.st_dev, st.st_ino, st.st_size, st.st_mtim});
+}
+
+bool stillAsKept(const TKeptVersion &Kept) {
+    struct stat st {};
+    return statOf(Kept.File, st) && st.st_dev == Kept.Device && st.st_ino == Kept.Inode &&
+           st.st_size == Kept.Size && st.st_mtim.tv_sec == Kept.Modified.tv_sec &&
+           st.st_mtim.tv_nsec == Kept.Modified.tv_nsec;
+}
+
+// After Target was saved whole: the versions kept by this run's failed saves of it are older.
+void removeKeptVersionsOf(const std::string &Target) {
+    std::lock_guard lock(KeptVersionsLock);
+    std::erase_if(KeptVersions, [&](const TKeptVersion &kept) {
+        if (kept.Target != Target)
+            return false;
+        if (stillAsKept(kept))
+            RemoveUnheldTemporary(kept.File);
+        return true;
+    });
 }
 
 const std::string &failurePrefix(TReplaceFailure Failure) {
@@ -269,11 +351,6 @@ std::string ProjectTempFileName(const std::string &FileName) {
     return name;
 }
 
-void RemoveStaleProjectTemporaries(const std::string &FileName) {
-    for (const std::string &temp : temporariesOf(ReplacedFileOf(FileName)))
-        RemoveUnheldTemporary(temp);
-}
-
 TDocumentResult SaveSlideShowToFile(const std::string &FileName, const TShowWriteOptions &Options) {
     if (Trimmed(FileName).empty())
         return {false, "No file name was given for the project."};
@@ -284,7 +361,6 @@ TDocumentResult SaveSlideShowToFile(const std::string &FileName, const TShowWrit
     auto lock = LockShow(SlideContainer.get());
     // A link stays a link: the file it leads to gets the new version.
     const std::string target = ReplacedFileOf(FileName);
-    RemoveStaleProjectTemporaries(target);
     TReplacementFile out;
     const std::string temp = ProjectTempFileName(target);
     if (!out.create(temp, target))
@@ -303,8 +379,11 @@ TDocumentResult SaveSlideShowToFile(const std::string &FileName, const TShowWrit
         return {false, kUnwritableShow + e.what()};
     }
     // One rename replaces the old project, so that it is never lost half-way.
-    if (!out.commit())
+    if (!out.commit()) {
+        rememberKeptVersion(target, out.keptVersion());
         return failedReplacement(out);
+    }
+    removeKeptVersionsOf(target);
     return {true, {}};
 }
 
@@ -324,20 +403,28 @@ TDocumentResult LoadSlideShowFromFile(const std::string &FileName, TSlideContain
                                       const TShowReadOptions &Options) {
     if (Trimmed(FileName).empty() || !Container)
         return {false, "No project was given to open."};
-    auto lock = LockShow(Container);
     const std::string baseFolder = folderOf(FileName);
-    // What an interrupted save left beside the project goes when it is next opened.
-    RemoveStaleProjectTemporaries(FileName);
+    // A file that is refused leaves the show as it was: it is opened and judged first.
     TProjectFile file;
-    TDocumentResult result;
+    std::string refused;
     try {
         file.SetFileName(FileName);
         file.OpenFile(true, 0, !Options.WithMedia);
+        if (const std::string why = whyRefused(file); !why.empty())
+            refused = "\"" + FileName + "\" is damaged: " + why;
     } catch (const std::exception &e) {
-        result = {false, "\"" + FileName + "\" cannot be opened: " + e.what()};
-        endWithOneSlide(Container);
-        return result;
+        refused = "\"" + FileName + "\" cannot be opened: " + e.what();
     }
+    if (!refused.empty()) {
+        auto lock = LockShow(Container);
+        if (Container->Count() == 0)
+            endWithOneSlide(Container);
+        return {false, refused};
+    }
+    if (Options.OnAccepted)
+        Options.OnAccepted();
+    auto lock = LockShow(Container);
+    TDocumentResult result;
     try {
         result.Ok = readShow(file, Container, Options, baseFolder);
         if (!result.Ok)

@@ -61,12 +61,11 @@ TSaveFailure SaveFailureOf(const std::string &Error);
 // The temporary name beside FileName that a save writes first: name + ".qlvp.tmp", or with
 // "_" and the first free number before ".qlvp.tmp".
 std::string ProjectTempFileName(const std::string &FileName);
-// Removes the temporary files of FileName that interrupted saves left and no save holds now.
-void RemoveStaleProjectTemporaries(const std::string &FileName);
 // Writes the temporary file beside the file FileName leads to (through its links), syncs it and
 // renames it over that file in one step, keeping its mode and owner; a read-only file is refused.
-// On failure the old file stays as it was; a complete temporary file is kept for the user until
-// the next save or open.
+// On failure the old file stays as it was and a complete temporary file is kept for the user; a
+// later save of the same file by this run removes it while it is unchanged. Files of such names
+// that this run did not make are never touched.
 TDocumentResult SaveSlideShowToFile(const std::string &FileName, const TShowWriteOptions &Options);
 
 // Progress of a load: called once per slide with the done fraction; the flag stops the load.
@@ -87,10 +86,14 @@ struct TShowReadOptions {
     bool ReadPreviews = true;
     // Given, it gets the music and voice files that were gone, so their tracks were left out.
     std::vector<std::string> *MissingTracks = nullptr;
+    // Called once the file is known to be a show that can be read, before the container is
+    // touched and without its lock: the editor lets its open project go only then.
+    std::function<void()> OnAccepted;
 };
 
-// Replaces Container's slides with the project's. A file that cannot be opened leaves the
-// slides as they were; every failure ends with at least one slide.
+// Replaces Container's slides with the project's. A file that cannot be opened, is no whole
+// document or whose slides cannot be read is refused and leaves the slides as they were; every
+// failure ends with at least one slide.
 TDocumentResult LoadSlideShowFromFile(const std::string &FileName, TSlideContainer *Container,
                                       const TShowReadOptions &Options);
 

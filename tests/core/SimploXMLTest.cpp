@@ -110,15 +110,19 @@ TEST(SimploXML, TellsWhetherTheTextWasWellFormed) {
     } cases[] = {
         {decl + "\r\n<r><c>1</c><d></d></r>\r\n", true},
         {"<r>a & b; &amp; &lt;x&gt; &quot;&apos; &#65; &#x41;</r>", true},
-        {"<r><c>1</r>", false},       // a child never closed
-        {"<r>1</r", false},           // the root never closed
-        {"<r><c>1X/c></r>", false},   // a closing tag with a changed byte
-        {"<r>1</r><s>2</s>", false},  // a second root
-        {"x<r>1</r>", false},         // text outside the root
-        {"<r><c/></r>", false},       // no such element name
-        {"<r a=\"1\"></r>", false},   // attributes are no part of the dialect
-        {"<r>&bogus;</r>", false},    // a reference to no entity
-        {"<r>&#x4G;</r>", false},     // a character reference that is no number
+        {"<r><c>1</r>", false},      // a child never closed
+        {"<r>1</r", false},          // the root never closed
+        {"<r><c>1X/c></r>", false},  // a closing tag with a changed byte
+        {"<r>1</r><s>2</s>", false}, // a second root
+        {"x<r>1</r>", false},        // text outside the root
+        {"<r><c/></r>", false},      // no such element name
+        {"<r a=\"1\"></r>", false},  // attributes are no part of the dialect
+        // Texts are never judged: "&" and the writers' own escapes are plain text.
+        {"<r>&bogus;</r>", true},
+        {"<r>&#x4G;</r>", true},
+        {"<r>&#EM60;?xml&#EM62;&#EM60;Settings&#EM62;</r>", true},
+        {"<r>**ot**FN**ct**&lmpt;a&gmpt;</r>", true},
+        {"<r>R&D; 2024 &amp; Tom & Jerry</r>", true},
         {"<r><1c>1</1c></r>", false}, // a name starting with a digit
         {"just text", false},
     };
@@ -133,6 +137,24 @@ TEST(SimploXML, TellsWhetherTheTextWasWellFormed) {
     EXPECT_FALSE(xml.WellFormed());
     xml.CreateRoot("r"); // built in memory
     EXPECT_TRUE(xml.WellFormed());
+}
+
+// What the writer makes of any text is a document the reader takes whole and gives back: the
+// texts that hold markup characters or look like references included.
+TEST(SimploXML, EveryWrittenTextReadsBackFromAWellFormedDocument) {
+    for (const std::string text :
+         {"a<b", "a>b", "<<Отпуск>>", "R&D; 2024", "Tom & Jerry", "&amp;", "&#EM60;", "&lmpt;",
+          "&#EM60;?xml&#EM62;&#EM60;E&#EM62;-1&#EM60;/E&#EM62;", "**ot**FN**ct**a &lmpt;b&gmpt;"}) {
+        SCOPED_TRACE(text);
+        TSimploXML written;
+        written.CreateRoot("r")->AddElement("c")->Text = text;
+        TSimploXML read;
+        ASSERT_TRUE(read.LoadFromString(written.AsString()));
+        EXPECT_TRUE(read.WellFormed());
+        ASSERT_NE(read.Root(), nullptr);
+        ASSERT_EQ(read.Root()->Count(), 1);
+        EXPECT_EQ(read.Root()->Element(0)->Text, text);
+    }
 }
 
 TEST(SimploXML, ElementsByNameGivesDirectChildrenInOrder) {

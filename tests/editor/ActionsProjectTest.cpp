@@ -22,8 +22,10 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <sys/mount.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 #include "core/ProjectFile.h"
 #include "core/TempManager.h"
@@ -758,6 +760,74 @@ TEST_F(ActionsProjectTest, SaveOnAFullDiskLeavesTheOldProjectWholeUnderEveryName
         TSlideContainer saved;
         ASSERT_TRUE(LoadSlideShowFromFile(kept, &saved, {}));
         EXPECT_EQ(saved.Count(), 12);
+    }
+}
+
+// Files named as a save's temporaries that this run did not make are the user's: neither a save
+// nor an open takes them.
+TEST_F(ActionsProjectTest, SaveAndOpenLeaveTheUsersFilesNamedAsTemporaries) {
+    addSlides(2);
+    const std::string target = path("show1.qlvp");
+    const std::vector<std::string> users = {"show1.qlvp.tmp", "show1_0.qlvp.tmp",
+                                            "show1_12.qlvp.tmp"};
+    for (const std::string &name : users)
+        std::ofstream(path(name), std::ios::binary) << "the user's own " << name;
+    project.ProjectFile = target;
+    project.SetModified(true);
+    ASSERT_TRUE(project.SaveProject(false, false)) << project.LastError;
+    EXPECT_TRUE(project.LoadProject(target, false, false));
+    EXPECT_EQ(SlideContainer->Count(), 2);
+    for (const std::string &name : users)
+        EXPECT_EQ(fileBytes(path(name)), "the user's own " + name) << name;
+}
+
+// A save that could not put its new version in place keeps it and names it: opens leave it, and
+// the next whole save of the project takes it only while it is as that save left it.
+TEST_F(ActionsProjectTest, AKeptNewVersionStaysUntilAWholeSaveMakesItOld) {
+    addSlides(2);
+    for (const bool changedByTheUser : {false, true}) {
+        SCOPED_TRACE(changedByTheUser ? "changed by the user" : "as kept");
+        const std::string target = path("show.qlvp");
+        project.ProjectFile = target;
+        project.SetModified(true);
+        ASSERT_TRUE(project.SaveProject(false, false)) << project.LastError;
+        // A file mounted over the project: nothing can be renamed over it.
+        const std::string cover = path("cover.qlvp");
+        std::filesystem::copy_file(target, cover,
+                                   std::filesystem::copy_options::overwrite_existing);
+        if (::mount(cover.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0)
+            GTEST_SKIP() << "no right to mount a file here";
+        struct Unmount {
+            std::string path;
+            bool mounted = true;
+            void now() {
+                if (std::exchange(mounted, false))
+                    ::umount2(path.c_str(), MNT_DETACH);
+            }
+            ~Unmount() { now(); }
+        } unmount{target};
+        project.SetModified(true);
+        messages.clear();
+        EXPECT_FALSE(project.SaveProject(false, false));
+        const std::string kept = path("show.qlvp.tmp");
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_NE(messages[0].find("Новая версия проекта сохранена в файле \"" + kept + "\""),
+                  std::string::npos)
+            << messages[0];
+        EXPECT_TRUE(project.LoadProject(target, false, false));
+        EXPECT_TRUE(project.LoadProject(target, false, false));
+        ASSERT_TRUE(std::filesystem::exists(kept)) << "an open took the kept new version";
+        if (changedByTheUser)
+            std::ofstream(kept, std::ios::binary | std::ios::app) << "the user's own words";
+        const std::string keptBytes = fileBytes(kept);
+        unmount.now();
+        project.SetModified(true);
+        ASSERT_TRUE(project.SaveProject(false, false)) << project.LastError;
+        EXPECT_EQ(std::filesystem::exists(kept), changedByTheUser);
+        if (changedByTheUser) {
+            EXPECT_EQ(fileBytes(kept), keptBytes);
+            std::filesystem::remove(kept);
+        }
     }
 }
 

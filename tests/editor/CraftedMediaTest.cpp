@@ -43,8 +43,7 @@ TEST_F(CraftedMediaInTheEditor, EveryRowOpensPlaysAndIsNamed) {
                 QTest::mouseClick(form->ButtonPlay, Qt::LeftButton);
                 EXPECT_TRUE(QTest::qWaitFor([&] { return form->ButtonPlay->isChecked(); }, 30000));
                 QTest::mouseClick(form->ButtonPlay, Qt::LeftButton);
-                EXPECT_TRUE(
-                    QTest::qWaitFor([&] { return !form->ButtonPlay->isChecked(); }, 30000));
+                EXPECT_TRUE(QTest::qWaitFor([&] { return !form->ButtonPlay->isChecked(); }, 30000));
             });
             EXPECT_EQ(form->ActionsProject->ProjectFile, project);
             // Music that is no file is named as the project opens; a list stays silent when it
@@ -52,11 +51,13 @@ TEST_F(CraftedMediaInTheEditor, EveryRowOpensPlaysAndIsNamed) {
             const std::vector<std::string> named{
                 "Эти файлы музыки не найдены, они убраны из проекта:\n" + file};
             const bool music = use == TCraftedUse::Music;
-            if (!dialogs.Messages.empty() || (music && !fs::is_regular_file(file))) {
+            std::error_code notAFile;
+            if (!dialogs.Messages.empty() || (music && !fs::is_regular_file(file, notAFile))) {
                 EXPECT_EQ(dialogs.Messages, named);
             }
             if (CraftedFileRefused(use) && !music) {
-                EXPECT_TRUE(log.Names(file)) << "nothing told that the file was not used";
+                EXPECT_TRUE(log.Names(CraftedNamed(row, file)))
+                    << "nothing told that the file was not used";
             }
             EXPECT_FALSE(watchdog.Fired()) << "the editor waited on a FIFO";
             EXPECT_LT(grown, (std::size_t{1} << 30) + sanitizerDataHeadroom)

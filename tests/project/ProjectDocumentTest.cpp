@@ -525,28 +525,21 @@ TEST_F(ProjectDocumentTest, SavingAFileOfSeveralNamesKeepsThemOneFile) {
     }
 }
 
-TEST_F(ProjectDocumentTest, SaveAndOpenRemoveWhatInterruptedSavesLeft) {
+// Files named as a save's temporaries that this run did not make (an earlier run's, the user's
+// own) are never taken by a save or an open: the save writes beside them under a free name.
+TEST_F(ProjectDocumentTest, SaveAndOpenLeaveTemporariesTheyDidNotMake) {
     buildShow();
     const std::string target = path("show.qlvp");
-    const auto leave = [&](const std::vector<std::string> &names) {
-        for (const std::string &name : names)
-            std::ofstream(path(name), std::ios::binary) << "a whole project of an earlier save";
-    };
-    const std::vector<std::string> stale = {"show.qlvp.tmp", "show_0.qlvp.tmp", "show_12.qlvp.tmp"};
-    const std::vector<std::string> others = {"other.qlvp.tmp", "show_x.qlvp.tmp", "show.qlvp.tmp.1",
-                                             "shows.qlvp.tmp"};
-    leave(stale);
-    leave(others);
+    const std::vector<std::string> names = {"show.qlvp.tmp", "show_0.qlvp.tmp", "show_12.qlvp.tmp",
+                                            "other.qlvp.tmp", "show_x.qlvp.tmp"};
+    for (const std::string &name : names)
+        std::ofstream(path(name), std::ios::binary) << "a whole project of an earlier save";
     ASSERT_TRUE(SaveSlideShowToFile(target, writeOptions()));
-    for (const std::string &name : stale)
-        EXPECT_FALSE(std::filesystem::exists(path(name))) << name;
-    for (const std::string &name : others)
-        EXPECT_TRUE(std::filesystem::exists(path(name))) << name;
-
-    leave(stale);
     EXPECT_TRUE(load(target));
-    for (const std::string &name : stale)
-        EXPECT_FALSE(std::filesystem::exists(path(name))) << name;
+    EXPECT_EQ(show->Count(), 2);
+    for (const std::string &name : names)
+        EXPECT_EQ(fileBytes(path(name)), "a whole project of an earlier save") << name;
+    EXPECT_FALSE(std::filesystem::exists(path("show_1.qlvp.tmp")));
 }
 
 TEST_F(ProjectDocumentTest, ShortWriteOnAFullDiskIsToldAsAFullDisk) {

@@ -43,7 +43,24 @@ struct TCraftedMedia {
     // Makes the row's files in Folder (which exists) and returns the file a project names.
     std::function<std::string(const std::filesystem::path &Folder)> Make;
     std::vector<TCraftedUse> Uses{TCraftedUse::Clip, TCraftedUse::Music};
+    // A name too long to be told whole is told by its first this many bytes; 0: told whole.
+    size_t NamedBytes = 0;
 };
+
+// How the programs name the row's File when they tell that it could not be used.
+inline std::string CraftedNamed(const TCraftedMedia &row, const std::string &file) {
+    return row.NamedBytes == 0 ? file : file.substr(0, row.NamedBytes);
+}
+
+// A path of about 40 MB below Folder, as a crafted project names it: far longer than any path
+// the system takes, so it names no file.
+inline std::string MakeCraftedLongPath(const std::filesystem::path &folder) {
+    std::string path = folder.string();
+    path.reserve(size_t(40) << 20);
+    while (path.size() < (size_t(40) << 20))
+        path += "/very long folder name";
+    return path + "/photo.jpg";
+}
 
 inline std::string MakeCraftedFifo(const std::filesystem::path &file) {
     if (::mkfifo(file.c_str(), 0600) != 0)
@@ -127,8 +144,8 @@ inline std::string WriteCraftedLargePngProject(const std::filesystem::path &fold
 }
 
 // FIFOs, devices and lists naming them, a progressive JPEG of more scans than are read, an
-// animation of more pixels than are decoded, one stored file named by many photos, and one slide
-// of thirty distinct pictures of 64 megapixels.
+// animation of more pixels than are decoded, one stored file named by many photos, one slide of
+// thirty distinct pictures of 64 megapixels, and a path of 40 MB.
 inline std::vector<TCraftedMedia> CraftedMediaRows() {
     namespace fs = std::filesystem;
     return {
@@ -161,6 +178,10 @@ inline std::vector<TCraftedMedia> CraftedMediaRows() {
         {"thirty-distinct-pngs-of-8000-square-on-one-slide",
          [](const fs::path &f) { return WriteCraftedLargePngProject(f, 30, 8000); },
          {TCraftedUse::Project}},
+        {"path-of-40-MB",
+         [](const fs::path &f) { return MakeCraftedLongPath(f); },
+         {TCraftedUse::Photo, TCraftedUse::Clip},
+         200},
     };
 }
 

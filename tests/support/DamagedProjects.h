@@ -1,8 +1,10 @@
 #pragma once
 // Damaged copies of a saved project, as a disk, a copy or an editor by hand leaves them: a
-// closing tag with a changed byte, an element never closed, a reference to no entity, and bytes
-// flipped at random in the document. Each stays a container that opens; its XML is what broke.
+// closing tag with a changed byte, an element never closed, bytes flipped at random in the
+// document, and every number of it made unreadable (not a number, infinite, out of range, -1).
+// Each stays a container that opens; its XML or its numbers are what broke.
 
+#include <QRegularExpression>
 #include <QString>
 
 #include <cstdint>
@@ -67,13 +69,24 @@ inline std::string WithFlippedBytes(const std::string &Bytes, int Count, unsigne
     return damaged;
 }
 
+// The project's document with the text of every element that holds a number set to Number.
+inline std::string WithEveryNumber(const std::string &Bytes, const QString &Number) {
+    TProjectXml parts = SplitProjectXml(Bytes);
+    static const QRegularExpression number(">-?[0-9]+([.,][0-9]+)?([eE][-+]?[0-9]+)?<");
+    parts.Xml.replace(number, ">" + Number + "<");
+    return JoinProjectXml(parts);
+}
+
 inline std::vector<TDamagedProject> DamagedCopiesOf(const std::string &ProjectFile) {
     std::ifstream in(ProjectFile, std::ios::binary);
     const std::string good{std::istreambuf_iterator<char>(in), {}};
     return {
         {"flipped tag", WithXmlReplaced(good, "</GrType>", "X/GrType>")},
         {"unclosed element", WithXmlReplaced(good, "</Slide1>", "")},
-        {"bad entity", WithXmlReplaced(good, "<GrType>", "<GrType>&bogus;")},
         {"random flips", WithFlippedBytes(good, 200, 65)},
+        {"every number NaN", WithEveryNumber(good, "NaN")},
+        {"every number infinite", WithEveryNumber(good, "inf")},
+        {"every number -1", WithEveryNumber(good, "-1")},
+        {"every number 2^63", WithEveryNumber(good, "9223372036854775808")},
     };
 }

@@ -60,9 +60,15 @@ TEST_F(CraftedMediaConversion, EveryRowEndsWithItsFileNamedAndNothingFalselyMade
             // list is silence named on the finish page; a clip, photo or GIF that cannot be used
             // shows its placeholder, its file named in the log.
             const bool music = use == TCraftedUse::Music;
-            if (!fs::is_regular_file(file)) {
-                EXPECT_EQ(question,
-                          "Некоторые файлы слайд-шоу не были найдены. Продолжить?\n" + file);
+            const std::string missing = "Некоторые файлы слайд-шоу не были найдены. Продолжить?\n";
+            std::error_code notAFile;
+            if (row.NamedBytes > 0) {
+                // Told by its beginning: the whole would fill the question with 40 MB.
+                EXPECT_TRUE(question.starts_with(missing + CraftedNamed(row, file)))
+                    << question.substr(0, 400);
+                EXPECT_LT(question.size(), missing.size() + 4096);
+            } else if (!fs::is_regular_file(file, notAFile)) {
+                EXPECT_EQ(question, missing + file);
             } else if (music) {
                 EXPECT_NE(finish.find(file), std::string::npos) << finish;
             } else if (CraftedFileRefused(use)) {
