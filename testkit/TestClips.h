@@ -145,6 +145,11 @@ inline bool near(int r, int g, int b, const Rgb &want, int tolerance = 24) {
 inline const Rgb MarkColour{220, 30, 30};
 inline const Rgb FieldColour{40, 40, 220};
 
+// Whether a pixel shows the mark or the field, however bright the show draws the clip: by the
+// channel that stands out.
+inline bool showsMark(const Rgb &c) { return c.r - std::max(c.g, c.b) > 40; }
+inline bool showsField(const Rgb &c) { return c.b - std::max(c.r, c.g) > 40; }
+
 class MarkedFrames : public platform::media::FrameSource {
 public:
     MarkedFrames(int w, int h, int count) : mW(w), mH(h), mCount(count) {}
@@ -222,8 +227,7 @@ template <class Pixel> std::string markedCorner(int width, int height, Pixel pix
                                      {"bottom-right", 0.875, 0.875}};
     std::string found = "none";
     for (const Corner &corner : corners) {
-        const Rgb c = pixel(int(corner.x * width), int(corner.y * height));
-        if (!near(c.r, c.g, c.b, MarkColour, 60))
+        if (!showsMark(pixel(int(corner.x * width), int(corner.y * height))))
             continue;
         found = found == "none" ? corner.name : "several";
     }
