@@ -46,7 +46,7 @@ struct TCraftedMedia {
     bool Good = false;
     // For a clip with a display matrix: the corner of the clip where the video shows its marked
     // top-left one, and " portrait" when the turned clip stands higher than wide.
-    std::string MarkShownAt;
+    std::string MarkShownAt{};
 };
 
 inline std::string MakeCraftedFifo(const std::filesystem::path &file) {

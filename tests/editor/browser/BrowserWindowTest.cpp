@@ -191,8 +191,9 @@ TEST_F(BrowserWindowTest, CraftedMediaFoldersEndTheirThumbnails) {
         EXPECT_TRUE(thumbnailsDone());
         // A turned clip's thumbnail stands as the clip is shown.
         for (int i = 0; !rows[r].MarkShownAt.empty() && i < view->Count(); ++i)
-            if (view->Tag(i) == bikFile)
+            if (view->Tag(i) == bikFile) {
                 EXPECT_EQ(MarkedCornerOfClip(view->Thumbnail(i)), rows[r].MarkShownAt);
+            }
     }
     EXPECT_FALSE(watchdog.Fired()) << "a thumbnail waited on a FIFO";
 }
