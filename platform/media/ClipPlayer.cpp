@@ -47,8 +47,9 @@ struct ClipPlayer::State {
     AVRational timeBase{1, 1};
     int64_t startTs = 0;
     int64_t durationUs = 0;
-    int64_t frameUs = 40000; // one frame's span, from the stated rate
-    int width = 0, height = 0;
+    int64_t frameUs = 40000;   // one frame's span, from the stated rate
+    int width = 0, height = 0; // as shown, after the turn
+    PictureTurn turn;
     std::unique_ptr<ClipSound> sound;
 
     FrameQueue<Picture> pictures{kQueuedPictures};
@@ -123,7 +124,7 @@ bool ClipPlayer::State::serveRequest(int64_t &discardBeforeUs, uint64_t &generat
 void ClipPlayer::State::decodeLoop() {
     Frame frame = makeFrame();
     Packet packet = makePacket();
-    Scaler scaler;
+    FrameConverter converter(kWhat, {});
     int64_t discardBeforeUs = 0;
     uint64_t current = 0;
     bool firstPending = false, ended = false, draining = false;
@@ -159,8 +160,9 @@ void ClipPlayer::State::decodeLoop() {
             const int64_t timeUs = ts == AV_NOPTS_VALUE ? 0 : toUs(ts);
             Picture picture{current, false, false, timeUs, {}};
             picture.pixels.resize(size_t(width) * size_t(height) * 4);
-            convertFrame(scaler, *frame, width, height, AV_PIX_FMT_BGRA, SWS_BILINEAR,
-                         picture.pixels.data(), width * 4, kWhat, {});
+            copyRows(
+                converter.convert(*frame, {width, height, AV_PIX_FMT_BGRA, SWS_BILINEAR, turn}),
+                width * 4, height, picture.pixels.data(), width * 4);
             av_frame_unref(frame.get());
             if (timeUs < discardBeforeUs) {
                 last = std::move(picture);
@@ -259,6 +261,8 @@ void ClipPlayer::open(const std::string &fileName, bool paused, std::unique_ptr<
     state->height = state->input.codec->height;
     if (state->width <= 0 || state->height <= 0)
         throwMediaError(kWhat, "reading the picture size", fileName);
+    state->turn = streamTurn(stream);
+    turnedSize(state->turn, state->width, state->height);
     state->sound = std::move(sound);
     state->volume = mState->volume;
     state->mute = mState->mute;

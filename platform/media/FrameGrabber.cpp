@@ -63,7 +63,7 @@ void fitIntoBox(int width, int height, int box, int *fitWidth, int *fitHeight) {
 }
 
 struct FrameGrabber::State {
-    Scaler scaler;
+    FrameConverter converter{kWhat, {}};
     Frame frame = makeFrame();
     Packet packet = makePacket();
 
@@ -97,15 +97,18 @@ struct FrameGrabber::State {
         return sought;
     }
 
-    void copyInto(TBitmap32 &bitmap, int boxSize) {
-        int width = frame->width, height = frame->height;
+    // The frame as the clip is shown, turned by its display matrix.
+    void copyInto(TBitmap32 &bitmap, int boxSize, const PictureTurn &turn) {
+        int shownWidth = frame->width, shownHeight = frame->height;
+        turnedSize(turn, shownWidth, shownHeight);
+        int width = shownWidth, height = shownHeight;
         if (boxSize >= 1)
-            fitIntoBox(frame->width, frame->height, boxSize, &width, &height);
+            fitIntoBox(shownWidth, shownHeight, boxSize, &width, &height);
         bitmap.SetSize(width, height);
         // Shrinking averages the pixels it drops; at the clip's size nothing is resampled.
         const int flags = (boxSize >= 1 ? SWS_AREA : SWS_BILINEAR) | SWS_ACCURATE_RND;
-        convertFrame(scaler, *frame, width, height, AV_PIX_FMT_BGRA, flags,
-                     reinterpret_cast<uint8_t *>(bitmap.Bits()), width * 4, kWhat, {});
+        copyRows(converter.convert(*frame, {width, height, AV_PIX_FMT_BGRA, flags, turn}),
+                 width * 4, height, reinterpret_cast<uint8_t *>(bitmap.Bits()), width * 4);
         bitmap.ResetAlpha(255);
     }
 };
@@ -137,7 +140,7 @@ FrameGrab FrameGrabber::grab(const std::string &fileName, int boxSize, TBitmap32
             result.error = "no frame at the position";
             return result;
         }
-        mState->copyInto(bitmap, boxSize);
+        mState->copyInto(bitmap, boxSize, streamTurn(stream));
         av_frame_unref(mState->frame.get());
         result.ok = bitmap.Width() >= 1 && bitmap.Height() > 0;
     } catch (const std::exception &e) {

@@ -7,6 +7,10 @@ extern "C" {
 #include <libavutil/error.h>
 }
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
 namespace platform::media {
 
 void throwMediaError(const std::string &what, const std::string &step, const std::string &file,
@@ -52,18 +56,103 @@ void useFrameColourspace(SwsContext *scaler, const AVFrame &frame) {
 
 } // namespace
 
-void convertFrame(Scaler &scaler, const AVFrame &frame, int width, int height, AVPixelFormat out,
-                  int flags, uint8_t *dst, int dstStride, const char *what,
-                  const std::string &file) {
-    scaler.reset(sws_getCachedContext(scaler.release(), frame.width, frame.height,
-                                      AVPixelFormat(frame.format), width, height, out, flags,
-                                      nullptr, nullptr, nullptr));
-    if (!scaler)
-        throwMediaError(what, "setting up the picture scaler", file);
-    useFrameColourspace(scaler.get(), frame);
-    uint8_t *planes[4] = {dst, nullptr, nullptr, nullptr};
-    const int strides[4] = {dstStride, 0, 0, 0};
-    sws_scale(scaler.get(), frame.data, frame.linesize, 0, frame.height, planes, strides);
+namespace {
+
+// -1, 0 or 1: the sign of a matrix entry, 0 for one far smaller than the largest entry.
+int quarterOf(int32_t value, int32_t largest) {
+    if (2 * int64_t(std::abs(value)) <= largest)
+        return 0;
+    return value < 0 ? -1 : 1;
+}
+
+bool isQuarterTurn(const PictureTurn &t) {
+    const bool straight = t.a != 0 && t.d != 0 && t.b == 0 && t.c == 0;
+    const bool across = t.a == 0 && t.d == 0 && t.b != 0 && t.c != 0;
+    return straight || across;
+}
+
+// Room past the picture that libswscale may write into: whole blocks of the last rows.
+constexpr int kScaledSpareRows = 2;
+constexpr size_t kScaledSpareBytes = 1024;
+
+int bytesPerPixel(AVPixelFormat format) { return format == AV_PIX_FMT_BGR24 ? 3 : 4; }
+
+// The turned picture: each shown pixel read from its place in the scaled one.
+void turnPixels(const PictureView &from, int fromWidth, int fromHeight, const PictureTurn &t,
+                int bpp, int width, int height, uint8_t *to) {
+    const ptrdiff_t stride = from.stride;
+    const int column0 = t.a < 0 || t.b < 0 ? fromWidth - 1 : 0;
+    const int row0 = t.c < 0 || t.d < 0 ? fromHeight - 1 : 0;
+    const ptrdiff_t stepX = ptrdiff_t(t.a) * bpp + ptrdiff_t(t.c) * stride;
+    const ptrdiff_t stepY = ptrdiff_t(t.b) * bpp + ptrdiff_t(t.d) * stride;
+    const uint8_t *rowStart = from.data + ptrdiff_t(row0) * stride + ptrdiff_t(column0) * bpp;
+    for (int y = 0; y < height; ++y, rowStart += stepY) {
+        const uint8_t *source = rowStart;
+        for (int x = 0; x < width; ++x, source += stepX, to += bpp)
+            std::memcpy(to, source, size_t(bpp));
+    }
+}
+
+} // namespace
+
+PictureTurn streamTurn(const AVStream &stream) {
+    size_t size = 0;
+    const auto *matrix = reinterpret_cast<const int32_t *>(
+        av_stream_get_side_data(&stream, AV_PKT_DATA_DISPLAYMATRIX, &size));
+    if (!matrix || size < 9 * sizeof(int32_t))
+        return {};
+    // 16.16 entries a, b, u / c, d, v / x, y, w: a point (p, q) is shown at
+    // (a p + c q, b p + d q), so shown (x, y) reads (a x + b y, c x + d y) for quarter turns.
+    const int32_t largest = std::max(
+        {std::abs(matrix[0]), std::abs(matrix[1]), std::abs(matrix[3]), std::abs(matrix[4])});
+    if (largest <= 0)
+        return {};
+    const PictureTurn turn{quarterOf(matrix[0], largest), quarterOf(matrix[1], largest),
+                           quarterOf(matrix[3], largest), quarterOf(matrix[4], largest)};
+    return isQuarterTurn(turn) ? turn : PictureTurn{};
+}
+
+void turnedSize(const PictureTurn &turn, int &width, int &height) {
+    if (turn.swapsSides())
+        std::swap(width, height);
+}
+
+void copyRows(const PictureView &view, int rowBytes, int height, uint8_t *dst, int dstStride) {
+    for (int y = 0; y < height; ++y)
+        std::memcpy(dst + ptrdiff_t(y) * dstStride, view.data + ptrdiff_t(y) * view.stride,
+                    size_t(rowBytes));
+}
+
+PictureView FrameConverter::convert(const AVFrame &frame, const PictureTarget &target) {
+    int width = target.width, height = target.height;
+    turnedSize(target.turn, width, height); // the size before the turn
+    mScaler.reset(sws_getCachedContext(mScaler.release(), frame.width, frame.height,
+                                       AVPixelFormat(frame.format), width, height, target.format,
+                                       target.flags, nullptr, nullptr, nullptr));
+    if (!mScaler)
+        throwMediaError(mWhat, "setting up the picture scaler", mFile);
+    useFrameColourspace(mScaler.get(), frame);
+    const int bpp = bytesPerPixel(target.format);
+    // Rows follow each other unpadded, as every reader takes them: what a row's last block
+    // writes past its end lands on the next row, which is written after it.
+    const int stride = width * bpp;
+    const size_t bytes = size_t(stride) * size_t(height + kScaledSpareRows) + kScaledSpareBytes;
+    if (mScaledBytes < bytes) {
+        mScaled.reset(static_cast<uint8_t *>(av_malloc(bytes)));
+        if (!mScaled)
+            throw std::bad_alloc();
+        mScaledBytes = bytes;
+    }
+    uint8_t *planes[4] = {mScaled.get(), nullptr, nullptr, nullptr};
+    const int strides[4] = {stride, 0, 0, 0};
+    sws_scale(mScaler.get(), frame.data, frame.linesize, 0, frame.height, planes, strides);
+    const PictureView scaled{mScaled.get(), stride};
+    if (target.turn.none())
+        return scaled;
+    mTurned.resize(size_t(target.width) * size_t(target.height) * size_t(bpp));
+    turnPixels(scaled, width, height, target.turn, bpp, target.width, target.height,
+               mTurned.data());
+    return {mTurned.data(), target.width * bpp};
 }
 
 Frame makeFrame() {

@@ -98,6 +98,7 @@ VideoProbe probeVideo(const std::string &fileName) {
     probe.height = input.codec->height;
     if (probe.width <= 0 || probe.height <= 0)
         throwMediaError(kWhat, "reading the picture size", fileName);
+    turnedSize(streamTurn(stream), probe.width, probe.height);
     const AVRational rate =
         stream.avg_frame_rate.num > 0 ? stream.avg_frame_rate : stream.r_frame_rate;
     probe.frameRate = rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0;
@@ -119,8 +120,8 @@ struct VideoDecoder::State {
     Frame next = makeFrame(); // the one after it, decoded ahead
     bool hasHeld = false, hasNext = false;
     bool demuxEnded = false, drained = false;
-    Scaler scaler;
-    std::vector<uint8_t> pixels;
+    std::unique_ptr<FrameConverter> converter;
+    PictureTurn turn;
     std::atomic<double> shown{-1};
     std::atomic<int64_t> shownCount{0};
 
@@ -157,7 +158,8 @@ struct VideoDecoder::State {
             duration = scanDuration(*input.format, input.streamIndex);
             rewind();
         }
-        pixels.assign(size_t(options.width) * size_t(options.height) * size_t(bytesPerPixel()), 0);
+        turn = streamTurn(stream());
+        converter = std::make_unique<FrameConverter>(kWhat, options.fileName);
     }
 
     // Back to the start by opening the file again: for formats that cannot seek (GIF).
@@ -238,10 +240,9 @@ struct VideoDecoder::State {
     void deliver(const AVFrame &frame, double time) {
         const AVPixelFormat out =
             options.pixels == VideoPixels::Bgra32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_BGR24;
-        const int stride = options.width * bytesPerPixel();
-        convertFrame(scaler, frame, options.width, options.height, out, SWS_BILINEAR, pixels.data(),
-                     stride, kWhat, options.fileName);
-        sink({pixels.data(), options.width, options.height, stride, bytesPerPixel(), time});
+        const PictureView picture =
+            converter->convert(frame, {options.width, options.height, out, SWS_BILINEAR, turn});
+        sink({picture.data, options.width, options.height, picture.stride, bytesPerPixel(), time});
         shown = time;
         ++shownCount;
     }

@@ -9,6 +9,7 @@
 #include "core/ProjectFile.h"
 #include "core/SimploXML.h"
 #include "testkit/SharedCopyProject.h"
+#include "testkit/TestClips.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,11 @@ struct TCraftedMedia {
     // Makes the row's files in Folder (which exists) and returns the file a project names.
     std::function<std::string(const std::filesystem::path &Folder)> Make;
     std::vector<TCraftedUse> Uses{TCraftedUse::Clip, TCraftedUse::Music};
+    // A good clip of an odd shape rather than a bad file: it is used, not refused.
+    bool Good = false;
+    // For a clip with a display matrix: the corner of the clip where the video shows its marked
+    // top-left one, and " portrait" when the turned clip stands higher than wide.
+    std::string MarkShownAt{};
     // A name too long to be told whole is told by its first this many bytes; 0: told whole.
     size_t NamedBytes = 0;
 };
@@ -143,12 +149,49 @@ inline std::string WriteCraftedLargePngProject(const std::filesystem::path &fold
     return project;
 }
 
+// Clips a few pixels wide or high (libswscale writes whole blocks past such rows), and clips
+// with each quarter turn or mirror in their display matrix, as phones write them.
+inline void AddCraftedClipShapes(std::vector<TCraftedMedia> &rows) {
+    namespace fs = std::filesystem;
+    struct Narrow {
+        int width, height;
+        const char *codec; // libx264 takes even sizes only
+    };
+    static const Narrow narrow[] = {{1, 1, "mpeg4"},     {2, 2, "libx264"},  {4, 4, "libx264"},
+                                    {12, 12, "libx264"}, {2, 64, "libx264"}, {64, 2, "mpeg4"}};
+    for (const Narrow &n : narrow) {
+        const std::string size = std::to_string(n.width) + "x" + std::to_string(n.height);
+        rows.push_back(
+            {"clip-of-" + size,
+             [n, size](const fs::path &f) {
+                 const std::string clip = (f / (size + ".mp4")).string();
+                 test_clips::makeClip(
+                     clip, {.width = n.width, .height = n.height, .frames = 30, .codec = n.codec});
+                 return clip;
+             },
+             {TCraftedUse::Clip},
+             true});
+    }
+    for (const test_clips::TurnCase &turn : test_clips::TurnCases)
+        rows.push_back({std::string("clip-") + turn.matrix.name,
+                        [turn](const fs::path &f) {
+                            const std::string clip = (f / "phone.mp4").string();
+                            test_clips::makeMarkedClip(clip,
+                                                       {.width = 128, .height = 64, .frames = 30});
+                            test_clips::setDisplayMatrix(clip, turn.matrix);
+                            return clip;
+                        },
+                        {TCraftedUse::Clip},
+                        true,
+                        std::string(turn.markShownAt) + (turn.swapsSides ? " portrait" : "")});
+}
+
 // FIFOs, devices and lists naming them, a progressive JPEG of more scans than are read, an
 // animation of more pixels than are decoded, one stored file named by many photos, one slide of
-// thirty distinct pictures of 64 megapixels, and a path of 40 MB.
+// thirty distinct pictures of 64 megapixels, a path of 40 MB, and clips of odd shapes.
 inline std::vector<TCraftedMedia> CraftedMediaRows() {
     namespace fs = std::filesystem;
-    return {
+    std::vector<TCraftedMedia> rows{
         {"fifo", [](const fs::path &f) { return MakeCraftedFifo(f / "pipe.mp4"); }},
         {"ffconcat-list-naming-a-fifo",
          [](const fs::path &f) {
@@ -181,12 +224,19 @@ inline std::vector<TCraftedMedia> CraftedMediaRows() {
         {"path-of-40-MB",
          [](const fs::path &f) { return MakeCraftedLongPath(f); },
          {TCraftedUse::Photo, TCraftedUse::Clip},
+         false,
+         {},
          200},
     };
+    AddCraftedClipShapes(rows);
+    return rows;
 }
 
-// Whether a row's file is one the programs refuse, and so name: the shared copy is good.
-inline bool CraftedFileRefused(TCraftedUse use) { return use != TCraftedUse::Project; }
+// Whether a row's file is one the programs refuse, and so name: the shared copy and the clips
+// of odd shapes are good.
+inline bool CraftedFileRefused(const TCraftedMedia &row, TCraftedUse use) {
+    return !row.Good && use != TCraftedUse::Project;
+}
 
 // The project that uses File as Use says, written in Folder when the file is not the project.
 // Other than a project: one slide with a clip, photo or GIF layer naming File, or a background

@@ -35,6 +35,7 @@
 #include "testkit/NumberedClips.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/CraftedMedia.h"
+#include "tests/support/MarkedClip.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ScriptedProjectFiles.h"
 #include "tests/support/WidgetTestApp.h"
@@ -168,8 +169,9 @@ TEST_F(BrowserWindowTest, BrowsesAndAddsByDoubleClick) {
     EXPECT_EQ(browser->CurrentFolder, root);
 }
 
-// Folders of FIFOs, device links and lists naming them: the thumbnails of the folder above them
-// (previews of what they hold) and of each of them end.
+// Folders of FIFOs, device links and lists naming them, and of clips of odd shapes: the
+// thumbnails of the folder above them (previews of what they hold) and of each of them end, and a
+// turned clip's thumbnail shows it turned.
 TEST_F(BrowserWindowTest, CraftedMediaFoldersEndTheirThumbnails) {
     leaveStartPage();
     const std::string crafted = path("crafted") + "/";
@@ -182,10 +184,16 @@ TEST_F(BrowserWindowTest, CraftedMediaFoldersEndTheirThumbnails) {
     TFifoWatchdog watchdog(crafted, std::chrono::seconds(20));
     browser->SetTreePath(crafted);
     EXPECT_TRUE(thumbnailsDone());
-    for (const std::string &rowFolder : rowFolders) {
-        SCOPED_TRACE(rowFolder);
-        browser->SetTreePath(rowFolder);
+    const std::vector<TCraftedMedia> rows = CraftedMediaRows();
+    for (size_t r = 0; r < rows.size(); ++r) {
+        SCOPED_TRACE(rowFolders[r]);
+        browser->SetTreePath(rowFolders[r]);
         EXPECT_TRUE(thumbnailsDone());
+        // A turned clip's thumbnail stands as the clip is shown.
+        for (int i = 0; !rows[r].MarkShownAt.empty() && i < view->Count(); ++i)
+            if (view->Tag(i) == bikFile) {
+                EXPECT_EQ(MarkedCornerOfClip(view->Thumbnail(i)), rows[r].MarkShownAt);
+            }
     }
     EXPECT_FALSE(watchdog.Fired()) << "a thumbnail waited on a FIFO";
 }

@@ -4,6 +4,8 @@
 
 #include "SlideEditorFixture.h"
 
+#include "tests/support/MarkedClip.h"
+
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "slideeditor/PreviewLayersThread.h"
@@ -37,6 +39,14 @@ void clickRowOf(TFormEditor &editor, const TLayer *layer) {
         return;
     }
     ADD_FAILURE() << "the layer has no row";
+}
+
+// The layer's row of the list; null when it has none.
+QListWidgetItem *rowOf(TFormEditor &editor, const TLayer *layer) {
+    for (int i = 0; i < editor.ListBoxLayers->count(); ++i)
+        if (editor.ListBoxLayers->item(i)->data(Qt::UserRole).value<quintptr>() == quintptr(layer))
+            return editor.ListBoxLayers->item(i);
+    return nullptr;
 }
 
 // The colour of the preview's last frame at the view fraction (Fx, Fy).
@@ -223,11 +233,7 @@ TEST_F(ShowLayersInEditorTest, AClipShowsAFrameInItsRowAndOnItsPage) {
         EXPECT_GE(shown.width(), page->width() / 2) << "fitted into the picture box";
         editor.ButtonListLayersView->click();
         ASSERT_NE(editor.PreviewLayersThread, nullptr);
-        QListWidgetItem *row = nullptr;
-        for (int i = 0; i < editor.ListBoxLayers->count(); ++i)
-            if (editor.ListBoxLayers->item(i)->data(Qt::UserRole).value<quintptr>() ==
-                quintptr(video))
-                row = editor.ListBoxLayers->item(i);
+        QListWidgetItem *row = rowOf(editor, video);
         ASSERT_NE(row, nullptr);
         const auto centre = [&] { return row->icon().pixmap(48, 48).toImage().pixelColor(24, 24); };
         EXPECT_TRUE(QTest::qWaitFor([&] { return clipColour(centre()); }, 10000))
@@ -235,6 +241,42 @@ TEST_F(ShowLayersInEditorTest, AClipShowsAFrameInItsRowAndOnItsPage) {
         saveEditorPicture(editor, "clip-page");
         editor.PageControl->setCurrentWidget(editor.PageSlide);
         saveEditorPicture(editor, "clip-row");
+    });
+}
+
+// A phone's portrait clip, stored lying with a quarter turn in its display matrix: its page, its
+// row and the preview show it standing, its marked corner where the turn takes it.
+TEST_F(ShowLayersInEditorTest, ATurnedClipStandsOnItsPageInItsRowAndInThePreview) {
+    const test_clips::TurnCase &turn = test_clips::TurnCases[0];
+    ASSERT_TRUE(turn.swapsSides);
+    const std::string clip = path("phone.mp4");
+    test_clips::makeMarkedClip(clip, {.width = 128, .height = 64, .frames = 10});
+    test_clips::setDisplayMatrix(clip, turn.matrix);
+    const std::string standing = std::string(turn.markShownAt) + " portrait";
+    dialogs.MediaAnswers = {clip};
+    editWith([&](TFormEditor &editor) {
+        editor.Commands.Require("ItemAddVideo").trigger();
+        auto *video = dynamic_cast<TZelLayerVideo *>(selected());
+        ASSERT_NE(video, nullptr);
+        ASSERT_TRUE(settled(editor));
+        EXPECT_LT(video->mWidth, video->mHeight) << "the layer takes the stored size";
+        const auto preview = [&] {
+            TBitmap32 frame;
+            editor.RenderThread->saveFrame(frame);
+            return MarkedCornerOfClip(QImage(reinterpret_cast<const uchar *>(frame.Bits()),
+                                             frame.Width(), frame.Height(), QImage::Format_RGB32));
+        };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return preview() == standing; }, 10000)) << preview();
+        const QImage shown = editor.findChild<QLabel *>("Image32Video")->pixmap().toImage();
+        EXPECT_EQ(MarkedCornerOfClip(shown), standing) << "the video page";
+        editor.ButtonListLayersView->click();
+        QListWidgetItem *row = rowOf(editor, video);
+        ASSERT_NE(row, nullptr);
+        const auto thumbnail = [&] {
+            return MarkedCornerOfClip(row->icon().pixmap(48, 48).toImage());
+        };
+        EXPECT_TRUE(QTest::qWaitFor([&] { return thumbnail() == standing; }, 10000)) << thumbnail();
+        saveEditorPicture(editor, "turned-clip-row");
     });
 }
 

@@ -7,6 +7,7 @@
 #include "videomaker/pages/FrameQuality.h"
 
 #include "tests/support/CraftedMedia.h"
+#include "tests/support/MarkedClip.h"
 #include "tests/support/MemoryLimit.h"
 
 #include <QLabel>
@@ -71,11 +72,18 @@ TEST_F(CraftedMediaConversion, EveryRowEndsWithItsFileNamedAndNothingFalselyMade
                 EXPECT_EQ(question, missing + file);
             } else if (music) {
                 EXPECT_NE(finish.find(file), std::string::npos) << finish;
-            } else if (CraftedFileRefused(use)) {
+            } else if (CraftedFileRefused(row, use)) {
                 EXPECT_TRUE(log.Names(file)) << "nothing told that the file was not used";
+            } else if (row.Good) {
+                EXPECT_FALSE(log.Names(file)) << "a good clip was refused";
             }
             EXPECT_EQ(dialogs.Messages.back(), "Создание видео успешно завершено.");
-            EXPECT_GT(Probe(made).frames, 0);
+            const TProbe probe = Probe(made);
+            EXPECT_GT(probe.frames, 0);
+            if (!row.MarkShownAt.empty()) {
+                EXPECT_EQ(MarkedCornerOfClip(FrameOfVideo(made, probe.frames / 2)),
+                          row.MarkShownAt);
+            }
         }
 }
 
