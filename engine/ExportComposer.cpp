@@ -399,8 +399,8 @@ void composeSideRow(const TSidePlan &side, int Row, int Width, bool vector, TScr
 constexpr double kPi = 3.14159265358979323846;
 
 // The weight in 256ths of the incoming side at each column of row Row, as the rasteriser
-// interpolates the transition mesh's alpha.
-void maskRow(const TFlatMask &mask, int Row, int Width, int16_t *weights) {
+// interpolates the transition mesh's alpha; for a wipe, of its Pass-th band.
+void maskRow(const TFlatMask &mask, size_t Pass, int Row, int Width, int16_t *weights) {
     switch (mask.kind) {
     case TFlatTransition::None:
         std::fill(weights, weights + Width, int16_t(0));
@@ -409,10 +409,15 @@ void maskRow(const TFlatMask &mask, int Row, int Width, int16_t *weights) {
         std::fill(weights, weights + Width, int16_t(weightOf(mask.progress)));
         return;
     case TFlatTransition::DiagonalWipe: {
-        // Opaque behind the back diagonal, transparent past the front one, linear between.
-        const double v = mask.v.origin + mask.v.step * Row, band = mask.outer - mask.inner;
+        // Opaque behind the back diagonal, transparent past the front one, linear between. From
+        // a mirrored corner an axis runs from 1 down to 0.
+        const int corner = mask.corners[Pass];
+        const bool mirrorU = corner == 1 || corner == 2, mirrorV = corner == 2 || corner == 3;
+        const TTextureAxis u = mirrorU ? TTextureAxis{1 - mask.u.origin, -mask.u.step} : mask.u;
+        const double alongV = mask.v.origin + mask.v.step * Row;
+        const double v = mirrorV ? 1 - alongV : alongV, band = mask.outer - mask.inner;
         for (int c = 0; c < Width; ++c) {
-            const double d = (mask.u.origin + mask.u.step * c + v) / 2;
+            const double d = (u.origin + u.step * c + v) / 2;
             const double alpha = band > 0 ? (mask.outer - d) / band : d < mask.outer ? 1 : 0;
             weights[c] = int16_t(weightOf(alpha));
         }
@@ -491,8 +496,12 @@ bool maskIsSound(const TFlatMask &mask) {
                         std::isfinite(mask.outer) && std::isfinite(mask.u.origin) &&
                         std::isfinite(mask.u.step) && std::isfinite(mask.v.origin) &&
                         std::isfinite(mask.v.step);
+    const bool corners = !mask.corners.empty() && mask.corners.size() <= 4 &&
+                         std::all_of(mask.corners.begin(), mask.corners.end(),
+                                     [](int c) { return c >= 0 && c < 4; });
     return finite && mask.inner <= mask.outer &&
-           (mask.kind != TFlatTransition::OpeningCircle || mask.sides >= 3);
+           (mask.kind != TFlatTransition::OpeningCircle || mask.sides >= 3) &&
+           (mask.kind != TFlatTransition::DiagonalWipe || corners);
 }
 
 } // namespace
@@ -608,6 +617,7 @@ bool TExportComposer::compose(const TFrameDescription &Description, int Width, i
         }
     Frame.SetSize(Width, Height);
     const bool vector = mVectorRows;
+    const size_t passes = mask.kind == TFlatTransition::DiagonalWipe ? mask.corners.size() : 1;
     auto compose = [&](int rowFrom, int rowTo) {
         TScratch scratch;
         scratch.mixed.resize(widest);
@@ -621,19 +631,31 @@ bool TExportComposer::compose(const TFrameDescription &Description, int Width, i
                 composeSideRow(outgoing, row, Width, vector, scratch, out);
                 continue;
             }
-            maskRow(mask, row, Width, scratch.weights.data());
-            switch (rowShows(scratch.weights.data(), Width)) {
-            case TRowShows::Outgoing:
-                composeSideRow(outgoing, row, Width, vector, scratch, out);
-                break;
-            case TRowShows::Incoming:
-                composeSideRow(incoming, row, Width, vector, scratch, out);
-                break;
-            case TRowShows::Both:
-                composeSideRow(outgoing, row, Width, vector, scratch, out);
-                composeSideRow(incoming, row, Width, vector, scratch, scratch.incoming.data());
+            // Each band laid on in turn, as the rasteriser blends each wipe's mesh; the incoming
+            // row is made once, when a band first shows some of it.
+            bool outgoingMade = false, incomingMade = false, incomingOnly = false;
+            for (size_t pass = 0; pass < passes && !incomingOnly; ++pass) {
+                maskRow(mask, pass, row, Width, scratch.weights.data());
+                const TRowShows shows = rowShows(scratch.weights.data(), Width);
+                if (shows == TRowShows::Outgoing && outgoingMade)
+                    continue;
+                if (shows == TRowShows::Incoming) {
+                    if (incomingMade)
+                        std::copy_n(scratch.incoming.data(), Width, out);
+                    else
+                        composeSideRow(incoming, row, Width, vector, scratch, out);
+                    incomingOnly = true;
+                    break;
+                }
+                if (!outgoingMade)
+                    composeSideRow(outgoing, row, Width, vector, scratch, out);
+                outgoingMade = true;
+                if (shows == TRowShows::Outgoing)
+                    continue;
+                if (!incomingMade)
+                    composeSideRow(incoming, row, Width, vector, scratch, scratch.incoming.data());
+                incomingMade = true;
                 mixMasked(out, scratch.incoming.data(), scratch.weights.data(), Width, vector);
-                break;
             }
         }
     };

@@ -1,7 +1,7 @@
 #pragma once
 // The export's composition of a frame on the processor. A frame whose description
 // (TFrameDescription) holds only axis-aligned pictures and colours, with their opacity and soft
-// rims, on each side of a mix, a shift, the diagonal wipe or the opening circle, is resampled
+// rims, on each side of a mix, a shift, the diagonal wipes or the opening circle, is resampled
 // and blended straight into the frame handed to the encoder; OpenGL draws every other frame
 // whole. On a software rasteriser this costs a fraction of drawing the same pictures as textured
 // quads; on a GPU it would cost more, so it is never used there.

@@ -5,13 +5,17 @@
 // memory of the whole conversion; without --whole-only also frames per second of render and
 // read-back alone and of the encoder alone on the same frames.
 // --show picks the show: "crossfade" (the default), "wipes" (a diagonal wipe, a shift and an
-// opening circle in turn), "3d" (drum, turn and half circle in turn) or "borders" (3000 x 4000
-// photos fitted into the 16:9 frame, cross-faded).
+// opening circle in turn), "drawn" (a roll from the top and the four-corner wipe in turn: kinds
+// once drawn by OpenGL), "3d" (drum, turn and half circle in turn), "borders" (3000 x 4000
+// photos fitted into the 16:9 frame, cross-faded) or "kind:N" (every transition of kind N).
+// A list of shows ("crossfade,drawn,3d") converts each in turn in one run, whole conversions
+// only, and gives each one's processor time a frame beside the first's: the shows share the
+// machine's load of the moment.
 // With a ".qlvp" project as the first argument, that show is converted instead. --slides N
 // changes the number of slides (20), --player measures the player at 1280 x 720 on the show
 // instead of converting it. --no-fill has OpenGL draw every frame, none composed on the processor.
 // Usage: bench_qlvtovideo [--whole-only | --render-only | --player] [--slides N] [--no-fill]
-//                         [--show crossfade|wipes|3d|borders] [show.qlvp] [output.mp4]
+//                         [--show SHOW[,SHOW...]] [show.qlvp] [output.mp4]
 
 #include "../support/BenchPhotos.h"
 #include "../support/BenchTone.h"
@@ -41,7 +45,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -67,10 +73,36 @@ const std::vector<TBenchShow> &BenchShows() {
     static const std::vector<TBenchShow> shows = {
         {"crossfade", {saAlphaNew}},
         {"wipes", {saLine, saSdvigLeft, saCircle}},
+        {"drawn", {saRulonTop, saFourLine}},
         {"3d", {sa3DBarabanLeft, sa3DOborotLeft, sa3DMoveLeft}},
         {"borders", {saAlphaNew}, true},
     };
     return shows;
+}
+
+// The show named: one of BenchShows, or "kind:N"; nullopt for no such show.
+std::optional<TBenchShow> BenchShowNamed(const std::string &Name) {
+    for (const TBenchShow &show : BenchShows())
+        if (show.Name == Name)
+            return show;
+    if (!Name.starts_with("kind:"))
+        return std::nullopt;
+    const std::string number = Name.substr(5);
+    char *end = nullptr;
+    const long kind = std::strtol(number.c_str(), &end, 10);
+    if (number.empty() || *end != 0 || kind < 0 || kind >= saNum)
+        return std::nullopt;
+    return TBenchShow{Name, {static_cast<TSlideAnimation>(kind)}};
+}
+
+// "a,b,c" as its parts.
+std::vector<std::string> SplitList(const std::string &List) {
+    std::vector<std::string> parts;
+    size_t from = 0;
+    for (size_t comma; (comma = List.find(',', from)) != std::string::npos; from = comma + 1)
+        parts.push_back(List.substr(from, comma - from));
+    parts.push_back(List.substr(from));
+    return parts;
 }
 
 // The rectangle, in fractions of the frame, of a picture of PhotoAspect that fills (or, with
@@ -307,19 +339,22 @@ int main(int argc, char *argv[]) {
     const bool player = option("--player");
     const bool drawnOnly = option("--no-fill");
     const int slides = number("--slides", 20);
-    const std::string showName = text("--show", "crossfade");
-    const auto show = std::find_if(BenchShows().begin(), BenchShows().end(),
-                                   [&](const TBenchShow &s) { return s.Name == showName; });
-    if (show == BenchShows().end()) {
-        std::fprintf(stderr, "unknown show %s\n", showName.c_str());
-        return 2;
+    std::vector<TBenchShow> shows;
+    for (const std::string &name : SplitList(text("--show", "crossfade"))) {
+        const std::optional<TBenchShow> show = BenchShowNamed(name);
+        if (!show) {
+            std::fprintf(stderr, "unknown show %s\n", name.c_str());
+            return 2;
+        }
+        shows.push_back(*show);
     }
+    const TBenchShow *const show = &shows.front();
     for (const std::string &arg : args)
         if (arg.starts_with("-")) {
             std::fprintf(stderr,
                          "unknown option %s\nUsage: bench_qlvtovideo [--whole-only | "
                          "--render-only | --player] [--slides N] [--no-fill] [--show "
-                         "crossfade|wipes|3d|borders] [show.qlvp] [output.mp4]\n",
+                         "SHOW[,SHOW...]] [show.qlvp] [output.mp4]\n",
                          arg.c_str());
             return 2;
         }
@@ -346,14 +381,34 @@ int main(int argc, char *argv[]) {
             std::fprintf(stderr, "%s: %s\n", args[0].c_str(), error.c_str());
             return 2;
         }
-    } else {
-        BuildShow(slides, *show, loaded.ShowPart);
     }
     TVideoOldFormats formats(2);
     TVideoOutputOptions params = formats.GetPresets(kVideoTypeWeb, 4);
     params.FPS = params.OO.FrameRate = "30.00";
     params.OO.AudioCodec = "aac";
     params.OO.VideoPreset = KALVARIS_RESOURCES_DIR "/LibAV/mobile.ffpreset"; // run outside bin/
+    if (!fromProject && shows.size() > 1) {
+        double first = 0;
+        for (const TBenchShow &each : shows) {
+            TLoadedProject one;
+            BuildShow(slides, each, one.ShowPart);
+            const TRun run = WholeConversion(renderer, one, params, output);
+            first = first > 0 ? first : run.CpuMsPerFrame;
+            std::printf("%s: %lld frames, wall %.1f s, %.1f ms processor time a frame, %.2f of "
+                        "%s's\n",
+                        each.Name.c_str(), static_cast<long long>(run.Frames), run.Seconds,
+                        run.CpuMsPerFrame, run.CpuMsPerFrame / first, shows.front().Name.c_str());
+            std::fflush(stdout);
+            SlideContainer.reset();
+        }
+        std::printf("renderer %s, composition on the processor %s, peak memory %.0f MB\n",
+                    GLExt.renderer.c_str(),
+                    TExportComposer::Composes(renderer.Composition, GLExt.renderer) ? "on" : "off",
+                    PeakMemoryMB());
+        return Failed ? 1 : 0;
+    }
+    if (!fromProject)
+        BuildShow(slides, *show, loaded.ShowPart);
 
     const TRun whole = renderOnly ? TRun() : WholeConversion(renderer, loaded, params, output);
     const double wholePeak = PeakMemoryMB();

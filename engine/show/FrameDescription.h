@@ -56,7 +56,7 @@ inline uint32_t OpaqueColour(const TVector3 &c) {
 enum class TFlatTransition {
     None,          // the outgoing side alone
     Mix,           // both mixed, the incoming one with weight progress
-    DiagonalWipe,  // through a soft diagonal band moving from the corner at u = v = 0
+    DiagonalWipe,  // through soft diagonal bands moving from corners of the u, v box
     OpeningCircle, // through a disc (a polygon of `sides` sides) opening from u = v = 0
 };
 
@@ -70,6 +70,9 @@ struct TFlatMask {
     // (the wipe: of (u + v) / 2; the circle: of the distance from its centre).
     double inner = 0, outer = 0;
     int sides = 0;
+    // The wipe's corners, the same band laid on from each in turn: 0 is u = v = 0, 1 mirrors u,
+    // 2 both, 3 v.
+    std::vector<int> corners{0};
 };
 
 struct TFrameDescription {

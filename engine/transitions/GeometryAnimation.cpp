@@ -150,6 +150,10 @@ void TGeometryAnimationLine::updateGeometry(int, double time, const TAABB2 &aabb
     Update();
 }
 
+void TGeometryAnimationLine::wipes(double Time, double, std::vector<TWipe> &Out) const {
+    Out.push_back({mTcMode, Time});
+}
+
 // ---- composite lines ----
 
 TGeometryAnimationCompositeLine::TGeometryAnimationCompositeLine(
@@ -167,11 +171,23 @@ void TGeometryAnimationCompositeLine::createGeometry(const TAABB2 &aabb, double 
     mWasCreated = true;
 }
 
+// Each part covers a little more than half the diagonal when the two meet in the middle.
+static double partTime(bool halfTime, double width, double time) {
+    return halfTime ? (width + 0.5) * time : time;
+}
+
 void TGeometryAnimationCompositeLine::updateGeometry(int aGpuNum, double time, const TAABB2 &aabb,
                                                      double tw, double th) {
-    double partTime = mHalfTime ? (mLine1->mWidth + 0.5) * time : time;
-    mLine1->updateGeometry(aGpuNum, partTime, aabb, tw, th);
-    mLine2->updateGeometry(aGpuNum, partTime, aabb, tw, th);
+    const double t = partTime(mHalfTime, mLine1->mWidth, time);
+    mLine1->updateGeometry(aGpuNum, t, aabb, tw, th);
+    mLine2->updateGeometry(aGpuNum, t, aabb, tw, th);
+}
+
+void TGeometryAnimationCompositeLine::wipes(double Time, double Width,
+                                            std::vector<TWipe> &Out) const {
+    const double t = partTime(mHalfTime, Width, Time);
+    mLine1->wipes(t, Width, Out);
+    mLine2->wipes(t, Width, Out);
 }
 
 void TGeometryAnimationCompositeLine::render(int aGpuNum) {

@@ -9,9 +9,9 @@
 #include <memory>
 #include <vector>
 
+#include "engine/base/Vectors.h"
 #include "engine/gpu/Geometry.h"
 #include "engine/gpu/GeometryContainer.h"
-#include "engine/base/Vectors.h"
 
 class TGeometryAnimation {
 public:
@@ -67,6 +67,14 @@ public:
     void updateGeometry(int aGpuNum, double time, const TAABB2 &aabb, double tw,
                         double th) override;
 
+    // One of the wipes the effect draws: the corner it runs from (as mTcMode) and its own time.
+    struct TWipe {
+        int corner;
+        double time;
+    };
+    // The wipes drawn at Time with a soft edge of Width, in the order they are drawn.
+    virtual void wipes(double Time, double Width, std::vector<TWipe> &Out) const;
+
     double mWidth = 0; // soft-edge width as a fraction of the diagonal
     int mTcMode = 0;   // which mirrored box the wipe works in
 
@@ -94,6 +102,7 @@ public:
     void updateGeometry(int aGpuNum, double time, const TAABB2 &aabb, double tw,
                         double th) override;
     void render(int aGpuNum) override;
+    void wipes(double Time, double Width, std::vector<TWipe> &Out) const override;
 
     std::unique_ptr<TGeometryAnimationLine> mLine1, mLine2;
 

@@ -470,8 +470,8 @@ bool TSlidesAnimation::describe(const TShowFrame &f, TFrameDescription &out) {
     const std::array<double, 4> params{current->GetAnimationParam(0), current->GetAnimationParam(1),
                                        current->GetAnimationParam(2),
                                        current->GetAnimationParam(3)};
-    if (info->effect == E::Line)
-        return describeDiagonalWipe(p, params, out.transition);
+    if (info->effect >= E::Line && info->effect <= E::FourLine)
+        return describeDiagonalWipe(info->effect, p, params, out.transition);
     if (info->effect == E::Circle)
         return describeOpeningCircle(p, params, out.transition);
     return false;
@@ -528,17 +528,30 @@ bool TSlidesAnimation::screenBoxAxes(TTextureAxis &u, TTextureAxis &v) const {
     return true;
 }
 
-// The line effect: the incoming side whole behind the back diagonal, fading out to the front.
-bool TSlidesAnimation::describeDiagonalWipe(double p, const std::array<double, 4> &params,
+// The line effects: the incoming side whole behind each wipe's back diagonal, fading out to the
+// front; the wipes of one effect share their time.
+bool TSlidesAnimation::describeDiagonalWipe(TTransitionEffect effect, double p,
+                                            const std::array<double, 4> &params,
                                             TFlatMask &out) const {
     const double w = params[0];
-    const double front = (w + 1) * p, back = std::max(front - w, 0.0);
+    std::vector<TGeometryAnimationLine::TWipe> wipes;
+    static_cast<const TGeometryAnimationLine &>(*mAnimations[size_t(effectSlot(effect))])
+        .wipes(p, w, wipes);
+    if (wipes.empty() || !std::isfinite(w) || w < 0)
+        return false;
+    const double front = (w + 1) * wipes.front().time, back = std::max(front - w, 0.0);
     // Past the middle with the back still at the corner the mesh's corners are not on the ramp.
-    if (!std::isfinite(w) || w < 0 || (back == 0 && front >= 0.5 && front != w))
+    if (back == 0 && front >= 0.5 && front != w)
         return false;
     out.kind = TFlatTransition::DiagonalWipe;
     out.inner = back;
     out.outer = front;
+    out.corners.clear();
+    for (const TGeometryAnimationLine::TWipe &wipe : wipes) {
+        if (wipe.time != wipes.front().time)
+            return false;
+        out.corners.push_back(wipe.corner);
+    }
     return screenBoxAxes(out.u, out.v);
 }
 

@@ -71,7 +71,7 @@ public:
     // Draws the frame; the show's first slide and the show time are not used.
     bool animation(const TShowFrame &frame);
     // The frame animation would draw, as flat pictures: each side's, and the transition between
-    // them when it is a mix, a shift, the diagonal wipe or the opening circle; false for every
+    // them when it is a mix, a shift, the diagonal wipes or the opening circle; false for every
     // other frame (it is drawn).
     bool describe(const TShowFrame &frame, TFrameDescription &out);
 
@@ -136,7 +136,8 @@ private:
     bool describePush(const Frame &f, const TTransitionKindInfo &info, double p,
                       TAnimatableSlide *next, TFrameDescription &out);
     bool screenBoxAxes(TTextureAxis &u, TTextureAxis &v) const;
-    bool describeDiagonalWipe(double p, const std::array<double, 4> &params, TFlatMask &out) const;
+    bool describeDiagonalWipe(TTransitionEffect effect, double p,
+                              const std::array<double, 4> &params, TFlatMask &out) const;
     bool describeOpeningCircle(double p, const std::array<double, 4> &params, TFlatMask &out) const;
 
     bool drawUnchanged(const Frame &, const TTransitionKindInfo &, double, Sides);

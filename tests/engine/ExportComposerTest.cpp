@@ -75,6 +75,11 @@ TEST(ExportComposer, LeavesOtherDescriptionsToBeDrawn) {
     clear.opacity = 0;
     TFrameDescription wipe{{Colour(0xFF000000)}, {}, {}};
     wipe.transition.kind = TFlatTransition::DiagonalWipe;
+    TFrameDescription noCorner{{Colour(0xFF000000)}, {Colour(0xFF000000)}, {}};
+    noCorner.transition.kind = TFlatTransition::DiagonalWipe;
+    noCorner.transition.corners.clear();
+    TFrameDescription fifthCorner = noCorner;
+    fifthCorner.transition.corners = {0, 4};
     TFrameDescription tooManyTextures{{}, {}, {}};
     for (unsigned texture = 1; texture <= TExportComposer::kCopies + 1; ++texture) {
         tooManyTextures.outgoing.push_back(Textured());
@@ -88,6 +93,8 @@ TEST(ExportComposer, LeavesOtherDescriptionsToBeDrawn) {
         {"a picture of one column", {{Textured(1)}, {}, {}}},
         {"a picture that does not show", {{clear}, {}, {}}},
         {"a transition without its incoming side", wipe},
+        {"a wipe from no corner", noCorner},
+        {"a wipe from a fifth corner", fifthCorner},
         {"an incoming side without a transition", {{Colour(0xFF000000)}, {Colour(0xFF000000)}, {}}},
         {"more textures than it keeps", tooManyTextures},
     };
@@ -147,6 +154,13 @@ std::vector<TColourCase> ColourCases() {
     // u and v run 0..1 across the 40 x 30 view; the band lies between (u + v) / 2 = 0.3 and 0.5.
     wipe.transition = {
         TFlatTransition::DiagonalWipe, 0, {0.5 / 40, 1.0 / 40}, {0.5 / 30, 1.0 / 30}, 0.3, 0.5, 0};
+    // The band between 0.2 and 0.3 from each corner in turn; pixel (8, 8) lies 0.521 into the
+    // first corner's, as its mirror images lie into the others', and no band reaches the middle.
+    TFrameDescription fourCorners = wipe;
+    fourCorners.transition.inner = 0.2;
+    fourCorners.transition.outer = 0.3;
+    fourCorners.transition.corners = {0, 2, 1, 3};
+    const double intoBand = (0.3 - (8.5 / 40 + 8.5 / 30) / 2) / 0.1;
     TFrameDescription circle{{Colour(kBlue)}, {Colour(kOrange)}, {}};
     // Distances in pixels from the centre of pixel (20, 15); a band from 6 to 10 on a polygon
     // of 99 sides.
@@ -181,6 +195,19 @@ std::vector<TColourCase> ColourCases() {
          kBlue,
          kOrange,
          {{0, 0, 1}, {39, 29, 0}, {30, 0, (0.5 - (30.5 / 40 + 0.5 / 30) / 2) / 0.2}}},
+        {"FourCornerWipe",
+         fourCorners,
+         kBlue,
+         kOrange,
+         {{0, 0, 1},
+          {39, 29, 1},
+          {39, 0, 1},
+          {0, 29, 1},
+          {8, 8, intoBand},
+          {31, 21, intoBand},
+          {31, 8, intoBand},
+          {8, 21, intoBand},
+          {20, 15, 0}}},
         {"OpeningCircle",
          circle,
          kBlue,

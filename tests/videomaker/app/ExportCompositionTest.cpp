@@ -1,8 +1,9 @@
 // A frame of photos and background colours, alone or through a cross-fade, a shift, the diagonal
-// wipe or the opening circle, is composed on the processor straight into the export's frame;
-// every other frame is drawn by OpenGL. Every pixel of every frame matches what OpenGL draws for
-// the same show, with the vector rows and with the plain ones, wherever the photos lie, with
-// their soft rims and opacity, while they zoom and fade, and with layers over them.
+// wipes (from any corner, two or four at once) or the opening circle, is composed on the processor
+// straight into the export's frame; every other frame is drawn by OpenGL. Every pixel of every
+// frame matches what OpenGL draws for the same show, with the vector rows and with the plain ones,
+// wherever the photos lie, with their soft rims and opacity, while they zoom and fade, and with
+// layers over them.
 
 #include "tests/videomaker/app/ExportFramesFixture.h"
 
@@ -241,6 +242,15 @@ INSTANTIATE_TEST_SUITE_P(
         TTransitionCase{"Shift", {{kCovers, saSdvigLeft}, {kZoomed}}, 16},
         TTransitionCase{"OpeningCircle", {{kCovers, saCircle}, {kZoomed}}, 16},
         TTransitionCase{"SoftDiagonalWipe", {{kCovers, saLine, 0, 1, 0.2}, {kZoomed}}, 16},
+        // From the other corners, and from two or four at once, each band laid on in turn.
+        TTransitionCase{"WipeFromTopRight", {{kCovers, saLine2}, {kZoomed}}, 16},
+        TTransitionCase{"WipeFromBottomRight", {{kCovers, saLine3, 0, 1, 0.2}, {kZoomed}}, 16},
+        TTransitionCase{"WipeFromBottomLeft", {{kCovers, saLine4}, {kZoomed}}, 16},
+        TTransitionCase{"DoubleWipe", {{kCovers, saDoubleLine}, {kZoomed}}, 16},
+        TTransitionCase{"OtherDoubleWipe", {{kCovers, saDoubleLine2, 0, 1, 0.3}, {kZoomed}}, 16},
+        TTransitionCase{"FourCornerWipe", {{kCovers, saFourLine}, {kZoomed}}, 16},
+        TTransitionCase{"SoftFourCornerWipe", {{kCovers, saFourLine, 0, 1, 0.4}, {kZoomed}}, 16},
+        TTransitionCase{"BorderedFourCornerWipe", {{kPortrait, saFourLine}, {kInside}}, 16},
         // Its band as wide as the disc at first: drawn until the disc has grown.
         TTransitionCase{"SoftOpeningCircle", {{kCovers, saCircle, 0, 1, 0.5}, {kZoomed}}, 14},
         TTransitionCase{"BorderedCrossFade", {{kPortrait, saAlphaNew}, {kPortrait}}, 16},
