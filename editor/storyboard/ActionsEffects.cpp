@@ -421,8 +421,7 @@ void TActionsEffects::PasteEffect() {
         return;
     try {
         TProjectFile document;
-        // Kept open: what the slide stores besides its XML is read from the file.
-        TElementDocXML *root = OpenDocumentRoot(document, file, {}, /*AutoClose=*/false);
+        TElementDocXML *root = OpenDocumentRoot(document, file);
         if (root->Name != kTemplateRootName)
             return;
         StoryBoard.Host.StopRender();

@@ -172,7 +172,8 @@ std::string TFormWizard::AskFolder(const std::string &Caption) {
 }
 
 std::vector<std::string> TFormWizard::AskMusic() {
-    return FDialogs.OpenFileNames({}, ZelLocalization::MusicOpenFilter(), true, {});
+    return FDialogs.OpenFileNames({}, "Музыка|*.mp3;*.wav;*.ogg;*.flac;*.m4a;*.wma;*.aac", true,
+                                  {});
 }
 
 bool TFormWizard::AskYes(const std::string &Question) {

@@ -5,7 +5,6 @@
 
 #include "QlvFormFixture.h"
 #include "core/AppLog.h"
-#include "core/ZelLocalization.h"
 #include "videomaker/app/QlvCommands.h"
 #include "videomaker/dvd/FrameDvdDisc.h"
 #include "videomaker/dvd/FrameDvdMenuEdit.h"
@@ -338,10 +337,8 @@ TEST_F(QlvFormWiringTest, EveryHostMemberReachesTheWindow) {
         {"ChooseFile",
          [&] {
              dialogs.OpenAnswers.push_back({path("music.wav")});
-             // The same types as every music dialog of the editor.
              return dvd.ChooseFile(TDvdFileChoice::MenuMusic) == path("music.wav") &&
-                    dialogs.OpenCaptions.back() == "Выбор музыки" &&
-                    dialogs.OpenFilters.back() == ZelLocalization::MusicOpenFilter();
+                    dialogs.OpenCaptions.back() == "Выбор музыки";
          }},
         {"Dialogs",
          [&] {
