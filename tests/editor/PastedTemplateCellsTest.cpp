@@ -201,7 +201,10 @@ TEST_F(PastedTemplateCellsTest, ALongTitleStaysWithinTheSlide) {
                     line->selectAll();
                 else
                     titles->MemoEdit->selectAll();
-                QTest::keyClicks(edit, text);
+                // Key by key with the typed letter: Qt Test's own typing knows only ASCII.
+                for (const QChar letter : text)
+                    QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(letter),
+                                        Qt::NoModifier);
                 titles->ButtonOk->click();
             });
             return titles->exec();
