@@ -22,7 +22,6 @@
 #include "slideeditor/SlideEditorRules.h"
 #include "slideeditor/VideoLessons.h"
 #include "slideeditor/textpages/AudioPage.h"
-#include "widgets/ControlPictures.h"
 #include "widgets/PanelEngine3D.h"
 #include "widgets/PositionControls.h"
 
@@ -317,10 +316,7 @@ QWidget *TFormEditor::buildPlayer() {
     TrackBar->setObjectName("TrackBar");
     TrackBar->SetMin(0);
     TrackBar->SetMax(BarMax);
-    // A thin silver groove, the played part in the accent colour and a thumb where the time is.
-    TrackBar->SetThumbImage(ControlPictures::PositionThumb());
-    TrackBar->SetColors(QColor(192, 192, 192), QColor(28, 181, 255), QColor(192, 192, 192));
-    TrackBar->SetSize(3);
+    StylePlayerPositionBar(*TrackBar);
     TrackBar->setMinimumHeight(16);
     LabelTime1 = new QLabel("00:00.000");
     LabelTime1->setObjectName("LabelTime1");

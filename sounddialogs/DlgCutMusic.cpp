@@ -20,6 +20,9 @@
 
 namespace {
 
+// The groove and its outline: the classic grey (Qt::gray is a lighter one).
+const QColor kGroove(128, 128, 128);
+
 QString TimeLabel(int64_t Ms) { return QString::fromStdString(MsToTimeStr(Ms, false, true, true)); }
 
 // The black markers the caption asks the user to move.
@@ -52,7 +55,7 @@ TFormCutMusic::TFormCutMusic(QWidget *parent)
     // The thumb marks where playing is and where the cut buttons cut.
     ProgressBar->SetThumbImage(ControlPictures::PositionThumb());
     ProgressBar->SetCutImages(CutMarker(true), CutMarker(false));
-    ProgressBar->SetColors(Qt::gray, QColor(28, 181, 255), Qt::gray);
+    ProgressBar->SetColors(kGroove, QColor(28, 181, 255), kGroove);
     ProgressBar->SetSize(3);
     // The markers hang below the thin bar.
     ProgressBar->setMinimumHeight(2 * CutMarker(true).height() + 3);
@@ -160,8 +163,8 @@ void TFormCutMusic::StartCutMusic(QWidget *Control, TCutTarget Track, TTrackList
     move(CutPopupPlace(anchor, size(), screen->geometry().size()));
 
     FBassPlayer = Player;
-    ProgressBar->SetColors(Qt::gray, IsBlackSkin ? QColor(255, 181, 28) : QColor(28, 181, 255),
-                           Qt::gray);
+    ProgressBar->SetColors(kGroove, IsBlackSkin ? QColor(255, 181, 28) : QColor(28, 181, 255),
+                           kGroove);
     if (!Track.Music && !Track.Sound)
         return;
     FOriginalTrack = Track;

@@ -98,9 +98,7 @@ TEST_F(PlayerRoundTripsTest, PlayAfterASeekEndsOnTheSlideItStartedFrom) {
     TPosbar &bar = *window.TrackBar;
     const TSlide *last = SlideContainer->GetItems(2);
     const double at = (last->mBeginTime + last->mTimeLength * 0.8) / SlideContainer->mAllTime;
-    // The round thumb's half width lies before the track and after it.
-    const int thumb = 6;
-    const QPoint press(thumb + int(at * (bar.width() - 2 * thumb)), bar.height() / 2);
+    const QPoint press(bar.TrackOffset() + int(at * bar.TrackLength()), bar.height() / 2);
     QTest::mouseClick(&bar, Qt::LeftButton, {}, press);
     ASSERT_EQ(window.TimeLine->FrameIndex(), 2) << "the seek selects the slide it shows";
     QTest::mouseClick(window.ButtonPlay, Qt::LeftButton);
