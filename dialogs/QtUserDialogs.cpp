@@ -2,6 +2,7 @@
 
 #include "dialogs/QtUserDialogs.h"
 
+#include "core/ZelLocalization.h"
 #include "dialogs/DlgCutVideo.h"
 #include "dialogs/FormCrop.h"
 #include "dialogs/FormGallery.h"
@@ -116,7 +117,7 @@ struct TFileKind {
     QStandardPaths::StandardLocation First;
 };
 const TFileKind kFileKinds[] = {
-    {{"*.mp3", "*.wav", "*.flac", "*.wma"}, QStandardPaths::MusicLocation},
+    {{"*.mp3", "*.ogg", "*.wav", "*.flac", "*.wma"}, QStandardPaths::MusicLocation},
     {{"*.jpg", "*.png", "*.bmp", "*.gif"}, QStandardPaths::PicturesLocation},
     {{"*.mp4", "*.avi", "*.mkv", "*.mov"}, QStandardPaths::MoviesLocation},
 };
@@ -137,7 +138,7 @@ const char *const kMediaFilters[] = {
     "Видео (*.mp4 *.avi *.mov *.mkv *.webm *.wmv *.mpg *.mpeg *.m4v)|"
     "*.mp4;*.avi;*.mov;*.mkv;*.webm;*.wmv;*.mpg;*.mpeg;*.m4v",
     "GIF (*.gif)|*.gif",
-    "Музыкальные файлы (*.mp3; *.wma; *.wav; *.flac)|*.mp3;*.wma;*.wav;*.wave;*.flac",
+    nullptr, // sounds: the music filter every music dialog shares
 };
 
 } // namespace
@@ -220,8 +221,9 @@ std::string TQtUserDialogs::FolderName(const std::string &Caption, const std::st
 }
 
 std::optional<std::string> TQtUserDialogs::OpenMediaFile(TMediaKind Kind) {
-    const std::vector<std::string> files =
-        OpenFileNames({}, kMediaFilters[size_t(Kind)], false, {});
+    const char *filter = kMediaFilters[size_t(Kind)];
+    const std::vector<std::string> files = OpenFileNames(
+        {}, filter ? std::string(filter) : ZelLocalization::MusicOpenFilter(), false, {});
     if (files.empty())
         return std::nullopt;
     return files.front();

@@ -237,7 +237,7 @@ QWidget *TMainForm::buildPlayer() {
     LabelTime2 = new QLabel("00:00.000", mPositionGroup);
     TrackBar = new TPosbar(mPositionGroup);
     TrackBar->setObjectName("TrackBar");
-    TrackBar->Style = pbsTrackBar;
+    StylePlayerPositionBar(*TrackBar); // before the look recolours its played part
     TrackBar->setMinimumWidth(MinPositionBarWidth);
     position->addWidget(LabelTime1);
     position->addWidget(TrackBar, 1);

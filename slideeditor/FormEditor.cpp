@@ -317,6 +317,7 @@ QWidget *TFormEditor::buildPlayer() {
     TrackBar->setObjectName("TrackBar");
     TrackBar->SetMin(0);
     TrackBar->SetMax(BarMax);
+    StylePlayerPositionBar(*TrackBar);
     TrackBar->setMinimumHeight(16);
     LabelTime1 = new QLabel("00:00.000");
     LabelTime1->setObjectName("LabelTime1");

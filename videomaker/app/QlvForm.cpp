@@ -1,6 +1,7 @@
 #include "videomaker/app/QlvForm.h"
 
 #include "core/AppDataManager.h"
+#include "core/ZelLocalization.h"
 #include "core/ZelUtils.h"
 #include "engine/base/Numbers.h"
 #include "engine/show/SlideContainer.h"
@@ -1115,13 +1116,15 @@ std::string TQlvForm::ChooseDvdFile(TDvdFileChoice Kind) {
     static const Dialog dialogs[] = {
         {TDvdFileChoice::MenuBackground, "Выбор фона",
          "Изображения|*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.tif;*.tiff"},
-        {TDvdFileChoice::MenuMusic, "Выбор музыки", "Музыкальные файлы|*.mp3;*.wma;*.wav;*.flac"},
+        {TDvdFileChoice::MenuMusic, "Выбор музыки", nullptr}, // the music filter of every dialog
         {TDvdFileChoice::PreviewPicture, "Выбрать фото", DvdPictureFilter},
     };
     for (const Dialog &dialog : dialogs)
         if (dialog.Kind == Kind) {
-            const std::vector<std::string> files =
-                FDialogs.OpenFileNames(dialog.Caption, dialog.Filter, false, {});
+            const std::vector<std::string> files = FDialogs.OpenFileNames(
+                dialog.Caption,
+                dialog.Filter ? std::string(dialog.Filter) : ZelLocalization::MusicOpenFilter(),
+                false, {});
             return files.empty() ? std::string() : files.front();
         }
     return {};
