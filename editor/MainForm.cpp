@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/WebLinks.h"
 #include "core/ZelUtils.h"
 #include "editor/EditorRules.h"
 #include "editor/EditorStartup.h"
@@ -33,7 +34,6 @@
 #include "editor/OpenFileDialogs.h"
 #include "editor/ProgramLogo.h"
 #include "editor/TransitionEditorLauncher.h"
-#include "editor/WebLinks.h"
 #include "editor/settings/ProjectSettingsCommand.h"
 #include "editor/slideeditorhost/SlideEditorLauncher.h"
 #include "editor/storyboard/CellPictures.h"

@@ -26,6 +26,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "core/WebLinks.h"
 #include "core/ZelFormUtils.h"
 #include "core/ZelLocalization.h"
 #include "editor/ActionsLocalization.h"
@@ -36,7 +37,6 @@
 #include "editor/MainFormHeaders.h"
 #include "editor/OpenFileDialogs.h"
 #include "editor/TransitionEditorLauncher.h"
-#include "editor/WebLinks.h"
 #include "editor/music/MusicPage.h"
 #include "editor/music/MusicPageRules.h"
 #include "editor/online/ActionsMarketing.h"

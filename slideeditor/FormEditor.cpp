@@ -271,6 +271,7 @@ QWidget *TFormEditor::buildPlayer() {
         auto *watch = new QPushButton(QString::fromUtf8("Посмотреть видеоурок"));
         watch->setObjectName(lesson);
         row->addWidget(watch, 0, Qt::AlignVCenter);
+        ShowWhenLessonsLink(*watch);
         connect(watch, &QPushButton::clicked, this, open);
         auto *button = new QToolButton;
         button->setObjectName(close);

@@ -116,6 +116,8 @@ TQlvForm::TQlvForm(TUserDialogs &Dialogs, TDesktopOpener &Desktop, QWidget *Pare
     KeepDialogTitlesWhole();
     BuildCommands();
     setMinimumHeight(kMinimumHeight);
+    // The window manager shows the title whole ("Калварис PRO - Создание видео").
+    setMinimumWidth(TitleBarWidth(windowTitle(), QApplication::font()));
     auto *central = new QWidget(this);
     auto *layout = new QVBoxLayout(central);
     TitleLabel = new QLabel(central);
@@ -635,6 +637,10 @@ void TQlvForm::SetPage(TQlvPage Page) {
     default:
         break;
     }
+    // A page made later (the DVD menu's row of buttons) may want more room than the window had:
+    // the window's own minimum (its title) keeps the layout from raising it.
+    if (const int wanted = minimumSizeHint().width(); width() < wanted)
+        resize(wanted, height());
 }
 
 void TQlvForm::WebPageCommand() {
@@ -1109,7 +1115,7 @@ std::string TQlvForm::ChooseDvdFile(TDvdFileChoice Kind) {
     static const Dialog dialogs[] = {
         {TDvdFileChoice::MenuBackground, "Выбор фона",
          "Изображения|*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.tif;*.tiff"},
-        {TDvdFileChoice::MenuMusic, "Выбор музыки", "Музыкальный файлы|*.mp3;*.wma;*.wav;*.flac"},
+        {TDvdFileChoice::MenuMusic, "Выбор музыки", "Музыкальные файлы|*.mp3;*.wma;*.wav;*.flac"},
         {TDvdFileChoice::PreviewPicture, "Выбрать фото", DvdPictureFilter},
     };
     for (const Dialog &dialog : dialogs)
