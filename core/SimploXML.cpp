@@ -66,7 +66,7 @@ void writeTree(const TElementDocXML &root, std::string &out) {
     };
     const auto open = [&out](const TElementDocXML &element) {
         out += '<';
-        out += EscapeXMLText(element.Name);
+        out += EscapeXMLName(element.Name);
         out += '>';
         out += EscapeXMLText(element.Text);
     };
@@ -81,7 +81,7 @@ void writeTree(const TElementDocXML &root, std::string &out) {
             continue;
         }
         out += "</";
-        out += EscapeXMLText(top.element->Name);
+        out += EscapeXMLName(top.element->Name);
         out += '>';
         stack.pop_back();
     }

@@ -1,6 +1,7 @@
 #include "project/MediaCollection.h"
 
 #include "core/AppDataManager.h"
+#include "core/AppLog.h"
 #include "core/ProjectFile.h"
 #include "core/SimploXML.h"
 #include "core/ZelFilesUtils.h"
@@ -322,8 +323,13 @@ std::string ResolveMediaPath(const std::string &BaseFolder, const std::string &S
                              bool UsePlaceholders) {
     if (Stored.empty() || Stored.front() == '*')
         return Stored;
-    if (Stored.size() >= PATH_MAX)
-        return unusablePathStandIn(Stored);
+    if (Stored.size() >= PATH_MAX) {
+        // Told here: a photo that names no file shows its placeholder and nothing else says why.
+        const std::string standIn = unusablePathStandIn(Stored);
+        AppLog().LogW("A stored path of " + std::to_string(Stored.size()) +
+                      " bytes is longer than the system allows and names no file: " + standIn);
+        return standIn;
+    }
     const std::string result = locate(BaseFolder, Stored);
     return UsePlaceholders ? placeholderFor(result) : result;
 }

@@ -123,20 +123,30 @@ TStoredLayers storedLayersOf(const TProjectFile &File, TElementDocXML *Slide) {
     return layers;
 }
 
-// Why the reader would make nothing of what the show stores, or empty when it reads it: layers
-// stored on slides that lie past the stated number of slides, or past the stated number of
-// their slide's layers (a count of -1, out of range or no number), would come out as an empty
-// show. A show that stores no layer at all is read as it is.
+// Why the reader would make nothing of what the show stores, or empty when it reads it: slides
+// stored under a number of slides that is no count (not a number, out of range, negative), or
+// layers stored on slides past the stated number of slides or past the stated number of their
+// slide's layers, would come out as an empty show. A show that stores no layer under a readable
+// count, or no count at all, is read as it is.
 std::string unreadableSlides(const TProjectFile &File, TElementDocXML &Root) {
     int64_t slideCount = 0;
-    if (TElementDocXML *settings = File.GetElementXML("Settings", &Root))
+    // A count that is stated but no number of slides (not a number, out of range, negative).
+    bool countUnreadable = false;
+    if (TElementDocXML *settings = File.GetElementXML("Settings", &Root)) {
         slideCount = File.ReadInteger(settings, "SlideCount", 0);
+        int64_t stated = 0;
+        if (const TElementDocXML *count = File.GetElementXML("SlideCount", settings))
+            countUnreadable = !TProjectFile::TextToInt64(count->Text, stated) || stated < 0;
+    }
     const int64_t slideLimit = std::clamp<int64_t>(slideCount, 0, Root.Count());
     TStoredLayers show;
     for (TElementDocXML *child : Root.Elements()) {
         const int64_t n = numberAfter(child->Name, "Slide");
         if (n < 0)
             continue;
+        // Slides without layers (backgrounds, lengths, sounds) would all be lost as well.
+        if (countUnreadable)
+            return "the number of its slides cannot be read";
         const TStoredLayers slide = storedLayersOf(File, child);
         show.Stored = show.Stored || slide.Stored;
         show.Readable = show.Readable || (slide.Readable && n < slideLimit);

@@ -70,7 +70,17 @@ const XmlEdgeCase edgeCases[] = {
     {"EmptyRoot", {}, "", true, "r", decl + "<r></r>"},
     {"LessAndGreater", {}, "a<b>c", true, "r[a<b>c]", decl + "<r>a&lt;b&gt;c</r>"},
     {"Ampersand", {}, "a & b &amp;", true, "r[a & b &amp;]", decl + "<r>a & b &amp;</r>"},
-    {"LiteralEntityIsLost", {}, "&lt;", true, "r[<]", decl + "<r>&lt;</r>"},
+    // A typed "&lt;" is split by an empty CDATA section; stored "&lt;" still reads as "<".
+    {"LiteralEntityReadsBack",
+     {},
+     "&lt;.png &gt;",
+     true,
+     "r[&lt;.png &gt;]",
+     decl + "<r>&<![CDATA[]]>lt;.png &<![CDATA[]]>gt;</r>"},
+    {"StoredEntityDecoded", "<r>&lt;.png&gt;</r>", "", true, "r[<.png>]",
+     decl + "<r>&lt;.png&gt;</r>"},
+    {"EntitySplitByCDataStaysLiteral", "<r>&<![CDATA[]]>lt;</r>", "", true, "r[&lt;]",
+     decl + "<r>&<![CDATA[]]>lt;</r>"},
     {"BlanksOnly", {}, "   ", true, "r", decl + "<r>   </r>"},
     {"LineBreaksOnly", {}, "\r\n\n", true, "r", decl + "<r>\r\n\n</r>"},
     {"BlanksAroundLetter", {}, " a ", true, "r[ a ]", decl + "<r> a </r>"},
@@ -144,6 +154,7 @@ TEST(SimploXML, TellsWhetherTheTextWasWellFormed) {
 TEST(SimploXML, EveryWrittenTextReadsBackFromAWellFormedDocument) {
     for (const std::string text :
          {"a<b", "a>b", "<<Отпуск>>", "R&D; 2024", "Tom & Jerry", "&amp;", "&#EM60;", "&lmpt;",
+          "&lt;", "&gt;.png", "&&lt;<&gt;&", "&amp;lt;",
           "&#EM60;?xml&#EM62;&#EM60;E&#EM62;-1&#EM60;/E&#EM62;", "**ot**FN**ct**a &lmpt;b&gmpt;"}) {
         SCOPED_TRACE(text);
         TSimploXML written;

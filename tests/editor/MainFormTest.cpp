@@ -255,10 +255,6 @@ TEST_F(MainFormTest, DamagedProjectsAreRefusedWhenOpened) {
     saveTwoSlideProject(good, folder + "/music.wav");
     for (const TDamagedProject &damaged : DamagedCopiesOf(good)) {
         SCOPED_TRACE(damaged.Name);
-        // Started with such a file the editor still opens it as an empty show; the Open command
-        // refuses it (MarkupTextsRoundTrip.ARefusedFileLeavesTheOpenProjectAsItWas).
-        if (damaged.Name.starts_with("every number"))
-            continue;
         std::ofstream(project, std::ios::binary | std::ios::trunc) << damaged.Bytes;
         const std::vector<std::string> before = folderListing(folder);
         messages.clear();

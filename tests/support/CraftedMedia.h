@@ -223,7 +223,7 @@ inline std::vector<TCraftedMedia> CraftedMediaRows() {
          {TCraftedUse::Project}},
         {"path-of-40-MB",
          [](const fs::path &f) { return MakeCraftedLongPath(f); },
-         {TCraftedUse::Clip},
+         {TCraftedUse::Photo, TCraftedUse::Clip},
          false,
          {},
          200},

@@ -19,7 +19,7 @@
 inline const std::vector<std::string> &MarkupTexts() {
     static const std::vector<std::string> texts{
         "a<b",     "a>b",    "<<Отпуск>>", "R&D; 2024", "Tom & Jerry", "&amp;",
-        "&#EM60;", "&lmpt;", "&gmpt;",     "**ot**",    "Отпуск <2024> R&D"};
+        "&#EM60;", "&lmpt;", "&gmpt;",     "&lt;",      "**ot**",      "Отпуск <2024> R&D"};
     return texts;
 }
 
