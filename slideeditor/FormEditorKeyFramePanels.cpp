@@ -14,6 +14,7 @@
 #include "project/LayerRoutines.h"
 #include "slideeditor/KeyFrameRules.h"
 #include "slideeditor/SlideEditorHost.h"
+#include "widgets/WzSpinEdit.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -294,9 +295,12 @@ bool TFormEditor::boxKeyPress(QLineEdit *Box, const QKeyEvent &Key) {
         return true;
     }
     const QString text = Key.text();
-    if (text.isEmpty() || Key.modifiers() & Qt::ControlModifier)
-        return false; // moves, deletes and shortcuts
-    return !AcceptsBoxKey(text.at(0).unicode(), range, decimal);
+    if (text.isEmpty() || Key.modifiers() & Qt::ControlModifier || !text.at(0).isPrint())
+        return false; // moves, deletes, shortcuts and Escape, which reaches the window
+    if (!AcceptsBoxKey(text.at(0).unicode(), range, decimal))
+        return true;
+    TypeBeforeUnit(Box, QString::fromStdString(range.Unit));
+    return false;
 }
 
 void TFormEditor::connectKeyFramePanels(const std::function<void()> &Debounce) {

@@ -100,6 +100,8 @@ void TsBaseSpinEdit::keyPressEvent(QKeyEvent *event) {
     }
     if (!AcceptTypedChar(typed[0]))
         return;
+    if (!IsControlChar(typed[0]))
+        TypeBeforeUnit(this, Unit());
     QLineEdit::keyPressEvent(event);
 }
 
@@ -482,6 +484,42 @@ void TsDurationSpinEdit::wheelEvent(QWheelEvent *event) {
         Step(steps > 0 ? +1 : -1);
     event->accept();
 }
+
+void TypeBeforeUnit(QLineEdit *Edit, const QString &Unit) {
+    const QString text = Edit->text();
+    if (Unit.isEmpty() || !text.endsWith(Unit))
+        return;
+    const int unitStart = int(text.size() - Unit.size());
+    const int start = Edit->hasSelectedText() ? Edit->selectionStart() : Edit->cursorPosition();
+    if (start > unitStart || (start == unitStart && Edit->hasSelectedText()))
+        Edit->setCursorPosition(unitStart);
+}
+
+namespace {
+
+class TUnitKeeper : public QObject {
+public:
+    TUnitKeeper(QLineEdit *Edit, QString Unit) : QObject(Edit), mUnit(std::move(Unit)) {
+        Edit->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override {
+        if (Event->type() == QEvent::KeyPress) {
+            const QString typed = static_cast<QKeyEvent *>(Event)->text();
+            if (typed.size() == 1 && typed[0].isPrint())
+                TypeBeforeUnit(static_cast<QLineEdit *>(Watched), mUnit);
+        }
+        return false;
+    }
+
+private:
+    QString mUnit;
+};
+
+} // namespace
+
+void KeepTypingBeforeUnit(QLineEdit *Edit, const QString &Unit) { new TUnitKeeper(Edit, Unit); }
 
 std::optional<TSpinText> NormaliseSpinText(const QString &Text, const QString &Suffix) {
     QString bare = Text;

@@ -34,6 +34,8 @@ protected:
     virtual bool AcceptTypedChar(QChar ch) = 0;
     // Whether the base check lets "-" through.
     virtual bool NegativeAllowed() const = 0;
+    // The unit shown after the number, which typed characters never follow.
+    virtual QString Unit() const { return {}; }
     bool WholeTextSelected() const;
     bool RefuseMinus() const;
     // Calls the up/down handler if set; false when it did (or the edit is read-only).
@@ -46,6 +48,12 @@ private:
     QToolButton *mDown;
     bool mKeepingSuffix = false;
 };
+
+// Moves the caret of Edit, whose text ends with Unit, before the unit when a character typed
+// now would land in or after it: the unit stays last, so the edit shows the number it reads.
+void TypeBeforeUnit(QLineEdit *Edit, const QString &Unit);
+// Lets every character typed into Edit land before its Unit (TypeBeforeUnit on each key).
+void KeepTypingBeforeUnit(QLineEdit *Edit, const QString &Unit);
 
 // A whole-number spin edit's text normalised as the user types it: "°", "%" and blanks removed,
 // the integer (-1 when the rest is not one) followed by Suffix, the caret before the suffix;
@@ -81,6 +89,7 @@ public:
 protected:
     bool AcceptTypedChar(QChar ch) override;
     bool NegativeAllowed() const override { return FMinValue < 0 || FMinValue == FMaxValue; }
+    QString Unit() const override { return FAddChar; }
     void focusOutEvent(QFocusEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
 
@@ -118,6 +127,7 @@ public:
 protected:
     bool AcceptTypedChar(QChar ch) override;
     bool NegativeAllowed() const override { return FMinValue < 0 || FMinValue == FMaxValue; }
+    QString Unit() const override { return FAddChar; }
     void focusOutEvent(QFocusEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
 

@@ -155,6 +155,7 @@ TFormAnimTextWizard::TFormAnimTextWizard(TUserDialogs &Dialogs, bool WithAnimati
     ButtonLesson = NamedButton(this, "Посмотреть видеоурок", "ButtonLesson");
     const TDialogButtons buttons =
         AddDialogButtons(this, layout, "Далее", "ButtonNext", {ButtonLesson});
+    ShowWhenLessonsLink(*ButtonLesson);
     ButtonNext = buttons.Accept;
     ButtonCancel = buttons.Cancel;
     TimerLoop = new QTimer(this);
@@ -428,15 +429,13 @@ void TFormAnimTextAddAnim::kindChosen() {
     }
 }
 
+const animtext::TAnimKind *TFormAnimTextAddAnim::chosenKind() const {
+    return animtext::FindKind(animtext::KindFromName(ComboBoxKind->currentText().toStdString()));
+}
+
 int TFormAnimTextAddAnim::boundOf(const QLineEdit *Edit) const {
-    const animtext::TAnimKind *kind =
-        animtext::FindKind(animtext::KindFromName(ComboBoxKind->currentText().toStdString()));
-    QString digits;
-    for (QChar c : Edit->text())
-        if (c.isDigit() || c == '-')
-            digits += c;
-    const int value = digits.toInt();
-    return kind && kind->Limited ? std::clamp(value, kind->Low, kind->High) : value;
+    const animtext::TAnimKind *kind = chosenKind();
+    return kind ? animtext::BoundFromText(Edit->text().toStdString(), *kind) : 0;
 }
 
 TAnimTextMinMax TFormAnimTextAddAnim::GetAnimValue() const {
@@ -446,16 +445,28 @@ TAnimTextMinMax TFormAnimTextAddAnim::GetAnimValue() const {
 
 bool TFormAnimTextAddAnim::eventFilter(QObject *Watched, QEvent *Event) {
     auto *edit = qobject_cast<QLineEdit *>(Watched);
+    if (edit && Event->type() == QEvent::FocusOut) {
+        // What the edit shows on leaving is the bound it stands for.
+        if (const animtext::TAnimKind *kind = chosenKind(); kind && !edit->text().isEmpty())
+            edit->setText(QString::number(boundOf(edit)) + QString::fromUtf8(kind->Suffix));
+    }
     if (edit && Event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(Event);
         if (key->key() == Qt::Key_Backspace)
             return true; // a bound is typed over, never shortened
         const QString text = key->text();
+        // Shortcuts, Enter, Escape and Tab reach the edit and the dialog; Delete shortens like
+        // Backspace.
+        if ((text.size() == 1 && text[0].unicode() < 32) ||
+            key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))
+            return QDialog::eventFilter(Watched, Event);
         if (text.size() == 1 && text[0].unicode() < 128 &&
             !animtext::AcceptBoundKey(edit->text().toStdString(), char(text[0].unicode())))
             return true;
         if (text.size() == 1 && text[0].unicode() >= 128 && text[0].isPrint())
             return true;
+        if (const animtext::TAnimKind *kind = chosenKind(); kind && text.size() == 1)
+            TypeBeforeUnit(edit, QString::fromUtf8(kind->Suffix));
     }
     return QDialog::eventFilter(Watched, Event);
 }

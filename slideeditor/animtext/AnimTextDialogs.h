@@ -89,6 +89,10 @@ bool ChangeAnimTextAnimation(TFormEditor *Editor, TZelLayerAnimText *Layer);
 bool ChangeAnimTextStyle(TFormEditor *Editor, TZelLayerAnimText *Layer,
                          const TAnimTextStyleReader &StyleReader);
 
+namespace animtext {
+struct TAnimKind;
+}
+
 class TFormAnimTextAddAnim : public QDialog {
     Q_OBJECT
 public:
@@ -114,6 +118,7 @@ protected:
 
 private:
     void kindChosen();
+    const animtext::TAnimKind *chosenKind() const;
     int boundOf(const QLineEdit *Edit) const;
     void fillKinds(const std::vector<int> &Kinds);
 };

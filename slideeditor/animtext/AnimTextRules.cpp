@@ -120,6 +120,16 @@ bool AcceptBoundKey(const std::string &Text, char Key) {
     return Key == '-' && Text.find('-') == std::string::npos;
 }
 
+int BoundFromText(const std::string &Text, const TAnimKind &Kind) {
+    long long value = 0;
+    for (char c : Text)
+        if (std::isdigit(static_cast<unsigned char>(c)))
+            value = std::min<long long>(value * 10 + (c - '0'), 1LL << 40);
+    if (Text.find('-') != std::string::npos)
+        value = -value;
+    return int(std::clamp<long long>(value, Kind.Low, Kind.High));
+}
+
 std::string EntryBoundsText(const TAnimTextMinMax &Entry) {
     if (!HasBounds(Entry.Idx))
         return {};

@@ -46,6 +46,9 @@ TAnimTextMinMax GetAnimValue(int Kind, int First, int Second);
 // Whether a bound edit takes a typed character: digits and one minus; Backspace ('\b') is
 // dropped like any other key.
 bool AcceptBoundKey(const std::string &Text, char Key);
+// The bound a bound edit's text stands for: its digits, negative when it holds a minus, within
+// the kind's range; 0 without digits.
+int BoundFromText(const std::string &Text, const TAnimKind &Kind);
 
 // The right-hand text of an entry row ("10° - 20°", "0 - 255", "50% - 150%"); empty for kinds
 // without bounds.

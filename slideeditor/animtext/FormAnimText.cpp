@@ -142,6 +142,9 @@ void TFormAnimText::buildTextGroup(QVBoxLayout *Layout) {
     ComboBoxSize = new QComboBox(text);
     ComboBoxSize->setObjectName("ComboBoxSize");
     ComboBoxSize->setEditable(true);
+    // No completion: the size is taken after a pause, and a completed "3" would store 32.
+    ComboBoxSize->setCompleter(nullptr);
+    ComboBoxSize->setInsertPolicy(QComboBox::NoInsert);
     ComboBoxSize->lineEdit()->setMaxLength(3);
     for (const char *size :
          {"6", "8", "10", "11", "12", "14", "18", "20", "22", "24", "28", "32", "48", "72"})
@@ -311,9 +314,13 @@ void TFormAnimText::AnimTextToComponents() {
     const int font = ComboBoxFont->findText(qText(layer->mFont));
     if (font >= 0)
         ComboBoxFont->setCurrentIndex(font);
-    if (const TKeyFrame *current = layer->mKeyFrames.GetCurrent())
-        ComboBoxSize->setCurrentText(QString::number(animtext::ShownTextSize(
-            layer->mFontSize, current->KeyFrameValue[KeyFrameValueScaleY])));
+    if (const TKeyFrame *current = layer->mKeyFrames.GetCurrent()) {
+        const int size =
+            animtext::ShownTextSize(layer->mFontSize, current->KeyFrameValue[KeyFrameValueScaleY]);
+        // A box that reads the size already keeps the user's caret and text.
+        if (ComboBoxSize->currentText().isEmpty() || ComboBoxSize->currentText().toInt() != size)
+            ComboBoxSize->setCurrentText(QString::number(size));
+    }
     ButtonBold->setChecked(layer->mBold);
     ButtonItalic->setChecked(layer->mItalic);
     if (QAbstractButton *align = GroupAlign->button(int(layer->mAllign)))

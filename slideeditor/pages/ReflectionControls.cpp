@@ -2,6 +2,7 @@
 
 #include "engine/show/Layer.h"
 #include "slideeditor/pages/PageRules.h"
+#include "widgets/WzSpinEdit.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -13,6 +14,12 @@
 namespace {
 
 QString percent(int value) { return QString::number(value) + "%"; }
+
+// A box that reads the value already keeps the user's caret and text.
+void showPercent(QLineEdit *edit, int value) {
+    if (PercentBoxValue(edit->text().toStdString(), value + 1) != value)
+        edit->setText(percent(value));
+}
 
 } // namespace
 
@@ -29,6 +36,7 @@ TReflectionControls::TReflectionControls(QVBoxLayout *Layout, const QString &Suf
         edit = new QLineEdit;
         edit->setObjectName(QString("EditReflection%1Value%2").arg(Suffix).arg(r + 1));
         edit->setMaximumWidth(56);
+        KeepTypingBeforeUnit(edit, "%");
         bar = new QSlider(Qt::Horizontal);
         bar->setObjectName(QString("TrackBarReflection%1Value%2").arg(Suffix).arg(r + 1));
         bar->setRange(0, 100);
@@ -59,8 +67,8 @@ void TReflectionControls::Load(const TLayer &Layer) {
     enableValues(Layer.mReflection);
     const int size = ReflectionSizeToBox(Layer.mReflectionGradient);
     const int alpha = ReflectionAlphaToBox(Layer.mReflectionAlpha);
-    EditSize->setText(percent(size));
-    EditAlpha->setText(percent(alpha));
+    showPercent(EditSize, size);
+    showPercent(EditAlpha, alpha);
     BarSize->setValue(size);
     BarAlpha->setValue(alpha);
 }

@@ -17,6 +17,7 @@
 #include "widgets/ColorGlyph.h"
 #include "widgets/FontsBox.h"
 #include "widgets/UserDialogs.h"
+#include "widgets/WzSpinEdit.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -99,15 +100,25 @@ void setSwatchColor(TWZShape *shape, uint32_t color) {
     shape->SetBrush(QBrush(QColor(RedOf(color), GreenOf(color), BlueOf(color))));
 }
 
-// The size boxes take at most three digits; letters never reach them.
+// The size boxes take at most three digits; letters never reach them. They complete nothing:
+// a size acts as it is typed, so a completed "3" would store 32 and the next digit follow it.
 QComboBox *sizeBox(const char *name, QWidget *parent) {
     auto *box = new QComboBox(parent);
     box->setObjectName(name);
     box->setEditable(true);
+    box->setCompleter(nullptr);
+    box->setInsertPolicy(QComboBox::NoInsert);
     for (int size : kTextSizeItems)
         box->addItem(QString::number(size));
     box->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]{0,3}"), box));
     return box;
+}
+
+// Shows Size unless the box already reads that number, so a reload while the user types
+// leaves the caret and the typed text alone.
+void showSize(QComboBox *box, const QString &size) {
+    if (box->currentText().toInt() != size.toInt() || size.isEmpty())
+        box->setEditText(size);
 }
 
 // The text of a memo with at most kTextMaxLength characters.
@@ -141,8 +152,10 @@ int percentOf(const QLineEdit *edit) {
     return ok ? std::clamp(value, 0, 100) : 0;
 }
 
+// A box that reads the percent already keeps the user's caret and text.
 void setPercent(QLineEdit *edit, QSlider *slider, int percent) {
-    edit->setText(QString::number(percent) + "%");
+    if (edit->text().isEmpty() || percentOf(edit) != percent)
+        edit->setText(QString::number(percent) + "%");
     slider->setValue(percent);
 }
 
@@ -155,6 +168,7 @@ QLineEdit *percentBox(const char *name, const char *barName, QSlider *&slider, Q
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(name);
     edit->setFixedWidth(60);
+    KeepTypingBeforeUnit(edit, "%");
     layout->addWidget(slider);
     layout->addWidget(edit);
     return edit;
@@ -466,7 +480,7 @@ void TTextPage::TextToComponents() {
             QFontInfo(QFont(QString::fromStdString(ResolveFontFamily(data.FontName())))).family());
     FontsBoxText->setCurrentIndex(font);
     const std::optional<double> size = ScreenSize(*l);
-    ComboBoxTextSize->setEditText(size ? QString::number(Round(*size)) : QString());
+    showSize(ComboBoxTextSize, size ? QString::number(Round(*size)) : QString());
     ButtonTextBold->setChecked(data.FontStyle() & fsBold);
     ButtonTextItalic->setChecked(data.FontStyle() & fsItalic);
     QToolButton *aligns[] = {ButtonTextAlign1, ButtonTextAlign2, ButtonTextAlign3};
@@ -880,8 +894,8 @@ void TText3DPage::Text3DToComponents() {
         setSwatchColor(ShapeColorDepth3dText,
                        RgbToWindowColor({v[KeyFrameValueColorZX], v[KeyFrameValueColorZY],
                                          v[KeyFrameValueColorZZ]}));
-        ComboBox3dTextSize->setEditText(
-            QString::number(Round(Text3DScreenSize(l->fHigh, v[KeyFrameValueScaleY]))));
+        showSize(ComboBox3dTextSize,
+                 QString::number(Round(Text3DScreenSize(l->fHigh, v[KeyFrameValueScaleY]))));
     }
     Updating3dText = false;
 }
