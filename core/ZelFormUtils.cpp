@@ -108,14 +108,31 @@ void LoadCustomColors(const std::string &ValueName, std::vector<std::string> &Co
     Colors = std::move(lines);
 }
 
-void SaveCustomColors(const std::string &ValueName, const std::vector<std::string> &Colors) {
+namespace {
+
+void saveColorLines(const std::string &ValueName, const std::vector<std::string> &Colors,
+                    bool Lettered) {
     TSettingsKey key;
     if (!OpenProgramSettingsKey(&key))
         return;
     std::string text;
-    for (const std::string &color : Colors)
-        text += color + "||";
+    for (size_t i = 0; i < Colors.size(); ++i) {
+        if (Lettered && i < 26)
+            text += "Color" + std::string(1, char('A' + i)) + "=";
+        text += Colors[i] + "||";
+    }
     key.WriteString(ValueName, text);
+}
+
+} // namespace
+
+void SaveCustomColors(const std::string &ValueName, const std::vector<std::string> &Colors) {
+    saveColorLines(ValueName, Colors, false);
+}
+
+void SaveLetteredCustomColors(const std::string &ValueName,
+                              const std::vector<std::string> &Colors) {
+    saveColorLines(ValueName, Colors, true);
 }
 
 double FitImage32Scale(int ControlWidth, int ControlHeight, int BitmapWidth, int BitmapHeight,

@@ -37,6 +37,9 @@ void SaveFormPlacement(const std::string &FormName, const TFormPlacement &Form);
 void LoadCustomColors(const std::string &ValueName, std::vector<std::string> &Colors);
 // Every line followed by "||", the last one too.
 void SaveCustomColors(const std::string &ValueName, const std::vector<std::string> &Colors);
+// The same with each line named by its letter, "ColorA=FFFFFF" to "ColorP=FFFFFF", as the video
+// maker's colour dialog keeps them; the loader reads both forms.
+void SaveLetteredCustomColors(const std::string &ValueName, const std::vector<std::string> &Colors);
 
 // The zoom that fits a picture into a control with Margin pixels to spare (a 1 % gap without a
 // margin); 0 when the picture has no area.

@@ -642,12 +642,15 @@ bool TLayerImage::flatPicture(int g, TFlatPicture &out) {
 }
 
 // Texels of the picture a pixel spans along its sides, under the current matrices; 0 when
-// unknown. Near 1 one mip level serves as well as blending two.
+// unknown. Near 1 one mip level serves as well as blending two. Measured on the drawn body and
+// its texture coordinates: a background's body is the screen box, not the layer's own quad.
 double TLayerImage::texelsPerPixel(int g) {
     const TTexture *texture = TextureContainerGroups[g].getTexture(mTextureId);
     if (!texture || !isMipmapFilter(texture->mMinFilter))
         return 0;
-    const double local[4][3] = {{-pw, -ph, z}, {pw, -ph, z}, {pw, ph, z}, {-pw, ph, z}};
+    const TAABB2 &body = mGeomDirka.pos;
+    const double x0 = body.min.x, y0 = body.min.y, x1 = body.max.x, y1 = body.max.y;
+    const double local[4][3] = {{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}};
     double window[4][2];
     if (!projectCorners(local, window))
         return 0;
@@ -655,7 +658,9 @@ double TLayerImage::texelsPerPixel(int g) {
     const double down = std::hypot(window[3][0] - window[0][0], window[3][1] - window[0][1]);
     if (across < 1 || down < 1)
         return 0;
-    return std::max(texture->levelWidth(0) * w / across, texture->levelHeight(0) * h / down);
+    const TVector2 t0 = mGeomDirka.texCoordAt(x0, y0), t1 = mGeomDirka.texCoordAt(x1, y1);
+    return std::max(texture->levelWidth(0) * std::abs(t1.x - t0.x) / across,
+                    texture->levelHeight(0) * std::abs(t1.y - t0.y) / down);
 }
 
 void TLayerImage::renderBody(int g, bool shadowPass) {

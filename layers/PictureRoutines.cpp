@@ -50,16 +50,27 @@ imaging::DecodeOptions decodeOptions(const std::string &fileName, int maxWidth, 
     return options;
 }
 
-// The texts a loader gives back; they differ between the loaders.
+// The texts a loader gives back; they differ between the loaders. Without texts of their own,
+// damaged and too large pictures and other failures are told by the prefix and the reader's words.
 struct LoaderTexts {
     const char *nilBitmap;
     const char *notFound;
     const char *invalid;
     const char *exceptionPrefix;
+    const char *corrupt = nullptr;
+    const char *tooLarge = nullptr;
+    const char *other = nullptr;
 };
 
 constexpr LoaderTexts pictureTexts = {"Bitmap32 for LoadPictureToBitmap32 is nil", "File not found",
                                       "Invalid image format", "LoadPictureToBitmap32: "};
+constexpr LoaderTexts userTexts = {"Картинка не задана.",
+                                   "Файл не найден или не читается.",
+                                   "Это не картинка или её формат не поддерживается.",
+                                   "",
+                                   "Данные картинки повреждены и не читаются.",
+                                   "Картинка слишком велика: для неё не хватает памяти.",
+                                   "Картинку не удалось прочитать."};
 constexpr LoaderTexts thumbnailTexts = {
     "Bitmap32 for LoadPictureToBitmap32 is nil", "File not found for LoadPictureToBitmap32",
     "Invalid image format for LoadPictureToBitmap32", "LoadPictureToBitmap32: "};
@@ -88,10 +99,14 @@ std::string decodeInto(TBitmap32 &bitmap, const std::string &name, const LoaderT
             return texts.invalid;
         if (e.kind() == imaging::ImageError::NotFound)
             return texts.notFound;
-        return texts.exceptionPrefix + std::string(e.what());
+        if (e.kind() == imaging::ImageError::Corrupt && texts.corrupt)
+            return texts.corrupt;
+        if (e.kind() == imaging::ImageError::TooLarge && texts.tooLarge)
+            return texts.tooLarge;
+        return texts.other ? texts.other : texts.exceptionPrefix + std::string(e.what());
     } catch (const std::exception &e) {
         logInfo(std::string("Picture not loaded: ") + name + ": " + e.what());
-        return texts.exceptionPrefix + std::string(e.what());
+        return texts.other ? texts.other : texts.exceptionPrefix + std::string(e.what());
     }
 }
 
@@ -99,15 +114,29 @@ std::mutex sharedReaderLock;
 
 } // namespace
 
-std::string LoadPictureToBitmap32(TBitmap32 *Bitmap32, const std::string &FileName, int MaxWidth,
-                                  int MaxHeight) {
+namespace {
+
+std::string loadPicture(TBitmap32 *Bitmap32, const std::string &FileName, int MaxWidth,
+                        int MaxHeight, const LoaderTexts &texts) {
     if (!Bitmap32)
-        return pictureTexts.nilBitmap;
+        return texts.nilBitmap;
     if (!FileExists(FileName))
-        return pictureTexts.notFound;
-    return decodeInto(*Bitmap32, FileName, pictureTexts, [&] {
+        return texts.notFound;
+    return decodeInto(*Bitmap32, FileName, texts, [&] {
         return imaging::decodeFile(FileName, decodeOptions(FileName, MaxWidth, MaxHeight)).bitmap;
     });
+}
+
+} // namespace
+
+std::string LoadPictureToBitmap32(TBitmap32 *Bitmap32, const std::string &FileName, int MaxWidth,
+                                  int MaxHeight) {
+    return loadPicture(Bitmap32, FileName, MaxWidth, MaxHeight, pictureTexts);
+}
+
+std::string LoadPictureForUser(TBitmap32 *Bitmap32, const std::string &FileName, int MaxWidth,
+                               int MaxHeight) {
+    return loadPicture(Bitmap32, FileName, MaxWidth, MaxHeight, userTexts);
 }
 
 std::string LoadPictureToBitmap32FromStream(TBitmap32 *Bitmap32, QIODevice *Stream, int MaxWidth,

@@ -19,6 +19,9 @@ class QIODevice;
 // orientation; metafiles (".wmf", ".emf") are not supported and give "Invalid image format".
 std::string LoadPictureToBitmap32(TBitmap32 *Bitmap32, const std::string &FileName, int MaxWidth,
                                   int MaxHeight);
+// The same, but a failure is told in the user's words: what is wrong with the file.
+std::string LoadPictureForUser(TBitmap32 *Bitmap32, const std::string &FileName, int MaxWidth,
+                               int MaxHeight);
 // The same from the whole content of a stream, read from position 0.
 std::string LoadPictureToBitmap32FromStream(TBitmap32 *Bitmap32, QIODevice *Stream, int MaxWidth,
                                             int MaxHeight);

@@ -62,10 +62,14 @@ std::string VideoCodecUserName(const std::string &Name) {
     return row ? row->UserName : Name;
 }
 
+std::string WrittenAudioCodecName(const std::string &Name) {
+    const std::string written = platform::media::writtenAudioCodec(Name);
+    return written == "aac" ? std::string("libfaac") : written;
+}
+
 std::string AudioCodecUserName(const std::string &Name) {
     // An audio codec is named as it is written: AMR-NB without its encoder reads AAC.
-    const TAudioCodecRow *row = FindAudioCodec(
-        platform::media::writtenAudioCodec(Name) == "aac" ? std::string("libfaac") : Name);
+    const TAudioCodecRow *row = FindAudioCodec(WrittenAudioCodecName(Name));
     return row ? row->UserName : Name;
 }
 
@@ -142,9 +146,7 @@ bool TVideoCodec::GetBitrateValues(TStrings &Strings) const {
     return true;
 }
 
-std::string TVideoCodec::GetUserName() const {
-    return VideoCodecUserName(Name);
-}
+std::string TVideoCodec::GetUserName() const { return VideoCodecUserName(Name); }
 
 void TVideoCodec::CopyFrom(const TVideoCodec &Codec) {
     SetFrameSize(Codec.FrameSize());
@@ -308,9 +310,7 @@ bool TAudioCodec::GetBitrateValues(TStrings &Strings) const {
     return true;
 }
 
-std::string TAudioCodec::GetUserName() const {
-    return AudioCodecUserName(Name);
-}
+std::string TAudioCodec::GetUserName() const { return AudioCodecUserName(Name); }
 
 void TAudioCodec::CopyFrom(const TAudioCodec &Codec) {
     SetChannelsIndex(Codec.ChannelsIndex());
@@ -428,6 +428,12 @@ void TMediaFormat::LoadParams(const TOutputOptions &OO) {
     FIndexAudio = -1;
     for (int i = 0; i < CountAudioCodecs() && FIndexAudio < 0; ++i)
         if (FAudioCodecs[static_cast<size_t>(i)]->IsThisCodec(OO))
+            FIndexAudio = i;
+    // Options of a codec this system writes as another one (a phone's AMR-NB) are that one's.
+    TOutputOptions written = OO;
+    written.AudioCodec = WrittenAudioCodecName(OO.AudioCodec);
+    for (int i = 0; i < CountAudioCodecs() && FIndexAudio < 0; ++i)
+        if (FAudioCodecs[static_cast<size_t>(i)]->IsThisCodec(written))
             FIndexAudio = i;
     if (TVideoCodec *video = GetVideoCodec(FIndexVideo))
         video->LoadParams(OO);
@@ -562,10 +568,14 @@ void TFormatManager::InitFormats() {
         auto format = std::make_unique<TMediaFormat>(row.Ext);
         for (VideoMaker make : row.Video)
             format->AddVideoCodec(make());
+        // Only what is written as itself is listed: AMR-NB without its encoder would be a
+        // second "AAC" with nothing to set.
         for (AudioMaker make : row.Audio)
-            format->AddAudioCodec(make());
+            if (std::unique_ptr<TAudioCodec> codec = make();
+                WrittenAudioCodecName(codec->Name) == codec->Name)
+                format->AddAudioCodec(std::move(codec));
         format->FIndexVideo = row.IndexVideo;
-        format->FIndexAudio = row.IndexAudio;
+        format->FIndexAudio = std::min(row.IndexAudio, format->CountAudioCodecs() - 1);
         FFormats.push_back(std::move(format));
     }
     FIndex = 0;

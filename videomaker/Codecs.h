@@ -30,6 +30,8 @@ const TAudioCodecRow *FindAudioCodec(const std::string &Name);
 // The name the user reads; an unknown codec keeps its own name.
 std::string VideoCodecUserName(const std::string &Name);
 std::string AudioCodecUserName(const std::string &Name);
+// The codec of the table a sound asked of Name is written with ("libfaac" for AAC).
+std::string WrittenAudioCodecName(const std::string &Name);
 float VideoCodecFactor(const std::string &Name);
 
 class TVideoCodec {

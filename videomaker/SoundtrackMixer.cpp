@@ -188,8 +188,13 @@ std::string TBassPlaylistsConverter::AudioFileExtension(TOutputOptions &OO) {
         return ".m4a";
     }
     std::string ext = AudioCodecExtension(OO);
+    // A WMA file read back starts a frame (46 ms at 44100 Hz) into the sound: its encoder's delay
+    // is not recorded in it, and the video's sound would come that much early.
+    if (ext == ".wma")
+        ext.clear();
     if (ext.empty()) {
-        // No codec of the table (a DVD's default one, say): lossless stereo the encoder re-reads.
+        // No codec of the table (a DVD's default one, say), or one whose file would shift the
+        // sound: lossless stereo the encoder re-reads.
         OO.AudioCodec = "pcm_s16le";
         OO.AudioChannels = media::kSoundChannels;
         OO.AudioSampleRate = media::kSoundRate;

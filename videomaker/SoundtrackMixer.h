@@ -96,7 +96,8 @@ public:
     std::vector<std::string> SilencedFiles() const;
 
     // The codec and extension of the audio file for these output options: the options' audio
-    // codec ("h263" video without one: MP3), AAC in ".m4a" for AMR-NB, which cannot be encoded.
+    // codec ("h263" video without one: MP3), AAC in ".m4a" for AMR-NB, which cannot be encoded,
+    // lossless ".wav" for WMA, whose files do not say where their sound starts.
     static std::string AudioFileExtension(TOutputOptions &OO);
 
 private:

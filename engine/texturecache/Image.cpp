@@ -61,11 +61,31 @@ void averageBlock(std::vector<uint8_t> &bytes, const Level &src, const Level &ds
         out[k] = uint8_t((a[k] + b[k] + d[k] + e[k]) / 4);
 }
 
+// The picture's last column and row repeated once into the padding of its level: a texel sampled
+// at the picture's edge mixes with its own colour, not with the padding's black.
+void extendEdges(std::vector<uint8_t> &bytes, const Level &level, uint32_t cols, uint32_t rows,
+                 size_t c) {
+    cols = std::min(cols, level.width);
+    rows = std::min(rows, level.height);
+    if (cols == 0 || rows == 0)
+        return;
+    auto at = [&](uint32_t x, uint32_t y) {
+        return &bytes[level.offset + (size_t(y) * level.width + x) * c];
+    };
+    if (cols < level.width)
+        for (uint32_t y = 0; y < rows; ++y)
+            std::copy_n(at(cols - 1, y), c, at(cols, y));
+    if (rows < level.height)
+        std::copy_n(at(0, rows - 1), std::min(cols + 1, level.width) * c, at(0, rows));
+}
+
 } // namespace
 
 void TImage::fastCalcLods(uint32_t aWidth, uint32_t aHeight) {
     mBytes.resize(chainSize(mWidth, mHeight, mColorNum));
     std::vector<Level> levels = chainLevels(mWidth, mHeight, mColorNum);
+    if (!levels.empty())
+        extendEdges(mBytes, levels[0], aWidth, aHeight, mColorNum);
     for (size_t i = 1; i < levels.size(); ++i) {
         aWidth = std::max(1u, aWidth / 2);
         aHeight = std::max(1u, aHeight / 2);
@@ -74,18 +94,22 @@ void TImage::fastCalcLods(uint32_t aWidth, uint32_t aHeight) {
         for (uint32_t y = 0; y < rows; ++y)
             for (uint32_t x = 0; x < cols; ++x)
                 averageBlock(mBytes, levels[i - 1], levels[i], x, y, mColorNum);
+        extendEdges(mBytes, levels[i], cols, rows, mColorNum);
     }
 }
 
 void TImage::fastVideoCalcLods(uint32_t aWidth, uint32_t aHeight) {
     mBytes.resize(chainSize(mWidth, mHeight, mColorNum));
     std::vector<Level> levels = chainLevels(mWidth, mHeight, mColorNum);
+    if (!levels.empty())
+        extendEdges(mBytes, levels[0], aWidth, aHeight, mColorNum);
     for (size_t i = 1; i < levels.size(); ++i) {
         uint32_t rows = std::min((aHeight + 1) / 2, levels[i].height);
         uint32_t cols = std::min((aWidth + 1) / 2, levels[i].width);
         for (uint32_t y = 0; y < rows; ++y)
             for (uint32_t x = 0; x < cols; ++x)
                 averageBlock(mBytes, levels[i - 1], levels[i], x, y, mColorNum);
+        extendEdges(mBytes, levels[i], cols, rows, mColorNum);
         aWidth = std::max(1u, aWidth / 2);
         aHeight = std::max(1u, aHeight / 2);
     }

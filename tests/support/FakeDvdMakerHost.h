@@ -28,6 +28,7 @@ public:
         return Yes;
     }
     void SetGauge(int, int) override {}
+    void LineRunning(int) override {}
     void LineDone(int) override {}
     int SlideCount() const override { return Slides; }
     bool RenderSlideFrame(int Index, TBitmap32 &Frame) override {

@@ -130,6 +130,35 @@ TEST(CodecsTest, ContainerTableAndSwitching) {
     EXPECT_EQ(saved.VideoPreset, "mobile.ffpreset");
 }
 
+// Each container lists the sound codecs it can write, each under its own name, and options of
+// a codec written as another (AMR-NB without its encoder) select that other one.
+TEST(CodecsTest, SoundListsNameEachWrittenCodecOnce) {
+    TFormatManager manager;
+    for (int i = 0; i < manager.Count(); ++i) {
+        const TMediaFormat &format = *manager.GetFormat(i);
+        TStrings names;
+        format.GetAudioCodecs(names);
+        SCOPED_TRACE(format.Ext());
+        for (size_t a = 0; a < names.size(); ++a)
+            for (size_t b = a + 1; b < names.size(); ++b)
+                EXPECT_NE(names[a], names[b]);
+        if (format.CountAudioCodecs() > 0)
+            EXPECT_NE(format.GetAudioCodec(format.IndexAudioCodec()), nullptr);
+    }
+    TOutputOptions phone;
+    phone.FileExt = ".3gp";
+    phone.AudioCodec = "libopencore_amrnb";
+    phone.AudioChannels = 1;
+    phone.AudioSampleRate = 8000;
+    phone.AudioBitrate = 12200;
+    TMediaFormat &threeGp = *manager.GetFormat(11);
+    threeGp.LoadParams(phone);
+    const TAudioCodec *chosen = threeGp.GetAudioCodec(threeGp.IndexAudioCodec());
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(chosen->Name, WrittenAudioCodecName("libopencore_amrnb"));
+    EXPECT_EQ(chosen->SampleRate(), 8000);
+}
+
 TEST(VideoFormatsTest, FrameRateRationals) {
     struct {
         const char *text;

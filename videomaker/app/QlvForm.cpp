@@ -39,6 +39,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -69,6 +70,26 @@ const char *const kWebPresetNames[6] = {
     "MP4-видео с кодеком H.264 (240p)",      "MP4-видео с кодеком H.264 (HQ, 360p)",
     "MP4-видео с кодеком H.264 (HQ, 480p)",  "MP4-видео с кодеком H.264 (HD, 720p)",
     "MP4-видео с кодеком H.264 (HD, 1080p)", "Пользовательские настройки"};
+
+// The state picture of a progress line: a red dot while it records, a green tick once done.
+QPixmap LineStatePicture(TLineState State) {
+    if (State == TLineState::NotReached)
+        return {};
+    QPixmap picture(16, 16);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (State == TLineState::Running) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(220, 30, 30));
+        painter.drawEllipse(QRectF(2, 2, 12, 12));
+    } else {
+        painter.setPen(QPen(QColor(30, 160, 40), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.drawPolyline(
+            QPolygonF({QPointF(2.5, 8.5), QPointF(6.5, 12.5), QPointF(13.5, 3.5)}));
+    }
+    return picture;
+}
 
 std::string VideosFolder() {
     std::string folder =
@@ -337,11 +358,16 @@ QWidget *TQlvForm::MakePageConvert() {
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
     for (int i = 0; i < 4; ++i) {
+        LineStates[i] = new QLabel;
+        LineStates[i]->setFixedSize(16, 16);
         LineLabels[i] = new QLabel(QString::fromUtf8(kLineCaptions[i]));
         Gauges[i] = new QProgressBar;
         // The share of the line's range: a DVD's video line takes its menu in too.
         Gauges[i]->setFormat(QStringLiteral("%p%"));
-        layout->addWidget(LineLabels[i]);
+        auto *caption = new QHBoxLayout;
+        caption->addWidget(LineStates[i]);
+        caption->addWidget(LineLabels[i], 1);
+        layout->addLayout(caption);
         layout->addWidget(Gauges[i]);
     }
     TimeLabel = new QLabel;
@@ -715,11 +741,7 @@ void TQlvForm::ReadPreset() {
     AudioBitrateEdit->setText(QString::fromStdString(shown.AudioBitrateKbit));
     FrameWidthEdit->setText(QString::fromStdString(shown.FrameWidth));
     FrameHeightEdit->setText(QString::fromStdString(shown.FrameHeight));
-    if (VideoType == kVideoTypeWeb) {
-        // The page's player shows the video at its own size unless the user says otherwise.
-        PlayerWidthEdit->setText(QString::fromStdString(shown.FrameWidth));
-        PlayerHeightEdit->setText(QString::fromStdString(shown.FrameHeight));
-    }
+    // The player's size is the user's own (kept between runs): a preset leaves it as it is.
     const int codec = CodecBox->findText(QString::fromStdString(
         VideoType == kVideoTypeDVD ? shown.CodecUserName : std::string("H.264")));
     CodecBox->setCurrentIndex(codec >= 0 ? codec : 0);
@@ -877,8 +899,7 @@ void TQlvForm::ConvertVideo(const TVideoOutputOptions &Params) {
     if (file.empty())
         return;
     ConvertType = TConvertType::ctVideo;
-    LineLabels[3]->setVisible(false);
-    Gauges[3]->setVisible(false);
+    ShowDvdLine(false);
     VideoFileName = file;
     TConvertJob job = FShowPart;
     job.Type = ConvertType;
@@ -894,6 +915,8 @@ void TQlvForm::StartChain(TConvertJob Job) {
     Gauges[2]->setMaximum(Job.MenuDurationS > 0 ? 120 : 100);
     for (QProgressBar *gauge : Gauges)
         gauge->setValue(0);
+    for (int line = 1; line <= 4; ++line)
+        ShowLineState(line, TLineState::NotReached);
     SetPage(TQlvPage::PageConvert);
     FBeginTime = TickCount();
     FProgressTimer->start();
@@ -911,8 +934,7 @@ void TQlvForm::ConvertFLV() {
         Inform("Не удалось создать папку для создания MP4.");
         return;
     }
-    LineLabels[3]->setVisible(false);
-    Gauges[3]->setVisible(false);
+    ShowDvdLine(false);
     VideoFileName = WebTarget.VideoFile;
     TConvertJob job = FShowPart;
     job.Type = ConvertType;
@@ -996,12 +1018,24 @@ bool TQlvForm::ContinueWithMissingFiles(const std::string &ListText) {
 }
 
 void TQlvForm::LineChanged(int Line, TLineState State) {
+    ShowLineState(Line, State);
+    if (!FAskingStop) // the progress waits for the answer
+        UpdateProgress();
+}
+
+void TQlvForm::ShowLineState(int Line, TLineState State) {
+    if (Line < 1 || Line > 4)
+        return;
     QLabel *label = LineLabels[Line - 1];
     QFont font = label->font();
     font.setBold(State == TLineState::Running);
     label->setFont(font);
-    if (!FAskingStop) // the progress waits for the answer
-        UpdateProgress();
+    LineStates[Line - 1]->setPixmap(LineStatePicture(State));
+}
+
+void TQlvForm::ShowDvdLine(bool Shown) {
+    for (QWidget *part : std::initializer_list<QWidget *>{LineStates[3], LineLabels[3], Gauges[3]})
+        part->setVisible(Shown);
 }
 
 void TQlvForm::UpdateProgress() {
@@ -1266,8 +1300,7 @@ void TQlvForm::ConvertDVD() {
     }
     if (dvd.DvdType != dtFolders)
         DVDTempFolder = folder;
-    LineLabels[3]->setVisible(true);
-    Gauges[3]->setVisible(true);
+    ShowDvdLine(true);
     VideoFileName = FirstFreeFile(folder, "DVD_VIDEO", ".vob");
     dvd.DVDPath = folder;
     dvd.VideoFileName = VideoFileName;
@@ -1352,7 +1385,5 @@ void TQlvForm::LineDone(int Line) {
     if (Line < 1 || Line > 4)
         return;
     Gauges[Line - 1]->setValue(Gauges[Line - 1]->maximum());
-    QFont font = LineLabels[Line - 1]->font();
-    font.setBold(false);
-    LineLabels[Line - 1]->setFont(font);
+    ShowLineState(Line, TLineState::Done);
 }

@@ -105,6 +105,9 @@ public:
     // The conversion chain's side.
     bool ContinueWithMissingFiles(const std::string &ListText);
     void LineChanged(int Line, TLineState State);
+    // A line's label and state picture as the line stands.
+    void ShowLineState(int Line, TLineState State);
+    void ShowDvdLine(bool Shown);
     void ConvertFinished(const TConvertResult &Result);
     // The conversion's work done, in percent, as the time left is reckoned: the title's frames,
     // and for a DVD its menu's frames and the authoring and burning after them.
@@ -220,6 +223,7 @@ public:
     QPushButton *OpenFolderButton = nullptr;
     QProgressBar *Gauges[4] = {};
     QLabel *LineLabels[4] = {};
+    QLabel *LineStates[4] = {}; // each line's state picture: recording, done or none
     QLabel *TimeLabel = nullptr;
     QLabel *TimeLeftLabel = nullptr;
     // The encoder's latest frame while the pictures are made.

@@ -52,6 +52,7 @@ bool TQlvDvdMakerHost::AskYes(const std::string &Text) { return FForm.Ask(Text);
 
 void TQlvDvdMakerHost::SetGauge(int Line, int Value) { FForm.SetGauge(Line, Value); }
 
+void TQlvDvdMakerHost::LineRunning(int Line) { FForm.ShowLineState(Line, TLineState::Running); }
 void TQlvDvdMakerHost::LineDone(int Line) { FForm.LineDone(Line); }
 
 int TQlvDvdMakerHost::SlideCount() const { return SlideContainer ? SlideContainer->Count() : 0; }

@@ -49,6 +49,7 @@ public:
     bool AskRetry(const std::string &Text) override;
     bool AskYes(const std::string &Text) override;
     void SetGauge(int Line, int Value) override;
+    void LineRunning(int Line) override;
     void LineDone(int Line) override;
     int SlideCount() const override;
     bool RenderSlideFrame(int Index, TBitmap32 &Frame) override;

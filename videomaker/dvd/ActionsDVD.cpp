@@ -285,6 +285,7 @@ bool TActionsDVD::CreateDvdPaths() {
     if (FHost.ChainStopped())
         return false;
     FHost.SetGauge(DvdAuthorLine, 0);
+    FHost.LineRunning(DvdAuthorLine);
     OutputDir = DVDPath + "DVD";
     for (int i = 1; fs::exists(OutputDir); ++i)
         OutputDir = DVDPath + "DVD_" + std::to_string(i);

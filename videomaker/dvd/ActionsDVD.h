@@ -46,6 +46,7 @@ public:
     // A Yes/No question; true for Yes.
     virtual bool AskYes(const std::string &text) = 0;
     virtual void SetGauge(int line, int value) = 0;
+    virtual void LineRunning(int line) = 0;
     virtual void LineDone(int line) = 0;
 
     // The show's slides as the picture-choice dialog steps through them: the renderer host seeks

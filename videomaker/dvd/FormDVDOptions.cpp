@@ -100,7 +100,9 @@ TFormDVDOptions::TFormDVDOptions(TActionsDVD &dvd, QWidget *parent) : QDialog(pa
     }
 }
 
-TFormDVDOptions::~TFormDVDOptions() { SaveCustomColors("Colors", ColorDialog.CustomColors); }
+TFormDVDOptions::~TFormDVDOptions() {
+    SaveLetteredCustomColors("Colors", ColorDialog.CustomColors);
+}
 
 void TFormDVDOptions::ButtonColorClick() {
     if (!ColorDialog.Execute())

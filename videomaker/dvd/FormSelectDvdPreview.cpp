@@ -188,13 +188,13 @@ void TFormSelectDvdPreview::ButtonOpenClick() {
     if (file.empty())
         return;
     TBitmap32 read;
-    std::string error = LoadPictureToBitmap32(&read, file, 800, 600);
+    std::string error = LoadPictureForUser(&read, file, 800, 600);
     if (error.empty() && read.Width() <= 0)
-        error = BadPictureText;
+        error = "Картинка пуста.";
     if (!error.empty()) {
-        // The reader's words are English: the user reads which file, the log why.
         AppLog().LogW("DVD preview picture " + file + ": " + error);
-        FDvd.Host().ShowMessage(TDvdMessage::Warning, std::string(BadPictureText) + "\n" + file);
+        FDvd.Host().ShowMessage(TDvdMessage::Warning,
+                                std::string(BadPictureText) + "\n" + error + "\n" + file);
         return;
     }
     FDvd.PreviewChoice.PictureFile = file;

@@ -165,8 +165,10 @@ TEST(TextureContainerTest, FindEmptyGivesTheFirstReusablePlace) {
     EXPECT_EQ(container.getGroup(), 0x55u);
 }
 
-// The chain of halved sizes computed on the CPU.
-TEST(ImageTest, PictureLevelsAverageOnlyThePictureArea) {
+// The chain of halved sizes computed on the CPU: each level averages the picture's part of the
+// level above and repeats its last column and row once into the padding, so that a sample at the
+// picture's edge mixes in no padding.
+TEST(ImageTest, PictureLevelsAverageThePictureAndRepeatItsEdgeOnce) {
     TImage image;
     image.mWidth = 8;
     image.mHeight = 4;
@@ -177,14 +179,25 @@ TEST(ImageTest, PictureLevelsAverageOnlyThePictureArea) {
         image.mBytes[i] = uint8_t(4 * i);
     image.fastCalcLods(5, 3);
     ASSERT_EQ(image.mBytes.size(), 32u + 8 + 2 + 0);
-    // Level 1 (4 x 2): the 2 x 1 picture part is written, the rest keeps its bytes.
+    // Level 0 (8 x 4): column 5 and row 3 repeat the 5 x 3 picture's edge; the rest keeps its
+    // bytes.
+    EXPECT_EQ(image.mBytes[5], image.mBytes[4]);
+    EXPECT_EQ(image.mBytes[2 * 8 + 5], image.mBytes[2 * 8 + 4]);
+    EXPECT_EQ(image.mBytes[3 * 8 + 2], image.mBytes[2 * 8 + 2]);
+    EXPECT_EQ(image.mBytes[3 * 8 + 5], image.mBytes[2 * 8 + 4]);
+    EXPECT_EQ(image.mBytes[6], 6 * 4);
+    EXPECT_EQ(image.mBytes[3 * 8 + 6], 4 * (3 * 8 + 6));
+    // Level 1 (4 x 2): the 2 x 1 picture part is written, then its edge once.
     EXPECT_EQ(image.mBytes[32], (0 + 4 + 32 + 36) / 4);
     EXPECT_EQ(image.mBytes[33], (8 + 12 + 40 + 44) / 4);
-    EXPECT_EQ(image.mBytes[34], 200);
-    EXPECT_EQ(image.mBytes[36], 200);
-    // Level 2 (2 x 1): its 1 x 1 part.
-    EXPECT_EQ(image.mBytes[40], (image.mBytes[32] + image.mBytes[33] + 200 + 200) / 4);
-    EXPECT_EQ(image.mBytes[41], 200);
+    EXPECT_EQ(image.mBytes[34], image.mBytes[33]);
+    EXPECT_EQ(image.mBytes[35], 200);
+    EXPECT_EQ(image.mBytes[36], image.mBytes[32]);
+    EXPECT_EQ(image.mBytes[38], image.mBytes[33]);
+    EXPECT_EQ(image.mBytes[39], 200);
+    // Level 2 (2 x 1): its 1 x 1 part, of the picture alone.
+    EXPECT_EQ(image.mBytes[40], (2 * image.mBytes[32] + 2 * image.mBytes[33]) / 4);
+    EXPECT_EQ(image.mBytes[41], image.mBytes[40]);
 }
 
 TEST(ImageTest, VideoLevelsRoundOddSizesUp) {
@@ -195,14 +208,17 @@ TEST(ImageTest, VideoLevelsRoundOddSizesUp) {
     image.allocateMemory();
     std::fill(image.mBytes.begin(), image.mBytes.end(), 200);
     std::fill(image.mBytes.begin(), image.mBytes.begin() + 32, 40);
+    for (int y = 0; y < 3; ++y)
+        image.mBytes[size_t(y) * 8 + 4] = 100; // the picture's last column
     image.fastVideoCalcLods(5, 3);
-    // Level 1 is 4 x 2: the 3 x 2 part is written.
+    // Level 1 is 4 x 2: the 3 x 2 part is written (its third column from the picture's last one
+    // and the copy beside it), its last column repeated once.
     const uint8_t *level1 = &image.mBytes[32];
     EXPECT_EQ(level1[0], 40);
-    EXPECT_EQ(level1[2], 40);
-    EXPECT_EQ(level1[3], 200);
-    EXPECT_EQ(level1[4 + 2], 40);
-    EXPECT_EQ(level1[4 + 3], 200);
+    EXPECT_EQ(level1[2], 100);
+    EXPECT_EQ(level1[3], 100);
+    EXPECT_EQ(level1[4 + 2], 100);
+    EXPECT_EQ(level1[4 + 3], 100);
 }
 
 TEST(ImageTest, ChainOfAOnePixelSideHasOnlyLevelZero) {

@@ -324,6 +324,47 @@ TEST_F(ConversionChain, BeepsKeepTimeWithTheSlidesAndPixelsAreSquare) {
     }
 }
 
+// A WMV's sound is where the same beeps encoded straight into WMA put it: the soundtrack's
+// temporary file adds no shift of its own.
+TEST_F(ConversionChain, WmvSoundKeepsTheTimeOfADirectEncode) {
+    AddSlide(Photo("red.png", Qt::red));
+    AddSlide(Photo("green.png", Qt::green));
+    AddSlide(Photo("blue.png", Qt::blue));
+    WriteBeeps(path("beeps.wav"), 3);
+    TOutputOptions sound;
+    sound.AudioCodec = "wmav2";
+    sound.AudioChannels = 2;
+    sound.AudioSampleRate = 44100;
+    sound.AudioBitrate = 128000;
+    platform::media::EncodeJob direct;
+    direct.outputFile = path("direct.wma");
+    direct.options = ToEncoderOptions(sound);
+    direct.options.disableVideo = true;
+    direct.audioFiles = {path("beeps.wav")};
+    platform::media::encodeMedia(direct, nullptr);
+    int directRate = 0;
+    const std::vector<float> directSound = AudioOfVideo(path("direct.wma"), directRate);
+    ASSERT_GT(directRate, 0);
+    for (const char *codec : {"wmv2", "wmv1"}) {
+        SCOPED_TRACE(codec);
+        TConvertJob job = Job(path(std::string(codec) + ".wmv"));
+        job.Params.OO.FileExt = "wmv";
+        job.Params.OO.VideoCodec = codec;
+        job.Params.OO.AudioCodec = "wmav2";
+        job.Music.Tracks.push_back({path("beeps.wav"), 0, 3000, 0});
+        job.Music.FadersEnabled = false;
+        host = TRecordingHost();
+        Run(std::move(job));
+        ASSERT_EQ(host.Result.Outcome, TConvertOutcome::Succeeded) << host.Result.Error;
+        int rate = 0;
+        const std::vector<float> made = AudioOfVideo(path(std::string(codec) + ".wmv"), rate);
+        ASSERT_EQ(rate, directRate);
+        for (const double second : {1.0, 2.0})
+            EXPECT_NEAR(BeepStart(made, rate, second), BeepStart(directSound, rate, second), 0.003)
+                << second;
+    }
+}
+
 TEST_F(ConversionChain, MissingPhotoAnsweredNoStopsWithoutOutput) {
     AddSlide(Photo("red.png", Qt::red));
     host.Answer = false;

@@ -163,8 +163,9 @@ TEST_F(MenuDialogsTest, UnreadablePictureIsReportedAndTheChoiceStays) {
     TFormSelectDvdPreview dialog(mDvd);
     dialog.ButtonOpen->click();
     ASSERT_EQ(mHost.Messages.size(), 1u);
-    // The reader's own words are English: the user reads which file it was.
-    EXPECT_EQ(mHost.Messages[0], "Не удалось загрузить файл, возможно он поврежден.\n" +
+    // What is wrong with it, then which file it was.
+    EXPECT_EQ(mHost.Messages[0], "Не удалось загрузить файл, возможно он поврежден.\n"
+                                 "Это не картинка или её формат не поддерживается.\n" +
                                      (folder / "broken.jpg").string());
     EXPECT_EQ(mDvd.PreviewChoice.Slide, 0);
     EXPECT_EQ(ShownCentre(dialog), TTestDvdHost::SlideColor(0));
@@ -274,7 +275,10 @@ TEST_F(MenuDialogsTest, CustomColoursDefaultToWhiteAndAreStoredOnClose) {
     platform::settings::TSettingsKey key;
     ASSERT_TRUE(OpenProgramSettingsKey(&key));
     std::string expected;
-    for (int i = 0; i < 16; ++i)
-        expected += "FFFFFF||";
+    for (char letter = 'A'; letter <= 'P'; ++letter)
+        expected += std::string("Color") + letter + "=FFFFFF||";
     EXPECT_EQ(key.ReadString("Colors").value_or(""), expected);
+    // Read back as the colours alone, here and by the editor.
+    TFormDVDOptions again(mDvd);
+    EXPECT_EQ(again.ColorDialog.CustomColors, std::vector<std::string>(16, "FFFFFF"));
 }

@@ -23,6 +23,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,18 @@ protected:
         });
         return name;
     }
+    // What a progress line's state picture shows the user.
+    static std::string StateSeen(QLabel *Picture) {
+        const QImage seen = Picture->grab().toImage();
+        int red = 0, green = 0;
+        for (int y = 0; y < seen.height(); ++y)
+            for (int x = 0; x < seen.width(); ++x) {
+                const QColor c = seen.pixelColor(x, y);
+                red += c.red() > 150 && c.green() < 100 && c.blue() < 100;
+                green += c.green() > 120 && c.red() < 100 && c.blue() < 100;
+            }
+        return red > 8 ? "recording" : green > 8 ? "done" : "none";
+    }
     void SaveGallery(const std::string &Name) {
         QApplication::processEvents();
         QDir().mkpath("gallery");
@@ -57,7 +71,8 @@ protected:
     }
 };
 
-// The phone with a 3GP file: AMR cannot be written here, so the page says AAC, and AAC it is.
+// The phone with a 3GP file: AMR cannot be written here, so the page lists AAC once, with its
+// mode, rate and bitrate to choose, and AAC it is.
 TEST_F(HonestCaptions, PhonePageNamesTheAudioCodecTheFileGets) {
     if (platform::media::writtenAudioCodec("libopencore_amrnb") != "aac")
         GTEST_SKIP() << "this build writes AMR";
@@ -82,9 +97,18 @@ TEST_F(HonestCaptions, PhonePageNamesTheAudioCodecTheFileGets) {
     ASSERT_EQ(form->Page(), TQlvPage::PageQuality);
     ASSERT_EQ(form->GetPresetsVideoParams().OO.FileExt, "3gp");
     TFrameQuality &quality = *form->FrameQuality;
+    QStringList listed;
     for (int i = 0; i < quality.ComboBoxAudio->count(); ++i)
-        EXPECT_NE(quality.ComboBoxAudio->itemText(i), "AMR");
+        listed << quality.ComboBoxAudio->itemText(i);
+    EXPECT_EQ(listed, QStringList{"AAC"});
     EXPECT_EQ(quality.ComboBoxAudio->currentText(), "AAC");
+    for (const QComboBox *box :
+         {quality.ComboBoxModes, quality.ComboBoxSamples, quality.ComboBoxBitrates}) {
+        EXPECT_TRUE(box->isEnabled());
+        EXPECT_FALSE(box->currentText().isEmpty());
+    }
+    EXPECT_EQ(quality.ComboBoxModes->currentText(), "Моно");
+    EXPECT_EQ(quality.ComboBoxSamples->currentText(), "8000");
     SaveGallery("phone-audio-codec");
     dialogs.SaveAnswers.push_back(path("phone.3gp"));
     Click(form->NextButton);
@@ -108,6 +132,38 @@ TEST_F(HonestCaptions, FailureIsToldOnceInRussian) {
     EXPECT_EQ(told,
               "Не удалось создать видео.\nНе удалось записать видеофайл: " + path("made.avi"));
     SaveGallery("finish-failure");
+}
+
+// Each progress line shows its state: the running line records, those before it are done, those
+// after it show nothing; at the end every line is done.
+TEST_F(HonestCaptions, ProgressLinesShowWhatIsRecordingAndWhatIsDone) {
+    ShowPhotoSlides({Qt::red, Qt::green, Qt::blue}, TQlvMode::Choice);
+    Click(form->AviButton);
+    form->FrameQuality->PosBarFrameSize->setValue(0);
+    dialogs.SaveAnswers.push_back(path("made"));
+    const auto states = [&] {
+        std::vector<std::string> seen;
+        for (QLabel *picture : form->LineStates)
+            seen.push_back(StateSeen(picture));
+        return seen;
+    };
+    std::vector<std::string> whileSound, whilePictures;
+    Click(form->NextButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (form->LineLabels[1]->font().bold() && whileSound.empty())
+                whileSound = states();
+            if (form->LineLabels[2]->font().bold() && whilePictures.empty())
+                whilePictures = states();
+            return !whilePictures.empty() || form->Page() != TQlvPage::PageConvert;
+        },
+        60000));
+    if (!whileSound.empty()) // a show without sound may pass its sound line between two looks
+        EXPECT_EQ(whileSound, (std::vector<std::string>{"done", "recording", "none", "none"}));
+    EXPECT_EQ(whilePictures, (std::vector<std::string>{"done", "done", "recording", "none"}));
+    EXPECT_FALSE(form->LineStates[3]->isVisible()) << "a video has no DVD line";
+    WaitForConversion();
+    EXPECT_EQ(states(), (std::vector<std::string>{"done", "done", "done", "none"}));
 }
 
 // While step 1 asks about a missing file, no later line shows work done, and no gauge ever reads
@@ -137,15 +193,34 @@ TEST_F(HonestCaptions, GaugesStayEmptyWhileTheMissingFilesAreAsked) {
         EXPECT_LE(gauge->value(), gauge->maximum());
 }
 
-// The web page's player shows the video at its own size: 640 x 360 for the 360p choice.
-TEST_F(HonestCaptions, WebPlayerTakesTheVideosSize) {
+// The web page's player keeps the user's size: 480 x 360 at first, what was saved on the next run,
+// whatever preset or video size is chosen; the page written shows the video at that size.
+TEST_F(HonestCaptions, WebPlayerKeepsTheUsersSizeUpToThePage) {
     Start(TQlvMode::Web);
     Click(form->WebPageButton);
     ASSERT_EQ(form->Page(), TQlvPage::PageParams);
     EXPECT_EQ(form->FrameWidthEdit->text(), "640");
-    EXPECT_EQ(form->FrameHeightEdit->text(), "360");
-    EXPECT_EQ(form->PlayerWidthEdit->text(), "640");
+    EXPECT_EQ(form->PlayerWidthEdit->text(), "480");
     EXPECT_EQ(form->PlayerHeightEdit->text(), "360");
+    form->PlayerWidthEdit->setText("500");
+    form->PlayerHeightEdit->setText("300");
+    ASSERT_EQ(MakeForm(), ""); // the next run reads what this one saved
+    Start(TQlvMode::Web);
+    Click(form->WebPageButton);
+    for (int preset = 0; preset < form->PresetBox->count(); ++preset) {
+        form->PresetBox->setCurrentIndex(preset);
+        EXPECT_EQ(form->PlayerWidthEdit->text(), "500") << preset;
+        EXPECT_EQ(form->PlayerHeightEdit->text(), "300") << preset;
+    }
+    form->FrameWidthEdit->setText("160");
+    form->FrameHeightEdit->setText("90");
+    form->FolderEdit->setText(QString::fromStdString(path("site")));
+    fs::create_directories(folder / "site");
+    Click(form->NextButton);
+    WaitForConversion();
+    std::ifstream page(form->WebTarget.PageFile);
+    const std::string html((std::istreambuf_iterator<char>(page)), {});
+    EXPECT_NE(html.find("width=\"500\" height=\"300\""), std::string::npos) << html;
 }
 
 // At the window's own size, every device and format name fits its cell (two lines, no word cut)

@@ -7,6 +7,8 @@
 #include "engine/show/SlideContainer.h"
 #include "platform/settings/SettingsKey.h"
 #include "videomaker/app/QlvForm.h"
+#include "videomaker/dvd/FrameDvdTemplates.h"
+#include "widgets/ThumbnailView.h"
 #include "widgets/ZelMessageDialog.h"
 
 #include "tests/support/FakeDesktopOpener.h"
@@ -16,6 +18,7 @@
 #include "tests/videomaker/app/SmallShow.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -75,6 +78,15 @@ protected:
         ASSERT_TRUE(Button->isVisible()) << Button->text().toStdString();
         ASSERT_TRUE(Button->isEnabled()) << Button->text().toStdString();
         QTest::mouseClick(Button, Qt::LeftButton);
+    }
+    // The DVD menu editor page of the first shipped template with a menu, so that it has its
+    // picture and texts.
+    void OpenMenuEditor() {
+        form->DvdCommand();
+        ASSERT_NE(form->FrameDvdTemplates, nullptr);
+        form->FrameDvdTemplates->Browser->SetSelectedIndex(1);
+        QTest::mouseClick(form->NextButton, Qt::LeftButton);
+        ASSERT_EQ(form->Page(), TQlvPage::PageEditMenu);
     }
     void WaitForConversion() {
         WaitWhile([&] { return form->Page() == TQlvPage::PageConvert; });

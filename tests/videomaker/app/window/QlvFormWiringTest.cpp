@@ -111,12 +111,7 @@ protected:
         ASSERT_NE(form->FramePresets, nullptr);
         form->ShowPageQuality();
         ASSERT_NE(form->FrameQuality, nullptr);
-        form->DvdCommand();
-        ASSERT_NE(form->FrameDvdTemplates, nullptr);
-        // A template with a menu, so that the menu editor has its picture and texts.
-        form->FrameDvdTemplates->Browser->SetSelectedIndex(1);
-        QTest::mouseClick(form->NextButton, Qt::LeftButton);
-        ASSERT_EQ(form->Page(), TQlvPage::PageEditMenu);
+        OpenMenuEditor();
     }
 };
 
@@ -327,6 +322,7 @@ TEST_F(QlvFormWiringTest, EveryHostMemberReachesTheWindow) {
              return !dvd.AskYes("delete it?") && asked("delete it?");
          }},
         {"SetGauge", [&] { return (dvd.SetGauge(4, 40), w.Gauges[3]->value() == 40); }},
+        {"LineRunning", [&] { return (dvd.LineRunning(4), w.LineLabels[3]->font().bold()); }},
         {"LineDone",
          [&] { return (dvd.LineDone(4), w.Gauges[3]->value() == w.Gauges[3]->maximum()); }},
         {"SlideCount", [&] { return dvd.SlideCount() == 2; }},
