@@ -64,13 +64,17 @@ protected:
     void SetUp() override {
         StripWindowTest::SetUp();
         // Gradients larger than the copies' limit, so that each is reduced: a reduced decode
-        // that missed a part of the crop or shifted it shows in every row and column.
+        // that missed a part of the crop or shifted it shows in every row and column. Blue is a
+        // wave of 256 pixels, steep enough that a shift of one pixel of the copy shows, smooth
+        // enough that two ways of reducing it agree (steps and kinks they blur differently).
         for (int i = 0; i < 4; ++i) {
             QImage image(2400, 1800, QImage::Format_RGB32);
             for (int y = 0; y < image.height(); ++y)
-                for (int x = 0; x < image.width(); ++x)
+                for (int x = 0; x < image.width(); ++x) {
+                    const double wave = std::sin((x + y + 60 * i) * 2 * M_PI / 256);
                     image.setPixel(x, y,
-                                   qRgb(x * 255 / 2399, y * 255 / 1799, (x + y + 60 * i) % 256));
+                                   qRgb(x * 255 / 2399, y * 255 / 1799, int(128 + 127 * wave)));
+                }
             large.push_back((root / ("large" + std::to_string(i) + ".jpg")).string());
             ASSERT_TRUE(image.save(QString::fromStdString(large.back()), nullptr, 95));
         }
