@@ -34,9 +34,12 @@ const std::string &WelcomeUrl() { return WelcomeUrlText(); }
 void AppendWelcomeUrlParameters(std::string_view parameters) { WelcomeUrlText() += parameters; }
 
 std::string MusicOpenFilter() {
-    // The stored caption misspells "Музыкальные"; the dialog shows the word right.
-    return Joined({"Музыкальные файлы", " (*.mp3; *.aac; *.mp4; *.wma; *.wav; *.flac)",
-                   "|*.mp3;*.mp4;*.m4a;*.aac;*.wma;*.wav;*.wave;*.flac"});
+    // The stored caption misspells "Музыкальные"; the dialog shows the word right. Every music
+    // dialog of both programs offers these: all the sound decoder plays, and any other file.
+    return Joined({"Музыкальные файлы",
+                   " (*.mp3; *.ogg; *.aac; *.m4a; *.mp4; *.wma; *.wav; *.flac)",
+                   "|*.mp3;*.ogg;*.oga;*.opus;*.mp4;*.m4a;*.aac;*.wma;*.wav;*.wave;*.flac",
+                   "|Все файлы (*.*)|*.*"});
 }
 
 std::string SaveImageFilter() {

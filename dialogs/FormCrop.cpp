@@ -1,5 +1,6 @@
 #include "dialogs/FormCrop.h"
 
+#include "core/WebLinks.h"
 #include "core/ZelFormUtils.h"
 #include "core/ZelLocalization.h"
 #include "engine/base/Numbers.h"
@@ -76,11 +77,7 @@ TFloatRect ClampProportional(const TFloatRect &r, const TFloatRect &old, THandle
     return out;
 }
 
-QString VideoLessonAddress() {
-    return QString::fromUtf8(ZelLocalization::sSiteHost.data(),
-                             int(ZelLocalization::sSiteHost.size())) +
-           "/lessons/crop-photo";
-}
+std::string VideoLessonAddress() { return WebLinkPage("Lessons", "/lessons/crop-photo"); }
 
 } // namespace
 
@@ -263,8 +260,9 @@ TFormCropPhoto::TFormCropPhoto(QWidget *parent) : QDialog(parent) {
     connect(ButtonApply, &QPushButton::clicked, this, &TFormCropPhoto::ApplyClick);
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ButtonHintClose, &QPushButton::clicked, PanelHint, &QWidget::hide);
+    ButtonVideo->setVisible(!VideoLessonAddress().empty());
     connect(ButtonVideo, &QPushButton::clicked, this,
-            [] { platform::shell::openInShell(VideoLessonAddress().toStdString()); });
+            [] { platform::shell::openInShell(VideoLessonAddress()); });
 
     resize(800, 560);
     platform::settings::TSettingsKey key;

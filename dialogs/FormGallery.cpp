@@ -1,11 +1,10 @@
 #include "dialogs/FormGallery.h"
 
-#include "widgets/ThumbnailView.h"
 #include "core/ZelFilesUtils.h"
 #include "core/ZelUtils.h"
+#include "widgets/ThumbnailView.h"
 
 #include <QApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLinearGradient>
@@ -189,9 +188,7 @@ void TFormGalleryBase::OkClick() {
 }
 
 void TFormGalleryBase::OtherFileClick() {
-    const QString file = QFileDialog::getOpenFileName(
-        this, windowTitle(), {},
-        QStringLiteral("Изображения (*.jpg *.jpeg *.png *.bmp *.gif *.tif *.tiff)"));
+    const QString file = ChooseOtherFile ? ChooseOtherFile() : QString();
     if (file.isEmpty())
         return;
     GalleryFile = file;

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QListWidget;
 class QPushButton;
 class TThumbnailView;
@@ -30,6 +32,8 @@ public:
     QPushButton *ButtonCancel = nullptr;
     QPushButton *ButtonOtherFile =
         nullptr; // "Выбрать другой файл", hidden unless a caller shows it
+    // The file "Выбрать другой файл" picks (empty when cancelled): the program's own file dialog.
+    std::function<QString()> ChooseOtherFile;
 
     // The gallery folder as a local path ending with "/".
     QString GalleryPath() const;

@@ -2,6 +2,7 @@
 
 #include "dialogs/QtUserDialogs.h"
 
+#include "core/ZelLocalization.h"
 #include "dialogs/DlgCutVideo.h"
 #include "dialogs/FormCrop.h"
 #include "dialogs/FormGallery.h"
@@ -13,6 +14,7 @@
 #include "widgets/ZelColorDialog.h"
 #include "widgets/ZelMessageDialog.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -38,23 +40,34 @@ namespace {
 
 QString qs(const std::string &text) { return QString::fromStdString(text); }
 
-// The size and type columns of the file dialogs in Russian: Qt's own texts there ("Folder",
-// "4.88 KiB") have no Russian translation.
+// The size, type and date columns of the file dialogs in Russian: Qt's own texts there
+// ("Folder", "4.88 KiB") have no Russian translation, and its dates follow the system's locale
+// ("17 Dec 2026" under a C locale).
 class TFileDialogColumns : public QIdentityProxyModel {
 public:
     using QIdentityProxyModel::QIdentityProxyModel;
     QVariant data(const QModelIndex &index, int role) const override {
         const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
-        if (role != Qt::DisplayRole || !files || (index.column() != 1 && index.column() != 2))
+        if (role != Qt::DisplayRole || !files || index.column() < 1 || index.column() > 3)
             return QIdentityProxyModel::data(index, role);
         const QModelIndex source = mapToSource(index);
+        if (index.column() == 3)
+            return QLocale(QLocale::Russian, QLocale::Russia)
+                .toString(files->lastModified(source), QLocale::ShortFormat);
         if (files->isDir(source))
             return index.column() == 2 ? QVariant(QStringLiteral("Папка")) : QVariant(QString());
         if (index.column() == 1)
             return FileSizeText(files->size(source));
-        return QIdentityProxyModel::data(index, role);
+        // The desktop's type names come in the system's language ("MPEG-4 video").
+        const QString suffix = files->fileInfo(source).suffix();
+        return suffix.isEmpty() ? QStringLiteral("Файл")
+                                : QStringLiteral("Файл ") + suffix.toUpper();
     }
 };
+
+// The filter list as wide as this many characters at most: a long pattern list ("Все
+// изображения (*.jpg *.jpeg ...)") widened the dialog past the screen. Its list opens wider.
+constexpr int kFilterComboCharacters = 40;
 
 // The program's own columns and filters on a file dialog drawn by Qt.
 void prepare(QFileDialog &dialog, const std::string &Filter) {
@@ -63,6 +76,12 @@ void prepare(QFileDialog &dialog, const std::string &Filter) {
     dialog.setProxyModel(new TFileDialogColumns(&dialog));
     if (!Filter.empty())
         dialog.setNameFilters(DialogShownFilters(Filter));
+    if (auto *types = dialog.findChild<QComboBox *>(QStringLiteral("fileTypeCombo"))) {
+        types->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        types->setMinimumContentsLength(kFilterComboCharacters);
+        types->view()->setTextElideMode(Qt::ElideNone);
+        types->view()->setMinimumWidth(types->view()->sizeHintForColumn(0));
+    }
 }
 
 // The extension of the filter's first pattern ("*.qlvp" gives "qlvp"); empty for patterns of
@@ -98,7 +117,7 @@ struct TFileKind {
     QStandardPaths::StandardLocation First;
 };
 const TFileKind kFileKinds[] = {
-    {{"*.mp3", "*.wav", "*.flac", "*.wma"}, QStandardPaths::MusicLocation},
+    {{"*.mp3", "*.ogg", "*.wav", "*.flac", "*.wma"}, QStandardPaths::MusicLocation},
     {{"*.jpg", "*.png", "*.bmp", "*.gif"}, QStandardPaths::PicturesLocation},
     {{"*.mp4", "*.avi", "*.mkv", "*.mov"}, QStandardPaths::MoviesLocation},
 };
@@ -119,7 +138,7 @@ const char *const kMediaFilters[] = {
     "Видео (*.mp4 *.avi *.mov *.mkv *.webm *.wmv *.mpg *.mpeg *.m4v)|"
     "*.mp4;*.avi;*.mov;*.mkv;*.webm;*.wmv;*.mpg;*.mpeg;*.m4v",
     "GIF (*.gif)|*.gif",
-    "Музыкальные файлы (*.mp3; *.wma; *.wav; *.flac)|*.mp3;*.wma;*.wav;*.wave;*.flac",
+    nullptr, // sounds: the music filter every music dialog shares
 };
 
 } // namespace
@@ -202,8 +221,9 @@ std::string TQtUserDialogs::FolderName(const std::string &Caption, const std::st
 }
 
 std::optional<std::string> TQtUserDialogs::OpenMediaFile(TMediaKind Kind) {
-    const std::vector<std::string> files =
-        OpenFileNames({}, kMediaFilters[size_t(Kind)], false, {});
+    const char *filter = kMediaFilters[size_t(Kind)];
+    const std::vector<std::string> files = OpenFileNames(
+        {}, filter ? std::string(filter) : ZelLocalization::MusicOpenFilter(), false, {});
     if (files.empty())
         return std::nullopt;
     return files.front();
@@ -229,6 +249,10 @@ std::optional<std::string> TQtUserDialogs::PickFromGallery(const TGalleryRequest
         gallery->GalleryFolderName = qs(Request.Folder);
     gallery->GalleryFile = qs(Request.Preset);
     gallery->ButtonOtherFile->setVisible(Request.ShowOpenFile);
+    gallery->ChooseOtherFile = [this] {
+        const std::optional<std::string> file = OpenMediaFile(TMediaKind::Picture);
+        return file ? qs(*file) : QString();
+    };
     if (gallery->exec() != QDialog::Accepted || gallery->GalleryFile.isEmpty())
         return std::nullopt;
     return gallery->GalleryFile.toStdString();

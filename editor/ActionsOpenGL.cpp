@@ -426,7 +426,10 @@ void TActionsOpenGL::ChangeTrackBar(bool MoveToSlide) {
     const double t =
         TimeForPosition(bar->Position(), SlideContainer->mAllTime, bar->Min(), bar->Max());
     Clock.SetTime(t);
-    selectStripFrame(SlideContainer->GetSlideAtTime(t), false, MoveToSlide);
+    const int shown = SlideContainer->GetSlideAtTime(t);
+    // Play starts from the container's slide and ends back on it.
+    SlideContainer->SetSelectedSlide(shown);
+    selectStripFrame(shown, false, MoveToSlide);
     if (Controls.TimeLine && Controls.TimeLine->TimeLineBlock())
         Controls.TimeLine->TimeLineBlock()->SetTimePosition(Round64(t * 1000));
     FormOnPaint();

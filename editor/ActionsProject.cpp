@@ -24,6 +24,7 @@
 #include "core/ZelUtils.h"
 #include "editor/ActionsStoryBoard.h"
 #include "editor/projectcommands/ProjectDialogs.h"
+#include "editor/storyboard/CommandGuards.h"
 #include "engine/RenderThread.h"
 #include "engine/base/MyTimer.h"
 #include "engine/base/Numbers.h"
@@ -826,6 +827,7 @@ void TActionsProject::ApplyDefaultAnimation(TSlide *Slide) const {
 void TActionsProject::StartVideoEncoding(int Mode) {
     if (!VideoMaker.AcceptClick())
         return;
+    TScopeExit workDone([this] { VideoMaker.WorkDone(); });
     if (SlideContainer->Count() == 0 || firstSlideEmpty())
         return;
     const std::string folder = GetProgramFolder();

@@ -11,11 +11,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "editor/MainForm.h"
-#include "editor/ProgramLogo.h"
-#include "editor/WebLinks.h"
+#include "core/WebLinks.h"
 #include "core/ZelFormUtils.h"
 #include "core/ZelUtils.h"
+#include "editor/MainForm.h"
+#include "editor/ProgramLogo.h"
 
 namespace {
 

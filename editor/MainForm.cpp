@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/WebLinks.h"
 #include "core/ZelUtils.h"
 #include "editor/EditorRules.h"
 #include "editor/EditorStartup.h"
@@ -33,7 +34,6 @@
 #include "editor/OpenFileDialogs.h"
 #include "editor/ProgramLogo.h"
 #include "editor/TransitionEditorLauncher.h"
-#include "editor/WebLinks.h"
 #include "editor/settings/ProjectSettingsCommand.h"
 #include "editor/slideeditorhost/SlideEditorLauncher.h"
 #include "editor/storyboard/CellPictures.h"
@@ -237,7 +237,7 @@ QWidget *TMainForm::buildPlayer() {
     LabelTime2 = new QLabel("00:00.000", mPositionGroup);
     TrackBar = new TPosbar(mPositionGroup);
     TrackBar->setObjectName("TrackBar");
-    TrackBar->Style = pbsTrackBar;
+    StylePlayerPositionBar(*TrackBar); // before the look recolours its played part
     TrackBar->setMinimumWidth(MinPositionBarWidth);
     position->addWidget(LabelTime1);
     position->addWidget(TrackBar, 1);

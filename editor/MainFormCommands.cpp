@@ -26,6 +26,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "core/WebLinks.h"
 #include "core/ZelFormUtils.h"
 #include "core/ZelLocalization.h"
 #include "editor/ActionsLocalization.h"
@@ -36,7 +37,6 @@
 #include "editor/MainFormHeaders.h"
 #include "editor/OpenFileDialogs.h"
 #include "editor/TransitionEditorLauncher.h"
-#include "editor/WebLinks.h"
 #include "editor/music/MusicPage.h"
 #include "editor/music/MusicPageRules.h"
 #include "editor/online/ActionsMarketing.h"
@@ -339,21 +339,6 @@ private:
     QWidget *Right, *Top, *Bottom, *Preview;
 };
 
-// The position bar: a groove with the played part and a round thumb.
-void stylePositionBar(TPosbar &bar) {
-    bar.Style = pbsGauge;
-    QImage thumb(12, 12, QImage::Format_ARGB32_Premultiplied);
-    thumb.fill(Qt::transparent);
-    QPainter painter(&thumb);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QColor(0x60, 0x60, 0x60));
-    painter.setBrush(QColor(0xF8, 0xF8, 0xF8));
-    painter.drawEllipse(QRectF(0.5, 0.5, 11, 11));
-    painter.end();
-    bar.SetThumbImage(thumb);
-    bar.update();
-}
-
 bool saveButtonEnabled(TMainForm &f, const char *name) {
     auto *button = f.PageControl->findChild<QPushButton *>(name);
     return !button || button->isEnabled();
@@ -404,7 +389,6 @@ void BindMainFormCommands(TMainForm &f) {
     for (const auto &[button, picture] : pictures)
         if (button && button->icon().isNull())
             button->setIcon(f.style()->standardIcon(picture));
-    stylePositionBar(*f.TrackBar);
     prepareSlideTemplateButtons(f);
     BindMusicHeaders(f);
     // The captions follow the width of every page, not only the page changes.

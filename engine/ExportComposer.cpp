@@ -99,6 +99,55 @@ __attribute__((target("avx2"))) int mixRowsAvx2(const uint32_t *top, const uint3
     }
     return x;
 }
+
+// Eight pixels a step of mixing Bottom over Top with each column's own weight; returns where it
+// stopped.
+__attribute__((target("avx2"))) int mixWeightedAvx2(const uint32_t *top, const uint32_t *bottom,
+                                                    const int16_t *weights, int from, int to,
+                                                    uint32_t *out) {
+    const __m256i zero = _mm256_setzero_si256(), full = _mm256_set1_epi16(256);
+    int x = from;
+    for (; x + 8 <= to; x += 8) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(top + x));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(bottom + x));
+        // Each pixel's weight in a 32-bit lane, then in both of its halves: unpacking the lanes
+        // with themselves gives the four channels of pixels 0, 1 | 4, 5 and of 2, 3 | 6, 7, the
+        // order the pixels unpack in.
+        __m256i w =
+            _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(weights + x)));
+        w = _mm256_or_si256(w, _mm256_slli_epi32(w, 16));
+        const __m256i downLo = _mm256_unpacklo_epi32(w, w), downHi = _mm256_unpackhi_epi32(w, w);
+        const __m256i lo = mixLanes(_mm256_unpacklo_epi8(a, zero), _mm256_unpacklo_epi8(b, zero),
+                                    _mm256_sub_epi16(full, downLo), downLo);
+        const __m256i hi = mixLanes(_mm256_unpackhi_epi8(a, zero), _mm256_unpackhi_epi8(b, zero),
+                                    _mm256_sub_epi16(full, downHi), downHi);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + x), _mm256_packus_epi16(lo, hi));
+    }
+    return x;
+}
+
+// Four columns a step of a wipe's ramp: the weight of (outer - (origin + step * c + v) / 2) / band
+// at column c, the same sums in the same order as one column at a time; returns where it stopped.
+__attribute__((target("avx2"))) int rampWeightsAvx2(double origin, double step, double v,
+                                                    double outer, double band, int from, int to,
+                                                    int16_t *weights) {
+    const __m256d vStep = _mm256_set1_pd(step), vOrigin = _mm256_set1_pd(origin),
+                  vV = _mm256_set1_pd(v), vOuter = _mm256_set1_pd(outer),
+                  vBand = _mm256_set1_pd(band), half = _mm256_set1_pd(0.5),
+                  zero = _mm256_setzero_pd(), one = _mm256_set1_pd(1), full = _mm256_set1_pd(256);
+    int c = from;
+    for (; c + 4 <= to; c += 4) {
+        const __m256d column = _mm256_cvtepi32_pd(_mm_setr_epi32(c, c + 1, c + 2, c + 3));
+        const __m256d d = _mm256_mul_pd(
+            _mm256_add_pd(_mm256_add_pd(vOrigin, _mm256_mul_pd(vStep, column)), vV), half);
+        const __m256d alpha = _mm256_div_pd(_mm256_sub_pd(vOuter, d), vBand);
+        const __m256d x = _mm256_mul_pd(_mm256_max_pd(_mm256_min_pd(alpha, one), zero), full);
+        const __m128i w =
+            _mm256_cvtpd_epi32(_mm256_round_pd(x, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(weights + c), _mm_packs_epi32(w, w));
+    }
+    return c;
+}
 #else
 constexpr bool kVectorRowsBuilt = false;
 #endif
@@ -198,7 +247,14 @@ __attribute__((target("avx2"))) void mixColumnsAvx2(const uint32_t *row,
 #endif
 
 // Weight in 256ths of an opacity 0..1.
-inline int weightOf(double alpha) { return Round(std::clamp(alpha, 0.0, 1.0) * 256); }
+// A NaN alpha weighs nothing. The weight is rounded half to even, as Round is, but without its
+// library call: adding and taking away 2^52 + 2^51 leaves a double of 0..256 rounded so, and the
+// loops of a row's weights can run in vector lanes.
+inline int weightOf(double alpha) {
+    constexpr double kRounder = 6755399441055744.0;
+    const double x = std::max(0.0, std::min(alpha, 1.0)) * 256;
+    return int((x + kRounder) - kRounder);
+}
 
 // How far into the rim a pixel centre at `at` lies between edges from and to: 1 past it.
 inline double rimFactor(double at, double from, double to, double rim) {
@@ -400,7 +456,8 @@ constexpr double kPi = 3.14159265358979323846;
 
 // The weight in 256ths of the incoming side at each column of row Row, as the rasteriser
 // interpolates the transition mesh's alpha; for a wipe, of its Pass-th band.
-void maskRow(const TFlatMask &mask, size_t Pass, int Row, int Width, int16_t *weights) {
+void maskRow(const TFlatMask &mask, size_t Pass, int Row, int Width, int16_t *weights,
+             [[maybe_unused]] bool vector) {
     switch (mask.kind) {
     case TFlatTransition::None:
         std::fill(weights, weights + Width, int16_t(0));
@@ -416,11 +473,47 @@ void maskRow(const TFlatMask &mask, size_t Pass, int Row, int Width, int16_t *we
         const TTextureAxis u = mirrorU ? TTextureAxis{1 - mask.u.origin, -mask.u.step} : mask.u;
         const double alongV = mask.v.origin + mask.v.step * Row;
         const double v = mirrorV ? 1 - alongV : alongV, band = mask.outer - mask.inner;
-        for (int c = 0; c < Width; ++c) {
+        auto weightAt = [&](int c) {
             const double d = (u.origin + u.step * c + v) / 2;
             const double alpha = band > 0 ? (mask.outer - d) / band : d < mask.outer ? 1 : 0;
-            weights[c] = int16_t(weightOf(alpha));
+            return int16_t(weightOf(alpha));
+        };
+        // The alpha is linear across the row: only the columns near the ramp are worked out, a
+        // couple of columns' margin either side; beyond them it is clamped to one value.
+        int from = 0, to = Width;
+        if (u.step != 0) {
+            // Where the alpha is 1 and 0; for a hard edge (no band), where it steps.
+            double lo = (2 * mask.outer - u.origin - v) / u.step, hi = lo;
+            if (band > 0) {
+                const double a = (mask.outer - (u.origin + v) / 2) / band, b = -u.step / (2 * band);
+                lo = (1 - a) / b, hi = -a / b;
+            }
+            if (lo > hi)
+                std::swap(lo, hi);
+            lo -= 2, hi += 2;
+            if (std::isfinite(lo) && std::isfinite(hi)) {
+                from = int(std::clamp(std::floor(lo), 0.0, double(Width)));
+                to = int(std::clamp(std::ceil(hi), double(from), double(Width)));
+            }
         }
+        if (from > 0)
+            std::fill(weights, weights + from, weightAt(0));
+        if (band > 0) {
+            // The same sums as weightAt's, column by column.
+            const double outer = mask.outer;
+            int c = from;
+#ifdef KALVARIS_COMPOSE_VECTOR
+            if (vector)
+                c = rampWeightsAvx2(u.origin, u.step, v, outer, band, from, to, weights);
+#endif
+            for (; c < to; ++c)
+                weights[c] = int16_t(weightOf((outer - (u.origin + u.step * c + v) / 2) / band));
+        } else {
+            for (int c = from; c < to; ++c)
+                weights[c] = weightAt(c);
+        }
+        if (to < Width)
+            std::fill(weights + to, weights + Width, weightAt(Width - 1));
         return;
     }
     case TFlatTransition::OpeningCircle: {
@@ -465,16 +558,34 @@ TRowShows rowShows(const int16_t *weights, int Width) {
 
 // The incoming row laid over the outgoing one with each column's weight.
 void mixMasked(uint32_t *out, const uint32_t *incoming, const int16_t *weights, int Width,
-               bool vector) {
+               [[maybe_unused]] bool vector) {
     for (int c = 0; c < Width;) {
         int end = c + 1;
-        while (end < Width && weights[end] == weights[c])
+        if (weights[c] <= 0 || weights[c] >= 256) {
+            while (end < Width && weights[end] == weights[c])
+                ++end;
+            if (weights[c] >= 256)
+                std::copy(incoming + c, incoming + end, out + c);
+            c = end;
+            continue;
+        }
+        // A stretch of partial weights: one weight for all (a mix) or a ramp.
+        bool even = true;
+        while (end < Width && weights[end] > 0 && weights[end] < 256) {
+            even = even && weights[end] == weights[c];
             ++end;
-        if (weights[c] >= 256)
-            std::copy(incoming + c, incoming + end, out + c);
-        else if (weights[c] > 0)
+        }
+        if (even) {
             mixRows(out, incoming, weights[c], c, end, out, vector);
-        c = end;
+            c = end;
+            continue;
+        }
+#ifdef KALVARIS_COMPOSE_VECTOR
+        if (vector)
+            c = mixWeightedAvx2(out, incoming, weights, c, end, out);
+#endif
+        for (; c < end; ++c)
+            out[c] = mixPixels(out[c], incoming[c], weights[c]);
     }
 }
 
@@ -635,7 +746,7 @@ bool TExportComposer::compose(const TFrameDescription &Description, int Width, i
             // row is made once, when a band first shows some of it.
             bool outgoingMade = false, incomingMade = false, incomingOnly = false;
             for (size_t pass = 0; pass < passes && !incomingOnly; ++pass) {
-                maskRow(mask, pass, row, Width, scratch.weights.data());
+                maskRow(mask, pass, row, Width, scratch.weights.data(), vector);
                 const TRowShows shows = rowShows(scratch.weights.data(), Width);
                 if (shows == TRowShows::Outgoing && outgoingMade)
                     continue;

@@ -14,12 +14,18 @@
 #include "engine/gpu/GLExtensions.h"
 #include "engine/gpu/GeometryContainer.h"
 #include "engine/texturecache/TextureContainerGroup.h"
-#include "layers/ShowAccess.h"
 #include "layers/PictureRoutines.h"
+#include "layers/ShowAccess.h"
 
 namespace {
 
 constexpr float kLayerZ = -5;
+// The show's frame step: the particles of a frame that does not follow the last one are run to
+// it in these steps. A later frame within kFollowingFrame of the last one just moves on.
+constexpr float kRunStep = 1.0f / 25;
+constexpr float kFollowingFrame = 0.25f;
+// A particle's longest life and birth spread is run at most this long before the frame.
+constexpr float kLongestRun = 30;
 constexpr TParticleProperties kLayerDefaults = {
     0.2f, 0.3f,  0.2f, 0.3f,  0.2f, 0.5f, 0, 0,     3,     33, 33, 34,   0.05f, 0.05f, 0.2f, -0.1f,
     0.1f, -0.1f, 0.1f, -0.2f, 0.2f, 0,    0, 0.03f, 0.06f, 1,  1,  0.3f, 0.4f,  0.05f, 0.1f};
@@ -286,7 +292,7 @@ void TLayerParticles::updateGeometry(int aGpuNum, const TAABB2 &screenBox, float
         mBeginTime[g] = aBeginTime;
         mEndTime[g] = aEndTime;
         createEffectGeometry(g, aBeginTime);
-        updateEffectGeometry(aTime);
+        runEffectTo(aTime, aBeginTime);
     }
     if (IsKeyFrameValueNew(KeyFrameValueAlpha, g))
         UpdateOldValue(KeyFrameValueAlpha, g);
@@ -294,12 +300,18 @@ void TLayerParticles::updateGeometry(int aGpuNum, const TAABB2 &screenBox, float
     if (aTime == mLastTime[g] && aBeginTime == mBeginTime[g] && aEndTime == mEndTime[g] &&
         alpha == mLastAlpha[g])
         return;
+    const bool follows = aTime >= mLastTime[g] && aTime - mLastTime[g] <= kFollowingFrame &&
+                         aBeginTime == mBeginTime[g];
+    const bool editorReset = g == kSlideEditorContext && MyTimers[kSlideEditorContext].isPause();
     mLastTime[g] = aTime;
     mBeginTime[g] = aBeginTime;
     mEndTime[g] = aEndTime;
     mLastAlpha[g] = alpha;
     createEffectGeometry(g, aBeginTime);
-    updateEffectGeometry(aTime);
+    if (follows && !editorReset)
+        updateEffectGeometry(aTime);
+    else
+        runEffectTo(aTime, aBeginTime);
 }
 
 void TLayerParticles::createEffectGeometry(int aGpuNum, float aBeginTime) {
@@ -346,6 +358,22 @@ void TLayerParticles::updateEffectGeometry(float aTime) {
     for (size_t v = mParticles.size() * 4; v < mGeometry.vertices.size(); ++v)
         mGeometry.vertices[v].color.w = 0;
     upload();
+}
+
+void TLayerParticles::runEffectTo(float aTime, float aBeginTime) {
+    const float lived = mProperties[lpLifeTimeMax] + mProperties[lpLifeTimeToShow];
+    const float run = std::isfinite(lived) ? std::clamp(lived, 0.0f, kLongestRun) : 0;
+    // One step more than a life: the oldest particles shown have lived a step already.
+    const float from =
+        std::isfinite(aTime) ? std::max(aBeginTime, aTime - run - kRunStep) : aBeginTime;
+    for (TParticle &p : mParticles)
+        SpawnParticle(p, from, mGeometry.vertices);
+    const int steps =
+        std::isfinite(aTime - from) ? std::max(0, Trunc((aTime - from) / kRunStep)) : 0;
+    for (int i = 1; i <= steps; ++i)
+        for (TParticle &p : mParticles)
+            AnimateParticle(p, from + float(i) * kRunStep, mGeometry.vertices);
+    updateEffectGeometry(aTime);
 }
 
 void TLayerParticles::upload() {

@@ -5,14 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/ProjectFile.h"
+#include "core/SimploXML.h"
+#include "core/ZelUtils.h"
 #include "engine/show/SlideRender.h"
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "layers/ShowAccess.h"
 #include "layers/TextAnimationWrapper.h"
 #include "platform/fonts/Fonts.h"
-#include "core/ProjectFile.h"
-#include "core/SimploXML.h"
-#include "core/ZelUtils.h"
 
 #include <QString>
 
@@ -587,6 +587,21 @@ TFloatRect rescaledTextRect(const TFloatRect &r, double scaleX, double scaleY,
             float(middleY + height / 2)};
 }
 
+// A text grown wider than this share of the slide is shrunk to it, both ways: a long title stays
+// within the frame in the player, the video and the DVD.
+constexpr double kWidestText = 0.9;
+
+TFloatRect fittedTextRect(const TFloatRect &before, const TFloatRect &grown,
+                          TGR32_TextHAlign align) {
+    const double width = grown.Right - grown.Left;
+    const double widest = std::max(kWidestText, double(before.Right - before.Left));
+    if (!(width > widest))
+        return grown;
+    const double f = widest / width;
+    return rescaledTextRect({before.Left, grown.Top, before.Right, grown.Bottom},
+                            widest / std::max(double(before.Right - before.Left), 1e-9), f, align);
+}
+
 void setFlatText(int GpuNum, TZelLayerText &layer, const std::string &Text,
                  TSlideContainer *SlideShow) {
     if (Text == layer.TextData.Text())
@@ -597,9 +612,12 @@ void setFlatText(int GpuNum, TZelLayerText &layer, const std::string &Text,
     if (before.X > 0 && before.Y > 0) {
         const TAABB2 box = ShowScreenBox(SlideShow ? SlideShow : GlobalShow(), GpuNum);
         for (int k = 0; k < layer.mKeyFrames.Count(); ++k) {
-            const TFloatRect r =
-                rescaledTextRect(layer.GetPosition(k, box), double(after.X) / before.X,
-                                 double(after.Y) / before.Y, layer.TextData.CoreHAlign());
+            const TFloatRect was = layer.GetPosition(k, box);
+            const TFloatRect r = fittedTextRect(was,
+                                                rescaledTextRect(was, double(after.X) / before.X,
+                                                                 double(after.Y) / before.Y,
+                                                                 layer.TextData.CoreHAlign()),
+                                                layer.TextData.CoreHAlign());
             TKeyFrame &frame = *layer.mKeyFrames.GetItems(k);
             frame.IsFoundNewPosition = true;
             frame.NewPosition = r;

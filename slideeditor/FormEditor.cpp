@@ -271,6 +271,7 @@ QWidget *TFormEditor::buildPlayer() {
         auto *watch = new QPushButton(QString::fromUtf8("Посмотреть видеоурок"));
         watch->setObjectName(lesson);
         row->addWidget(watch, 0, Qt::AlignVCenter);
+        ShowWhenLessonsLink(*watch);
         connect(watch, &QPushButton::clicked, this, open);
         auto *button = new QToolButton;
         button->setObjectName(close);
@@ -316,6 +317,7 @@ QWidget *TFormEditor::buildPlayer() {
     TrackBar->setObjectName("TrackBar");
     TrackBar->SetMin(0);
     TrackBar->SetMax(BarMax);
+    StylePlayerPositionBar(*TrackBar);
     TrackBar->setMinimumHeight(16);
     LabelTime1 = new QLabel("00:00.000");
     LabelTime1->setObjectName("LabelTime1");

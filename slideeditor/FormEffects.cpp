@@ -6,6 +6,7 @@
 #include "layers/EffectsAndCropData.h"
 #include "layers/LayerResources.h"
 #include "platform/settings/SettingsKey.h"
+#include "slideeditor/VideoLessons.h"
 #include "widgets/UserDialogs.h"
 
 #include <QButtonGroup>
@@ -182,6 +183,7 @@ TFormEffects::TFormEffects(TUserDialogs &Dialogs, QWidget *owner)
 
     auto *buttonVideo = new QPushButton(QStringLiteral("Посмотреть видеоурок"), this);
     buttonVideo->setObjectName("ButtonVideo");
+    ShowWhenLessonsLink(*buttonVideo);
     auto *buttonSave = new QPushButton(QStringLiteral("Применить"), this);
     buttonSave->setObjectName("ButtonSave");
     buttonSave->setDefault(true);
@@ -234,8 +236,7 @@ TFormEffects::Answer TFormEffects::TakeAnswer(int Result) const {
 }
 
 std::string TFormEffects::VideoLessonAddress() {
-    using namespace ZelLocalization;
-    return std::string(sSiteHost) + "/lessons/photo-filters.php" + std::string(sCampaign);
+    return ::VideoLessonAddress("/lessons/photo-filters.php");
 }
 
 void TFormEffects::buildSheets() {

@@ -1,12 +1,19 @@
 #include "slideeditor/VideoLessons.h"
 
-#include "core/ZelLocalization.h"
+#include "core/WebLinks.h"
 #include "widgets/UserDialogs.h"
 
-std::string VideoLessonAddress(std::string_view Page) {
-    return std::string(ZelLocalization::sSiteHost) + std::string(Page);
-}
+#include <QWidget>
+
+std::string VideoLessonAddress(std::string_view Page) { return WebLinkPage("Lessons", Page); }
 
 bool OpenVideoLesson(TUserDialogs &Dialogs, std::string_view Page) {
-    return Dialogs.OpenAddress(VideoLessonAddress(Page));
+    const std::string address = VideoLessonAddress(Page);
+    return !address.empty() && Dialogs.OpenAddress(address);
+}
+
+void ShowWhenLessonsLink(QWidget &Button) {
+    // Hidden only: a button not yet in its window would show as a window of its own.
+    if (WebLinkAddress("Lessons").empty())
+        Button.hide();
 }

@@ -6,6 +6,7 @@
 #include "sound/BassPlayer.h"
 #include "sounddialogs/AudioListBox.h"
 #include "sounddialogs/CutMusicRules.h"
+#include "widgets/ControlPictures.h"
 #include "widgets/PositionControls.h"
 
 #include <QGuiApplication>
@@ -18,6 +19,9 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The groove and its outline: the classic grey (Qt::gray is a lighter one).
+const QColor kGroove(128, 128, 128);
 
 QString TimeLabel(int64_t Ms) { return QString::fromStdString(MsToTimeStr(Ms, false, true, true)); }
 
@@ -48,9 +52,13 @@ TFormCutMusic::TFormCutMusic(QWidget *parent)
     ProgressBar = new TPosbar(this);
     ProgressBar->SetCutMode(true);
     ProgressBar->SetMinCutSize(50);
+    // The thumb marks where playing is and where the cut buttons cut.
+    ProgressBar->SetThumbImage(ControlPictures::PositionThumb());
     ProgressBar->SetCutImages(CutMarker(true), CutMarker(false));
-    ProgressBar->SetColors(Qt::white, QColor(28, 181, 255), Qt::black);
-    ProgressBar->setMinimumHeight(18);
+    ProgressBar->SetColors(kGroove, QColor(28, 181, 255), kGroove);
+    ProgressBar->SetSize(3);
+    // The markers hang below the thin bar.
+    ProgressBar->setMinimumHeight(2 * CutMarker(true).height() + 3);
 
     auto timeEdit = [this] {
         auto *edit = new QLineEdit(this);
@@ -155,12 +163,13 @@ void TFormCutMusic::StartCutMusic(QWidget *Control, TCutTarget Track, TTrackList
     move(CutPopupPlace(anchor, size(), screen->geometry().size()));
 
     FBassPlayer = Player;
-    ProgressBar->SetColors(Qt::white, IsBlackSkin ? QColor(255, 181, 28) : QColor(28, 181, 255),
-                           Qt::black);
+    ProgressBar->SetColors(kGroove, IsBlackSkin ? QColor(255, 181, 28) : QColor(28, 181, 255),
+                           kGroove);
     if (!Track.Music && !Track.Sound)
         return;
     FOriginalTrack = Track;
     FTrackList = TrackList;
+    FTrackLength = Track.Music ? Track.Music->Duration : 0;
     if (Track.Music) {
         FEditTrack->Assign(Track.Music);
     } else {
@@ -185,7 +194,8 @@ void TFormCutMusic::StartCutMusic(QWidget *Control, TCutTarget Track, TTrackList
             ProgressBar->SetCutBegin(0);
             ProgressBar->SetCutEnd(length);
             ProgressBar->SetCutBegin(FEditTrack->CutBegin);
-            ProgressBar->SetCutEnd(FEditTrack->CutEnd);
+            const bool toTheEnd = FTrackLength > 0 && FEditTrack->CutEnd >= FTrackLength;
+            ProgressBar->SetCutEnd(toTheEnd ? length : FEditTrack->CutEnd);
         } catch (const std::exception &error) {
             AppLog().LogW(std::string("Cut preview: ") + error.what());
         }
@@ -205,7 +215,8 @@ void TFormCutMusic::RefreshComponents() {
     ShowTime(*EditBeginTime, ProgressBar->CutBegin());
     ShowTime(*EditEndTime, ProgressBar->CutEnd());
     FEditTrack->CutBegin = ProgressBar->CutBegin();
-    FEditTrack->CutEnd = ProgressBar->CutEnd();
+    const bool toTheEnd = FTrackLength > 0 && ProgressBar->CutEnd() == ProgressBar->Max();
+    FEditTrack->CutEnd = toTheEnd ? FTrackLength : ProgressBar->CutEnd();
 }
 
 // A field the user types in keeps its text and its cursor unless the bar changed the time.

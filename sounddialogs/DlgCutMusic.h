@@ -60,6 +60,9 @@ private:
     void EditTimeChange(const QLineEdit *Typed);
     void ShowTime(QLineEdit &Edit, int64_t Ms);
     const QLineEdit *FTyped = nullptr; // the time field whose typing runs the refresh
+    // The whole file's length as the music track knows it (its probe); 0 for a slide's sound.
+    // The decoder may find a few ms more or less: a kept end at the bar's end is this length.
+    int64_t FTrackLength = 0;
     void PlayClick();
     void DragEnd(int State, int64_t Position);
 

@@ -79,10 +79,11 @@ void TCommandRegistry::Bind(QAbstractButton &Button, const std::string &Name,
 }
 
 void TCommandRegistry::ApplyStates(const std::map<std::string, TCommandState> &States) const {
+    // Every name is looked up before any state is set: a wrong one leaves the items as they were.
+    for (const auto &entry : States)
+        Require(entry.first);
     for (const auto &[name, state] : States) {
         QAction *action = Action(name);
-        if (!action)
-            continue;
         setEnabled(*action, state.Enabled);
         setVisible(*action, state.Visible);
         if (state.Checked) {

@@ -74,8 +74,8 @@ public:
     void Bind(QAbstractButton &Button, const std::string &Name,
               TButtonStates States = TButtonStates::Own);
 
-    // The states of the named items and of the buttons that take their command's states; a name
-    // of no item is passed over.
+    // The states of the named items and of the buttons that take their command's states; throws
+    // std::logic_error for a name of no item, so that a misspelt state fails the window's tests.
     void ApplyStates(const std::map<std::string, TCommandState> &States) const;
     // One state of Name's item and of the buttons that take their command's states; throws
     // std::logic_error when Name is no item.

@@ -1,5 +1,6 @@
 #include "widgets/CommonDialogs.h"
 
+#include "core/WebLinks.h"
 #include "core/ZelLocalization.h"
 
 #include <QApplication>
@@ -31,8 +32,9 @@ QString ToQ(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-void OpenSitePage(std::string_view path) {
-    QDesktopServices::openUrl(QUrl(QString::fromStdString(SiteUrl(path, true))));
+// The web link's address (the "WebLinks" table of the settings); its button is hidden without one.
+void OpenWebLink(std::string_view name) {
+    QDesktopServices::openUrl(QUrl(QString::fromStdString(WebLinkAddress(name))));
 }
 
 QHBoxLayout *ButtonRow(std::initializer_list<QPushButton *> buttons) {
@@ -165,14 +167,15 @@ TFormException::TFormException(QWidget *parent) : QDialog(parent) {
     Memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     Memo->setMinimumSize(420, 160);
     ButtonSupport = new QPushButton(ToQ(sException_SluzhbaPodderzhki), this);
-    ButtonSupport->setDefault(true);
     ButtonCancel = new QPushButton(ToQ(sMsgButtonCancel), this);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(intro);
     layout->addWidget(new QLabel(ToQ(sException_SkopiruyteIOtpravte), this));
     layout->addWidget(Memo);
     layout->addLayout(ButtonRow({ButtonSupport, ButtonCancel}));
-    connect(ButtonSupport, &QPushButton::clicked, this, [] { OpenSitePage(sUrlSupport); });
+    ButtonSupport->setVisible(!WebLinkAddress("Support").empty());
+    ButtonSupport->setDefault(ButtonSupport->isVisibleTo(this));
+    connect(ButtonSupport, &QPushButton::clicked, this, [] { OpenWebLink("Support"); });
     connect(ButtonCancel, &QPushButton::clicked, this, [this] { done(2); });
 }
 
@@ -226,12 +229,12 @@ TFormAbout::TFormAbout(QWidget *parent)
     for (std::string_view feature : sAbout_Features)
         description += QLatin1Char('\n') + ToQ(feature);
     auto *text = new QLabel(description, this);
-    auto link = [this](std::string_view caption, std::string_view path) {
+    auto link = [this](std::string_view caption, std::string_view name) {
+        const QString address = QString::fromStdString(WebLinkAddress(name));
         auto *label =
-            new QLabel(QStringLiteral("<a href=\"%1\">%2</a>")
-                           .arg(QString::fromStdString(SiteUrl(path, true)), ToQ(caption)),
-                       this);
+            new QLabel(QStringLiteral("<a href=\"%1\">%2</a>").arg(address, ToQ(caption)), this);
         label->setOpenExternalLinks(true);
+        label->setVisible(!address.isEmpty());
         return label;
     };
     CloseButton = new QPushButton(ToQ(sMsgButtonClose), this);
@@ -243,8 +246,8 @@ TFormAbout::TFormAbout(QWidget *parent)
     layout->addWidget(text);
     layout->addStretch();
     auto *links = new QHBoxLayout;
-    links->addWidget(link(sAbout_SaytProgrammy, sUrlHome));
-    links->addWidget(link(sAbout_TekhnicheskayaPodderzhka, sUrlSupport));
+    links->addWidget(link(sAbout_SaytProgrammy, "Site"));
+    links->addWidget(link(sAbout_TekhnicheskayaPodderzhka, "Support"));
     links->addStretch();
     links->addWidget(CloseButton);
     layout->addLayout(links);

@@ -334,6 +334,13 @@ void TPosbar::paintEvent(QPaintEvent *) {
                           (height() - FThumbImage.height()) / 2, FThumbImage);
 }
 
+void StylePlayerPositionBar(TPosbar &bar) {
+    bar.Style = pbsGauge;
+    bar.SetThumbImage(ControlPictures::PositionThumb());
+    bar.SetColors(QColor(192, 192, 192), QColor(28, 181, 255), QColor(192, 192, 192));
+    bar.SetSize(3);
+}
+
 // The horizontal drawing turned by a quarter: track offsets grow upward from the bottom edge.
 void TPosbar::PaintVertical(QPainter &painter) {
     const int offset = TrackOffset();

@@ -135,6 +135,10 @@ private:
     TMovingState FMoving = msNone;
 };
 
+// The look of the players' position bars (the main window's and the slide editor's): a thin
+// silver groove, the played part in the accent colour and the round thumb where the time is.
+void StylePlayerPositionBar(TPosbar &bar);
+
 // --- cut bar
 class TCutBar : public QWidget {
     Q_OBJECT

@@ -4,7 +4,9 @@
 #include <QDialog>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QGridLayout>
 #include <QGuiApplication>
+#include <QMessageBox>
 #include <QScreen>
 
 #include <algorithm>
@@ -13,6 +15,8 @@ namespace {
 
 // The title bar's icon, its three buttons and the frame around the text, in pixels.
 constexpr int kTitleBarRoom = 24 + 3 * 28 + 2 * 16;
+
+void KeepRoomForTitle(QMessageBox &Box);
 
 class TTitleWidthGuard : public QObject {
 public:
@@ -24,11 +28,30 @@ public:
         if (event->type() != QEvent::Show && event->type() != QEvent::WindowTitleChange)
             return false;
         auto *dialog = qobject_cast<QDialog *>(watched);
-        if (dialog && dialog->isWindow() && (event->type() == QEvent::Show || dialog->isVisible()))
+        if (!dialog || !dialog->isWindow())
+            return false;
+        if (auto *box = qobject_cast<QMessageBox *>(dialog); box && event->type() == QEvent::Show)
+            KeepRoomForTitle(*box);
+        if (event->type() == QEvent::Show || dialog->isVisible())
             WidenToTitle(*dialog);
         return false;
     }
 };
+
+// A message box sizes itself to its layout whenever the layout asks, after this filter: the file
+// dialog's overwrite question kept a cut title. A strut in its layout holds the title's width.
+void KeepRoomForTitle(QMessageBox &Box) {
+    auto *grid = qobject_cast<QGridLayout *>(Box.layout());
+    if (!grid || Box.property("titleStrut").toBool())
+        return;
+    Box.setProperty("titleStrut", true);
+    int wanted = TitleBarWidth(Box.windowTitle(), QApplication::font());
+    if (const QScreen *screen = Box.screen())
+        wanted = std::min(wanted, screen->availableGeometry().width());
+    const QMargins margins = grid->contentsMargins();
+    grid->addItem(new QSpacerItem(wanted - margins.left() - margins.right(), 0), grid->rowCount(),
+                  0, 1, grid->columnCount());
+}
 
 } // namespace
 

@@ -39,6 +39,11 @@ bool TVideoMakerLauncher::AcceptClick() {
     return true;
 }
 
+void TVideoMakerLauncher::WorkDone() {
+    if (FClicked)
+        LastStartEncTime = FClock();
+}
+
 void TVideoMakerLauncher::Start(const std::string &ProgramFolder, const std::string &ProjectFile,
                                 int Mode) {
     const int code = FStarter(ProgramFolder + "QlvToVideo", VideoMakerArguments(ProjectFile, Mode),

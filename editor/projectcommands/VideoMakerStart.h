@@ -22,8 +22,12 @@ public:
     // The shell's starter and a steady clock unless given.
     explicit TVideoMakerLauncher(TStarter Starter = {}, TClock Clock = {});
 
-    // False when it comes within 499 ms of the last accepted click; the click counts then.
+    // False when it comes within 499 ms of the last accepted click or of the end of its work;
+    // an accepted click counts from then.
     bool AcceptClick();
+    // The accepted click's work (the save, the start) ended: presses that queued up meanwhile
+    // came while it ran and count from now.
+    void WorkDone();
     // Starts ProgramFolder + "QlvToVideo" in its folder; throws std::runtime_error
     // "Error OpenExe. Code: N" when the start failed.
     void Start(const std::string &ProgramFolder, const std::string &ProjectFile, int Mode);

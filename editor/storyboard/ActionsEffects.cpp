@@ -421,7 +421,8 @@ void TActionsEffects::PasteEffect() {
         return;
     try {
         TProjectFile document;
-        TElementDocXML *root = OpenDocumentRoot(document, file);
+        // Kept open: what the slide stores besides its XML is read from the file.
+        TElementDocXML *root = OpenDocumentRoot(document, file, {}, /*AutoClose=*/false);
         if (root->Name != kTemplateRootName)
             return;
         StoryBoard.Host.StopRender();

@@ -579,8 +579,10 @@ void TActionsTransitions::RestoreTransition() {
     StopTransition();
     if (PlayFromStoryBoard || !PreviosSlide)
         return;
-    if (putBackPreviewedTransition())
+    if (putBackPreviewedTransition()) {
         renderAndWait();
+        StoryBoard.Host.RequestRefresh(); // the show's length shown follows the restored one
+    }
     PreviosSlide = nullptr;
     PreviosTransitionSlide.reset();
 }
@@ -646,11 +648,14 @@ void TActionsTransitions::PlayTransition(int Group, int Index) {
         return;
     PlayFromStoryBoard = false;
     TSlide *slide = SlideContainer->GetItems(frame);
+    // Saved before a removed transition gets its length back for the preview: the slide must
+    // come back as it was, without a transition. The slide is marked as previewed only after the
+    // seek, which puts back any preview it finds marked.
+    FillPreviousTransiton(0, slide);
     RestoreTimeTransition(slide, -1);
     StoryBoard.TimeLineOnSelect(true);
     PlayFromStoryBoard = false;
     PreviosSlide = slide;
-    FillPreviousTransiton(0, slide);
     ApplyCatalogTransition(TransitionGroups, Host.RenderThread(), slide, Index, Group);
     renderAndWait();
     PlaySlideTime = previewEndTime(slide) + slide->mAnimationLength - 0.1;

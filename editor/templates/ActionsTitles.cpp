@@ -482,7 +482,8 @@ bool TActionsTitles::pasteTemplateFile(QObject *Sender, const std::string &name,
     TSlide *slide = nullptr;
     try {
         TProjectFile file;
-        TElementDocXML *root = OpenDocumentRoot(file, name);
+        // Kept open: the slide's stored picture follows the document in the file.
+        TElementDocXML *root = OpenDocumentRoot(file, name, {}, /*AutoClose=*/false);
         if (root->Name != kTemplateRootName)
             return false;
         std::lock_guard lock(*slides);
@@ -555,8 +556,10 @@ void TActionsTitles::afterPasteDialogs(QObject *Sender, TSlide *Slide,
             titles.ApplyToSlide(Slide);
     }
     // The new cell gets the slide's own picture whatever the dialog's answer: the template's
-    // stored picture is not the slide as the player draws it.
-    if (Sender == FViews.BrowserCollages || Sender == FViews.BrowserTitles)
+    // stored picture is not the slide as the player draws it. A template that stores no picture
+    // gets it drawn too, or its cell stays empty.
+    if (Sender == FViews.BrowserCollages || Sender == FViews.BrowserTitles ||
+        Slide->PreviewBitmap32.Empty())
         FHost.RerenderPreviews();
 }
 

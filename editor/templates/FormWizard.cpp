@@ -172,8 +172,7 @@ std::string TFormWizard::AskFolder(const std::string &Caption) {
 }
 
 std::vector<std::string> TFormWizard::AskMusic() {
-    return FDialogs.OpenFileNames({}, "Музыка|*.mp3;*.wav;*.ogg;*.flac;*.m4a;*.wma;*.aac", true,
-                                  {});
+    return FDialogs.OpenFileNames({}, ZelLocalization::MusicOpenFilter(), true, {});
 }
 
 bool TFormWizard::AskYes(const std::string &Question) {

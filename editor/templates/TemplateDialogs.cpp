@@ -1,5 +1,7 @@
 #include "editor/templates/TemplateDialogs.h"
 
+#include "core/WebLinks.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -149,8 +151,9 @@ TFormPasteNewTemplate::TFormPasteNewTemplate(TUserDialogs &Dialogs, QWidget *par
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
     layout->addLayout(buttons);
+    ButtonUpdate->setVisible(!WebLinkAddress(kDownloadLink).empty());
     connect(ButtonUpdate, &QPushButton::clicked, this,
-            [&Dialogs] { Dialogs.OpenAddress(kDownloadAddress); });
+            [&Dialogs] { Dialogs.OpenAddress(WebLinkAddress(kDownloadLink)); });
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -211,8 +214,9 @@ TFormSaveShowTemplate::TFormSaveShowTemplate(TUserDialogs &Dialogs, TShowTemplat
     layout->addWidget(PageControl);
     layout->addLayout(buttons);
 
+    ButtonOpenURL->setVisible(!WebLinkAddress(kShowTemplateHelpLink).empty());
     connect(ButtonOpenURL, &QPushButton::clicked, this,
-            [this] { FDialogs.OpenAddress(kShowTemplateHelpAddress); });
+            [this] { FDialogs.OpenAddress(WebLinkAddress(kShowTemplateHelpLink)); });
     connect(ButtonNext, &QPushButton::clicked, this, [this] {
         if (PageControl->currentWidget() == PageFirst)
             SkipInfo();

@@ -82,8 +82,8 @@ private:
     TOnSaveEvent FOnSaveEvent;
 };
 
-// Where "Скачать обновление" leads.
-inline constexpr const char *kDownloadAddress = "https://kalvaris.example.org/download";
+// Where "Скачать обновление" leads: the "Download" web link; the button is hidden without it.
+inline constexpr const char *kDownloadLink = "Download";
 
 class TFormPasteNewTemplate : public QDialog {
     Q_OBJECT
@@ -100,9 +100,9 @@ public:
 // The notice shown when a template needs a newer program; modal, through Dialogs.
 void ShowTemplateNeedsUpdate(TUserDialogs &Dialogs, QWidget *Owner);
 
-// Where "Прочитать инструкцию" leads.
-inline constexpr const char *kShowTemplateHelpAddress =
-    "https://kalvaris.example.org/help/show-templates";
+// Where "Прочитать инструкцию" leads: the "ShowTemplatesHelp" web link; the button is hidden
+// without it.
+inline constexpr const char *kShowTemplateHelpLink = "ShowTemplatesHelp";
 
 // The slides of the show as the save dialog sees them.
 struct TShowTemplateSlides {

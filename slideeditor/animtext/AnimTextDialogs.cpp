@@ -155,6 +155,7 @@ TFormAnimTextWizard::TFormAnimTextWizard(TUserDialogs &Dialogs, bool WithAnimati
     ButtonLesson = NamedButton(this, "Посмотреть видеоурок", "ButtonLesson");
     const TDialogButtons buttons =
         AddDialogButtons(this, layout, "Далее", "ButtonNext", {ButtonLesson});
+    ShowWhenLessonsLink(*ButtonLesson);
     ButtonNext = buttons.Accept;
     ButtonCancel = buttons.Cancel;
     TimerLoop = new QTimer(this);

@@ -489,6 +489,7 @@ TFormGalleryFire::TFormGalleryFire(TUserDialogs &Dialogs, const std::string &Pat
     ButtonLesson = NamedButton(this, "Посмотреть видеоурок", "ButtonLesson");
     const TDialogButtons buttons =
         AddDialogButtons(this, layout, "Добавить на слайд", "ButtonAdd", {ButtonLesson});
+    ShowWhenLessonsLink(*ButtonLesson);
     ButtonAdd = buttons.Accept;
     ButtonCancel = buttons.Cancel;
     connect(ButtonAdd, &QPushButton::clicked, this, [this] { ButtonAddClick(); });

@@ -127,6 +127,7 @@ void TFrameSnow::buildControls() {
         close->setText("×");
         row->addWidget(hint, 1);
         row->addWidget(lesson);
+        ShowWhenLessonsLink(*lesson);
         row->addWidget(close);
         connect(close, &QToolButton::clicked, PanelHint, &QWidget::hide);
         connect(lesson, &QPushButton::clicked, this,

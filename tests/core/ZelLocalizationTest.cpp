@@ -8,8 +8,10 @@ namespace {
 using namespace ZelLocalization;
 
 TEST(ZelLocalization, MainWindowFiltersKeepTheirStoredForm) {
-    EXPECT_EQ(MusicOpenFilter(), "Музыкальные файлы (*.mp3; *.aac; *.mp4; *.wma; *.wav; *.flac)"
-                                 "|*.mp3;*.mp4;*.m4a;*.aac;*.wma;*.wav;*.wave;*.flac");
+    EXPECT_EQ(MusicOpenFilter(),
+              "Музыкальные файлы (*.mp3; *.ogg; *.aac; *.m4a; *.mp4; *.wma; *.wav; *.flac)"
+              "|*.mp3;*.ogg;*.oga;*.opus;*.mp4;*.m4a;*.aac;*.wma;*.wav;*.wave;*.flac"
+              "|Все файлы (*.*)|*.*");
     EXPECT_EQ(SaveImageFilter(), "Файлы JPEG (*.jpg;*.jpeg)|*.jpg;*.jpeg|Файлы PNG (*.png)|*.png|"
                                  "Файлы BMP (*.bmp)|*.bmp");
     // Building them again gives the same text: nothing at run time rewrites the texts.

@@ -320,3 +320,26 @@ TEST_F(QtUserDialogsTest, TheNamePromptStaysOpenOnARefusedNameAndGivesTheAccepte
 }
 
 } // namespace
+
+namespace {
+
+// A sound for a slide is chosen from the same types as music: an OGG file is listed, and "Все
+// файлы" lists anything else.
+TEST_F(QtUserDialogsTest, TheSoundDialogListsOggAndAllFiles) {
+    std::filesystem::create_directories(path("sounds"));
+    for (const char *file : {"a.ogg", "b.mp3", "c.txt"})
+        std::ofstream(path("sounds/") + file) << "x";
+    QStringList filters;
+    whenModal<QFileDialog>([&](QFileDialog &dialog) {
+        filters = dialog.nameFilters();
+        dialog.setDirectory(QString::fromStdString(path("sounds")));
+        dialog.selectFile(QString::fromStdString(path("sounds/a.ogg")));
+        QMetaObject::invokeMethod(&dialog, "accept");
+    });
+    EXPECT_EQ(dialogs.OpenMediaFile(TMediaKind::Sound), path("sounds/a.ogg"));
+    ASSERT_EQ(filters.size(), 2);
+    EXPECT_TRUE(filters[0].contains("*.ogg")) << filters[0].toStdString();
+    EXPECT_TRUE(filters[1].startsWith("Все файлы")) << filters[1].toStdString();
+}
+
+} // namespace

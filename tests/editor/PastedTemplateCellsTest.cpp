@@ -1,11 +1,13 @@
 // A collage or a title added from its page gets a cell showing the slide as the player draws it,
-// also when the user cancels the dialog that offers to put photos or texts in.
+// also when the user cancels the dialog that offers to put photos or texts in. A slide template
+// added from its page shows the picture it stores, or the slide drawn when it stores none.
 
 #include "tests/editor/PlayerFrames.h"
 #include "tests/editor/StripWindowFixture.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include "editor/templates/ActionsTitles.h"
@@ -35,11 +37,14 @@ class PastedTemplateCellsTest : public StripWindowTest {
 protected:
     void SetUp() override {
         StripWindowTest::SetUp();
-        const std::string titles = AppDataManager->AppDirectory + "Templates/Titles";
-        std::filesystem::create_directories(titles);
-        std::filesystem::copy(std::string(KALVARIS_BIN_DIR) + "/resources/Templates/Titles", titles,
-                              std::filesystem::copy_options::recursive |
-                                  std::filesystem::copy_options::overwrite_existing);
+        for (const char *kind : {"Titles", "Slides"}) {
+            const std::string target = AppDataManager->AppDirectory + "Templates/" + kind;
+            std::filesystem::create_directories(target);
+            std::filesystem::copy(std::string(KALVARIS_BIN_DIR) + "/resources/Templates/" + kind,
+                                  target,
+                                  std::filesystem::copy_options::recursive |
+                                      std::filesystem::copy_options::overwrite_existing);
+        }
     }
 };
 
@@ -95,6 +100,126 @@ TEST_F(PastedTemplateCellsTest, ACancelledDialogLeavesACellPictureOfTheSlide) {
             5000);
         EXPECT_LT(difference, 20) << "the cell shows the slide the player draws";
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PastedTemplateCellsTest, ASlideTemplateCellShowsItsStoredPictureOrTheSlide) {
+    TMainForm &window = started();
+    window.ActionsStoryBoard->AddImages({photos[0]});
+    // "Мои заставки" gets a template of the red photo's slide that stores a blue picture.
+    TBitmap32 blue(154, 88);
+    blue.Clear(0xFF2040E0);
+    {
+        TSlide *photo = SlideContainer->GetItems(0);
+        TBitmap32 kept = photo->PreviewBitmap32;
+        photo->PreviewBitmap32 = blue;
+        ASSERT_TRUE(window.ActionsTitles->SaveAsTemplate(0, photo, "Синяя", false, &blue, "", ""));
+        photo->PreviewBitmap32 = kept;
+    }
+    const TTemplateViews &views = window.ActionsTitles->Views();
+    const struct {
+        const char *name;
+        int category;       // of the slide-template page
+        bool storedPicture; // the cell shows the blue stored picture, else the slide drawn
+    } rows[] = {{"shipped, no stored picture", 0, false}, {"the user's own", 2, true}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        window.ActionsTitles->ShowSlides(row.category);
+        ASSERT_GT(views.BrowserSlides->Count(), 0);
+        views.BrowserSlides->SetSelectedIndex(0);
+        window.ActionsTitles->UpdateButtons();
+        const int cells = window.TimeLine->FrameList().Count();
+        views.ButtonSlideAdd->click();
+        ASSERT_EQ(window.TimeLine->FrameList().Count(), cells + 1);
+        TSlide *slide = SlideContainer->GetItems(cells);
+        TBitmap32 expected = blue;
+        if (!row.storedPicture) {
+            expected = PlayerFrameAt(window, slide->mBeginTime + slide->mTimeLength / 2,
+                                     [](const TBitmap32 &) { return true; });
+            ASSERT_TRUE(ResizeBitmap32(&expected, 154, 88, true));
+        }
+        double difference = 255;
+        (void)QTest::qWaitFor(
+            [&] {
+                const TBitmap32 *cell = window.TimeLine->FrameList().GetItem(cells)->PreviewData;
+                difference = cell ? meanDifference(*cell, expected) : 255;
+                return difference < 20;
+            },
+            5000);
+        EXPECT_LT(difference, 20) << "the cell shows "
+                                  << (row.storedPicture ? "the stored picture" : "the slide drawn");
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The frame's outer columns: where a title too long for the slide runs off.
+std::vector<TColor32> edgeColumns(const TBitmap32 &Frame) {
+    std::vector<TColor32> edges;
+    for (int y = 0; y < Frame.Height(); ++y)
+        for (int x : {0, 1, 2, Frame.Width() - 3, Frame.Width() - 2, Frame.Width() - 1})
+            edges.push_back(Frame.Pixel(x, y));
+    return edges;
+}
+
+double meanDifference(const std::vector<TColor32> &A, const std::vector<TColor32> &B) {
+    if (A.size() != B.size() || A.empty())
+        return 255;
+    double sum = 0;
+    for (size_t i = 0; i < A.size(); ++i)
+        for (int shift : {0, 8, 16})
+            sum += std::abs(int((A[i] >> shift) & 0xFF) - int((B[i] >> shift) & 0xFF));
+    return sum / (3.0 * A.size());
+}
+
+// A title given a short text and a 31-character one through the dialog after "Титры": the long
+// one is shrunk to stay within the slide, so the frame's edges show the same as with the short.
+TEST_F(PastedTemplateCellsTest, ALongTitleStaysWithinTheSlide) {
+    TMainForm &window = started();
+    const TTemplateViews &views = window.ActionsTitles->Views();
+    window.ActionsTitles->ShowTitles(0);
+    ASSERT_GT(views.BrowserTitles->Count(), 0);
+    std::vector<std::vector<TColor32>> edges;
+    for (const QString &text : {QString("Лето"), QString("Наше большое летнее путешествие")}) {
+        SCOPED_TRACE(text.toStdString());
+        ASSERT_EQ(text.size() == 4 ? 4 : 31, text.size());
+        views.BrowserTitles->SetSelectedIndex(0);
+        execDialog = [text](QDialog &dialog) {
+            auto *titles = dynamic_cast<TFormAfterTitles *>(&dialog);
+            if (!titles)
+                return -1;
+            QTimer::singleShot(0, titles, [titles, text] {
+                QWidget *edit = titles->MemoEdit && titles->MemoEdit->isVisibleTo(titles)
+                                    ? static_cast<QWidget *>(titles->MemoEdit)
+                                    : titles->EditText[0];
+                if (auto *line = qobject_cast<QLineEdit *>(edit))
+                    line->selectAll();
+                else
+                    titles->MemoEdit->selectAll();
+                // Key by key with the typed letter: Qt Test's own typing knows only ASCII.
+                for (const QChar letter : text)
+                    QTest::sendKeyEvent(QTest::Click, edit, Qt::Key_unknown, QString(letter),
+                                        Qt::NoModifier);
+                titles->ButtonOk->click();
+            });
+            return titles->exec();
+        };
+        const int cells = window.TimeLine->FrameList().Count();
+        views.ButtonTitleAdd->click();
+        execDialog = nullptr;
+        ASSERT_EQ(window.TimeLine->FrameList().Count(), cells + 1);
+        const TSlide *slide = SlideContainer->GetItems(window.TimeLine->FrameList().Count() - 1);
+        const TBitmap32 frame = PlayerFrameAt(window, slide->mBeginTime + slide->mTimeLength * 0.6,
+                                              [](const TBitmap32 &) { return true; });
+        ASSERT_GT(frame.Width(), 0);
+        edges.push_back(edgeColumns(frame));
+    }
+    EXPECT_LT(meanDifference(edges[0], edges[1]), 3) << "nothing of the long title at the edges";
 }
 
 } // namespace

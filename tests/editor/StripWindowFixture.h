@@ -31,6 +31,7 @@
 #include "core/AppDataManager.h"
 #include "editor/EditorStartup.h"
 #include "editor/FrameStart.h"
+#include "editor/storyboard/ActionsTransitions.h"
 #include "editor/templates/FormWizard.h"
 #include "engine/RenderThread.h"
 #include "engine/show/SlideContainer.h"
@@ -215,6 +216,37 @@ protected:
             u16(static_cast<uint16_t>(
                 static_cast<int16_t>(6000 * std::sin(2 * M_PI * 440.0 * i / rate))));
         return file;
+    }
+
+    // A thumbnail's centre in its view's viewport, scrolled into sight.
+    static QPoint thumbnailCentre(TThumbnailView &View, int Index) {
+        View.EnsureVisible(Index);
+        return View.ThumbnailRect(Index).center() - QPoint(0, View.ViewTop());
+    }
+    // A press on the picture, then a double click on it, as a user's double click comes.
+    static void doubleClickThumbnail(TThumbnailView &View, int Index) {
+        const QPoint centre = thumbnailCentre(View, Index);
+        QTest::mouseClick(View.viewport(), Qt::LeftButton, {}, centre);
+        QTest::mouseDClick(View.viewport(), Qt::LeftButton, {}, centre);
+    }
+    // The "Переходы" page with its first sheet of transitions.
+    TThumbnailView &shownTransitions() {
+        form->PageControl->setCurrentIndex(2);
+        TActionsTransitions &transitions = *form->ActionsTransitions;
+        transitions.ShowPage(1, -1, nullptr);
+        QCoreApplication::processEvents();
+        for (TThumbnailView *view : transitions.BrowserTransitions)
+            if (view && view->isVisible())
+                return *view;
+        ADD_FAILURE() << "no transition sheet shows";
+        return *transitions.BrowserTransitions[0];
+    }
+    // A main window command as its menu item gives it, the undo items refreshed first.
+    void trigger(const char *Name) {
+        QAction *action = form->Action(Name);
+        ASSERT_NE(action, nullptr) << Name;
+        form->ActionsProject->UpdateHistoryItems();
+        action->trigger();
     }
 
     // The collage's question after a paste is answered with the first four photos.

@@ -73,33 +73,6 @@ protected:
         form->TimeLine->DeselectAll(-1);
         form->TimeLine->SelectFrame(Cell, true, true);
     }
-    // A press on the picture, then a double click on it, as a user's double click comes.
-    static QPoint thumbnailCentre(TThumbnailView &View, int Index) {
-        View.EnsureVisible(Index);
-        return View.ThumbnailRect(Index).center() - QPoint(0, View.ViewTop());
-    }
-    static void doubleClickThumbnail(TThumbnailView &View, int Index) {
-        const QPoint centre = thumbnailCentre(View, Index);
-        QTest::mouseClick(View.viewport(), Qt::LeftButton, {}, centre);
-        QTest::mouseDClick(View.viewport(), Qt::LeftButton, {}, centre);
-    }
-    TThumbnailView &shownTransitions() {
-        form->PageControl->setCurrentIndex(2);
-        TActionsTransitions &transitions = *form->ActionsTransitions;
-        transitions.ShowPage(1, -1, nullptr);
-        QCoreApplication::processEvents();
-        for (TThumbnailView *view : transitions.BrowserTransitions)
-            if (view && view->isVisible())
-                return *view;
-        ADD_FAILURE() << "no transition sheet shows";
-        return *transitions.BrowserTransitions[0];
-    }
-    void trigger(const char *Name) {
-        QAction *action = form->Action(Name);
-        ASSERT_NE(action, nullptr) << Name;
-        form->ActionsProject->UpdateHistoryItems();
-        action->trigger();
-    }
 };
 
 // The text around the first place where two saved shows differ; empty when they are equal.

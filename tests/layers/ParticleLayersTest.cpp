@@ -125,9 +125,16 @@ TEST_F(ParticleLayer, ParticlesLiveDieAndAreBornAgainOverASequenceOfTimes) {
     // Dead: born again at this time.
     layer.updateGeometry(0, screen(8, 4.5f), 0.6f, 0, 5, 0);
     EXPECT_FLOAT_EQ(layer.particles()[0].mStartTime, 0.6f);
-    // Time going back before the birth re-spawns it.
+    // Time going back (a seek): the particles run again from the slide's begin, as played.
     layer.updateGeometry(0, screen(8, 4.5f), 0.1f, 0, 5, 0);
-    EXPECT_FLOAT_EQ(layer.particles()[0].mStartTime, 0.1f);
+    EXPECT_FLOAT_EQ(layer.particles()[0].mStartTime, 0);
+    // A seek far on: the particles have lived and moved as playing shows them there, none is
+    // just born at the frame's time.
+    layer.updateGeometry(0, screen(8, 4.5f), 3.1f, 0, 5, 0);
+    for (const TParticle &p : layer.particles()) {
+        EXPECT_LT(p.mStartTime, 3.09f);
+        EXPECT_GT(p.mStartTime + p.mLifeTime, 3.1f);
+    }
 }
 
 TEST_F(ParticleLayer, WithoutMaskPixelsParticlesStartAtTheTurnedBoxCorner) {

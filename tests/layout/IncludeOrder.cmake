@@ -123,7 +123,8 @@ set(test_folders_of_their_own
     "editor/music/disk"     # SDL's disk audio driver, chosen before the first sound plays
     "sounddialogs/recorder" # the same driver, recording from a file
     "videomaker/app/window" # the window needs a QApplication of its own
-    "kinetra/stub")         # a library the binding tests load, no suite
+    "kinetra/stub"          # a library the binding tests load, no suite
+    "sweeps")               # one table over every window of both programs
 file(GLOB_RECURSE test_files RELATIVE "${SOURCE_DIR}/tests" "${SOURCE_DIR}/tests/*")
 set(test_folders "")
 foreach(test_file ${test_files})

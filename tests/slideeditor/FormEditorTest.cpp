@@ -1,4 +1,6 @@
 #include "EditorWindowFixture.h"
+#include "core/ZelFormUtils.h"
+#include "platform/settings/SettingsKey.h"
 
 #include "engine/RenderThread.h"
 #include "layers/ZelOpenGLLayers.h"
@@ -313,6 +315,11 @@ TEST_F(FormEditorTest, ClosedHintsStayClosedInTheNextEditor) {
 }
 
 TEST_F(FormEditorTest, HintsOpenTheirVideoLessons) {
+    {
+        platform::settings::TSettingsKey key;
+        ASSERT_TRUE(OpenProgramSettingsKey(&key));
+        key.WriteString("WebLinks_Lessons", "https://example.org/lessons");
+    }
     open();
     editor->findChild<QPushButton *>("ButtonVideo")->click();
     QTest::mouseDClick(editor->PanelVideo, Qt::LeftButton);

@@ -1,3 +1,5 @@
+#include "core/ZelFormUtils.h"
+#include "platform/settings/SettingsKey.h"
 #include "tests/support/WidgetTestApp.h"
 
 #include "layers/EffectsAndCropData.h"
@@ -243,6 +245,11 @@ TEST_F(FormEffectsTest, TheWindowSizeIsRemembered) {
 }
 
 TEST_F(FormEffectsTest, TheVideoLessonOpensThroughTheUserDialogs) {
+    {
+        platform::settings::TSettingsKey key;
+        ASSERT_TRUE(OpenProgramSettingsKey(&key));
+        key.WriteString("WebLinks_Lessons", "https://example.org/lessons");
+    }
     auto form = open();
     QTest::mouseClick(form->Button("ButtonVideo"), Qt::LeftButton);
     ASSERT_EQ(dialogs.Addresses.size(), 1u);

@@ -11,7 +11,8 @@
 namespace {
 
 // States applied twice, as two openings of one menu: a check mark moves from one level to the
-// other, an item without a check mark never gets one, and a name of no item is passed over.
+// other, an item without a check mark never gets one. A state for a name of no item (a misspelt
+// one) throws and changes nothing.
 TEST(CommandRegistry, AppliedStatesSetTheItemsAndMoveTheCheckMark) {
     WidgetTestApp();
     QWidget owner;
@@ -27,8 +28,7 @@ TEST(CommandRegistry, AppliedStatesSetTheItemsAndMoveTheCheckMark) {
         {"high",
          {{"High", {.Checked = true}},
           {"Low", {.Checked = false}},
-          {"Plain", {.Enabled = false, .Visible = false}},
-          {"Nothing", {.Checked = true}}},
+          {"Plain", {.Enabled = false, .Visible = false}}},
          true,
          false},
         {"low",
@@ -48,6 +48,10 @@ TEST(CommandRegistry, AppliedStatesSetTheItemsAndMoveTheCheckMark) {
         EXPECT_EQ(plain.isEnabled(), o.states.at("Plain").Enabled);
         EXPECT_EQ(plain.isVisible(), o.states.at("Plain").Visible);
     }
+    EXPECT_THROW(commands.ApplyStates({{"Nothing", {.Checked = true}}}), std::logic_error);
+    EXPECT_THROW(commands.ApplyStates({{"Low", {.Enabled = false}}, {"Plian", {}}}),
+                 std::logic_error);
+    EXPECT_TRUE(commands.Require("Low").isEnabled());
 }
 
 // Two buttons of one command: the one bound to take the command's states is disabled and hidden

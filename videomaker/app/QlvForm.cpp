@@ -1,6 +1,7 @@
 #include "videomaker/app/QlvForm.h"
 
 #include "core/AppDataManager.h"
+#include "core/ZelLocalization.h"
 #include "core/ZelUtils.h"
 #include "engine/base/Numbers.h"
 #include "engine/show/SlideContainer.h"
@@ -116,6 +117,8 @@ TQlvForm::TQlvForm(TUserDialogs &Dialogs, TDesktopOpener &Desktop, QWidget *Pare
     KeepDialogTitlesWhole();
     BuildCommands();
     setMinimumHeight(kMinimumHeight);
+    // The window manager shows the title whole ("Калварис PRO - Создание видео").
+    setMinimumWidth(TitleBarWidth(windowTitle(), QApplication::font()));
     auto *central = new QWidget(this);
     auto *layout = new QVBoxLayout(central);
     TitleLabel = new QLabel(central);
@@ -635,6 +638,10 @@ void TQlvForm::SetPage(TQlvPage Page) {
     default:
         break;
     }
+    // A page made later (the DVD menu's row of buttons) may want more room than the window had:
+    // the window's own minimum (its title) keeps the layout from raising it.
+    if (const int wanted = minimumSizeHint().width(); width() < wanted)
+        resize(wanted, height());
 }
 
 void TQlvForm::WebPageCommand() {
@@ -1109,13 +1116,15 @@ std::string TQlvForm::ChooseDvdFile(TDvdFileChoice Kind) {
     static const Dialog dialogs[] = {
         {TDvdFileChoice::MenuBackground, "Выбор фона",
          "Изображения|*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.tif;*.tiff"},
-        {TDvdFileChoice::MenuMusic, "Выбор музыки", "Музыкальный файлы|*.mp3;*.wma;*.wav;*.flac"},
+        {TDvdFileChoice::MenuMusic, "Выбор музыки", nullptr}, // the music filter of every dialog
         {TDvdFileChoice::PreviewPicture, "Выбрать фото", DvdPictureFilter},
     };
     for (const Dialog &dialog : dialogs)
         if (dialog.Kind == Kind) {
-            const std::vector<std::string> files =
-                FDialogs.OpenFileNames(dialog.Caption, dialog.Filter, false, {});
+            const std::vector<std::string> files = FDialogs.OpenFileNames(
+                dialog.Caption,
+                dialog.Filter ? std::string(dialog.Filter) : ZelLocalization::MusicOpenFilter(),
+                false, {});
             return files.empty() ? std::string() : files.front();
         }
     return {};

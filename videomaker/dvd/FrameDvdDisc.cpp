@@ -1,7 +1,7 @@
 #include "videomaker/dvd/FrameDvdDisc.h"
 
+#include "core/WebLinks.h"
 #include "platform/shell/Shell.h"
-#include "core/ZelLocalization.h"
 #include "videomaker/dvd/ActionsDVD.h"
 #include "videomaker/dvd/DvdDrives.h"
 
@@ -24,11 +24,11 @@ public:
     ~WaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
+// A help page under the "Help" web link; hidden when that link has no address.
 QLabel *helpLink(const char *caption, const char *page, QWidget *parent) {
-    const QString address =
-        QString::fromUtf8(ZelLocalization::sSiteHost.data(), ZelLocalization::sSiteHost.size()) +
-        page;
+    const QString address = QString::fromStdString(WebLinkPage("Help", page));
     auto *label = new QLabel(QString("<a href=\"%1\">%2</a>").arg(address, caption), parent);
+    label->setVisible(!address.isEmpty());
     label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     QObject::connect(label, &QLabel::linkActivated, label,
                      [](const QString &link) { platform::shell::openInShell(link.toStdString()); });

@@ -1,5 +1,7 @@
 #include "videomaker/pages/FormInfoCodecs.h"
 
+#include "core/WebLinks.h"
+
 #include <QApplication>
 #include <QEnterEvent>
 #include <QHBoxLayout>
@@ -8,7 +10,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-const char *const CodecsPageUrl = "https://kalvaris.ru/codecs/";
+const char *const CodecsLink = "Codecs";
 
 TInfoLink::TInfoLink(const QString &Text, QWidget *Parent) : QLabel(Text, Parent) {
     QFont f = font();
@@ -47,9 +49,9 @@ TFormInfoCodecs::TFormInfoCodecs(std::function<void(const std::string &)> OpenUr
     icon->setAlignment(Qt::AlignTop);
     LabelText = new QLabel(
         QStringLiteral("Если созданный видеофайл не открывается, то, скорее всего, в Вашей "
-                       "системе не установлены необходимые кодеки. Мы рекомендуем установить "
-                       "K-Lite Codec Pack, который Вы можете скачать с сайта программы "
-                       "\"Калварис\"."),
+                       "системе не установлены необходимые кодеки. Установите пакеты кодеков "
+                       "Вашего дистрибутива Linux через его менеджер программ или откройте "
+                       "файл проигрывателем со встроенными кодеками."),
         this);
     LabelText->setWordWrap(true);
     LabelText->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -57,7 +59,9 @@ TFormInfoCodecs::TFormInfoCodecs(std::function<void(const std::string &)> OpenUr
     QFont f = LinkDownload->font();
     f.setPixelSize(19);
     LinkDownload->setFont(f);
-    connect(LinkDownload, &TInfoLink::clicked, this, [OpenUrl] { OpenUrl(CodecsPageUrl); });
+    LinkDownload->setVisible(!WebLinkAddress(CodecsLink).empty());
+    connect(LinkDownload, &TInfoLink::clicked, this,
+            [OpenUrl] { OpenUrl(WebLinkAddress(CodecsLink)); });
     ButtonClose = new QPushButton(QStringLiteral("Закрыть"), this);
     ButtonClose->setDefault(true);
     connect(ButtonClose, &QPushButton::clicked, this, &QDialog::reject);

@@ -41,5 +41,5 @@ public:
     QPushButton *ButtonClose = nullptr;
 };
 
-// Where the download link leads.
-extern const char *const CodecsPageUrl;
+// The web link the download link opens ("WebLinks_Codecs"); hidden without an address.
+extern const char *const CodecsLink;

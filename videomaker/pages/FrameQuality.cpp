@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 namespace {
 
@@ -334,19 +335,35 @@ void TFrameQuality::FillCodecButtons() {
             FCodecs.push_back({i, format->GetVideoCodec(i)->Name, "", "", ntAuto, ttIgnore});
     }
     const bool resolutions = EditQualityMode == 1;
-    const int width = resolutions ? kResolutionButtonWidth : kCodecButtonWidth;
     FShownButtons =
         std::min(kCodecButtons, resolutions ? OriginalDevice->CountPresets() : int(FCodecs.size()));
+    int width = resolutions ? kResolutionButtonWidth : kCodecButtonWidth;
+    std::vector<QString> captions;
     for (int i = 0; i < kCodecButtons; ++i) {
-        QToolButton *button = ButtonCodec[i];
-        button->setVisible(i < FShownButtons);
-        button->setGeometry(i * (width + kButtonGap), 0, width, kButtonHeight);
         std::string caption;
         if (resolutions)
             caption = size_t(i) < CaptionsForButtons.size() ? CaptionsForButtons[size_t(i)] : "";
         else if (size_t(i) < FCodecs.size())
             caption = EntryCaption(FCodecs[size_t(i)]);
-        button->setText(Q(caption));
+        captions.push_back(Q(caption));
+        ButtonCodec[i]->setText(captions.back());
+        // Names such as "MPEG2 DVD NTSC" are wider than the usual button: all take the widest.
+        if (i < FShownButtons)
+            width = std::max(width, ButtonCodec[i]->sizeHint().width());
+    }
+    // The row never runs past its panel: the buttons share it, and a name still too wide
+    // takes two lines ("MPEG2 DVD" over "NTSC"), which the button's height holds.
+    const int room = ButtonCodec[0]->parentWidget()->width();
+    if (FShownButtons > 0)
+        width = std::min(width, (room - (FShownButtons - 1) * kButtonGap) / FShownButtons);
+    for (int i = 0; i < kCodecButtons; ++i) {
+        QToolButton *button = ButtonCodec[i];
+        const qsizetype space = captions[size_t(i)].lastIndexOf(' ');
+        if (button->sizeHint().width() > width && space > 0)
+            button->setText(captions[size_t(i)].left(space) + '\n' +
+                            captions[size_t(i)].mid(space + 1));
+        button->setVisible(i < FShownButtons);
+        button->setGeometry(i * (width + kButtonGap), 0, width, kButtonHeight);
     }
     SelectCodecButton();
 }

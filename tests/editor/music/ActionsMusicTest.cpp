@@ -285,6 +285,7 @@ TEST_F(ActionsMusicTest, SavingAVoiceCutKeepsItsSoundAndTheNextTrackInPlace) {
 TEST_F(ActionsMusicTest, CuttingAMusicTrackLeavesTheSilencesAlone) {
     const std::string tone = wavTone("tone.wav", 10);
     TMusicTrack &first = addTrack(true, tone, 2000, 1000, 9000);
+    first.Duration = 10000; // the file's whole length, as adding it found
     TMusicTrack &second = addTrack(true, tone, 100, 0, 3000);
     actions.SelectMusic(0, true);
     actions.ShowCutForm(true);

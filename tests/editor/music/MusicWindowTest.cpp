@@ -32,6 +32,7 @@
 #include "editor/FrameStart.h"
 #include "editor/music/MusicPage.h"
 #include "editor/slideeditorhost/SlideEditorLauncher.h"
+#include "editor/templates/FormWizard.h"
 #include "editor/wiring/MainMusicHost.h"
 #include "engine/RenderContext.h"
 #include "engine/base/MyTimer.h"
@@ -45,10 +46,12 @@
 #include "sounddialogs/DlgFaders.h"
 #include "sounddialogs/DlgMusicCollection.h"
 #include "tests/platform/settings/TempSettingsFile.h"
+#include "tests/sound/SoundFixtures.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/ScriptedUserDialogs.h"
 #include "tests/support/WidgetTestApp.h"
 #include "timeline/TimeLine.h"
+#include "widgets/ControlPictures.h"
 #include "widgets/PositionControls.h"
 #include "widgets/ZelMessageDialog.h"
 
@@ -691,6 +694,103 @@ TEST_F(MusicWindowTest, TheSyncQuestionBreaksLinesOnlyBetweenSentences) {
     }
     EXPECT_GT(label->heightForWidth(label->width()), 3 * QFontMetrics(label->font()).lineSpacing())
         << "the question itself wraps inside the box";
+}
+
+} // namespace
+
+namespace {
+
+// A tone of the given seconds encoded as MP3, as phones and shops deliver music.
+void writeMp3Tone(const std::string &file, double seconds) {
+    sound_test::ToneSource tone(seconds, 440);
+    platform::media::EncodeJob job;
+    job.outputFile = file;
+    job.options.audioCodec = "libmp3lame";
+    job.pcm = &tone;
+    platform::media::encodeMedia(job);
+}
+
+// The cut pop-up's bar shows where the file plays with its thumb, at the position the cut buttons
+// cut at; an MP3 nobody cut offers no "Сброс".
+TEST_F(MusicWindowTest, TheCutPopupShowsWhereItPlays) {
+    addSlide();
+    const std::string song = path("song.mp3");
+    writeMp3Tone(song, 20);
+    form->ActionsMusic->AddMusic({song}, true);
+    ASSERT_EQ(form->TimeLine->TrackList().Count(), 1);
+    form->ActionsMusic->SelectMusic(0, true);
+    form->ActionsMusic->ShowCutForm(true);
+    TFormCutMusic *cut = form->MusicHost->CutForm();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(cut));
+    EXPECT_FALSE(cut->ButtonClear->isEnabled()) << "nothing is cut";
+
+    TPosbar &bar = *cut->ProgressBar;
+    const QImage thumb = ControlPictures::PositionThumb();
+    for (const double at : {0.25, 0.6}) {
+        SCOPED_TRACE(at);
+        // A click on the bar moves the playing position there.
+        const int offset = thumb.width() / 2 + 9; // the thumb's half and the begin marker
+        const int track = bar.width() - thumb.width() - 18;
+        QTest::mouseClick(&bar, Qt::LeftButton, {},
+                          QPoint(offset + int(at * track), bar.height() / 2));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return std::abs(double(bar.Position()) / double(bar.Max()) - at) < 0.02; }));
+        const QImage shown = bar.grab().toImage();
+        const int x = offset + int(std::lround(double(bar.Position()) / double(bar.Max()) * track));
+        const auto white = [&](int px) {
+            const QColor c = shown.pixelColor(px, bar.height() / 2);
+            return c.red() > 230 && c.green() > 230 && c.blue() > 230;
+        };
+        EXPECT_TRUE(white(x)) << "the thumb's face at the position";
+        EXPECT_FALSE(white(x + 20)) << "the groove beside it";
+        cut->ButtonCutLeft->click();
+        EXPECT_EQ(bar.CutBegin(), bar.Position()) << "\"[◀\" cuts where the thumb stands";
+    }
+    EXPECT_TRUE(QTest::qWaitFor([cut] { return cut->ButtonClear->isEnabled(); }));
+    cut->close();
+}
+
+} // namespace
+
+namespace {
+
+// The main window's music dialog and the wizard's offer the same types: every kind the program
+// plays, OGG among them, and any other file.
+TEST_F(MusicWindowTest, EveryMusicDialogOffersWhatTheProgramPlays) {
+    const struct {
+        const char *place;
+        std::function<void()> open;
+    } places[] = {
+        {"Добавить музыку", [this] { form->Action("ItemAddMusic")->trigger(); }},
+        {"the wizard's music page",
+         [this] {
+             dialogs.OnExec = [](QDialog &dialog) {
+                 auto *wizard = dynamic_cast<TFormWizard *>(&dialog);
+                 if (!wizard)
+                     return dialog.exec();
+                 QTimer::singleShot(0, wizard, [wizard] {
+                     wizard->AddMusicFiles(wizard->AskMusic());
+                     wizard->reject();
+                 });
+                 return wizard->exec();
+             };
+             form->Action("ItemWizard")->trigger();
+             dialogs.OnExec = [](QDialog &dialog) { return dialog.exec(); };
+         }},
+    };
+    std::vector<std::string> filters;
+    for (const auto &place : places) {
+        SCOPED_TRACE(place.place);
+        const size_t before = dialogs.OpenFilters.size();
+        place.open();
+        ASSERT_EQ(dialogs.OpenFilters.size(), before + 1) << "one open dialog";
+        const std::string filter = dialogs.OpenFilters.back();
+        for (const char *pattern : {"*.mp3", "*.ogg", "*.wav", "*.flac", "*.m4a", "*.wma"})
+            EXPECT_NE(filter.find(pattern), std::string::npos) << pattern;
+        EXPECT_NE(filter.find("Все файлы (*.*)|*.*"), std::string::npos);
+        filters.push_back(filter);
+    }
+    EXPECT_EQ(filters[0], filters[1]);
 }
 
 } // namespace

@@ -59,4 +59,19 @@ TEST(VideoMakerStart, ClicksWithin499MsStartOnce) {
     }
 }
 
+// A start that saved for a second: a click queued meanwhile is handled at its end and counts as
+// within it; half a second after the end a click starts again.
+TEST(VideoMakerStart, ClicksQueuedWhileTheStartWorkedCountFromItsEnd) {
+    int64_t now = 1000;
+    TVideoMakerLauncher launcher({}, [&] { return now; });
+    ASSERT_TRUE(launcher.AcceptClick());
+    now += 1000;
+    launcher.WorkDone();
+    EXPECT_FALSE(launcher.AcceptClick());
+    now += 499;
+    EXPECT_FALSE(launcher.AcceptClick());
+    now += 1;
+    EXPECT_TRUE(launcher.AcceptClick());
+}
+
 } // namespace

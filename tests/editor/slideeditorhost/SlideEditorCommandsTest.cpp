@@ -503,4 +503,63 @@ TEST_F(SlideEditorCommandsTest, GlowingTextEmitsFromTheWord) {
     });
 }
 
+// Pixels of the frame far from its commonest colour: what the glow lights up.
+int litPixels(const TBitmap32 &Frame) {
+    std::map<TColor32, int> counts;
+    for (int y = 0; y < Frame.Height(); ++y)
+        for (int x = 0; x < Frame.Width(); ++x)
+            ++counts[Frame.Pixel(x, y) & 0xFFFFFF];
+    TColor32 common = 0;
+    int most = 0;
+    for (const auto &[colour, count] : counts)
+        if (count > most)
+            most = count, common = colour;
+    int lit = 0;
+    for (int y = 0; y < Frame.Height(); ++y)
+        for (int x = 0; x < Frame.Width(); ++x) {
+            const TColor32 c = Frame.Pixel(x, y);
+            int difference = 0;
+            for (int shift : {0, 8, 16})
+                difference += std::abs(int((c >> shift) & 0xFF) - int((common >> shift) & 0xFF));
+            lit += difference > 60 ? 1 : 0;
+        }
+    return lit;
+}
+
+// The glow on the preview at a time the user sought, paused, lights about as much of the picture
+// as the glow played up to that time and paused there: the user tunes it on the picture the show
+// plays.
+TEST_F(SlideEditorCommandsTest, AGlowSoughtLooksAsItPlays) {
+    editWith([&](TFormEditor &editor) {
+        editor.Commands.Require("ItemAddParticlesText").trigger();
+        ASSERT_NE(dynamic_cast<TZelLayerParticles *>(selected()), nullptr);
+        ASSERT_TRUE(settled(editor));
+        const double at = 0.5; // of the slide's length
+        const auto frame = [&editor] {
+            TBitmap32 shown;
+            editor.RenderThread->saveFrame(shown);
+            return shown;
+        };
+        // A frame while it plays, past the middle.
+        editor.ButtonStop->click();
+        editor.ButtonPlay->click();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return editor.TrackBar->Position() >= int64_t(at * editor.TrackBar->Max()); },
+            30000));
+        const int played = litPixels(frame());
+        editor.ButtonPlay->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !editor.ButtonPlay->isChecked(); }));
+        // Sought there with the bar.
+        QTest::mouseClick(editor.TrackBar, Qt::LeftButton, {},
+                          QPoint(editor.TrackBar->width() / 3, editor.TrackBar->height() / 2));
+        QTest::mouseClick(
+            editor.TrackBar, Qt::LeftButton, {},
+            QPoint(int(editor.TrackBar->width() * at), editor.TrackBar->height() / 2));
+        const int sought = litPixels(frame());
+        ASSERT_GT(played, 50) << "the played glow lights the picture";
+        EXPECT_GT(sought, played / 2) << "sought: " << sought << ", played: " << played;
+        EXPECT_LT(sought, played * 2) << "sought: " << sought << ", played: " << played;
+    });
+}
+
 } // namespace

@@ -1,3 +1,5 @@
+#include "core/ZelFormUtils.h"
+#include "platform/settings/SettingsKey.h"
 #include "tests/editor/templates/TemplatesFixture.h"
 
 #include <QCheckBox>
@@ -58,10 +60,15 @@ TEST_F(TemplateDialogsTest, MinimumVersionRows) {
 }
 
 TEST_F(TemplateDialogsTest, UpdateNoticeOpensTheDownloadPageAndStaysOpen) {
+    {
+        platform::settings::TSettingsKey key;
+        ASSERT_TRUE(OpenProgramSettingsKey(&key));
+        key.WriteString("WebLinks_Download", "https://example.org/download");
+    }
     TFormPasteNewTemplate form(dialogs);
     form.show();
     form.ButtonUpdate->click();
-    EXPECT_EQ(dialogs.Addresses, (std::vector<std::string>{kDownloadAddress}));
+    EXPECT_EQ(dialogs.Addresses, (std::vector<std::string>{"https://example.org/download"}));
     EXPECT_TRUE(form.isVisible());
 }
 

@@ -5,7 +5,9 @@
 // with the logo in the video.
 
 #include "QlvFormFixture.h"
+#include "core/ZelFormUtils.h"
 #include "dialogs/DlgSettingsWatermark.h"
+#include "platform/settings/SettingsKey.h"
 #include "videomaker/app/ProjectLoad.h"
 #include "videomaker/dvd/FrameDvdDisc.h"
 #include "videomaker/dvd/FrameDvdTemplates.h"
@@ -163,6 +165,11 @@ TEST_F(QlvFormParamsPageTest, ExtraBoxesChangeTheWrittenVideoAndTheEntryBecomesT
     EXPECT_EQ(made.Width, 160);
     EXPECT_EQ(made.Height, 90);
 
+    {
+        platform::settings::TSettingsKey key;
+        ASSERT_TRUE(OpenProgramSettingsKey(&key));
+        key.WriteString("WebLinks_Codecs", "https://example.org/codecs");
+    }
     // The finish page's help links open the codec help, each with its own text.
     struct Help {
         TInfoLink *Link;
@@ -193,7 +200,7 @@ TEST_F(QlvFormParamsPageTest, ExtraBoxesChangeTheWrittenVideoAndTheEntryBecomesT
         EXPECT_EQ(desktop.Opened.size(), opened + (h.Download ? 1 : 0));
     }
     ASSERT_FALSE(desktop.Opened.empty());
-    EXPECT_EQ(desktop.Opened.back(), CodecsPageUrl);
+    EXPECT_EQ(desktop.Opened.back(), "https://example.org/codecs");
 }
 
 TEST_F(QlvFormParamsPageTest, DvdPageStatesThePicturesRealHeightAndHonoursTypedBitrates) {

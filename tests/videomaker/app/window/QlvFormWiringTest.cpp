@@ -5,6 +5,7 @@
 
 #include "QlvFormFixture.h"
 #include "core/AppLog.h"
+#include "core/ZelLocalization.h"
 #include "videomaker/app/QlvCommands.h"
 #include "videomaker/dvd/FrameDvdDisc.h"
 #include "videomaker/dvd/FrameDvdMenuEdit.h"
@@ -337,8 +338,10 @@ TEST_F(QlvFormWiringTest, EveryHostMemberReachesTheWindow) {
         {"ChooseFile",
          [&] {
              dialogs.OpenAnswers.push_back({path("music.wav")});
+             // The same types as every music dialog of the editor.
              return dvd.ChooseFile(TDvdFileChoice::MenuMusic) == path("music.wav") &&
-                    dialogs.OpenCaptions.back() == "Выбор музыки";
+                    dialogs.OpenCaptions.back() == "Выбор музыки" &&
+                    dialogs.OpenFilters.back() == ZelLocalization::MusicOpenFilter();
          }},
         {"Dialogs",
          [&] {
