@@ -676,6 +676,11 @@ std::unique_ptr<TPreset> MakePreset(const PresetRow &row) {
     for (int i = 0; i < format->CountAudioCodecs() && !audio; ++i)
         if (format->GetAudioCodec(i)->Name == row.Audio)
             audio = format->GetAudioCodec(i);
+    // A phone preset keeps asking for AMR-NB, which the window no longer lists (this system writes
+    // it as AAC): the preset's own options stay as they were.
+    TAMRCodec amr;
+    if (!audio && row.Audio == amr.Name)
+        audio = &amr;
     if (!video || !audio)
         throw std::runtime_error(std::string("no codec ") + row.Video + "/" + row.Audio + " in " +
                                  row.Ext);

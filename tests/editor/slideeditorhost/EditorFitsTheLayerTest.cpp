@@ -29,19 +29,6 @@ namespace {
 
 using EditorFitsTheLayerTest = SlideEditorFixture;
 
-// Picks the first animation, then the first style, as a user who only presses "Далее".
-void answerAnimTextWizard(QDialog *dialog) {
-    auto *wizard = qobject_cast<TFormAnimTextWizard *>(dialog);
-    if (!wizard || !wizard->isVisible())
-        return;
-    TThumbnailView *thumbs = wizard->PageControl->currentWidget() == wizard->PageStyles
-                                 ? wizard->ThumbStyles
-                                 : wizard->ThumbAnimations;
-    if (thumbs->Count() > 0 && thumbs->SelectedIndex() < 0)
-        thumbs->SetSelectedIndex(0);
-    wizard->ButtonNext->click();
-}
-
 // One layer kind as the add menu gives it.
 struct TKindRow {
     const char *Name;

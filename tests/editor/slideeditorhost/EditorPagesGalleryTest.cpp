@@ -4,8 +4,8 @@
 
 #include "SlideEditorFixture.h"
 
-#include "slideeditor/animtext/AnimTextDialogs.h"
-#include "widgets/ThumbnailView.h"
+#include "core/ZelFormUtils.h"
+#include "platform/settings/SettingsKey.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -21,19 +21,6 @@
 namespace {
 
 using EditorPagesGalleryTest = SlideEditorFixture;
-
-// Picks the first animation, then the first style, as a user who only presses "Далее".
-void answerAnimTextWizard(QDialog *dialog) {
-    auto *wizard = qobject_cast<TFormAnimTextWizard *>(dialog);
-    if (!wizard || !wizard->isVisible())
-        return;
-    TThumbnailView *thumbs = wizard->PageControl->currentWidget() == wizard->PageStyles
-                                 ? wizard->ThumbStyles
-                                 : wizard->ThumbAnimations;
-    if (thumbs->Count() > 0 && thumbs->SelectedIndex() < 0)
-        thumbs->SetSelectedIndex(0);
-    wizard->ButtonNext->click();
-}
 
 // A caption that its control shows only in part: the text is wider than the room it has.
 std::vector<std::string> cutCaptions(QWidget &page) {
@@ -169,6 +156,12 @@ TEST_F(EditorPagesGalleryTest, TheSoundsPageShowsWholeCaptionsAndPicturedMuteBut
 // The two hints over the preview keep their whole text beside their buttons in the smallest
 // window: the text wraps rather than running under the lesson button.
 TEST_F(EditorPagesGalleryTest, TheHintsStayWholeBesideTheirButtonsInTheSmallestWindow) {
+    {
+        // The lesson buttons show only with their address set.
+        platform::settings::TSettingsKey key;
+        ASSERT_TRUE(OpenProgramSettingsKey(&key));
+        key.WriteString("WebLinks_Lessons", "https://example.org/lessons");
+    }
     editWith([&](TFormEditor &editor) {
         editor.showNormal();
         editor.resize(editor.minimumSize());

@@ -12,6 +12,7 @@
 #include "layers/ShowAccess.h"
 #include "slideeditor/FormEditor.h"
 #include "slideeditor/SlideEditorRules.h"
+#include "slideeditor/animtext/AnimTextDialogs.h"
 #include "slideeditor/textpages/FormGalleryText.h"
 #include "testkit/TestClips.h"
 #include "tests/platform/settings/TempSettingsFile.h"
@@ -21,6 +22,7 @@
 #include "tests/support/WidgetTestApp.h"
 #include "widgets/HintWindows.h"
 #include "widgets/PanelEngine3D.h"
+#include "widgets/ThumbnailView.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -173,3 +175,16 @@ protected:
     // Answers by the dialog's class name, given each time the dialog is found showing.
     std::map<std::string, std::function<void(QDialog *)>> dialogAnswers;
 };
+
+// Picks the first animation, then the first style, as a user who only presses "Далее".
+inline void answerAnimTextWizard(QDialog *dialog) {
+    auto *wizard = qobject_cast<TFormAnimTextWizard *>(dialog);
+    if (!wizard || !wizard->isVisible())
+        return;
+    TThumbnailView *thumbs = wizard->PageControl->currentWidget() == wizard->PageStyles
+                                 ? wizard->ThumbStyles
+                                 : wizard->ThumbAnimations;
+    if (thumbs->Count() > 0 && thumbs->SelectedIndex() < 0)
+        thumbs->SetSelectedIndex(0);
+    wizard->ButtonNext->click();
+}

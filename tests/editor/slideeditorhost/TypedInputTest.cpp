@@ -57,19 +57,6 @@ struct TOutcome {
     bool Closed = false; // the window holding the box closed
 };
 
-// Picks the first animation, then the first style, as a user who only presses "Далее".
-void answerAnimTextWizard(QDialog *dialog) {
-    auto *wizard = qobject_cast<TFormAnimTextWizard *>(dialog);
-    if (!wizard || !wizard->isVisible())
-        return;
-    TThumbnailView *thumbs = wizard->PageControl->currentWidget() == wizard->PageStyles
-                                 ? wizard->ThumbStyles
-                                 : wizard->ThumbAnimations;
-    if (thumbs->Count() > 0 && thumbs->SelectedIndex() < 0)
-        thumbs->SetSelectedIndex(0);
-    wizard->ButtonNext->click();
-}
-
 class TypedInputTest;
 
 // A box and how the user reaches it: Visit runs the cases on it and gives what each stored.

@@ -216,9 +216,12 @@ TEST_F(TextureCacheTest, FormatFollowsThePictureAndKeepsItsChannels) {
     ASSERT_GE(data.size(), 4u);
     EXPECT_EQ(data[2], 250);
     EXPECT_EQ(data[3], 128);
-    // The picture's top row is row 0; outside the picture the texture is transparent black.
+    // The picture's top row is row 0. Its last column and row are repeated once into the padding,
+    // so that sampling at its edge mixes in no black; past them the texture is transparent black.
+    EXPECT_EQ(data[6 * 4 + 3], 128);
     EXPECT_EQ(data[7 * 4 + 3], 0);
-    EXPECT_EQ(data[(5 * 8) * 4 + 3], 0);
+    EXPECT_EQ(data[(5 * 8) * 4 + 3], 128);
+    EXPECT_EQ(data[(6 * 8) * 4 + 3], 0);
 }
 
 TEST_F(TextureCacheTest, LargePicturesAreLimitedOutsideVideoMode) {
