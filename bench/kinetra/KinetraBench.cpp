@@ -1,4 +1,5 @@
 // Cost of one animated-text frame, and of the first build of a text's glyphs.
+#include "KalvarisPaths.h"
 #include "kinetra/Kinetra.h"
 #include "kinetra/vectorfont/GlyphCache.h"
 

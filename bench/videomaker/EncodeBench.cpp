@@ -1,6 +1,7 @@
 // The frame encoder alone: 1920 x 1080 frames from memory through the Full HD web preset
 // (H.264, colour conversion on its own thread), with a soundtrack; frames per second.
 
+#include "KalvarisPaths.h"
 #include <benchmark/benchmark.h>
 
 #include "videomaker/Image2Avi.h"

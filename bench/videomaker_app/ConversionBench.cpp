@@ -19,6 +19,7 @@
 
 #include "../support/BenchPhotos.h"
 #include "../support/BenchTone.h"
+#include "KalvarisPaths.h"
 #include "engine/ExportComposer.h"
 #include "engine/gpu/GLExtensions.h"
 #include "engine/show/SlideContainer.h"

@@ -1,3 +1,4 @@
+#include "KalvarisPaths.h"
 #include "tests/support/ScratchFolder.h"
 
 #include "core/ZelUtils.h"

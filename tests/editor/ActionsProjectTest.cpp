@@ -3,6 +3,7 @@
 // document routines and a story board of cells.
 
 #include "editor/ActionsProject.h"
+#include "KalvarisPaths.h"
 
 #include <QAbstractButton>
 #include <QCommandLinkButton>

@@ -2,6 +2,7 @@
 // what it does to the show, the strip or the window; the start page's recent projects, the player
 // in full screen, the still frame and pictures of the menus for a look by eye.
 
+#include "KalvarisPaths.h"
 #include "editor/MainForm.h"
 #include "tests/support/MainWindowStart.h"
 

@@ -1,5 +1,6 @@
 // The main window's template pages and show-template commands.
 
+#include "KalvarisPaths.h"
 #include "editor/MainForm.h"
 #include "tests/support/MainWindowStart.h"
 

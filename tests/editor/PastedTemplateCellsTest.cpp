@@ -2,6 +2,7 @@
 // also when the user cancels the dialog that offers to put photos or texts in. A slide template
 // added from its page shows the picture it stores, or the slide drawn when it stores none.
 
+#include "KalvarisPaths.h"
 #include "tests/editor/PlayerFrames.h"
 #include "tests/editor/StripWindowFixture.h"
 

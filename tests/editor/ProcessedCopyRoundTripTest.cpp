@@ -1,6 +1,7 @@
 // A photo's processed copy stored in a project, through the main window's own open and save,
 // twice over: every saved project stores the copy byte for byte, and the photo shows that copy.
 
+#include "KalvarisPaths.h"
 #include "editor/MainForm.h"
 
 #include <QImage>

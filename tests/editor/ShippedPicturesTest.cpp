@@ -1,6 +1,7 @@
 // Every shipped picture a user picks from (clip art, backgrounds, textures, shapes, transition
 // and template previews) shows something of its own: not one colour, not transparent.
 
+#include "KalvarisPaths.h"
 #include <QImage>
 
 #include <gtest/gtest.h>

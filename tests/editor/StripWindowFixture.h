@@ -3,6 +3,7 @@
 // folder, six photos of distinct colours and a short tone for music. The user's dialogs are
 // scripted: progress windows run as in the program, other windows go to `execDialog`.
 
+#include "KalvarisPaths.h"
 #include "editor/MainForm.h"
 #include "editor/templates/AfterPasteDialogs.h"
 #include "editor/templates/TemplateDialogs.h"

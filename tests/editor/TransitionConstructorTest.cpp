@@ -4,6 +4,7 @@
 // kept by the saved project; "Редактировать переход" reopens it. The collage and title sheets
 // open their selected template in the slide editor.
 
+#include "KalvarisPaths.h"
 #include "tests/editor/StripWindowFixture.h"
 
 #include <QAbstractButton>

@@ -1,3 +1,4 @@
+#include "KalvarisPaths.h"
 #include "tests/fuzz/FuzzTargets.h"
 
 #include "core/ProjectFile.h"

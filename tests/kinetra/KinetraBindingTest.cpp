@@ -1,5 +1,6 @@
 // The programs' binding: loading from the program's folder, missing files and exports, and
 // the neutral results without the library.
+#include "KalvarisPaths.h"
 #include "layers/TextAnimationWrapper.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 // libKinetra.so loaded as the programs load it and driven only through its 25 exports.
+#include "KalvarisPaths.h"
 #include "kinetra/Kinetra.h"
 
 #include <gtest/gtest.h>

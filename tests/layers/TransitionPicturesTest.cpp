@@ -2,6 +2,7 @@
 // exported through 3D transitions and a wipe, every frame drawn by OpenGL, against the frames
 // the drawing gave before the transition drawing was made cheaper (tests/data).
 
+#include "KalvarisPaths.h"
 #include <gtest/gtest.h>
 
 #include <chrono>

@@ -2,6 +2,7 @@
 // more pixels than any decode may give, and files too large to be pictures, are refused by every
 // loader before their size is paid for, with messages that name the user's file.
 
+#include "KalvarisPaths.h"
 #include "layers/PictureRoutines.h"
 
 #include <gtest/gtest.h>

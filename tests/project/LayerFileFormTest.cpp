@@ -3,6 +3,7 @@
 // tests/data/layer-file-forms.sha256: any change to how a kind is written or read shows here.
 // A failure prints the digest line of what was written now.
 
+#include "KalvarisPaths.h"
 #include "project/ProjectDocument.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // type, and has a pinned file form; a stored layer no row reads never lands on a layer of the
 // slide.
 
+#include "KalvarisPaths.h"
 #include "project/layerforms/LayerForm.h"
 
 #include <gtest/gtest.h>

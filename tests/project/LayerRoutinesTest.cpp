@@ -1,4 +1,5 @@
 #include "project/LayerRoutines.h"
+#include "KalvarisPaths.h"
 
 #include <gtest/gtest.h>
 

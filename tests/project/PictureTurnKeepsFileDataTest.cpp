@@ -2,6 +2,7 @@
 // refused, and what a viewer reads beside the pixels (orientation, thumbnail, captions,
 // pixel proportions) stays true.
 
+#include "KalvarisPaths.h"
 #include "layers/PictureRoutines.h"
 
 #include <gtest/gtest.h>

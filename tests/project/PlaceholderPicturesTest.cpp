@@ -1,6 +1,7 @@
 // Opening a template for filling turns its placeholders into the shipped "DoubleClick"
 // pictures, and the photos showing them become the groups the user fills.
 
+#include "KalvarisPaths.h"
 #include "project/SlideXML.h"
 
 #include <gtest/gtest.h>

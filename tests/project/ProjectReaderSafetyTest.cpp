@@ -2,6 +2,7 @@
 // network address, nest transition slides without end, or keep the user waiting with no way
 // out. The crafted files live in tests/data.
 
+#include "KalvarisPaths.h"
 #include "project/ProjectDocument.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
 #include "EditorWindowFixture.h"
+#include "KalvarisPaths.h"
 #include "core/ZelFormUtils.h"
 #include "platform/settings/SettingsKey.h"
 

@@ -1,3 +1,4 @@
+#include "KalvarisPaths.h"
 #include "core/ZelFormUtils.h"
 #include "platform/settings/SettingsKey.h"
 #include "tests/support/WidgetTestApp.h"

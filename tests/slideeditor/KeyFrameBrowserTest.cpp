@@ -1,3 +1,4 @@
+#include "KalvarisPaths.h"
 #include "tests/support/WidgetTestApp.h"
 
 #include "engine/show/KeyFrames.h"
@@ -47,8 +48,7 @@ protected:
             ++begins;
             // The change happens under the show lock: another thread cannot take it now.
             lockedDuringBegin = !std::async(std::launch::async, [this] {
-                                     return std::unique_lock(show, std::try_to_lock)
-                                         .owns_lock();
+                                     return std::unique_lock(show, std::try_to_lock).owns_lock();
                                  }).get();
         });
         QObject::connect(strip.get(), &TKeyFrameBrowser::ChangeKeyFrame, [this] { ++changes; });

@@ -5,6 +5,7 @@
 // frees whatever waits on a FIFO past its bound, so a frozen route fails its test instead of
 // hanging it, and the log tells which files were refused by name.
 
+#include "KalvarisPaths.h"
 #include "core/AppLog.h"
 #include "core/ProjectFile.h"
 #include "core/SimploXML.h"

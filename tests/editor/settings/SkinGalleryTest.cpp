@@ -1,6 +1,7 @@
 // Pictures of the main window, of the dialogs the looks recolour and of the project settings
 // pages, in both looks, written into the build folder ("skins-gallery-*.png") for a look by eye.
 
+#include "KalvarisPaths.h"
 #include <QMainWindow>
 #include <QTest>
 

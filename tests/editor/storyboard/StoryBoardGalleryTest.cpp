@@ -1,6 +1,7 @@
 // Pictures of the story board's pages for a person to look at: every sheet of the transitions
 // page, the effects page and a strip of ten cells, written into the build folder.
 
+#include "KalvarisPaths.h"
 #include <gtest/gtest.h>
 
 #include <QTabWidget>

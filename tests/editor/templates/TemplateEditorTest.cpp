@@ -2,6 +2,7 @@
 // temporary slide: a previewed template is added when the editor says so, "Создать" saves a
 // template of the user's own, and closing leaves the show and the modified flag as they were.
 
+#include "KalvarisPaths.h"
 #include "editor/MainForm.h"
 
 #include <QAbstractButton>
@@ -18,14 +19,14 @@
 #include <memory>
 #include <unistd.h>
 
+#include "core/AppDataManager.h"
 #include "editor/templates/TemplateDialogs.h"
 #include "engine/show/SlideContainer.h"
-#include "core/AppDataManager.h"
-#include "widgets/ThumbnailView.h"
 #include "slideeditor/FormEditor.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/WidgetTestApp.h"
 #include "timeline/TimeLine.h"
+#include "widgets/ThumbnailView.h"
 
 namespace fs = std::filesystem;
 

@@ -2,6 +2,7 @@
 // context: the outgoing slide at the start, the incoming one at the end, both part-way where the
 // kind puts them. The run also writes a contact sheet of all kinds at half-way.
 
+#include "KalvarisPaths.h"
 #include <GL/gl.h>
 #include <GL/glext.h>
 #include <GL/glu.h>

@@ -2,6 +2,7 @@
 // animation changed, its preset edited, each with one undo step; the size and duration rules on
 // the live layer; the preset editor's entry rows.
 
+#include "KalvarisPaths.h"
 #include "tests/slideeditor/EditorWindowFixture.h"
 
 #include "core/ZelFormUtils.h"

@@ -2,6 +2,7 @@
 // with their undo steps, and the dialogs with a preview (Cancel puts the layer back and records
 // nothing).
 
+#include "KalvarisPaths.h"
 #include "tests/slideeditor/EditorWindowFixture.h"
 
 #include "layers/LayerParticles.h"

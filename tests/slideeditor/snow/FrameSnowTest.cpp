@@ -1,3 +1,4 @@
+#include "KalvarisPaths.h"
 #include "tests/slideeditor/EditorWindowFixture.h"
 
 #include "engine/RenderThread.h"

@@ -1,6 +1,7 @@
 #include "slideeditor/snow/SnowParams.h"
-#include "layers/LayerSnow.h"
+#include "KalvarisPaths.h"
 #include "core/ProjectFile.h"
+#include "layers/LayerSnow.h"
 #include "tests/support/ScratchFolder.h"
 
 #include <QImage>

@@ -1,6 +1,7 @@
 // A snow preset file holding the ends of the int range: applied to a layer and read back
 // without an overflow, the count bounded by what the layer can draw.
 
+#include "KalvarisPaths.h"
 #include "slideeditor/snow/SnowParams.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,11 @@
 #include "slideeditor/textpages/TextStyle.h"
+#include "KalvarisPaths.h"
 
+#include "core/ProjectFile.h"
 #include "engine/show/SlideContainer.h"
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "layers/FontContainer.h"
 #include "layers/ZelOpenGLLayers.h"
-#include "core/ProjectFile.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/tools/vectorfonts/TestFont.h"
 

@@ -3,6 +3,7 @@
 // written keeps its video, a stop says so in the heading (and a DVD stopped in its title offers
 // no DVD), and the conversion page shows the frames as they are made.
 
+#include "KalvarisPaths.h"
 #include "QlvFormFixture.h"
 #include "core/ProjectFile.h"
 #include "core/SimploXML.h"

@@ -1,6 +1,7 @@
 // The video maker as the editor starts it: the program's folder as its working folder and the
 // saved project on its command line. Its save dialog opens beside the project.
 
+#include "KalvarisPaths.h"
 #include "videomaker/app/QlvForm.h"
 #include "videomaker/app/QlvProgram.h"
 
