@@ -30,7 +30,6 @@
 #include "editor/FrameStart.h"
 #include "editor/MainFormCommands.h"
 #include "editor/MainFormStartup.h"
-#include "editor/MouseDownFilter.h"
 #include "editor/OpenFileDialogs.h"
 #include "editor/ProgramLogo.h"
 #include "editor/TransitionEditorLauncher.h"
@@ -75,8 +74,6 @@ TMainForm::TMainForm(QStringList arguments, TMainFormOptions options)
     MainForm = this;
     setObjectName("MainForm");
     setWindowTitle("Калварис PRO");
-    MouseDownFilter = new TMouseDownFilter(this);
-    qApp->installEventFilter(MouseDownFilter);
     KeepDialogTitlesWhole();
     resize(1104, 660);
     setMinimumSize(780, 698);
@@ -110,7 +107,6 @@ TMainForm::TMainForm(QStringList arguments, TMainFormOptions options)
 }
 
 TMainForm::~TMainForm() {
-    qApp->removeEventFilter(MouseDownFilter);
     TransitionEditor->disconnect(this);
     saveSettings();
     if (ActionsOpenGL)

@@ -38,7 +38,6 @@ class QTabWidget;
 class QTimer;
 class QToolButton;
 class TFrameStart;
-class TMouseDownFilter;
 class TTransitionEditorLauncher;
 class TMainForm;
 class TCellPictures;
@@ -165,7 +164,6 @@ public:
     // What the update check, the news and the review windows work through.
     TOnlineEnvironment Online;
 
-    TMouseDownFilter *MouseDownFilter = nullptr;
     TTransitionEditorLauncher *TransitionEditor = nullptr;
 
     // The picked item of a browser (0 photos, 1 collages, 2 titles, 3 slide templates,

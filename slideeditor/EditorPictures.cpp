@@ -77,6 +77,26 @@ QIcon AddLayer() {
     });
 }
 
+QIcon RenameLayer() {
+    QPixmap picture(16, 16);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath pencil;
+    pencil.moveTo(11.5, 1.5);
+    pencil.lineTo(14.5, 4.5);
+    pencil.lineTo(5, 14);
+    pencil.lineTo(1.5, 14.5);
+    pencil.lineTo(2, 11);
+    pencil.closeSubpath();
+    p.setPen(QPen(kInk, 1.2));
+    p.setBrush(QColor(241, 196, 15));
+    p.drawPath(pencil);
+    p.drawLine(QPointF(9.5, 3.5), QPointF(12.5, 6.5));
+    p.end();
+    return QIcon(picture);
+}
+
 QIcon SnowMode() {
     return draw([](QPainter &p) {
         p.setPen(QPen(kAccent, 1.8, Qt::SolidLine, Qt::RoundCap));

@@ -13,6 +13,8 @@ QIcon CameraMode(); // a film camera: switches to camera mode
 QIcon LayersMode(); // stacked sheets: back to the layers
 QIcon AddLayer();   // a sheet with a plus
 QIcon SnowMode();   // a snowflake: the slide's effects
+// A 16-pixel pencil: the selected layer row's rename place.
+QIcon RenameLayer();
 // The marker of a key frame on the strip: a tab with a point up to the track, room for its number.
 QImage KeyFrameMarker();
 // The 16-pixel picture of a layer kind by the layer's icon index (9 photo, 10 text, 11 shape,

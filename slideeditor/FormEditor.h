@@ -114,6 +114,10 @@ public:
     void ItemImageLayerAsClipartClick();
     void ToggleVisibility(int Row);
     void RenameLayer(int Row, const std::string &Name);
+    // The layer-name box while a row is being renamed (F2 or the row's pencil), else nullptr;
+    // and the end of that rename keeping the text.
+    QWidget *LayerNameBox() const;
+    void CommitLayerName();
     void SelectListLayer(int LayerIndex);
     // A layer a page or panel just added: selected, shown on the layer tab, the slide modified.
     void SelectAddedLayer(TLayer *Layer);
@@ -287,6 +291,9 @@ private:
     void formHide();
     bool closeQuery(int Result);
     void rebuildLayerList();
+    void setUpLayerRenaming();
+    // The pointer over the list's rows: the pencil's hint, and its click starting a rename.
+    bool layerListEvent(QEvent *Event);
     // The rows' captions from their layers (a text edited on its page names its row at once).
     void refreshLayerCaptions();
     void showSelectedLayer(int Index);

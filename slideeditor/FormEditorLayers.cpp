@@ -19,6 +19,7 @@
 #include "slideeditor/textpages/FormGalleryText.h"
 #include "slideeditor/textpages/TextPages.h"
 #include "widgets/HintWindows.h"
+#include "widgets/MouseDownFilter.h"
 #include "widgets/PanelEngine3D.h"
 #include "widgets/UserDialogs.h"
 
@@ -28,9 +29,12 @@
 #include <QCursor>
 #include <QListWidget>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -96,8 +100,49 @@ const char *pageOfLayer(const TLayer *layer) {
 // Rows of the two views; the thumbnail's square sits beside the visibility box.
 constexpr int kThumbnailRowHeight = 52, kPlainRowHeight = 30, kThumbnailSize = 48;
 constexpr int kVisibilityColumnWidth = 24, kKindIconSize = 16;
-// Where a row keeps its layer's kind picture index.
-constexpr int kKindIconRole = Qt::UserRole + 1;
+// Where a row keeps its layer's kind picture index, and whether its layer may be renamed.
+constexpr int kKindIconRole = Qt::UserRole + 1, kRenamableRole = Qt::UserRole + 2;
+// The selected row's rename place: the pencil 24 pixels from the right edge, the last 28 pixels
+// answering the pointer; the caption ends 30 pixels before the edge.
+constexpr int kRenameIconFromRight = 24, kRenameZoneWidth = 28, kCaptionEndGap = 30;
+
+// A row as the list draws it, with the pencil on the selected row of a renamable layer.
+class TLayerRowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override {
+        QStyleOptionViewItem whole(option);
+        initStyleOption(&whole, index);
+        const QWidget *view = option.widget;
+        QStyle *style = view ? view->style() : QApplication::style();
+        style->drawPrimitive(QStyle::PE_PanelItemViewItem, &whole, painter, view);
+        QStyleOptionViewItem inner(option);
+        inner.rect.setRight(option.rect.right() - kCaptionEndGap);
+        QStyledItemDelegate::paint(painter, inner, index);
+        if ((option.state & QStyle::State_Selected) && index.data(kRenamableRole).toBool()) {
+            const QRect pencil(option.rect.right() - kRenameIconFromRight,
+                               option.rect.center().y() - 8, 16, 16);
+            EditorPictures::RenameLayer().paint(painter, pencil);
+        }
+    }
+};
+
+enum class TRowPlace { Elsewhere, Visibility, Rename };
+
+TRowPlace rowPlace(const QListWidget &list, QPoint at) {
+    const QListWidgetItem *item = list.itemAt(at);
+    if (!item)
+        return TRowPlace::Elsewhere;
+    const QRect row = list.visualItemRect(item);
+    if (at.x() - row.left() < kVisibilityColumnWidth)
+        return TRowPlace::Visibility;
+    if (item->isSelected() && item->data(kRenamableRole).toBool() &&
+        at.x() > row.right() - kRenameZoneWidth)
+        return TRowPlace::Rename;
+    return TRowPlace::Elsewhere;
+}
 
 } // namespace
 
@@ -178,6 +223,7 @@ void TFormEditor::refreshLayerThumbnails() {
 }
 
 void TFormEditor::buildAddMenu() {
+    setUpLayerRenaming();
     PopupMenuLayers = new QMenu(this);
     PopupMenuLayers->setObjectName("PopupMenuLayers");
     PopupMenuAlign = new QMenu(this);
@@ -299,6 +345,7 @@ void TFormEditor::rebuildLayerList() {
             auto *item = new QListWidgetItem(QString::fromStdString(caption.Caption));
             item->setData(Qt::UserRole, QVariant::fromValue(reinterpret_cast<quintptr>(layer)));
             item->setData(kKindIconRole, caption.Icon);
+            item->setData(kRenamableRole, !is<TZelLayerSlide>(layer));
             item->setFlags(item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsEditable);
             item->setCheckState(layer->Visible ? Qt::Checked : Qt::Unchecked);
             item->setSizeHint(QSize(0, ListBoxLayers->property("tag").toInt() == 1
@@ -698,6 +745,68 @@ void TFormEditor::ToggleVisibility(int Row) {
     ListBoxLayers->item(Row)->setCheckState(layer->Visible ? Qt::Checked : Qt::Unchecked);
     UpdatingComponents = false;
     IsModified = true;
+}
+
+void TFormEditor::setUpLayerRenaming() {
+    ListBoxLayers->setItemDelegate(new TLayerRowDelegate(ListBoxLayers));
+    // F2 or the pencil start a rename; a double click opens the layer as in the preview.
+    ListBoxLayers->setEditTriggers(QAbstractItemView::EditKeyPressed);
+    ListBoxLayers->viewport()->setMouseTracking(true);
+    ListBoxLayers->viewport()->installEventFilter(this);
+    // A scroll moves the row away from its box: what was typed is kept.
+    connect(ListBoxLayers->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { CommitLayerName(); });
+    // A press anywhere else in the program keeps what was typed, even on a control that takes
+    // no focus from the box.
+    auto *watch = new TMouseDownFilter([this] { return LayerNameBox(); },
+                                       [this] { CommitLayerName(); }, this);
+    qApp->installEventFilter(watch);
+}
+
+bool TFormEditor::layerListEvent(QEvent *Event) {
+    QWidget *port = ListBoxLayers->viewport();
+    if (Event->type() == QEvent::MouseMove) {
+        const QPoint at = static_cast<QMouseEvent *>(Event)->position().toPoint();
+        const TRowPlace place =
+            LayerNameBox() ? TRowPlace::Elsewhere : rowPlace(*ListBoxLayers, at);
+        if (place == TRowPlace::Elsewhere)
+            port->unsetCursor();
+        else
+            port->setCursor(Qt::PointingHandCursor);
+        port->setToolTip(place == TRowPlace::Rename ? QString::fromUtf8("Переименовать слой")
+                                                    : QString());
+        return false;
+    }
+    if (Event->type() == QEvent::MouseButtonRelease) {
+        auto *mouse = static_cast<QMouseEvent *>(Event);
+        const QPoint at = mouse->position().toPoint();
+        if (mouse->button() == Qt::LeftButton && !LayerNameBox() &&
+            rowPlace(*ListBoxLayers, at) == TRowPlace::Rename) {
+            ListBoxLayers->editItem(ListBoxLayers->itemAt(at));
+            return true;
+        }
+    }
+    return false;
+}
+
+QWidget *TFormEditor::LayerNameBox() const {
+    // The list sets no widgets of its own on rows: a row's widget is its open name box.
+    for (int row = 0; row < ListBoxLayers->count(); ++row)
+        if (QWidget *box = ListBoxLayers->indexWidget(ListBoxLayers->model()->index(row, 0)))
+            return box;
+    return nullptr;
+}
+
+void TFormEditor::CommitLayerName() {
+    QWidget *box = LayerNameBox();
+    if (!box)
+        return;
+    // The list's own ending of an edit, as leaving the box would run it.
+    QMetaObject::invokeMethod(ListBoxLayers, "commitData", Qt::DirectConnection,
+                              Q_ARG(QWidget *, box));
+    QMetaObject::invokeMethod(
+        ListBoxLayers, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget *, box),
+        Q_ARG(QAbstractItemDelegate::EndEditHint, QAbstractItemDelegate::NoHint));
 }
 
 void TFormEditor::RenameLayer(int Row, const std::string &Name) {

@@ -59,6 +59,8 @@ Qt::CursorShape shapeOf(TResizeCursor cursor, Qt::CursorShape keep) {
 } // namespace
 
 bool TFormEditor::eventFilter(QObject *Watched, QEvent *Event) {
+    if (ListBoxLayers && Watched == ListBoxLayers->viewport() && layerListEvent(Event))
+        return true;
     if (auto *box = qobject_cast<QLineEdit *>(Watched); box && Event->type() == QEvent::KeyPress)
         return boxKeyPress(box, static_cast<QKeyEvent &>(*Event));
     if (auto *box = qobject_cast<QLineEdit *>(Watched); box && Event->type() == QEvent::FocusOut)

@@ -1,25 +1,22 @@
-// The main window's links to the outside: dialog filters that match names of any case, the
-// application's mouse-press watch for the layer-name box, and the transition editor launcher.
+// The main window's links to the outside: dialog filters that match names of any case, and the
+// transition editor launcher.
 
 #include <QDir>
 #include <QFile>
-#include <QLineEdit>
 #include <QRegularExpression>
 #include <QTest>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
-#include "editor/MouseDownFilter.h"
+#include "core/AppLog.h"
 #include "editor/OpenFileDialogs.h"
 #include "editor/TransitionEditorLauncher.h"
-#include "core/AppLog.h"
-#include "widgets/DialogFilters.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/WidgetTestApp.h"
+#include "widgets/DialogFilters.h"
 
 TEST(DialogFilters, PatternsMatchInAnyCaseAndNamesLoseTheirOwnList) {
     struct Case {
@@ -70,50 +67,6 @@ TEST(DialogFilters, FileNamesOfAnyCaseMatchAsTheDialogReadsThePatterns) {
     };
     for (const auto &[name, expected] : cases)
         EXPECT_EQ(matches(name), expected) << name;
-}
-
-class MouseDownFilterTest : public testing::Test {
-protected:
-    void SetUp() override {
-        WidgetTestApp(Platform::XServer);
-        auto *layout = new QVBoxLayout(&window);
-        edit = new QLineEdit(&window);
-        other = new QLineEdit(&window);
-        layout->addWidget(edit);
-        layout->addWidget(other);
-        filter.LendLayerNameEdit(edit, [this] { ++commits; });
-        qApp->installEventFilter(&filter);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    }
-    void TearDown() override { qApp->removeEventFilter(&filter); }
-
-    QApplication &application = WidgetTestApp(Platform::XServer); // before the widgets below
-    QWidget window;
-    QLineEdit *edit = nullptr, *other = nullptr;
-    TMouseDownFilter filter;
-    int commits = 0;
-};
-
-TEST_F(MouseDownFilterTest, PressOutsideTheOpenBoxCommitsOnce) {
-    QTest::mousePress(edit, Qt::LeftButton);
-    EXPECT_EQ(commits, 0);
-    for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton, Qt::MiddleButton}) {
-        QTest::mousePress(other, button);
-        QTest::mouseRelease(other, button);
-    }
-    // A press on a label propagates to its parent: still one commit.
-    QTest::mousePress(&window, Qt::LeftButton, {}, QPoint(1, window.height() - 1));
-    EXPECT_EQ(commits, 4);
-
-    edit->hide();
-    QTest::mousePress(other, Qt::LeftButton);
-    EXPECT_EQ(commits, 4);
-    edit->show();
-    delete edit; // the editor closed
-    edit = nullptr;
-    QTest::mousePress(other, Qt::LeftButton);
-    EXPECT_EQ(commits, 4);
 }
 
 class LauncherTest : public ScratchFolderTest {

@@ -1,11 +1,10 @@
-#include "editor/MouseDownFilter.h"
+#include "widgets/MouseDownFilter.h"
 
 #include <QMouseEvent>
 
-void TMouseDownFilter::LendLayerNameEdit(QWidget *Edit, std::function<void()> Commit) {
-    mLayerNameEdit = Edit;
-    mCommitLayerName = std::move(Commit);
-}
+TMouseDownFilter::TMouseDownFilter(std::function<QWidget *()> OpenBox, std::function<void()> Commit,
+                                   QObject *Parent)
+    : QObject(Parent), mOpenBox(std::move(OpenBox)), mCommit(std::move(Commit)) {}
 
 bool TMouseDownFilter::eventFilter(QObject *watched, QEvent *event) {
     if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType())
@@ -16,11 +15,11 @@ bool TMouseDownFilter::eventFilter(QObject *watched, QEvent *event) {
         return false;
     mSeenPress = true;
     mLastPress = press->timestamp();
-    QWidget *edit = mLayerNameEdit;
-    if (!edit || !edit->isVisible() || !mCommitLayerName)
+    QWidget *box = mOpenBox();
+    if (!box || !box->isVisible())
         return false;
-    const QPoint inside = edit->mapFromGlobal(press->globalPosition().toPoint());
-    if (!edit->rect().contains(inside))
-        mCommitLayerName();
+    const QPoint inside = box->mapFromGlobal(press->globalPosition().toPoint());
+    if (!box->rect().contains(inside))
+        mCommit();
     return false;
 }
