@@ -188,9 +188,10 @@ std::string TBassPlaylistsConverter::AudioFileExtension(TOutputOptions &OO) {
         return ".m4a";
     }
     std::string ext = AudioCodecExtension(OO);
-    // A WMA file read back starts a frame (46 ms at 44100 Hz) into the sound: its encoder's delay
-    // is not recorded in it, and the video's sound would come that much early.
-    if (ext == ".wma")
+    // Raw WMA, MP2 and AC3 files keep no record of their encoder's delay: read back, a WMA file
+    // starts 46 ms into the sound, an MP2 or AC3 file 10 or 5 ms before it, and the video's sound
+    // would be shifted by as much.
+    if (ext == ".wma" || ext == ".mp2" || ext == ".ac3")
         ext.clear();
     if (ext.empty()) {
         // No codec of the table (a DVD's default one, say), or one whose file would shift the

@@ -2,6 +2,7 @@
 
 #include "core/WebLinks.h"
 #include "core/ZelLocalization.h"
+#include "widgets/WindowTitleWidth.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -159,7 +160,7 @@ TExceptionFacts FactsOf(const std::exception &error) {
 }
 
 TFormException::TFormException(QWidget *parent) : QDialog(parent) {
-    setWindowTitle(QApplication::applicationDisplayName());
+    setWindowTitle(ApplicationTitle());
     auto *intro = new QLabel(ToQ(sException_VProtsesseRaboty), this);
     intro->setWordWrap(true);
     Memo = new QPlainTextEdit(this);
@@ -182,7 +183,7 @@ TFormException::TFormException(QWidget *parent) : QDialog(parent) {
 void TFormException::LoadFromException(const TExceptionFacts &facts) noexcept {
     try {
         Memo->clear();
-        QStringList lines = {QStringLiteral("App: ") + QApplication::applicationDisplayName(),
+        QStringList lines = {QStringLiteral("App: ") + ApplicationTitle(),
                              QStringLiteral("Version: ") + ToQ(sVersion),
                              QStringLiteral("Class: ") + QString::fromStdString(facts.ClassName),
                              QStringLiteral("Message: ") + QString::fromStdString(facts.Message),

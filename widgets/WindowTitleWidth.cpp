@@ -53,7 +53,23 @@ void KeepRoomForTitle(QMessageBox &Box) {
                   0, 1, grid->columnCount());
 }
 
+QString &StoredApplicationTitle() {
+    static QString title;
+    return title;
+}
+
 } // namespace
+
+void SetApplicationTitle(const QString &Title) {
+    StoredApplicationTitle() = Title;
+    // Every title ends with an empty display name, so Qt appends none.
+    QGuiApplication::setApplicationDisplayName(QString());
+}
+
+QString ApplicationTitle() {
+    const QString &title = StoredApplicationTitle();
+    return title.isEmpty() ? QGuiApplication::applicationDisplayName() : title;
+}
 
 QString ShownWindowTitle(const QString &Title) {
     const QString name = QGuiApplication::applicationDisplayName();

@@ -285,7 +285,7 @@ int ZelMessageBox(const std::string &text, TMsgFlags flags, const std::string &c
     const QWidget *main = MainWindow();
     const std::string title =
         ZelMessageTitle(ZelMessageLayout(flags), caption, active != main ? CaptionOf(active) : "",
-                        CaptionOf(main), QApplication::applicationDisplayName().toStdString());
+                        CaptionOf(main), ApplicationTitle().toStdString());
     TZelMessageDialog box(QString::fromStdString(text), flags, QString::fromStdString(title),
                           QApplication::activeWindow());
     if (const QScreen *screen = QGuiApplication::primaryScreen())

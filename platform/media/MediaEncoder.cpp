@@ -676,16 +676,24 @@ private:
                                   frame->linesize[3]};
             av_image_fill_black(frame->data, lines, mFormat, frame->color_range, mWidth, mHeight);
         }
-        const int dx = ((mWidth - w) / 2) & ~1;
-        const int dy = ((mHeight - h) / 2) & ~1;
         // The conversion runs in slices on the scaler's threads, which only the frame interface
-        // uses: both sides are handed over as frames, the target one a view of the centred area.
-        Frame target = makeFrame();
-        if (av_frame_ref(target.get(), frame.get()) < 0)
+        // uses: both sides are handed over as frames. The scaler writes whole blocks of a row,
+        // past a width that is no multiple of 16: into a view of the centred area it painted the
+        // black bar beside the picture. It writes into a picture of its own, copied in after.
+        Frame target = w == mWidth ? Frame() : makeFrame();
+        if (target) {
+            target->width = w;
+            target->height = h;
+            target->format = mFormat;
+            if (av_frame_get_buffer(target.get(), 0) < 0)
+                throw std::bad_alloc();
+        }
+        Frame centred = makeFrame();
+        if (av_frame_ref(centred.get(), frame.get()) < 0)
             throw std::bad_alloc();
-        offsetPlanes(*frame, dx, dy, target->data);
-        target->width = w;
-        target->height = h;
+        offsetPlanes(*frame, ((mWidth - w) / 2) & ~1, ((mHeight - h) / 2) & ~1, centred->data);
+        centred->width = w;
+        centred->height = h;
         Frame source = makeFrame();
         auto *pixels = const_cast<uint8_t *>(bits);
         source->buf[0] =
@@ -697,9 +705,13 @@ private:
         source->width = picture.width;
         source->height = picture.height;
         source->format = AV_PIX_FMT_BGRA;
-        if (sws_scale_frame(scaler(picture.width, picture.height, w, h), target.get(),
-                            source.get()) < 0)
+        if (sws_scale_frame(scaler(picture.width, picture.height, w, h),
+                            target ? target.get() : centred.get(), source.get()) < 0)
             throwMediaError(kWhat, "converting a picture of the show", {});
+        if (target)
+            av_image_copy(centred->data, centred->linesize,
+                          const_cast<const uint8_t **>(target->data), target->linesize, mFormat, w,
+                          h);
         return frame;
     }
 

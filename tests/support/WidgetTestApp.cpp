@@ -47,3 +47,24 @@ bool pressOnActiveWindow(QWidget &window, Qt::Key key, Qt::KeyboardModifiers mod
     }
     return done();
 }
+
+QString windowManagerTitle(QWidget &window) {
+    auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->display())
+        return {};
+    Display *display = x11->display();
+    const Atom name = XInternAtom(display, "_NET_WM_NAME", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    QString title;
+    if (XGetWindowProperty(display, window.winId(), name, 0, 4096, False, utf8, &type, &format,
+                           &count, &after, &data) == Success &&
+        data && format == 8)
+        title = QString::fromUtf8(reinterpret_cast<const char *>(data), int(count));
+    if (data)
+        XFree(data);
+    return title;
+}

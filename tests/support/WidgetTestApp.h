@@ -6,6 +6,8 @@
 
 #include <functional>
 
+#include <QString>
+
 #include <Qt>
 
 class QWidget;
@@ -31,3 +33,7 @@ bool activateWindowNow(QWidget &window);
 // Done's last answer.
 bool pressOnActiveWindow(QWidget &window, Qt::Key key, Qt::KeyboardModifiers modifiers,
                          const std::function<bool()> &done);
+
+// The title the window manager is given for a shown native window (what its title bar shows);
+// empty off an X display.
+QString windowManagerTitle(QWidget &window);

@@ -135,6 +135,9 @@ constexpr int kDvdUserSlot = 6;
 TQlvForm::TQlvForm(TUserDialogs &Dialogs, TDesktopOpener &Desktop, QWidget *Parent)
     : QMainWindow(Parent), FDialogs(Dialogs), FDesktop(Desktop) {
     setWindowTitle(QStringLiteral("Калварис PRO - Создание видео"));
+    // The caption is the program's title; its dialogs keep their own captions, so that a small
+    // one ("Настройки меню") shows its title whole at its own width.
+    SetApplicationTitle(windowTitle());
     KeepDialogTitlesWhole();
     BuildCommands();
     setMinimumHeight(kMinimumHeight);

@@ -38,7 +38,6 @@ private:
 int RunQlvToVideo(const TQlvCommandLine &Command, TUserDialogs &Dialogs, TDesktopOpener &Desktop) {
     TQlvForm form(Dialogs, Desktop);
     const TReportedForm reported(form);
-    QApplication::setApplicationDisplayName(form.windowTitle());
     try {
         form.ActionsOpenGL.CreateOpenGL();
     } catch (const std::exception &e) {

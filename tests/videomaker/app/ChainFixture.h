@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -80,6 +82,19 @@ protected:
                 converter->Cancel();
         }
         ASSERT_TRUE(host.Done);
+    }
+
+    // Converts the show into File (its extension names the container) with Music as its
+    // unfaded soundtrack, the job's options set by Setup first.
+    void RunWithMusic(const std::string &File, const std::string &Music, int MusicMs,
+                      const std::function<void(TConvertJob &)> &Setup) {
+        TConvertJob job = Job(File);
+        job.Params.OO.FileExt = std::filesystem::path(File).extension().string().substr(1);
+        Setup(job);
+        job.Music.Tracks.push_back({Music, 0, MusicMs, 0});
+        job.Music.FadersEnabled = false;
+        host = TRecordingHost();
+        Run(std::move(job));
     }
 
     std::string SaveProject() { return SaveSmallProject(folder.string() + "/"); }

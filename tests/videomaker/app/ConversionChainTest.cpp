@@ -296,15 +296,11 @@ TEST_F(ConversionChain, BeepsKeepTimeWithTheSlidesAndPixelsAreSquare) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.File);
-        TConvertJob job = Job(path(c.File));
-        job.Params.OO.FileExt = std::filesystem::path(c.File).extension().string().substr(1);
-        job.Params.OO.VideoCodec = c.Codec;
-        job.Params.OO.VideoTag = c.Tag;
-        job.Params.OO.AudioCodec = c.Audio;
-        job.Music.Tracks.push_back({path("beeps.wav"), 0, 3000, 0});
-        job.Music.FadersEnabled = false;
-        host = TRecordingHost();
-        Run(std::move(job));
+        RunWithMusic(path(c.File), path("beeps.wav"), 3000, [&](TConvertJob &job) {
+            job.Params.OO.VideoCodec = c.Codec;
+            job.Params.OO.VideoTag = c.Tag;
+            job.Params.OO.AudioCodec = c.Audio;
+        });
         ASSERT_EQ(host.Result.Outcome, TConvertOutcome::Succeeded) << host.Result.Error;
         int rate = 0;
         const std::vector<float> sound = AudioOfVideo(path(c.File), rate);
@@ -347,20 +343,73 @@ TEST_F(ConversionChain, WmvSoundKeepsTheTimeOfADirectEncode) {
     ASSERT_GT(directRate, 0);
     for (const char *codec : {"wmv2", "wmv1"}) {
         SCOPED_TRACE(codec);
-        TConvertJob job = Job(path(std::string(codec) + ".wmv"));
-        job.Params.OO.FileExt = "wmv";
-        job.Params.OO.VideoCodec = codec;
-        job.Params.OO.AudioCodec = "wmav2";
-        job.Music.Tracks.push_back({path("beeps.wav"), 0, 3000, 0});
-        job.Music.FadersEnabled = false;
-        host = TRecordingHost();
-        Run(std::move(job));
+        RunWithMusic(path(std::string(codec) + ".wmv"), path("beeps.wav"), 3000,
+                     [&](TConvertJob &job) {
+                         job.Params.OO.VideoCodec = codec;
+                         job.Params.OO.AudioCodec = "wmav2";
+                     });
         ASSERT_EQ(host.Result.Outcome, TConvertOutcome::Succeeded) << host.Result.Error;
         int rate = 0;
         const std::vector<float> made = AudioOfVideo(path(std::string(codec) + ".wmv"), rate);
         ASSERT_EQ(rate, directRate);
         for (const double second : {1.0, 2.0})
             EXPECT_NEAR(BeepStart(made, rate, second), BeepStart(directSound, rate, second), 0.003)
+                << second;
+    }
+}
+
+// The time stamp of the first frame of the file's best stream of Type, in seconds.
+double FirstFrameTime(const std::string &File, AVMediaType Type) {
+    AVRational base{0, 1};
+    AVFormatContext *ctx = nullptr;
+    if (avformat_open_input(&ctx, File.c_str(), nullptr, nullptr) < 0)
+        return -1;
+    avformat_find_stream_info(ctx, nullptr);
+    if (const int stream = av_find_best_stream(ctx, Type, -1, -1, nullptr, 0); stream >= 0)
+        base = ctx->streams[stream]->time_base;
+    avformat_close_input(&ctx);
+    double first = -1;
+    DecodeStream(File, Type, [&](const AVCodecContext &, const AVFrame &frame) {
+        first = double(frame.best_effort_timestamp) * av_q2d(base);
+        return false;
+    });
+    return first;
+}
+
+// Each container and sound codec: the beeps are heard at their whole seconds counted from the
+// first picture, as a player times them by the stamps of both streams (a raw MP2 or AC3 sound
+// file in between put the beeps 10 or 5 ms late).
+TEST_F(ConversionChain, BeepsAreHeardAtTheirSecondsInEveryContainer) {
+    AddSlide(Photo("red.png", Qt::red));
+    AddSlide(Photo("green.png", Qt::green));
+    AddSlide(Photo("blue.png", Qt::blue));
+    WriteBeeps(path("beeps.wav"), 3);
+    const struct {
+        const char *File, *Video, *Audio, *Rate;
+        int SampleRate;
+    } cases[] = {
+        {"show.mp4", "libx264", "aac", "10", 44100},
+        {"show.avi", "libxvid", "libmp3lame", "10", 44100},
+        {"show.wmv", "wmv2", "wmav2", "10", 44100},
+        {"mp2.mpg", "mpeg2video", "mp2", "25", 48000},
+        {"ac3.mpg", "mpeg2video", "ac3", "25", 48000},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.File);
+        RunWithMusic(path(c.File), path("beeps.wav"), 3000, [&](TConvertJob &job) {
+            job.Params.FPS = job.Params.OO.FrameRate = c.Rate;
+            job.Params.OO.VideoCodec = c.Video;
+            job.Params.OO.AudioCodec = c.Audio;
+            job.Params.OO.AudioSampleRate = c.SampleRate;
+        });
+        ASSERT_EQ(host.Result.Outcome, TConvertOutcome::Succeeded) << host.Result.Error;
+        int rate = 0;
+        const std::vector<float> sound = AudioOfVideo(path(c.File), rate);
+        ASSERT_GT(rate, 0);
+        const double soundStart = FirstFrameTime(path(c.File), AVMEDIA_TYPE_AUDIO) -
+                                  FirstFrameTime(path(c.File), AVMEDIA_TYPE_VIDEO);
+        for (const double second : {1.0, 2.0})
+            EXPECT_NEAR(soundStart + BeepStart(sound, rate, second - soundStart), second, 0.003)
                 << second;
     }
 }

@@ -10,6 +10,7 @@
 #include "tests/videomaker/app/ChainFixture.h"
 #include "tests/videomaker/app/ExportFramesFixture.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -129,6 +130,62 @@ TEST_F(FrameEdges, FlatShowsAreFlatToTheirEdges) {
             EXPECT_NEAR(middle.blue(), qBlue(kFlat), 12);
             EXPECT_EQ(EdgesOffTheMiddle(frame), "");
         }
+}
+
+// The bars beside a picture whose width is no multiple of 16 stay black to the picture's edge:
+// a 4:3 show in a 480x320 phone frame had a light stripe 4 pixels wide right of its picture.
+TEST_F(FrameEdges, BarsBesideThePictureStayBlack) {
+    const struct {
+        const char *name;
+        int aspectType;
+        int width, height;
+    } frames[] = {
+        {"4:3 in 480x320", 0, 480, 320},
+        {"5:4 in 1280x720", 1, 1280, 720},
+    };
+    for (const auto &f : frames) {
+        SCOPED_TRACE(f.name);
+        SlideContainer->Clear();
+        SlideContainer->SetAspect(f.aspectType);
+        const std::string caseFolder = path(std::to_string(f.width)) + "/";
+        std::filesystem::create_directories(caseFolder);
+        AddFlatSlide(WriteFlatPhoto(caseFolder + "flat.png", 1600, 1200), true);
+        TConvertJob job = Job(caseFolder + "show.mp4");
+        job.Params.FrameW = f.width;
+        job.Params.FrameH = f.height;
+        job.Params.OO.FrameSize = std::to_string(f.width) + "x" + std::to_string(f.height);
+        job.Params.OO.VideoBitrate = 4000000;
+        job.SoundShow.TotalTime = SlideContainer->mAllTime;
+        host = TRecordingHost();
+        Run(std::move(job));
+        ASSERT_EQ(host.Result.Outcome, TConvertOutcome::Succeeded) << host.Result.Error;
+        const QImage frame = FrameOfVideo(caseFolder + "show.mp4", 5);
+        ASSERT_EQ(frame.width(), f.width);
+        // The picture: the columns of the middle row that are not black.
+        const int y = frame.height() / 2;
+        int left = 0, right = frame.width() - 1;
+        while (left < right && qGray(frame.pixel(left, y)) < 24)
+            ++left;
+        while (right > left && qGray(frame.pixel(right, y)) < 24)
+            --right;
+        EXPECT_NEAR(double(right - left + 1) / frame.height(), SlideContainer->GetAspect(), 0.01);
+        // Beyond the encoder's blur at the picture's edge, every pixel of the bars is black.
+        int lit = 0;
+        std::string first;
+        for (int row = 0; row < frame.height(); ++row)
+            for (int x = 0; x < frame.width(); ++x) {
+                if (x > left - 3 && x < right + 3)
+                    continue;
+                const QColor c = frame.pixelColor(x, row);
+                if (std::max({c.red(), c.green(), c.blue()}) <= 16)
+                    continue;
+                if (lit++ == 0)
+                    first = "(" + std::to_string(x) + ", " + std::to_string(row) + ") is " +
+                            std::to_string(c.red()) + "," + std::to_string(c.green()) + "," +
+                            std::to_string(c.blue());
+            }
+        EXPECT_EQ(lit, 0) << "first " << first << "; picture " << left << ".." << right;
+    }
 }
 
 class FrameEdgesHandedOver : public ExportFramesTest {};

@@ -23,7 +23,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -164,25 +163,42 @@ TEST_F(QlvFormWiringTest, EveryActionAndButtonOfEveryPageAndDialogHasAReceiver) 
     ExpectOnlyListed(buttons, names, "button");
 }
 
-// The menu editor's dialogs are narrow: the window manager adds the program's name to their
-// titles, and the dialog must be wide enough to show it all ("Настройки меню —...").
-TEST_F(QlvFormWiringTest, MenuDialogsAreAsWideAsTheirShownTitles) {
+// The menu editor's dialogs open at their own sizes and their title bars show their own captions,
+// whole: the program's name is not added to them ("Настройки меню" was widened from 370 to 501
+// pixels for "Настройки меню — Калварис PRO - Создание видео").
+TEST_F(QlvFormWiringTest, MenuDialogsShowTheirOwnCaptionsWholeAtTheirOwnSizes) {
     MakeEveryPage();
-    int checked = 0;
+    struct TSeen {
+        std::string Shown;
+        QSize Size;
+        int TitleNeeds;
+    };
+    std::vector<TSeen> seen;
     dialogs.OnExec = [&](QDialog &Dialog) {
         Dialog.show();
-        QCoreApplication::processEvents();
-        int needed = TitleBarWidth(Dialog.windowTitle(), QApplication::font());
-        if (const QScreen *screen = Dialog.screen())
-            needed = std::min(needed, screen->availableGeometry().width());
-        EXPECT_GE(Dialog.width(), needed) << Dialog.windowTitle().toStdString();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&Dialog));
+        const QString shown = windowManagerTitle(Dialog);
+        seen.push_back(
+            {shown.toStdString(), Dialog.size(), TitleBarWidth(shown, QApplication::font())});
         Dialog.hide();
-        ++checked;
         return int(QDialog::Rejected);
     };
     QTest::mouseClick(form->FrameDvdMenuEdit->ButtonPreview, Qt::LeftButton);
     QTest::mouseClick(form->FrameDvdMenuEdit->ButtonOptions, Qt::LeftButton);
-    EXPECT_EQ(checked, 2);
+    const std::pair<std::string, QSize> expected[] = {{"Выбор картинки слайд-шоу", {592, 396}},
+                                                      {"Настройки меню", {370, 251}}};
+    ASSERT_EQ(seen.size(), std::size(expected));
+    for (size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(expected[i].first);
+        EXPECT_EQ(seen[i].Shown, expected[i].first);
+        EXPECT_EQ(seen[i].Size.width(), expected[i].second.width());
+        EXPECT_EQ(seen[i].Size.height(), expected[i].second.height());
+        EXPECT_LE(seen[i].TitleNeeds, seen[i].Size.width()) << "title cut";
+    }
+    // The window itself keeps its caption, the program's title.
+    form->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    EXPECT_EQ(windowManagerTitle(*form).toStdString(), "Калварис PRO - Создание видео");
 }
 
 // The window's own buttons run its commands through the registry's actions, one per command:
