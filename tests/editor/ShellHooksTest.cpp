@@ -14,7 +14,6 @@
 #include <fstream>
 
 #include "editor/MouseDownFilter.h"
-#include "editor/OpenFileDialogs.h"
 #include "editor/TransitionEditorLauncher.h"
 #include "core/AppLog.h"
 #include "widgets/DialogFilters.h"
