@@ -604,7 +604,9 @@ TFormFirstWatermark::TFormFirstWatermark(QWidget *parent)
                  {{sFirstWatermark_Continue, QDialog::Accepted, true}},
                  {},
                  {}},
-                parent) {}
+                parent) {
+    ShowPicture(QStyle::SP_MessageBoxInformation);
+}
 
 bool ShowFirstWatermarkNotice() {
     platform::settings::TSettingsKey key;

@@ -2,17 +2,16 @@
 
 #include "core/ZelFilesUtils.h"
 #include "core/ZelUtils.h"
+#include "widgets/FolderRowDelegate.h"
 #include "widgets/ThumbnailView.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QHBoxLayout>
-#include <QLinearGradient>
 #include <QListWidget>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 #include <map>
@@ -64,43 +63,6 @@ TGalleryPresentation PresentationOf(const QString &galleryFolder) {
     }
     return p;
 }
-
-// Rows of 26 pixels: the selected one on a vertical gradient, each with the folder picture at
-// x = 8 and the text after it, cut with an ellipsis.
-class TCategoryDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override {
-        return {100, 26};
-    }
-    void paint(QPainter *painter, const QStyleOptionViewItem &option,
-               const QModelIndex &index) const override {
-        const QRect r = option.rect;
-        const QColor listColor = option.palette.color(QPalette::Base);
-        const bool selected = option.state & QStyle::State_Selected;
-        if (selected) {
-            const bool white = listColor == QColor(Qt::white);
-            QLinearGradient gradient(r.topLeft(), r.bottomLeft());
-            gradient.setColorAt(0, white ? QColor(154, 234, 253) : QColor(255, 232, 144));
-            gradient.setColorAt(1, white ? QColor(72, 157, 242) : QColor(245, 160, 80));
-            painter->fillRect(r, gradient);
-        } else {
-            painter->fillRect(r, listColor);
-        }
-        const QPixmap folder = QApplication::style()->standardIcon(QStyle::SP_DirIcon).pixmap(16);
-        const int pictureWidth = folder.width() / std::max(1.0, folder.devicePixelRatio());
-        painter->drawPixmap(r.left() + 8, r.top() + (r.height() - pictureWidth) / 2, folder);
-        QFont font = option.font;
-        font.setPointSize(10);
-        painter->setFont(font);
-        painter->setPen(selected ? QColor(Qt::black) : option.palette.color(QPalette::Text));
-        const QRect textRect(r.left() + pictureWidth + 16, r.top(), r.width() - pictureWidth - 16,
-                             r.height());
-        const QString text = QFontMetrics(font).elidedText(index.data().toString(), Qt::ElideRight,
-                                                           textRect.width());
-        painter->drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, text);
-    }
-};
 
 } // namespace
 
@@ -224,7 +186,7 @@ TFormGalleryCategory::TFormGalleryCategory(QWidget *parent) : TFormGalleryBase(p
     ListCategories = new QListWidget(FBody);
     ListCategories->setObjectName("ListBoxCategory");
     FBody->setObjectName("PanelClient");
-    ListCategories->setItemDelegate(new TCategoryDelegate(ListCategories));
+    ListCategories->setItemDelegate(new TFolderRowDelegate(ListCategories));
     ListCategories->setFixedWidth(200);
     static_cast<QHBoxLayout *>(FBody->layout())->insertWidget(0, ListCategories);
     connect(ListCategories, &QListWidget::itemClicked, this,

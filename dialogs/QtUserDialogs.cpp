@@ -123,23 +123,31 @@ const TFileKind kFileKinds[] = {
 };
 
 // The kind's row, or the filter itself for files of no kind; and where that kind starts first.
+// Patterns match in any case: the main window's "*.JPG" and a collage's "*.jpg" are one kind.
 std::pair<std::string, QStandardPaths::StandardLocation> kindOf(const std::string &Filter) {
+    const std::string lower = QString::fromStdString(Filter).toLower().toStdString();
     for (size_t i = 0; i < std::size(kFileKinds); ++i)
         for (const char *pattern : kFileKinds[i].Patterns)
-            if (Filter.find(pattern) != std::string::npos)
+            if (lower.find(pattern) != std::string::npos)
                 return {"kind " + std::to_string(i), kFileKinds[i].First};
     return {Filter, QStandardPaths::PicturesLocation};
 }
 
-// The filter of each kind of media file, in the order of TMediaKind.
-const char *const kMediaFilters[] = {
-    "Изображения (*.jpg *.jpeg *.png *.bmp *.gif *.webp *.tif *.tiff)|"
-    "*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.webp;*.tif;*.tiff",
-    "Видео (*.mp4 *.avi *.mov *.mkv *.webm *.wmv *.mpg *.mpeg *.m4v)|"
-    "*.mp4;*.avi;*.mov;*.mkv;*.webm;*.wmv;*.mpg;*.mpeg;*.m4v",
-    "GIF (*.gif)|*.gif",
-    nullptr, // sounds: the music filter every music dialog shares
-};
+// The filter of each kind of media file.
+std::string mediaFilter(TMediaKind Kind) {
+    switch (Kind) {
+    case TMediaKind::Picture:
+        return "Изображения (*.jpg *.jpeg *.png *.bmp *.gif *.webp *.tif *.tiff)|"
+               "*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.webp;*.tif;*.tiff";
+    case TMediaKind::Video:
+        return OpenVideoFilter();
+    case TMediaKind::Gif:
+        return "GIF-анимация (*.gif)|*.gif";
+    case TMediaKind::Sound:
+        break;
+    }
+    return ZelLocalization::MusicOpenFilter(); // every music dialog shares it
+}
 
 } // namespace
 
@@ -221,9 +229,7 @@ std::string TQtUserDialogs::FolderName(const std::string &Caption, const std::st
 }
 
 std::optional<std::string> TQtUserDialogs::OpenMediaFile(TMediaKind Kind) {
-    const char *filter = kMediaFilters[size_t(Kind)];
-    const std::vector<std::string> files = OpenFileNames(
-        {}, filter ? std::string(filter) : ZelLocalization::MusicOpenFilter(), false, {});
+    const std::vector<std::string> files = OpenFileNames({}, mediaFilter(Kind), false, {});
     if (files.empty())
         return std::nullopt;
     return files.front();

@@ -230,6 +230,8 @@ bool TActionsProject::newProject(bool DeleteBackup) {
     UpdateProjectName();
     Host.OnShowChanged();
     UpdateHistoryItems();
+    // The closed project's pictures go now, not when the program ends.
+    Host.DeleteUnusedTempFiles();
     return result;
 }
 

@@ -68,6 +68,8 @@ public:
     virtual void ShowSelectedCell() = 0;
     // The player's render thread; null while there is none.
     virtual TRenderThread *RenderThread() = 0;
+    // Deletes the temporary files no picture of the show uses any more (a closed project's).
+    virtual void DeleteUnusedTempFiles() = 0;
 };
 
 // The window pieces the project commands steer; any may stay null.

@@ -30,7 +30,6 @@
 #include "editor/FrameStart.h"
 #include "editor/MainFormCommands.h"
 #include "editor/MainFormStartup.h"
-#include "editor/OpenFileDialogs.h"
 #include "editor/ProgramLogo.h"
 #include "editor/TransitionEditorLauncher.h"
 #include "editor/settings/ProjectSettingsCommand.h"
@@ -53,6 +52,7 @@
 #include "timeline/TimeLine.h"
 #include "timeline/TimeLineBlock.h"
 #include "widgets/CommonDialogs.h"
+#include "widgets/DialogFilters.h"
 #include "widgets/PanelEngine3D.h"
 #include "widgets/PositionControls.h"
 #include "widgets/TerminationWatch.h"
@@ -542,6 +542,8 @@ void TMainForm::loadSettings() {
     ActionsProject->LoadRecentProjects();
     SplitterLeft->setSizes(
         {Settings.PageW, std::max(MinRightPanelWidth, width() - Settings.PageW)});
+    if (Settings.ShellW)
+        ActionsBrowser->SetTreeWidth(*Settings.ShellW);
     TimeLine->SetMode(Settings.TimeLineMode == tlmTimeLine ? tlmTimeLine : tlmStoryBoard);
     applyStripScale();
     ActionsStoryBoard->SetMode(TimeLine->Mode() == tlmTimeLine ? ButtonModeTimeLine
@@ -551,6 +553,8 @@ void TMainForm::loadSettings() {
 void TMainForm::saveSettings() {
     SaveStartupSettings(*this);
     Settings.PageW = PageControl->width();
+    if (ActionsBrowser)
+        Settings.ShellW = ActionsBrowser->TreeWidth();
     Settings.TimeLineMode = TimeLine->Mode();
     keepStripScale();
     Settings.ShellPath = StartPath;

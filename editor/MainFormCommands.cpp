@@ -35,7 +35,7 @@
 #include "editor/MainCommands.h"
 #include "editor/MainForm.h"
 #include "editor/MainFormHeaders.h"
-#include "editor/OpenFileDialogs.h"
+#include "widgets/DialogFilters.h"
 #include "editor/TransitionEditorLauncher.h"
 #include "editor/music/MusicPage.h"
 #include "editor/music/MusicPageRules.h"

@@ -1,6 +1,7 @@
 #include "slideeditor/EditorPictures.h"
 
 #include <QFont>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -218,6 +219,33 @@ QIcon LayerKind(int Icon) {
             icon = kindBadge(kind.Colour, kind.Sign);
     drawn.emplace(Icon, icon);
     return icon;
+}
+
+QImage NestedSlide(int Number) {
+    QImage picture(160, 90, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool first = Number == 1;
+    QLinearGradient fill(0, 0, 0, picture.height());
+    fill.setColorAt(0, first ? QColor(120, 190, 240) : QColor(250, 210, 120));
+    fill.setColorAt(1, first ? QColor(40, 100, 180) : QColor(220, 130, 40));
+    const QRectF screen(4, 4, 152, 82);
+    p.setPen(QPen(kInk, 2));
+    p.setBrush(fill);
+    p.drawRoundedRect(screen, 6, 6);
+    // The slide within the slide: a smaller frame behind the number.
+    p.setPen(QPen(QColor(255, 255, 255, 200), 2, Qt::DashLine));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(screen.adjusted(30, 16, -30, -16));
+    QFont font;
+    font.setPixelSize(40);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(screen, Qt::AlignCenter, QString::number(Number));
+    p.end();
+    return picture;
 }
 
 } // namespace EditorPictures

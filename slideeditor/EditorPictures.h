@@ -21,5 +21,8 @@ QImage KeyFrameMarker();
 // 12 clipart, 23 snow, 24 glow, 32 video, 33 animated text, 37 GIF, 38 and 39 nested slides,
 // 40 light leaks); the photo's for any other index.
 QIcon LayerKind(int Icon);
+// The nested-slide panel's picture of the slide a layer shows: a 160 by 90 screen holding the
+// slide's number, 1 (the slide the transition leaves) on blue, 2 (the next one) on amber.
+QImage NestedSlide(int Number);
 
 } // namespace EditorPictures

@@ -344,12 +344,15 @@ QWidget *TFormEditor::buildPlayer() {
     smallButton(ButtonAddKeyFrameSmall, "ButtonAddKeyFrameSmall", "+", "Добавить ключевой кадр");
     smallButton(ButtonDelKeyFrameSmall, "ButtonDelKeyFrameSmall", "−", "Удалить ключевой кадр");
     smallButton(ButtonEditKeyFrameSmall, "ButtonEditKeyFrameSmall", "✎", "Изменить ключевой кадр");
-    auto *smallButtons = new QVBoxLayout;
+    PanelKeyFrameButtons = new QWidget;
+    PanelKeyFrameButtons->setObjectName("PanelKeyFrameButtons");
+    auto *smallButtons = new QVBoxLayout(PanelKeyFrameButtons);
+    smallButtons->setContentsMargins(0, 0, 0, 0);
     smallButtons->setSpacing(0);
     for (QToolButton *b : {ButtonAddKeyFrameSmall, ButtonDelKeyFrameSmall, ButtonEditKeyFrameSmall})
         smallButtons->addWidget(b);
     bottom->addWidget(KeyFrameBrowser, 1, 0, 1, 5);
-    bottom->addLayout(smallButtons, 0, 5, 2, 1);
+    bottom->addWidget(PanelKeyFrameButtons, 0, 5, 2, 1);
     bottom->setColumnStretch(2, 1);
     layout->addWidget(PanelPlayerBottom);
     return panel;
@@ -471,6 +474,8 @@ void TFormEditor::SetOnlyPreviewMode(bool PreviewMode) {
     PanelPlayerTop->setVisible(!PreviewMode);
     PageControl->setVisible(!PreviewMode);
     ButtonSave->setVisible(!PreviewMode);
+    PanelKeyFrameButtons->setVisible(!PreviewMode);
+    LabelKeyFrames->setVisible(!PreviewMode);
     PanelVideo->setVisible(!PreviewMode && !mVideoHintHidden);
     ButtonAddToShow->setVisible(PreviewMode);
     KeyFrameBrowser->SetShowKeyFrames(!PreviewMode);

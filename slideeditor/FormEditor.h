@@ -223,6 +223,7 @@ public:
                 *ButtonCopyKeyFrame = nullptr, *ButtonPasteKeyFrame = nullptr;
     // The list and its buttons, shown and hidden by a click on the page's title.
     QWidget *PanelKeyFramesList = nullptr;
+    QWidget *PanelKeyFrameButtons = nullptr; // the small key-frame buttons beside the strip
     // Beside the strip, reachable whatever page is shown.
     QToolButton *ButtonAddKeyFrameSmall = nullptr, *ButtonDelKeyFrameSmall = nullptr,
                 *ButtonEditKeyFrameSmall = nullptr;

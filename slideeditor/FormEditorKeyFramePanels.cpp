@@ -182,10 +182,11 @@ void TFormEditor::buildTextFormPanel(QWidget *Page) {
     TrackBar3dTextFormValue1 = slider(-100, 100);
     TrackBar3dTextFormValue1->setObjectName("TrackBar3dTextFormValue1");
     Edit3dTextFormValue1 = edit("Edit3dTextFormValue1");
-    form->addRow(QString::fromUtf8("Сила:"), row({TrackBar3dTextFormValue1, Edit3dTextFormValue1}));
+    form->addRow(QString::fromUtf8("Сила искривления:"),
+                 row({TrackBar3dTextFormValue1, Edit3dTextFormValue1}));
     TrackBar3dTextFormValue2 = slider(0, 24);
     TrackBar3dTextFormValue2->setObjectName("TrackBar3dTextFormValue2");
-    form->addRow(QString::fromUtf8("Волны:"), TrackBar3dTextFormValue2);
+    form->addRow(QString::fromUtf8("Кол-во волн:"), TrackBar3dTextFormValue2);
     CheckBoxLight = new QCheckBox(QString::fromUtf8("Освещение"));
     CheckBoxLight->setObjectName("CheckBoxLight");
     form->addRow(CheckBoxLight);
@@ -198,8 +199,8 @@ void TFormEditor::buildTextFormPanel(QWidget *Page) {
     describeBox(Edit3dTextFormValue1, kFormStrengthBox, false);
     describeBox(Edit3dTextLight1, kLightBox, false);
     describeBox(Edit3dTextLight2, kLightBox, false);
-    form->addRow(QString::fromUtf8("Свет 1:"), row({TrackBar3dTextLight1, Edit3dTextLight1}));
-    form->addRow(QString::fromUtf8("Свет 2:"), row({TrackBar3dTextLight2, Edit3dTextLight2}));
+    form->addRow(QString::fromUtf8("Угол по X:"), row({TrackBar3dTextLight1, Edit3dTextLight1}));
+    form->addRow(QString::fromUtf8("Угол по Y:"), row({TrackBar3dTextLight2, Edit3dTextLight2}));
     Panel3dTextForm->hide();
     Page->layout()->addWidget(Panel3dTextForm);
 }

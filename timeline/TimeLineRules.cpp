@@ -207,3 +207,5 @@ QRect EffectEditorRect(QRect label, int optimalWidth, int editorHeight) {
 }
 
 QString SecondsText(int ms) { return QString::number(ms / 1000.0, 'f', ms % 100 != 0 ? 2 : 1); }
+
+QString SlideSecondsText(int ms) { return QString::number(ms / 1000.0, 'f', 2); }

@@ -50,5 +50,8 @@ QRect SlideEditorRect(QRect label, int textButtonRight, int starButtonLeft, int 
 // The transition-length editor: right-aligned to its panel, bottom on its bottom.
 QRect EffectEditorRect(QRect label, int optimalWidth, int editorHeight);
 
-// Seconds with one decimal, or two when the length is not a multiple of 100 ms, "." as mark.
+// Seconds with one decimal, or two when the length is not a multiple of 100 ms, "." as mark: the
+// transition's label.
 QString SecondsText(int ms);
+// Seconds with always two decimals, "." as mark: a slide's length while its joint is dragged.
+QString SlideSecondsText(int ms);

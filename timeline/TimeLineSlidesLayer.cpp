@@ -357,7 +357,7 @@ void TTimeLineLayerSlides::MouseDown(Qt::MouseButton button, TShiftState shift, 
         FMinDurationSlide =
             frame->EffectDuration() + (prev != nullptr ? prev->EffectDuration() : 0);
         TTimeLineLayerMessages &hint = *FParent->LayerMessages;
-        hint.Text = SecondsText(frame->Duration()) + c.SecText;
+        hint.Text = SlideSecondsText(frame->Duration()) + c.SecText;
         const QRect &r = FVisibleSlides[FLastHitTestInfo.VisibleIndex].Rect;
         hint.ShowHint(r.right() + 1, r.top());
     }
@@ -375,7 +375,7 @@ void TTimeLineLayerSlides::MouseMove(TShiftState, int x, int y) {
                      Round(dx / FParent->PixelsPerSecond() * 1000.0) + FBeginDurationSlide));
         FParent->Resize();
         TTimeLineLayerMessages &hint = *FParent->LayerMessages;
-        hint.Text = SecondsText(frame->Duration()) + c.SecText;
+        hint.Text = SlideSecondsText(frame->Duration()) + c.SecText;
         for (const TSlideDrawInfo &e : FVisibleSlides)
             if (e.Index == FLastHitTestInfo.SlideIndex)
                 hint.ShowHint(e.Rect.right() + 1, e.Rect.top());

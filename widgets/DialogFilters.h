@@ -21,3 +21,7 @@ std::string FilterToQt(std::string_view filter);
 // A glob pattern whose letters match in either case, as file names on Linux come in any case:
 // "*.Mp4" gives "*.[mM][pP]4". A pattern that already has a bracket set stays as it is.
 std::string CaseFreePattern(std::string_view pattern);
+
+// The open dialogs' video filter: "Все форматы видео" with every video container, then one entry
+// per container.
+std::string OpenVideoFilter();

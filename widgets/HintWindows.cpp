@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QStyle>
 #include <QVBoxLayout>
 
 using namespace ZelLocalization;
@@ -109,6 +110,14 @@ std::shared_ptr<THintSettings> MakeProgramHintSettings() {
 THintForm::THintForm(const THintLayout &layout, QWidget *parent) : QDialog(parent) {
     setWindowTitle(ToQ(layout.Caption));
     auto *column = new QVBoxLayout(this);
+    // The picture, hidden until a window asks for one, stands left of the lines.
+    auto *top = new QHBoxLayout;
+    Picture = new QLabel(this);
+    Picture->setObjectName(QStringLiteral("Picture"));
+    Picture->setAlignment(Qt::AlignTop);
+    Picture->hide();
+    top->addWidget(Picture, 0, Qt::AlignTop);
+    auto *lines = new QVBoxLayout;
     for (size_t i = 0; i < layout.Lines.size(); ++i) {
         auto *label = new QLabel(ToQ(layout.Lines[i]), this);
         if (i == 0 && layout.Lines.size() > 1) {
@@ -116,8 +125,10 @@ THintForm::THintForm(const THintLayout &layout, QWidget *parent) : QDialog(paren
             heading.setBold(true);
             label->setFont(heading);
         }
-        column->addWidget(label);
+        lines->addWidget(label);
     }
+    top->addLayout(lines, 1);
+    column->addLayout(top);
     if (!layout.LinkCaption.empty()) {
         Link = new QPushButton(ToQ(layout.LinkCaption), this);
         Link->setFlat(true);
@@ -143,6 +154,11 @@ THintForm::THintForm(const THintLayout &layout, QWidget *parent) : QDialog(paren
         row->addWidget(button);
     }
     column->addLayout(row);
+}
+
+void THintForm::ShowPicture(QStyle::StandardPixmap Kind) {
+    Picture->setPixmap(style()->standardIcon(Kind).pixmap(32, 32));
+    Picture->show();
 }
 
 QPushButton *THintForm::Button(int result) const {

@@ -6,6 +6,7 @@
 // User-interface thread only.
 
 #include <QDialog>
+#include <QStyle>
 
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 #include <vector>
 
 class QCheckBox;
+class QLabel;
 class QPushButton;
 class TUserDialogs;
 
@@ -58,6 +60,9 @@ public:
     QCheckBox *CheckBox = nullptr;
     QPushButton *Button(int result) const;
     QPushButton *Link = nullptr;
+    // A 32-pixel picture of the kind left of the lines (an information sign); none by default.
+    void ShowPicture(QStyle::StandardPixmap Kind);
+    QLabel *Picture = nullptr;
 
 protected:
     void reject() override;

@@ -58,6 +58,7 @@ public:
     void UpdateRatio() override {}
     void ShowSelectedCell() override {}
     TRenderThread *RenderThread() override { return nullptr; }
+    void DeleteUnusedTempFiles() override {}
 };
 
 class TBenchTransitionsHost : public TTransitionsHost {

@@ -195,6 +195,21 @@ QIcon deleteSlidesIcon(int slides) {
 
 } // namespace
 
+int TActionsBrowser::TreeWidth() const {
+    const QList<int> sizes = static_cast<QSplitter *>(Page)->sizes();
+    return sizes.isEmpty() ? 0 : sizes.front();
+}
+
+void TActionsBrowser::SetTreeWidth(int Width) {
+    auto *splitter = static_cast<QSplitter *>(Page);
+    const QList<int> sizes = splitter->sizes();
+    int total = 0;
+    for (int size : sizes)
+        total += size;
+    const int tree = std::max(Width, 0);
+    splitter->setSizes({tree, std::max(total - tree, 1)});
+}
+
 void TActionsBrowser::buildPage(QWidget *parent) {
     Page = new QSplitter(Qt::Horizontal, parent);
     Page->setObjectName("PageBrowser");
@@ -266,7 +281,11 @@ void TActionsBrowser::buildPage(QWidget *parent) {
     rightLayout->invalidate();
     right->setMinimumWidth(rightLayout->minimumSize().width());
     fitButtonCaptions();
-    static_cast<QSplitter *>(Page)->setSizes({180, 420});
+    auto *splitter = static_cast<QSplitter *>(Page);
+    splitter->setSizes({180, 420});
+    // A wider window widens the view; the tree keeps the width the user gave it.
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
 
     connect(ShellTreeView->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this] { ShellTreeViewChange(); });

@@ -150,6 +150,11 @@ public:
     TFavorites Favorites;
     std::unique_ptr<TThreadPreview> Thread;
 
+    // The width of the folder tree's panel, which the window keeps across runs; the view beside
+    // it takes what is left.
+    int TreeWidth() const;
+    void SetTreeWidth(int Width);
+
     // --- folders
     void OpenBrowserFolder(const std::string &Path, bool FromTree);
     // Moves the tree to a folder, which opens it through the tree's change event.

@@ -679,7 +679,7 @@ void TActionsTitles::UpdateButtons() {
     };
     enable(FViews.ButtonSlideAdd, selected(FViews.BrowserSlides));
     enable(FViews.ButtonSlideEdit, selected(FViews.BrowserSlides));
-    enable(FViews.ButtonSlideDelete, selected(FViews.BrowserSlides) && FSlidesCategory == 2);
+    enable(FViews.ButtonSlideDelete, selected(FViews.BrowserSlides));
     enable(FViews.ButtonCollageAdd, selected(FViews.BrowserCollages));
     enable(FViews.ButtonCollageEdit, selected(FViews.BrowserCollages));
     enable(FViews.ButtonTitleAdd, selected(FViews.BrowserTitles));

@@ -173,7 +173,7 @@ TFormSaveShowTemplate::TFormSaveShowTemplate(TUserDialogs &Dialogs, TShowTemplat
     : QDialog(parent), FDialogs(Dialogs), FSlides(std::move(Slides)),
       FUserTemplatesFolder(std::move(UserTemplatesFolder)) {
     setObjectName("FormSaveShowTemplate");
-    setWindowTitle("Сохранить проект как шаблон слайд-шоу");
+    setWindowTitle("Сохранить проект как шаблон слайд-шоу...");
     PageControl = new QStackedWidget(this);
     PageFirst = new QWidget;
     PageLast = new QWidget;

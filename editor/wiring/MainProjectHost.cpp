@@ -53,6 +53,8 @@ void TMainProjectHost::UpdateRatio() { FForm.ActionsStoryBoard->UpdateRatio(); }
 
 void TMainProjectHost::ShowSelectedCell() { FForm.ActionsStoryBoard->TimeLineOnSelect(false); }
 
+void TMainProjectHost::DeleteUnusedTempFiles() { TActionsOpenGL::CheckEmptyTempFiles(); }
+
 // None while the player is being taken down.
 TRenderThread *TMainProjectHost::RenderThread() {
     return FForm.ActionsOpenGL ? FForm.ActionsOpenGL->RenderThread.get() : nullptr;

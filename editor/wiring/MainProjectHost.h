@@ -25,6 +25,7 @@ public:
     void UpdateRatio() override;
     void ShowSelectedCell() override;
     TRenderThread *RenderThread() override;
+    void DeleteUnusedTempFiles() override;
 
 private:
     TMainForm &FForm;

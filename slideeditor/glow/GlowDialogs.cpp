@@ -9,6 +9,7 @@
 #include "slideeditor/VideoLessons.h"
 #include "slideeditor/glow/FormParticles.h"
 #include "widgets/ControlPictures.h"
+#include "widgets/FolderRowDelegate.h"
 #include "widgets/FontsBox.h"
 #include "widgets/PositionControls.h"
 #include "widgets/ThumbnailView.h"
@@ -475,6 +476,7 @@ TFormGalleryFire::TFormGalleryFire(TUserDialogs &Dialogs, const std::string &Pat
     ListFolders = new QListWidget(this);
     ListFolders->setObjectName("ListFolders");
     ListFolders->setMaximumWidth(220);
+    ListFolders->setItemDelegate(new TFolderRowDelegate(ListFolders));
     body->addWidget(ListFolders);
     Thumbnails = new TThumbnailView(this);
     Thumbnails->setObjectName("Thumbnails");

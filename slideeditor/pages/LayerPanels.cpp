@@ -6,6 +6,7 @@
 #include "layers/ShowAccess.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "project/LayerRoutines.h"
+#include "slideeditor/EditorPictures.h"
 #include "slideeditor/FormEditor.h"
 #include "slideeditor/SlideEditorHost.h"
 #include "slideeditor/pages/LayerCommands.h"
@@ -19,6 +20,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
+#include <QPixmap>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -96,11 +98,14 @@ TFormLayerSlide::TFormLayerSlide(TFormEditor &Editor) : mEditor(Editor) {
     ButtonRotateSlide1 = turns[2];
     ButtonRotateSlide2 = turns[3];
     layout->addLayout(grid);
+    Image32LayerSlide = new QLabel;
+    Image32LayerSlide->setObjectName("Image32LayerSlide");
+    Image32LayerSlide->setFixedSize(160, 90);
+    Image32LayerSlide->setAlignment(Qt::AlignCenter);
+    layout->addWidget(Image32LayerSlide, 0, Qt::AlignHCenter);
     LabelLayerSlideNum = new QLabel;
     LabelLayerSlideNum->setObjectName("LabelLayerSlideNum");
     LabelLayerSlideNum->setAlignment(Qt::AlignCenter);
-    LabelLayerSlideNum->setMinimumHeight(64);
-    LabelLayerSlideNum->setFrameShape(QFrame::StyledPanel);
     layout->addWidget(LabelLayerSlideNum);
     ButtonResetScale = new QPushButton(QString::fromUtf8("Задать позицию по умолчанию"));
     ButtonResetScale->setObjectName("ButtonResetScale");
@@ -113,9 +118,12 @@ TFormLayerSlide::TFormLayerSlide(TFormEditor &Editor) : mEditor(Editor) {
 
 void TFormLayerSlide::LayerSlideToComponents() {
     TUpdatingScope updating(UpdatingComponents);
-    if (auto *layer = selectedOf<TZelLayerSlide>(mEditor))
+    if (auto *layer = selectedOf<TZelLayerSlide>(mEditor)) {
         LabelLayerSlideNum->setText(
             QString::fromStdString(LayerSlideCaption(layer->mCurrentSlide)));
+        Image32LayerSlide->setPixmap(
+            QPixmap::fromImage(EditorPictures::NestedSlide(layer->mCurrentSlide ? 1 : 2)));
+    }
 }
 
 TFormLayerSunlight::TFormLayerSunlight(TFormEditor &Editor) : mEditor(Editor) {

@@ -27,7 +27,7 @@ public:
     void ComponentsToLayerSlide() {} // the panel stores nothing
 
     bool UpdatingComponents = false;
-    QLabel *LabelLayerSlideNum = nullptr;
+    QLabel *Image32LayerSlide = nullptr, *LabelLayerSlideNum = nullptr;
     QPushButton *ButtonSlideZoomIn = nullptr, *ButtonSlideZoomOut = nullptr,
                 *ButtonRotateSlide1 = nullptr, *ButtonRotateSlide2 = nullptr,
                 *ButtonResetScale = nullptr;

@@ -30,6 +30,7 @@
 #include <QStackedWidget>
 #include <QStyleOption>
 #include <QStylePainter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -129,7 +130,10 @@ void TFrameSnow::buildControls() {
         row->addWidget(lesson);
         ShowWhenLessonsLink(*lesson);
         row->addWidget(close);
-        connect(close, &QToolButton::clicked, PanelHint, &QWidget::hide);
+        connect(close, &QToolButton::clicked, this, [this] {
+            PanelHint->hide();
+            ShowEffectsTab();
+        });
         connect(lesson, &QPushButton::clicked, this,
                 [this] { OpenVideoLesson(FEditor.UserDialogs, kLessonAddress); });
     }
@@ -296,6 +300,7 @@ void TFrameSnow::recordStep() { FEditor.HistoryManager->AddRecord(); }
 
 void TFrameSnow::SelectionChanged(TLayer *Layer) {
     TSlide *current = slide();
+    ShowEffectsTab();
     if (Layer || !current || !current->UseSnow)
         return;
     // An edit waiting for the timer survives a reload of the same values; a layer changed
@@ -600,6 +605,7 @@ void TFrameSnow::AddSnow(const std::string &PreviewName) {
     FEditor.IsModified = true;
     if (!current->UseSnow)
         FEditor.SetSnowMode(true);
+    ShowEffectsTab();
     UpdateActiveGroup();
     if (FEditor.RenderThread && FEditor.RenderThread->isStopped())
         FEditor.RenderThread->renderOneFrameAndStop();
@@ -622,13 +628,23 @@ void TFrameSnow::ShowSnowMode() {
         return;
     }
     FEditor.SetSnowMode(true);
+    ShowEffectsTab();
     UpdateActiveGroup();
+}
+
+void TFrameSnow::ShowEffectsTab() {
+    TSlide *current = slide();
+    const bool snow = current && current->UseSnow && !current->UseCamera;
+    // While the hint tells what the page is for, the page stands without its tab. Snow mode
+    // shows no other tab, so the bar goes: a hidden current tab would hide its page too.
+    FEditor.PageControl->tabBar()->setVisible(!snow || PanelHint->isHidden());
 }
 
 void TFrameSnow::HideSnowMode() {
     FEditor.PausePlaying();
     if (slide())
         FEditor.SetSnowMode(false);
+    ShowEffectsTab();
 }
 
 void TFrameSnow::ToggleSnowMode() {

@@ -55,6 +55,8 @@ public:
     void AddOtherSnow();
     void ShowSnowMode();
     void HideSnowMode();
+    // In snow mode the "Эффекты" tab shows only while the hint panel is closed.
+    void ShowEffectsTab();
     // The editor's snow-mode toggle.
     void ToggleSnowMode();
     void UpdateActiveGroup();

@@ -1,5 +1,6 @@
 #include "slideeditor/textpages/TextPages.h"
 
+#include "core/GradientStyles.h"
 #include "engine/RenderThread.h"
 #include "engine/base/Numbers.h"
 #include "engine/base/RenderContextIds.h"
@@ -203,8 +204,11 @@ void buildFill(TTextFillControls &fill, QVBoxLayout *into, QWidget *parent, cons
     fill.GradientColor2 = swatch(("Shape" + p.toStdString() + "Gradient2").c_str(), fill.PanelBg2);
     fill.GradientStyle = new QComboBox(fill.PanelBg2);
     fill.GradientStyle->setObjectName("ComboBox" + p + "Gradient");
-    for (int i = 1; i <= GradientStyleCount; ++i)
-        fill.GradientStyle->addItem(QString::fromUtf8("Градиент %1").arg(i));
+    // The styles' names, as on the other pages; the longest must not widen the page.
+    fill.GradientStyle->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    fill.GradientStyle->setMinimumContentsLength(8);
+    for (const std::string &caption : GradientStyleCaptions())
+        fill.GradientStyle->addItem(QString::fromStdString(caption));
     fill.TextureName = new QLineEdit(fill.PanelBg2);
     fill.TextureName->setObjectName("Edit" + p + "Texture");
     fill.TextureName->setReadOnly(true);

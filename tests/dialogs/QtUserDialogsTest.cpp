@@ -342,4 +342,31 @@ TEST_F(QtUserDialogsTest, TheSoundDialogListsOggAndAllFiles) {
     EXPECT_TRUE(filters[1].startsWith("Все файлы")) << filters[1].toStdString();
 }
 
+// The slide editor's video and GIF dialogs: every video format at once first, then one entry per
+// format; the animated GIFs under their own name.
+TEST_F(QtUserDialogsTest, TheVideoAndGifDialogsListTheirFormats) {
+    const struct {
+        TMediaKind kind;
+        const char *first, *second;
+        qsizetype count;
+    } rows[] = {{TMediaKind::Video, "Все форматы видео (", "3GP (", 25},
+                {TMediaKind::Gif, "GIF-анимация (*.gif)", nullptr, 1}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.first);
+        QStringList filters;
+        whenModal<QFileDialog>([&](QFileDialog &dialog) {
+            filters = dialog.nameFilters();
+            dialog.reject();
+        });
+        EXPECT_EQ(dialogs.OpenMediaFile(row.kind), std::nullopt);
+        ASSERT_EQ(filters.size(), row.count) << filters.join(";;").toStdString();
+        EXPECT_TRUE(filters[0].startsWith(QString::fromUtf8(row.first)))
+            << filters[0].toStdString();
+        if (row.second) {
+            EXPECT_TRUE(filters[1].startsWith(QString::fromUtf8(row.second)))
+                << filters[1].toStdString();
+        }
+    }
+}
+
 } // namespace

@@ -12,17 +12,20 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -260,6 +263,44 @@ TEST(FirstWatermarkNoticeTest, ShowsOnceAcrossRuns) {
         EXPECT_EQ(key.ReadBool("ShowFirstWatermark"), true);
     }
     EXPECT_EQ(shown, 1);
+}
+
+// The notice as the user reads it: its heading and two lines beside an information picture, and
+// "Продолжить".
+TEST(FirstWatermarkNoticeTest, ShowsItsTextsBesideAnInformationPicture) {
+    WidgetTestApp();
+    TempSettingsFile settings;
+    bool shown = false;
+    QObject guard;
+    QTimer::singleShot(0, &guard, [&] {
+        auto *notice = qobject_cast<TFormFirstWatermark *>(QApplication::activeModalWidget());
+        ASSERT_NE(notice, nullptr);
+        shown = true;
+        QStringList texts;
+        int textsLeft = notice->width();
+        for (QLabel *label : notice->findChildren<QLabel *>())
+            if (label->isVisible() && !label->text().isEmpty()) {
+                texts << label->text();
+                textsLeft = std::min(textsLeft, label->mapTo(notice, QPoint(0, 0)).x());
+            }
+        EXPECT_EQ(texts.join('|').toStdString(),
+                  "Обратите внимание!|Логотип и текст отображаются только на итоговом\nвидеофайле "
+                  "и не видны во время работы в программе.");
+        ASSERT_NE(notice->Picture, nullptr);
+        EXPECT_TRUE(notice->Picture->isVisible());
+        const QImage picture = notice->Picture->pixmap().toImage();
+        EXPECT_EQ(picture.size(), QSize(32, 32));
+        EXPECT_EQ(picture, QApplication::style()
+                               ->standardIcon(QStyle::SP_MessageBoxInformation)
+                               .pixmap(32, 32)
+                               .toImage());
+        EXPECT_LE(notice->Picture->mapTo(notice, QPoint(32, 0)).x(), textsLeft)
+            << "the picture stands left of the texts";
+        EXPECT_EQ(notice->Button(QDialog::Accepted)->text().toStdString(), "Продолжить");
+        notice->Button(QDialog::Accepted)->click();
+    });
+    EXPECT_TRUE(ShowFirstWatermarkNotice());
+    EXPECT_TRUE(shown);
 }
 
 // Not a check: draws the designer with a logo and a text selected, to look at:

@@ -128,6 +128,31 @@ TEST_F(MainWindowPlacementTest, PagesKeepTheirWidthOnEveryPage) {
     EXPECT_NEAR(*stored("MainForm_PageW"), 648, 4);
 }
 
+// The folder tree keeps the width the user dragged it to, in the next run too.
+TEST_F(MainWindowPlacementTest, FolderTreeComesBackAtItsWidth) {
+    storeNormalPlacement();
+    store("MainForm_ShellW", 240);
+    for (const int dragged : {300, 210}) {
+        SCOPED_TRACE(dragged);
+        auto form = shownAsTheProgramDoes();
+        form->FrameStart->HideFrame();
+        form->PageControl->setCurrentIndex(0);
+        auto *splitter = qobject_cast<QSplitter *>(form->ActionsBrowser->Page);
+        ASSERT_NE(splitter, nullptr);
+        QWidget *tree = splitter->widget(0);
+        const int kept = dragged == 300 ? 240 : 300; // the width of the run before
+        // Layouts settle over a few passes of the event loop.
+        (void)QTest::qWaitFor([&] { return std::abs(tree->width() - kept) <= 2; }, 2000);
+        EXPECT_NEAR(tree->width(), kept, 2);
+        splitter->setSizes({dragged, splitter->width() - dragged});
+        QCoreApplication::processEvents();
+        ASSERT_NEAR(tree->width(), dragged, 2);
+        close(form);
+        ASSERT_TRUE(stored("MainForm_ShellW"));
+        EXPECT_NEAR(*stored("MainForm_ShellW"), dragged, 2);
+    }
+}
+
 // The same window under a window manager: a display of its own with openbox on it, made before
 // the application connects, so that no other test's windows are managed.
 class WindowManagerPlacementTest : public MainWindowPlacementTest {

@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabWidget>
 
 #include "editor/templates/ActionsTitles.h"
 #include "editor/templates/AfterPasteDialogs.h"
@@ -221,6 +222,36 @@ TEST_F(PastedTemplateCellsTest, ALongTitleStaysWithinTheSlide) {
         edges.push_back(edgeColumns(frame));
     }
     EXPECT_LT(meanDifference(edges[0], edges[1]), 3) << "nothing of the long title at the edges";
+}
+
+// "Удалить" on the slide-template page follows the selection in every category, the shipped ones
+// too.
+TEST_F(PastedTemplateCellsTest, DeleteFollowsTheSelectionInEverySlideTemplateCategory) {
+    TMainForm &window = started();
+    const TTemplateViews &views = window.ActionsTitles->Views();
+    auto *add = window.PageControl->findChild<QTabWidget *>("PageControlAdd");
+    ASSERT_NE(add, nullptr);
+    window.PageControl->setCurrentIndex(0);
+    for (int i = 0; i < add->count(); ++i)
+        if (add->widget(i)->isAncestorOf(views.BrowserSlides))
+            add->setCurrentIndex(i);
+    QCoreApplication::processEvents();
+    const struct {
+        const char *name;
+        int category;
+    } rows[] = {{"Статические", 0}, {"Анимированные", 1}, {"Светящиеся", 3}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        views.ButtonSlideCategory[row.category]->click();
+        TThumbnailView &view = *views.BrowserSlides;
+        ASSERT_GT(view.Count(), 0);
+        view.SetSelectedIndex(-1);
+        window.ActionsTitles->UpdateButtons();
+        EXPECT_FALSE(views.ButtonSlideDelete->isEnabled()) << "nothing is selected";
+        QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, thumbnailCentre(view, 0));
+        EXPECT_EQ(view.SelectedIndex(), 0);
+        EXPECT_TRUE(views.ButtonSlideDelete->isEnabled());
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // A photo's processed copy stored in a project, through the main window's own open and save,
 // twice over: every saved project stores the copy byte for byte, and the photo shows that copy.
+// "Новый проект" deletes the copies the closed project took out.
 
 #include "KalvarisPaths.h"
 #include "editor/MainForm.h"
@@ -79,6 +80,22 @@ TEST_F(ProcessedCopyRoundTrip, EverySaveKeepsTheStoredCopyAndThePhotoShowsIt) {
         EXPECT_EQ(savedProcessedCopy(file), stored);
         form->close();
     }
+}
+
+TEST_F(ProcessedCopyRoundTrip, ANewProjectDeletesTheCopiesOfTheClosedOne) {
+    const std::string file = path("processed-copy.qlvp");
+    std::filesystem::copy_file(std::string(KALVARIS_TEST_DATA_DIR) + "/processed-copy.qlvp", file);
+    auto form = opened(file);
+    ASSERT_EQ(SlideContainer->Count(), 1);
+    const auto *image =
+        dynamic_cast<const TZelLayerImage *>(SlideContainer->GetItems(0)->GetItems(0));
+    ASSERT_NE(image, nullptr);
+    const std::string copy = image->EffectsAndCropData.CropFileName;
+    ASSERT_TRUE(std::filesystem::exists(copy)) << copy;
+    form->Action("ItemNewProject")->trigger();
+    EXPECT_TRUE(form->ActionsProject->ProjectFile.empty()) << "a new project is open";
+    EXPECT_FALSE(std::filesystem::exists(copy)) << copy;
+    form->close();
 }
 
 } // namespace

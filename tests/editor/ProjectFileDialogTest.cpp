@@ -1,6 +1,7 @@
 // The file dialog the main window opens for "Открыть проект", as the user reads it: the project
 // filter shows "*.qlvp" and still lists a project whose name is in capitals, and the folder and
-// size columns speak Russian.
+// size columns speak Russian. The photo dialog of a collage opens where the user last took photos
+// through the main window.
 
 #include <QAbstractItemView>
 #include <QAbstractProxyModel>
@@ -8,15 +9,20 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QImage>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "core/QtTranslations.h"
 #include "dialogs/QtUserDialogs.h"
+#include "editor/templates/AfterPasteDialogs.h"
+#include "editor/wiring/MainAfterPasteHost.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/MainWindowStart.h"
 #include "tests/support/WidgetTestApp.h"
@@ -83,6 +89,54 @@ TEST(ProjectFileDialog, SizesReadInRussianUnits) {
         {0, "0 байт"}, {512, "512 байт"}, {5000, "4,9 КБ"}, {3 << 20, "3,0 МБ"}};
     for (auto [bytes, text] : cases)
         EXPECT_EQ(FileSizeText(bytes), QString::fromUtf8(text)) << bytes;
+}
+
+// Runs Act on the next file dialog once it shows.
+void inFileDialog(std::function<void(QFileDialog &)> Act) {
+    QTimer::singleShot(0, [Act] {
+        QFileDialog *dialog = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return (dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget()));
+            },
+            10000));
+        Act(*dialog);
+    });
+}
+
+TEST(ProjectFileDialog, TheCollagesPhotoDialogOpensWhereTheLastPhotosWereTaken) {
+    WidgetTestApp(Platform::XServer);
+    TempSettingsFile settings;
+    const QString trip = settings.Folder.path() + "/trip";
+    QDir().mkpath(trip);
+    QImage photo(32, 24, QImage::Format_RGB32);
+    photo.fill(Qt::red);
+    ASSERT_TRUE(photo.save(trip + "/beach.jpg"));
+    auto form = ShowMainForm();
+    ASSERT_TRUE(MainFormReady(*form));
+
+    // "Добавить фотографии" of the main window: the user takes a photo from the trip's folder.
+    inFileDialog([trip](QFileDialog &dialog) {
+        dialog.setDirectory(trip);
+        dialog.selectFile(trip + "/beach.jpg");
+        QMetaObject::invokeMethod(&dialog, "accept");
+    });
+    form->Action("ItemAddPhotos1")->trigger();
+    ASSERT_EQ(form->ActionsProject->IsModified(), true) << "the photo became a slide";
+
+    // A collage then asks for its photos.
+    QString shown;
+    inFileDialog([&shown](QFileDialog &dialog) {
+        shown = dialog.directory().absolutePath();
+        dialog.reject();
+    });
+    {
+        TFormAfterCollage collage(*form->AfterPasteHost, form->Dialogs, nullptr, form.get());
+        collage.ButtonAddPhoto->click();
+    }
+    EXPECT_EQ(shown, QDir(trip).absolutePath());
+    form->ActionsProject->SetModified(false);
+    form->close();
 }
 
 } // namespace

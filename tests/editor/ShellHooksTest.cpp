@@ -12,7 +12,6 @@
 #include <fstream>
 
 #include "core/AppLog.h"
-#include "editor/OpenFileDialogs.h"
 #include "editor/TransitionEditorLauncher.h"
 #include "tests/support/ScratchFolder.h"
 #include "tests/support/WidgetTestApp.h"

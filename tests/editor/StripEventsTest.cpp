@@ -18,6 +18,7 @@
 #include "project/TrackList.h"
 #include "slideeditor/FormEditor.h"
 #include "timeline/StoryBoardBlock.h"
+#include "timeline/TimeLineBlock.h"
 #include "widgets/PositionControls.h"
 #include "widgets/WzSpinEdit.h"
 #include "widgets/ZelMessageDialog.h"
@@ -400,6 +401,39 @@ TEST_F(StripEventsTest, SlideLengthSetInTheEditorSurvivesALaterCellEdit) {
     selectCell(0);
     popupItem("4 сек.")->trigger();
     EXPECT_NEAR(slide(2)->mTimeLength, 12, 1e-6);
+}
+
+// Dragging a joint on the time line shows the slide's length in seconds with two decimals, whole
+// seconds too ("8.00 сек."), at the press and while it moves.
+TEST_F(StripEventsTest, JointDragHintShowsTheLengthWithTwoDecimals) {
+    TMainForm &window = sixPhotoShow();
+    window.ButtonModeTimeLine->click();
+    paintStrip();
+    TTimeLineBlock &block = *window.TimeLine->TimeLineBlock();
+    ASSERT_GE(block.LayerSlides->VisibleSlides().size(), 2u);
+    const TSlideDrawInfo bar = block.LayerSlides->VisibleSlides()[1];
+    ASSERT_EQ(cells().GetItem(bar.Index)->Duration() % 1000, 0);
+    const QPoint joint(bar.Rect.right() + 1, bar.Rect.top() + 5);
+    const auto hint = [&] { return block.LayerMessages->Text.toStdString(); };
+    const auto expected = [&] {
+        return QString::number(cells().GetItem(bar.Index)->Duration() / 1000, 10).toStdString() +
+               ".00 сек.";
+    };
+    QTest::mousePress(window.TimeLine, Qt::LeftButton, {}, joint);
+    EXPECT_TRUE(block.LayerMessages->Showing());
+    EXPECT_EQ(hint(), expected());
+    // One second further to the right at the strip's scale.
+    const int second = int(std::lround(block.PixelsPerSecond()));
+    const QPoint to = joint + QPoint(second, 0);
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), window.TimeLine->mapToGlobal(QPointF(to)),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(window.TimeLine, &move);
+    EXPECT_EQ(
+        hint(),
+        QString::number(cells().GetItem(bar.Index)->Duration() / 1000.0, 'f', 2).toStdString() +
+            " сек.");
+    QTest::mouseRelease(window.TimeLine, Qt::LeftButton, {}, to);
+    EXPECT_FALSE(block.LayerMessages->Showing());
 }
 
 } // namespace

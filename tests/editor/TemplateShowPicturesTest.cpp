@@ -22,6 +22,32 @@
 
 namespace {
 
+class ShowTemplateWindowTest : public StripWindowTest {
+protected:
+    // "Сохранить проект как шаблон слайд-шоу..." from the menu, named Name in a dialog of that
+    // title: the template's folder.
+    std::string saveShowTemplate(const std::string &Name) {
+        execDialog = [Name](QDialog &dialog) {
+            auto *save = dynamic_cast<TFormSaveShowTemplate *>(&dialog);
+            if (!save)
+                return -1;
+            EXPECT_EQ(save->windowTitle().toStdString(),
+                      "Сохранить проект как шаблон слайд-шоу...");
+            save->EditName->setText(QString::fromStdString(Name));
+            save->Finish();
+            return save->result();
+        };
+        form->Action("ItemSaveAsShowTemplate")->trigger();
+        execDialog = nullptr;
+        EXPECT_FALSE(dialogs.Messages.empty());
+        if (!dialogs.Messages.empty()) {
+            EXPECT_NE(dialogs.Messages.back().find("успешно"), std::string::npos)
+                << dialogs.Messages.back();
+        }
+        return AppDataManager->AppDirectory + "Templates/Shows/User/" + Name + "/";
+    }
+};
+
 TEST_F(StripWindowTest, WizardShowDrawsThePhotosInThePlayerAndInEveryCell) {
     TMainForm &window = started();
     makeWizardShow();
@@ -87,26 +113,14 @@ TEST_F(StripWindowTest, PastedCollageDrawsItsPhotos) {
     EXPECT_GT(photoPixels(*cell), sampledPixels(*cell) / 20);
 }
 
-// "Сохранить проект как шаблон слайд-шоу..." from the menu: the template's cover is the player's
-// picture of the chosen slide (larger than a cell's picture, at most 640 pixels), and the wizard
-// offers the template under "Пользовательские".
-TEST_F(StripWindowTest, SavedShowTemplateHasARenderedCoverAndIsOffered) {
+// "Сохранить проект как шаблон слайд-шоу..." from the menu, in a dialog of that title: the
+// template's cover is the player's picture of the chosen slide (larger than a cell's picture, at
+// most 640 pixels), and the wizard offers the template under "Пользовательские".
+TEST_F(ShowTemplateWindowTest, SavedShowTemplateHasARenderedCoverAndIsOffered) {
     TMainForm &window = started();
     window.ActionsStoryBoard->AddImages({photos[0], photos[1], photos[2]});
     ASSERT_EQ(SlideContainer->Count(), 3);
-    execDialog = [](QDialog &dialog) {
-        auto *save = dynamic_cast<TFormSaveShowTemplate *>(&dialog);
-        if (!save)
-            return -1;
-        save->EditName->setText("Мой");
-        save->Finish();
-        return save->result();
-    };
-    window.Action("ItemSaveAsShowTemplate")->trigger();
-    ASSERT_FALSE(dialogs.Messages.empty());
-    EXPECT_NE(dialogs.Messages.back().find("успешно"), std::string::npos)
-        << dialogs.Messages.back();
-    const std::string folder = AppDataManager->AppDirectory + "Templates/Shows/User/Мой/";
+    const std::string folder = saveShowTemplate("Мой");
     QImage cover(QString::fromStdString(folder + "Preview.jpg"));
     ASSERT_FALSE(cover.isNull());
     EXPECT_GT(cover.width(), 154) << "the player's picture, not the cell's";

@@ -1,5 +1,6 @@
 // The key-frame page beyond the value boxes: the step buttons, the resets, the camera's 3D
-// rotation, the bending and lighting of 3D and animated text, the glow boxes and the Delete key.
+// rotation, the bending and lighting of 3D and animated text, the glow boxes and the Delete key;
+// the names on the bending rows and in the gradient lists.
 
 #include "EditorWindowFixture.h"
 
@@ -11,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -238,7 +240,7 @@ TEST_F(KeyFramePanelsTest, AnimatedTextBendsVerticallyWithoutLighting) {
     EXPECT_FALSE(editor->CheckBoxLight->isVisibleTo(editor->PageAnimation));
     EXPECT_EQ(shownTexts(editor->Panel3dTextForm),
               (std::vector<std::string>{"Искривление", "Изгиб", "Волна", "Выпуклый", "По вертикали",
-                                        "Сила:", "Волны:"}))
+                                        "Сила искривления:", "Кол-во волн:"}))
         << "no caption of the lighting rows is left";
     EXPECT_EQ(pastThePage(editor->Panel3dTextForm), std::vector<std::string>{});
     EXPECT_EQ(shadowControlsShown(), 0) << "no shadow for animated text";
@@ -354,6 +356,38 @@ TEST_F(KeyFramePanelsTest, ANumberOutOfRangeIsTakenToTheRangeWhenTheUserLeavesTh
     EXPECT_DOUBLE_EQ(value(rectangle, KeyFrameValueAngleOXY), 9999);
     EXPECT_DOUBLE_EQ(value(rectangle, KeyFrameValueTranslateX), BoxToPositionX(999));
     EXPECT_EQ(editor->KeyFrameBoxes.at("EditAlpha")->text(), "100%") << "as the store left it";
+}
+
+// The captions the user reads where text is bent and lit, and the gradient lists of every page:
+// the style names, the same on the text and 3D-text pages as on the slide and shape pages.
+TEST_F(KeyFramePanelsTest, FormRowsAndGradientListsShowTheirNames) {
+    open();
+    auto *solid = addSelected<TZelLayer3DText>();
+    solid->fForm = TLayerTextFormIzgib;
+    solid->fUseLighting = true;
+    editor->KeyFrameToComponents();
+    editor->PageControl->setCurrentWidget(editor->PageAnimation);
+    ASSERT_TRUE(waitFor([&] { return editor->Panel3dTextForm->isVisible(); }));
+    EXPECT_EQ(shownTexts(editor->Panel3dTextForm),
+              (std::vector<std::string>{"Искривление", "Изгиб", "Волна", "Выпуклый",
+                                        "Сила искривления:", "Кол-во волн:", "Освещение",
+                                        "Угол по X:", "Угол по Y:"}));
+    EXPECT_EQ(pastThePage(editor->Panel3dTextForm), std::vector<std::string>{});
+
+    const auto items = [&](const char *name) {
+        std::vector<std::string> texts;
+        if (auto *list = editor->findChild<QComboBox *>(name))
+            for (int i = 0; i < list->count(); ++i)
+                texts.push_back(list->itemText(i).toStdString());
+        return texts;
+    };
+    const std::vector<std::string> slidePage = items("ComboBoxBgGradient");
+    ASSERT_EQ(slidePage.size(), 24u);
+    EXPECT_EQ(slidePage.front(), "Диагональный двусторонний");
+    EXPECT_EQ(slidePage.back(), "В форме бабочки");
+    for (const char *list :
+         {"BoxShapeBgGradient", "ComboBoxTextGradient", "ComboBox3dTextGradient"})
+        EXPECT_EQ(items(list), slidePage) << list;
 }
 
 } // namespace

@@ -51,4 +51,5 @@ public:
             StoryBoard->TimeLineOnSelect(false);
     }
     TRenderThread *RenderThread() override { return Thread; }
+    void DeleteUnusedTempFiles() override { note("DeleteUnusedTempFiles"); }
 };

@@ -7,22 +7,28 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "core/AppDataManager.h"
 #include "editor/templates/TemplateDialogs.h"
 #include "engine/show/SlideContainer.h"
 #include "slideeditor/FormEditor.h"
+#include "slideeditor/KeyFrameBrowser.h"
+#include "widgets/PanelEngine3D.h"
 #include "tests/platform/settings/TempSettingsFile.h"
 #include "tests/support/WidgetTestApp.h"
 #include "timeline/TimeLine.h"
@@ -134,6 +140,39 @@ TEST_F(TemplateEditorTest, ClosingAPreviewedEffectLeavesTheShowAsItWas) {
     EXPECT_EQ(SlideContainer->Count(), 1);
     EXPECT_TRUE(form->ActionsStoryBoard->FirstSlideEmpty);
     EXPECT_FALSE(form->ActionsProject->IsModified());
+}
+
+// A previewed template shows the player, its bar and the strip without key frames; none of the
+// controls that edit: no pages, no save, no key-frame buttons beside the strip.
+TEST_F(TemplateEditorTest, APreviewShowsNoEditingControls) {
+    TThumbnailView *view = form->ActionsTitles->Views().BrowserSlides;
+    ASSERT_GT(view->Count(), 0);
+    view->SetSelectedIndex(0);
+    std::vector<std::string> wrong;
+    inEditor([&wrong](TFormEditor &editor) {
+        const struct {
+            const char *name;
+            QWidget *control;
+            bool shown;
+        } rows[] = {
+            {"the player", editor.PanelPlayer, true},
+            {"the strip", editor.KeyFrameBrowser, true},
+            {"\"Закрыть\"", editor.ButtonCancel, true},
+            {"the add button", editor.ButtonAddToShow, true},
+            {"the pages", editor.PageControl, false},
+            {"the save button", editor.ButtonSave, false},
+            {"the key-frame title", editor.LabelKeyFrames, false},
+            {"\"+\" beside the strip", editor.ButtonAddKeyFrameSmall, false},
+            {"\"−\" beside the strip", editor.ButtonDelKeyFrameSmall, false},
+            {"\"✎\" beside the strip", editor.ButtonEditKeyFrameSmall, false},
+        };
+        for (const auto &row : rows)
+            if (row.control->isVisible() != row.shown)
+                wrong.push_back(row.name);
+        editor.ButtonCancel->click();
+    });
+    form->ActionsTitles->PlayPreviewClick(view);
+    EXPECT_EQ(wrong, std::vector<std::string>{});
 }
 
 } // namespace

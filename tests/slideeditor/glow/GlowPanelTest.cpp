@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QImage>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -26,6 +27,7 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 
@@ -99,6 +101,50 @@ protected:
 
     std::string previousResources, mask;
 };
+
+// The gallery's folder list as the user sees it: the chosen row on its blue gradient, lighter at
+// the top, every row with a folder picture before its name.
+TEST_F(GlowPanelTest, TheGallerysFolderRowsShowAFolderPictureAndTheChosenOnesGradient) {
+    open();
+    QImage rows;
+    QColor base;
+    int rowHeight = 0;
+    whenShown<TFormGalleryFire>([&](TFormGalleryFire *gallery) {
+        QListWidget &list = *gallery->ListFolders;
+        ASSERT_EQ(list.count(), 3) << "all effects and the two folders";
+        list.setCurrentRow(1);
+        base = list.palette().color(QPalette::Base);
+        rowHeight = list.visualItemRect(list.item(0)).height();
+        rows = list.viewport()->grab().toImage();
+        gallery->ButtonCancel->click();
+    });
+    editor->Commands.Require("ItemAddParticles").trigger();
+    ASSERT_FALSE(rows.isNull());
+    ASSERT_EQ(base, QColor(Qt::white)) << "the light look";
+    EXPECT_EQ(rowHeight, 26);
+    const auto near = [](QColor a, QColor b) {
+        return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                   std::abs(a.blue() - b.blue()) <
+               40;
+    };
+    // The chosen second row: its gradient at the top and the bottom, right of the name.
+    const int right = rows.width() - 3;
+    EXPECT_TRUE(near(rows.pixelColor(right, 26 + 1), QColor(154, 234, 253)))
+        << rows.pixelColor(right, 27).name().toStdString();
+    EXPECT_TRUE(near(rows.pixelColor(right, 2 * 26 - 2), QColor(72, 157, 242)))
+        << rows.pixelColor(right, 2 * 26 - 2).name().toStdString();
+    EXPECT_TRUE(near(rows.pixelColor(right, 13), base)) << "other rows in the list's colour";
+    // A folder picture 8 pixels from the left of each row: not the row's own colour.
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        const QColor behind = rows.pixelColor(right, row * 26 + 13);
+        int drawn = 0;
+        for (int y = row * 26 + 5; y < row * 26 + 21; ++y)
+            for (int x = 8; x < 24; ++x)
+                drawn += !near(rows.pixelColor(x, y), behind);
+        EXPECT_GT(drawn, 16 * 16 / 4);
+    }
+}
 
 TEST_F(GlowPanelTest, AddFromTheGalleryThenChangePictureMaskAndText) {
     open();

@@ -13,6 +13,7 @@
 #include "slideeditor/pages/ReflectionControls.h"
 
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -70,6 +71,42 @@ TEST_F(PanelsTest, ANestedSlideLayerNamesWhichSlideItShows) {
     panel->ButtonRotateSlide2->click();
     EXPECT_EQ(frame->KeyFrameValue[KeyFrameValueAngleOXY], 90);
     EXPECT_EQ(editor->HistoryManager->Count(), steps + 2);
+}
+
+// The panel shows a picture of the slide the layer shows above its name: slide 1 on blue, slide 2
+// on amber, as the panel draws it on the screen.
+TEST_F(PanelsTest, ANestedSlideLayerShowsAPictureOfItsSlide) {
+    open();
+    auto made = std::make_unique<TZelLayerSlide>();
+    TZelLayerSlide *nested = made.get();
+    addAndSelect(std::move(made), "PageLayerSlide");
+    auto *panel = editor->findChild<TFormLayerSlide *>();
+    ASSERT_NE(panel, nullptr);
+    editor->PageControl->setCurrentWidget(editor->PageLayer);
+    ASSERT_TRUE(waitFor([&] { return panel->isVisible(); }));
+    const struct {
+        bool current;
+        const char *caption;
+        bool blue;
+    } rows[] = {{false, "Слайд №2", false}, {true, "Слайд №1", true}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.caption);
+        nested->mCurrentSlide = row.current;
+        panel->LayerSlideToComponents();
+        EXPECT_EQ(panel->LabelLayerSlideNum->text().toStdString(), row.caption);
+        ASSERT_TRUE(panel->Image32LayerSlide->isVisible());
+        const QImage seen = panel->grab().toImage();
+        const QRect picture(panel->Image32LayerSlide->mapTo(panel, QPoint(0, 0)),
+                            panel->Image32LayerSlide->size());
+        // Left of the number, inside the screen's edge.
+        const QColor colour = seen.pixelColor(picture.left() + 16, picture.center().y());
+        if (row.blue)
+            EXPECT_GT(colour.blue(), colour.red() + 60) << colour.name().toStdString();
+        else
+            EXPECT_GT(colour.red(), colour.blue() + 60) << colour.name().toStdString();
+        EXPECT_LT(picture.bottom(), panel->LabelLayerSlideNum->mapTo(panel, QPoint(0, 0)).y())
+            << "the picture stands above the name";
+    }
 }
 
 TEST_F(PanelsTest, ALightLeakTakesItsOpacityFromTheTextureList) {

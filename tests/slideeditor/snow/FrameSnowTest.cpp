@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -343,6 +344,45 @@ TEST_F(FrameSnowTest, GalleryListsPreviewsOfACategory) {
     EXPECT_FALSE(slide()->UseSnow);
     item->trigger();
     EXPECT_TRUE(slide()->UseSnow);
+}
+
+// In snow mode the effects page stands without its "Эффекты" tab while the hint panel shows;
+// the tab comes once the user closes the hint, and stays for the next visits of the mode. Out of
+// snow mode the tabs are back whatever the hint.
+TEST_F(FrameSnowTest, TheEffectsTabShowsOnceTheHintIsClosed) {
+    openWithSnow();
+    editor->Commands.Require("ItemAddSnow").trigger();
+    ASSERT_TRUE(slide()->UseSnow);
+    QTabWidget &pages = *editor->PageControl;
+    const int effects = pages.indexOf(editor->PageLayer);
+    const auto hintAndNoTab = [&] {
+        EXPECT_TRUE(waitFor([&] { return frame->isVisible(); })) << "the effects page shows";
+        EXPECT_TRUE(frame->PanelHint->isVisible());
+        EXPECT_EQ(pages.currentWidget(), editor->PageLayer);
+        EXPECT_FALSE(pages.tabBar()->isVisible()) << "no tab beside the hint";
+    };
+    hintAndNoTab();
+    editor->ButtonSnowMode->click(); // out of snow mode, the hint still open
+    ASSERT_FALSE(slide()->UseSnow);
+    EXPECT_TRUE(pages.tabBar()->isVisible());
+    EXPECT_TRUE(pages.isTabVisible(pages.indexOf(editor->PageSlide)));
+    EXPECT_EQ(pages.tabText(effects), QString::fromUtf8("Слой"));
+    frame->ShowSnowMode();
+    ASSERT_TRUE(slide()->UseSnow);
+    hintAndNoTab();
+
+    auto *close = frame->PanelHint->findChild<QToolButton *>("ButtonCloseHint");
+    ASSERT_NE(close, nullptr);
+    close->click();
+    EXPECT_FALSE(frame->PanelHint->isVisible());
+    EXPECT_TRUE(pages.tabBar()->isVisible());
+    EXPECT_TRUE(pages.isTabVisible(effects));
+    EXPECT_EQ(pages.tabText(effects), QString::fromUtf8("Эффекты"));
+    EXPECT_EQ(pages.currentWidget(), editor->PageLayer);
+    editor->ButtonSnowMode->click();
+    frame->ShowSnowMode();
+    ASSERT_TRUE(slide()->UseSnow);
+    EXPECT_TRUE(pages.tabBar()->isVisible()) << "the closed hint stays closed";
 }
 
 TEST_F(FrameSnowTest, OtherPicturesPickTheirPresetAndTheSpecialOneTriplesItsObjects) {
