@@ -509,6 +509,10 @@ void TRenderThread::RenderVideo(int frame) {
         return;
     if (drawn == TExportFrame::TimedOut) {
         std::string source = SlideContainer->MissingSource(mGpuNum, t);
+        {
+            std::lock_guard lock(mResultLock);
+            mExportPictureWait = TPictureWait{source, mLoadTimeout};
+        }
         finishExport("The video export stopped at frame " + std::to_string(frame) +
                      ": a picture was not ready after " + std::to_string(Round(mLoadTimeout)) +
                      " s" + (source.empty() ? std::string(".") : ": " + source));
@@ -736,6 +740,7 @@ void TRenderThread::saveVideo(int /*screenWidth*/, int /*screenHeight*/, int wid
     {
         std::lock_guard lock(mResultLock);
         mExportError.clear();
+        mExportPictureWait.reset();
     }
     mStopExportRequested.store(false);
     mItVideoFrame.store(0);
@@ -749,6 +754,11 @@ void TRenderThread::saveVideo(int /*screenWidth*/, int /*screenHeight*/, int wid
 std::string TRenderThread::exportError() const {
     std::lock_guard lock(mResultLock);
     return mExportError;
+}
+
+std::optional<TRenderThread::TPictureWait> TRenderThread::exportPictureWait() const {
+    std::lock_guard lock(mResultLock);
+    return mExportPictureWait;
 }
 
 std::string TRenderThread::lastFrameError() const {

@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -138,6 +139,13 @@ public:
     double videoFrameTime(int i) const;
     // Why the last export ended early; empty when it ran to its end or was stopped.
     std::string exportError() const;
+    // When the last export gave up waiting for a picture: the picture's file (empty when it is
+    // drawn from none) and the seconds waited.
+    struct TPictureWait {
+        std::string File;
+        double Seconds = 0;
+    };
+    std::optional<TPictureWait> exportPictureWait() const;
     // Why the last playback frame that failed did so (what it threw); empty when none has failed.
     std::string lastFrameError() const;
     // Frames drawn per second since the last Play.
@@ -294,6 +302,7 @@ private:
     TBitmap32 mSavedFrame;
     bool mHasSavedFrame = false;
     std::string mExportError;
+    std::optional<TPictureWait> mExportPictureWait;
     std::string mLastFrameError;
     bool mFramesFailing = false; // render thread only: the last playback frame failed
     TBitmap32 Frame;

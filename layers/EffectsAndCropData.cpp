@@ -107,9 +107,13 @@ void TEffectsAndCropData::Clear() {
     EffectsData.clear();
 }
 
+// The key's own escapes typed in a name or a filter string must not be read back as markup.
 std::string TEffectsAndCropData::SaveToString() const {
+    TEffectsAndCropData keyed = *this;
+    for (std::string *value : {&keyed.FileName, &keyed.CropFileName, &keyed.EffectsData})
+        *value = ProtectKeyEscapes(*value);
     TProjectFile file;
-    SaveToXML(&file, file.AddElementXML("EffectsAndCrop", nullptr), true);
+    keyed.SaveToXML(&file, file.AddElementXML("EffectsAndCrop", nullptr), true);
     return std::string(ImageMarker) + EscapeKeyXML(file.SimploXML().AsString());
 }
 
@@ -120,6 +124,8 @@ void TEffectsAndCropData::LoadFromString(const std::string &key) {
         TProjectFile file;
         file.SimploXML().LoadFromString(UnescapeImageKeyXML(key.substr(ImageMarker.size())));
         LoadFromXML(&file, file.GetRoot(), true);
+        for (std::string *value : {&FileName, &CropFileName, &EffectsData})
+            *value = RestoreKeyEscapes(*value);
     } catch (const std::exception &) {
         // The description keeps what was read before the failure.
     }

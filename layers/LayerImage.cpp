@@ -15,6 +15,7 @@
 #include "engine/show/LayerKinds.h"
 #include "engine/show/SlideContainer.h"
 #include "engine/texturecache/TextureContainerGroup.h"
+#include "engine/texturecache/TextureKeys.h"
 #include "engine/texturecache/VideoSources.h"
 #include "layers/EffectsAndCropData.h"
 
@@ -184,7 +185,7 @@ bool TLayerImage::wasLoad(double, int aGpuNum) {
 std::string TLayerImage::missingSource(int aGpuNum) {
     for (const TID *id : {&mTextureId, &mMaskId, &mBackgroundId}) {
         if (!id->empty() && !TextureContainerGroups[aGpuNum].wasLoad(*id))
-            return TextureContainerGroups[aGpuNum].getPath(*id);
+            return TextureKeySourceFile(TextureContainerGroups[aGpuNum].getPath(*id));
     }
     return {};
 }
@@ -840,11 +841,9 @@ void RegisterEngineLayerKinds() {
         const auto *image = dynamic_cast<const TLayerImage *>(&layer);
         if (image && layer.name == "video")
             return image->mTextureId.Path; // a clip is its own source
-        if (!image || layer.name != "image" || !image->mTextureId.Path.starts_with("*IMAGEDATA*"))
+        if (!image || layer.name != "image" || !image->mTextureId.Path.starts_with(KeyImageData))
             return {};
-        TEffectsAndCropData data;
-        data.LoadFromString(image->mTextureId.Path);
-        return data.FileName;
+        return TextureKeySourceFile(image->mTextureId.Path);
     };
     hooks.missingSource = [](TLayer &layer, int aGpuNum) -> std::string {
         auto *image = dynamic_cast<TLayerImage *>(&layer);

@@ -48,7 +48,8 @@ public:
     virtual void correctSmoothing(double & /*smoothing*/, double /*aTime*/, double /*aBeginTime*/,
                                   double /*aEndTime*/) {}
 
-    // The source key of the first picture not resident in the context; empty when all are.
+    // The file of the first picture not resident in the context; empty when all are, or when that
+    // picture is drawn from no file.
     std::string missingSource(int aGpuNum);
 
     TID mTextureId, mBackgroundId, mMaskId;

@@ -27,6 +27,21 @@ int maxSize(const TTextureKeyContext &context) {
     return context.maxTextureSize ? static_cast<int>(context.maxTextureSize) : 4096;
 }
 
+TEffectsAndCropData imageDataOf(const std::string &key) {
+    TEffectsAndCropData data;
+    data.LoadFromString(key);
+    return data;
+}
+
+// The user's file of a fill: its photo or its texture.
+std::string backgroundFileOf(const std::string &key) {
+    TBackgroundData data;
+    data.LoadFromString(key);
+    if (data.BackgroundType == btPhoto)
+        return data.PhotoFile;
+    return data.BackgroundType == btTexture ? data.TextureFile : std::string();
+}
+
 } // namespace
 
 void RegisterLayerTextureKeys() {
@@ -42,7 +57,7 @@ void RegisterLayerTextureKeys() {
              data.LoadFromString(key);
              return pictureOf(data.CreateBitmap(false, false, context.showAspect));
          },
-         1});
+         1, backgroundFileOf});
     // A text drawn blank (fonts still loading) is drawn again once.
     RegisterTextureKeyProvider(
         {KeyTextData,
@@ -62,8 +77,7 @@ void RegisterLayerTextureKeys() {
     RegisterTextureKeyProvider(
         {KeyImageData,
          [](const std::string &key, const TTextureKeyContext &context) {
-             TEffectsAndCropData data;
-             data.LoadFromString(key);
+             const TEffectsAndCropData data = imageDataOf(key);
              int w = 0, h = 0, bits = 24;
              if (!data.GetImageInfo(maxSize(context), context.videoMode, context.projectFolder, w,
                                     h, bits))
@@ -71,11 +85,9 @@ void RegisterLayerTextureKeys() {
              return TTextureKeyProbe{w, h, bits, data.FileName};
          },
          [](std::string &key, const TTextureKeyContext &context) {
-             TEffectsAndCropData data;
-             data.LoadFromString(key);
-             return pictureOf(
-                 data.GetImage(maxSize(context), context.videoMode, context.projectFolder));
+             return pictureOf(imageDataOf(key).GetImage(maxSize(context), context.videoMode,
+                                                        context.projectFolder));
          },
-         1});
+         1, [](const std::string &key) { return imageDataOf(key).FileName; }});
     RegisterTextMaskKeys();
 }

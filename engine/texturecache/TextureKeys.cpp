@@ -23,15 +23,6 @@ std::string generatedPrefix(const std::string &key) {
     return {};
 }
 
-// A copy, so that a provider runs without the registry's lock.
-std::optional<TTextureKeyProvider> providerFor(const std::string &prefix) {
-    std::lock_guard lock(providersCS);
-    for (const TTextureKeyProvider &p : providers)
-        if (p.prefix == prefix)
-            return p;
-    return std::nullopt;
-}
-
 std::string noProvider(const std::string &prefix) {
     return "No layer kind draws texture keys beginning with " + prefix;
 }
@@ -45,6 +36,15 @@ void RegisterTextureKeyProvider(TTextureKeyProvider provider) {
     providers.push_back(std::move(provider));
 }
 
+// A copy, so that a provider runs without the registry's lock.
+std::optional<TTextureKeyProvider> TextureKeyProviderOf(const std::string &prefix) {
+    std::lock_guard lock(providersCS);
+    for (const TTextureKeyProvider &p : providers)
+        if (p.prefix == prefix)
+            return p;
+    return std::nullopt;
+}
+
 void UnregisterTextureKeyProvider(const std::string &prefix) {
     std::lock_guard lock(providersCS);
     std::erase_if(providers, [&](const TTextureKeyProvider &p) { return p.prefix == prefix; });
@@ -52,6 +52,14 @@ void UnregisterTextureKeyProvider(const std::string &prefix) {
 
 std::string KeyInMessage(const std::string &key) {
     return generatedPrefix(key).empty() ? " (" + key + ")" : std::string();
+}
+
+std::string TextureKeySourceFile(const std::string &key) {
+    const std::string prefix = generatedPrefix(key);
+    if (prefix.empty())
+        return key;
+    std::optional<TTextureKeyProvider> provider = TextureKeyProviderOf(prefix);
+    return provider && provider->sourceFile ? provider->sourceFile(key) : std::string();
 }
 
 std::optional<TTextureKeyProbe> ProbeTextureKey(const std::string &key,
@@ -64,7 +72,7 @@ std::optional<TTextureKeyProbe> ProbeTextureKey(const std::string &key,
                          result.height, result.bits);
         return result;
     }
-    std::optional<TTextureKeyProvider> provider = providerFor(prefix);
+    std::optional<TTextureKeyProvider> provider = TextureKeyProviderOf(prefix);
     if (!provider || !provider->probe) {
         AppLog().LogW(noProvider(prefix));
         return std::nullopt;
@@ -76,7 +84,7 @@ std::optional<TBitmap32> DrawTextureKey(std::string &key, const TTextureKeyConte
     const std::string prefix = generatedPrefix(key);
     if (prefix.empty())
         return DecodePictureFile(key, int(context.maxTextureSize), context.videoMode);
-    std::optional<TTextureKeyProvider> provider = providerFor(prefix);
+    std::optional<TTextureKeyProvider> provider = TextureKeyProviderOf(prefix);
     if (!provider || !provider->draw)
         throw std::runtime_error(noProvider(prefix));
     std::optional<TBitmap32> bitmap;

@@ -41,11 +41,15 @@ struct TTextureKeyProvider {
     // Runs on the load thread.
     std::function<std::optional<TBitmap32>(std::string &key, const TTextureKeyContext &)> draw;
     int attemptsWhileBlank = 1;
+    // The user's picture file a key reads, for messages; may be unset or answer empty.
+    std::function<std::string(const std::string &key)> sourceFile;
 };
 
 // Registers (or replaces) the provider of a key prefix; any thread, usually at start-up.
 void RegisterTextureKeyProvider(TTextureKeyProvider provider);
 void UnregisterTextureKeyProvider(const std::string &prefix);
+// A copy of the provider of a key prefix, if one is registered.
+std::optional<TTextureKeyProvider> TextureKeyProviderOf(const std::string &prefix);
 
 // Size and bits of a key's picture without drawing or decoding it: the provider's probe for a
 // generated key, the file's header for a path. None when no provider draws the key's prefix;
@@ -55,6 +59,9 @@ std::optional<TTextureKeyProbe> ProbeTextureKey(const std::string &key,
 // How messages name a key's source: " (path)" for a picture file, nothing for a generated key,
 // whose text is the program's own (the error itself names the user's file).
 std::string KeyInMessage(const std::string &key);
+// The user's picture file a key shows, for messages: a path itself, or the file its provider names;
+// empty for a key drawn from no file (a title, a fill).
+std::string TextureKeySourceFile(const std::string &key);
 
 // The key's picture: drawn by its provider (again while blank, as the provider allows) or decoded
 // from the file. Throws when no provider draws the prefix, and what the provider or the decoder

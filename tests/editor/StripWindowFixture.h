@@ -8,6 +8,7 @@
 #include "editor/templates/AfterPasteDialogs.h"
 #include "editor/templates/TemplateDialogs.h"
 #include "tests/support/MainWindowStart.h"
+#include "tests/support/PlayerFrame.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -65,29 +66,6 @@ private:
 inline const QColor PhotoColours[] = {QColor(220, 30, 30),  QColor(30, 200, 40),
                                       QColor(30, 60, 220),  QColor(230, 210, 20),
                                       QColor(200, 30, 200), QColor(20, 200, 210)};
-
-// The player's frame at Time (seconds of the show), once Ready accepts it: pictures decode on
-// the load thread, so the frame is drawn again until they are in.
-inline TBitmap32 PlayerFrameAt(TMainForm &Form, double Time,
-                               const std::function<bool(const TBitmap32 &)> &Ready) {
-    TActionsOpenGL &gl = *Form.ActionsOpenGL;
-    // The player takes the show's length on its next tick, as after opening a project.
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return std::abs(gl.mAllTime - SlideContainer->mAllTime) < 1e-6; }));
-    Form.TrackBar->SetPosition(
-        static_cast<int64_t>(Time / std::max(gl.mAllTime, 0.001) * TActionsOpenGL::BarMax));
-    gl.ChangeTrackBar(false);
-    TBitmap32 frame;
-    // Callers check the frame they get.
-    (void)QTest::qWaitFor(
-        [&] {
-            gl.RenderThread->renderOneFrameAndWait();
-            frame = gl.GrabFrame();
-            return frame.Width() > 0 && Ready(frame);
-        },
-        10000);
-    return frame;
-}
 
 class StripWindowTest : public testing::Test {
 protected:

@@ -2,10 +2,11 @@
 
 #include "tests/support/WidgetTestApp.h"
 
+#include "core/ProjectFile.h"
 #include "layers/Effects.h"
 #include "layers/LayerResources.h"
 #include "layers/PictureRoutines.h"
-#include "core/ProjectFile.h"
+#include "tests/support/MarkupTexts.h"
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,19 @@ TEST(ImageKey, RoundTripsEveryFieldWithTheFilterString) {
     TEffectsAndCropData read;
     read.LoadFromString(key);
     EXPECT_TRUE(sameFields(read, data));
+}
+
+TEST(ImageKey, NamesHoldingMarkupOrTheKeysOwnEscapesReadBackAsTyped) {
+    for (const std::string &name : MarkupTexts()) {
+        SCOPED_TRACE(name);
+        TEffectsAndCropData data;
+        data.FileName = "/photos/" + name + ".jpg";
+        data.CropFileName = "/tmp/run/" + name + ".jpg";
+        data.EffectsData = negativeOnly();
+        TEffectsAndCropData read;
+        read.LoadFromString(data.SaveToString());
+        EXPECT_TRUE(sameFields(read, data)) << read.FileName << " | " << read.CropFileName;
+    }
 }
 
 TEST(ImageKey, ForeignAndBrokenKeys) {

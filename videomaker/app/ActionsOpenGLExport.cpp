@@ -118,6 +118,7 @@ void TActionsOpenGLExport::PrepareVideoConvert(int FrameW, int FrameH, double Fr
     thread->setDispatcher(FDispatcher.get());
     thread->setBottomUpVideoFrames(true); // the encoder's copy of each frame turns it over
     thread->setExportComposition(Composition);
+    thread->setLoadTimeout(PictureWaitSeconds);
     thread->saveVideo(FrameW, FrameH, FrameW, FrameH, FramesPerSecond);
     FVideoThread = std::move(thread);
 }
@@ -267,6 +268,10 @@ bool TActionsOpenGLExport::RenderSlideFrame(int Index, int Width, int Height, TB
 
 std::string TActionsOpenGLExport::ExportError() const {
     return FVideoThread ? FVideoThread->exportError() : std::string();
+}
+
+std::optional<TRenderThread::TPictureWait> TActionsOpenGLExport::ExportPictureWait() const {
+    return FVideoThread ? FVideoThread->exportPictureWait() : std::nullopt;
 }
 
 std::optional<std::string> TActionsOpenGLExport::GpuDescription() const {

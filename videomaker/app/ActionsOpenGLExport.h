@@ -49,6 +49,8 @@ public:
     bool Converting() const { return FVideoThread != nullptr; }
     // Why the export ended early; empty when it ran to its end or was stopped.
     std::string ExportError() const;
+    // The picture the export gave up waiting for, when that ended it.
+    std::optional<TRenderThread::TPictureWait> ExportPictureWait() const;
     // The render thread's GPU, for error reports; nothing while no export runs.
     std::optional<std::string> GpuDescription() const;
     // Frames rendered and handed on so far.
@@ -72,6 +74,9 @@ public:
     // Before PrepareVideoConvert: whether frames of photos alone are composed on the processor
     // (on a software rasteriser only); the benchmark compares it with drawing them.
     TExportComposition Composition = TExportComposition::Composed;
+    // Before PrepareVideoConvert: how long a frame waits for a picture after the last one that
+    // came in, in seconds.
+    double PictureWaitSeconds = 60;
 
 private:
     void OnNewVideoFrame(TBitmap32 &Frame);

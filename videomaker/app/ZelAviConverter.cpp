@@ -296,7 +296,12 @@ void TZelAviConverter::ConvertStep4() {
     const std::string renderError = FRenderer.ExportError();
     if (!renderError.empty()) {
         AppLog().LogW("Rendering failed: " + renderError);
-        Fail("Не удалось нарисовать кадры слайд-шоу.");
+        if (const auto wait = FRenderer.ExportPictureWait())
+            Fail("Не удалось нарисовать кадры слайд-шоу: картинка не загрузилась за " +
+                 std::to_string(std::max<int64_t>(1, Round64(wait->Seconds))) + " с" +
+                 (wait->File.empty() ? std::string(".") : ": " + wait->File));
+        else
+            Fail("Не удалось нарисовать кадры слайд-шоу.");
     }
     try {
         FRenderer.UnprepareVideoConvert();

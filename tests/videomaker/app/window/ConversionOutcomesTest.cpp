@@ -7,6 +7,7 @@
 #include "QlvFormFixture.h"
 #include "core/ProjectFile.h"
 #include "core/SimploXML.h"
+#include "engine/texturecache/TextureKeys.h"
 #include "layers/TextAnimationWrapper.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "project/ProjectDocument.h"
@@ -34,8 +35,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
 
 #include <arpa/inet.h>
@@ -477,6 +481,43 @@ TEST_F(ConversionOutcomes, DevicesFifosAndAddressesInAProjectAreNeverOpened) {
     if (peer >= 0)
         ::close(peer);
     ::close(server);
+}
+
+// A photo whose picture does not come in while the export waits ends the conversion with the
+// photo's file named, not the program's own key for its picture.
+TEST_F(ConversionOutcomes, APictureThatNeverComesInIsNamedInTheFailure) {
+    const std::string slow = WritePhoto(path("slow photo.png"), Qt::red);
+    WriteOneSlideProject(path("slow.qlvp"), {{"TZelLayerImage", slow}});
+    // The photo's picture is held on the load thread until the conversion has ended.
+    const std::optional<TTextureKeyProvider> photos = TextureKeyProviderOf(KeyImageData);
+    ASSERT_TRUE(photos && photos->draw);
+    std::mutex heldCS;
+    std::condition_variable heldChanged;
+    bool held = true;
+    TTextureKeyProvider holding = *photos;
+    holding.draw = [&, draw = photos->draw](std::string &key, const TTextureKeyContext &context) {
+        std::unique_lock lock(heldCS);
+        heldChanged.wait_for(lock, std::chrono::seconds(120), [&] { return !held; });
+        return draw(key, context);
+    };
+    RegisterTextureKeyProvider(holding);
+    const auto letGo = [&] {
+        {
+            std::lock_guard lock(heldCS);
+            held = false;
+        }
+        heldChanged.notify_all();
+    };
+    form->ActionsOpenGL.PictureWaitSeconds = 1;
+    Open(path("slow.qlvp"), TQlvMode::Choice);
+    ConvertSmallAvi(path("made.avi"));
+    WaitForConversion();
+    letGo();
+    RegisterTextureKeyProvider(*photos);
+    EXPECT_EQ(FinishText(), "Не удалось создать видео.\nНе удалось нарисовать кадры слайд-шоу: "
+                            "картинка не загрузилась за 1 с: " +
+                                slow);
+    EXPECT_FALSE(fs::exists(path("made.avi")));
 }
 
 } // namespace
