@@ -59,6 +59,11 @@ void readSlides(TProjectFile &file, TSlideContainer *Container, const TShowReadO
     // The stored count comes from outside: the root's children bound the loop.
     const int count = int(std::clamp<int64_t>(slideCount, 0, root->Count()));
     const auto children = ChildrenByName(*root);
+    Container->beginSlideTimesBatch();
+    struct TBatchEnd {
+        TSlideContainer *Show;
+        ~TBatchEnd() { Show->endSlideTimesBatch(); }
+    } batchEnd{Container};
     for (int i = 0; i < count; ++i) {
         if (o.Progress) {
             if (o.Progress->Cancel && o.Progress->Cancel->load()) {

@@ -170,7 +170,9 @@ void TSlideContainer::SetSlideLengths(TSlide &Slide, double TimeLength, double A
     std::lock_guard lock(mCS);
     Slide.mTimeLength = TimeLength;
     Slide.mAnimationLength = AnimationLength;
-    if (IndexOf(&Slide) >= 0)
+    if (mSlideTimesBatch > 0)
+        mSlideTimesStale = true; // a slide of the show or not, the batch's end works times out
+    else if (IndexOf(&Slide) >= 0)
         updateSlideTime();
 }
 
@@ -201,8 +203,24 @@ TPoint TSlideContainer::GetCanvasSize() const {
 
 int TSlideContainer::GetTimeInMs() const { return Round(mAllTime * 1000); }
 
+void TSlideContainer::beginSlideTimesBatch() {
+    std::lock_guard lock(mCS);
+    ++mSlideTimesBatch;
+}
+
+void TSlideContainer::endSlideTimesBatch() {
+    std::lock_guard lock(mCS);
+    if (mSlideTimesBatch > 0 && --mSlideTimesBatch == 0 && mSlideTimesStale)
+        updateSlideTime();
+}
+
 void TSlideContainer::updateSlideTime() {
     std::lock_guard lock(mCS);
+    if (mSlideTimesBatch > 0) {
+        mSlideTimesStale = true;
+        return;
+    }
+    mSlideTimesStale = false;
     mAllTime = 0;
     for (int i = 0; i < Count(); ++i) {
         TSlide *slide = GetItems(i);

@@ -128,6 +128,12 @@ public:
     bool mRepeat = false;
     bool mKeys = false;
 
+    // Between these, adding slides and setting their lengths leaves the slides' times to the end
+    // of the batch, which works them out once: a load adds thousands of slides, and each one
+    // would go over all those before it. Batches nest; under mCS.
+    void beginSlideTimesBatch();
+    void endSlideTimesBatch();
+
 private:
     // Each slide's begin time from the lengths before it, and the show's length; under mCS.
     void updateSlideTime();
@@ -138,6 +144,8 @@ private:
 
     std::recursive_mutex mCS;
     std::vector<std::unique_ptr<TSlide>> mSlides;
+    int mSlideTimesBatch = 0;
+    bool mSlideTimesStale = false;
     // The slide each context drew last: references move per context, and the player and the
     // slide editor draw different slides.
     std::array<int, kRenderContextCount> mRenderNumOfContext{-1, -1};
