@@ -364,15 +364,15 @@ void TActionsEffects::RandomEffects(int Category) {
         THistoryStep step(&Project);
         TLockedUpdates updates(StoryBoard.Window);
         StoryBoard.Host.StopRender();
-        auto lock = LockShow(SlideContainer.get());
-        ReleasePlayerHold(SlideContainer.get());
+        // After the show lock is left: the render thread needs it for the frame waited for.
         TScopeExit finish([this] {
-            TakePlayerHold(SlideContainer.get(), -1);
             StoryBoard.Host.RenderOneFrameAndWait();
             StoryBoard.Host.RequestRefresh();
             StoryBoard.UpdateAttachSlides(false);
             StoryBoard.SetModified();
         });
+        auto lock = LockShow(SlideContainer.get());
+        TPlayerHold hold(SlideContainer.get());
         // Photos are processed for every slide: long work, shown in the progress window.
         TFormProgress progress(StoryBoard.Window ? StoryBoard.Window->window() : nullptr);
         progress.setWindowTitle("Загрузка...");
