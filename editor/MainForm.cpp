@@ -894,8 +894,14 @@ void TMainForm::RefreshAfterRestore() {
     ActionsProject->UpdateProportions();
     ActionsStoryBoard->UpdateRatio();
     ActionsOpenGL->FormOnPaint();
-    // The restored slides' cells show the restored pictures, not those of the undone step.
-    if (TimeLine->FrameList().Count() > 0 && !ActionsStoryBoard->FirstSlideEmpty)
-        ActionsProject->UpdatePreviewSlides(false);
+    // The restored slides' cells show the restored pictures, not those of the undone step. Each
+    // waits for its photos to load: more than two are drawn in the progress window, which keeps
+    // the window answering, as after the commands that change them.
+    if (TimeLine->FrameList().Count() > 0 && !ActionsStoryBoard->FirstSlideEmpty) {
+        int changed = 0;
+        for (int i = 0; i < SlideContainer->Count(); ++i)
+            changed += SlideContainer->GetItems(i)->Modified ? 1 : 0;
+        ActionsProject->UpdatePreviewSlides(changed > 2);
+    }
     RefreshPagesForShow(*this);
 }

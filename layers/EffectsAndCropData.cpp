@@ -3,6 +3,7 @@
 #include "core/AppLog.h"
 #include "core/ProjectFile.h"
 #include "core/TempManager.h"
+#include "core/WindowThreadWork.h"
 #include "core/ZelUtils.h"
 #include "engine/base/Numbers.h"
 #include "engine/texturecache/PictureFiles.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 namespace imaging = platform::imaging;
 
@@ -187,15 +189,32 @@ bool TEffectsAndCropData::IsActive() const {
     }
 }
 
+namespace {
+
+// The side of the square a picture is decoded towards so that its crop still has `limit` pixels
+// on its longer side (a JPEG decodes at the smallest scale that covers it); 0: the full size.
+int decodeSideForCrop(int limit, const TFloatRect &crop) {
+    const double shortest = std::min(crop.Right - crop.Left, crop.Bottom - crop.Top);
+    if (limit <= 0 || !(shortest > 0))
+        return 0;
+    const double side = std::ceil(limit / std::min(shortest, 1.0));
+    return side < 65536 ? int(side) : 0;
+}
+
+} // namespace
+
 void TEffectsAndCropData::GetEffectsAndCropBitmap(TBitmap32 *Dst, bool OnlyCrop) const {
     if (Dst == nullptr)
         return;
-    if (const std::string error = LoadPictureToBitmap32(Dst, FileName, 0, 0); !error.empty()) {
+    const int limit = LayerEngineHooks().ProcessedPictureLimit();
+    // A 12-megapixel photo decoded whole only to be shrunk to the limit costs seconds.
+    const int side = decodeSideForCrop(limit, ImageCrop);
+    if (const std::string error = LoadPictureToBitmap32(Dst, FileName, side, side);
+        !error.empty()) {
         AppLog().LogW("The picture " + FileName +
                       " was not loaded for its crop and photo filters: " + error);
         return;
     }
-    const int limit = LayerEngineHooks().ProcessedPictureLimit();
     CropBitmap32(Dst, ImageCrop);
     if ((Dst->Width() > limit || Dst->Height() > limit) && !ResizeBitmap32(Dst, limit, limit, true))
         AppLog().LogW("The processed picture of " + FileName + " could not be reduced to " +
@@ -213,16 +232,20 @@ void TEffectsAndCropData::UpdateCropFileName() {
     try {
         if (!IsActive())
             return;
-        TBitmap32 picture;
-        GetEffectsAndCropBitmap(&picture, false);
-        if (picture.Empty())
-            return;
         std::string copy = TempManager().AddFile(ExtractFileExt(FileName));
-        if (SaveBitmap32ToFile(&picture, copy, -1)) {
+        bool made = false, written = false;
+        RunOffWindowThread([&] {
+            TBitmap32 picture;
+            GetEffectsAndCropBitmap(&picture, false);
+            made = !picture.Empty();
+            written = made && SaveBitmap32ToFile(&picture, copy, -1);
+        });
+        if (written) {
             CropFileName = copy;
             return;
         }
-        AppLog().LogI("The processed copy of " + FileName + " could not be written to " + copy);
+        if (made)
+            AppLog().LogI("The processed copy of " + FileName + " could not be written to " + copy);
     } catch (const std::exception &error) {
         // The picture falls back to its source file, knowingly.
         CropFileName.clear();

@@ -1,9 +1,9 @@
 #include "sound/BassPlayer.h"
 
+#include "core/AppLog.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/media/SoundDecoder.h"
-#include "core/AppLog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,9 +44,14 @@ TBassPlayer::TBassPlayer(QObject *AOwner, Mixer *mixer)
             this, [this, end] { HandleEnd(end); }, Qt::QueuedConnection);
     });
     FMixer->add(FChannel);
+    FVolumeTimer.setObjectName("TimerVolume");
     FVolumeTimer.setInterval(kVolumeStepMs);
-    connect(&FVolumeTimer, &QTimer::timeout, this, [this] { UpdateVolume(); });
-    FVolumeTimer.start();
+    // Ticks only while the channel plays or waits: an idle editor's thread sleeps.
+    connect(&FVolumeTimer, &QTimer::timeout, this, [this] {
+        UpdateVolume();
+        if (FChannel->state() == ChannelState::Stopped)
+            FVolumeTimer.stop();
+    });
 }
 
 TBassPlayer::~TBassPlayer() {
@@ -130,6 +135,7 @@ bool TBassPlayer::Play() {
     ApplyVolume();
     UpdateVolume();
     FChannel->play();
+    FVolumeTimer.start();
     FMode = bsmPlay;
     return true;
 }
@@ -141,6 +147,7 @@ bool TBassPlayer::PlayAfter(int64_t Delay) {
     ApplyVolume();
     UpdateVolume();
     FChannel->play(framesOfMs(Delay));
+    FVolumeTimer.start();
     return true;
 }
 

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/BenchEditorStart.h"
 #include "bench/support/BenchMainForm.h"
 #include "bench/support/BenchPhotos.h"
 #include "editor/EditorStartup.h"
@@ -51,32 +52,6 @@ std::vector<std::string> firstPhotos(int Count) {
     return {largePhotos().begin(), largePhotos().begin() + Count};
 }
 
-// The program's start before its window: layer kinds, fonts, and the shipped templates in the
-// user's folder (run with XDG_DATA_HOME in a scratch folder).
-bool startProgram() {
-    testkit::application(testkit::Platform::XServer);
-    if (QGuiApplication::platformName() != "xcb")
-        return false;
-    static const bool started = [] {
-        RunUnitStartup();
-        CopyTemplatesToAppData();
-        return true;
-    }();
-    return started;
-}
-
-// The shown window on a new project, a question about unsaved changes answered No; none (and the
-// bench skipped) without an X server.
-std::unique_ptr<TMainForm> readyForm(benchmark::State &state) {
-    if (!startProgram()) {
-        state.SkipWithError("the player needs an X server");
-        return nullptr;
-    }
-    auto form = ShownBenchMainForm();
-    (void)QTest::qWaitFor([&] { return form->PanelMain->isEnabled(); }, 10000);
-    return form;
-}
-
 int cellsWithPictures(TMainForm &Form) {
     int shown = 0;
     for (int i = 0; i < Form.TimeLine->FrameList().Count(); ++i)
@@ -100,48 +75,12 @@ void addPhotos(TMainForm &Form, const std::vector<std::string> &Photos) {
 // Runs the wizard on the first template with ten photos, through "Готово"; Done is when it was
 // clicked. False when the wizard did not get there.
 bool runWizard(TMainForm &Form, Clock::time_point &Done) {
-    TBenchDialogs &dialogs = BenchMainFormDialogs();
-    dialogs.RunWindows = true;
-    dialogs.OpenAnswer = largePhotos();
-    bool reached = false;
-    QObject guard;
-    QTimer::singleShot(0, &guard, [&] {
-        TFormWizard *wizard = nullptr;
-        if (!QTest::qWaitFor(
-                [&] {
-                    wizard = qobject_cast<TFormWizard *>(QApplication::activeModalWidget());
-                    return wizard != nullptr;
-                },
-                10000))
-            return;
-        wizard->ListBoxFolders->setCurrentRow(0);
-        wizard->BrowserTemplates->SetSelectedIndex(0);
-        wizard->ButtonNext->click();
-        if (wizard->PageControl->currentIndex() == TFormWizard::pgImages) {
-            wizard->ButtonAddPhotos1->click();
-            // The photo page's thumbnails belong to the page, not to "Готово".
-            (void)QTest::qWaitFor([&] {
-                return wizard->BrowserPhotos->FinishedCount() == wizard->BrowserPhotos->Count();
-            });
-            wizard->ButtonNext->click();
-        }
-        if (wizard->PageControl->currentIndex() != TFormWizard::pgMusic) {
-            wizard->reject();
-            return;
-        }
-        reached = true;
-        Done = Clock::now();
-        wizard->ButtonNext->click();
-    });
-    Form.Action("ItemWizard")->trigger();
-    dialogs.RunWindows = false;
-    dialogs.OpenAnswer.clear();
-    return reached;
+    return RunBenchWizard(Form, largePhotos(), [&] { Done = Clock::now(); });
 }
 
 // Arg 0: a show of six photos added as they are; 1: the show the wizard makes of ten photos.
 void BM_SlideEditorOpenAndSaveOnLargePhotos(benchmark::State &state) {
-    auto form = readyForm(state);
+    auto form = ReadyBenchMainForm(state);
     if (!form)
         return;
     Clock::time_point done;
@@ -216,7 +155,7 @@ bool timeOnNewProjects(benchmark::State &state, TMainForm &Form,
 }
 
 void BM_AddFiveLargePhotos(benchmark::State &state) {
-    auto form = readyForm(state);
+    auto form = ReadyBenchMainForm(state);
     if (!form)
         return;
     const bool seen = timeOnNewProjects(state, *form, [&](Clock::time_point &start) {
@@ -231,7 +170,7 @@ void BM_AddFiveLargePhotos(benchmark::State &state) {
 BENCHMARK(BM_AddFiveLargePhotos)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
 
 void BM_WizardDoneOnTenLargePhotos(benchmark::State &state) {
-    auto form = readyForm(state);
+    auto form = ReadyBenchMainForm(state);
     if (!form)
         return;
     const bool seen = timeOnNewProjects(

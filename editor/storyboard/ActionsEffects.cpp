@@ -1,8 +1,11 @@
 #include "editor/storyboard/ActionsEffects.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -30,6 +33,7 @@
 #include "timeline/TimeLine.h"
 #include "widgets/CommonDialogs.h"
 #include "widgets/ThumbnailView.h"
+#include "widgets/UserDialogs.h"
 #include "widgets/ZelMessageDialog.h"
 
 namespace {
@@ -360,28 +364,25 @@ void TActionsEffects::RandomEffects(int Category) {
         THistoryStep step(&Project);
         TLockedUpdates updates(StoryBoard.Window);
         StoryBoard.Host.StopRender();
-        auto lock = LockShow(SlideContainer.get());
-        ReleasePlayerHold(SlideContainer.get());
+        // After the show lock is left: the render thread needs it for the frame waited for.
         TScopeExit finish([this] {
-            TakePlayerHold(SlideContainer.get(), -1);
             StoryBoard.Host.RenderOneFrameAndWait();
             StoryBoard.Host.RequestRefresh();
             StoryBoard.UpdateAttachSlides(false);
             StoryBoard.SetModified();
         });
-        for (TSlide *target : targets) {
-            const TEffectSources sources = ExtractImagesPath(target);
-            int inserted = 0;
-            for (int k = 0; k < sources.Count(); ++k) {
-                const std::string folder =
-                    ExtractParentFolder(previews[size_t(Random(int(previews.size())))]);
-                std::unique_ptr<TSlide> effect = readTemplate(folder + "Template.tmpfs");
-                if (!effect)
-                    continue; // that photo keeps its slide, or gets none
-                const int offset = k == 0 ? 0 : ++inserted;
-                rebuildOne(target, offset, effect.get(), EffectReplacesTime(folder), sources, k);
-            }
-        }
+        auto lock = LockShow(SlideContainer.get());
+        TPlayerHold hold(SlideContainer.get());
+        // Photos are processed for every slide: long work, shown in the progress window.
+        TFormProgress progress(StoryBoard.Window ? StoryBoard.Window->window() : nullptr);
+        progress.setWindowTitle("Загрузка...");
+        progress.ButtonCancel->setEnabled(false);
+        progress.OnProgressEvent = [&](TFormProgress *sender) {
+            sender->ButtonCancel->setEnabled(false);
+            rebuildRandomly(targets, previews, sender);
+            sender->done(1);
+        };
+        StoryBoard.Dialogs.Ask(progress);
     }
     StoryBoard.Host.UpdatePreviewSlides(true);
     StoryBoard.Host.HideImagePreview();
@@ -389,6 +390,28 @@ void TActionsEffects::RandomEffects(int Category) {
     if (const int at = current ? SlideContainer->IndexOf(current) : -1; at >= 0) {
         TimeLine->SelectFrame(at, true, true);
         StoryBoard.UpdateStatusBar(true);
+    }
+}
+
+void TActionsEffects::rebuildRandomly(const std::vector<TSlide *> &Targets,
+                                      const std::vector<std::string> &Previews,
+                                      TFormProgress *Progress) {
+    for (size_t i = 0; i < Targets.size(); ++i) {
+        TSlide *target = Targets[i];
+        const TEffectSources sources = ExtractImagesPath(target);
+        int inserted = 0;
+        for (int k = 0; k < sources.Count(); ++k) {
+            const std::string folder =
+                ExtractParentFolder(Previews[size_t(Random(int(Previews.size())))]);
+            std::unique_ptr<TSlide> effect = readTemplate(folder + "Template.tmpfs");
+            if (!effect)
+                continue; // that photo keeps its slide, or gets none
+            const int offset = k == 0 ? 0 : ++inserted;
+            rebuildOne(target, offset, effect.get(), EffectReplacesTime(folder), sources, k);
+        }
+        Progress->ProgressBar->setValue(
+            Round(double(i + 1) * Progress->ProgressBar->maximum() / double(Targets.size())));
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     }
 }
 

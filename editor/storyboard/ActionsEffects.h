@@ -23,6 +23,7 @@ class TActionsProject;
 class TActionsStoryBoard;
 class TActionsTransitions;
 class TDragDropForm;
+class TFormProgress;
 class TSlide;
 class TThumbnailView;
 class TTimeLine;
@@ -123,5 +124,8 @@ private:
     // template with source Source.
     void rebuildOne(TSlide *Target, int Offset, TSlide *Template, bool ReplaceTime,
                     const TEffectSources &Sources, int Source);
+    // Every target rebuilt from templates picked at random from Previews, inside Progress.
+    void rebuildRandomly(const std::vector<TSlide *> &Targets,
+                         const std::vector<std::string> &Previews, TFormProgress *Progress);
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 };

@@ -67,11 +67,15 @@ void Channel::setEndFrame(int64_t frame) {
 }
 
 void Channel::play(int64_t delayFrames) {
-    std::lock_guard lock(mMutex);
-    if (!mDecoder)
-        return;
-    mDelay = std::max<int64_t>(delayFrames, 0);
-    mState = mDelay > 0 ? ChannelState::Waiting : ChannelState::Playing;
+    {
+        std::lock_guard lock(mMutex);
+        if (!mDecoder)
+            return;
+        mDelay = std::max<int64_t>(delayFrames, 0);
+        mState = mDelay > 0 ? ChannelState::Waiting : ChannelState::Playing;
+    }
+    if (Mixer *mixer = mMixer.load())
+        mixer->channelStarted();
 }
 
 void Channel::pause() {
@@ -174,22 +178,48 @@ void Channel::mixInto(int32_t *mix, int frames) {
 }
 
 void Mixer::add(std::shared_ptr<Channel> channel) {
-    std::lock_guard lock(mMutex);
-    mChannels.push_back(std::move(channel));
+    const bool playing = channel->state() != ChannelState::Stopped;
+    channel->mMixer = this;
+    {
+        std::lock_guard lock(mMutex);
+        mChannels.push_back(std::move(channel));
+    }
+    if (playing)
+        channelStarted();
 }
 
 void Mixer::remove(const Channel *channel) {
     std::lock_guard lock(mMutex);
-    std::erase_if(mChannels, [&](const auto &c) { return c.get() == channel; });
+    std::erase_if(mChannels, [&](const auto &c) {
+        if (c.get() != channel)
+            return false;
+        c->mMixer = nullptr;
+        return true;
+    });
 }
 
-void Mixer::mix(int16_t *samples, int frames) {
+bool Mixer::mix(int16_t *samples, int frames) {
     std::lock_guard lock(mMutex);
     mSum.assign(static_cast<size_t>(frames) * 2, 0);
-    for (const auto &channel : mChannels)
+    bool sounding = false;
+    for (const auto &channel : mChannels) {
         channel->mixInto(mSum.data(), frames);
+        sounding = sounding || channel->state() != ChannelState::Stopped;
+    }
     for (size_t i = 0; i < mSum.size(); ++i)
         samples[i] = static_cast<int16_t>(std::clamp(mSum[i], -32768, 32767));
+    return sounding;
+}
+
+bool Mixer::active() {
+    std::lock_guard lock(mMutex);
+    return std::any_of(mChannels.begin(), mChannels.end(),
+                       [](const auto &c) { return c->state() != ChannelState::Stopped; });
+}
+
+void Mixer::channelStarted() {
+    if (void (*handler)() = mStartHandler.load())
+        handler();
 }
 
 Mixer &Mixer::device() {

@@ -4,7 +4,8 @@
 //
 // Threads: Mixer::mix and Channel::mixInto run on the audio output thread (or a test's thread);
 // every other member may run on any thread. A channel's end handler runs on the thread that
-// mixes, so it must only hand the news on (post it), never call back into the channel.
+// mixes, so it must only hand the news on (post it), never call back into the channel. The
+// mixer's start handler runs on the thread that starts a channel.
 
 #include "platform/media/SoundDecoder.h"
 
@@ -40,6 +41,8 @@ struct QueuedSound {
     int64_t endFrame = -1;
     int64_t silenceFrames = 0;
 };
+
+class Mixer;
 
 class Channel {
 public:
@@ -77,6 +80,8 @@ private:
     bool reachedEnd(int wanted, int got) const;
     void startQueued(std::vector<ChannelEnd> &ends);
 
+    friend class Mixer;
+    std::atomic<Mixer *> mMixer{nullptr}; // the mixer that mixes this channel, if any
     mutable std::mutex mMutex;
     std::unique_ptr<media::SoundDecoder> mDecoder;
     QueuedSound mNext;
@@ -97,8 +102,14 @@ public:
     void add(std::shared_ptr<Channel> channel);
     // After this returns the channel is not mixed any more.
     void remove(const Channel *channel);
-    // Fills `samples` (2 x frames values) with the sum of every channel, clipped.
-    void mix(int16_t *samples, int frames);
+    // Fills `samples` (2 x frames values) with the sum of every channel, clipped. True when a
+    // channel still plays or waits to start afterwards.
+    bool mix(int16_t *samples, int frames);
+    // True when a channel plays or waits to start.
+    bool active();
+    // Called after a channel of this mixer was told to play (the sound device wakes with it).
+    void setStartHandler(void (*handler)()) { mStartHandler = handler; }
+    void channelStarted();
 
     // The mixer that the sound device plays.
     static Mixer &device();
@@ -107,6 +118,7 @@ private:
     std::mutex mMutex;
     std::vector<std::shared_ptr<Channel>> mChannels;
     std::vector<int32_t> mSum;
+    std::atomic<void (*)()> mStartHandler{nullptr};
 };
 
 } // namespace platform::audio

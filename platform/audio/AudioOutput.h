@@ -1,6 +1,8 @@
 #pragma once
 // The sound device: SDL2 audio output at 44100 Hz, 16-bit stereo, fed by Mixer::device().
-// Opened once for the process on first use and kept open; any thread may call these.
+// Opened on first use; closed again (its thread ended) after about half a second in which no
+// channel played, and opened again when a channel of Mixer::device() starts. Any thread may call
+// these.
 
 #include <string>
 
@@ -8,5 +10,7 @@ namespace platform::audio {
 
 // True when the device is open (now or before); otherwise `error` says why.
 bool startDeviceOutput(std::string *error = nullptr);
+// True while the device is open (its thread runs).
+bool deviceOutputOpen();
 
 } // namespace platform::audio

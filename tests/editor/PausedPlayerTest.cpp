@@ -16,6 +16,9 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <filesystem>
+#include <fstream>
+
 namespace {
 
 class PausedPlayerTest : public StripWindowTest {
@@ -48,6 +51,53 @@ protected:
         return counts;
     }
 };
+
+// The sound output threads of the process (SDL names them "SDLAudioP" and a number).
+int soundOutputThreads() {
+    int count = 0;
+    for (const auto &task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        count += name.starts_with("SDLAudioP") ? 1 : 0;
+    }
+    return count;
+}
+
+// Counts the ticks of every QTimer of the window's thread and names the timers that ticked.
+class TimerTicks : public QObject {
+public:
+    TimerTicks() { QCoreApplication::instance()->installEventFilter(this); }
+    ~TimerTicks() override { QCoreApplication::instance()->removeEventFilter(this); }
+    std::set<std::string> Ticked;
+    bool eventFilter(QObject *Watched, QEvent *Event) override {
+        if (Event->type() == QEvent::Timer && qobject_cast<QTimer *>(Watched)) {
+            const QObject *owner = Watched->parent() ? Watched->parent() : Watched;
+            Ticked.insert(Watched->objectName().toStdString() + " of " +
+                          owner->metaObject()->className());
+        }
+        return QObject::eventFilter(Watched, Event);
+    }
+};
+
+TEST_F(PausedPlayerTest, APausedShowWithMusicRunsNoSoundThreadAndNoTimer) {
+    TMainForm &window = threePhotos();
+    ASSERT_TRUE(window.ActionsStoryBoard->AddTracks({music}, true));
+    TActionsOpenGL &gl = *window.ActionsOpenGL;
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "first play" : "played again");
+        const double from = gl.Clock.Get();
+        gl.PlayPause(true, false, false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gl.Clock.Get() > from + 0.3; }, 20000));
+        EXPECT_EQ(soundOutputThreads(), 1) << "the music plays through one sound thread";
+        gl.PlayPause(true, true, false);
+        ASSERT_TRUE(waitIdle(window));
+        EXPECT_TRUE(QTest::qWaitFor([] { return soundOutputThreads() == 0; }, 10000))
+            << "a sound thread runs with nothing to play";
+        const TimerTicks ticks;
+        QTest::qWait(1000);
+        EXPECT_EQ(ticks.Ticked, std::set<std::string>{}) << "timers tick in a paused window";
+    }
+}
 
 TEST_F(PausedPlayerTest, NeitherTicksNorDrawsWhileNothingChanges) {
     TMainForm &window = threePhotos();

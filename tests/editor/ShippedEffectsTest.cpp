@@ -5,6 +5,7 @@
 #include "tests/editor/PlayerFrames.h"
 #include "tests/editor/StripWindowFixture.h"
 
+#include <QDeadlineTimer>
 #include <QKeySequence>
 #include <QLabel>
 #include <QTabWidget>
@@ -213,21 +214,31 @@ TEST_F(ShippedEffectsTest, PreviewPlaysTheTemplateOnItsSamplePhoto) {
     effects->BrowserEffects->SetSelectedIndex(0);
     ASSERT_TRUE(QTest::qWaitFor([&] { return window.ButtonPlayTemplate->isVisible(); }, 5000));
     double share = 0;
-    QTimer::singleShot(0, [&share] {
-        ASSERT_TRUE(QTest::qWaitFor([] { return FormEditor && FormEditor->isVisible(); }, 10000));
-        // The share is checked once the window has closed.
-        (void)QTest::qWaitFor(
-            [&share] {
-                TBitmap32 frame;
-                if (FormEditor->RenderThread)
-                    FormEditor->RenderThread->saveFrame(frame);
-                share = samplePhotoShare(frame);
-                return share > 0.3;
-            },
-            10000);
-        FormEditor->close();
+    bool shown = false;
+    QDeadlineTimer giveUp;
+    // Looked at on every tick, never waited in: the window's thread turns its event loop while
+    // the template's photo is processed, before the editor shows.
+    QTimer look;
+    look.setInterval(20);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (!FormEditor || !FormEditor->isVisible())
+            return;
+        if (!shown)
+            giveUp.setRemainingTime(10000);
+        shown = true;
+        TBitmap32 frame;
+        if (FormEditor->RenderThread)
+            FormEditor->RenderThread->saveFrame(frame);
+        share = samplePhotoShare(frame);
+        if (share > 0.3 || giveUp.hasExpired()) {
+            look.stop();
+            FormEditor->close();
+        }
     });
+    look.start();
     window.ButtonPlayTemplate->click();
+    look.stop();
+    EXPECT_TRUE(shown) << "the editor opened";
     EXPECT_GT(share, 0.3) << "the sample photo fills the editor's picture";
     EXPECT_EQ(SlideContainer->Count(), 1) << "the template's slide went with the window";
 }

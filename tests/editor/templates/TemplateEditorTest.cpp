@@ -65,12 +65,19 @@ protected:
         fs::remove_all(root);
     }
 
-    // Runs Work inside the modal editor once it is shown.
-    static void inEditor(std::function<void(TFormEditor &)> Work) {
-        QTimer::singleShot(0, [Work] {
-            ASSERT_TRUE(QTest::qWaitFor([] { return FormEditor && FormEditor->isVisible(); }));
+    // Runs Work inside the modal editor once it is shown; EXPECT_TRUE(opened) after the command.
+    // Looked for on every tick, never waited for inside one: the command processes its photos
+    // while the window's loop turns, and a wait there would hold that processing up.
+    void inEditor(std::function<void(TFormEditor &)> Work) {
+        look.setInterval(20);
+        QObject::connect(&look, &QTimer::timeout, [this, Work] {
+            if (!FormEditor || !FormEditor->isVisible())
+                return;
+            look.stop();
+            opened = true;
             Work(*FormEditor);
         });
+        look.start();
     }
     int cells() const { return form->TimeLine->FrameList().Count(); }
 
@@ -79,6 +86,8 @@ protected:
         fs::temp_directory_path() / ("kalvaris-template-editor-" + std::to_string(::getpid()));
     std::string appDir;
     std::unique_ptr<TMainForm> form;
+    QTimer look;
+    bool opened = false;
 };
 
 TEST_F(TemplateEditorTest, APreviewedTemplateIsAddedWhenTheEditorSaysSo) {
@@ -91,6 +100,7 @@ TEST_F(TemplateEditorTest, APreviewedTemplateIsAddedWhenTheEditorSaysSo) {
         editor.ButtonAddToShow->click();
     });
     form->ActionsTitles->PlayPreviewClick(view);
+    EXPECT_TRUE(opened) << "the editor opened";
     EXPECT_TRUE(previewOnly);
     EXPECT_EQ(FormEditor, nullptr) << "the editor is freed after it closed";
     EXPECT_EQ(cells(), 1) << "the template pasted for real";
@@ -114,6 +124,7 @@ TEST_F(TemplateEditorTest, CreateSavesATemplateOfTheUsersOwn) {
     answer.start();
     inEditor([](TFormEditor &editor) { editor.ButtonSave->click(); });
     form->ActionsTitles->Views().ButtonSlideCreate->click();
+    EXPECT_TRUE(opened) << "the editor opened";
     EXPECT_EQ(FormEditor, nullptr);
     EXPECT_TRUE(fs::exists(appDir + "Templates/Slides/User/Mine/Template.tmpfs"));
     EXPECT_TRUE(fs::exists(appDir + "Templates/Slides/User/Mine/Preview.jpg"));
@@ -135,6 +146,7 @@ TEST_F(TemplateEditorTest, ClosingAPreviewedEffectLeavesTheShowAsItWas) {
         editor.ButtonCancel->click();
     });
     EXPECT_FALSE(form->ActionsEffects->EditEffect(true));
+    EXPECT_TRUE(opened) << "the editor opened";
     EXPECT_EQ(caption, "Применить к слайду");
     EXPECT_EQ(cells(), 0);
     EXPECT_EQ(SlideContainer->Count(), 1);
