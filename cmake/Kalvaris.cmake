@@ -23,6 +23,18 @@ function(kalvaris_library target)
     endif()
 endfunction()
 
+# kalvaris_batch_units(<target>): with KALVARIS_UNITY_BUILD, the target's units are compiled in
+# batches of a few. Every test and benchmark unit brings the same Qt, GoogleTest and standard
+# headers, and most of a sanitised unit's processor time goes to compiling, instrumenting and
+# describing their inline code: in a batch that is done once. A fixture of a file's anonymous
+# namespace then sits in an included file, which GCC warns about for no fault.
+function(kalvaris_batch_units target)
+    if(KALVARIS_UNITY_BUILD)
+        set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+        target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+    endif()
+endfunction()
+
 # kalvaris_plain_rows(<library> unit...): the units of <library> that hold x86 vector rows. Without
 # KALVARIS_VECTOR_CODE the library holds the plain rows only. With it, the units are compiled once
 # more with the plain rows only, as the object library <library>_plain_rows: test programs linked
@@ -41,12 +53,14 @@ endfunction()
 # The suites that run once more against the plain rows (a GoogleTest filter).
 set(KALVARIS_PLAIN_ROW_SUITES "*BgraToYuv*:*ExportComposer*:*Composition*")
 
-# kalvaris_test(<target> [SUBDIRS dir...] [LIBS lib...] [PLAIN_ROWS library...]): every *.cpp of
-# the calling folder (and of the named sub-folders) as one GoogleTest program. With PLAIN_ROWS, the
+# kalvaris_test(<target> [SUBDIRS dir...] [LIBS lib...] [PLAIN_ROWS library...] [ALONE unit...]):
+# every *.cpp of the calling folder (and of the named sub-folders) as one GoogleTest program. The
+# ALONE units stay out of the batches (see kalvaris_batch_units): a name of their anonymous
+# namespace is also one of another unit's. With PLAIN_ROWS, the
 # same objects are linked once more as <target>_plain_rows with the plain rows of the named
 # libraries (see kalvaris_plain_rows), and the plain-row suites of it run as "PlainRows.*".
 function(kalvaris_test target)
-    cmake_parse_arguments(ARG "" "" "SUBDIRS;LIBS;PLAIN_ROWS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SUBDIRS;LIBS;PLAIN_ROWS;ALONE" ${ARGN})
     set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     foreach(sub ${ARG_SUBDIRS})
         list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
@@ -56,6 +70,8 @@ function(kalvaris_test target)
         return()
     endif()
     add_executable(${target} ${sources})
+    kalvaris_batch_units(${target})
+    set_source_files_properties(${ARG_ALONE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} kalvaris_testsupport GTest::gmock GTest::gtest GTest::gtest_main)
     gtest_discover_tests(${target} WORKING_DIRECTORY ${KALVARIS_BIN_DIR} DISCOVERY_TIMEOUT 60
                          PROPERTIES TIMEOUT 300)
@@ -74,14 +90,17 @@ function(kalvaris_test target)
     endif()
 endfunction()
 
-# kalvaris_bench(<target> [LIBS lib...]): every *.cpp of the calling folder as one benchmark program.
+# kalvaris_bench(<target> [LIBS lib...] [ALONE unit...]): every *.cpp of the calling folder as one
+# benchmark program (ALONE as for kalvaris_test).
 function(kalvaris_bench target)
-    cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "LIBS;ALONE" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     if(NOT sources)
         return()
     endif()
     add_executable(${target} ${sources})
+    kalvaris_batch_units(${target})
+    set_source_files_properties(${ARG_ALONE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
