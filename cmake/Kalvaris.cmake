@@ -27,11 +27,24 @@ endfunction()
 # batches of a few. Every test and benchmark unit brings the same Qt, GoogleTest and standard
 # headers, and most of a sanitised unit's processor time goes to compiling, instrumenting and
 # describing their inline code: in a batch that is done once. A fixture of a file's anonymous
-# namespace then sits in an included file, which GCC warns about for no fault.
+# namespace then sits in an included file, which GCC warns about for no fault. The ALONE units
+# stay out of the batches: a name of their anonymous namespace is also one of another unit's.
 function(kalvaris_batch_units target)
+    cmake_parse_arguments(ARG "" "" "ALONE" ${ARGN})
     if(KALVARIS_UNITY_BUILD)
         set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
         target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+        set_source_files_properties(${ARG_ALONE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+endfunction()
+
+# kalvaris_test_units(<target> [ALONE unit...]): a test or benchmark program's units, batched. In
+# the test build they are not optimised either (half their processor time again); the libraries
+# they test keep -O1, and so does the test support library (its pixel comparisons).
+function(kalvaris_test_units target)
+    kalvaris_batch_units(${target} ${ARGN})
+    if(KALVARIS_SANITIZE)
+        target_compile_options(${target} PRIVATE -O0)
     endif()
 endfunction()
 
@@ -48,6 +61,32 @@ function(kalvaris_plain_rows library)
     add_library(${library}_plain_rows OBJECT ${ARGN})
     target_link_libraries(${library}_plain_rows PRIVATE ${library})
     target_compile_definitions(${library}_plain_rows PRIVATE KALVARIS_NO_VECTOR_CODE)
+endfunction()
+
+# kalvaris_discover_suites(<target> [PREFIX name-prefix] [FILTER gtest-filter]): once <target> is
+# built, each of its GoogleTest suites becomes one CTest test that runs the suite's tests in one
+# process (cmake/KalvarisSuites.cmake). A process per test cost about ten times the processor time
+# of the tests themselves under the sanitisers; a suite is the unit that shares a fixture anyway.
+# A failing test is named in the suite's output. A suite may take 300 s for its first test and
+# 60 s for each further one.
+set(KALVARIS_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/KalvarisSuites.cmake)
+function(kalvaris_discover_suites target)
+    cmake_parse_arguments(ARG "" "PREFIX;FILTER" "" ${ARGN})
+    set(base ${CMAKE_CURRENT_BINARY_DIR}/${target})
+    add_custom_command(TARGET ${target} POST_BUILD
+                       BYPRODUCTS ${base}_suites.cmake
+                       COMMAND ${CMAKE_COMMAND} -DTEST_EXECUTABLE=$<TARGET_FILE:${target}>
+                               -DTEST_WORKING_DIR=${KALVARIS_BIN_DIR} -DTEST_PREFIX=${ARG_PREFIX}
+                               -DTEST_FILTER=${ARG_FILTER} -DCTEST_FILE=${base}_suites.cmake
+                               -DTIMEOUT_FIRST=300 -DTIMEOUT_EACH=60 -P ${KALVARIS_SUITES_SCRIPT}
+                       VERBATIM)
+    file(WRITE ${base}_include.cmake
+         "if(EXISTS \"${base}_suites.cmake\")\n"
+         "  include(\"${base}_suites.cmake\")\n"
+         "else()\n"
+         "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\n"
+         "endif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}_include.cmake)
 endfunction()
 
 # The suites that run once more against the plain rows (a GoogleTest filter).
@@ -70,11 +109,9 @@ function(kalvaris_test target)
         return()
     endif()
     add_executable(${target} ${sources})
-    kalvaris_batch_units(${target})
-    set_source_files_properties(${ARG_ALONE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    kalvaris_test_units(${target} ALONE ${ARG_ALONE})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} kalvaris_testsupport GTest::gmock GTest::gtest GTest::gtest_main)
-    gtest_discover_tests(${target} WORKING_DIRECTORY ${KALVARIS_BIN_DIR} DISCOVERY_TIMEOUT 60
-                         PROPERTIES TIMEOUT 300)
+    kalvaris_discover_suites(${target})
     if(ARG_PLAIN_ROWS AND KALVARIS_VECTOR_CODE)
         set(plain ${target}_plain_rows)
         set(objects $<TARGET_OBJECTS:${target}>)
@@ -84,9 +121,7 @@ function(kalvaris_test target)
         add_executable(${plain} ${objects})
         set_target_properties(${plain} PROPERTIES LINKER_LANGUAGE CXX)
         target_link_libraries(${plain} PRIVATE ${ARG_LIBS} kalvaris_testsupport GTest::gmock GTest::gtest GTest::gtest_main)
-        gtest_discover_tests(${plain} TEST_PREFIX "PlainRows." TEST_FILTER ${KALVARIS_PLAIN_ROW_SUITES}
-                             WORKING_DIRECTORY ${KALVARIS_BIN_DIR} DISCOVERY_TIMEOUT 60
-                             PROPERTIES TIMEOUT 300)
+        kalvaris_discover_suites(${plain} PREFIX "PlainRows." FILTER ${KALVARIS_PLAIN_ROW_SUITES})
     endif()
 endfunction()
 
@@ -99,8 +134,7 @@ function(kalvaris_bench target)
         return()
     endif()
     add_executable(${target} ${sources})
-    kalvaris_batch_units(${target})
-    set_source_files_properties(${ARG_ALONE} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    kalvaris_test_units(${target} ALONE ${ARG_ALONE})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
     set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
