@@ -27,8 +27,9 @@ endfunction()
 # batches of a few. Every test and benchmark unit brings the same Qt, GoogleTest and standard
 # headers, and most of a sanitised unit's processor time goes to compiling, instrumenting and
 # describing their inline code: in a batch that is done once. A fixture of a file's anonymous
-# namespace then sits in an included file, which GCC warns about for no fault. The ALONE units
-# stay out of the batches: a name of their anonymous namespace is also one of another unit's.
+# namespace then sits in an included file, which GCC warns about for no fault. Two units of a
+# batch that define the same name in their anonymous namespaces fail to compile ("redefinition
+# of", naming both files): rename one helper, or list the unit ALONE to keep it out of the batches.
 function(kalvaris_batch_units target)
     cmake_parse_arguments(ARG "" "" "ALONE" ${ARGN})
     if(KALVARIS_UNITY_BUILD)
@@ -63,21 +64,25 @@ function(kalvaris_plain_rows library)
     target_compile_definitions(${library}_plain_rows PRIVATE KALVARIS_NO_VECTOR_CODE)
 endfunction()
 
-# kalvaris_discover_suites(<target> [PREFIX name-prefix] [FILTER gtest-filter]): once <target> is
-# built, each of its GoogleTest suites becomes one CTest test that runs the suite's tests in one
-# process (cmake/KalvarisSuites.cmake). A process per test cost about ten times the processor time
-# of the tests themselves under the sanitisers; a suite is the unit that shares a fixture anyway.
-# A failing test is named in the suite's output. A suite may take 300 s for its first test and
-# 60 s for each further one.
+# kalvaris_discover_suites(<target> [PREFIX name-prefix] [FILTER gtest-filter] [SEPARATE suite...]):
+# once <target> is built, each of its GoogleTest suites becomes one CTest test that runs the
+# suite's tests in one process (cmake/KalvarisSuites.cmake). A process per test cost about ten
+# times the processor time of the tests themselves under the sanitisers; a suite is the unit that
+# shares a fixture anyway. A failing test is named in the suite's output. A suite may take 300 s
+# for its first test and 60 s for each further one. The SEPARATE suites' tests need a process each
+# (they check what a program remembers for its run): each is a CTest test of its own.
 set(KALVARIS_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/KalvarisSuites.cmake)
 function(kalvaris_discover_suites target)
-    cmake_parse_arguments(ARG "" "PREFIX;FILTER" "" ${ARGN})
+    cmake_parse_arguments(ARG "" "PREFIX;FILTER" "SEPARATE" ${ARGN})
+    list(JOIN ARG_SEPARATE "," separate)
     set(base ${CMAKE_CURRENT_BINARY_DIR}/${target})
     add_custom_command(TARGET ${target} POST_BUILD
                        BYPRODUCTS ${base}_suites.cmake
                        COMMAND ${CMAKE_COMMAND} -DTEST_EXECUTABLE=$<TARGET_FILE:${target}>
                                -DTEST_WORKING_DIR=${KALVARIS_BIN_DIR} -DTEST_PREFIX=${ARG_PREFIX}
-                               -DTEST_FILTER=${ARG_FILTER} -DCTEST_FILE=${base}_suites.cmake
+                               -DTEST_FILTER=${ARG_FILTER} -DTEST_LABEL=${target}
+                               -DSEPARATE_SUITES=${separate}
+                               -DCTEST_FILE=${base}_suites.cmake
                                -DTIMEOUT_FIRST=300 -DTIMEOUT_EACH=60 -P ${KALVARIS_SUITES_SCRIPT}
                        VERBATIM)
     file(WRITE ${base}_include.cmake
@@ -92,14 +97,15 @@ endfunction()
 # The suites that run once more against the plain rows (a GoogleTest filter).
 set(KALVARIS_PLAIN_ROW_SUITES "*BgraToYuv*:*ExportComposer*:*Composition*")
 
-# kalvaris_test(<target> [SUBDIRS dir...] [LIBS lib...] [PLAIN_ROWS library...] [ALONE unit...]):
+# kalvaris_test(<target> [SUBDIRS dir...] [LIBS lib...] [PLAIN_ROWS library...] [ALONE unit...]
+#               [SEPARATE suite...]):
 # every *.cpp of the calling folder (and of the named sub-folders) as one GoogleTest program. The
-# ALONE units stay out of the batches (see kalvaris_batch_units): a name of their anonymous
-# namespace is also one of another unit's. With PLAIN_ROWS, the
+# ALONE units stay out of the batches (see kalvaris_batch_units); the SEPARATE suites run a
+# process per test (see kalvaris_discover_suites). With PLAIN_ROWS, the
 # same objects are linked once more as <target>_plain_rows with the plain rows of the named
 # libraries (see kalvaris_plain_rows), and the plain-row suites of it run as "PlainRows.*".
 function(kalvaris_test target)
-    cmake_parse_arguments(ARG "" "" "SUBDIRS;LIBS;PLAIN_ROWS;ALONE" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SUBDIRS;LIBS;PLAIN_ROWS;ALONE;SEPARATE" ${ARGN})
     set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     foreach(sub ${ARG_SUBDIRS})
         list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
@@ -111,7 +117,7 @@ function(kalvaris_test target)
     add_executable(${target} ${sources})
     kalvaris_test_units(${target} ALONE ${ARG_ALONE})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} kalvaris_testsupport GTest::gmock GTest::gtest GTest::gtest_main)
-    kalvaris_discover_suites(${target})
+    kalvaris_discover_suites(${target} SEPARATE ${ARG_SEPARATE})
     if(ARG_PLAIN_ROWS AND KALVARIS_VECTOR_CODE)
         set(plain ${target}_plain_rows)
         set(objects $<TARGET_OBJECTS:${target}>)
@@ -121,7 +127,8 @@ function(kalvaris_test target)
         add_executable(${plain} ${objects})
         set_target_properties(${plain} PROPERTIES LINKER_LANGUAGE CXX)
         target_link_libraries(${plain} PRIVATE ${ARG_LIBS} kalvaris_testsupport GTest::gmock GTest::gtest GTest::gtest_main)
-        kalvaris_discover_suites(${plain} PREFIX "PlainRows." FILTER ${KALVARIS_PLAIN_ROW_SUITES})
+        kalvaris_discover_suites(${plain} PREFIX "PlainRows." FILTER ${KALVARIS_PLAIN_ROW_SUITES}
+                                 SEPARATE ${ARG_SEPARATE})
     endif()
 endfunction()
 

@@ -1,8 +1,10 @@
 # Run after a test program is built (cmake -P): lists its GoogleTest tests and writes CTEST_FILE,
 # one CTest test per suite that runs exactly the suite's listed tests in one process.
 #   TEST_EXECUTABLE, TEST_WORKING_DIR, TEST_PREFIX (name prefix), TEST_FILTER (a GoogleTest filter
-#   the listing starts from), CTEST_FILE, TIMEOUT_FIRST and TIMEOUT_EACH (seconds for a suite's
-#   first test and each further one).
+#   the listing starts from), TEST_LABEL (the program's name: ctest -L selects a program's suites),
+#   SEPARATE_SUITES (comma-separated suites whose tests each run in a process of their own),
+#   CTEST_FILE, TIMEOUT_FIRST and TIMEOUT_EACH (seconds for a suite's first test and each further
+#   one).
 cmake_minimum_required(VERSION 3.25)
 
 set(filter)
@@ -40,19 +42,30 @@ foreach(line IN LISTS lines)
 endforeach()
 
 set(script "")
+function(add_one name filter count)
+    math(EXPR timeout "${TIMEOUT_FIRST} + ${TIMEOUT_EACH} * (${count} - 1)")
+    string(APPEND script
+           "add_test([==[${name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
+           "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]"
+           " TIMEOUT ${timeout} COST ${count} LABELS [==[${TEST_LABEL}]==])\n")
+    set(script "${script}" PARENT_SCOPE)
+endfunction()
+string(REPLACE "," ";" separate "${SEPARATE_SUITES}")
 foreach(suite IN LISTS suites)
     string(MAKE_C_IDENTIFIER "${suite}" key)
     list(LENGTH tests_${key} count)
     if(count EQUAL 0)
         continue()
     endif()
-    # The exact names, not "Suite.*": a filter the listing started from then still holds.
-    list(JOIN tests_${key} ":" names)
-    math(EXPR timeout "${TIMEOUT_FIRST} + ${TIMEOUT_EACH} * (${count} - 1)")
-    set(name "${TEST_PREFIX}${suite}")
-    string(APPEND script
-           "add_test([==[${name}]==] [==[${TEST_EXECUTABLE}]==] [==[--gtest_filter=${names}]==])\n"
-           "set_tests_properties([==[${name}]==] PROPERTIES WORKING_DIRECTORY [==[${TEST_WORKING_DIR}]==]"
-           " TIMEOUT ${timeout} COST ${count})\n")
+    if(suite IN_LIST separate)
+        # A suite whose tests need a process each: one CTest test per test.
+        foreach(test IN LISTS tests_${key})
+            add_one("${TEST_PREFIX}${test}" "${test}" 1)
+        endforeach()
+    else()
+        # The exact names, not "Suite.*": a filter the listing started from then still holds.
+        list(JOIN tests_${key} ":" names)
+        add_one("${TEST_PREFIX}${suite}" "${names}" ${count})
+    endif()
 endforeach()
 file(WRITE "${CTEST_FILE}" "${script}")
