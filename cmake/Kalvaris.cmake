@@ -74,6 +74,12 @@ endfunction()
 set(KALVARIS_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/KalvarisSuites.cmake)
 function(kalvaris_discover_suites target)
     cmake_parse_arguments(ARG "" "PREFIX;FILTER" "SEPARATE" ${ARGN})
+    if(NOT KALVARIS_SUITE_PROCESSES)
+        gtest_discover_tests(${target} TEST_PREFIX "${ARG_PREFIX}" TEST_FILTER "${ARG_FILTER}"
+                             WORKING_DIRECTORY ${KALVARIS_BIN_DIR} DISCOVERY_TIMEOUT 60
+                             PROPERTIES TIMEOUT 300)
+        return()
+    endif()
     list(JOIN ARG_SEPARATE "," separate)
     set(base ${CMAKE_CURRENT_BINARY_DIR}/${target})
     add_custom_command(TARGET ${target} POST_BUILD
