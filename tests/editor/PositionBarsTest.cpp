@@ -36,7 +36,7 @@ struct TBarLook {
 
 const QColor kSilver(192, 192, 192), kGray(128, 128, 128), kAccent(28, 181, 255);
 
-bool near(const QColor &A, const QColor &B) {
+bool closeToLook(const QColor &A, const QColor &B) {
     return std::abs(A.red() - B.red()) + std::abs(A.green() - B.green()) +
                std::abs(A.blue() - B.blue()) <
            45;
@@ -74,10 +74,10 @@ std::string barFaults(TPosbar &Bar, const TBarLook &Look) {
     const int foreX = Look.Cut ? (thumb + x(Bar.CutEnd())) / 2 : (Bar.TrackOffset() + thumb) / 2;
     const int backX =
         Look.Cut ? (Bar.TrackOffset() + x(Bar.CutBegin())) / 2 : (thumb + trackEnd) / 2;
-    if (!near(colour(foreX, groove), Look.Fore))
+    if (!closeToLook(colour(foreX, groove), Look.Fore))
         faults += "the " + std::string(Look.Cut ? "kept range" : "played part") + " is " +
                   name(colour(foreX, groove)) + ", not " + name(Look.Fore) + "; ";
-    if (!near(colour(backX, groove), Look.Back))
+    if (!closeToLook(colour(backX, groove), Look.Back))
         faults +=
             "the groove is " + name(colour(backX, groove)) + ", not " + name(Look.Back) + "; ";
     if (Look.Cut) {
@@ -85,7 +85,7 @@ std::string barFaults(TPosbar &Bar, const TBarLook &Look) {
             int count = 0;
             for (int px = Left; px < Left + 9; ++px)
                 for (int py = top + 3; py < top + 3 + 16; ++py)
-                    count += near(colour(px, py), Look.Handle) ? 1 : 0;
+                    count += closeToLook(colour(px, py), Look.Handle) ? 1 : 0;
             return count;
         };
         if (handlePixels(x(Bar.CutBegin()) - 9) < 10)

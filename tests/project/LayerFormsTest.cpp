@@ -83,7 +83,7 @@ public:
     }
 };
 
-std::string fileBytes(const std::string &file) {
+std::string projectBytes(const std::string &file) {
     std::ifstream in(file, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
 }
@@ -95,7 +95,7 @@ TEST_F(LayerFormsTest, ASaveRefusesALayerWithoutAFormAndKeepsTheSavedProject) {
     slide.Add(std::make_unique<TLayerRamka>()); // never stored, never refused
     const std::string project = path("show.qlvp");
     ASSERT_TRUE(SaveSlideShowToFile(project, TShowWriteOptions{}).Ok);
-    const std::string saved = fileBytes(project);
+    const std::string saved = projectBytes(project);
 
     slide.Add(std::make_unique<TLayerWithoutForm>());
     const TDocumentResult result = SaveSlideShowToFile(project, TShowWriteOptions{});
@@ -103,7 +103,7 @@ TEST_F(LayerFormsTest, ASaveRefusesALayerWithoutAFormAndKeepsTheSavedProject) {
     EXPECT_FALSE(result.Ok);
     EXPECT_EQ(SaveFailureOf(result.Error), TSaveFailure::UnwritableShow) << result.Error;
     EXPECT_NE(result.Error.find("TLayerWithoutForm"), std::string::npos) << result.Error;
-    EXPECT_EQ(fileBytes(project), saved);
+    EXPECT_EQ(projectBytes(project), saved);
 }
 
 } // namespace

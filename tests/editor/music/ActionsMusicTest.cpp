@@ -192,15 +192,19 @@ TEST_F(ActionsMusicTest, RecordedTakeIsAddedAsVoiceUnderTheFirstFreeName) {
 }
 
 TEST_F(ActionsMusicTest, TheRecorderOpensWithTheTakeNameAndAddsToTheProject) {
-    QTimer::singleShot(0, [] {
-        auto *form = qobject_cast<TFormAudioRecord *>(QApplication::activeModalWidget());
-        ASSERT_NE(form, nullptr);
-        EXPECT_EQ(form->ButtonSave->text(), QStringLiteral("Добавить к проекту"));
-        EXPECT_EQ(form->DefaultFileName(), "Запись3");
-        form->reject();
-    });
+    // The window goes through the dialogs, which cancel it here.
     TScriptedUserDialogs dialogs;
+    dialogs.OnExec = [](QDialog &dialog) {
+        auto *form = dynamic_cast<TFormAudioRecord *>(&dialog);
+        EXPECT_NE(form, nullptr);
+        if (form) {
+            EXPECT_EQ(form->ButtonSave->text(), QStringLiteral("Добавить к проекту"));
+            EXPECT_EQ(form->DefaultFileName(), "Запись3");
+        }
+        return 0;
+    };
     EXPECT_EQ(RunAudioRecorder(dialogs, nullptr, "Запись3", &actions.BassPlayerSimple), "");
+    EXPECT_EQ(dialogs.ExecCount, 1);
 }
 
 TEST_F(ActionsMusicTest, SyncMusicFitsTheCellsToTheMusic) {
