@@ -267,6 +267,8 @@ public:
                 if (outcome.Closed)
                     return;
                 pause(box, settle);
+                // What the page hands on in the window's next turns (the animated text restarts).
+                (void)ticked(editor, 3);
                 outcome.Stored = place.Read(editor);
             }
         });
