@@ -153,6 +153,8 @@ public:
     void FlushPendingEdits();
     // A page's debounce timer, flushed by a press on the preview.
     void RegisterEditTimer(QTimer *Timer);
+    // Whether a page's edit still waits on its timer to be stored.
+    bool EditsPending() const;
 
     // Layer list view: thumbnails (list tag 1) or plain rows.
     void ButtonListLayersViewClick();

@@ -30,6 +30,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+
 #include <filesystem>
 
 namespace {
@@ -214,6 +216,11 @@ void TFormEditor::PanelPlayerKeyDown(int Key) {
 }
 
 void TFormEditor::RegisterEditTimer(QTimer *Timer) { mEditTimers.emplace_back(Timer); }
+
+bool TFormEditor::EditsPending() const {
+    return std::any_of(mEditTimers.begin(), mEditTimers.end(),
+                       [](const QPointer<QTimer> &timer) { return timer && timer->isActive(); });
+}
 
 void TFormEditor::FlushPendingEdits() {
     if (TimerUpdateKeyFrame->isActive()) {

@@ -89,12 +89,18 @@ void TsBaseSpinEdit::keyPressEvent(QKeyEvent *event) {
         DownStep();
         return;
     }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        // Enter never reaches the text: it takes the value within the range, and the window
+        // gets the key (a dialog's OK).
+        ClampShown();
+        Q_EMIT editingFinished();
+        event->ignore();
+        return;
+    }
     const QString typed = event->text();
     const bool shortcut = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
     if (typed.size() != 1 || shortcut ||
         (IsControlChar(typed[0]) && typed[0] != QChar(13) && typed[0] != QChar(8))) {
-        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-            return; // Enter never reaches the text
         QLineEdit::keyPressEvent(event);
         return;
     }
@@ -190,11 +196,15 @@ bool TsWzSpinEdit::AcceptTypedChar(QChar ch) {
     return true;
 }
 
-void TsWzSpinEdit::focusOutEvent(QFocusEvent *event) {
-    TsBaseSpinEdit::focusOutEvent(event);
+void TsWzSpinEdit::ClampShown() {
     const int value = Value();
     if (value != Clamp(value))
         SetValue(Clamp(value));
+}
+
+void TsWzSpinEdit::focusOutEvent(QFocusEvent *event) {
+    TsBaseSpinEdit::focusOutEvent(event);
+    ClampShown();
 }
 
 void TsWzSpinEdit::wheelEvent(QWheelEvent *event) {
@@ -305,11 +315,15 @@ bool TsWzDecimalSpinEdit::AcceptTypedChar(QChar ch) {
     return true;
 }
 
-void TsWzDecimalSpinEdit::focusOutEvent(QFocusEvent *event) {
-    TsBaseSpinEdit::focusOutEvent(event);
+void TsWzDecimalSpinEdit::ClampShown() {
     const double value = Value();
     if (value != Clamp(value))
         SetValue(value);
+}
+
+void TsWzDecimalSpinEdit::focusOutEvent(QFocusEvent *event) {
+    TsBaseSpinEdit::focusOutEvent(event);
+    ClampShown();
 }
 
 void TsWzDecimalSpinEdit::wheelEvent(QWheelEvent *event) {
@@ -471,11 +485,15 @@ bool TsDurationSpinEdit::AcceptTypedChar(QChar ch) {
     return ch.isDigit() || durationChars.contains(ch) || (IsControlChar(ch) && ch != QChar(13));
 }
 
-void TsDurationSpinEdit::focusOutEvent(QFocusEvent *event) {
-    TsBaseSpinEdit::focusOutEvent(event);
+void TsDurationSpinEdit::ClampShown() {
     const int64_t value = Value();
     if (value != Clamp(value))
         SetValue(Clamp(value));
+}
+
+void TsDurationSpinEdit::focusOutEvent(QFocusEvent *event) {
+    TsBaseSpinEdit::focusOutEvent(event);
+    ClampShown();
 }
 
 void TsDurationSpinEdit::wheelEvent(QWheelEvent *event) {

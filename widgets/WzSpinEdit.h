@@ -42,6 +42,8 @@ protected:
     bool MayStep(const std::function<void(TsBaseSpinEdit *)> &handler);
     // Appends the suffix while the user types, with the caret before it.
     void KeepSuffix(const QString &suffix);
+    // Shows the typed value within the range, as leaving the box or Enter takes it.
+    virtual void ClampShown() = 0;
 
 private:
     QToolButton *mUp;
@@ -90,6 +92,7 @@ protected:
     bool AcceptTypedChar(QChar ch) override;
     bool NegativeAllowed() const override { return FMinValue < 0 || FMinValue == FMaxValue; }
     QString Unit() const override { return FAddChar; }
+    void ClampShown() override;
     void focusOutEvent(QFocusEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
 
@@ -128,6 +131,7 @@ protected:
     bool AcceptTypedChar(QChar ch) override;
     bool NegativeAllowed() const override { return FMinValue < 0 || FMinValue == FMaxValue; }
     QString Unit() const override { return FAddChar; }
+    void ClampShown() override;
     void focusOutEvent(QFocusEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
 
@@ -170,6 +174,7 @@ public:
 protected:
     bool AcceptTypedChar(QChar ch) override;
     bool NegativeAllowed() const override { return false; }
+    void ClampShown() override;
     void focusOutEvent(QFocusEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
 

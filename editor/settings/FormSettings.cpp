@@ -15,17 +15,18 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/ZelFormUtils.h"
+#include "dialogs/DlgSettingsWatermark.h"
 #include "editor/settings/SettingsRules.h"
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
 #include "engine/texturecache/TextureContainerGroup.h"
 #include "layers/ShowAccess.h"
 #include "layers/ZelOpenGLLayers.h"
+#include "layers/logo/WatermarkText.h"
 #include "platform/settings/SettingsKey.h"
 #include "project/SlideShowSettings.h"
-#include "core/ZelFormUtils.h"
-#include "dialogs/DlgSettingsWatermark.h"
-#include "layers/logo/WatermarkText.h"
+#include "widgets/TypedNumberBox.h"
 
 namespace {
 
@@ -159,7 +160,7 @@ void TFormSettings::BuildPage1() {
     layout->addWidget(group);
 
     auto *keyFrame = new QHBoxLayout();
-    EditTimeKeyFrame = new QSpinBox(PageSettings1);
+    EditTimeKeyFrame = new TTypedSpinBox(PageSettings1);
     EditTimeKeyFrame->setRange(10, 100);
     keyFrame->addWidget(label("Позиция второго ключевого кадра по умолчанию:", PageSettings1));
     keyFrame->addWidget(EditTimeKeyFrame);
@@ -247,8 +248,11 @@ bool TFormSettings::eventFilter(QObject *watched, QEvent *event) {
     if (edit != EditTimeLength && edit != EditAnimationLength)
         return QDialog::eventFilter(watched, event);
     if (event->type() == QEvent::KeyPress) {
-        const QString text = static_cast<QKeyEvent *>(event)->text();
-        if (text.size() == 1 && text[0].isPrint() && !TimeFieldAcceptsCharacter(text[0]))
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const QString text = key->text();
+        const bool shortcut = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+        if (!shortcut && text.size() == 1 && text[0].isPrint() &&
+            !TimeFieldAcceptsCharacter(text[0]))
             return true;
     } else if (event->type() == QEvent::FocusOut) {
         if (edit == EditTimeLength)
@@ -393,6 +397,11 @@ void TFormSettings::ApplyEasing() {
 
 bool TFormSettings::ComponentsToSettings() {
     TSlideShowSettings &s = *FHost.Settings();
+    // Saved by Enter from a time box: its time within its range, as leaving the box shows it.
+    if (EditTimeLength->hasFocus())
+        EditTimeLengthExit();
+    else if (EditAnimationLength->hasFocus())
+        EditAnimationLengthExit();
     FHost.AddUndoRecord();
     FHost.LockHistory();
     const THistoryUnlock unlock{FHost};

@@ -34,7 +34,10 @@ std::optional<double> ParseTimeField(const QString &text) {
 }
 
 QString FormatTimeField(double value) {
-    return QLocale().toString(value, 'f', QLocale::FloatingPointShortest);
+    // No group separator: "3 636" or "3,636" would read back as no number or as 3.636.
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'f', QLocale::FloatingPointShortest);
 }
 
 bool TimeFieldAcceptsCharacter(QChar c) { return c.isDigit() || c == '.' || c == ','; }

@@ -3,6 +3,7 @@
 #include "core/ZelFormUtils.h"
 #include "videomaker/SimpleCollage.h"
 #include "videomaker/dvd/ActionsDVD.h"
+#include "widgets/TypedNumberBox.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -42,7 +43,7 @@ TFormDVDOptions::TFormDVDOptions(TActionsDVD &dvd, QWidget *parent) : QDialog(pa
 
     auto *general = new QGroupBox("Общие:", this);
     auto *generalRow = new QHBoxLayout(general);
-    EditDuration = new QSpinBox(general);
+    EditDuration = new TTypedSpinBox(general);
     EditDuration->setRange(1, DvdMenuMaxSeconds);
     generalRow->addWidget(new QLabel("Длительность показа меню:", general));
     generalRow->addWidget(EditDuration);

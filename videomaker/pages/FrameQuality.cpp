@@ -5,6 +5,7 @@
 #include "engine/base/Numbers.h"
 #include "videomaker/QualityModel.h"
 #include "videomaker/pages/VideoMakerHost.h"
+#include "widgets/TypedNumberBox.h"
 #include "widgets/ZelMessageDialog.h"
 
 #include <QCheckBox>
@@ -178,8 +179,7 @@ TFrameQuality::TFrameQuality(TVideoMakerHost &Host, QWidget *Parent)
     ComboBoxBitrates = new QComboBox(PanelOtherParams);
     // Typed values: the frame rate, an unlisted sample rate or audio bitrate.
     for (QComboBox *box : {ComboBoxFPS, ComboBoxSamples, ComboBoxBitrates}) {
-        box->setEditable(true);
-        box->setInsertPolicy(QComboBox::NoInsert);
+        MakeTypedNumberBox(box, box == ComboBoxFPS);
         box->lineEdit()->installEventFilter(this);
     }
     auto *other = new QGridLayout(PanelOtherParams);

@@ -82,6 +82,12 @@ TEST(SettingsRulesTest, TimeFieldsReadBothSeparatorsAndWriteTheLocalesOne) {
     QLocale::setDefault(QLocale(QLocale::Russian));
     EXPECT_EQ(FormatTimeField(1.5), "1,5");
     EXPECT_EQ(FormatTimeField(7), "7");
+    // Lengths of a thousand seconds and more read back as written, in both locales.
+    for (const QLocale &locale : {QLocale(QLocale::Russian), QLocale(QLocale::English)}) {
+        QLocale::setDefault(locale);
+        EXPECT_EQ(ParseTimeField(FormatTimeField(3636)), 3636.0);
+        EXPECT_EQ(ParseTimeField(FormatTimeField(99999)), 99999.0);
+    }
     QLocale::setDefault(saved);
     for (QChar c : QString("0123456789.,"))
         EXPECT_TRUE(TimeFieldAcceptsCharacter(c)) << c.toLatin1();
