@@ -18,9 +18,9 @@ namespace {
 constexpr int kSize = 24;
 const QColor kInk(52, 73, 94), kAccent(41, 128, 185);
 
-// One picture at the bar's size, drawn antialiased on a clear ground.
-QIcon draw(const std::function<void(QPainter &)> &paint) {
-    QPixmap picture(kSize, kSize);
+// One picture at the bar's size (or another), drawn antialiased on a clear ground.
+QIcon draw(const std::function<void(QPainter &)> &paint, int size = kSize) {
+    QPixmap picture(size, size);
     picture.fill(Qt::transparent);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -79,23 +79,21 @@ QIcon AddLayer() {
 }
 
 QIcon RenameLayer() {
-    QPixmap picture(16, 16);
-    picture.fill(Qt::transparent);
-    QPainter p(&picture);
-    p.setRenderHint(QPainter::Antialiasing);
-    QPainterPath pencil;
-    pencil.moveTo(11.5, 1.5);
-    pencil.lineTo(14.5, 4.5);
-    pencil.lineTo(5, 14);
-    pencil.lineTo(1.5, 14.5);
-    pencil.lineTo(2, 11);
-    pencil.closeSubpath();
-    p.setPen(QPen(kInk, 1.2));
-    p.setBrush(QColor(241, 196, 15));
-    p.drawPath(pencil);
-    p.drawLine(QPointF(9.5, 3.5), QPointF(12.5, 6.5));
-    p.end();
-    return QIcon(picture);
+    return draw(
+        [](QPainter &p) {
+            QPainterPath pencil;
+            pencil.moveTo(11.5, 1.5);
+            pencil.lineTo(14.5, 4.5);
+            pencil.lineTo(5, 14);
+            pencil.lineTo(1.5, 14.5);
+            pencil.lineTo(2, 11);
+            pencil.closeSubpath();
+            p.setPen(QPen(kInk, 1.2));
+            p.setBrush(QColor(241, 196, 15));
+            p.drawPath(pencil);
+            p.drawLine(QPointF(9.5, 3.5), QPointF(12.5, 6.5));
+        },
+        16);
 }
 
 QIcon SnowMode() {
