@@ -45,7 +45,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kPhotos = 40;
 
-const std::vector<std::string> &largePhotos() {
+const std::vector<std::string> &fortyLargePhotos() {
     static const std::vector<std::string> photos =
         MakeBenchPhotos(std::filesystem::temp_directory_path() / "kalvaris-waits-bench", kPhotos);
     return photos;
@@ -90,7 +90,7 @@ std::unique_ptr<TMainForm> readyForm(benchmark::State &state) {
 void showOfLargePhotos(TMainForm &Form) {
     Form.ActionsProject->NewProject();
     BenchMainFormDialogs().Button = 6;
-    Form.ActionsStoryBoard->AddImages(largePhotos());
+    Form.ActionsStoryBoard->AddImages(fortyLargePhotos());
     Form.PageControl->setCurrentIndex(1);
     Form.ActionsEffects->ShowEffects(0);
     QCoreApplication::processEvents();
@@ -138,7 +138,7 @@ void BM_FrozenWindowWizardDone(benchmark::State &state) {
     for (auto _ : state) {
         form->ActionsProject->NewProject();
         std::unique_ptr<TFrozenWindowWatch> watch;
-        RunBenchWizard(*form, largePhotos(),
+        RunBenchWizard(*form, fortyLargePhotos(),
                        [&] { watch = std::make_unique<TFrozenWindowWatch>(); });
         if (!watch) {
             reached = false;
@@ -182,7 +182,7 @@ void BM_FrozenWindowCollageOfFourPhotos(benchmark::State &state) {
                     },
                     10000))
                 return;
-            after->AddFiles({largePhotos().begin(), largePhotos().begin() + 4},
+            after->AddFiles({fortyLargePhotos().begin(), fortyLargePhotos().begin() + 4},
                             TFormAfterCollage::skPhoto);
             watch = std::make_unique<TFrozenWindowWatch>();
             after->accept();
@@ -221,7 +221,7 @@ void BM_IdleEditorCpuShare(benchmark::State &state) {
     const std::string tone =
         (std::filesystem::temp_directory_path() / "kalvaris-waits-bench" / "tone.wav").string();
     WriteBenchTone(tone, 120);
-    form->ActionsStoryBoard->AddImages(largePhotos());
+    form->ActionsStoryBoard->AddImages(fortyLargePhotos());
     form->ActionsStoryBoard->AddTracks({tone}, true);
     TActionsOpenGL &gl = *form->ActionsOpenGL;
     gl.PlayPause(true, false, false);
