@@ -53,21 +53,22 @@ void KeepRoomForTitle(QMessageBox &Box) {
                   0, 1, grid->columnCount());
 }
 
-QString &StoredApplicationTitle() {
-    static QString title;
-    return title;
-}
+// The program's own title lives on the application object, beside its display name.
+constexpr const char *kTitleProperty = "kalvarisApplicationTitle";
 
 } // namespace
 
 void SetApplicationTitle(const QString &Title) {
-    StoredApplicationTitle() = Title;
+    if (QCoreApplication *application = QCoreApplication::instance())
+        application->setProperty(kTitleProperty, Title);
     // Every title ends with an empty display name, so Qt appends none.
     QGuiApplication::setApplicationDisplayName(QString());
 }
 
 QString ApplicationTitle() {
-    const QString &title = StoredApplicationTitle();
+    QCoreApplication *application = QCoreApplication::instance();
+    const QString title =
+        application ? application->property(kTitleProperty).toString() : QString();
     return title.isEmpty() ? QGuiApplication::applicationDisplayName() : title;
 }
 
