@@ -70,10 +70,11 @@ endfunction()
 # times the processor time of the tests themselves under the sanitisers; a suite is the unit that
 # shares a fixture anyway. A failing test is named in the suite's output. A suite may take 300 s
 # for its first test and 60 s for each further one. The SEPARATE suites' tests need a process each
-# (they check what a program remembers for its run): each is a CTest test of its own.
+# (they check what a program remembers for its run): each is a CTest test of its own. The SERIAL
+# suites run while no other test runs (they move the X server's focus between their windows).
 set(KALVARIS_SUITES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/KalvarisSuites.cmake)
 function(kalvaris_discover_suites target)
-    cmake_parse_arguments(ARG "" "PREFIX;FILTER" "SEPARATE" ${ARGN})
+    cmake_parse_arguments(ARG "" "PREFIX;FILTER" "SEPARATE;SERIAL" ${ARGN})
     if(NOT KALVARIS_SUITE_PROCESSES)
         gtest_discover_tests(${target} TEST_PREFIX "${ARG_PREFIX}" TEST_FILTER "${ARG_FILTER}"
                              WORKING_DIRECTORY ${KALVARIS_BIN_DIR} DISCOVERY_TIMEOUT 60
@@ -81,13 +82,14 @@ function(kalvaris_discover_suites target)
         return()
     endif()
     list(JOIN ARG_SEPARATE "," separate)
+    list(JOIN ARG_SERIAL "," serial)
     set(base ${CMAKE_CURRENT_BINARY_DIR}/${target})
     add_custom_command(TARGET ${target} POST_BUILD
                        BYPRODUCTS ${base}_suites.cmake
                        COMMAND ${CMAKE_COMMAND} -DTEST_EXECUTABLE=$<TARGET_FILE:${target}>
                                -DTEST_WORKING_DIR=${KALVARIS_BIN_DIR} -DTEST_PREFIX=${ARG_PREFIX}
                                -DTEST_FILTER=${ARG_FILTER} -DTEST_LABEL=${target}
-                               -DSEPARATE_SUITES=${separate}
+                               -DSEPARATE_SUITES=${separate} -DSERIAL_SUITES=${serial}
                                -DCTEST_FILE=${base}_suites.cmake
                                -DTIMEOUT_FIRST=300 -DTIMEOUT_EACH=60 -P ${KALVARIS_SUITES_SCRIPT}
                        VERBATIM)
@@ -104,14 +106,14 @@ endfunction()
 set(KALVARIS_PLAIN_ROW_SUITES "*BgraToYuv*:*ExportComposer*:*Composition*")
 
 # kalvaris_test(<target> [SUBDIRS dir...] [LIBS lib...] [PLAIN_ROWS library...] [ALONE unit...]
-#               [SEPARATE suite...]):
+#               [SEPARATE suite...] [SERIAL suite...]):
 # every *.cpp of the calling folder (and of the named sub-folders) as one GoogleTest program. The
 # ALONE units stay out of the batches (see kalvaris_batch_units); the SEPARATE suites run a
 # process per test (see kalvaris_discover_suites). With PLAIN_ROWS, the
 # same objects are linked once more as <target>_plain_rows with the plain rows of the named
 # libraries (see kalvaris_plain_rows), and the plain-row suites of it run as "PlainRows.*".
 function(kalvaris_test target)
-    cmake_parse_arguments(ARG "" "" "SUBDIRS;LIBS;PLAIN_ROWS;ALONE;SEPARATE" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SUBDIRS;LIBS;PLAIN_ROWS;ALONE;SEPARATE;SERIAL" ${ARGN})
     set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     foreach(sub ${ARG_SUBDIRS})
         list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
@@ -123,7 +125,7 @@ function(kalvaris_test target)
     add_executable(${target} ${sources})
     kalvaris_test_units(${target} ALONE ${ARG_ALONE})
     target_link_libraries(${target} PRIVATE ${ARG_LIBS} kalvaris_testsupport GTest::gmock GTest::gtest GTest::gtest_main)
-    kalvaris_discover_suites(${target} SEPARATE ${ARG_SEPARATE})
+    kalvaris_discover_suites(${target} SEPARATE ${ARG_SEPARATE} SERIAL ${ARG_SERIAL})
     if(ARG_PLAIN_ROWS AND KALVARIS_VECTOR_CODE)
         set(plain ${target}_plain_rows)
         set(objects $<TARGET_OBJECTS:${target}>)
@@ -134,7 +136,7 @@ function(kalvaris_test target)
         set_target_properties(${plain} PROPERTIES LINKER_LANGUAGE CXX)
         target_link_libraries(${plain} PRIVATE ${ARG_LIBS} kalvaris_testsupport GTest::gmock GTest::gtest GTest::gtest_main)
         kalvaris_discover_suites(${plain} PREFIX "PlainRows." FILTER ${KALVARIS_PLAIN_ROW_SUITES}
-                                 SEPARATE ${ARG_SEPARATE})
+                                 SEPARATE ${ARG_SEPARATE} SERIAL ${ARG_SERIAL})
     endif()
 endfunction()
 
