@@ -71,6 +71,8 @@ protected:
         form->Action("ItemCopySlide")->trigger();
         form->TimeLine->DeselectAll(-1);
         form->TimeLine->SetFrameIndex(-1);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return form->Action("ItemPasteSlide")->isEnabled(); }, 10000));
         form->Action("ItemPasteSlide")->trigger();
         ASSERT_EQ(SlideContainer->Count(), 2);
         TSlide *pasted = SlideContainer->GetItems(1);
@@ -94,8 +96,12 @@ TEST_F(CopiedPhotoNames, APastedPhotoLayerKeepsItsFileAndPicture) {
             ASSERT_EQ(photoFileOf(selected()), file);
             const TLayer *original = selected();
             editor.Commands.Require("ItemCopy").trigger();
+            // The window's states follow the copy on its next turn: paste as the user could.
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return editor.Commands.Require("ItemPaste").isEnabled(); }, 10000));
             editor.Commands.Require("ItemPaste").trigger();
-            ASSERT_NE(selected(), original) << "the pasted layer is selected";
+            ASSERT_TRUE(QTest::qWaitFor([&] { return selected() != original; }, 10000))
+                << "the pasted layer is selected";
             EXPECT_EQ(photoFileOf(selected()), file);
             // The pasted layer lies over the original, in the middle of the preview.
             TBitmap32 frame;
