@@ -1,7 +1,9 @@
-# kalvaris_library(<target> [SHARED] [SUBDIRS dir...] [LIBS lib...])
-# One library per folder: every *.cpp of the calling folder (and of the named sub-folders).
+# kalvaris_library(<target> [SHARED] [SUBDIRS dir...] [LIBS lib...] [ALONE unit...])
+# One library per folder: every *.cpp of the calling folder (and of the named sub-folders). Its
+# units are batched as a test program's are (kalvaris_batch_units): the test build compiles the
+# libraries once per CI run, and a batch parses the Qt headers once for eight units.
 function(kalvaris_library target)
-    cmake_parse_arguments(ARG "SHARED" "" "SUBDIRS;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "SHARED" "" "SUBDIRS;LIBS;ALONE" ${ARGN})
     set(patterns ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
     foreach(sub ${ARG_SUBDIRS})
         list(APPEND patterns ${CMAKE_CURRENT_SOURCE_DIR}/${sub}/*.cpp)
@@ -17,6 +19,7 @@ function(kalvaris_library target)
     if(sources)
         target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
         target_link_libraries(${target} PUBLIC ${ARG_LIBS})
+        kalvaris_batch_units(${target} ALONE ${ARG_ALONE})
     else()
         target_include_directories(${target} INTERFACE ${PROJECT_SOURCE_DIR})
         target_link_libraries(${target} INTERFACE ${ARG_LIBS})
@@ -28,8 +31,9 @@ endfunction()
 # headers, and most of a sanitised unit's processor time goes to compiling, instrumenting and
 # describing their inline code: in a batch that is done once. A fixture of a file's anonymous
 # namespace then sits in an included file, which GCC warns about for no fault. Two units of a
-# batch that define the same name in their anonymous namespaces fail to compile ("redefinition
-# of", naming both files): rename one helper, or list the unit ALONE to keep it out of the batches.
+# batch that define the same name in their anonymous namespaces (or as static functions) fail to
+# compile ("redefinition of", naming both files): share one helper, rename one, or list the unit
+# ALONE to keep it out of the batches.
 function(kalvaris_batch_units target)
     cmake_parse_arguments(ARG "" "" "ALONE" ${ARGN})
     if(KALVARIS_UNITY_BUILD)
@@ -59,6 +63,9 @@ function(kalvaris_plain_rows library)
         target_compile_definitions(${library} PRIVATE KALVARIS_NO_VECTOR_CODE)
         return()
     endif()
+    # The library's own objects of these units must keep their names: a batch holding one of them
+    # would bring the batch's other units in twice beside the plain rows' objects.
+    set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     add_library(${library}_plain_rows OBJECT ${ARGN})
     target_link_libraries(${library}_plain_rows PRIVATE ${library})
     target_compile_definitions(${library}_plain_rows PRIVATE KALVARIS_NO_VECTOR_CODE)

@@ -21,12 +21,6 @@ namespace {
 constexpr const char *kDeletedListName = "DelList.txt";
 constexpr const char *kVersionFileName = "Version.dat";
 
-std::string withTrailingSlash(std::string path) {
-    if (!path.empty() && path.back() != '/')
-        path += '/';
-    return path;
-}
-
 bool isBlank(const std::string &text) {
     return std::all_of(text.begin(), text.end(),
                        [](unsigned char c) { return std::isspace(c) != 0; });
@@ -90,7 +84,7 @@ TAppDataManager &EnsureAppDataManager() {
 
 TAppDataManager::TAppDataManager(const std::string &ProductName, std::string UserDataFolder)
     : AppName(isBlank(ProductName) ? "Unkown" : ProductName),
-      FUserDataFolder(withTrailingSlash(std::move(UserDataFolder))) {
+      FUserDataFolder(WithTrailingSlash(std::move(UserDataFolder))) {
     UpdateAppDirectory();
 }
 
@@ -167,7 +161,7 @@ bool TAppDataManager::DeleteAppFile(const std::string &FileName) {
 
 bool TAppDataManager::DeleteAppPath(const std::string &Path, bool DeleteAll, bool StopIsFailed,
                                     bool DeleteRoot) {
-    const std::string folder = withTrailingSlash(Path);
+    const std::string folder = WithTrailingSlash(Path);
     const fs::path local(folder.substr(0, folder.size() - 1));
     if (!existsNoFollow(local))
         return true;
@@ -270,7 +264,7 @@ TActionsAppData::TActionsAppData(std::string ProgramFolder)
                "Templates/Transitions/", "Templates/Shows/"},
       PathListIsReady(PathList.size(), false),
       FProgramFolder(ProgramFolder.empty() ? GetProgramDataFolder()
-                                           : withTrailingSlash(std::move(ProgramFolder))) {
+                                           : WithTrailingSlash(std::move(ProgramFolder))) {
     EnsureAppDataManager();
 }
 

@@ -1,5 +1,7 @@
 #include "core/TempManager.h"
 
+#include "core/ZelFilesUtils.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -15,12 +17,6 @@ namespace {
 
 constexpr mode_t privateMode = 0700;
 constexpr int maxRunFolders = 100000;
-
-std::string withTrailingSlash(std::string path) {
-    if (!path.empty() && path.back() != '/')
-        path += '/';
-    return path;
-}
 
 // Creates each missing level as a private folder; true when the whole path is a folder.
 bool makePrivateFolders(const fs::path &path) {
@@ -51,11 +47,11 @@ std::string TTempManager::DefaultBaseFolder() {
     const char *runtime = std::getenv("XDG_RUNTIME_DIR");
     std::string base;
     if (cache && *cache == '/')
-        base = withTrailingSlash(cache);
+        base = WithTrailingSlash(cache);
     else if (home && *home == '/')
-        base = withTrailingSlash(home) + ".cache/";
+        base = WithTrailingSlash(home) + ".cache/";
     else if (runtime && *runtime == '/')
-        base = withTrailingSlash(runtime);
+        base = WithTrailingSlash(runtime);
     else
         return {};
     return base + "Zel Software/KalvarisPRO/";
@@ -74,7 +70,7 @@ TTempManager::~TTempManager() {
 void TTempManager::makeRunFolder() {
     if (FBaseFolder.empty() || !makePrivateFolders(FBaseFolder))
         return;
-    const std::string base = withTrailingSlash(FBaseFolder);
+    const std::string base = WithTrailingSlash(FBaseFolder);
     // mkdir is exclusive: a folder left by a crashed run or used by another instance is skipped.
     for (int n = 1; n <= maxRunFolders; ++n) {
         const std::string candidate = base + "Temp" + std::to_string(n);

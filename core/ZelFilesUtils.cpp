@@ -94,6 +94,12 @@ std::string withoutTrailingSeparator(std::string folder) {
 
 } // namespace
 
+std::string WithTrailingSlash(const std::string &path) {
+    if (path.empty() || path.back() == '/')
+        return path;
+    return path + '/';
+}
+
 bool IsImageFile(std::string_view name) { return hasExtension(name, imageExtensions); }
 bool IsVideoFile(std::string_view name) { return hasExtension(name, videoExtensions); }
 bool IsAudioFile(std::string_view name) { return hasExtension(name, audioExtensions); }

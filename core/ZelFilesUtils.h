@@ -7,6 +7,9 @@
 #include <vector>
 
 // Each on the lower-cased extension of the name (from its last ".").
+// A folder path with one trailing "/"; an empty path stays empty.
+std::string WithTrailingSlash(const std::string &path);
+
 bool IsImageFile(std::string_view name);
 bool IsVideoFile(std::string_view name);
 bool IsAudioFile(std::string_view name);

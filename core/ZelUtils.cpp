@@ -17,7 +17,7 @@ bool isSeparator(char c) { return c == '/' || c == '\\'; }
 
 size_t lastSeparator(std::string_view path) { return path.find_last_of("/\\"); }
 
-std::string withTrailingSlash(std::string path) {
+std::string folderPath(std::string path) {
     if (path.empty() || path.back() != '/')
         path += '/';
     return path;
@@ -26,17 +26,17 @@ std::string withTrailingSlash(std::string path) {
 std::string environmentFolder(const char *variable, const char *homeRelative) {
     const char *value = std::getenv(variable);
     if (value && *value == '/')
-        return withTrailingSlash(value);
+        return folderPath(value);
     const char *home = std::getenv("HOME");
-    return withTrailingSlash(std::string(home ? home : "") + homeRelative);
+    return folderPath(std::string(home ? home : "") + homeRelative);
 }
 
 std::string computeProgramFolder() {
     std::error_code error;
     const fs::path exe = fs::read_symlink("/proc/self/exe", error);
     if (error)
-        return withTrailingSlash(fs::current_path(error).string());
-    return withTrailingSlash(exe.parent_path().string());
+        return folderPath(fs::current_path(error).string());
+    return folderPath(exe.parent_path().string());
 }
 
 // The text as UTF-16, or nothing when it is not valid UTF-8.
@@ -84,7 +84,7 @@ std::string GetProgramDataFolder() { return GetProgramFolder() + "resources/"; }
 
 std::string GetResourcesPath() { return GetProgramDataFolder() + "Resources/"; }
 
-std::string GetTempDirectory() { return withTrailingSlash(QDir::tempPath().toStdString()); }
+std::string GetTempDirectory() { return folderPath(QDir::tempPath().toStdString()); }
 
 std::string GetUserDataFolder() { return environmentFolder("XDG_DATA_HOME", "/.local/share"); }
 

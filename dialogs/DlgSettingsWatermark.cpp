@@ -1,5 +1,6 @@
 #include "dialogs/DlgSettingsWatermark.h"
 
+#include "core/QtText.h"
 #include "core/ZelFormUtils.h"
 #include "core/ZelLocalization.h"
 #include "engine/base/Numbers.h"
@@ -34,10 +35,6 @@ namespace {
 // The pictures a logo may be made of.
 const std::string LogoPictureFilter =
     "Все изображения|*.jpg;*.jpeg;*.png;*.bmp;*.gif;*.tif;*.tiff;*.webp";
-
-QString ToQ(std::string_view text) {
-    return QString::fromUtf8(text.data(), qsizetype(text.size()));
-}
 
 // A picture layer's proportions: the picture as loaded, or its bitmap before that.
 void PictureSize(const TImageLayer &layer, int &w, int &h) {

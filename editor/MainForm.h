@@ -112,6 +112,8 @@ public:
     QWidget *PanelMain = nullptr;
     QSplitter *SplitterLeft = nullptr;
     QTabWidget *PageControl = nullptr;
+    // PageControl's pages that other parts of the window bring forward.
+    static constexpr int TransitionsTab = 2, MusicTab = 3;
     QWidget *PanelRight = nullptr;
     TPanelEngine3D *PanelPlayer = nullptr;
     QWidget *PanelPlayerTop = nullptr, *PanelPlayerBottom = nullptr, *PanelButtonEdit = nullptr;

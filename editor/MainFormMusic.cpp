@@ -19,8 +19,6 @@
 
 namespace {
 
-constexpr int kMusicPage = 3;
-
 // The label goes right under the lane's own time label.
 void placeUnder(QLabel *above, QLabel *label) {
     auto *lane = qobject_cast<QBoxLayout *>(above->parentWidget()->layout());
@@ -30,7 +28,7 @@ void placeUnder(QLabel *above, QLabel *label) {
 } // namespace
 
 void TMainForm::createMusic() {
-    QWidget *tab = PageControl->widget(kMusicPage);
+    QWidget *tab = PageControl->widget(TMainForm::MusicTab);
     auto *layout = new QVBoxLayout(tab);
     layout->setContentsMargins(0, 0, 0, 0);
     MusicPage = new TMusicPage(tab);
@@ -53,7 +51,7 @@ void TMainForm::bindMusic() {
     bindTrackEvents();
     connect(PageControl, &QTabWidget::currentChanged, this, [this](int index) {
         ActionsMusic->PlayPauseMusic(true, true);
-        if (index == kMusicPage)
+        if (index == TMainForm::MusicTab)
             ActionsMusic->OnResizeAudioPage();
     });
 }
@@ -145,13 +143,13 @@ void TMainForm::bindTrackEvents() {
         else if (tracks == &TimeLine->TrackList())
             ActionsMusic->AddMusic(true);
         else if (tracks && tracks->Count() > 0)
-            PageControl->setCurrentIndex(kMusicPage);
+            PageControl->setCurrentIndex(TMainForm::MusicTab);
         else
             ActionsMusic->AddRecordAudio();
     };
     TimeLine->OnDblClick = [this](TTimeLine *) {
         if (TimeLine->TrackIndex() >= 0 || TimeLine->RecordIndex() >= 0)
-            PageControl->setCurrentIndex(kMusicPage);
+            PageControl->setCurrentIndex(TMainForm::MusicTab);
     };
     // The delete key takes the selected track, else the selected slides.
     TimeLine->OnDeleteDown = [this](TTimeLine *) {

@@ -10,7 +10,7 @@ namespace kinetra {
 namespace {
 
 constexpr double pi = 3.141592653589793;
-constexpr double finiteLimit = 3.4028234663852886e38;
+constexpr double largestFinite = 3.4028234663852886e38;
 // Characters lie in the scene plane z = -5; they turn about their centre in that plane.
 constexpr float planeZ = -5;
 
@@ -384,7 +384,7 @@ void TextAnimation::updateSymbol(CAnimationSymbolGeometry &s, double begin, doub
                                  const FrameSettings &settings) {
     double w = static_cast<double>(screenBox.maxX) - screenBox.minX;
     double h = static_cast<double>(screenBox.maxY) - screenBox.minY;
-    if (!(w > -finiteLimit && w < finiteLimit && h > -finiteLimit && h < finiteLimit))
+    if (!(w > -largestFinite && w < largestFinite && h > -largestFinite && h < largestFinite))
         w = h = 0;
     const double cx = (static_cast<double>(screenBox.minX) + screenBox.maxX) / 2;
     const double cy = (static_cast<double>(screenBox.minY) + screenBox.maxY) / 2;

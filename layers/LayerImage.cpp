@@ -23,11 +23,6 @@ namespace {
 
 constexpr uint32_t stripType = TGeometryContainer::TypeTriangleStrip;
 
-void activeTexture(GLenum unit) {
-    if (GLExt.glActiveTextureARB)
-        GLExt.glActiveTextureARB(unit);
-}
-
 double safeInverse(double value) { return value != 0 && std::isfinite(value) ? 1 / value : 1; }
 
 // Window positions of layer-local points under the current matrices; False when one lies
@@ -667,9 +662,9 @@ double TLayerImage::texelsPerPixel(int g) {
 void TLayerImage::renderBody(int g, bool shadowPass) {
     if (!mWasCreate)
         return;
-    activeTexture(GL_TEXTURE1);
+    ActiveTextureUnit(GL_TEXTURE1);
     glDisable(GL_TEXTURE_2D);
-    activeTexture(GL_TEXTURE0);
+    ActiveTextureUnit(GL_TEXTURE0);
     if (!mBackgroundId.empty() && TextureContainerGroups[g].bind(mBackgroundId)) {
         glEnable(GL_TEXTURE_2D);
         drawBatch(g, shadowPass ? mBackgroundShadowBatch : mBackgroundBatch);
@@ -686,7 +681,7 @@ void TLayerImage::renderBody(int g, bool shadowPass) {
     const bool oneLevel = picture && mOneMipLevel;
     if (oneLevel)
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    activeTexture(GL_TEXTURE1);
+    ActiveTextureUnit(GL_TEXTURE1);
     glDisable(GL_TEXTURE_2D);
     if (shadowPass && mMaskId.empty() && (!mTextureId.empty() || mBackgroundId.empty()))
         drawBatch(g, mShadowBatch);
@@ -695,7 +690,7 @@ void TLayerImage::renderBody(int g, bool shadowPass) {
     if (!shadowPass)
         drawBatch(g, mDirkaBatch);
     glDisable(GL_TEXTURE_2D);
-    activeTexture(GL_TEXTURE0);
+    ActiveTextureUnit(GL_TEXTURE0);
     if (oneLevel)
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GLint(picture->mMinFilter));
     if (!shadowPass && mBorderBatch.isValid() && lastUsed(KeyFrameValueBorder, g) > 1) {

@@ -73,7 +73,8 @@ void RegisterLayerTextureKeys() {
                  throw std::runtime_error("unreadable text key");
              return pictureOf(data.CreateBitmap(false, maxSize(context), context.videoMode));
          },
-         2});
+         2,
+         {}});
     RegisterTextureKeyProvider(
         {KeyImageData,
          [](const std::string &key, const TTextureKeyContext &context) {

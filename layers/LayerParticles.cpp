@@ -30,15 +30,6 @@ constexpr TParticleProperties kLayerDefaults = {
     0.2f, 0.3f,  0.2f, 0.3f,  0.2f, 0.5f, 0, 0,     3,     33, 33, 34,   0.05f, 0.05f, 0.2f, -0.1f,
     0.1f, -0.1f, 0.1f, -0.2f, 0.2f, 0,    0, 0.03f, 0.06f, 1,  1,  0.3f, 0.4f,  0.05f, 0.1f};
 
-void activeTexture(GLenum unit) {
-    if (GLExt.glActiveTextureARB)
-        GLExt.glActiveTextureARB(unit);
-}
-
-bool sameBox(const TAABB2 &box, const TVector2 &min, const TVector2 &max) {
-    return box.min.x == min.x && box.min.y == min.y && box.max.x == max.x && box.max.y == max.y;
-}
-
 // R(lo, hi) over the particle's own copy, in steps of 0.001.
 float randomProperty(const TParticleProperties &p, int lo, int hi) {
     const double span = (double(p[size_t(hi)]) - p[size_t(lo)]) * 1000;
@@ -284,7 +275,7 @@ void TLayerParticles::updateGeometry(int aGpuNum, const TAABB2 &screenBox, float
     }
     const bool editorMoved = editorChange(g);
     if (EffectUpdate.load() == 1 || scaleChange || editorMoved ||
-        !sameBox(screenBox, mScreenMin[g], mScreenMax[g])) {
+        !SameBox(screenBox, mScreenMin[g], mScreenMax[g])) {
         EffectUpdate.exchange(0);
         mScreenMin[g] = screenBox.min;
         mScreenMax[g] = screenBox.max;
@@ -433,9 +424,9 @@ void TLayerParticles::GenerateParticlePositionAndDirection(TVector2 &outPosition
 }
 
 void TLayerParticles::render(int aGpuNum) {
-    activeTexture(GL_TEXTURE1_ARB);
+    ActiveTextureUnit(GL_TEXTURE1_ARB);
     glDisable(GL_TEXTURE_2D);
-    activeTexture(GL_TEXTURE0_ARB);
+    ActiveTextureUnit(GL_TEXTURE0_ARB);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     if (mParticlesTexture.empty() || !TextureContainerGroups[aGpuNum].bind(mParticlesTexture))
         glDisable(GL_TEXTURE_2D);

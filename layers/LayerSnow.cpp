@@ -8,19 +8,6 @@
 #include "engine/gpu/GLExtensions.h"
 #include "engine/texturecache/TextureContainerGroup.h"
 
-namespace {
-
-bool sameBox(const TAABB2 &box, const TVector2 &min, const TVector2 &max) {
-    return box.min.x == min.x && box.min.y == min.y && box.max.x == max.x && box.max.y == max.y;
-}
-
-void activeTexture(GLenum unit) {
-    if (GLExt.glActiveTextureARB)
-        GLExt.glActiveTextureARB(unit);
-}
-
-} // namespace
-
 TLayerSnow::TLayerSnow() : Effect(std::make_unique<TGeometryAnimationSnow>()) {
     name = "snow";
     blur = false;
@@ -87,7 +74,7 @@ void TLayerSnow::updateGeometry(int aGpuNum, const TAABB2 &screenBox, float aTim
                                 float aEndTime, float) {
     const int g = aGpuNum;
     const double t = (double(aTime) - aBeginTime) / 5;
-    if (EffectUpdate.load() == 1 || !sameBox(screenBox, mScreenMin[g], mScreenMax[g])) {
+    if (EffectUpdate.load() == 1 || !SameBox(screenBox, mScreenMin[g], mScreenMax[g])) {
         // Lowered before the copy: a change made meanwhile raises it again.
         EffectUpdate.exchange(0);
         mScreenMin[g] = screenBox.min;
@@ -111,9 +98,9 @@ void TLayerSnow::updateGeometry(int aGpuNum, const TAABB2 &screenBox, float aTim
 }
 
 void TLayerSnow::render(int aGpuNum) {
-    activeTexture(GL_TEXTURE1_ARB);
+    ActiveTextureUnit(GL_TEXTURE1_ARB);
     glDisable(GL_TEXTURE_2D);
-    activeTexture(GL_TEXTURE0_ARB);
+    ActiveTextureUnit(GL_TEXTURE0_ARB);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     if (SnowTexture.empty() || !TextureContainerGroups[aGpuNum].bind(SnowTexture))
         glDisable(GL_TEXTURE_2D);

@@ -18,11 +18,6 @@ namespace {
 
 constexpr char16_t lineBreak = 13;
 
-void activeTexture(GLenum unit) {
-    if (GLExt.glActiveTextureARB)
-        GLExt.glActiveTextureARB(unit);
-}
-
 TCustomVertex vertex(double x, double y, double z, const TVector3 &normal) {
     TCustomVertex v{};
     v.position = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
@@ -593,7 +588,7 @@ void TLayerText::render(int aGpuNum) {
     beforeRender();
     glEnable(GL_LINE_SMOOTH);
     for (GLenum unit : {GL_TEXTURE1, GL_TEXTURE0}) {
-        activeTexture(unit);
+        ActiveTextureUnit(unit);
         glDisable(GL_TEXTURE_2D);
     }
     auto linesWithoutDepthWrites = [&](const TGeometryBatch &batch) {
@@ -631,7 +626,7 @@ void TLayerText::render(int aGpuNum) {
             glEnable(GL_TEXTURE_2D);
             glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
             if (!next.empty() && (next.ID != current.ID || next.group != current.group)) {
-                activeTexture(GL_TEXTURE1);
+                ActiveTextureUnit(GL_TEXTURE1);
                 if (cache.bind(next)) {
                     glEnable(GL_TEXTURE_2D);
                     const float blend = static_cast<float>(mKeyFrames.CurrentTime);
@@ -647,7 +642,7 @@ void TLayerText::render(int aGpuNum) {
                     for (GLenum source : {GL_SOURCE2_RGB, GL_SOURCE2_ALPHA})
                         glTexEnvi(GL_TEXTURE_ENV, source, GL_CONSTANT);
                 }
-                activeTexture(GL_TEXTURE0);
+                ActiveTextureUnit(GL_TEXTURE0);
             }
         } else {
             glColor4f(0, 0, 0, 0.5f);
@@ -673,7 +668,7 @@ void TLayerText::render(int aGpuNum) {
     if (useDepth)
         glEnable(GL_DEPTH_TEST);
     for (GLenum unit : {GL_TEXTURE1, GL_TEXTURE0}) {
-        activeTexture(unit);
+        ActiveTextureUnit(unit);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
         glDisable(GL_TEXTURE_2D);
     }

@@ -31,5 +31,6 @@ void RegisterTextMaskKeys() {
          [](std::string &key, const TTextureKeyContext &context) -> std::optional<TBitmap32> {
              return std::move(*drawMask(key, context));
          },
-         3});
+         3,
+         {}});
 }

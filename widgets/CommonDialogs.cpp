@@ -1,5 +1,6 @@
 #include "widgets/CommonDialogs.h"
 
+#include "core/QtText.h"
 #include "core/WebLinks.h"
 #include "core/ZelLocalization.h"
 #include "widgets/WindowTitleWidth.h"
@@ -28,10 +29,6 @@
 using namespace ZelLocalization;
 
 namespace {
-
-QString ToQ(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // The web link's address (the "WebLinks" table of the settings); its button is hidden without one.
 void OpenWebLink(std::string_view name) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/QtText.h"
 #include "core/ZelFormUtils.h"
 #include "platform/settings/SettingsKey.h"
 
@@ -48,10 +49,6 @@ std::optional<bool> ReadFlag(THintSettings *given, std::string_view name) {
 void WriteFlag(THintSettings *given, std::string_view name, bool value) {
     if (THintSettings *settings = OpenSettings(given))
         Quietly([&] { settings->WriteBool(name, value); });
-}
-
-QString ToQ(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 void TakeFlag(THintSettings *settings, QCheckBox *box, std::string_view name) {

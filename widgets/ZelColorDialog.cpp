@@ -1,5 +1,6 @@
 #include "widgets/ZelColorDialog.h"
 
+#include "core/QtText.h"
 #include "core/ZelLocalization.h"
 #include "engine/base/Numbers.h"
 
@@ -25,10 +26,6 @@
 using namespace ZelLocalization;
 
 namespace {
-
-QString ToQ(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 QColor ToQColor(TColor color) { return QColor(RedOf(color), GreenOf(color), BlueOf(color)); }
 

@@ -1,5 +1,6 @@
 #include "widgets/ZelMessageDialog.h"
 
+#include "core/QtText.h"
 #include "core/ZelLocalization.h"
 #include "widgets/WindowTitleWidth.h"
 
@@ -71,11 +72,7 @@ int FirstHeld(const std::vector<TMsgDlgButton> &buttons,
 }
 
 // a * b / c to the nearest whole number, as the box's metrics are defined.
-int MulDiv(int a, int b, int c) { return (a * b + c / 2) / c; }
-
-QString ToQ(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+int dialogUnits(int a, int b, int c) { return (a * b + c / 2) / c; }
 
 QString CaptionWithoutAccels(const QString &caption) {
     QString plain = caption;
@@ -158,13 +155,13 @@ void TZelMessageDialog::BuildBox(const QString &fullText) {
     const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
     const int cx = fm.horizontalAdvance(letters) / 52;
     const int cy = fm.height();
-    const int hMargin = MulDiv(8, cx, 4) + 6;
-    const int vMargin = MulDiv(8, cy, 8) + 6;
-    const int hSpacing = MulDiv(10, cx, 4) + 4;
-    const int vSpacing = MulDiv(10, cy, 8) + 4;
-    const int buttonHeight = MulDiv(14, cy, 8) + 1;
-    const int buttonSpacing = MulDiv(4, cx, 4);
-    int buttonWidth = MulDiv(50, cx, 4) + 12;
+    const int hMargin = dialogUnits(8, cx, 4) + 6;
+    const int vMargin = dialogUnits(8, cy, 8) + 6;
+    const int hSpacing = dialogUnits(10, cx, 4) + 4;
+    const int vSpacing = dialogUnits(10, cy, 8) + 4;
+    const int buttonHeight = dialogUnits(14, cy, 8) + 1;
+    const int buttonSpacing = dialogUnits(4, cx, 4);
+    int buttonWidth = dialogUnits(50, cx, 4) + 12;
     for (TMsgDlgButton button : mLayout.Buttons)
         buttonWidth =
             std::max(buttonWidth, fm.horizontalAdvance(ToQ(MsgDlgButtonInfo(button).Caption)) + 8);

@@ -7,12 +7,6 @@
 
 #include "core/ZelFilesUtils.h"
 
-std::string WithTrailingSlash(const std::string &path) {
-    if (path.empty() || path.back() == '/')
-        return path;
-    return path + '/';
-}
-
 std::string ResolveLibraryFolder(const std::string &path) {
     struct TLibrary {
         const char *Name;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/ZelFilesUtils.h"
+
 // The kind of a folder view item, kept in its tag.
 enum TBrowserItemKind {
     bikParent = 1,        // the "<..>" item
@@ -18,8 +20,6 @@ enum TBrowserItemKind {
 
 inline const char *const ParentItemCaption = "<..>";
 
-// A folder path with one trailing "/"; an empty path stays empty.
-std::string WithTrailingSlash(const std::string &path);
 // The folder that one of the library names "Видео", "Документы", "Изображения" and "Музыка"
 // stands for (the user's XDG folders); the path itself for any other name.
 std::string ResolveLibraryFolder(const std::string &path);

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "widgets/WaitCursor.h"
 #include "core/AppDataManager.h"
 #include "editor/templates/FormWizard.h"
 #include "editor/templates/TemplateDialogs.h"
@@ -24,14 +25,6 @@
 namespace {
 
 constexpr const char *kNoCover = "Не удалось сделать обложку шаблона.";
-
-class TWaitCursor {
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor &) = delete;
-    TWaitCursor &operator=(const TWaitCursor &) = delete;
-};
 
 } // namespace
 

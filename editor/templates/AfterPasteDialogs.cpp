@@ -14,6 +14,7 @@
 #include <map>
 
 #include "core/ZelUtils.h"
+#include "editor/templates/TemplateDialogs.h"
 #include "engine/show/SlideContainer.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "platform/media/GrabVideoFrame.h"
@@ -24,12 +25,6 @@
 namespace {
 
 constexpr int kLastGroup = 98;
-
-QPushButton *makeButton(const QString &Caption, const char *Name, QWidget *Parent) {
-    auto *button = new QPushButton(Caption, Parent);
-    button->setObjectName(Name);
-    return button;
-}
 
 // Locks the show and hands the player's references back while the slide changes.
 class TSlideChange {
@@ -58,9 +53,9 @@ QHBoxLayout *okCancelRow(QCheckBox *&DontShow, QPushButton *&Ok, QPushButton *&C
                          QDialog *Dialog) {
     DontShow = new QCheckBox("Не показывать этот диалог", Dialog);
     DontShow->setObjectName("CheckBoxDontShow");
-    Ok = makeButton("Применить", "ButtonOk", Dialog);
+    Ok = MakeNamedButton("Применить", "ButtonOk", Dialog);
     Ok->setDefault(true);
-    Cancel = makeButton("Отмена", "ButtonCancel", Dialog);
+    Cancel = MakeNamedButton("Отмена", "ButtonCancel", Dialog);
     QObject::connect(Ok, &QPushButton::clicked, Dialog, &QDialog::accept);
     QObject::connect(Cancel, &QPushButton::clicked, Dialog, &QDialog::reject);
     auto *row = new QHBoxLayout;
@@ -89,9 +84,9 @@ TFormAfterCollage::TFormAfterCollage(TAfterPasteHost &Host, TUserDialogs &Dialog
     BrowserImages->SetSoftShadow(true);
     BrowserImages->NoDrag = true;
     BrowserImages->setMinimumSize(480, 280);
-    ButtonAddPhoto = makeButton("Добавить фото", "ButtonAddPhoto", PanelPhotos);
-    ButtonAddVideo = makeButton("Добавить видео", "ButtonAddVideo", PanelPhotos);
-    ButtonRemove = makeButton("Убрать из списка", "ButtonRemove", PanelPhotos);
+    ButtonAddPhoto = MakeNamedButton("Добавить фото", "ButtonAddPhoto", PanelPhotos);
+    ButtonAddVideo = MakeNamedButton("Добавить видео", "ButtonAddVideo", PanelPhotos);
+    ButtonRemove = MakeNamedButton("Убрать из списка", "ButtonRemove", PanelPhotos);
     auto *side = new QVBoxLayout;
     side->addWidget(ButtonAddPhoto);
     side->addWidget(ButtonAddVideo);

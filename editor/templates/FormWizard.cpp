@@ -53,12 +53,6 @@ namespace {
 const char *const kPageHeadings[] = {"Выберите шаблон для слайд-шоу", "Выберите фотографии",
                                      "Выберите фоновую музыку"};
 
-QPushButton *makeButton(const QString &Caption, const char *Name, QWidget *Parent) {
-    auto *button = new QPushButton(Caption, Parent);
-    button->setObjectName(Name);
-    return button;
-}
-
 // The white play triangle in front of "Посмотреть видео" on the template's band.
 QPixmap playPicture() {
     QPixmap picture(12, 12);
@@ -198,7 +192,7 @@ QWidget *TFormWizard::buildTemplatesPage() {
     LabelTemplatesEmpty = new QLabel("(пусто)", BrowserTemplates->viewport());
     LabelTemplatesEmpty->move(12, 12);
     ButtonPlayTemplate =
-        makeButton("Посмотреть видео", "ButtonPlayTemplate", BrowserTemplates->viewport());
+        MakeNamedButton("Посмотреть видео", "ButtonPlayTemplate", BrowserTemplates->viewport());
     ButtonPlayTemplate->setIcon(playPicture());
     ButtonPlayTemplate->setFlat(true);
     ButtonPlayTemplate->setCursor(Qt::PointingHandCursor);
@@ -206,7 +200,7 @@ QWidget *TFormWizard::buildTemplatesPage() {
     ButtonPlayTemplate->installEventFilter(this); // underlined while the mouse is over it
     ButtonPlayTemplate->hide();
     PanelDelTemplates = new QWidget(page);
-    ButtonDelTemplates = makeButton("Удалить шаблон", "ButtonDelTemplates", PanelDelTemplates);
+    ButtonDelTemplates = MakeNamedButton("Удалить шаблон", "ButtonDelTemplates", PanelDelTemplates);
     auto *del = new QHBoxLayout(PanelDelTemplates);
     del->setContentsMargins(0, 0, 0, 0);
     del->addStretch();
@@ -238,17 +232,17 @@ QWidget *TFormWizard::buildImagesPage() {
     LabelPhotosHint = new QLabel("Для добавления фотографий в слайд-шоу дважды кликните мышью...",
                                  BrowserPhotos->viewport());
     LabelPhotosHint->move(12, 12);
-    ButtonCrop = makeButton("Кадрировать", "ButtonCrop", BrowserPhotos->viewport());
-    ButtonRotate = makeButton("Повернуть фото", "ButtonRotate", BrowserPhotos->viewport());
+    ButtonCrop = MakeNamedButton("Кадрировать", "ButtonCrop", BrowserPhotos->viewport());
+    ButtonRotate = MakeNamedButton("Повернуть фото", "ButtonRotate", BrowserPhotos->viewport());
     LabelRecommended = new QLabel(page);
     LabelRecommended->setObjectName("LabelRecommended");
-    ButtonAddPhotos1 = makeButton("Добавить фото", "ButtonAddPhotos1", page);
-    ButtonAddPhotos2 = makeButton("Добавить папку", "ButtonAddPhotos2", page);
-    ButtonDelPhotos = makeButton("Удалить", "ButtonDelPhotos", page);
-    ButtonClearPhotos = makeButton("Очистить", "ButtonClearPhotos", page);
-    ButtonRandom = makeButton("Перемешать", "ButtonRandom", page);
-    ButtonMoveImage1 = makeButton("Переместить назад", "ButtonMoveImage1", page);
-    ButtonMoveImage2 = makeButton("Переместить вперед", "ButtonMoveImage2", page);
+    ButtonAddPhotos1 = MakeNamedButton("Добавить фото", "ButtonAddPhotos1", page);
+    ButtonAddPhotos2 = MakeNamedButton("Добавить папку", "ButtonAddPhotos2", page);
+    ButtonDelPhotos = MakeNamedButton("Удалить", "ButtonDelPhotos", page);
+    ButtonClearPhotos = MakeNamedButton("Очистить", "ButtonClearPhotos", page);
+    ButtonRandom = MakeNamedButton("Перемешать", "ButtonRandom", page);
+    ButtonMoveImage1 = MakeNamedButton("Переместить назад", "ButtonMoveImage1", page);
+    ButtonMoveImage2 = MakeNamedButton("Переместить вперед", "ButtonMoveImage2", page);
     auto *tools = new QHBoxLayout;
     for (QPushButton *b : {ButtonAddPhotos1, ButtonAddPhotos2, ButtonDelPhotos, ButtonClearPhotos,
                            ButtonRandom, ButtonMoveImage1, ButtonMoveImage2})
@@ -335,18 +329,18 @@ QWidget *TFormWizard::buildMusicPage() {
         },
         ListBoxMusic);
     ListBoxMusic->setItemDelegate(musicRows);
-    ButtonAddMusic1 = makeButton("Добавить музыку", "ButtonAddMusic1", page);
+    ButtonAddMusic1 = MakeNamedButton("Добавить музыку", "ButtonAddMusic1", page);
     ButtonAddMusic =
-        makeButton("Добавить музыкальный файл...", "ButtonAddMusic", ListBoxMusic->viewport());
+        MakeNamedButton("Добавить музыкальный файл...", "ButtonAddMusic", ListBoxMusic->viewport());
     PopupMusic = new QMenu(this);
     QAction *collection = PopupMusic->addAction("Коллекция музыки");
     QAction *file = PopupMusic->addAction("Выбрать файл...");
-    ButtonDeleteMusic = makeButton("Удалить музыку", "ButtonDeleteMusic", page);
-    ButtonGoTop = makeButton("Переместить выше", "ButtonGoTop", page);
-    ButtonGoBottom = makeButton("Переместить ниже", "ButtonGoBottom", page);
-    ButtonClearMusic = makeButton("Очистить музыку", "ButtonClearMusic", page);
-    ButtonMusicFaders = makeButton("Громкость и эффекты", "ButtonMusicFaders", page);
-    ButtonMusicSync = makeButton("Синхронизировать", "ButtonMusicSync", page);
+    ButtonDeleteMusic = MakeNamedButton("Удалить музыку", "ButtonDeleteMusic", page);
+    ButtonGoTop = MakeNamedButton("Переместить выше", "ButtonGoTop", page);
+    ButtonGoBottom = MakeNamedButton("Переместить ниже", "ButtonGoBottom", page);
+    ButtonClearMusic = MakeNamedButton("Очистить музыку", "ButtonClearMusic", page);
+    ButtonMusicFaders = MakeNamedButton("Громкость и эффекты", "ButtonMusicFaders", page);
+    ButtonMusicSync = MakeNamedButton("Синхронизировать", "ButtonMusicSync", page);
     LabelMusicTime1 = new QLabel(page);
     LabelMusicTime1->setObjectName("LabelMusicTime1");
     LabelMusicTime2 = new QLabel(page);

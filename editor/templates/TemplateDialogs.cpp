@@ -22,21 +22,17 @@
 #include "widgets/UserDialogs.h"
 #include "widgets/ZelMessageDialog.h"
 
-namespace {
-
-QPushButton *makeButton(const QString &Caption, const char *Name, QWidget *Parent) {
+QPushButton *MakeNamedButton(const QString &Caption, const char *Name, QWidget *Parent) {
     auto *button = new QPushButton(Caption, Parent);
     button->setObjectName(Name);
     return button;
 }
 
-} // namespace
-
 QHBoxLayout *MakeWizardButtons(QWidget *Parent, QPushButton *&Back, QPushButton *&Next,
                                QPushButton *&Cancel) {
-    Back = makeButton("Назад", "ButtonBack", Parent);
-    Next = makeButton("Далее", "ButtonNext", Parent);
-    Cancel = makeButton("Отмена", "ButtonCancel", Parent);
+    Back = MakeNamedButton("Назад", "ButtonBack", Parent);
+    Next = MakeNamedButton("Далее", "ButtonNext", Parent);
+    Cancel = MakeNamedButton("Отмена", "ButtonCancel", Parent);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(Back);
@@ -71,9 +67,9 @@ TFormSaveTemplateSlide::TFormSaveTemplateSlide(QWidget *parent) : QDialog(parent
     ComboBoxVersion->setCurrentIndex(0);
     (new QVBoxLayout(GroupBoxVersion))->addWidget(ComboBoxVersion);
     GroupBoxVersion->hide();
-    ButtonOk = makeButton("Сохранить", "ButtonOk", this);
+    ButtonOk = MakeNamedButton("Сохранить", "ButtonOk", this);
     ButtonOk->setDefault(true);
-    ButtonCancel = makeButton("Отмена", "ButtonCancel", this);
+    ButtonCancel = MakeNamedButton("Отмена", "ButtonCancel", this);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ButtonOk);
@@ -136,8 +132,8 @@ TFormPasteNewTemplate::TFormPasteNewTemplate(TUserDialogs &Dialogs, QWidget *par
     LabelText = new QLabel("Не удается загрузить выбранный шаблон, т.к. в нем содержатся слои\n"
                            "и другие элементы из новых версий Калварис PRO.",
                            this);
-    ButtonUpdate = makeButton("", "ButtonUpdate", this);
-    ButtonCancel = makeButton("Отмена", "ButtonCancel", this);
+    ButtonUpdate = MakeNamedButton("", "ButtonUpdate", this);
+    ButtonCancel = MakeNamedButton("Отмена", "ButtonCancel", this);
     auto *texts = new QVBoxLayout;
     texts->addWidget(LabelTitle);
     texts->addWidget(LabelText);
@@ -182,7 +178,7 @@ TFormSaveShowTemplate::TFormSaveShowTemplate(TUserDialogs &Dialogs, TShowTemplat
 
     LabelTitle = new QLabel("Ваш проект требует доработки для сохранения как шаблона", PageFirst);
     LabelTitle->setWordWrap(true);
-    ButtonOpenURL = makeButton("Прочитать инструкцию", "ButtonOpenURL", PageFirst);
+    ButtonOpenURL = MakeNamedButton("Прочитать инструкцию", "ButtonOpenURL", PageFirst);
     auto *first = new QVBoxLayout(PageFirst);
     first->addWidget(LabelTitle);
     first->addWidget(ButtonOpenURL, 0, Qt::AlignLeft);
@@ -244,8 +240,8 @@ TFormSaveShowTemplate::TFormSaveShowTemplate(TUserDialogs &Dialogs, TShowTemplat
 QWidget *TFormSaveShowTemplate::previewPanel(QWidget *page, QPushButton *&prev,
                                              QPushButton *&next) {
     auto *panel = new QWidget(page);
-    prev = makeButton("<", "ButtonPrevSlide", panel);
-    next = makeButton(">", "ButtonNextSlide", panel);
+    prev = MakeNamedButton("<", "ButtonPrevSlide", panel);
+    next = MakeNamedButton(">", "ButtonNextSlide", panel);
     auto *row = new QHBoxLayout(panel);
     row->addWidget(prev);
     row->addStretch();

@@ -25,6 +25,9 @@ class TUserDialogs;
 
 class QHBoxLayout;
 
+// A push button with the object name that tests and style sheets find it by.
+QPushButton *MakeNamedButton(const QString &Caption, const char *Name, QWidget *Parent);
+
 // The Back, Next and Cancel row of the two-page and three-page dialogs, right-aligned.
 QHBoxLayout *MakeWizardButtons(QWidget *Parent, QPushButton *&Back, QPushButton *&Next,
                                QPushButton *&Cancel);

@@ -19,12 +19,6 @@
 #include "timeline/TimeLine.h"
 #include "widgets/PanelEngine3D.h"
 
-namespace {
-
-constexpr int kMusicPage = 3;
-
-} // namespace
-
 void TMainBrowserHost::AddImages(const std::vector<std::string> &files) {
     FForm.ActionsStoryBoard->AddImages(files);
     // The idle tick draws no paused player: the new slides ask for their frame.
@@ -60,14 +54,14 @@ bool TMainBrowserHost::AddMusic(const std::vector<std::string> &files, bool isMu
 }
 
 void TMainBrowserHost::ShowMusicPage(bool isMusic) {
-    FForm.PageControl->setCurrentIndex(kMusicPage);
+    FForm.PageControl->setCurrentIndex(TMainForm::MusicTab);
     TMusicPage &page = *FForm.MusicPage;
     page.LabelMusicPageClick(isMusic ? page.LabelMusicPage : page.LabelRecordsPage);
 }
 
 bool TMainBrowserHost::PointInVoiceList(QPoint global) {
     const TAudioListBox *list = FForm.MusicPage->ListBoxRecords;
-    return FForm.PageControl->currentIndex() == kMusicPage && FForm.MusicPage->RecordsPageShown() &&
+    return FForm.PageControl->currentIndex() == TMainForm::MusicTab && FForm.MusicPage->RecordsPageShown() &&
            list->isVisible() && list->rect().contains(list->mapFromGlobal(global));
 }
 

@@ -15,12 +15,6 @@
 #include "sounddialogs/DlgCutMusic.h"
 #include "widgets/HintWindows.h"
 
-namespace {
-
-constexpr int kMusicPage = 3;
-
-} // namespace
-
 TMainMusicHost::TMainMusicHost(TMainForm &Form) : FForm(Form) {}
 
 TMainMusicHost::~TMainMusicHost() = default;
@@ -75,7 +69,7 @@ void TMainMusicHost::UpdateBrowserButtons() {
         FForm.ActionsBrowser->UpdateButtons();
 }
 
-void TMainMusicHost::ShowMusicPage() { FForm.PageControl->setCurrentIndex(kMusicPage); }
+void TMainMusicHost::ShowMusicPage() { FForm.PageControl->setCurrentIndex(TMainForm::MusicTab); }
 
 void TMainMusicHost::AddHistoryRecord(THistoryStepKind Kind) {
     FForm.ActionsProject->HistoryManager->AddRecord(Kind);

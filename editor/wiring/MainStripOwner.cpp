@@ -13,14 +13,12 @@
 
 namespace {
 
-constexpr int kTransitionsPage = 2, kMusicPage = 3;
-
 // The slide editor for a slide cell; the transitions page for a transition.
 void editCell(TMainForm &Form, TTimeLine &Strip, bool AudioPage) {
     if (Strip.EffectIndex() == -1)
         Form.PanelPlayerDblClick(AudioPage);
     else
-        Form.PageControl->setCurrentIndex(kTransitionsPage);
+        Form.PageControl->setCurrentIndex(TMainForm::TransitionsTab);
 }
 
 } // namespace
@@ -63,7 +61,7 @@ void TMainStripOwner::OnStarClick(TTimeLine &Strip, int) { editCell(Form, Strip,
 void TMainStripOwner::OnTextClick(TTimeLine &Strip, int) { editCell(Form, Strip, true); }
 
 void TMainStripOwner::OnTracksDblClick(TTimeLine &) {
-    Form.PageControl->setCurrentIndex(kMusicPage);
+    Form.PageControl->setCurrentIndex(TMainForm::MusicTab);
 }
 
 void TMainStripOwner::OnBeginChangeTime(TTimeLine &) {

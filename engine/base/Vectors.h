@@ -58,6 +58,11 @@ public:
     TVector2 Corner2(int I) const;
 };
 
+// Whether the box spans exactly min to max.
+inline bool SameBox(const TAABB2 &box, const TVector2 &min, const TVector2 &max) {
+    return box.min.x == min.x && box.min.y == min.y && box.max.x == max.x && box.max.y == max.y;
+}
+
 double Vec2Dot(const TVector2 &a, const TVector2 &b);
 double Vec3Dot(const TVector3 &a, const TVector3 &b);
 void Vec3Cross(const TVector3 &a, const TVector3 &b, TVector3 &r);

@@ -49,6 +49,13 @@ struct TGLExtensions {
 
 extern TGLExtensions GLExt;
 
+// Selects the texture unit that the next binds and texture settings go to, where the context has
+// multitexturing.
+inline void ActiveTextureUnit(GLenum unit) {
+    if (GLExt.glActiveTextureARB)
+        GLExt.glActiveTextureARB(unit);
+}
+
 // Whether a GL_RENDERER string names one of Mesa's software rasterisers.
 bool IsSoftwareRasteriser(std::string_view Renderer);
 

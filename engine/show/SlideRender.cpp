@@ -37,11 +37,6 @@ bool drawsBefore(const std::unique_ptr<TLayer> &a, const std::unique_ptr<TLayer>
     return layerDepth(*a) > layerDepth(*b);
 }
 
-void activeTexture(GLenum unit) {
-    if (GLExt.glActiveTextureARB)
-        GLExt.glActiveTextureARB(unit);
-}
-
 } // namespace
 
 bool IsBackgroundKind(const TLayer &layer) {
@@ -328,9 +323,9 @@ bool TSlideRender::updateLayers(const TSlideDrawArgs &args) {
     for (auto &layer : mLayers)
         layer->updateScreen(screenBox);
     SelectLayer(aGpuNum);
-    activeTexture(GL_TEXTURE1);
+    ActiveTextureUnit(GL_TEXTURE1);
     glDisable(GL_TEXTURE_2D);
-    activeTexture(GL_TEXTURE0);
+    ActiveTextureUnit(GL_TEXTURE0);
     for (auto &layer : mLayers)
         layer->update(args.time, args.beginTime, args.endTime);
 

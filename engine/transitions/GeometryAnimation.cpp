@@ -11,13 +11,10 @@
 
 namespace {
 
-constexpr float kLayerZ = -5;
-// More cells than this comes only from a nonsense cell size; such a mesh is not built.
-constexpr double kMaxCells = 200000;
 
 TCustomVertex plainVertex(double x, double y, float alpha = 1) {
     TCustomVertex v{};
-    v.position = {static_cast<float>(x), static_cast<float>(y), kLayerZ};
+    v.position = {static_cast<float>(x), static_cast<float>(y), kEffectMeshZ};
     v.color = {1, 1, 1, alpha};
     return v;
 }
@@ -47,7 +44,7 @@ TAABB2 mirroredBox(const TAABB2 &box, int mode) {
     return m;
 }
 
-bool finiteCount(double value) { return std::isfinite(value) && value >= 1 && value < kMaxCells; }
+bool finiteCount(double value) { return std::isfinite(value) && value >= 1 && value < kMaxEffectCells; }
 
 } // namespace
 
@@ -271,10 +268,10 @@ void TGeometryAnimationCircle::updateGeometry(int, double time, const TAABB2 &aa
         double theta = (k - 1) * 2 * std::numbers::pi / (N - 1);
         double s = std::sin(theta), c = std::cos(theta);
         v[k].position = {static_cast<float>(mCenter.x + r * s),
-                         static_cast<float>(mCenter.y - r * c), kLayerZ};
+                         static_cast<float>(mCenter.y - r * c), kEffectMeshZ};
         v[k].color.w = 1;
         v[N + k].position = {static_cast<float>(mCenter.x + (r + band) * s),
-                             static_cast<float>(mCenter.y - (r + band) * c), kLayerZ};
+                             static_cast<float>(mCenter.y - (r + band) * c), kEffectMeshZ};
         v[N + k].color.w = 0;
     }
     mapAll(mGeometry, TBoxMapping(aabb, tw, th), true);
@@ -357,7 +354,7 @@ void TGeometryAnimationMozaik::createGeometry(const TAABB2 &aabb, double tw, dou
     mWidth = W * mParam[0] / 100;
     double across = mWidth > 0 ? W / mWidth : 0, down = mWidth > 0 ? H / mWidth : 0;
     if (!isUsableBox(aabb) || !finiteCount(across) || !finiteCount(down) ||
-        across * down >= kMaxCells) {
+        across * down >= kMaxEffectCells) {
         mNumPointsFigureX = mNumPointsFigureY = 0;
         Update();
         return;
@@ -546,7 +543,7 @@ void TGeometryAnimationGradient::createGeometry(const TAABB2 &aabb, double tw, d
         Update();
         return;
     }
-    buildQuad(mGeometry, aabb.min.x, aabb.min.y, aabb.max.x, aabb.max.y, kLayerZ);
+    buildQuad(mGeometry, aabb.min.x, aabb.min.y, aabb.max.x, aabb.max.y, kEffectMeshZ);
     const TBoxMapping map(aabb, tw, th);
     const double W = double(aabb.max.x) - aabb.min.x, H = double(aabb.max.y) - aabb.min.y;
     for (auto &v : mGeometry.vertices) {
@@ -582,7 +579,7 @@ void TGeometryAnimationBlur::createGeometry(const TAABB2 &aabb, double tw, doubl
         Update();
         return;
     }
-    buildQuad(mGeometry, aabb.min.x, aabb.min.y, aabb.max.x, aabb.max.y, kLayerZ);
+    buildQuad(mGeometry, aabb.min.x, aabb.min.y, aabb.max.x, aabb.max.y, kEffectMeshZ);
     mapAll(mGeometry, TBoxMapping(aabb, tw, th), true);
     Update();
 }

@@ -13,6 +13,11 @@
 #include "engine/gpu/Geometry.h"
 #include "engine/gpu/GeometryContainer.h"
 
+// The depth of every effect mesh.
+constexpr float kEffectMeshZ = -5;
+// More cells than this comes only from a nonsense cell size or parameter; such a mesh is not built.
+constexpr double kMaxEffectCells = 200000;
+
 class TGeometryAnimation {
 public:
     TGeometryAnimation() = default;

@@ -12,9 +12,8 @@
 namespace {
 
 constexpr double pi = std::numbers::pi;
-// Steps and cells beyond these come only from nonsense parameters; such meshes are not built.
+// Steps beyond this come only from nonsense parameters; such meshes are not built.
 constexpr int kMaxRollSteps = 100000;
-constexpr double kMaxCells = 200000;
 
 // Roll axes as fractions of the box: start and end point of each roll kind.
 struct RollAxis {
@@ -275,7 +274,7 @@ void TGeometryAnimationExplosion::createGeometry(const TAABB2 &aabb, double tw, 
     const double W = double(aabb.max.x) - aabb.min.x, H = double(aabb.max.y) - aabb.min.y;
     mWidth = W * mParam[0] / 100;
     const double across = mWidth > 0 ? W / mWidth : 0, down = mWidth > 0 ? H / mWidth : 0;
-    if (!isUsableBox(aabb) || !(across >= 1) || !(down >= 1) || across * down >= kMaxCells) {
+    if (!isUsableBox(aabb) || !(across >= 1) || !(down >= 1) || across * down >= kMaxEffectCells) {
         Update();
         return;
     }

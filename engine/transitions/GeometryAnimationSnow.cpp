@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr float kLayerZ = -5;
 constexpr float kMinFlakeSize = 0.075f;
 // A flake that is more spans than this away (a long jump in time) is moved by whole spans at once.
 constexpr int kMaxWrapSteps = 64;
@@ -121,7 +120,7 @@ void InitSnowParticle(TSnowParticle &p, const TSnowSettings &s, int i, int n, fl
     const double depthSpan = 20.0 - s._MinZ;
     double size = depthSpan != 0 ? s._Size - (z - s._MinZ) * s._Size / depthSpan : s._Size;
     p.mSize = size >= kMinFlakeSize ? float(size) : kMinFlakeSize;
-    p.mZ = kLayerZ;
+    p.mZ = kEffectMeshZ;
 
     p.mMaxX = U;
     p.mMinX = -U;
@@ -197,7 +196,7 @@ void TGeometryAnimationSnow::createGeometry(const TAABB2 &aabb, double tw, doubl
         const TVector2 tc[4] = {{u0, 0}, {u1, 0}, {u1, 1}, {u0, 1}};
         for (int k = 0; k < 4; ++k) {
             TCustomVertex &v = mGeometry.vertices[size_t(4 * i + k)];
-            v.position = {0, 0, kLayerZ};
+            v.position = {0, 0, kEffectMeshZ};
             v.color = {1, 1, 1, 1};
             v.texCoord = tc[k];
             v.texCoord2 = tc[k];

@@ -12,7 +12,7 @@ using namespace detail;
 
 namespace {
 
-constexpr const char *kWhat = "Frame grab";
+constexpr const char *kFrameGrabberWhat = "Frame grab";
 
 int64_t toMicroseconds(int64_t ts, AVRational timeBase) {
     return av_rescale_q(ts, timeBase, AVRational{1, AV_TIME_BASE});
@@ -63,7 +63,7 @@ void fitIntoBox(int width, int height, int box, int *fitWidth, int *fitHeight) {
 }
 
 struct FrameGrabber::State {
-    FrameConverter converter{kWhat, {}};
+    FrameConverter converter{kFrameGrabberWhat, {}};
     Frame frame = makeFrame();
     Packet packet = makePacket();
 
@@ -120,7 +120,7 @@ FrameGrab FrameGrabber::grab(const std::string &fileName, int boxSize, TBitmap32
     FrameGrab result;
     bitmap.SetSize(0, 0);
     try {
-        OpenStream input = openInputStream(fileName, AVMEDIA_TYPE_VIDEO, kWhat);
+        OpenStream input = openInputStream(fileName, AVMEDIA_TYPE_VIDEO, kFrameGrabberWhat);
         const AVStream &stream = *input.format->streams[input.streamIndex];
         result.durationUs = fileDuration(*input.format, stream);
         const int64_t streamDurationUs = stream.duration != AV_NOPTS_VALUE

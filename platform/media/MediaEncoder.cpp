@@ -29,8 +29,8 @@ using namespace detail;
 
 namespace {
 
-constexpr const char *kWhat = "Encoder";
-constexpr size_t kQueuedPictures = 3;
+constexpr const char *kMediaEncoderWhat = "Encoder";
+constexpr size_t kEncoderQueuedPictures = 3;
 constexpr int kPcmChunk = 1024;
 
 std::string lowerCase(std::string text) {
@@ -88,7 +88,7 @@ CodecChoice findVideoEncoder(const EncodeJob &job, const AVOutputFormat &contain
     else
         choice.codec = avcodec_find_encoder_by_name(name.c_str());
     if (!choice.codec)
-        throwMediaError(kWhat, "finding the video encoder \"" + name + "\"", job.outputFile);
+        throwMediaError(kMediaEncoderWhat, "finding the video encoder \"" + name + "\"", job.outputFile);
     return choice;
 }
 
@@ -103,7 +103,7 @@ const AVCodec *findAudioEncoder(const EncodeJob &job, const AVOutputFormat &cont
     if (!codec && !name.empty())
         codec = avcodec_find_encoder_by_name(writtenAudioCodec(name).c_str());
     if (!codec)
-        throwMediaError(kWhat, "finding the audio encoder \"" + name + "\"", job.outputFile);
+        throwMediaError(kMediaEncoderWhat, "finding the audio encoder \"" + name + "\"", job.outputFile);
     return codec;
 }
 
@@ -159,7 +159,7 @@ void failOnUnusedOptions(AVDictionary *left, const AVCodec &codec, const std::st
     const AVDictionaryEntry *entry = av_dict_get(left, "", nullptr, AV_DICT_IGNORE_SUFFIX);
     if (entry)
         throwMediaError(
-            kWhat, std::string("setting the option \"") + entry->key + "\" of " + codec.name, file);
+            kMediaEncoderWhat, std::string("setting the option \"") + entry->key + "\" of " + codec.name, file);
 }
 
 AVRational parseAspect(const std::string &text) {
@@ -184,11 +184,11 @@ public:
     explicit Muxer(const EncodeJob &job) : mFile(job.outputFile) {
         const AVOutputFormat *container = pickContainer(job);
         if (!container)
-            throwMediaError(kWhat, "finding a container for the file name", mFile);
+            throwMediaError(kMediaEncoderWhat, "finding a container for the file name", mFile);
         AVFormatContext *ctx = nullptr;
         const int rc = avformat_alloc_output_context2(&ctx, container, nullptr, mFile.c_str());
         if (rc < 0)
-            throwMediaError(kWhat, "creating the container", mFile, rc);
+            throwMediaError(kMediaEncoderWhat, "creating the container", mFile, rc);
         mContext = ctx;
     }
     ~Muxer() {
@@ -206,7 +206,7 @@ public:
         if (!(mContext->oformat->flags & AVFMT_NOFILE)) {
             const int rc = avio_open(&mContext->pb, mFile.c_str(), AVIO_FLAG_WRITE);
             if (rc < 0)
-                throwMediaError(kWhat, "creating the file", mFile, rc);
+                throwMediaError(kMediaEncoderWhat, "creating the file", mFile, rc);
         }
         AVDictionary *options = nullptr;
         if (dvd) {
@@ -226,7 +226,7 @@ public:
         const int rc = avformat_write_header(mContext, &options);
         av_dict_free(&options);
         if (rc < 0)
-            throwMediaError(kWhat, "writing the file header", mFile, rc);
+            throwMediaError(kMediaEncoderWhat, "writing the file header", mFile, rc);
         mHeaderWritten = true;
     }
 
@@ -235,13 +235,13 @@ public:
         packet->stream_index = stream.index;
         const int rc = av_interleaved_write_frame(mContext, packet);
         if (rc < 0)
-            throwMediaError(kWhat, "writing to the file", mFile, rc);
+            throwMediaError(kMediaEncoderWhat, "writing to the file", mFile, rc);
     }
 
     void finish() {
         const int rc = av_write_trailer(mContext);
         if (rc < 0)
-            throwMediaError(kWhat, "writing the end of the file", mFile, rc);
+            throwMediaError(kMediaEncoderWhat, "writing the end of the file", mFile, rc);
     }
 
     int64_t bytesWritten() const { return mContext->pb ? avio_tell(mContext->pb) : 0; }
@@ -261,12 +261,12 @@ struct StreamEncoder {
     void send(Muxer &muxer, const AVFrame *frame) {
         int rc = avcodec_send_frame(codec.get(), frame);
         if (rc < 0 && rc != AVERROR_EOF)
-            throwMediaError(kWhat, std::string("encoding with ") + codec->codec->name, muxer.file(),
+            throwMediaError(kMediaEncoderWhat, std::string("encoding with ") + codec->codec->name, muxer.file(),
                             rc);
         while ((rc = avcodec_receive_packet(codec.get(), packet.get())) >= 0)
             muxer.write(packet.get(), *codec, *stream);
         if (rc != AVERROR(EAGAIN) && rc != AVERROR_EOF)
-            throwMediaError(kWhat, std::string("encoding with ") + codec->codec->name, muxer.file(),
+            throwMediaError(kMediaEncoderWhat, std::string("encoding with ") + codec->codec->name, muxer.file(),
                             rc);
     }
 
@@ -276,7 +276,7 @@ struct StreamEncoder {
             codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         int rc = avcodec_open2(codec.get(), &encoder, options);
         if (rc < 0)
-            throwMediaError(kWhat, std::string("opening the encoder ") + encoder.name, muxer.file(),
+            throwMediaError(kMediaEncoderWhat, std::string("opening the encoder ") + encoder.name, muxer.file(),
                             rc);
         failOnUnusedOptions(*options, encoder, muxer.file());
         stream = avformat_new_stream(muxer.context(), nullptr);
@@ -285,7 +285,7 @@ struct StreamEncoder {
         stream->time_base = codec->time_base;
         rc = avcodec_parameters_from_context(stream->codecpar, codec.get());
         if (rc < 0)
-            throwMediaError(kWhat, "describing the stream", muxer.file(), rc);
+            throwMediaError(kMediaEncoderWhat, "describing the stream", muxer.file(), rc);
         stream->codecpar->codec_tag = 0;
         // The buffer sizes the muxer writes into DVD and transport streams.
         for (int i = 0; i < codec->nb_coded_side_data; ++i) {
@@ -321,7 +321,7 @@ VideoSettings videoSettingsOf(const EncodeJob &job) {
         s.rate = ntsc ? Rational{30000, 1001} : Rational{25, 1};
     }
     if (s.width <= 0 || s.height <= 0 || s.rate.num <= 0 || s.rate.den <= 0)
-        throwMediaError(kWhat, "checking the picture size and rate", job.outputFile);
+        throwMediaError(kMediaEncoderWhat, "checking the picture size and rate", job.outputFile);
     return s;
 }
 
@@ -463,7 +463,7 @@ public:
             rc = swr_init(swr);
         if (rc < 0) {
             swr_free(&swr);
-            throwMediaError(kWhat, "setting up the sound conversion", {}, rc);
+            throwMediaError(kMediaEncoderWhat, "setting up the sound conversion", {}, rc);
         }
         mResampler.reset(swr);
         mFifo = av_audio_fifo_alloc(c.sample_fmt, c.ch_layout.nb_channels, 4096);
@@ -606,7 +606,7 @@ public:
     PictureConverter(FrameSource &source, const AVCodecContext &codec, double pixelAspect)
         : mSource(source), mWidth(codec.width), mHeight(codec.height), mFormat(codec.pix_fmt),
           mHd(codec.height >= 720), mPixelAspect(pixelAspect > 0 ? pixelAspect : 1),
-          mQueue(kQueuedPictures) {
+          mQueue(kEncoderQueuedPictures) {
         mThread = std::thread([this] { run(); });
     }
     ~PictureConverter() { stop(); }
@@ -647,7 +647,7 @@ private:
         const size_t count = static_cast<size_t>(std::max(picture.width, 0)) *
                              static_cast<size_t>(std::max(picture.height, 0));
         if (count == 0 || (!picture.borrowed && picture.pixels.size() < count))
-            throwMediaError(kWhat, "reading a picture of the show", {});
+            throwMediaError(kMediaEncoderWhat, "reading a picture of the show", {});
         // Pictures are stored in the frame's own pixels; larger ones are fitted into it,
         // smaller ones keep their size.
         int w = picture.width, h = picture.height;
@@ -707,7 +707,7 @@ private:
         source->format = AV_PIX_FMT_BGRA;
         if (sws_scale_frame(scaler(picture.width, picture.height, w, h),
                             target ? target.get() : centred.get(), source.get()) < 0)
-            throwMediaError(kWhat, "converting a picture of the show", {});
+            throwMediaError(kMediaEncoderWhat, "converting a picture of the show", {});
         if (target)
             av_image_copy(centred->data, centred->linesize,
                           const_cast<const uint8_t **>(target->data), target->linesize, mFormat, w,
@@ -749,7 +749,7 @@ private:
         av_opt_set_int(sws, "sws_flags", SWS_BICUBIC, 0);
         av_opt_set_int(sws, "threads", encoderThreadCount(), 0); // sliced conversion
         if (sws_init_context(sws, nullptr, nullptr) < 0)
-            throwMediaError(kWhat, "setting up the picture conversion", {});
+            throwMediaError(kMediaEncoderWhat, "setting up the picture conversion", {});
         if (mHd) {
             int *inv = nullptr, *table = nullptr, srcRange = 0, dstRange = 0, b = 0, c = 0, s = 0;
             if (sws_getColorspaceDetails(sws, &inv, &srcRange, &table, &dstRange, &b, &c, &s) >= 0)
@@ -792,7 +792,7 @@ int encoderThreadCount() {
 std::vector<std::pair<std::string, std::string>> readPresetFile(const std::string &fileName) {
     std::ifstream in(fileName);
     if (!in)
-        throwMediaError(kWhat, "reading the preset", fileName);
+        throwMediaError(kMediaEncoderWhat, "reading the preset", fileName);
     std::vector<std::pair<std::string, std::string>> result;
     std::string line;
     auto trim = [](std::string s) {
@@ -823,7 +823,7 @@ void encodeMedia(const EncodeJob &job, EncodeProgress *progress) {
         }
     }
     if (!wantVideo && !sound)
-        throwMediaError(kWhat, "finding a picture or sound input", job.outputFile);
+        throwMediaError(kMediaEncoderWhat, "finding a picture or sound input", job.outputFile);
 
     Muxer muxer(job);
     VideoSettings settings;

@@ -17,7 +17,7 @@ namespace platform::media {
 using namespace detail;
 
 namespace {
-constexpr const char *kWhat = "Sound decoder";
+constexpr const char *kSoundDecoderWhat = "Sound decoder";
 }
 
 struct SoundDecoder::State {
@@ -58,7 +58,7 @@ struct SoundDecoder::State {
             rc = swr_init(swr);
         if (rc < 0) {
             swr_free(&swr);
-            throwMediaError(kWhat, "setting up the resampler", input.format->url, rc);
+            throwMediaError(kSoundDecoderWhat, "setting up the resampler", input.format->url, rc);
         }
         resampler.reset(swr);
     }
@@ -131,7 +131,7 @@ SoundDecoder::~SoundDecoder() = default;
 void SoundDecoder::open(const std::string &fileName) {
     close();
     auto state = std::make_unique<State>();
-    state->input = openInputStream(fileName, AVMEDIA_TYPE_AUDIO, kWhat);
+    state->input = openInputStream(fileName, AVMEDIA_TYPE_AUDIO, kSoundDecoderWhat);
     mState = std::move(state);
     mFileName = fileName;
 }
@@ -164,7 +164,7 @@ void SoundDecoder::seek(int64_t timeUs) {
     const int rc =
         av_seek_frame(s.input.format.get(), s.input.streamIndex, ts, AVSEEK_FLAG_BACKWARD);
     if (rc < 0)
-        throwMediaError(kWhat, "seeking", mFileName, rc);
+        throwMediaError(kSoundDecoderWhat, "seeking", mFileName, rc);
     avcodec_flush_buffers(s.input.codec.get());
     s.resampler.reset();
     s.pending.clear();

@@ -25,7 +25,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr const char *kWhat = "Video decoder";
+constexpr const char *kVideoDecoderWhat = "Video decoder";
 // A frame counts as the one at a position when it starts no later than this after it.
 constexpr double kFrameSlack = 1e-3;
 // A wanted position this far ahead of the decoder is reached by seeking, not by decoding on.
@@ -69,7 +69,7 @@ bool isAnimatedPicture(AVCodecID codec) {
 // Counts an animation's frames by its packets, without decoding them, and refuses it once they
 // hold more pixels than the budget.
 void checkAnimationBudget(const std::string &fileName) {
-    OpenStream input = openInputStream(fileName, AVMEDIA_TYPE_VIDEO, kWhat);
+    OpenStream input = openInputStream(fileName, AVMEDIA_TYPE_VIDEO, kVideoDecoderWhat);
     if (!isAnimatedPicture(input.codec->codec_id))
         return;
     const int64_t framePixels = int64_t{input.codec->width} * input.codec->height;
@@ -79,7 +79,7 @@ void checkAnimationBudget(const std::string &fileName) {
         frames += packet->stream_index == input.streamIndex;
         av_packet_unref(packet.get());
         if (frames * framePixels > maxAnimationPixels)
-            throw MediaError(std::string(kWhat) + ": \"" + fileName +
+            throw MediaError(std::string(kVideoDecoderWhat) + ": \"" + fileName +
                              "\" is an animation of more than " + std::to_string(frames - 1) +
                              " frames of " + std::to_string(input.codec->width) + " x " +
                              std::to_string(input.codec->height) +
@@ -90,14 +90,14 @@ void checkAnimationBudget(const std::string &fileName) {
 } // namespace
 
 VideoProbe probeVideo(const std::string &fileName) {
-    OpenStream input = openInputStream(fileName, AVMEDIA_TYPE_VIDEO, kWhat);
+    OpenStream input = openInputStream(fileName, AVMEDIA_TYPE_VIDEO, kVideoDecoderWhat);
     AVFormatContext &format = *input.format;
     const AVStream &stream = *format.streams[input.streamIndex];
     VideoProbe probe;
     probe.width = input.codec->width;
     probe.height = input.codec->height;
     if (probe.width <= 0 || probe.height <= 0)
-        throwMediaError(kWhat, "reading the picture size", fileName);
+        throwMediaError(kVideoDecoderWhat, "reading the picture size", fileName);
     turnedSize(streamTurn(stream), probe.width, probe.height);
     const AVRational rate =
         stream.avg_frame_rate.num > 0 ? stream.avg_frame_rate : stream.r_frame_rate;
@@ -152,19 +152,19 @@ struct VideoDecoder::State {
 
     void open() {
         checkAnimationBudget(options.fileName);
-        input = openInputStream(options.fileName, AVMEDIA_TYPE_VIDEO, kWhat, pictureThreads());
+        input = openInputStream(options.fileName, AVMEDIA_TYPE_VIDEO, kVideoDecoderWhat, pictureThreads());
         duration = knownDuration(*input.format, stream());
         if (duration <= 0) {
             duration = scanDuration(*input.format, input.streamIndex);
             rewind();
         }
         turn = streamTurn(stream());
-        converter = std::make_unique<FrameConverter>(kWhat, options.fileName);
+        converter = std::make_unique<FrameConverter>(kVideoDecoderWhat, options.fileName);
     }
 
     // Back to the start by opening the file again: for formats that cannot seek (GIF).
     void rewind() {
-        input = openInputStream(options.fileName, AVMEDIA_TYPE_VIDEO, kWhat, pictureThreads());
+        input = openInputStream(options.fileName, AVMEDIA_TYPE_VIDEO, kVideoDecoderWhat, pictureThreads());
         resetDecode();
     }
 
@@ -227,7 +227,7 @@ struct VideoDecoder::State {
         if (!hasHeld) {
             std::lock_guard lock(cs);
             if (error.empty())
-                error = std::string(kWhat) + ": no picture could be decoded from \"" +
+                error = std::string(kVideoDecoderWhat) + ": no picture could be decoded from \"" +
                         options.fileName + "\"";
             return;
         }
@@ -325,7 +325,7 @@ struct VideoDecoder::State {
 VideoDecoder::VideoDecoder(VideoDecoderOptions options, VideoFrameSink sink)
     : mState(std::make_unique<State>()) {
     if (options.width <= 0 || options.height <= 0)
-        throwMediaError(kWhat, "choosing the frame size", options.fileName);
+        throwMediaError(kVideoDecoderWhat, "choosing the frame size", options.fileName);
     mState->options = std::move(options);
     mState->sink = std::move(sink);
     mState->open();

@@ -1,5 +1,6 @@
 #include "slideeditor/pages/LayerCommands.h"
 
+#include "widgets/WaitCursor.h"
 #include "engine/base/RenderContextIds.h"
 #include "engine/show/KeyFrames.h"
 #include "engine/show/Slide.h"
@@ -19,13 +20,6 @@
 #include <QLineEdit>
 
 namespace {
-
-// The wait cursor while a picture loads.
-class TWaitCursor {
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 std::string pathIn(int context, const TID &id) {
     return id.empty() ? std::string() : TextureContainerGroups[context].getPath(id);

@@ -34,19 +34,17 @@ namespace {
 
 constexpr const char *kPreviewSetting = "SnowParamsPreview";
 
-QString text(const char *utf8) { return QString::fromUtf8(utf8); }
-
 // "от" [lower] "до" [upper] unit, in a row of its own.
 QWidget *pairRow(TsWzSpinEdit *lower, TsWzSpinEdit *upper, const char *unit) {
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new QLabel(text("от")));
+    layout->addWidget(new QLabel(QString::fromUtf8("от")));
     layout->addWidget(lower);
-    layout->addWidget(new QLabel(text("до")));
+    layout->addWidget(new QLabel(QString::fromUtf8("до")));
     layout->addWidget(upper);
     if (*unit)
-        layout->addWidget(new QLabel(text(unit)));
+        layout->addWidget(new QLabel(QString::fromUtf8(unit)));
     layout->addStretch(1);
     return row;
 }
@@ -61,18 +59,18 @@ void setUnlessFocused(TsWzSpinEdit *edit, int value) {
 TFormSnowParams::TFormSnowParams(QWidget *Parent) : QDialog(Parent) {
     FormSnowParams = this;
     setObjectName("FormSnowParams");
-    setWindowTitle(text("Дополнительные параметры"));
+    setWindowTitle(QString::fromUtf8("Дополнительные параметры"));
     auto *layout = new QVBoxLayout(this);
 
-    auto *motion = new QGroupBox(text("Тип движения:"));
+    auto *motion = new QGroupBox(QString::fromUtf8("Тип движения:"));
     {
         auto *box = new QVBoxLayout(motion);
-        RadioRotate = new QRadioButton(text("Кружение"));
+        RadioRotate = new QRadioButton(QString::fromUtf8("Кружение"));
         RadioRotate->setObjectName("RadioRotate");
         EditAngleSpeedMin = MakeSnowSpinEdit("EditAngleSpeedMin", 0, 100, "");
         EditAngleSpeedMax = MakeSnowSpinEdit("EditAngleSpeedMax", 0, 100, "");
         PanelRotate = pairRow(EditAngleSpeedMin, EditAngleSpeedMax, "оборотов");
-        RadioVibr = new QRadioButton(text("Колебательное"));
+        RadioVibr = new QRadioButton(QString::fromUtf8("Колебательное"));
         RadioVibr->setObjectName("RadioVibr");
         EditVibrAngleMin = MakeSnowSpinEdit("EditVibrAngleMin", -180, 180, "°");
         EditVibrAngleMax = MakeSnowSpinEdit("EditVibrAngleMax", -180, 180, "°");
@@ -88,21 +86,21 @@ TFormSnowParams::TFormSnowParams(QWidget *Parent) : QDialog(Parent) {
     }
     layout->addWidget(motion);
 
-    auto *sway = new QGroupBox(text("Раскачивания:"));
+    auto *sway = new QGroupBox(QString::fromUtf8("Раскачивания:"));
     {
         auto *grid = new QGridLayout(sway);
         EditAmplitudeMin = MakeSnowSpinEdit("EditAmplitudeMin", 0, 100, "%");
         EditAmplitudeMax = MakeSnowSpinEdit("EditAmplitudeMax", 0, 100, "%");
         EditPeriodMin = MakeSnowSpinEdit("EditPeriodMin", 0, 100, "%");
         EditPeriodMax = MakeSnowSpinEdit("EditPeriodMax", 0, 100, "%");
-        grid->addWidget(new QLabel(text("Размах:")), 0, 0);
+        grid->addWidget(new QLabel(QString::fromUtf8("Размах:")), 0, 0);
         grid->addWidget(pairRow(EditAmplitudeMin, EditAmplitudeMax, ""), 0, 1);
-        grid->addWidget(new QLabel(text("Скорость:")), 1, 0);
+        grid->addWidget(new QLabel(QString::fromUtf8("Скорость:")), 1, 0);
         grid->addWidget(pairRow(EditPeriodMin, EditPeriodMax, ""), 1, 1);
     }
     layout->addWidget(sway);
 
-    auto *chances = new QGroupBox(text("Вероятность появления:"));
+    auto *chances = new QGroupBox(QString::fromUtf8("Вероятность появления:"));
     {
         auto *row = new QHBoxLayout(chances);
         for (int i = 0; i < 3; ++i) {
@@ -125,13 +123,13 @@ TFormSnowParams::TFormSnowParams(QWidget *Parent) : QDialog(Parent) {
     layout->addWidget(chances);
 
     auto *bottom = new QHBoxLayout;
-    CheckBoxPreview = new QCheckBox(text("Просмотр"));
+    CheckBoxPreview = new QCheckBox(QString::fromUtf8("Просмотр"));
     CheckBoxPreview->setObjectName("CheckBoxPreview");
     CheckBoxPreview->setChecked(true);
-    ButtonApply = new QPushButton(text("Применить"));
+    ButtonApply = new QPushButton(QString::fromUtf8("Применить"));
     ButtonApply->setObjectName("ButtonApply");
     ButtonApply->setDefault(true);
-    ButtonCancel = new QPushButton(text("Отмена"));
+    ButtonCancel = new QPushButton(QString::fromUtf8("Отмена"));
     ButtonCancel->setObjectName("ButtonCancel");
     bottom->addWidget(CheckBoxPreview);
     bottom->addStretch(1);

@@ -51,8 +51,6 @@ constexpr const char *kHintSetting = "FrameSnow_Hint";
 constexpr const char *kLessonAddress = "/lessons/slide-effects.php";
 constexpr const char *kUserParams = "Пользовательские параметры";
 
-QString text(const char *utf8) { return QString::fromUtf8(utf8); }
-
 std::string folderOf(const std::string &path) {
     const std::string normal = NormalizeStoredPath(path);
     const size_t slash = normal.rfind('/');
@@ -119,9 +117,9 @@ void TFrameSnow::buildControls() {
         auto *row = new QHBoxLayout(PanelHint);
         row->setContentsMargins(0, 0, 0, 0);
         auto *hint = new QLabel(
-            text("Добавьте анимированные эффекты для ваших фото: снег, листопад и другие."));
+            QString::fromUtf8("Добавьте анимированные эффекты для ваших фото: снег, листопад и другие."));
         hint->setWordWrap(true);
-        auto *lesson = new QPushButton(text("Посмотреть видеоурок"));
+        auto *lesson = new QPushButton(QString::fromUtf8("Посмотреть видеоурок"));
         lesson->setObjectName("ButtonLesson");
         auto *close = new QToolButton;
         close->setObjectName("ButtonCloseHint");
@@ -139,14 +137,14 @@ void TFrameSnow::buildControls() {
     }
     layout->addWidget(PanelHint);
 
-    layout->addWidget(new QLabel(text("Тип слоя:")));
+    layout->addWidget(new QLabel(QString::fromUtf8("Тип слоя:")));
     auto *types = new QHBoxLayout;
     ButtonsType = new QButtonGroup(this);
     ButtonsType->setExclusive(true);
     for (int i = 0; i < kSnowCategoryCount; ++i) {
         auto *button = new QToolButton;
         button->setObjectName(QString("ButtonType%1").arg(i + 1));
-        button->setText(text(kSnowCategoryCaptions[i]));
+        button->setText(QString::fromUtf8(kSnowCategoryCaptions[i]));
         button->setCheckable(true);
         ButtonsType->addButton(button, i);
         TypeButtons.push_back(button);
@@ -155,7 +153,7 @@ void TFrameSnow::buildControls() {
     }
     layout->addLayout(types);
 
-    layout->addWidget(new QLabel(text("Выбор картинки:")));
+    layout->addWidget(new QLabel(QString::fromUtf8("Выбор картинки:")));
     ComboBoxImages = new QComboBox;
     ComboBoxImages->setObjectName("ComboBoxImages");
     ComboBoxImages->setIconSize(QSize(290, 28));
@@ -163,7 +161,7 @@ void TFrameSnow::buildControls() {
     layout->addWidget(ComboBoxImages);
     connect(ComboBoxImages, &QComboBox::activated, this, [this] { PictureChange(false); });
 
-    auto *presets = new QGroupBox(text("Пресеты"));
+    auto *presets = new QGroupBox(QString::fromUtf8("Пресеты"));
     {
         auto *row = new QHBoxLayout(presets);
         ComboBoxParams = new TPresetNameBox;
@@ -171,11 +169,11 @@ void TFrameSnow::buildControls() {
         ButtonSavePreset = new QToolButton;
         ButtonSavePreset->setObjectName("ButtonSavePreset");
         ButtonSavePreset->setText("+");
-        ButtonSavePreset->setToolTip(text("Сохранить как новый пресет"));
+        ButtonSavePreset->setToolTip(QString::fromUtf8("Сохранить как новый пресет"));
         ButtonDelPreset = new QToolButton;
         ButtonDelPreset->setObjectName("ButtonDelPreset");
         ButtonDelPreset->setText("−");
-        ButtonDelPreset->setToolTip(text("Удалить пресет"));
+        ButtonDelPreset->setToolTip(QString::fromUtf8("Удалить пресет"));
         row->addWidget(ComboBoxParams, 1);
         row->addWidget(ButtonSavePreset);
         row->addWidget(ButtonDelPreset);
@@ -185,31 +183,31 @@ void TFrameSnow::buildControls() {
     }
     layout->addWidget(presets);
 
-    auto *main = new QGroupBox(text("Основное"));
+    auto *main = new QGroupBox(QString::fromUtf8("Основное"));
     {
         auto *grid = new QGridLayout(main);
-        grid->addWidget(new QLabel(text("Параметры движения:")), 0, 0, 1, 3);
+        grid->addWidget(new QLabel(QString::fromUtf8("Параметры движения:")), 0, 0, 1, 3);
         EditDirection = MakeSnowSpinEdit("EditDirection", -360, 360, "°");
         Knob = new TZelKnob;
         Knob->setObjectName("Knob");
         Knob->setFixedSize(62, 62);
         Knob->BitmapBackground = ControlPictures::KnobBackground();
         Knob->BitmapKnob = ControlPictures::KnobPointer();
-        grid->addWidget(new QLabel(text("Направление:")), 1, 0);
+        grid->addWidget(new QLabel(QString::fromUtf8("Направление:")), 1, 0);
         grid->addWidget(EditDirection, 1, 1);
         grid->addWidget(Knob, 1, 2);
         EditCount = MakeSnowSpinEdit("EditCount", 10, 700, "");
         TrackBarCount = new QSlider(Qt::Horizontal);
         TrackBarCount->setObjectName("TrackBarCount");
         TrackBarCount->setRange(0, 700);
-        grid->addWidget(new QLabel(text("Кол-во объектов:")), 2, 0);
+        grid->addWidget(new QLabel(QString::fromUtf8("Кол-во объектов:")), 2, 0);
         grid->addWidget(EditCount, 2, 1);
         grid->addWidget(TrackBarCount, 2, 2);
         EditSize = MakeSnowSpinEdit("EditSize", 1, 100, "%");
         TrackBarSize = new QSlider(Qt::Horizontal);
         TrackBarSize->setObjectName("TrackBarSize");
         TrackBarSize->setRange(0, 100);
-        grid->addWidget(new QLabel(text("Средний размер:")), 3, 0);
+        grid->addWidget(new QLabel(QString::fromUtf8("Средний размер:")), 3, 0);
         grid->addWidget(EditSize, 3, 1);
         grid->addWidget(TrackBarSize, 3, 2);
         EditSpeedMin = MakeSnowSpinEdit("EditSpeedMin", 1, 100, "%");
@@ -219,24 +217,24 @@ void TFrameSnow::buildControls() {
         speeds->addWidget(new QLabel("-"));
         speeds->addWidget(EditSpeedMax);
         speeds->addStretch(1);
-        grid->addWidget(new QLabel(text("Скорость:")), 4, 0);
+        grid->addWidget(new QLabel(QString::fromUtf8("Скорость:")), 4, 0);
         grid->addLayout(speeds, 4, 1, 1, 2);
         EditAlphaHeight = MakeSnowSpinEdit("EditAlphaHeight", 10, 80, "%");
-        grid->addWidget(new QLabel(text("Высота таяния:")), 5, 0);
+        grid->addWidget(new QLabel(QString::fromUtf8("Высота таяния:")), 5, 0);
         grid->addWidget(EditAlphaHeight, 5, 1);
-        ButtonParams = new QPushButton(text("Настроить"));
+        ButtonParams = new QPushButton(QString::fromUtf8("Настроить"));
         ButtonParams->setObjectName("ButtonParams");
-        auto *other = new QLabel(text("Другие параметры:"));
+        auto *other = new QLabel(QString::fromUtf8("Другие параметры:"));
         other->setWordWrap(true); // the panel is narrower than the caption
         grid->addWidget(other, 6, 0);
         grid->addWidget(ButtonParams, 6, 1, 1, 2);
     }
     layout->addWidget(main);
 
-    ButtonBackToLayers = new QPushButton(text("Вернуться к слоям"));
+    ButtonBackToLayers = new QPushButton(QString::fromUtf8("Вернуться к слоям"));
     ButtonBackToLayers->setObjectName("ButtonBackToLayers");
     layout->addWidget(ButtonBackToLayers);
-    ButtonSaveTemplate = new QPushButton(text("Сохранить в другие эффекты"));
+    ButtonSaveTemplate = new QPushButton(QString::fromUtf8("Сохранить в другие эффекты"));
     ButtonSaveTemplate->setObjectName("ButtonSaveTemplate");
     ButtonSaveTemplate->hide();
     layout->addWidget(ButtonSaveTemplate);
@@ -414,7 +412,7 @@ void TFrameSnow::fillLists(int Category) {
         ComboBoxImages->addItem(QIcon(QPixmap::fromImage(preview)), QString());
     for (const auto &preset : group.ParamsPresets)
         ComboBoxParams->addItem(QString::fromStdString(preset->Name));
-    ComboBoxParams->addItem(text(kUserParams));
+    ComboBoxParams->addItem(QString::fromUtf8(kUserParams));
 }
 
 void TFrameSnow::UpdateActiveGroup() {

@@ -175,8 +175,9 @@ TEST(LinksSweep, ALinkShowsOnlyWithItsAddressAndOpensIt) {
             gDialogs.OnExec = {};
             EXPECT_TRUE(seen.Found);
             EXPECT_EQ(seen.Shown, set);
-            if (set)
+            if (set) {
                 EXPECT_EQ(seen.Opened.substr(0, std::string(kAddress).size()), kAddress);
+            }
         }
     }
 }

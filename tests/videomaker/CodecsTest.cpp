@@ -142,8 +142,9 @@ TEST(CodecsTest, SoundListsNameEachWrittenCodecOnce) {
         for (size_t a = 0; a < names.size(); ++a)
             for (size_t b = a + 1; b < names.size(); ++b)
                 EXPECT_NE(names[a], names[b]);
-        if (format.CountAudioCodecs() > 0)
+        if (format.CountAudioCodecs() > 0) {
             EXPECT_NE(format.GetAudioCodec(format.IndexAudioCodec()), nullptr);
+        }
     }
     TOutputOptions phone;
     phone.FileExt = ".3gp";

@@ -1,5 +1,6 @@
 #include "videomaker/dvd/FormSelectDvdPreview.h"
 
+#include "widgets/WaitCursor.h"
 #include "core/AppLog.h"
 #include "core/ZelUtils.h"
 #include "dialogs/DlgSettingsWatermark.h"
@@ -25,12 +26,6 @@ namespace {
 constexpr const char *BadPictureText = "Не удалось загрузить файл, возможно он поврежден.";
 
 // The hourglass while a slide renders; the cursor comes back however the render ends.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 } // namespace
 
 TFormSelectDvdPreview::TFormSelectDvdPreview(TActionsDVD &dvd, QWidget *parent)
@@ -143,7 +138,7 @@ void TFormSelectDvdPreview::LoadSlide() {
     const int slide = FDvd.PreviewChoice.Slide;
     if (slide < 0 || slide >= FDvd.Host().SlideCount())
         return;
-    WaitCursor wait;
+    TWaitCursor wait;
     try {
         TBitmap32 frame;
         if (FDvd.Host().RenderSlideFrame(slide, frame) && !frame.Empty()) {

@@ -1,5 +1,6 @@
 #include "videomaker/dvd/FrameDvdDisc.h"
 
+#include "widgets/WaitCursor.h"
 #include "core/WebLinks.h"
 #include "platform/shell/Shell.h"
 #include "videomaker/dvd/ActionsDVD.h"
@@ -18,12 +19,6 @@ constexpr const char *NoDvdWriting = "Устройство не поддержи
 constexpr const char *DiscNotWritable = "Запись на данный диск невозможна";
 
 // The hourglass for a drive query; the cursor comes back however the query ends.
-class WaitCursor {
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 // A help page under the "Help" web link; hidden when that link has no address.
 QLabel *helpLink(const char *caption, const char *page, QWidget *parent) {
     const QString address = QString::fromStdString(WebLinkPage("Help", page));
@@ -98,7 +93,7 @@ void TFrameDvdRecorder::SpeedChanged() {
 void TFrameDvdRecorder::DeviceDvdBoxChange(TDvdCheckSender Sender) {
     if (Sender == TDvdCheckSender::None)
         return;
-    WaitCursor wait;
+    TWaitCursor wait;
     FDvd.Device = SelectedDevice();
     const platform::burner::MediaState state = FDrives.Inspect(FDvd.Device);
     if (!state.DriveOk || !state.CanWriteDvd) {

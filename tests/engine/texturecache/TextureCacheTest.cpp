@@ -274,7 +274,8 @@ TEST_F(TextureCacheTest, GeneratedKeysAreDrawnByTheirProvider) {
                  throw std::runtime_error("cannot draw");
              return TBitmap32(4, 2, Color32(0, 0, 255));
          },
-         1});
+         1,
+         {}});
     TID blue = request(std::string(KeyBackgroundData) + "blue");
     TID broken = request(std::string(KeyBackgroundData) + "broken");
     ASSERT_FALSE(blue.empty());
