@@ -7,13 +7,13 @@
 
 #include "KalvarisPaths.h"
 #include "core/AppLog.h"
-#include "core/ProjectFile.h"
-#include "core/SimploXML.h"
 #include "testkit/SharedCopyProject.h"
 #include "testkit/TestClips.h"
+#include "tests/support/OneSlideProject.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -98,56 +98,76 @@ inline std::string WriteCraftedSharedCopyProject(const std::filesystem::path &fi
     return file.string();
 }
 
-// A project of one slide whose Count photos are PNGs of Side x Side, each of one colour of its own
-// (8-bit palette: they share one compressed body and differ in their palette).
-inline std::string WriteCraftedLargePngProject(const std::filesystem::path &folder, int Count,
-                                               int Side) {
-    auto chunk = [](const std::string &type, const std::string &data) {
-        std::string out;
-        for (int shift : {24, 16, 8, 0})
-            out += char((data.size() >> shift) & 0xFF);
-        out += type + data;
+// PNGs of Side x Side, each of one colour of its own (8-bit palette: they share one compressed
+// body and differ in their palette).
+class TCraftedPng {
+public:
+    explicit TCraftedPng(int Side) {
+        // Every row: filter 0 and Side pixels of palette entry 0.
+        const std::string raw(size_t(Side) * size_t(Side + 1), '\0');
+        uLongf packed = compressBound(uLong(raw.size()));
+        mBody.resize(packed);
+        compress2(reinterpret_cast<Bytef *>(mBody.data()), &packed,
+                  reinterpret_cast<const Bytef *>(raw.data()), uLong(raw.size()), 1);
+        mBody.resize(packed);
+        mHeader = "\x89PNG\r\n\x1a\n" +
+                  chunk("IHDR", be32(uint32_t(Side)) + be32(uint32_t(Side)) +
+                                    std::string{8, 3, 0, 0, 0});
+    }
+    // Colour: red, green and blue bytes.
+    std::string Write(const std::filesystem::path &File, const std::string &Colour) const {
+        std::ofstream(File, std::ios::binary)
+            << mHeader << chunk("PLTE", Colour) << chunk("IDAT", mBody) << chunk("IEND", "");
+        return File.string();
+    }
+
+private:
+    static std::string be32(uint32_t v) {
+        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+    }
+    static std::string chunk(const std::string &type, const std::string &data) {
         uLong crc = crc32(0, reinterpret_cast<const Bytef *>(type.data()), uInt(type.size()));
         crc = crc32(crc, reinterpret_cast<const Bytef *>(data.data()), uInt(data.size()));
-        for (int shift : {24, 16, 8, 0})
-            out += char((crc >> shift) & 0xFF);
-        return out;
-    };
-    auto be32 = [](uint32_t v) {
-        return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
-    };
-    // Every row: filter 0 and Side pixels of palette entry 0.
-    const std::string raw(size_t(Side) * size_t(Side + 1), '\0');
-    uLongf packed = compressBound(uLong(raw.size()));
-    std::string body(packed, '\0');
-    compress2(reinterpret_cast<Bytef *>(body.data()), &packed,
-              reinterpret_cast<const Bytef *>(raw.data()), uLong(raw.size()), 1);
-    body.resize(packed);
-    const std::string header =
-        "\x89PNG\r\n\x1a\n" +
-        chunk("IHDR", be32(uint32_t(Side)) + be32(uint32_t(Side)) + std::string{8, 3, 0, 0, 0});
-    std::string layers;
-    for (int i = 0; i < Count; ++i) {
-        const std::filesystem::path png = folder / ("large" + std::to_string(i) + ".png");
-        const std::string colour{char(i * 8), char(255 - i * 8), char(i * 5 + 40)};
-        std::ofstream(png, std::ios::binary)
-            << header << chunk("PLTE", colour) << chunk("IDAT", body) << chunk("IEND", "");
-        const std::string n = std::to_string(i);
-        layers += "<Layer" + n + "><Class>TZelLayerImage</Class><Texture>" + png.string() +
-                  "</Texture></Layer" + n + ">";
+        return be32(uint32_t(data.size())) + type + data + be32(uint32_t(crc));
     }
-    const std::string project = (folder / "large.qlvp").string();
-    TProjectFile out;
-    out.SimploXML().LoadFromString(
-        std::string(TSimploXML::Declaration) +
-        "<MontaryPRO><Settings><SlideCount>1</SlideCount></Settings><Slide0>"
-        "<TimeLength>2</TimeLength><LayerCount>" +
-        std::to_string(Count) + "</LayerCount>" + layers + "</Slide0></MontaryPRO>");
-    out.SetFileName(project);
-    out.OpenFile(false);
-    out.FlushXML();
-    out.CloseFile();
-    return project;
+
+    std::string mHeader, mBody;
+};
+
+// A project of one slide whose Count photos are PNGs of Side x Side, each of one colour.
+inline std::string WriteCraftedLargePngProject(const std::filesystem::path &folder, int Count,
+                                               int Side) {
+    const TCraftedPng pngs(Side);
+    TOneSlideProject project;
+    project.TimeLength = "2";
+    for (int i = 0; i < Count; ++i) {
+        const std::string colour{char(i * 8), char(255 - i * 8), char(i * 5 + 40)};
+        project.Layers.push_back(
+            {"TZelLayerImage", pngs.Write(folder / ("large" + std::to_string(i) + ".png"), colour)});
+    }
+    const std::string file = (folder / "large.qlvp").string();
+    WriteOneSlideProjectFile(file, project);
+    return file;
+}
+
+// A good clip and a good photo named with markup characters and an entity-like "&...;".
+inline void AddCraftedMarkupNames(std::vector<TCraftedMedia> &rows) {
+    namespace fs = std::filesystem;
+    const std::string name = "Отпуск <2024> R&D; Tom & Jerry &lt;";
+    rows.push_back({"clip-named-with-markup",
+                    [name](const fs::path &f) {
+                        const std::string clip = (f / (name + ".mp4")).string();
+                        test_clips::makeClip(clip, {.width = 64, .height = 48, .frames = 20});
+                        return clip;
+                    },
+                    {TCraftedUse::Clip},
+                    true});
+    rows.push_back({"photo-named-with-markup",
+                    [name](const fs::path &f) {
+                        return TCraftedPng(16).Write(f / (name + ".png"), "\x20\x80\xE0");
+                    },
+                    {TCraftedUse::Photo},
+                    true});
 }
 
 // Clips a few pixels wide or high (libswscale writes whole blocks past such rows), and clips
@@ -189,7 +209,8 @@ inline void AddCraftedClipShapes(std::vector<TCraftedMedia> &rows) {
 
 // FIFOs, devices and lists naming them, a progressive JPEG of more scans than are read, an
 // animation of more pixels than are decoded, one stored file named by many photos, one slide of
-// thirty distinct pictures of 64 megapixels, a path of 40 MB, and clips of odd shapes.
+// thirty distinct pictures of 64 megapixels, a path of 40 MB, clips of odd shapes, and a clip
+// and a photo whose names hold markup characters.
 inline std::vector<TCraftedMedia> CraftedMediaRows() {
     namespace fs = std::filesystem;
     std::vector<TCraftedMedia> rows{
@@ -230,11 +251,37 @@ inline std::vector<TCraftedMedia> CraftedMediaRows() {
          200},
     };
     AddCraftedClipShapes(rows);
+    AddCraftedMarkupNames(rows);
     return rows;
 }
 
-// Whether a row's file is one the programs refuse, and so name: the shared copy and the clips
-// of odd shapes are good.
+// A row with one of its uses: one test case apiece, so that a row runs, and is measured, alone.
+struct TCraftedCase {
+    size_t Row;
+    TCraftedUse Use;
+};
+
+inline std::vector<TCraftedCase> CraftedCases() {
+    std::vector<TCraftedCase> cases;
+    const std::vector<TCraftedMedia> rows = CraftedMediaRows();
+    for (size_t row = 0; row < rows.size(); ++row)
+        for (const TCraftedUse use : rows[row].Uses)
+            cases.push_back({row, use});
+    return cases;
+}
+
+// "path_of_40_MB_as_photo": the row's name and use in the letters a test name takes.
+inline std::string CraftedCaseName(const testing::TestParamInfo<TCraftedCase> &info) {
+    std::string name = CraftedMediaRows()[info.param.Row].Name + "_as_" +
+                       CraftedUseName(info.param.Use);
+    for (char &c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
+// Whether a row's file is one the programs refuse, and so name: the shared copy, the clips of
+// odd shapes and the files named with markup are good.
 inline bool CraftedFileRefused(const TCraftedMedia &row, TCraftedUse use) {
     return !row.Good && use != TCraftedUse::Project;
 }
@@ -249,23 +296,20 @@ inline std::string WriteCraftedProject(const std::filesystem::path &folder, TCra
     const std::string project = (folder / "show.qlvp").string();
     static const char *const layers[] = {"TZelLayerVideo", "TLayerBackground", "TZelLayerImage",
                                          "TZelLayerGIF"};
-    const std::string layer = layers[static_cast<int>(use)];
-    const std::string texture = use == TCraftedUse::Music ? "" : file;
-    const std::string tracks = use == TCraftedUse::Music
-                                   ? "<Tracks><TrackCount>1</TrackCount><Track0><FN>" + file +
-                                         "</FN><DR>2000</DR><CE>2000</CE></Track0></Tracks>"
-                                   : "";
-    TProjectFile out;
-    out.SimploXML().LoadFromString(
-        std::string(TSimploXML::Declaration) +
-        "<MontaryPRO><Settings><SlideCount>1</SlideCount></Settings><Slide0>"
-        "<TimeLength>2</TimeLength><LayerCount>1</LayerCount><Layer0><Class>" +
-        layer + "</Class><Texture>" + texture + "</Texture></Layer0></Slide0>" + tracks +
-        "</MontaryPRO>");
-    out.SetFileName(project);
-    out.OpenFile(false);
-    out.FlushXML();
-    out.CloseFile();
+    const bool music = use == TCraftedUse::Music;
+    WriteOneSlideProjectFile(
+        project, {.Layers = {{layers[static_cast<int>(use)], music ? "" : file}},
+                  .TimeLength = "2",
+                  .More = [&](TElementDocXML &root) {
+                      if (!music)
+                          return;
+                      TElementDocXML &tracks = *root.AddElement("Tracks");
+                      tracks.AddElement("TrackCount")->Text = "1";
+                      TElementDocXML &track = *tracks.AddElement("Track0");
+                      track.AddElement("FN")->Text = file;
+                      track.AddElement("DR")->Text = "2000";
+                      track.AddElement("CE")->Text = "2000";
+                  }});
     return project;
 }
 

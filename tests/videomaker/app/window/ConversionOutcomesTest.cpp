@@ -5,8 +5,6 @@
 
 #include "KalvarisPaths.h"
 #include "QlvFormFixture.h"
-#include "core/ProjectFile.h"
-#include "core/SimploXML.h"
 #include "engine/texturecache/TextureKeys.h"
 #include "layers/TextAnimationWrapper.h"
 #include "layers/ZelOpenGLLayers.h"
@@ -19,6 +17,7 @@
 #include "videomaker/pages/FrameQuality.h"
 #include "widgets/ThumbnailView.h"
 
+#include "tests/support/OneSlideProject.h"
 #include "tests/videomaker/app/SmallShow.h"
 
 #include <QDialog>
@@ -111,23 +110,11 @@ protected:
     // One slide whose layers of the given classes show the given sources; returns their count.
     int WriteOneSlideProject(const std::string &File,
                              const std::vector<std::pair<std::string, std::string>> &Layers) {
-        std::string layers;
-        int n = 0;
-        for (const auto &[kind, source] : Layers) {
-            const std::string tag = "Layer" + std::to_string(n++);
-            layers += "<" + tag + "><Class>" + kind + "</Class><Texture>" + source +
-                      "</Texture></" + tag + ">";
-        }
-        TProjectFile out;
-        out.SimploXML().LoadFromString(
-            std::string(TSimploXML::Declaration) +
-            "<MontaryPRO><Settings><SlideCount>1</SlideCount></Settings><Slide0><LayerCount>" +
-            std::to_string(n) + "</LayerCount>" + layers + "</Slide0></MontaryPRO>");
-        out.SetFileName(File);
-        out.OpenFile(false);
-        out.FlushXML();
-        out.CloseFile();
-        return n;
+        TOneSlideProject project;
+        for (const auto &[kind, source] : Layers)
+            project.Layers.push_back({kind, source});
+        WriteOneSlideProjectFile(File, project);
+        return int(Layers.size());
     }
     std::string Heading() const { return form->TitleLabel->text().toStdString(); }
     std::string FinishText() const { return form->FinishTitle->text().toStdString(); }
