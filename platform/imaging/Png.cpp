@@ -70,21 +70,34 @@ void insertResolution(std::vector<uint8_t> &png, int dpi) {
 
 // Averages blocks of factor x factor pixels of rows handed over top to bottom into a bitmap
 // 1 / factor of the size: a large picture is shrunk without ever being whole in memory. Colours
-// are weighted by their alpha, so transparent pixels lend the block none of their colour.
+// are weighted by their alpha, so transparent pixels lend the block none of their colour. Every
+// pixel of the picture passes through addRow, so it sums a block's pixels of a row in locals and
+// touches the block's sums once; a block of 8 x 8 sums to at most 64 x 255 x 255, within 32 bits.
 class BlockShrinker {
 public:
     BlockShrinker(TBitmap32 &out, int factor)
         : mOut(out), mFactor(factor), mSums(size_t(out.Width()) * 5) {}
 
     void addRow(const uint8_t *bgra, int width, int y) {
-        for (int x = 0; x < width; ++x) {
-            const uint8_t *p = bgra + size_t(x) * 4;
-            uint64_t *sum = &mSums[size_t(x / mFactor) * 5];
-            sum[0] += uint64_t(p[0]) * p[3];
-            sum[1] += uint64_t(p[1]) * p[3];
-            sum[2] += uint64_t(p[2]) * p[3];
-            sum[3] += p[3];
-            sum[4] += 1;
+        uint32_t *sum = mSums.data();
+        for (int x = 0; x < width; x += mFactor, sum += 5) {
+            const int pixels = std::min(mFactor, width - x);
+            uint32_t blue = 0, green = 0, red = 0, alpha = 0;
+            for (const uint8_t *p = bgra + size_t(x) * 4, *end = p + size_t(pixels) * 4; p != end;
+                 p += 4) {
+                TColor32 c; // BGRA bytes are TColor32 in memory
+                std::memcpy(&c, p, sizeof c);
+                const uint32_t a = uint32_t(AlphaComponent(c));
+                blue += uint32_t(BlueComponent(c)) * a;
+                green += uint32_t(GreenComponent(c)) * a;
+                red += uint32_t(RedComponent(c)) * a;
+                alpha += a;
+            }
+            sum[0] += blue;
+            sum[1] += green;
+            sum[2] += red;
+            sum[3] += alpha;
+            sum[4] += uint32_t(pixels);
         }
         if ((y + 1) % mFactor == 0)
             flush(y / mFactor);
@@ -100,21 +113,21 @@ private:
         if (outY >= mOut.Height())
             return;
         TColor32 *row = mOut.ScanLine(outY);
-        for (int x = 0; x < mOut.Width(); ++x) {
-            uint64_t *sum = &mSums[size_t(x) * 5];
-            const uint64_t alpha = sum[3], count = std::max<uint64_t>(sum[4], 1);
+        uint32_t *sum = mSums.data();
+        for (int x = 0; x < mOut.Width(); ++x, sum += 5) {
+            const uint32_t alpha = sum[3], count = std::max<uint32_t>(sum[4], 1);
             const auto channel = [&](int c) {
                 return alpha == 0 ? 0 : static_cast<uint8_t>((sum[c] + alpha / 2) / alpha);
             };
             row[x] = Color32(channel(2), channel(1), channel(0),
                              static_cast<uint8_t>((alpha + count / 2) / count));
-            std::fill(sum, sum + 5, 0);
         }
+        std::fill(mSums.begin(), mSums.end(), 0);
     }
 
     TBitmap32 &mOut;
     int mFactor;
-    std::vector<uint64_t> mSums; // blue, green, red weighted by alpha; alpha; pixels
+    std::vector<uint32_t> mSums; // blue, green, red weighted by alpha; alpha; pixels
 };
 
 // libpng's own reader, row by row; its errors jump back to the one setjmp in readRows.

@@ -21,6 +21,7 @@
 #include <functional>
 #include <iterator>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -268,6 +269,10 @@ inline std::vector<TCraftedCase> CraftedCases() {
         for (const TCraftedUse use : rows[row].Uses)
             cases.push_back({row, use});
     return cases;
+}
+
+inline void PrintTo(const TCraftedCase &Case, std::ostream *Out) {
+    *Out << CraftedMediaRows()[Case.Row].Name << " as " << CraftedUseName(Case.Use);
 }
 
 // "path_of_40_MB_as_photo": the row's name and use in the letters a test name takes.

@@ -32,6 +32,7 @@ TEST_P(CraftedMediaConversion, EndsWithItsFileNamedAndNothingFalselyMade) {
     fs::create_directories(rowFolder);
     const std::string file = row.Make(rowFolder);
     const std::string project = WriteCraftedProject(rowFolder, use, file);
+    ASSERT_TRUE(MakeForm().empty());
     dialogs.Messages.clear();
     TFifoWatchdog watchdog(rowFolder, std::chrono::seconds(20));
     const TCraftedLog log;
@@ -48,7 +49,10 @@ TEST_P(CraftedMediaConversion, EndsWithItsFileNamedAndNothingFalselyMade) {
         form->FrameQuality->PosBarFrameSize->setValue(0);
         dialogs.SaveAnswers.push_back(made);
         Click(form->NextButton);
-        WaitForConversion();
+        // Thirty pictures of 64 megapixels are read row by row under the sanitizers: on a
+        // loaded machine that takes minutes of the clock, not a hang (the watchdog tells a
+        // wait on a FIFO).
+        WaitForConversion(240000);
     });
     EXPECT_FALSE(watchdog.Fired()) << "the conversion waited on a FIFO";
     EXPECT_LT(grown, (std::size_t{1} << 30) + sanitizerDataHeadroom)

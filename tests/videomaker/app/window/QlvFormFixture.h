@@ -69,9 +69,9 @@ protected:
         form->show();
         form->ApplyMode(Mode);
     }
-    // Waits while Busy holds, at most a minute.
-    template <class Busy> void WaitWhile(Busy busy) {
-        (void)QTest::qWaitFor([&] { return !busy(); }, 60000);
+    // Waits while Busy holds, at most a minute unless told.
+    template <class Busy> void WaitWhile(Busy busy, int Milliseconds = 60000) {
+        (void)QTest::qWaitFor([&] { return !busy(); }, Milliseconds);
     }
     // A click on a button the user can see and reach.
     void Click(QAbstractButton *Button) {
@@ -88,8 +88,8 @@ protected:
         QTest::mouseClick(form->NextButton, Qt::LeftButton);
         ASSERT_EQ(form->Page(), TQlvPage::PageEditMenu);
     }
-    void WaitForConversion() {
-        WaitWhile([&] { return form->Page() == TQlvPage::PageConvert; });
+    void WaitForConversion(int Milliseconds = 60000) {
+        WaitWhile([&] { return form->Page() == TQlvPage::PageConvert; }, Milliseconds);
         ASSERT_EQ(form->Page(), TQlvPage::PageFinish);
     }
     void TearDown() override {
