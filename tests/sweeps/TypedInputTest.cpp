@@ -12,9 +12,9 @@
 #include "sounddialogs/DlgFaders.h"
 #include "timeline/TimeLine.h"
 #include "videomaker/dvd/FormDVDOptions.h"
+#include "videomaker/dvd/FormSelectDvdPreview.h"
 #include "videomaker/dvd/FrameDvdMenuEdit.h"
 #include "videomaker/dvd/FrameDvdTemplates.h"
-#include "videomaker/dvd/FormSelectDvdPreview.h"
 #include "videomaker/pages/FramePagePresets.h"
 #include "videomaker/pages/FrameQuality.h"
 #include "widgets/WzSpinEdit.h"
@@ -29,10 +29,10 @@
 #include "slideeditor/glow/FormParticles.h"
 #include "slideeditor/glow/GlowDialogs.h"
 #include "slideeditor/glow/GlowRules.h"
+#include "slideeditor/pages/PageRules.h"
 #include "slideeditor/snow/FormSnowParams.h"
 #include "slideeditor/snow/FrameSnow.h"
 #include "slideeditor/snow/SnowParams.h"
-#include "slideeditor/pages/PageRules.h"
 #include "slideeditor/textpages/TextPageRules.h"
 #include "slideeditor/textpages/TextPages.h"
 #include "widgets/ThumbnailView.h"
@@ -556,6 +556,27 @@ std::vector<TPlace> places() {
             return static_cast<TFormPresetAnimText &>(window).EditDurations[0];
         },
         [](QWidget &window) { static_cast<TFormPresetAnimText &>(window).ButtonApply->click(); }};
+    // A dialog opened by a button of the video maker's DVD menu page.
+    const auto dvdDialog = [](TDialogRoute route, QPushButton *TFrameDvdMenuEdit::*button,
+                              std::function<double(TQlvForm &)> read) {
+        return [=](TypedInputTest &test, const std::vector<TCase> &c, const TBox &b) {
+            TQlvForm &form = test.programs->Qlv();
+            form.DvdCommand();
+            form.FrameDvdTemplates->Browser->SetSelectedIndex(1);
+            QTest::mouseClick(form.NextButton, Qt::LeftButton);
+            return test.throughDialog(
+                route, c, b,
+                [&] { QTest::mouseClick(form.FrameDvdMenuEdit->*button, Qt::LeftButton); },
+                [&] { return read(form); });
+        };
+    };
+    // A fade box of the music and voice dialog.
+    const auto faderRoute = [](TsWzDecimalSpinEdit *TFormFaders::*box) {
+        return TDialogRoute{
+            "TFormFaders",
+            [box](QWidget &window) -> QWidget * { return static_cast<TFormFaders &>(window).*box; },
+            [](QWidget &window) { static_cast<TFormFaders &>(window).ButtonSave->click(); }};
+    };
     // A box of the snow panel and the layer's setting it stands for.
     const auto snowPlace = [](TsWzSpinEdit *TFrameSnow::*box,
                               std::function<int(const TSnowLayerParams &)> field) {
@@ -723,8 +744,8 @@ std::vector<TPlace> places() {
         {"SnowCount",
          TProgram::Editor,
          {36, "", 700, 0},
-         editorPlace(snowPlace(&TFrameSnow::EditCount,
-                               [](const TSnowLayerParams &p) { return p.Count; }))},
+         editorPlace(
+             snowPlace(&TFrameSnow::EditCount, [](const TSnowLayerParams &p) { return p.Count; }))},
         {"SnowSize",
          TProgram::Editor,
          {36, "%", 100, 0},
@@ -761,28 +782,28 @@ std::vector<TPlace> places() {
         {"GlowParticleSize",
          TProgram::Editor,
          {36, "%", 100, 0},
-         editorPlace(glowPlace(&TFormParticles::EditSize, [](const TFireLayerParams &p) {
-             return glow::SizeFromLayer(p.Properties[lpMaxSizeX]);
-         }))},
+         editorPlace(glowPlace(&TFormParticles::EditSize,
+                               [](const TFireLayerParams &p) {
+                                   return glow::SizeFromLayer(p.Properties[lpMaxSizeX]);
+                               }))},
         {"GlowSpeed",
          TProgram::Editor,
          {36, "%", 100, 0},
-         editorPlace(glowPlace(&TFormParticles::EditSpeed, [](const TFireLayerParams &p) {
-             return glow::SpeedFromLayer(p.Properties[lpVelocityMax]);
-         }))},
+         editorPlace(glowPlace(&TFormParticles::EditSpeed,
+                               [](const TFireLayerParams &p) {
+                                   return glow::SpeedFromLayer(p.Properties[lpVelocityMax]);
+                               }))},
         {"GlowParticleCount",
          TProgram::Editor,
          {36, "%", 100, 0},
-         editorPlace(glowPlace(&TFormParticles::EditNumber, [](const TFireLayerParams &p) {
-             return glow::NumberFromLayer(p.ParticlesNum);
-         }))},
+         editorPlace(glowPlace(
+             &TFormParticles::EditNumber,
+             [](const TFireLayerParams &p) { return glow::NumberFromLayer(p.ParticlesNum); }))},
         {"GlowSizeSpread",
          TProgram::Editor,
          {36, "%", 100, 0},
          editorDialog(
-             [](TFormEditor &editor) {
-                 editor.Commands.Require("ItemAddParticlesText").trigger();
-             },
+             [](TFormEditor &editor) { editor.Commands.Require("ItemAddParticlesText").trigger(); },
              {"TFormFireParams",
               [](QWidget &window) -> QWidget * {
                   return static_cast<TFormFireParams &>(window).EditSizeDispersion;
@@ -790,22 +811,21 @@ std::vector<TPlace> places() {
               [](QWidget &window) { static_cast<TFormFireParams &>(window).ButtonApply->click(); }},
              [] { FormParticles->ButtonFurther->click(); },
              [] {
-                 return FormParticles
-                            ? double(glow::FurtherFromParams(FormParticles->ActiveParams)
-                                         .SizeDispersion)
-                            : NAN;
+                 return FormParticles ? double(glow::FurtherFromParams(FormParticles->ActiveParams)
+                                                   .SizeDispersion)
+                                      : NAN;
              }),
          true},
         {"ColourRed",
          TProgram::Editor,
          {36, "", 255, 3},
-         editorDialog(addAnimText, colourRoute, [] { FormAnimText->ShapeColor->click(); },
-                      [] {
-                          auto lock = LockShow(SlideContainer.get());
-                          return animText()
-                                     ? double(RedOf(TColor(animText()->BackgroundData.SingleColor)))
-                                     : NAN;
-                      }),
+         editorDialog(
+             addAnimText, colourRoute, [] { FormAnimText->ShapeColor->click(); },
+             [] {
+                 auto lock = LockShow(SlideContainer.get());
+                 return animText() ? double(RedOf(TColor(animText()->BackgroundData.SingleColor)))
+                                   : NAN;
+             }),
          true},
         // The editor's main window.
         {"ProjectSlideLength",
@@ -839,13 +859,14 @@ std::vector<TPlace> places() {
          TProgram::Editor,
          {36, "", 100, 0, 1},
          mainDialog(
-             "ActionMusicFaders",
-             {"TFormFaders",
-              [](QWidget &window) -> QWidget * {
-                  return static_cast<TFormFaders &>(window).EditFaderIn1;
-              },
-              [](QWidget &window) { static_cast<TFormFaders &>(window).ButtonSave->click(); }},
+             "ActionMusicFaders", faderRoute(&TFormFaders::EditFaderIn1),
              [](TMainForm &form) { return form.TimeLine->TrackList().FadersStart / 1000.0; }),
+         true},
+        {"MusicFadeOut",
+         TProgram::Editor,
+         {36, "", 100, 0, 1},
+         mainDialog("ActionMusicFaders", faderRoute(&TFormFaders::EditFaderOut1),
+                    [](TMainForm &form) { return form.TimeLine->TrackList().FadersEnd / 1000.0; }),
          true},
         // The video maker.
         {"QualityFrameRate",
@@ -922,44 +943,27 @@ std::vector<TPlace> places() {
         {"DvdPreviewSlide",
          TProgram::VideoMaker,
          {1, "", 2, 4},
-         [](TypedInputTest &test, const std::vector<TCase> &c, const TBox &b) {
-             TQlvForm &form = test.programs->Qlv();
-             form.DvdCommand();
-             form.FrameDvdTemplates->Browser->SetSelectedIndex(1);
-             QTest::mouseClick(form.NextButton, Qt::LeftButton);
-             return test.throughDialog(
-                 {"TFormSelectDvdPreview",
-                  [](QWidget &window) -> QWidget * {
-                      return static_cast<TFormSelectDvdPreview &>(window).EditSlideNumber;
-                  },
-                  [](QWidget &window) {
-                      static_cast<TFormSelectDvdPreview &>(window).ButtonOK->click();
-                  }},
-                 c, b,
-                 [&] { QTest::mouseClick(form.FrameDvdMenuEdit->ButtonPreview, Qt::LeftButton); },
-                 [&] { return double(form.ActionsDVD->PreviewChoice.Slide + 1); });
-         },
+         dvdDialog({"TFormSelectDvdPreview",
+                    [](QWidget &window) -> QWidget * {
+                        return static_cast<TFormSelectDvdPreview &>(window).EditSlideNumber;
+                    },
+                    [](QWidget &window) {
+                        static_cast<TFormSelectDvdPreview &>(window).ButtonOK->click();
+                    }},
+                   &TFrameDvdMenuEdit::ButtonPreview,
+                   [](TQlvForm &form) { return double(form.ActionsDVD->PreviewChoice.Slide + 1); }),
          false},
         {"DvdMenuLength",
          TProgram::VideoMaker,
          {36, "", 600, 0},
-         [](TypedInputTest &test, const std::vector<TCase> &c, const TBox &b) {
-             TQlvForm &form = test.programs->Qlv();
-             form.DvdCommand();
-             form.FrameDvdTemplates->Browser->SetSelectedIndex(1);
-             QTest::mouseClick(form.NextButton, Qt::LeftButton);
-             return test.throughDialog(
-                 {"TFormDVDOptions",
-                  [](QWidget &window) -> QWidget * {
-                      return static_cast<TFormDVDOptions &>(window).EditDuration;
-                  },
-                  [](QWidget &window) {
-                      static_cast<TFormDVDOptions &>(window).ButtonOK->click();
-                  }},
-                 c, b,
-                 [&] { QTest::mouseClick(form.FrameDvdMenuEdit->ButtonOptions, Qt::LeftButton); },
-                 [&] { return double(form.ActionsDVD->DvdOptions->FDurationMenu); });
-         },
+         dvdDialog(
+             {"TFormDVDOptions",
+              [](QWidget &window) -> QWidget * {
+                  return static_cast<TFormDVDOptions &>(window).EditDuration;
+              },
+              [](QWidget &window) { static_cast<TFormDVDOptions &>(window).ButtonOK->click(); }},
+             &TFrameDvdMenuEdit::ButtonOptions,
+             [](TQlvForm &form) { return double(form.ActionsDVD->DvdOptions->FDurationMenu); }),
          true},
     };
 }
