@@ -49,12 +49,12 @@ QWidget *pairRow(TsWzSpinEdit *lower, TsWzSpinEdit *upper, const char *unit) {
     return row;
 }
 
-void setUnlessFocused(TsWzSpinEdit *edit, int value) {
-    if (!edit->hasFocus())
-        edit->SetValue(value);
-}
-
 } // namespace
+
+void SetSnowEditUnlessFocused(TsWzSpinEdit *Edit, int Value) {
+    if (!Edit->hasFocus())
+        Edit->SetValue(Value);
+}
 
 TFormSnowParams::TFormSnowParams(QWidget *Parent) : QDialog(Parent) {
     FormSnowParams = this;
@@ -219,16 +219,16 @@ void TFormSnowParams::FillFormComponents() {
 
 void TFormSnowParams::ShowParams(const TSnowLayerParams &Params) {
     SetVibrEnabled(Params.VibrEnabled);
-    setUnlessFocused(EditAngleSpeedMin, Params.AngleSpeedMin);
-    setUnlessFocused(EditAngleSpeedMax, Params.AngleSpeedMax);
-    setUnlessFocused(EditVibrAngleMin, Params.VibrAngleMin);
-    setUnlessFocused(EditVibrAngleMax, Params.VibrAngleMax);
-    setUnlessFocused(EditVibrSpeedMin, Params.VibrSpeedMin);
-    setUnlessFocused(EditVibrSpeedMax, Params.VibrSpeedMax);
-    setUnlessFocused(EditAmplitudeMin, Params.AmplitudeMin);
-    setUnlessFocused(EditAmplitudeMax, Params.AmplitudeMax);
-    setUnlessFocused(EditPeriodMin, Params.PeriodMin);
-    setUnlessFocused(EditPeriodMax, Params.PeriodMax);
+    SetSnowEditUnlessFocused(EditAngleSpeedMin, Params.AngleSpeedMin);
+    SetSnowEditUnlessFocused(EditAngleSpeedMax, Params.AngleSpeedMax);
+    SetSnowEditUnlessFocused(EditVibrAngleMin, Params.VibrAngleMin);
+    SetSnowEditUnlessFocused(EditVibrAngleMax, Params.VibrAngleMax);
+    SetSnowEditUnlessFocused(EditVibrSpeedMin, Params.VibrSpeedMin);
+    SetSnowEditUnlessFocused(EditVibrSpeedMax, Params.VibrSpeedMax);
+    SetSnowEditUnlessFocused(EditAmplitudeMin, Params.AmplitudeMin);
+    SetSnowEditUnlessFocused(EditAmplitudeMax, Params.AmplitudeMax);
+    SetSnowEditUnlessFocused(EditPeriodMin, Params.PeriodMin);
+    SetSnowEditUnlessFocused(EditPeriodMax, Params.PeriodMax);
     EditChances[0]->SetValue(Params.Chance1);
     EditChances[1]->SetValue(Params.Chance2);
     EditChances[2]->SetValue(Params.Chance3);

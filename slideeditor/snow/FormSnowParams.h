@@ -59,6 +59,9 @@ private:
 
 // A spin edit of the snow panels: named, bounded, with its unit suffix.
 TsWzSpinEdit *MakeSnowSpinEdit(const char *Name, int Minimum, int Maximum, const char *Suffix);
+// Shows Value in Edit unless the user is typing there: a reload after a pause must not replace
+// the digits typed so far with the value they clamp to.
+void SetSnowEditUnlessFocused(TsWzSpinEdit *Edit, int Value);
 
 // The dialog while it exists, nullptr otherwise.
 extern TFormSnowParams *FormSnowParams;

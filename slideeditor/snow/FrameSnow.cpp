@@ -320,17 +320,15 @@ void TFrameSnow::SnowToComponents() {
     UpdatingComponents = true;
     if (TLayerSnow *layer = SnowLayer()) {
         ActiveParams.LoadFromLayer(layer);
-        EditCount->SetValue(ActiveParams.Count);
+        SetSnowEditUnlessFocused(EditCount, ActiveParams.Count);
         TrackBarCount->setValue(ActiveParams.Count);
-        EditSize->SetValue(ActiveParams.Size);
+        SetSnowEditUnlessFocused(EditSize, ActiveParams.Size);
         TrackBarSize->setValue(ActiveParams.Size);
-        EditAlphaHeight->SetValue(ActiveParams.AlphaHeight);
+        SetSnowEditUnlessFocused(EditAlphaHeight, ActiveParams.AlphaHeight);
         Knob->SetAngle(ActiveParams.WindAngle + 180);
-        EditDirection->SetValue(Knob->Angle() % 360);
-        if (!EditSpeedMin->hasFocus())
-            EditSpeedMin->SetValue(ActiveParams.SpeedMin);
-        if (!EditSpeedMax->hasFocus())
-            EditSpeedMax->SetValue(ActiveParams.SpeedMax);
+        SetSnowEditUnlessFocused(EditDirection, Knob->Angle() % 360);
+        SetSnowEditUnlessFocused(EditSpeedMin, ActiveParams.SpeedMin);
+        SetSnowEditUnlessFocused(EditSpeedMax, ActiveParams.SpeedMax);
         if (FormSnowParams)
             FormSnowParams->ShowParams(ActiveParams);
         if (GetActiveGroup() >= 0) {

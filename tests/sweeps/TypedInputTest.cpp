@@ -12,11 +12,13 @@
 #include "sounddialogs/DlgFaders.h"
 #include "timeline/TimeLine.h"
 #include "videomaker/dvd/FormDVDOptions.h"
+#include "videomaker/dvd/FormSelectDvdPreview.h"
 #include "videomaker/dvd/FrameDvdMenuEdit.h"
 #include "videomaker/dvd/FrameDvdTemplates.h"
 #include "videomaker/pages/FramePagePresets.h"
 #include "videomaker/pages/FrameQuality.h"
 #include "widgets/WzSpinEdit.h"
+#include "widgets/ZelColorDialog.h"
 
 #include "layers/AnimTextPreset.h"
 #include "layers/ZelOpenGLLayers.h"
@@ -24,7 +26,13 @@
 #include "slideeditor/animtext/AnimTextDialogs.h"
 #include "slideeditor/animtext/AnimTextRules.h"
 #include "slideeditor/animtext/FormAnimText.h"
+#include "slideeditor/glow/FormParticles.h"
+#include "slideeditor/glow/GlowDialogs.h"
+#include "slideeditor/glow/GlowRules.h"
 #include "slideeditor/pages/PageRules.h"
+#include "slideeditor/snow/FormSnowParams.h"
+#include "slideeditor/snow/FrameSnow.h"
+#include "slideeditor/snow/SnowParams.h"
 #include "slideeditor/textpages/TextPageRules.h"
 #include "slideeditor/textpages/TextPages.h"
 #include "widgets/ThumbnailView.h"
@@ -548,6 +556,63 @@ std::vector<TPlace> places() {
             return static_cast<TFormPresetAnimText &>(window).EditDurations[0];
         },
         [](QWidget &window) { static_cast<TFormPresetAnimText &>(window).ButtonApply->click(); }};
+    // A dialog opened by a button of the video maker's DVD menu page.
+    const auto dvdDialog = [](TDialogRoute route, QPushButton *TFrameDvdMenuEdit::*button,
+                              std::function<double(TQlvForm &)> read) {
+        return [=](TypedInputTest &test, const std::vector<TCase> &c, const TBox &b) {
+            TQlvForm &form = test.programs->Qlv();
+            form.DvdCommand();
+            form.FrameDvdTemplates->Browser->SetSelectedIndex(1);
+            QTest::mouseClick(form.NextButton, Qt::LeftButton);
+            return test.throughDialog(
+                route, c, b,
+                [&] { QTest::mouseClick(form.FrameDvdMenuEdit->*button, Qt::LeftButton); },
+                [&] { return read(form); });
+        };
+    };
+    // A fade box of the music and voice dialog.
+    const auto faderRoute = [](TsWzDecimalSpinEdit *TFormFaders::*box) {
+        return TDialogRoute{
+            "TFormFaders",
+            [box](QWidget &window) -> QWidget * { return static_cast<TFormFaders &>(window).*box; },
+            [](QWidget &window) { static_cast<TFormFaders &>(window).ButtonSave->click(); }};
+    };
+    // A box of the snow panel and the layer's setting it stands for.
+    const auto snowPlace = [](TsWzSpinEdit *TFrameSnow::*box,
+                              std::function<int(const TSnowLayerParams &)> field) {
+        return TypedInputTest::TEditorPlace{
+            [](TypedInputTest &, TFormEditor &editor) {
+                editor.Commands.Require("ItemAddSnow").trigger();
+            },
+            [box](TFormEditor &) -> QWidget * { return FrameSnow ? FrameSnow->*box : nullptr; },
+            [field](TFormEditor &) {
+                auto lock = LockShow(SlideContainer.get());
+                TSnowLayerParams params;
+                params.LoadFromLayer(FrameSnow ? FrameSnow->SnowLayer() : nullptr);
+                return double(field(params));
+            }};
+    };
+    // A box of the glow panel of a glowing text and the panel's setting it stands for.
+    const auto glowPlace = [](TsWzSpinEdit *TFormParticles::*box,
+                              std::function<int(const TFireLayerParams &)> field) {
+        return TypedInputTest::TEditorPlace{
+            [](TypedInputTest &, TFormEditor &editor) {
+                editor.Commands.Require("ItemAddParticlesText").trigger();
+            },
+            [box](TFormEditor &) -> QWidget * {
+                return FormParticles ? FormParticles->*box : nullptr;
+            },
+            [field](TFormEditor &) {
+                return FormParticles ? double(field(FormParticles->ActiveParams)) : NAN;
+            }};
+    };
+    // The animated text's colour, picked in the colour dialog.
+    const TDialogRoute colourRoute{
+        "TFormZelColorDialog",
+        [](QWidget &window) -> QWidget * {
+            return static_cast<TFormZelColorDialog &>(window).sREdit;
+        },
+        [](QWidget &window) { static_cast<TFormZelColorDialog &>(window).sBitBtn1->click(); }};
     const auto settingsRoute = [](std::function<QWidget *(TFormSettings &)> box) {
         return TDialogRoute{
             "TFormSettings",
@@ -663,6 +728,105 @@ std::vector<TPlace> places() {
                           auto lock = LockShow(SlideContainer.get());
                           return double(ReflectionSizeToBox(current()->mReflectionGradient));
                       }})},
+        {"AnimatedTextLength",
+         TProgram::Editor,
+         {36, " сек.", 999, -1},
+         editorPlace(
+             {[](TypedInputTest &, TFormEditor &editor) {
+                  editor.Commands.Require("ItemAnimText").trigger();
+                  FormAnimText->ComboBoxDuration->setCurrentIndex(2);
+              },
+              [](TFormEditor &) { return FormAnimText->EditDuration->findChild<QLineEdit *>(); },
+              [](TFormEditor &) {
+                  auto lock = LockShow(SlideContainer.get());
+                  return double(dynamic_cast<TZelLayerAnimText *>(current())->mDurationTime);
+              }})},
+        {"SnowCount",
+         TProgram::Editor,
+         {36, "", 700, 0},
+         editorPlace(
+             snowPlace(&TFrameSnow::EditCount, [](const TSnowLayerParams &p) { return p.Count; }))},
+        {"SnowSize",
+         TProgram::Editor,
+         {36, "%", 100, 0},
+         editorPlace(
+             snowPlace(&TFrameSnow::EditSize, [](const TSnowLayerParams &p) { return p.Size; }))},
+        {"SnowDirection",
+         TProgram::Editor,
+         {36, "°", 360, 0},
+         editorPlace(snowPlace(&TFrameSnow::EditDirection,
+                               [](const TSnowLayerParams &p) { return p.WindAngle + 180; }))},
+        {"SnowMeltingHeight",
+         TProgram::Editor,
+         {36, "%", 80, 0},
+         editorPlace(snowPlace(&TFrameSnow::EditAlphaHeight,
+                               [](const TSnowLayerParams &p) { return p.AlphaHeight; }))},
+        {"SnowSpinUpper",
+         TProgram::Editor,
+         {36, "", 100, 0},
+         editorDialog(
+             [](TFormEditor &editor) { editor.Commands.Require("ItemAddSnow").trigger(); },
+             {"TFormSnowParams",
+              [](QWidget &window) -> QWidget * {
+                  return static_cast<TFormSnowParams &>(window).EditAngleSpeedMax;
+              },
+              [](QWidget &window) { static_cast<TFormSnowParams &>(window).ButtonApply->click(); }},
+             [] { FrameSnow->ButtonParams->click(); },
+             [] {
+                 auto lock = LockShow(SlideContainer.get());
+                 TSnowLayerParams params;
+                 params.LoadFromLayer(FrameSnow ? FrameSnow->SnowLayer() : nullptr);
+                 return double(params.AngleSpeedMax);
+             }),
+         true},
+        {"GlowParticleSize",
+         TProgram::Editor,
+         {36, "%", 100, 0},
+         editorPlace(glowPlace(&TFormParticles::EditSize,
+                               [](const TFireLayerParams &p) {
+                                   return glow::SizeFromLayer(p.Properties[lpMaxSizeX]);
+                               }))},
+        {"GlowSpeed",
+         TProgram::Editor,
+         {36, "%", 100, 0},
+         editorPlace(glowPlace(&TFormParticles::EditSpeed,
+                               [](const TFireLayerParams &p) {
+                                   return glow::SpeedFromLayer(p.Properties[lpVelocityMax]);
+                               }))},
+        {"GlowParticleCount",
+         TProgram::Editor,
+         {36, "%", 100, 0},
+         editorPlace(glowPlace(
+             &TFormParticles::EditNumber,
+             [](const TFireLayerParams &p) { return glow::NumberFromLayer(p.ParticlesNum); }))},
+        {"GlowSizeSpread",
+         TProgram::Editor,
+         {36, "%", 100, 0},
+         editorDialog(
+             [](TFormEditor &editor) { editor.Commands.Require("ItemAddParticlesText").trigger(); },
+             {"TFormFireParams",
+              [](QWidget &window) -> QWidget * {
+                  return static_cast<TFormFireParams &>(window).EditSizeDispersion;
+              },
+              [](QWidget &window) { static_cast<TFormFireParams &>(window).ButtonApply->click(); }},
+             [] { FormParticles->ButtonFurther->click(); },
+             [] {
+                 return FormParticles ? double(glow::FurtherFromParams(FormParticles->ActiveParams)
+                                                   .SizeDispersion)
+                                      : NAN;
+             }),
+         true},
+        {"ColourRed",
+         TProgram::Editor,
+         {36, "", 255, 3},
+         editorDialog(
+             addAnimText, colourRoute, [] { FormAnimText->ShapeColor->click(); },
+             [] {
+                 auto lock = LockShow(SlideContainer.get());
+                 return animText() ? double(RedOf(TColor(animText()->BackgroundData.SingleColor)))
+                                   : NAN;
+             }),
+         true},
         // The editor's main window.
         {"ProjectSlideLength",
          TProgram::Editor,
@@ -695,13 +859,14 @@ std::vector<TPlace> places() {
          TProgram::Editor,
          {36, "", 100, 0, 1},
          mainDialog(
-             "ActionMusicFaders",
-             {"TFormFaders",
-              [](QWidget &window) -> QWidget * {
-                  return static_cast<TFormFaders &>(window).EditFaderIn1;
-              },
-              [](QWidget &window) { static_cast<TFormFaders &>(window).ButtonSave->click(); }},
+             "ActionMusicFaders", faderRoute(&TFormFaders::EditFaderIn1),
              [](TMainForm &form) { return form.TimeLine->TrackList().FadersStart / 1000.0; }),
+         true},
+        {"MusicFadeOut",
+         TProgram::Editor,
+         {36, "", 100, 0, 1},
+         mainDialog("ActionMusicFaders", faderRoute(&TFormFaders::EditFaderOut1),
+                    [](TMainForm &form) { return form.TimeLine->TrackList().FadersEnd / 1000.0; }),
          true},
         // The video maker.
         {"QualityFrameRate",
@@ -768,26 +933,37 @@ std::vector<TPlace> places() {
                    [](TQlvForm &form) { return number(form.PlayerHeightEdit); }),
          false,
          false},
+        {"QualityVideoBitrate",
+         TProgram::VideoMaker,
+         {3600, " Кбит", 50000, 0},
+         pagePlace([](TQlvForm &form) -> QWidget * { return qualityPage(form).EditBitrate; },
+                   [](TQlvForm &form) { return qualityOptions(form).VideoBitrate / 1000.0; }),
+         false,
+         false},
+        {"DvdPreviewSlide",
+         TProgram::VideoMaker,
+         {1, "", 2, 4},
+         dvdDialog({"TFormSelectDvdPreview",
+                    [](QWidget &window) -> QWidget * {
+                        return static_cast<TFormSelectDvdPreview &>(window).EditSlideNumber;
+                    },
+                    [](QWidget &window) {
+                        static_cast<TFormSelectDvdPreview &>(window).ButtonOK->click();
+                    }},
+                   &TFrameDvdMenuEdit::ButtonPreview,
+                   [](TQlvForm &form) { return double(form.ActionsDVD->PreviewChoice.Slide + 1); }),
+         false},
         {"DvdMenuLength",
          TProgram::VideoMaker,
          {36, "", 600, 0},
-         [](TypedInputTest &test, const std::vector<TCase> &c, const TBox &b) {
-             TQlvForm &form = test.programs->Qlv();
-             form.DvdCommand();
-             form.FrameDvdTemplates->Browser->SetSelectedIndex(1);
-             QTest::mouseClick(form.NextButton, Qt::LeftButton);
-             return test.throughDialog(
-                 {"TFormDVDOptions",
-                  [](QWidget &window) -> QWidget * {
-                      return static_cast<TFormDVDOptions &>(window).EditDuration;
-                  },
-                  [](QWidget &window) {
-                      static_cast<TFormDVDOptions &>(window).ButtonOK->click();
-                  }},
-                 c, b,
-                 [&] { QTest::mouseClick(form.FrameDvdMenuEdit->ButtonOptions, Qt::LeftButton); },
-                 [&] { return double(form.ActionsDVD->DvdOptions->FDurationMenu); });
-         },
+         dvdDialog(
+             {"TFormDVDOptions",
+              [](QWidget &window) -> QWidget * {
+                  return static_cast<TFormDVDOptions &>(window).EditDuration;
+              },
+              [](QWidget &window) { static_cast<TFormDVDOptions &>(window).ButtonOK->click(); }},
+             &TFrameDvdMenuEdit::ButtonOptions,
+             [](TQlvForm &form) { return double(form.ActionsDVD->DvdOptions->FDurationMenu); }),
          true},
     };
 }

@@ -114,6 +114,15 @@ bool TFormSelectDvdPreview::eventFilter(QObject *watched, QEvent *event) {
             return true;
         }
     }
+    // A number left with Tab or a click elsewhere is taken as Enter takes it; closing the
+    // dialog takes nothing.
+    if (watched == EditSlideNumber && event->type() == QEvent::FocusOut &&
+        EditSlideNumber->isModified()) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+            reason == Qt::MouseFocusReason)
+            EditSlideNumberEnter();
+    }
     return QDialog::eventFilter(watched, event);
 }
 

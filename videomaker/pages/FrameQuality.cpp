@@ -47,6 +47,11 @@ std::string ExtWithoutDot(const std::string &Ext) {
     return !Ext.empty() && Ext[0] == '.' ? Ext.substr(1) : Ext;
 }
 
+// A key held with Ctrl, Alt or Meta: a command to the edit, whatever text it carries.
+bool isShortcut(const QKeyEvent &Key) {
+    return Key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+}
+
 QString KbitText(int Kbit) { return QString::number(Kbit) + " " + QString::fromUtf8(kKbitUnit); }
 
 TOutputOptions EntryOptions(const TCodecInfo &Info) {
@@ -709,6 +714,8 @@ bool TFrameQuality::eventFilter(QObject *Watched, QEvent *Event) {
     } else if (Event->type() == QEvent::FocusOut &&
                (edit == EditFrameSize || edit == EditBitrate)) {
         edit->setCursorPosition(0);
+    } else if (Event->type() == QEvent::KeyPress && isShortcut(*static_cast<QKeyEvent *>(Event))) {
+        return false; // select all, copy, paste and undo work as in any edit
     } else if (Event->type() == QEvent::KeyPress && edit != EditFileSize) {
         auto *key = static_cast<QKeyEvent *>(Event);
         const std::string text = key->text().toStdString();
