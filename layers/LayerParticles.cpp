@@ -24,7 +24,11 @@ constexpr float kLayerZ = -5;
 // it in these steps. A later frame within kFollowingFrame of the last one just moves on.
 constexpr float kRunStep = 1.0f / 25;
 constexpr float kFollowingFrame = 0.25f;
-// A particle's longest life and birth spread is run at most this long before the frame.
+// A frame that does not follow the last one runs its particles through this many of their
+// longest lives before it (from the slide's begin when that is nearer), at most kLongestRun
+// seconds: fewer lives leave the particles of a few ages only, short flames where playing shows
+// long ones.
+constexpr float kRunLives = 8;
 constexpr float kLongestRun = 30;
 constexpr TParticleProperties kLayerDefaults = {
     0.2f, 0.3f,  0.2f, 0.3f,  0.2f, 0.5f, 0, 0,     3,     33, 33, 34,   0.05f, 0.05f, 0.2f, -0.1f,
@@ -353,10 +357,8 @@ void TLayerParticles::updateEffectGeometry(float aTime) {
 
 void TLayerParticles::runEffectTo(float aTime, float aBeginTime) {
     const float lived = mProperties[lpLifeTimeMax] + mProperties[lpLifeTimeToShow];
-    const float run = std::isfinite(lived) ? std::clamp(lived, 0.0f, kLongestRun) : 0;
-    // One step more than a life: the oldest particles shown have lived a step already.
-    const float from =
-        std::isfinite(aTime) ? std::max(aBeginTime, aTime - run - kRunStep) : aBeginTime;
+    const float run = std::isfinite(lived) ? std::clamp(kRunLives * lived, 0.0f, kLongestRun) : 0;
+    const float from = std::isfinite(aTime) ? std::max(aBeginTime, aTime - run) : aBeginTime;
     for (TParticle &p : mParticles)
         SpawnParticle(p, from, mGeometry.vertices);
     const int steps =

@@ -143,8 +143,8 @@ private:
     void createEffectGeometry(int aGpuNum, float aBeginTime);
     void updateEffectGeometry(float aTime);
     // A frame that does not follow the last one (a seek, a pause's redraw, a rebuild): the
-    // particles run from a lifetime before aTime, or from the slide's begin, in frame steps, so
-    // the frame shows what playing shows at aTime.
+    // particles run from the slide's begin, or from several lifetimes before aTime, in frame
+    // steps, so the frame shows what playing shows at aTime.
     void runEffectTo(float aTime, float aBeginTime);
     void upload();
 

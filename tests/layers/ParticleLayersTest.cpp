@@ -129,11 +129,12 @@ TEST_F(ParticleLayer, ParticlesLiveDieAndAreBornAgainOverASequenceOfTimes) {
     layer.updateGeometry(0, screen(8, 4.5f), 0.1f, 0, 5, 0);
     EXPECT_FLOAT_EQ(layer.particles()[0].mStartTime, 0);
     // A seek far on: the particles have lived and moved as playing shows them there, none is
-    // just born at the frame's time.
-    layer.updateGeometry(0, screen(8, 4.5f), 3.1f, 0, 5, 0);
+    // just born at the frame's time. (Played in 1/25 s frames, these lives end every 0.52 s:
+    // at 3.12 s every particle is born again, as playing shows it.)
+    layer.updateGeometry(0, screen(8, 4.5f), 3.07f, 0, 5, 0);
     for (const TParticle &p : layer.particles()) {
-        EXPECT_LT(p.mStartTime, 3.09f);
-        EXPECT_GT(p.mStartTime + p.mLifeTime, 3.1f);
+        EXPECT_LT(p.mStartTime, 3.06f);
+        EXPECT_GT(p.mStartTime + p.mLifeTime, 3.07f);
     }
 }
 
