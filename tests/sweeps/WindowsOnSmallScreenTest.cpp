@@ -148,14 +148,23 @@ std::string Clip(TSweepPrograms &Programs) {
 
 // Selects the editor's layers in turn until the page with Button shows.
 void SelectLayerWith(TFormEditor &Editor, const QString &Button) {
-    Editor.PageControl->setCurrentWidget(Editor.PageLayer);
-    for (int row = 0; row < Editor.ListBoxLayers->count(); ++row) {
-        Editor.ListBoxLayers->setCurrentRow(row);
-        (void)QTest::qWaitFor([&] { return Editor.mSelectedUpdate == 0; }, 3000);
-        for (QAbstractButton *b : Editor.findChildren<QAbstractButton *>())
-            if (b->isVisible() && (b->objectName() == Button || b->text() == Button))
-                return;
+    QListWidget &list = *Editor.ListBoxLayers;
+    for (int row = 0; row < list.count(); ++row) {
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                          list.visualItemRect(list.item(row)).center());
+        Editor.PageControl->setCurrentWidget(Editor.PageLayer);
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                for (QAbstractButton *b : Editor.findChildren<QAbstractButton *>())
+                    if (b->isVisible() && (b->objectName() == Button || b->text() == Button))
+                        return true;
+                return false;
+            },
+            2000);
+        if (shown)
+            return;
     }
+    ADD_FAILURE() << "no layer of the slide shows \"" << Button.toStdString() << "\"";
 }
 
 // The slide editor over the first slide: Steps run in it as the user's clicks, each window they
@@ -310,10 +319,11 @@ const TWindowRow kWindows[] = {
             Command(e, "ItemAddParticles");
             EXPECT_TRUE(QTest::qWaitFor([&] { return e.mSelectedUpdate == 0; }));
             TFormParticles *glow = nullptr;
-            (void)QTest::qWaitFor([&] { return (glow = e.findChild<TFormParticles *>()) != nullptr; });
+            (void)QTest::qWaitFor(
+                [&] { return (glow = e.findChild<TFormParticles *>()) != nullptr; });
             ASSERT_NE(glow, nullptr) << "the glow layer's panel";
-            for (QPushButton *button : {glow->ButtonMask, glow->ButtonText,
-                                        glow->ButtonOtherColors, glow->ButtonFurther})
+            for (QPushButton *button :
+                 {glow->ButtonMask, glow->ButtonText, glow->ButtonOtherColors, glow->ButtonFurther})
                 button->click();
         },
         [](TSweepPrograms &, QWidget &w) {
@@ -345,12 +355,13 @@ const TWindowRow kWindows[] = {
                 preset->ButtonsAdd[0]->click();
             return false;
         }),
-    SlideEditorRow("slide editor's colour dialog", 1, [](TSweepPrograms &, TFormEditor &e) {
-        Command(e, "ItemAddShape4");
-        EXPECT_TRUE(QTest::qWaitFor([&] { return e.mSelectedUpdate == 0; }));
-        Press(e, "RadioButtonShapeBg1"); // the single colour
-        Press(e, "ShapeShapeBgSingleColor");
-    }),
+    SlideEditorRow("slide editor's colour dialog", 1,
+                   [](TSweepPrograms &, TFormEditor &e) {
+                       Command(e, "ItemAddShape4");
+                       EXPECT_TRUE(QTest::qWaitFor([&] { return e.mSelectedUpdate == 0; }));
+                       Press(e, "RadioButtonShapeBg1"); // the single colour
+                       Press(e, "ShapeShapeBgSingleColor");
+                   }),
     // The main window's other dialogs.
     {TProgram::Editor, "volume and effects",
      [](TSweepPrograms &p) { p.Trigger("ActionMusicFaders"); }},
@@ -361,14 +372,17 @@ const TWindowRow kWindows[] = {
      [](TSweepPrograms &p) { p.Trigger("ItemExportProject"); }},
     {TProgram::Editor, "save as project template",
      [](TSweepPrograms &p) { p.Trigger("ItemSaveAsTemplate"); }},
-    {TProgram::Editor, "music cut pop-up",
+    {TProgram::Editor,
+     "music cut pop-up",
      [](TSweepPrograms &p) {
          TMainForm &form = p.Editor();
          ASSERT_TRUE(form.ActionsStoryBoard->AddTracks({p.Music()}, true));
          form.ActionsMusic->SelectMusic(0, true);
          form.ActionsMusic->ShowCutForm(true);
      },
-     0, {}, [](TSweepPrograms &p) -> QWidget * { return p.Editor().MusicHost->CutForm(); }},
+     0,
+     {},
+     [](TSweepPrograms &p) -> QWidget * { return p.Editor().MusicHost->CutForm(); }},
     {TProgram::Editor, "error report",
      [](TSweepPrograms &p) {
          // As the program reports a command that failed.
