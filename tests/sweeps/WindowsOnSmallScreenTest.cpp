@@ -306,12 +306,13 @@ const TWindowRow kWindows[] = {
                 Press(e, button);
         },
         [](TSweepPrograms &p, QWidget &w) { return OpenFile(w, p.Music()); }),
-    SlideEditorRow("slide editor's snow gallery and snow settings", 2,
+    SlideEditorRow("slide editor's snow gallery, snow settings and preset name", 3,
                    [](TSweepPrograms &, TFormEditor &e) {
                        Command(e, "ItemAddOtherSnow");
                        Command(e, "ItemAddSnow");
                        EXPECT_TRUE(QTest::qWaitFor([&] { return e.mSelectedUpdate == 0; }));
                        Press(e, "ButtonParams");
+                       Press(e, "ButtonSavePreset"); // the preset's name prompt
                    }),
     SlideEditorRow(
         "slide editor's glow gallery, shapes, text, colours and settings", 5,
@@ -390,6 +391,8 @@ const TWindowRow kWindows[] = {
          report.LoadFromException(EditorExceptionFacts(std::runtime_error("нет места на диске")));
          report.exec();
      }},
+    {TProgram::Editor, "save project, its first-save hint",
+     [](TSweepPrograms &p) { p.Trigger("ItemSaveProject"); }},
     {TProgram::Editor, "new project's question",
      [](TSweepPrograms &p) { p.Trigger("ItemNewProject"); }},
     // The video maker.
