@@ -38,6 +38,7 @@ public:
         setenv("XDG_DATA_HOME", Folder("data").c_str(), 1);
         WritePhoto(Folder("photos") + "/photo.png", Qt::red);
         std::ofstream(Folder("videos") + "/Show.mp4") << "old";
+        WriteWav(Folder("music") + "/song.wav", 3);
     }
     ~TSweepPrograms() {
         FEditor.reset();
@@ -71,6 +72,7 @@ public:
     void Trigger(const char *Command) { FEditor->Action(Command)->trigger(); }
 
     std::string Photo() const { return FFolder.filePath("photos/photo.png").toStdString(); }
+    std::string Music() const { return FFolder.filePath("music/song.wav").toStdString(); }
     std::string ExistingVideo() const { return FFolder.filePath("videos/Show.mp4").toStdString(); }
     // Set the web link Name to Address in the programs' settings ("" removes it).
     static void SetWebLink(const std::string &Name, const std::string &Address) {

@@ -33,7 +33,8 @@ namespace sweep {
 constexpr int kScreenWidth = 1366, kScreenHeight = 768;
 
 // Latin words of the texts that are names, not English: the maker's, and the formats' own.
-inline const QStringList kNamesKeptInLatin = {"Zel", "Software", "Ready", "Full"};
+// The colour dialog's "Hex:" is the program's own caption.
+inline const QStringList kNamesKeptInLatin = {"Zel", "Software", "Ready", "Full", "Hex"};
 
 // The English words of a text that has no Russian word: Qt's own texts and a form's forgotten
 // ones are wholly English ("Folder", "17 Dec 2026", "MPEG-4 video"), while a Russian sentence
@@ -129,6 +130,9 @@ private:
     }
 
     void CheckTitle(QWidget &Window) {
+        // A pop-up has no title bar to show a title in.
+        if (Window.windowType() == Qt::Popup || Window.windowFlags() & Qt::FramelessWindowHint)
+            return;
         const QString title = Window.windowTitle();
         if (title.isEmpty())
             Add("has no title");

@@ -7,6 +7,15 @@
 #include "tests/sweeps/WindowChecks.h"
 
 #include "dialogs/DlgSettingsWatermark.h"
+#include "editor/EditorStartup.h"
+#include "editor/wiring/MainMusicHost.h"
+#include "slideeditor/FormEditor.h"
+#include "slideeditor/animtext/AnimTextDialogs.h"
+#include "slideeditor/glow/FormParticles.h"
+#include "slideeditor/glow/GlowDialogs.h"
+#include "slideeditor/textpages/FormGalleryText.h"
+#include "sounddialogs/DlgCutMusic.h"
+#include "testkit/NumberedClips.h"
 #include "videomaker/dvd/FormSelectDvdPreview.h"
 #include "videomaker/dvd/FrameDvdMenuEdit.h"
 #include "videomaker/dvd/FrameDvdTemplates.h"
@@ -24,7 +33,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -79,15 +90,104 @@ int VisitWindows(TWindowFaults &Faults, const std::function<void()> &Open,
     return checked;
 }
 
+using TAnswer = std::function<bool(TSweepPrograms &, QWidget &)>;
+
 // One window or dialog and the way the user opens it. Windows: how many modal windows open at
-// least (a progress window may come too).
+// least (a progress window may come too). Popup: a window the row leaves shown outside any modal
+// loop (the music cut pop-up), checked and then closed.
 struct TWindowRow {
     TProgram Program;
     const char *Name;
     std::function<void(TSweepPrograms &)> Open;
     int Windows = 1;
-    std::function<bool(TSweepPrograms &, QWidget &)> Answer = {};
+    TAnswer Answer = {};
+    std::function<QWidget *(TSweepPrograms &)> Popup = {};
 };
+
+// Clicks the visible, enabled button of Window named Button (its object name or its caption) as
+// the user clicks it; a window it opens is visited before this returns.
+// The button may show only once the window's tick has laid out the selected layer's page.
+void Press(QWidget &Window, const QString &Button) {
+    QAbstractButton *found = nullptr;
+    (void)QTest::qWaitFor(
+        [&] {
+            for (QAbstractButton *b : Window.findChildren<QAbstractButton *>())
+                if (b->isVisible() && b->isEnabled() &&
+                    (b->objectName() == Button || b->text().remove('&') == Button))
+                    found = b;
+            return found != nullptr;
+        },
+        5000);
+    if (found) {
+        found->click();
+        return;
+    }
+    ADD_FAILURE() << "no button \"" << Button.toStdString() << "\" in "
+                  << Window.windowTitle().toStdString();
+}
+
+// Answers the file dialog with File, as the user types a whole path and presses Open.
+bool OpenFile(QWidget &Window, const std::string &File) {
+    auto *files = qobject_cast<QFileDialog *>(&Window);
+    if (!files)
+        return false;
+    files->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))
+        ->setText(QString::fromStdString(File));
+    static_cast<QDialog *>(files)->accept(); // as its Open button does
+    return true;
+}
+
+// A short clip for the video layer, made once.
+std::string Clip(TSweepPrograms &Programs) {
+    const std::string file =
+        (std::filesystem::path(Programs.ExistingVideo()).parent_path() / "clip.mp4").string();
+    if (!std::filesystem::exists(file))
+        numbered_clips::makeNumberedClip(file, {.frames = 50, .fps = 25});
+    return file;
+}
+
+// Selects the editor's layers in turn until the page with Button shows.
+void SelectLayerWith(TFormEditor &Editor, const QString &Button) {
+    QListWidget &list = *Editor.ListBoxLayers;
+    for (int row = 0; row < list.count(); ++row) {
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                          list.visualItemRect(list.item(row)).center());
+        Editor.PageControl->setCurrentWidget(Editor.PageLayer);
+        const bool shown = QTest::qWaitFor(
+            [&] {
+                for (QAbstractButton *b : Editor.findChildren<QAbstractButton *>())
+                    if (b->isVisible() && (b->objectName() == Button || b->text() == Button))
+                        return true;
+                return false;
+            },
+            2000);
+        if (shown)
+            return;
+    }
+    ADD_FAILURE() << "no layer of the slide shows \"" << Button.toStdString() << "\"";
+}
+
+// The slide editor over the first slide: Steps run in it as the user's clicks, each window they
+// open is checked and answered by Answer (else closed); then the editor closes keeping nothing.
+// Windows: the windows the steps open.
+TWindowRow SlideEditorRow(const char *Name, int Windows,
+                          std::function<void(TSweepPrograms &, TFormEditor &)> Steps,
+                          TAnswer Answer = {}) {
+    return {TProgram::Editor, Name, [](TSweepPrograms &p) { p.Trigger("ItemEditSlide1"); },
+            Windows + 1,
+            [Steps, Answer](TSweepPrograms &p, QWidget &w) {
+                auto *editor = dynamic_cast<TFormEditor *>(&w);
+                if (!editor)
+                    return Answer && Answer(p, w);
+                (void)QTest::qWaitFor([&] { return editor->mSelectedUpdate == 0; }, 3000);
+                Steps(p, *editor);
+                editor->done(TFormEditor::mrCancel);
+                return true;
+            }};
+}
+
+// Runs the editor's command as its menu item does.
+void Command(TFormEditor &Editor, const char *Name) { Editor.Commands.Require(Name).trigger(); }
 
 // The video maker's presets page on the device of MPEG files, the one of six MPEG codecs.
 void ChooseMpegDevice(TQlvForm &Form) {
@@ -172,6 +272,129 @@ const TWindowRow kWindows[] = {
     {TProgram::Editor, "save as show template",
      [](TSweepPrograms &p) { p.Trigger("ItemSaveAsShowTemplate"); }},
     {TProgram::Editor, "slide editor", [](TSweepPrograms &p) { p.Trigger("ItemEditSlide1"); }},
+    SlideEditorRow("slide editor's photo, video and GIF file dialogs", 3,
+                   [](TSweepPrograms &, TFormEditor &e) {
+                       for (const char *item : {"ItemAddImage", "ItemAddVideo", "ItemAddGIF"})
+                           Command(e, item);
+                   }),
+    SlideEditorRow("slide editor's clipart, shape, light and text-style galleries", 4,
+                   [](TSweepPrograms &, TFormEditor &e) {
+                       for (const char *item : {"ItemAddClipart", "ItemAddShape5",
+                                                "ItemAddSunlightLayer", "ItemAddText"})
+                           Command(e, item);
+                   }),
+    SlideEditorRow("slide editor's photo crop and photo filters", 2,
+                   [](TSweepPrograms &, TFormEditor &e) {
+                       SelectLayerWith(e, "ButtonImageCrop");
+                       Press(e, "ButtonImageCrop");
+                       Press(e, "Фото фильтры");
+                   }),
+    SlideEditorRow(
+        "slide editor's video file and video cut", 2,
+        [](TSweepPrograms &, TFormEditor &e) {
+            Command(e, "ItemAddVideo");
+            EXPECT_TRUE(QTest::qWaitFor([&] { return e.mSelectedUpdate == 0; }, 5000));
+            Press(e, "ButtonCutVideo");
+        },
+        [](TSweepPrograms &p, QWidget &w) { return OpenFile(w, Clip(p)); }),
+    SlideEditorRow(
+        "slide editor's sound file, sound collection and recorder", 3,
+        [](TSweepPrograms &, TFormEditor &e) {
+            Command(e, "ActionSetVolume");
+            Command(e, "ItemSelectAudio"); // the item of the menu "Выбрать звук" drops
+            for (const char *button : {"ButtonAudioCollection", "ButtonRecAudio"})
+                Press(e, button);
+        },
+        [](TSweepPrograms &p, QWidget &w) { return OpenFile(w, p.Music()); }),
+    SlideEditorRow("slide editor's snow gallery, snow settings and preset name", 3,
+                   [](TSweepPrograms &, TFormEditor &e) {
+                       Command(e, "ItemAddOtherSnow");
+                       Command(e, "ItemAddSnow");
+                       EXPECT_TRUE(QTest::qWaitFor([&] { return e.mSelectedUpdate == 0; }));
+                       Press(e, "ButtonParams");
+                       Press(e, "ButtonSavePreset"); // the preset's name prompt
+                   }),
+    SlideEditorRow(
+        "slide editor's glow gallery, shapes, text, colours and settings", 5,
+        [](TSweepPrograms &, TFormEditor &e) {
+            Command(e, "ItemAddParticles");
+            EXPECT_TRUE(QTest::qWaitFor([&] { return e.mSelectedUpdate == 0; }));
+            TFormParticles *glow = nullptr;
+            (void)QTest::qWaitFor(
+                [&] { return (glow = e.findChild<TFormParticles *>()) != nullptr; });
+            ASSERT_NE(glow, nullptr) << "the glow layer's panel";
+            for (QPushButton *button :
+                 {glow->ButtonMask, glow->ButtonText, glow->ButtonOtherColors, glow->ButtonFurther})
+                button->click();
+        },
+        [](TSweepPrograms &, QWidget &w) {
+            auto *gallery = qobject_cast<TFormGalleryFire *>(&w);
+            if (!gallery)
+                return false;
+            if (gallery->Thumbnails->Count() > 0)
+                gallery->Thumbnails->SetSelectedIndex(0);
+            gallery->ButtonAdd->click();
+            return true;
+        }),
+    SlideEditorRow(
+        "slide editor's animated text: its wizard, animation settings and added animation", 4,
+        [](TSweepPrograms &, TFormEditor &e) {
+            e.setProperty("sweepAdding", true);
+            Command(e, "ItemAnimText");
+            e.setProperty("sweepAdding", false);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return e.mSelectedUpdate == 0; }));
+            Press(e, "Параметры анимации");
+            Press(e, "Выбрать анимацию для текста");
+        },
+        [](TSweepPrograms &, QWidget &w) {
+            if (auto *wizard = qobject_cast<TFormAnimTextWizard *>(&w);
+                wizard && w.parentWidget() && w.parentWidget()->property("sweepAdding").toBool()) {
+                wizard->accept(); // the layer comes with the default animation
+                return true;
+            }
+            if (auto *preset = qobject_cast<TFormPresetAnimText *>(&w))
+                preset->ButtonsAdd[0]->click();
+            return false;
+        }),
+    SlideEditorRow("slide editor's colour dialog", 1,
+                   [](TSweepPrograms &, TFormEditor &e) {
+                       Command(e, "ItemAddShape4");
+                       EXPECT_TRUE(QTest::qWaitFor([&] { return e.mSelectedUpdate == 0; }));
+                       Press(e, "RadioButtonShapeBg1"); // the single colour
+                       Press(e, "ShapeShapeBgSingleColor");
+                   }),
+    // The main window's other dialogs.
+    {TProgram::Editor, "volume and effects",
+     [](TSweepPrograms &p) { p.Trigger("ActionMusicFaders"); }},
+    {TProgram::Editor, "sound recorder", [](TSweepPrograms &p) { p.Trigger("ActionRecordVoice"); }},
+    {TProgram::Editor, "voice file", [](TSweepPrograms &p) { p.Trigger("ActionAddVoiceFile"); }},
+    {TProgram::Editor, "video file", [](TSweepPrograms &p) { p.Trigger("ItemAddVideo1"); }},
+    {TProgram::Editor, "folder for the project's transfer",
+     [](TSweepPrograms &p) { p.Trigger("ItemExportProject"); }},
+    {TProgram::Editor, "save as project template",
+     [](TSweepPrograms &p) { p.Trigger("ItemSaveAsTemplate"); }},
+    {TProgram::Editor,
+     "music cut pop-up",
+     [](TSweepPrograms &p) {
+         TMainForm &form = p.Editor();
+         ASSERT_TRUE(form.ActionsStoryBoard->AddTracks({p.Music()}, true));
+         form.ActionsMusic->SelectMusic(0, true);
+         form.ActionsMusic->ShowCutForm(true);
+     },
+     0,
+     {},
+     [](TSweepPrograms &p) -> QWidget * { return p.Editor().MusicHost->CutForm(); }},
+    {TProgram::Editor, "error report",
+     [](TSweepPrograms &p) {
+         // As the program reports a command that failed.
+         TFormException report(&p.Editor());
+         report.LoadFromException(EditorExceptionFacts(std::runtime_error("нет места на диске")));
+         report.exec();
+     }},
+    {TProgram::Editor, "save project, its first-save hint",
+     [](TSweepPrograms &p) { p.Trigger("ItemSaveProject"); }},
+    {TProgram::Editor, "new project's question",
+     [](TSweepPrograms &p) { p.Trigger("ItemNewProject"); }},
     // The video maker.
     {TProgram::VideoMaker, "video maker's window",
      [](TSweepPrograms &p) { p.Qlv().ApplyMode(TQlvMode::Choice); }, 0},
@@ -233,6 +456,12 @@ TEST(SmallScreenSweep, EveryWindowAndDialogFitsIsWholeAndSpeaksRussian) {
         const int opened = VisitWindows(
             faults, [&] { row.Open(programs); }, answer);
         EXPECT_GE(opened, row.Windows);
+        if (row.Popup) {
+            QWidget *popup = row.Popup(programs);
+            ASSERT_TRUE(popup && QTest::qWaitForWindowExposed(popup));
+            faults.Check(*popup, row.Name);
+            popup->close();
+        }
         // The program's own window as the row leaves it.
         faults.Check(programs.Window(), std::string(row.Name) + " (the program's window)");
     }
