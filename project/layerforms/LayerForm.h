@@ -70,7 +70,7 @@ const std::vector<TLayerForm> &LayerForms();
 const TLayerForm *LayerFormOfClass(const std::string &ClassName);
 const TLayerForm *LayerFormOf(const TLayer &Layer);
 // The kinds that live only while the program runs (the player's frame, added again when it
-// draws): no document holds them and the writer leaves them out. Any other layer without a row
+// draws; the transitions' backdrop, made from the show's settings): no document holds them and the writer leaves them out. Any other layer without a row
 // cannot be written, and the writer refuses it rather than lose it.
 bool LayerNeverStored(const TLayer &Layer);
 

@@ -37,4 +37,8 @@ const TLayerForm *LayerFormOf(const TLayer &Layer) {
     return found == byType.end() ? nullptr : found->second;
 }
 
-bool LayerNeverStored(const TLayer &Layer) { return typeid(Layer) == typeid(TLayerRamka); }
+bool LayerNeverStored(const TLayer &Layer) {
+    // The plain background is the transitions' own backdrop, kept in the show's settings; the
+    // user's backgrounds are TZelLayerBackground.
+    return typeid(Layer) == typeid(TLayerRamka) || typeid(Layer) == typeid(TLayerBackground);
+}

@@ -93,6 +93,7 @@ TEST_F(LayerFormsTest, ASaveRefusesALayerWithoutAFormAndKeepsTheSavedProject) {
     TSlide &slide = *show->GetItems(0);
     slide.Add(std::make_unique<TZelLayerRectangle>());
     slide.Add(std::make_unique<TLayerRamka>()); // never stored, never refused
+    slide.Add(std::make_unique<TLayerBackground>()); // the transitions' backdrop: the same
     const std::string project = path("show.qlvp");
     ASSERT_TRUE(SaveSlideShowToFile(project, TShowWriteOptions{}).Ok);
     const std::string saved = projectBytes(project);
