@@ -9,16 +9,12 @@
 #include <memory>
 #include <typeinfo>
 
-namespace {
-
-std::string className(const std::exception &e) {
+std::string DemangledTypeName(const std::type_info &Type) {
     int status = 0;
     std::unique_ptr<char, void (*)(void *)> name(
-        abi::__cxa_demangle(typeid(e).name(), nullptr, nullptr, &status), std::free);
-    return status == 0 && name ? name.get() : typeid(e).name();
+        abi::__cxa_demangle(Type.name(), nullptr, nullptr, &status), std::free);
+    return status == 0 && name ? name.get() : Type.name();
 }
-
-} // namespace
 
 TAppLog::TAppLog() : FAppDataPath(GetAppDataFolder()) {
     ForceFolders(FAppDataPath);
@@ -31,7 +27,9 @@ void TAppLog::LogI(const std::string &Info) { WriteEntry("I: " + Info); }
 
 void TAppLog::LogW(const std::string &Warning) { WriteEntry("W: " + Warning); }
 
-void TAppLog::LogE(const std::exception &E) { WriteEntry("E: " + className(E) + " - " + E.what()); }
+void TAppLog::LogE(const std::exception &E) {
+    WriteEntry("E: " + DemangledTypeName(typeid(E)) + " - " + E.what());
+}
 
 void TAppLog::LogToStrings(const std::string &Str) {
     const QString now =

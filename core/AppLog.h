@@ -6,7 +6,11 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <typeinfo>
 #include <vector>
+
+// A type's name as the source spells it ("TLayerImage"), for log entries and messages.
+std::string DemangledTypeName(const std::type_info &Type);
 
 class TAppLog {
 public:

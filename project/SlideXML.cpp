@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 #include <unordered_map>
 #include <vector>
 
@@ -500,11 +501,18 @@ void SaveSlideToXML(TSlide *Slide, TProjectFile *ProjectFile, TElementDocXML *El
         SaveSlideToXML(slide.mTransitionSlide.get(), ProjectFile,
                        file.AddElementXML("TransitionSlide", e), transitionSlideOptions(Options));
     file.WriteString(e, "Audio", slide.AudioParams.SaveToString());
-    // A layer no class name reads back (the player's frame, added again when it draws) is
-    // left out: a saved show or an undo step holds only what the user made.
+    // A layer of a kind that is never stored (the player's frame, added again when it draws) is
+    // left out: a saved show or an undo step holds only what the user made. Any other layer
+    // without a file form would be lost without a word, so the write fails instead.
     int stored = 0;
-    for (int j = 0; j < slide.Count(); ++j)
-        stored += LayerFormOf(*slide.GetItems(j)) != nullptr;
+    for (int j = 0; j < slide.Count(); ++j) {
+        const TLayer &layer = *slide.GetItems(j);
+        if (LayerFormOf(layer))
+            ++stored;
+        else if (!LayerNeverStored(layer))
+            throw std::logic_error("a layer of the kind \"" + DemangledTypeName(typeid(layer)) +
+                                   "\" has no file form and cannot be written");
+    }
     file.WriteInteger(e, "LayerCount", stored);
     for (int j = 0, n = 0; j < slide.Count(); ++j) {
         const TLayerForm *form = LayerFormOf(*slide.GetItems(j));

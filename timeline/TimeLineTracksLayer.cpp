@@ -166,6 +166,8 @@ void TTimeLineLayerTracks::Paint(TBitmap32 &buffer) {
     TTimeLineLayer::Paint(buffer);
     if (Tracks == nullptr)
         return;
+    // Tracks come and go without a new layout of the line (added, cleared, deleted).
+    UpdateVisibleTracks();
     for (size_t v = 0; v < FVisibleTracks.size(); ++v)
         DrawTrack(buffer, FVisibleTracks[v], static_cast<int>(v));
     DrawCutArrows(buffer);
@@ -311,6 +313,7 @@ void TTimeLineLayerTracks::MouseDown(Qt::MouseButton button, TShiftState shift, 
     FTrimmed = false;
     FCutIndex = -1;
     FCutRect = QRect();
+    UpdateVisibleTracks();
     FLastHitTestInfo = HitTestTracks(x, FTop);
     FPressing = true;
     const THitTestInfoTrack &hit = FLastHitTestInfo;
@@ -353,6 +356,7 @@ void TTimeLineLayerTracks::MouseMove(TShiftState, int x, int y) {
                                  c.mapToGlobal(QPoint(0, FTop)).y());
         }
     } else if (!FPressing && QPoint(x, y) != FLastMouseMove) {
+        UpdateVisibleTracks();
         const THitTestInfoTrack hit = HitTestTracks(x, FTop);
         if (hit.HasCursor)
             c.setCursor(hit.Cursor);

@@ -20,7 +20,8 @@ constexpr int kQuietBuffersBeforeClosing = 20;
 
 // The device while the program wants sound: open while a channel plays or waits, closed after
 // it fell quiet. The audio thread only reports quiet; the closer thread closes (SDL joins the
-// audio thread there, so it cannot close itself).
+// audio thread there, so it cannot close itself). SDL's sound system is up only while the device
+// is open: it runs a thread of its own that looks for new devices ten times a second.
 class Device {
 public:
     bool start(std::string *error) {
@@ -29,8 +30,7 @@ public:
             mStarted = true;
             // SDL's own SIGINT/SIGTERM handlers only queue an event nothing reads.
             SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-            if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-                mError = std::string("Sound output: starting SDL audio failed: ") + SDL_GetError();
+            if (!startSystem()) {
                 mNoAudio = true;
             } else {
                 Mixer::device().setStartHandler([] { instance().wake(); });
@@ -63,8 +63,27 @@ public:
     }
 
 private:
-    // Holds mMutex.
+    // Hold mMutex.
+    bool startSystem() {
+        if (mSystemUp)
+            return true;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            mError = std::string("Sound output: starting SDL audio failed: ") + SDL_GetError();
+            return false;
+        }
+        mSystemUp = true;
+        return true;
+    }
+
+    void stopSystem() {
+        if (mSystemUp)
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        mSystemUp = false;
+    }
+
     void open() {
+        if (!startSystem())
+            return;
         SDL_AudioSpec want{};
         want.freq = media::kSoundRate;
         want.format = AUDIO_S16SYS;
@@ -77,6 +96,7 @@ private:
         mId = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
         if (mId == 0) {
             mError = std::string("Sound output: opening the device failed: ") + SDL_GetError();
+            stopSystem();
             return;
         }
         SDL_PauseAudioDevice(mId, 0);
@@ -112,6 +132,7 @@ private:
             if (mId != 0 && !Mixer::device().active()) {
                 SDL_CloseAudioDevice(mId);
                 mId = 0;
+                stopSystem();
             }
         }
     }
@@ -130,10 +151,11 @@ private:
         if (mId != 0)
             SDL_CloseAudioDevice(mId);
         mId = 0;
+        stopSystem();
     }
 
     std::mutex mMutex; // guards what follows up to mQuietBuffers
-    bool mStarted = false, mNoAudio = false;
+    bool mStarted = false, mNoAudio = false, mSystemUp = false;
     std::string mError;
     SDL_AudioDeviceID mId = 0;
     std::atomic<int> mQuietBuffers{0}; // buffers mixed in a row with nothing sounding

@@ -69,6 +69,10 @@ template <class Kind> std::unique_ptr<TLayer> MakeLayer() { return std::make_uni
 const std::vector<TLayerForm> &LayerForms();
 const TLayerForm *LayerFormOfClass(const std::string &ClassName);
 const TLayerForm *LayerFormOf(const TLayer &Layer);
+// The kinds that live only while the program runs (the player's frame, added again when it
+// draws; the transitions' backdrop, made from the show's settings): no document holds them and the writer leaves them out. Any other layer without a row
+// cannot be written, and the writer refuses it rather than lose it.
+bool LayerNeverStored(const TLayer &Layer);
 
 // The families of kinds, each in its own file.
 std::vector<TLayerForm> PictureLayerForms();  // photos, clip art, clips, nested slides, light

@@ -3,6 +3,7 @@
 #include <unordered_map>
 
 #include "engine/show/Layer.h"
+#include "layers/LayerBackground.h"
 
 const std::vector<TLayerForm> &LayerForms() {
     static const std::vector<TLayerForm> rows = [] {
@@ -34,4 +35,10 @@ const TLayerForm *LayerFormOf(const TLayer &Layer) {
     }();
     const auto found = byType.find(std::type_index(typeid(Layer)));
     return found == byType.end() ? nullptr : found->second;
+}
+
+bool LayerNeverStored(const TLayer &Layer) {
+    // The plain background is the transitions' own backdrop, kept in the show's settings; the
+    // user's backgrounds are TZelLayerBackground.
+    return typeid(Layer) == typeid(TLayerRamka) || typeid(Layer) == typeid(TLayerBackground);
 }

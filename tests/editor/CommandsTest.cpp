@@ -249,6 +249,40 @@ TEST_F(CommandsTest, EachCommandChangesTheShowAsItSays) {
 
 // "По длительности видео" gives a clip's slide the clip's length, a short clip included; the
 // transitions on either side still fit in it.
+// The time line's music lane as the user sees it: tracks cleared or added while the line shows
+// are drawn at once, and the line never draws or hovers a track that is gone.
+TEST_F(CommandsTest, TheTimeLinesMusicLaneFollowsTracksClearedAndAdded) {
+    startWithShow();
+    if (HasFatalFailure())
+        return;
+    form->Action("ActionTimeLineMode")->trigger();
+    ASSERT_EQ(form->TimeLine->Mode(), tlmTimeLine);
+    TTimeLine &line = *form->TimeLine;
+    // The band of the music lane (its layer starts 141 pixels down the line).
+    const auto lane = [&] {
+        QTest::qWait(50);
+        return line.grab().toImage().copy(TimeLinePanelWidth, 141 + 4,
+                                          line.width() - TimeLinePanelWidth, 19);
+    };
+    const QImage withTrack = lane();
+
+    dialogs.DefaultButton = idYes;
+    form->Action("ActionClearMusic")->trigger();
+    ASSERT_EQ(line.TrackList().Count(), 0);
+    const QImage cleared = lane();
+    // The pointer passes over where the track was.
+    QTest::mouseMove(&line, QPoint(TimeLinePanelWidth + 20, 141 + 13));
+    QTest::mouseMove(&line, QPoint(TimeLinePanelWidth + 40, 141 + 13));
+    EXPECT_NE(cleared, withTrack) << "the cleared track is still drawn";
+
+    ASSERT_TRUE(form->ActionsStoryBoard->AddTracks({path("song.mp4")}, true));
+    ASSERT_EQ(line.TrackList().Count(), 1);
+    EXPECT_NE(lane(), cleared) << "a track added in the time line is not drawn";
+
+    form->Action("ActionClearMusic")->trigger();
+    EXPECT_EQ(lane(), cleared);
+}
+
 TEST_F(CommandsTest, SlideLengthFromAShortClipIsTheClipsLength) {
     startWithShow();
     if (HasFatalFailure())

@@ -16,6 +16,8 @@
 #include <QLabel>
 #include <QTimer>
 
+#include <SDL.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -93,6 +95,8 @@ TEST_F(PausedPlayerTest, APausedShowWithMusicRunsNoSoundThreadAndNoTimer) {
         ASSERT_TRUE(waitIdle(window));
         EXPECT_TRUE(QTest::qWaitFor([] { return soundOutputThreads() == 0; }, 10000))
             << "a sound thread runs with nothing to play";
+        // The sound system's own device watch wakes ten times a second while it is up.
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "the sound system stays up with nothing to play";
         const TimerTicks ticks;
         QTest::qWait(1000);
         EXPECT_EQ(ticks.Ticked, std::set<std::string>{}) << "timers tick in a paused window";

@@ -14,6 +14,7 @@
 #include "core/ProjectFile.h"
 #include "layers/LayerBackground.h"
 #include "layers/ZelOpenGLLayers.h"
+#include "project/ProjectDocument.h"
 #include "project/SlideXML.h"
 #include "tests/project/ShowFixture.h"
 
@@ -72,6 +73,38 @@ TEST_F(LayerFormsTest, ARestoredLayerWithoutAClassLeavesThePlayersFrameAlone) {
     EXPECT_EQ(player->z, -3);
     EXPECT_EQ(LayerClassName(*slide.GetItems(0)) + LayerClassName(*slide.GetItems(1)),
               "TZelLayerRectangle");
+}
+
+// A kind that has no file form: a new kind whose row was forgotten.
+class TLayerWithoutForm : public TLayerImage {
+public:
+    std::unique_ptr<TLayer> Allocate() const override {
+        return std::make_unique<TLayerWithoutForm>();
+    }
+};
+
+std::string projectBytes(const std::string &file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+TEST_F(LayerFormsTest, ASaveRefusesALayerWithoutAFormAndKeepsTheSavedProject) {
+    show->AddSlide(std::make_unique<TSlide>());
+    TSlide &slide = *show->GetItems(0);
+    slide.Add(std::make_unique<TZelLayerRectangle>());
+    slide.Add(std::make_unique<TLayerRamka>()); // never stored, never refused
+    slide.Add(std::make_unique<TLayerBackground>()); // the transitions' backdrop: the same
+    const std::string project = path("show.qlvp");
+    ASSERT_TRUE(SaveSlideShowToFile(project, TShowWriteOptions{}).Ok);
+    const std::string saved = projectBytes(project);
+
+    slide.Add(std::make_unique<TLayerWithoutForm>());
+    const TDocumentResult result = SaveSlideShowToFile(project, TShowWriteOptions{});
+
+    EXPECT_FALSE(result.Ok);
+    EXPECT_EQ(SaveFailureOf(result.Error), TSaveFailure::UnwritableShow) << result.Error;
+    EXPECT_NE(result.Error.find("TLayerWithoutForm"), std::string::npos) << result.Error;
+    EXPECT_EQ(projectBytes(project), saved);
 }
 
 } // namespace
