@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
+#include "core/ProjectFile.h"
+#include "core/SimploXML.h"
+#include "layers/EffectsAndCropData.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "project/LayerRoutines.h"
-#include "core/ProjectFile.h"
 #include "project/ShowTemplates.h"
 #include "project/SlideShowSettings.h"
 #include "project/TrackList.h"
@@ -81,6 +84,34 @@ TEST_F(TemplateFoldersTest, NewSlideTemplateKeepsTheUsersPhotosAsPhotos) {
             EXPECT_EQ(fs::path(image->EffectsAndCropData.FileName).parent_path(), fs::path(folder));
         }
     EXPECT_EQ(photos, 2);
+}
+
+// A picture key names its file as well: in a template it is the copy beside the template, so
+// that no folder of the computer that saved it travels with the template.
+TEST_F(TemplateFoldersTest, SlideTemplatePictureKeysNameTheCopiesBesideThem) {
+    TSlide *slide = show->GetItems(0);
+    const std::string jpeg = path("Beach.JPG");
+    writePicture(jpeg, 6, 4);
+    ASSERT_NE(addPhoto(slide, jpeg), nullptr);
+    ASSERT_NE(addPhoto(slide, picture), nullptr);
+    const std::string folder = path("User/Keys");
+    ASSERT_TRUE(SaveSlideTemplate(0, slide, folder, nullptr, "", ""));
+
+    TProjectFile file;
+    file.SetFileName(folder + "/Template.tmpfs");
+    file.OpenFile(true, 0, true);
+    std::vector<std::string> named;
+    const std::function<void(const TElementDocXML &)> walk = [&](const TElementDocXML &e) {
+        if (e.Name == "Texture" && e.Text.starts_with("*IMAGEDATA*")) {
+            TEffectsAndCropData key;
+            key.LoadFromString(e.Text);
+            named.push_back(key.FileName);
+        }
+        for (const TElementDocXML *child : e.Elements())
+            walk(*child);
+    };
+    walk(*file.GetRoot());
+    EXPECT_EQ(named, (std::vector<std::string>{"0.JPG", "1.png"}));
 }
 
 TEST_F(TemplateFoldersTest, SavingInPlaceKeepsOwnMediaAndDropsLeftoverNumbers) {
