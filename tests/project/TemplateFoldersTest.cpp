@@ -45,6 +45,24 @@ protected:
         EXPECT_EQ(file.GetRoot()->Name, kTemplateRootName);
         return file.ReadString(file.GetRoot(), name, "<none>");
     }
+    // The files the picture keys of a document name, in document order.
+    static std::vector<std::string> pictureKeyFiles(const std::string &document) {
+        TProjectFile file;
+        file.SetFileName(document);
+        file.OpenFile(true, 0, true);
+        std::vector<std::string> named;
+        const std::function<void(const TElementDocXML &)> walk = [&](const TElementDocXML &e) {
+            if (e.Name == "Texture" && e.Text.starts_with("*IMAGEDATA*")) {
+                TEffectsAndCropData key;
+                key.LoadFromString(e.Text);
+                named.push_back(key.FileName);
+            }
+            for (const TElementDocXML *child : e.Elements())
+                walk(*child);
+        };
+        walk(*file.GetRoot());
+        return named;
+    }
     TShowWriteOptions options() {
         TShowWriteOptions o;
         o.MusicTracks = &music;
@@ -72,6 +90,9 @@ TEST_F(TemplateFoldersTest, NewSlideTemplateKeepsTheUsersPhotosAsPhotos) {
     EXPECT_EQ(bytesOf(folder + "/1.png"), bytesOf(picture));
     EXPECT_EQ(readValue(folder + "/Template.tmpfs", "MinAppVer"), "8.0");
     EXPECT_EQ(readValue(folder + "/Template.tmpfs", "MinAppDate"), "08.08.2015");
+    // The picture keys name the copies too, so that no folder of this computer travels along.
+    EXPECT_EQ(pictureKeyFiles(folder + "/Template.tmpfs"),
+              (std::vector<std::string>{"0.JPG", "1.png"}));
 
     TSlide read;
     ASSERT_TRUE(
@@ -84,34 +105,6 @@ TEST_F(TemplateFoldersTest, NewSlideTemplateKeepsTheUsersPhotosAsPhotos) {
             EXPECT_EQ(fs::path(image->EffectsAndCropData.FileName).parent_path(), fs::path(folder));
         }
     EXPECT_EQ(photos, 2);
-}
-
-// A picture key names its file as well: in a template it is the copy beside the template, so
-// that no folder of the computer that saved it travels with the template.
-TEST_F(TemplateFoldersTest, SlideTemplatePictureKeysNameTheCopiesBesideThem) {
-    TSlide *slide = show->GetItems(0);
-    const std::string jpeg = path("Beach.JPG");
-    writePicture(jpeg, 6, 4);
-    ASSERT_NE(addPhoto(slide, jpeg), nullptr);
-    ASSERT_NE(addPhoto(slide, picture), nullptr);
-    const std::string folder = path("User/Keys");
-    ASSERT_TRUE(SaveSlideTemplate(0, slide, folder, nullptr, "", ""));
-
-    TProjectFile file;
-    file.SetFileName(folder + "/Template.tmpfs");
-    file.OpenFile(true, 0, true);
-    std::vector<std::string> named;
-    const std::function<void(const TElementDocXML &)> walk = [&](const TElementDocXML &e) {
-        if (e.Name == "Texture" && e.Text.starts_with("*IMAGEDATA*")) {
-            TEffectsAndCropData key;
-            key.LoadFromString(e.Text);
-            named.push_back(key.FileName);
-        }
-        for (const TElementDocXML *child : e.Elements())
-            walk(*child);
-    };
-    walk(*file.GetRoot());
-    EXPECT_EQ(named, (std::vector<std::string>{"0.JPG", "1.png"}));
 }
 
 TEST_F(TemplateFoldersTest, SavingInPlaceKeepsOwnMediaAndDropsLeftoverNumbers) {
