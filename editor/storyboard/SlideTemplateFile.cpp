@@ -5,13 +5,14 @@
 #include "core/ProjectFile.h"
 #include "project/SlideXML.h"
 
-void WriteSlideTemplate(TSlide &Slide, const std::string &FileName) {
+void WriteSlideTemplate(TSlide &Slide, const std::string &FileName,
+                        const TSlideWriteOptions &Options) {
     try {
         TProjectFile file;
         file.SetFileName(FileName);
         file.OpenFile(false);
         TElementDocXML *root = file.AddElementXML("KalvarisProTemplate", nullptr);
-        SaveSlideToXML(&Slide, &file, root, TSlideWriteOptions{});
+        SaveSlideToXML(&Slide, &file, root, Options);
         file.FlushXML();
         file.CloseFile();
     } catch (const std::exception &e) {

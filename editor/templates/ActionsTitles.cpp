@@ -615,7 +615,9 @@ int TActionsTitles::editTemplateFile(QObject *Sender, const std::string &PastedN
 void TActionsTitles::DeleteTemplate(QObject *Sender) {
     const std::string name = GetTemplateName(Sender);
     auto *view = qobject_cast<TThumbnailView *>(Sender);
-    if (name.empty() || !FileExists(name) || !view || FSlidesCategory != 2)
+    // A shipped template goes from the user's copy too; the copy made at start does not bring
+    // it back.
+    if (name.empty() || !FileExists(name) || !view || view != FViews.BrowserSlides)
         return;
     const std::string question = "Вы действительно хотите удалить данную заставку из коллекции?\n"
                                  "После удаления заставка будет некорректно отображаться в ранее "

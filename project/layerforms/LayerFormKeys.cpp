@@ -7,7 +7,9 @@
 
 #include "core/ZelUtils.h"
 #include "engine/texturecache/TextureContainerGroup.h"
+#include "layers/EffectsAndCropData.h"
 #include "layers/LayerImage.h"
+#include "project/MediaCollection.h"
 #include "project/SlideXML.h"
 
 std::string CollectedMediaPath(const std::string &Path, const TSlideWriteOptions &Options,
@@ -34,6 +36,23 @@ bool BlankText(const std::string &Text) {
     return std::all_of(Text.begin(), Text.end(), [](unsigned char c) { return std::isspace(c); });
 }
 
+namespace {
+
+// A picture key names its file too: a collected document (a template, a project for another
+// computer) must not carry the writer's own folders inside it.
+std::string collectedPictureKey(const std::string &Key, const TSlideWriteOptions &Options) {
+    if (Key.find("*IMAGEDATA*") == std::string::npos)
+        return CollectedMediaPath(Key, Options, ResourceRowMedia);
+    if (Options.SourcePaths == nullptr || Options.CollectedNames == nullptr)
+        return Key;
+    TEffectsAndCropData data;
+    data.LoadFromString(Key);
+    return ReplaceImageDataFileName(Key,
+                                    CollectedMediaPath(data.FileName, Options, ResourceRowMedia));
+}
+
+} // namespace
+
 void WritePictureKeys(const TLayerWriting &Writing, const TLayerImage &Layer) {
     TProjectFile &file = Writing.File;
     TElementDocXML *e = Writing.Element;
@@ -48,7 +67,7 @@ void WritePictureKeys(const TLayerWriting &Writing, const TLayerImage &Layer) {
                           ? ReplaceImageDataFileName(texture, info->FileNameReplace)
                           : info->FileNameReplace;
     }
-    file.WriteString(e, "Texture", CollectedMediaPath(texture, o, ResourceRowMedia));
+    file.WriteString(e, "Texture", collectedPictureKey(texture, o));
     file.WriteString(e, "Bkgnd",
                      CollectedMediaPath(TextureSourceOf(Layer.mBackgroundId), o, ResourceRowMedia));
     file.WriteString(e, "Mask",

@@ -13,6 +13,7 @@
 #include "sounddialogs/DlgMusicCollection.h"
 #include "widgets/UserDialogs.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
 #include <QStyle>
@@ -32,6 +34,7 @@
 
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -134,7 +137,10 @@ void TAudioPage::build() {
     auto *layout = new QVBoxLayout(Page);
 
     layout->addWidget(new QLabel(QString::fromUtf8("Звук для всего слайда:"), Page));
-    auto *line1 = new QHBoxLayout;
+    PanelAudio1 = new QWidget(Page);
+    PanelAudio1->setObjectName("PanelAudio1");
+    auto *line1 = new QHBoxLayout(PanelAudio1);
+    line1->setContentsMargins(0, 0, 0, 0);
     ImageAudioPlay1 = toggle("ImageAudioPlay1", "▶", Page);
     LabelAudioName1 = label("LabelAudioName1", Page);
     LabelAudioTime1 = label("LabelAudioTime1", Page);
@@ -143,7 +149,7 @@ void TAudioPage::build() {
          {static_cast<QWidget *>(ImageAudioPlay1), static_cast<QWidget *>(LabelAudioName1),
           static_cast<QWidget *>(LabelAudioTime1), static_cast<QWidget *>(ButtonCutAudio1)})
         line1->addWidget(w);
-    layout->addLayout(line1);
+    layout->addWidget(PanelAudio1);
     ButtonRecAudio = button("ButtonRecAudio", "Запись с микрофона", Page);
     ButtonOpenAudio1 = button("ButtonOpenAudio1", "Выбрать звук", Page);
     ButtonAudioClear1 = button("ButtonAudioClear1", "Убрать звук", Page);
@@ -170,7 +176,10 @@ void TAudioPage::build() {
     layout->addLayout(start);
 
     layout->addWidget(new QLabel(QString::fromUtf8("Звук для перехода:"), Page));
-    auto *line2 = new QHBoxLayout;
+    PanelAudio4 = new QWidget(Page);
+    PanelAudio4->setObjectName("PanelAudio4");
+    auto *line2 = new QHBoxLayout(PanelAudio4);
+    line2->setContentsMargins(0, 0, 0, 0);
     ImageAudioPlay2 = toggle("ImageAudioPlay2", "▶", Page);
     LabelAudioName2 = label("LabelAudioName2", Page);
     LabelAudioTime2 = label("LabelAudioTime2", Page);
@@ -179,7 +188,7 @@ void TAudioPage::build() {
          {static_cast<QWidget *>(ImageAudioPlay2), static_cast<QWidget *>(LabelAudioName2),
           static_cast<QWidget *>(LabelAudioTime2), static_cast<QWidget *>(ButtonCutAudio2)})
         line2->addWidget(w);
-    layout->addLayout(line2);
+    layout->addWidget(PanelAudio4);
     ButtonAudioCollection = button("ButtonAudioCollection", "Коллекция звуков", Page);
     ButtonOpenAudio2 = button("ButtonOpenAudio2", "Выбрать файл", Page);
     ButtonAudioClear2 = button("ButtonAudioClear2", "Убрать звук", Page);
@@ -224,11 +233,7 @@ void TAudioPage::build() {
         if (!UpdatingAudio)
             AudioToComponents();
     });
-    connect(ButtonOpenAudio1, &QPushButton::clicked, this, [this] {
-        mEditor.PausePlaying();
-        PopupMenuAudioSlide->popup(
-            ButtonOpenAudio1->mapToGlobal(QPoint(0, ButtonOpenAudio1->height())));
-    });
+    connect(ButtonOpenAudio1, &QPushButton::clicked, this, [this] { openSoundMenu(); });
     connect(ButtonOpenAudio2, &QPushButton::clicked, this, [this] { ChooseFile(2); });
     connect(ButtonAudioCollection, &QPushButton::clicked, this,
             [this] { ChooseFromCollection(2); });
@@ -239,6 +244,67 @@ void TAudioPage::build() {
     connect(ButtonCutAudio2, &QPushButton::clicked, this, [this] { ButtonCutAudioClick(2); });
     connect(ImageAudioPlay1, &QToolButton::clicked, this, [this] { ImageAudioPlayClick(1); });
     connect(ImageAudioPlay2, &QToolButton::clicked, this, [this] { ImageAudioPlayClick(2); });
+
+    mLineClickTimer = new QTimer(this);
+    mLineClickTimer->setSingleShot(true);
+    mLineClickTimer->setInterval(QApplication::doubleClickInterval());
+    connect(mLineClickTimer, &QTimer::timeout, this, [this] {
+        if (QObject *part = std::exchange(mClickedPart, nullptr))
+            SoundLineClick(part);
+    });
+    for (QWidget *part :
+         {PanelAudio1, PanelAudio4, static_cast<QWidget *>(LabelAudioName1),
+          static_cast<QWidget *>(LabelAudioTime1), static_cast<QWidget *>(LabelAudioName2),
+          static_cast<QWidget *>(LabelAudioTime2)})
+        part->installEventFilter(this);
+}
+
+void TAudioPage::openSoundMenu() {
+    mEditor.PausePlaying();
+    PopupMenuAudioSlide->popup(
+        ButtonOpenAudio1->mapToGlobal(QPoint(0, ButtonOpenAudio1->height())));
+}
+
+void TAudioPage::SoundLineClick(QObject *Part) {
+    if (Part == LabelAudioName1 || Part == LabelAudioTime1)
+        ButtonCutAudioClick(1);
+    else if (Part == LabelAudioName2 || Part == LabelAudioTime2)
+        ButtonCutAudioClick(2);
+    else if (Part == PanelAudio1)
+        openSoundMenu();
+    else if (Part == PanelAudio4)
+        ChooseFromCollection(2);
+}
+
+// A disabled label (a line without a sound) leaves its clicks to its line.
+bool TAudioPage::eventFilter(QObject *Watched, QEvent *Event) {
+    auto *part = qobject_cast<QWidget *>(Watched);
+    const bool mouse = Event->type() == QEvent::MouseButtonPress ||
+                       Event->type() == QEvent::MouseButtonRelease ||
+                       Event->type() == QEvent::MouseButtonDblClick;
+    if (!part || !part->isEnabled() || !mouse ||
+        static_cast<QMouseEvent *>(Event)->button() != Qt::LeftButton)
+        return QObject::eventFilter(Watched, Event);
+    switch (Event->type()) {
+    case QEvent::MouseButtonPress:
+        mAfterDoubleClick = false;
+        break;
+    case QEvent::MouseButtonDblClick:
+        mLineClickTimer->stop();
+        mClickedPart = nullptr;
+        mAfterDoubleClick = true;
+        SoundLineClick(part);
+        break;
+    default: // the release
+        if (std::exchange(mAfterDoubleClick, false))
+            break;
+        if (part->rect().contains(static_cast<QMouseEvent *>(Event)->position().toPoint())) {
+            mClickedPart = part;
+            mLineClickTimer->start();
+        }
+        break;
+    }
+    return true;
 }
 
 TSlideAudio *TAudioPage::audio() const {

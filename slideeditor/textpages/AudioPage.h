@@ -51,10 +51,15 @@ public:
     void ButtonCutAudioClick(int Track);
     void ImageAudioPlayClick(int Track);
     void PauseAudioPreview();
+    // What a click or a double click on a part of a sound line does: a sound's name or time
+    // opens the cutter, the rest of the slide sound's line the sound menu, the rest of the
+    // transition sound's line the collection.
+    void SoundLineClick(QObject *Part);
 
     bool UpdatingAudio = false;
     QTimer *TimerUpdateAudio = nullptr;
     QWidget *Page = nullptr;
+    QWidget *PanelAudio1 = nullptr, *PanelAudio4 = nullptr; // the slide and transition sounds
     QLabel *LabelAudioName1 = nullptr, *LabelAudioTime1 = nullptr, *LabelAudioName2 = nullptr,
            *LabelAudioTime2 = nullptr, *LabelAudioStart = nullptr;
     QToolButton *ImageAudioPlay1 = nullptr, *ImageAudioPlay2 = nullptr;
@@ -73,8 +78,12 @@ public:
     // The preview player of single tracks.
     TBassPlayer *Player() const;
 
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
 private:
     TSlideAudio *audio() const;
+    void openSoundMenu();
     TBassTrack *track(int Track) const;
     void build();
     void setTrackFile(int Track, const std::string &FileName);
@@ -82,4 +91,9 @@ private:
 
     TFormEditor &mEditor;
     std::unique_ptr<TBassPlayer> mPlayer;
+    // A click waits out the double-click time: the window it opens would otherwise take the
+    // second press of a double click and close at once.
+    QTimer *mLineClickTimer = nullptr;
+    QObject *mClickedPart = nullptr;
+    bool mAfterDoubleClick = false; // the release that ends a double click is no click
 };

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
+#include "core/ProjectFile.h"
+#include "core/SimploXML.h"
+#include "layers/EffectsAndCropData.h"
 #include "layers/ZelOpenGLLayers.h"
 #include "project/LayerRoutines.h"
-#include "core/ProjectFile.h"
 #include "project/ShowTemplates.h"
 #include "project/SlideShowSettings.h"
 #include "project/TrackList.h"
@@ -42,6 +45,24 @@ protected:
         EXPECT_EQ(file.GetRoot()->Name, kTemplateRootName);
         return file.ReadString(file.GetRoot(), name, "<none>");
     }
+    // The files the picture keys of a document name, in document order.
+    static std::vector<std::string> pictureKeyFiles(const std::string &document) {
+        TProjectFile file;
+        file.SetFileName(document);
+        file.OpenFile(true, 0, true);
+        std::vector<std::string> named;
+        const std::function<void(const TElementDocXML &)> walk = [&](const TElementDocXML &e) {
+            if (e.Name == "Texture" && e.Text.starts_with("*IMAGEDATA*")) {
+                TEffectsAndCropData key;
+                key.LoadFromString(e.Text);
+                named.push_back(key.FileName);
+            }
+            for (const TElementDocXML *child : e.Elements())
+                walk(*child);
+        };
+        walk(*file.GetRoot());
+        return named;
+    }
     TShowWriteOptions options() {
         TShowWriteOptions o;
         o.MusicTracks = &music;
@@ -69,6 +90,9 @@ TEST_F(TemplateFoldersTest, NewSlideTemplateKeepsTheUsersPhotosAsPhotos) {
     EXPECT_EQ(bytesOf(folder + "/1.png"), bytesOf(picture));
     EXPECT_EQ(readValue(folder + "/Template.tmpfs", "MinAppVer"), "8.0");
     EXPECT_EQ(readValue(folder + "/Template.tmpfs", "MinAppDate"), "08.08.2015");
+    // The picture keys name the copies too, so that no folder of this computer travels along.
+    EXPECT_EQ(pictureKeyFiles(folder + "/Template.tmpfs"),
+              (std::vector<std::string>{"0.JPG", "1.png"}));
 
     TSlide read;
     ASSERT_TRUE(

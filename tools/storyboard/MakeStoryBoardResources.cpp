@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@
 #include "layers/ZelOpenGLLayers.h"
 #include "platform/gl/GLContext.h"
 #include "project/LayerRoutines.h"
+#include "project/MediaCollection.h"
 
 namespace fs = std::filesystem;
 
@@ -364,6 +366,17 @@ QImage effectPreview(const EffectTemplate &e) {
     return preview;
 }
 
+// The shipped files are named program-relative, so that no folder of the machine that made the
+// template is written into it; anything else would need copying, which no template here does.
+void writeShippedTemplate(TSlide &slide, const fs::path &file) {
+    TMediaList names, sources;
+    WriteSlideTemplate(slide, file.string(),
+                       TSlideWriteOptions{.CollectedNames = &names, .SourcePaths = &sources});
+    if (!sources.empty())
+        throw std::runtime_error(file.string() + ": " + sources.front() +
+                                 " lies outside the resources folder");
+}
+
 bool writeEffectTemplate(const fs::path &category, const EffectTemplate &e,
                          const std::string &sample) {
     const fs::path folder = category / e.folder;
@@ -393,7 +406,7 @@ bool writeEffectTemplate(const fs::path &category, const EffectTemplate &e,
     placeKeyFrame(first, fit, e.start);
     placeKeyFrame(*end, fit, e.end);
     photo->mKeyFrames.AddWithSort(std::move(end));
-    WriteSlideTemplate(slide, (folder / "Template.tmpfs").string());
+    writeShippedTemplate(slide, folder / "Template.tmpfs");
     if (!save(effectPreview(e), folder / "Preview.jpg"))
         return false;
     if (e.replaceTime)
@@ -433,7 +446,7 @@ void writeNewTransitionTemplate(const fs::path &resources) {
     incoming->mKeyFrames.GetItems(0)->KeyFrameValue[KeyFrameValueTranslateX] = 1.2;
     addEndKeyFrame(*incoming, {{KeyFrameValueTranslateX, 0}});
     slide.Add(std::move(incoming));
-    WriteSlideTemplate(slide, (folder / "Template.tmpfs").string());
+    writeShippedTemplate(slide, folder / "Template.tmpfs");
 }
 
 bool writeTransitionTemplates(const fs::path &resources) {
@@ -463,7 +476,7 @@ bool writeTransitionTemplates(const fs::path &resources) {
         incoming->mKeyFrames.GetItems(0)->KeyFrameValue[size_t(m.slot)] = m.from;
         addEndKeyFrame(*incoming, {{m.slot, 0}});
         slide.Add(std::move(incoming));
-        WriteSlideTemplate(slide, (folder / "Template.tmpfs").string());
+        writeShippedTemplate(slide, folder / "Template.tmpfs");
         QImage preview(160, 120, QImage::Format_RGB32);
         preview.fill(QColor(238, 140, 38));
         QPainter painter(&preview);
@@ -484,7 +497,8 @@ int main(int argc, char **argv) {
         return 2;
     }
     QGuiApplication app(argc, argv);
-    const fs::path resources = argv[1];
+    const fs::path resources = fs::absolute(argv[1]);
+    MediaFolders() = {resources.string() + "/", ""};
     try {
         auto context = platform::gl::GLContext::createOffscreen(W, H);
         LoadGLExtensions(*context);

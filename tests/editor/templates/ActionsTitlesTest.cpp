@@ -8,6 +8,9 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <algorithm>
+#include <fstream>
+
 #include "core/ProjectFile.h"
 #include "editor/templates/ActionsTitles.h"
 #include "engine/show/KeyFrames.h"
@@ -194,6 +197,39 @@ TEST_F(ActionsTitlesTest, DeleteRemovesTheWholeFolderAfterYes) {
     titles.DeleteTemplate(views.BrowserSlides);
     EXPECT_FALSE(std::filesystem::exists(appDir + "Templates/Slides/User/Mine"));
     EXPECT_EQ(views.BrowserSlides->Count(), 0);
+}
+
+// "Удалить" takes the selected template's folder in every category, shipped ones included, and
+// leaves its neighbours; a shipped one is not copied back at the next start.
+TEST_F(ActionsTitlesTest, DeleteButtonTakesOnlyTheSelectedTemplate) {
+    for (const char *name : {"Static/Frame", "Static/Two", "User/Mine", "User/Other"})
+        makeSlideTemplate(std::string("Templates/Slides/") + name);
+    std::ofstream(appDir + "Templates/Slides/User/Mine/notes.txt") << "beside";
+    dialogs.DefaultButton = idYes;
+    TActionsTitles titles(views, h, pasteHost, dialogs);
+    const struct {
+        int category;
+        const char *folder, *deleted, *kept;
+    } rows[] = {{0, "Static/", "Frame", "Two"}, {2, "User/", "Mine", "Other"}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.deleted);
+        views.ButtonSlideCategory[row.category]->click();
+        const std::string category = appDir + "Templates/Slides/" + row.folder;
+        const std::vector<std::string> listed = captions(views.BrowserSlides);
+        const auto at = std::find(listed.begin(), listed.end(), row.deleted);
+        ASSERT_NE(at, listed.end());
+        views.BrowserSlides->SetSelectedIndex(int(at - listed.begin()));
+        titles.UpdateButtons();
+        ASSERT_TRUE(views.ButtonSlideDelete->isEnabled());
+        views.ButtonSlideDelete->click();
+        EXPECT_FALSE(std::filesystem::exists(category + row.deleted));
+        EXPECT_TRUE(std::filesystem::exists(category + row.kept + "/Template.tmpfs"));
+        EXPECT_TRUE(std::filesystem::exists(category + row.kept + "/Preview.jpg"));
+        EXPECT_EQ(captions(views.BrowserSlides), std::vector<std::string>{row.kept});
+    }
+    EXPECT_TRUE(
+        AppDataManager->IsDeletedFile(appDir + "Templates/Slides/Static/Frame/Template.tmpfs"));
+    EXPECT_EQ(dialogs.Messages.size(), 2u);
 }
 
 TEST_F(ActionsTitlesTest, CategoryButtonsShowTheirCategoryAndStoredValuesComeBack) {

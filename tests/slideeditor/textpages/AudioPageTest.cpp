@@ -3,12 +3,15 @@
 #include "engine/show/SlideAudio.h"
 #include "slideeditor/textpages/AudioPage.h"
 #include "slideeditor/textpages/TextPageRules.h"
+#include "sounddialogs/DlgCutMusic.h"
 #include "sounddialogs/DlgMusicCollection.h"
 #include "tests/platform/media/MediaProbe.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
@@ -158,6 +161,72 @@ TEST_F(AudioPageTest, ChoosingAndClearingSounds) {
     page->ButtonAudioClear2->click();
     EXPECT_TRUE(audio().TransitionTrack.FileName.empty());
     EXPECT_EQ(editor->HistoryManager->Count(), steps + 2);
+}
+
+// A click as the window system delivers it; a double click is a click, then a press that comes
+// with its double-click event, then the release.
+void userClick(QWidget *part, bool twice) {
+    QTest::mouseClick(part, Qt::LeftButton);
+    if (!twice)
+        return;
+    QTest::mousePress(part, Qt::LeftButton);
+    QTest::mouseDClick(part, Qt::LeftButton);
+    QTest::mouseRelease(part, Qt::LeftButton);
+}
+
+TEST_F(AudioPageTest, ClicksOnTheSoundLines) {
+    openPage();
+    editor->PageControl->setCurrentWidget(editor->PageAudio);
+    dialogs.MediaAnswers = {soundFile("slide.wav"), soundFile("whoosh.wav")};
+    page->ChooseFile(1);
+    page->ChooseFile(2);
+    ASSERT_FALSE(audio().TransitionTrack.IsEmpty());
+    struct Shown {
+        std::string file;
+        bool visible;
+    };
+    std::vector<Shown> cutters;
+    dialogs.OnExec = [&](QDialog &window) {
+        if (auto *cutter = dynamic_cast<TFormCutMusic *>(&window))
+            cutters.push_back({cutter->EditTrack().FileName, cutter->isVisible()});
+        return int(QDialog::Rejected);
+    };
+    // A sound's name or time opens the cutter on that sound, once however it was clicked.
+    struct Row {
+        QLabel *part;
+        bool twice;
+        const char *file;
+    };
+    const Row rows[] = {{page->LabelAudioName1, true, "slide.wav"},
+                        {page->LabelAudioTime1, true, "slide.wav"},
+                        {page->LabelAudioName2, true, "whoosh.wav"},
+                        {page->LabelAudioTime2, false, "whoosh.wav"},
+                        {page->LabelAudioName1, false, "slide.wav"}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.part->objectName().toStdString() + (row.twice ? " twice" : " once"));
+        cutters.clear();
+        userClick(row.part, row.twice);
+        ASSERT_TRUE(waitFor([&] { return !cutters.empty(); }));
+        QTest::qWait(QApplication::doubleClickInterval() + 100); // no second cutter comes
+        ASSERT_EQ(cutters.size(), 1u);
+        EXPECT_EQ(cutters[0].file, path(row.file));
+        EXPECT_TRUE(cutters[0].visible);
+    }
+
+    // A line without a sound offers one: the slide's its sound menu, the transition's the
+    // collection.
+    audio().SlideTrack.Clear();
+    audio().TransitionTrack.Clear();
+    page->AudioToComponents();
+    cutters.clear();
+    const int collections = dialogs.AskedCount<TFormAudioCollection>();
+    userClick(page->LabelAudioName2, true);
+    EXPECT_TRUE(
+        waitFor([&] { return dialogs.AskedCount<TFormAudioCollection>() == collections + 1; }));
+    userClick(page->LabelAudioName1, false);
+    EXPECT_TRUE(waitFor([&] { return page->PopupMenuAudioSlide->isVisible(); }));
+    page->PopupMenuAudioSlide->close();
+    EXPECT_TRUE(cutters.empty());
 }
 
 } // namespace
