@@ -54,6 +54,7 @@ void rememberProjectFolder(const std::string &ProjectFile) {
     SetLastPath(folder.empty() ? std::string() : folder.string() + "/");
 }
 
+std::string SaveQuestion() { return std::string(ZelLocalization::sMsg_ProektBylIzmenenSokhranit); }
 const char *const SaveFailed = "Не удалось сохранить файл проекта. Возможно файл занят другой "
                                "программой или отсуствуют права на запись файлов.";
 const char *const SaveFailedDiskFull =
@@ -239,8 +240,7 @@ bool TActionsProject::newProject(bool DeleteBackup) {
 bool TActionsProject::AskToSaveChanges(bool ShowFirstSave) {
     if (!FModified)
         return true;
-    const int answer = Dialogs.Message(std::string(ZelLocalization::sMsg_ProektBylIzmenenSokhranit),
-                                       TMsgFlags::YesNoCancelQuestion);
+    const int answer = Dialogs.Message(SaveQuestion(), TMsgFlags::YesNoCancelQuestion);
     if (answer == idYes)
         return SaveProject(false, ShowFirstSave);
     return answer == idNo;
@@ -841,7 +841,7 @@ void TActionsProject::StartVideoEncoding(int Mode) {
         return;
     }
     if (!isExistingFile(ProjectFile) &&
-        Dialogs.Message(SaveQuestion, TMsgFlags::YesNoQuestion) != idYes)
+        Dialogs.Message(SaveQuestion(), TMsgFlags::YesNoQuestion) != idYes)
         return;
     if (!SaveProject(false, false))
         return;
