@@ -12,9 +12,6 @@ namespace ZelLocalization {
 inline constexpr std::string_view sProductTitle = "Калварис PRO";
 inline constexpr std::string_view sVersion = "11.0";
 
-// Lists cut short.
-inline constexpr std::string_view sMisc_IEshcheDFaylov = " и еще %d файлов.";
-
 // Project messages.
 inline constexpr std::string_view sMsg_ProektBylIzmenenSokhranit =
     "Проект был изменен. Сохранить изменения?";
@@ -38,8 +35,6 @@ inline constexpr std::string_view sTimeLine_Sek = " сек.";
 
 // Text layers, collage cells and image file types.
 inline constexpr std::string_view sTextLayer_Tekst = "ТЕКСТ";
-inline constexpr std::string_view sTextLayer_PeretashchiteFotoIliVideo =
-    "Перетащите\nфото или видео\nиз списка выше";
 inline constexpr std::string_view sTextLayer_FaylyJpeg = "Файлы JPEG";
 inline constexpr std::string_view sTextLayer_FaylyPng = "Файлы PNG";
 inline constexpr std::string_view sTextLayer_FaylyBmp = "Файлы BMP";

@@ -4,7 +4,6 @@
 #include "core/ZelUtils.h"
 #include "engine/base/Numbers.h"
 #include "widgets/ControlPictures.h"
-#include "widgets/ZelMessageDialog.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -251,13 +250,14 @@ void TFormCutVideo::BuildControls() {
     };
 }
 
-int TFormCutVideo::ShowModalEx(const std::string &Title, const std::string &FileName,
-                               int64_t &CutBegin, int64_t &CutEnd, int64_t MaxDuration, bool Mute) {
+int TFormCutVideo::ShowModalEx(TUserDialogs &Dialogs, const std::string &Title,
+                               const std::string &FileName, int64_t &CutBegin, int64_t &CutEnd,
+                               int64_t MaxDuration, bool Mute) {
     CutModified = false;
-    OpenClip(FileName, MaxDuration, CutBegin, CutEnd);
+    OpenClip(Dialogs, FileName, MaxDuration, CutBegin, CutEnd);
     Player->SetMute(Mute);
     setWindowTitle(QString::fromStdString(Title));
-    const int result = exec();
+    const int result = Dialogs.Ask(*this) ? QDialog::Accepted : QDialog::Rejected;
     if (result == QDialog::Accepted && CutModified) {
         // Moves below 40 us are the bar's rounding, not the user's.
         if (std::llabs(ProgressBar->CutBegin() - CutBegin) >= 40)
@@ -268,11 +268,12 @@ int TFormCutVideo::ShowModalEx(const std::string &Title, const std::string &File
     return result;
 }
 
-void TFormCutVideo::PrepareViewer(const std::string &Title, const std::string &FileName) {
+void TFormCutVideo::PrepareViewer(TUserDialogs &Dialogs, const std::string &Title,
+                                  const std::string &FileName) {
     setWindowState(Qt::WindowNoState);
     resize(920, 720);
     ProgressTimer.setInterval(55);
-    OpenClip(FileName, -1, -1, -1);
+    OpenClip(Dialogs, FileName, -1, -1, -1);
     setWindowTitle(QString::fromStdString(Title));
     PanelPlayer->setFixedHeight(92);
     ProgressBar->SetCutMode(false);
@@ -280,15 +281,16 @@ void TFormCutVideo::PrepareViewer(const std::string &Title, const std::string &F
     PanelBottom->show();
 }
 
-void TFormCutVideo::OpenClip(const std::string &FileName, int64_t MaxDuration, int64_t CutBegin,
-                             int64_t CutEnd) {
+void TFormCutVideo::OpenClip(TUserDialogs &Dialogs, const std::string &FileName,
+                             int64_t MaxDuration, int64_t CutBegin, int64_t CutEnd) {
     try {
-        Player->OpenFile(FileName, false);
+        if (!Player->OpenFile(FileName, false) && !Player->OpenError().empty())
+            Dialogs.Message(Player->OpenError(), TMsgFlags::IconInformation);
         Player->UpdateScreenPosition();
     } catch (const std::exception &e) {
-        ZelMessageBox(std::string("Не удалось загрузить файл, возможно он поврежден.\r\n") +
-                          typeid(e).name() + " :" + e.what(),
-                      TMsgFlags::IconWarning);
+        Dialogs.Message(std::string("Не удалось загрузить файл, возможно он поврежден.\r\n") +
+                            typeid(e).name() + " :" + e.what(),
+                        TMsgFlags::IconWarning);
         return;
     }
     ProgressBar->SetMax(MaxDuration > 0 ? MaxDuration : Player->Duration());

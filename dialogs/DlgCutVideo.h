@@ -7,6 +7,7 @@
 
 #include "widgets/ImageButton.h"
 #include "widgets/PositionControls.h"
+#include "widgets/UserDialogs.h"
 #include "widgets/ZelFFPlayer.h"
 
 #include <QDialog>
@@ -35,14 +36,19 @@ public:
 
     // The cut dialog: CutBegin and CutEnd are written back when confirmed, each only when the
     // user moved it by 40 us or more. MaxDuration above 0 limits the bar, else the clip's length.
-    int ShowModalEx(const std::string &Title, const std::string &FileName, int64_t &CutBegin,
-                    int64_t &CutEnd, int64_t MaxDuration, bool Mute);
+    // Runs through Dialogs, which also tell a clip that will not open.
+    int ShowModalEx(TUserDialogs &Dialogs, const std::string &Title, const std::string &FileName,
+                    int64_t &CutBegin, int64_t &CutEnd, int64_t MaxDuration, bool Mute);
     // The preview, made ready for its caller to run: "Добавить в слайд-шоу" closes it with
-    // mrAddToShow, "Закрыть" with QDialog::Rejected.
-    void PrepareViewer(const std::string &Title, const std::string &FileName);
-    // Asked as the preview through the user's dialogs: whether the clip goes into the show.
+    // mrAddToShow, "Закрыть" with QDialog::Rejected. Dialogs tell a clip that will not open.
+    void PrepareViewer(TUserDialogs &Dialogs, const std::string &Title,
+                       const std::string &FileName);
+    // Asked through the user's dialogs: whether the user confirmed, saving the cut or adding the
+    // previewed clip to the show.
     using Answer = bool;
-    bool TakeAnswer(int Result) const { return Result == mrAddToShow; }
+    bool TakeAnswer(int Result) const {
+        return Result == (CutPanelShown() ? int(QDialog::Accepted) : mrAddToShow);
+    }
 
     bool CutModified = false;
     std::unique_ptr<TMyFFPlayer> Player;
@@ -65,8 +71,8 @@ protected:
 
 private:
     void BuildControls();
-    void OpenClip(const std::string &FileName, int64_t MaxDuration, int64_t CutBegin,
-                  int64_t CutEnd);
+    void OpenClip(TUserDialogs &Dialogs, const std::string &FileName, int64_t MaxDuration,
+                  int64_t CutBegin, int64_t CutEnd);
     void RefreshLabels();
     void UpdateDurationLabels();
     void CutEditChange();

@@ -144,8 +144,6 @@ TFormWatermarkSettings::TFormWatermarkSettings(QWidget *parent) : QDialog(parent
     setWindowTitle(ToQ(sWatermark_Caption));
     BuildControls();
     FontsBoxText->UpdateFonts();
-    LoadCustomColors("Colors", ColorDialog.CustomColors);
-    ColorDialog.Parent = this;
     TimerUpdateLayers.setInterval(400);
     TimerUpdateLayers.setSingleShot(false);
     connect(&TimerUpdateLayers, &QTimer::timeout, this, [this] { TimerUpdateLayersTimer(); });
@@ -300,8 +298,8 @@ void TFormWatermarkSettings::BuildControls() {
     DrawColorGlyph(ButtonTextColor, TextColor, 19);
 }
 
-void TFormWatermarkSettings::DockToForm(QWidget *parent, TUserDialogs *openDialog) {
-    OpenPictureDialog = openDialog;
+void TFormWatermarkSettings::DockToForm(QWidget *parent, TUserDialogs *dialogs) {
+    Dialogs = dialogs;
     PanelBottom->hide();
     setParent(parent, Qt::Widget);
     if (parent) {
@@ -322,11 +320,10 @@ void TFormWatermarkSettings::reject() {
         host->reject();
 }
 
-int TFormWatermarkSettings::ShowModalEx(TUserDialogs *openDialog) {
-    OpenPictureDialog = openDialog;
+void TFormWatermarkSettings::PrepareAsDialog(TUserDialogs &dialogs) {
+    Dialogs = &dialogs;
     layout()->setContentsMargins(8, 8, 8, 8);
     PanelBottom->show();
-    return exec();
 }
 
 void TFormWatermarkSettings::FillWatermarkBackground(const TBitmap32 &frame) {
@@ -350,9 +347,10 @@ void TFormWatermarkSettings::FillWatermarkBackground(int width, int height) {
 }
 
 void TFormWatermarkSettings::ClearAll() {
-    if (!Canvas.HasBitmapLayers())
+    if (!Canvas.HasBitmapLayers() || !Dialogs)
         return;
-    if (ZelMessageBox(std::string(sLimits_UdalitVseLogotipyI), TMsgFlags::YesNoQuestion) != idYes)
+    if (Dialogs->Message(std::string(sLimits_UdalitVseLogotipyI), TMsgFlags::YesNoQuestion) !=
+        idYes)
         return;
     SelectLayer(nullptr, true);
     Canvas.Clear();
@@ -518,11 +516,10 @@ void TFormWatermarkSettings::TimerUpdateLayersTimer() {
 }
 
 void TFormWatermarkSettings::AddLogoClick() {
-    if (!OpenPictureDialog)
+    if (!Dialogs)
         return;
     // One picture per click: the dialog's multiple selection is off here.
-    const std::vector<std::string> files =
-        OpenPictureDialog->OpenFileNames({}, LogoPictureFilter, false, {});
+    const std::vector<std::string> files = Dialogs->OpenFileNames({}, LogoPictureFilter, false, {});
     if (files.empty())
         return;
     const int w = Canvas.Bitmap.Width(), h = Canvas.Bitmap.Height();
@@ -567,10 +564,12 @@ void TFormWatermarkSettings::DeleteLayerClick() {
 }
 
 void TFormWatermarkSettings::TextColorClick() {
-    ColorDialog.Color = TextColor;
-    if (!ColorDialog.Execute())
+    if (!Dialogs)
         return;
-    TextColor = ColorDialog.Color;
+    const std::optional<uint32_t> picked = Dialogs->PickColor(TextColor);
+    if (!picked)
+        return;
+    TextColor = *picked;
     DrawColorGlyph(ButtonTextColor, TextColor, 19);
     TimerUpdateLayers.stop();
     TimerTag = 0;
@@ -605,11 +604,11 @@ TFormFirstWatermark::TFormFirstWatermark(QWidget *parent)
     ShowPicture(QStyle::SP_MessageBoxInformation);
 }
 
-bool ShowFirstWatermarkNotice() {
+bool ShowFirstWatermarkNotice(TUserDialogs &Dialogs) {
     platform::settings::TSettingsKey key;
     if (!OpenProgramSettingsKey(&key) || key.ValueExists("ShowFirstWatermark"))
         return true;
     key.WriteBool("ShowFirstWatermark", true);
     TFormFirstWatermark form(QApplication::activeWindow());
-    return form.exec() == QDialog::Accepted;
+    return Dialogs.Ask(form);
 }

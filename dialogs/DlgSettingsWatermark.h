@@ -83,19 +83,20 @@ public:
     QWidget *PanelBottom = nullptr;
     QPushButton *ButtonSave = nullptr, *ButtonCancel = nullptr;
     QTimer TimerUpdateLayers;
-    int TimerTag = 0; // 1 picture controls, 2 text controls, 3 text size
-    TZelColorDialog ColorDialog;
+    int TimerTag = 0;            // 1 picture controls, 2 text controls, 3 text size
     TColor TextColor = 0xFFFFFF; // the colour shown on ButtonTextColor
 
     TPositionedLayer *FSelection = nullptr;
     TWzRubberbandLayer *FRBLayer = nullptr;
     bool UpdatingText = false, UpdatingImage = false;
-    // Where "Добавить логотип" asks for a picture: the host's dialogs; none until docked or
-    // shown, and then the button does nothing.
-    TUserDialogs *OpenPictureDialog = nullptr;
+    // Where the designer asks the user (a picture to add, a text colour, whether to clear all):
+    // the host's dialogs; none until docked or prepared, and then those ask nothing.
+    TUserDialogs *Dialogs = nullptr;
 
-    void DockToForm(QWidget *parent, TUserDialogs *openDialog);
-    int ShowModalEx(TUserDialogs *openDialog);
+    void DockToForm(QWidget *parent, TUserDialogs *dialogs);
+    // As a window of its own, with margins and the save and cancel buttons, for its host to ask
+    // through Dialogs.
+    void PrepareAsDialog(TUserDialogs &dialogs);
     // An empty canvas takes the player's current frame: its size and its picture.
     void FillWatermarkBackground(const TBitmap32 &frame);
     // Sizes an empty canvas and fills it with opaque black.
@@ -131,6 +132,6 @@ public:
     explicit TFormFirstWatermark(QWidget *parent = nullptr);
 };
 
-// Shows TFormFirstWatermark once across runs ("ShowFirstWatermark" in the settings); true when
-// nothing was shown or the notice was closed with its button.
-bool ShowFirstWatermarkNotice();
+// Asks TFormFirstWatermark through Dialogs once across runs ("ShowFirstWatermark" in the
+// settings); true when nothing was shown or the notice was closed with its button.
+bool ShowFirstWatermarkNotice(TUserDialogs &Dialogs);

@@ -285,7 +285,7 @@ bool TQtUserDialogs::Crop(TCropRequest &Request) {
 
 bool TQtUserDialogs::CutClip(TCutRequest &Request) {
     TFormCutVideo form(parent());
-    return form.ShowModalEx(Request.Title, Request.FileName, Request.Begin, Request.End,
+    return form.ShowModalEx(*this, Request.Title, Request.FileName, Request.Begin, Request.End,
                             Request.Max, Request.Mute) == QDialog::Accepted;
 }
 
@@ -294,8 +294,9 @@ std::optional<std::string> TQtUserDialogs::AskName(const TNameRequest &Request) 
     const auto check = [&Request](TFormInput *, const QString &text) {
         return !Request.Check || Request.Check(text.toStdString());
     };
-    if (input.ShowModalEx(qs(Request.Caption), qs(Request.Title), check, qs(Request.OkCaption),
-                          qs(Request.Default)) != QDialog::Accepted)
+    input.Prepare(qs(Request.Caption), qs(Request.Title), check, qs(Request.OkCaption),
+                  qs(Request.Default));
+    if (!Ask(input))
         return std::nullopt;
     return input.Edit->text().toStdString();
 }

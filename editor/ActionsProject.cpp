@@ -1,5 +1,7 @@
 #include "editor/ActionsProject.h"
 
+#include "core/ZelLocalization.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -52,7 +54,7 @@ void rememberProjectFolder(const std::string &ProjectFile) {
     SetLastPath(folder.empty() ? std::string() : folder.string() + "/");
 }
 
-const char *const SaveQuestion = "Проект был изменен. Сохранить изменения?";
+std::string SaveQuestion() { return std::string(ZelLocalization::sMsg_ProektBylIzmenenSokhranit); }
 const char *const SaveFailed = "Не удалось сохранить файл проекта. Возможно файл занят другой "
                                "программой или отсуствуют права на запись файлов.";
 const char *const SaveFailedDiskFull =
@@ -238,7 +240,7 @@ bool TActionsProject::newProject(bool DeleteBackup) {
 bool TActionsProject::AskToSaveChanges(bool ShowFirstSave) {
     if (!FModified)
         return true;
-    const int answer = Dialogs.Message(SaveQuestion, TMsgFlags::YesNoCancelQuestion);
+    const int answer = Dialogs.Message(SaveQuestion(), TMsgFlags::YesNoCancelQuestion);
     if (answer == idYes)
         return SaveProject(false, ShowFirstSave);
     return answer == idNo;
@@ -839,7 +841,7 @@ void TActionsProject::StartVideoEncoding(int Mode) {
         return;
     }
     if (!isExistingFile(ProjectFile) &&
-        Dialogs.Message(SaveQuestion, TMsgFlags::YesNoQuestion) != idYes)
+        Dialogs.Message(SaveQuestion(), TMsgFlags::YesNoQuestion) != idYes)
         return;
     if (!SaveProject(false, false))
         return;

@@ -61,12 +61,6 @@
 
 TMainForm *MainForm = nullptr;
 
-namespace {
-
-const char *const SaveQuestion = "Проект был изменен. Сохранить изменения?";
-
-} // namespace
-
 TMainForm::TMainForm(QStringList arguments, TMainFormOptions options)
     : QMainWindow(options.Parent), Dialogs(options.Dialogs ? *options.Dialogs : UserDialogs),
       ProjectFiles(options.Files ? *options.Files : DocumentFiles), Arguments(std::move(arguments)),
@@ -337,12 +331,8 @@ void TMainForm::buildMenus() {
     ItemRecentProjects = new QMenu(QStringLiteral("Недавние проекты"), file);
     ItemRecentProjects->setObjectName("ItemRecentProjects");
     file->insertMenu(Action("ItemSaveProject"), ItemRecentProjects);
-    for (int i = 0; i < 9; ++i) {
-        QAction *item = Commands.Add("ItemRecentProject" + std::to_string(i + 1),
-                                     QString::number(i + 1), [this, i] {
-                                         ActionsOpenGL->PauseIfPlaying();
-                                         ActionsProject->OpenRecentProject(i);
-                                     });
+    for (int i = 1; i <= 9; ++i) {
+        QAction *item = Action("ItemRecentProject" + std::to_string(i));
         item->setVisible(false);
         ItemRecentProjects->addAction(item);
         ItemRecentProject.push_back(item);
@@ -650,8 +640,7 @@ void TMainForm::closeEvent(QCloseEvent *event) {
     } else if (ActionsProject && ActionsProject->IsModified()) {
         ActionsOpenGL->PauseIfPlaying();
         ActionsMusic->UpdateComponents(false);
-        const int answer = Dialogs.Message(SaveQuestion, TMsgFlags::YesNoCancelQuestion);
-        if (answer == idCancel || (answer == idYes && !ActionsProject->SaveProject(false, false))) {
+        if (!ActionsProject->AskToSaveChanges(false)) {
             event->ignore();
             return;
         }

@@ -35,7 +35,6 @@
 #include "editor/MainCommands.h"
 #include "editor/MainForm.h"
 #include "editor/MainFormHeaders.h"
-#include "widgets/DialogFilters.h"
 #include "editor/TransitionEditorLauncher.h"
 #include "editor/music/MusicPage.h"
 #include "editor/music/MusicPageRules.h"
@@ -51,6 +50,7 @@
 #include "timeline/TimeLine.h"
 #include "timeline/TimeLineBlock.h"
 #include "widgets/CommonDialogs.h"
+#include "widgets/DialogFilters.h"
 #include "widgets/PanelEngine3D.h"
 #include "widgets/PositionControls.h"
 #include "widgets/ThumbnailView.h"
@@ -826,6 +826,25 @@ void setMusicVolume(TMainForm &f, const TCommandRow &row) {
     f.ActionsMusic->SetVolumeSlide(row.Param);
 }
 
+void setAnimationMode(TMainForm &f, const TCommandRow &row) {
+    f.ActionsTransitions->SetAnimationMode(row.Param);
+}
+
+void setSlideSeconds(TMainForm &f, const TCommandRow &row) {
+    f.ActionsStoryBoard->SetSlidesTimeLength(row.Param);
+    f.TimeLine->InvalidateComponent(false);
+}
+
+void setTransitionSeconds(TMainForm &f, const TCommandRow &row) {
+    f.ActionsStoryBoard->SetSlidesAnimationLength(row.Param);
+    f.TimeLine->InvalidateComponent(false);
+}
+
+void openRecentProject(TMainForm &f, const TCommandRow &row) {
+    f.ActionsOpenGL->PauseIfPlaying();
+    f.ActionsProject->OpenRecentProject(row.Param);
+}
+
 void recordVoice(TMainForm &f, const TCommandRow &) { f.ActionsMusic->AddRecordAudio(); }
 void syncMusic(TMainForm &f, const TCommandRow &) { f.ActionsMusic->SyncMusic(); }
 void showFaders(TMainForm &f, const TCommandRow &) { f.ActionsMusic->ShowFormFaders(); }
@@ -1338,6 +1357,140 @@ const std::vector<TCommandRow> &MainCommands() {
          .Caption = "Тип анимации",
          .SubmenuParent = true,
          .When = whenTransitionItem,
+         .PopupOnly = true},
+        // The items of "Тип анимации", by mode.
+        {.Name = "ItemAnimationMode0",
+         .Caption = "Постоянная скорость",
+         .Param = 0,
+         .Handler = setAnimationMode,
+         .PopupOnly = true,
+         .Checkable = true},
+        {.Name = "ItemAnimationMode1",
+         .Caption = "Плавное движение",
+         .Param = 1,
+         .Handler = setAnimationMode,
+         .PopupOnly = true,
+         .Checkable = true},
+        {.Name = "ItemAnimationMode2",
+         .Caption = "Выталкивание",
+         .Param = 2,
+         .Handler = setAnimationMode,
+         .PopupOnly = true,
+         .Checkable = true},
+        {.Name = "ItemAnimationMode3",
+         .Caption = "Отскакивание",
+         .Param = 3,
+         .Handler = setAnimationMode,
+         .PopupOnly = true,
+         .Checkable = true},
+        {.Name = "ItemAnimationMode4",
+         .Caption = "Плавное ускорение",
+         .Param = 4,
+         .Handler = setAnimationMode,
+         .PopupOnly = true,
+         .Checkable = true},
+        {.Name = "ItemAnimationMode5",
+         .Caption = "Плавное замедление",
+         .Param = 5,
+         .Handler = setAnimationMode,
+         .PopupOnly = true,
+         .Checkable = true},
+        // One command per length, shown by the main menu's submenu and by the strip's.
+        {.Name = "ItemSlideSeconds3",
+         .Caption = "3 сек.",
+         .Param = 3,
+         .Handler = setSlideSeconds,
+         .PopupOnly = true},
+        {.Name = "ItemSlideSeconds4",
+         .Caption = "4 сек.",
+         .Param = 4,
+         .Handler = setSlideSeconds,
+         .PopupOnly = true},
+        {.Name = "ItemSlideSeconds5",
+         .Caption = "5 сек.",
+         .Param = 5,
+         .Handler = setSlideSeconds,
+         .PopupOnly = true},
+        {.Name = "ItemSlideSeconds7",
+         .Caption = "7 сек.",
+         .Param = 7,
+         .Handler = setSlideSeconds,
+         .PopupOnly = true},
+        {.Name = "ItemSlideSeconds10",
+         .Caption = "10 сек.",
+         .Param = 10,
+         .Handler = setSlideSeconds,
+         .PopupOnly = true},
+        {.Name = "ItemTransitionSeconds1",
+         .Caption = "1 сек.",
+         .Param = 1,
+         .Handler = setTransitionSeconds,
+         .PopupOnly = true},
+        {.Name = "ItemTransitionSeconds2",
+         .Caption = "2 сек.",
+         .Param = 2,
+         .Handler = setTransitionSeconds,
+         .PopupOnly = true},
+        {.Name = "ItemTransitionSeconds3",
+         .Caption = "3 сек.",
+         .Param = 3,
+         .Handler = setTransitionSeconds,
+         .PopupOnly = true},
+        {.Name = "ItemTransitionSeconds4",
+         .Caption = "4 сек.",
+         .Param = 4,
+         .Handler = setTransitionSeconds,
+         .PopupOnly = true},
+        {.Name = "ItemTransitionSeconds5",
+         .Caption = "5 сек.",
+         .Param = 5,
+         .Handler = setTransitionSeconds,
+         .PopupOnly = true},
+        // "Недавние проекты", by their place in the list; hidden until a project fills one.
+        {.Name = "ItemRecentProject1",
+         .Caption = "1",
+         .Param = 0,
+         .Handler = openRecentProject,
+         .PopupOnly = true},
+        {.Name = "ItemRecentProject2",
+         .Caption = "2",
+         .Param = 1,
+         .Handler = openRecentProject,
+         .PopupOnly = true},
+        {.Name = "ItemRecentProject3",
+         .Caption = "3",
+         .Param = 2,
+         .Handler = openRecentProject,
+         .PopupOnly = true},
+        {.Name = "ItemRecentProject4",
+         .Caption = "4",
+         .Param = 3,
+         .Handler = openRecentProject,
+         .PopupOnly = true},
+        {.Name = "ItemRecentProject5",
+         .Caption = "5",
+         .Param = 4,
+         .Handler = openRecentProject,
+         .PopupOnly = true},
+        {.Name = "ItemRecentProject6",
+         .Caption = "6",
+         .Param = 5,
+         .Handler = openRecentProject,
+         .PopupOnly = true},
+        {.Name = "ItemRecentProject7",
+         .Caption = "7",
+         .Param = 6,
+         .Handler = openRecentProject,
+         .PopupOnly = true},
+        {.Name = "ItemRecentProject8",
+         .Caption = "8",
+         .Param = 7,
+         .Handler = openRecentProject,
+         .PopupOnly = true},
+        {.Name = "ItemRecentProject9",
+         .Caption = "9",
+         .Param = 8,
+         .Handler = openRecentProject,
          .PopupOnly = true},
         {.Name = "ItemFullscreen3",
          .Menu = "",

@@ -21,13 +21,6 @@
 
 namespace {
 
-// Slide and transition lengths offered by the strip's submenus, in seconds.
-constexpr int kSlideSeconds[] = {3, 4, 5, 7, 10};
-constexpr int kTransitionSeconds[] = {1, 2, 3, 4, 5};
-const char *const kAnimationModes[] = {"Постоянная скорость", "Плавное движение",
-                                       "Выталкивание",        "Отскакивание",
-                                       "Плавное ускорение",   "Плавное замедление"};
-
 TImageButton *smallButton(QWidget *parent, TimeLineSkin::TSmallButton kind, const char *hint) {
     auto *button = new TImageButton(parent);
     for (auto [state, look] :
@@ -119,13 +112,8 @@ void TMainForm::buildStripPopup() {
     connect(volume, &QMenu::aboutToShow, this, [this] { UpdateMenuItems(); });
     Commands.AddTo(*menu, {"ItemAnimationMode"});
     QMenu *modes = Action("ItemAnimationMode")->menu();
-    for (int mode = 0; mode < int(std::size(kAnimationModes)); ++mode) {
-        QAction *item = Commands.Add("ItemAnimationMode" + std::to_string(mode),
-                                     QString::fromUtf8(kAnimationModes[mode]),
-                                     [this, mode] { ActionsTransitions->SetAnimationMode(mode); });
-        item->setCheckable(true);
-        modes->addAction(item);
-    }
+    Commands.AddTo(*modes, {"ItemAnimationMode0", "ItemAnimationMode1", "ItemAnimationMode2",
+                            "ItemAnimationMode3", "ItemAnimationMode4", "ItemAnimationMode5"});
     connect(modes, &QMenu::aboutToShow, this, [this, modes] {
         const int mode = ActionsTransitions->UpdateAnimationModeMenu();
         const QList<QAction *> items = modes->actions();
@@ -145,25 +133,14 @@ void TMainForm::buildLengthMenus() {
     QMenu *slide[] = {Action("ItemTimeLength1")->menu(), Action("ItemTimeLength2")->menu()};
     QMenu *transition[] = {Action("ItemTransitionLength1")->menu(),
                            Action("ItemTransitionLength2")->menu()};
-    for (int seconds : kSlideSeconds) {
-        QAction *item = Commands.Add("ItemSlideSeconds" + std::to_string(seconds),
-                                     QString("%1 сек.").arg(seconds), [this, seconds] {
-                                         ActionsStoryBoard->SetSlidesTimeLength(seconds);
-                                         TimeLine->InvalidateComponent(false);
-                                     });
-        for (QMenu *menu : slide)
-            menu->addAction(item);
-    }
+    for (QMenu *menu : slide)
+        Commands.AddTo(*menu, {"ItemSlideSeconds3", "ItemSlideSeconds4", "ItemSlideSeconds5",
+                               "ItemSlideSeconds7", "ItemSlideSeconds10"});
     Commands.AddTo(*slide[1], {nullptr, "ItemSlideTimeVideo2"});
-    for (int seconds : kTransitionSeconds) {
-        QAction *item = Commands.Add("ItemTransitionSeconds" + std::to_string(seconds),
-                                     QString("%1 сек.").arg(seconds), [this, seconds] {
-                                         ActionsStoryBoard->SetSlidesAnimationLength(seconds);
-                                         TimeLine->InvalidateComponent(false);
-                                     });
-        for (QMenu *menu : transition)
-            menu->addAction(item);
-    }
+    for (QMenu *menu : transition)
+        Commands.AddTo(*menu, {"ItemTransitionSeconds1", "ItemTransitionSeconds2",
+                               "ItemTransitionSeconds3", "ItemTransitionSeconds4",
+                               "ItemTransitionSeconds5"});
 }
 
 void TMainForm::UpdateStripPopup() {

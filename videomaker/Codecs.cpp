@@ -611,19 +611,3 @@ std::string TFormatManager::GetVideoCodecName(const TOutputOptions &OO) const {
             }
     return result;
 }
-
-std::string TFormatManager::GetAudioCodecName(const TOutputOptions &OO) const {
-    std::string result = "unkown";
-    for (const auto &format : FFormats)
-        for (const auto &codec : format->FAudioCodecs)
-            if (codec->IsThisCodec(OO)) {
-                result = AudioCodecUserName(codec->Name);
-                break;
-            }
-    return result;
-}
-
-TFormatManager &FormatManager() {
-    static TFormatManager manager;
-    return manager;
-}

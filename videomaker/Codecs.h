@@ -323,13 +323,9 @@ public:
     TMediaFormat *GetFormat(int i) const;
     void LoadParams(const TOutputOptions &OO);
     std::string GetVideoCodecName(const TOutputOptions &OO) const;
-    std::string GetAudioCodecName(const TOutputOptions &OO) const;
 
 private:
     void InitFormats();
     int FIndex = 0;
     std::vector<std::unique_ptr<TMediaFormat>> FFormats;
 };
-
-// The manager the preset descriptions use.
-TFormatManager &FormatManager();

@@ -118,8 +118,8 @@ TFormInput::TFormInput(QWidget *parent) : QDialog(parent) {
     connect(ButtonCancel, &QPushButton::clicked, this, [this] { done(2); });
 }
 
-int TFormInput::ShowModalEx(const QString &caption, const QString &title, TOnSaveEvent onSaveEvent,
-                            const QString &captionOK, const QString &defaultText) {
+void TFormInput::Prepare(const QString &caption, const QString &title, TOnSaveEvent onSaveEvent,
+                         const QString &captionOK, const QString &defaultText) {
     setWindowTitle(caption);
     GroupBox->setTitle(title);
     Edit->setText(defaultText);
@@ -127,8 +127,6 @@ int TFormInput::ShowModalEx(const QString &caption, const QString &title, TOnSav
     ButtonOk->setText(captionOK);
     ButtonCancel->setText(ToQ(sMsgButtonCancel));
     FOnSaveEvent = std::move(onSaveEvent);
-    const int result = exec();
-    return result == QDialog::Rejected ? 2 : result;
 }
 
 void TFormInput::OkClicked() {

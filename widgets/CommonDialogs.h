@@ -59,8 +59,10 @@ public:
     QPushButton *ButtonOk = nullptr;
     QPushButton *ButtonCancel = nullptr;
 
-    int ShowModalEx(const QString &caption, const QString &title, TOnSaveEvent onSaveEvent,
-                    const QString &captionOK, const QString &defaultText);
+    // Makes the prompt ready for its caller to run: accepted (1) with the typed text in Edit,
+    // or cancelled.
+    void Prepare(const QString &caption, const QString &title, TOnSaveEvent onSaveEvent,
+                 const QString &captionOK, const QString &defaultText);
 
 private:
     void OkClicked();

@@ -256,14 +256,14 @@ TFormHelpRenderMode::TFormHelpRenderMode(QWidget *parent)
                  sHintGlow_Posmotret},
                 parent) {}
 
-int ShowAfterCutVideoDialog(THintSettings *settings, TUserDialogs *Dialogs) {
+int ShowAfterCutVideoDialog(THintSettings *settings, TUserDialogs &Dialogs) {
     TFormAfterCutVideo form(QApplication::activeWindow(), settings);
     if (form.CheckBox->isChecked())
         return 2; // the user asked not to be asked: the slide keeps its length
-    return Dialogs ? Dialogs->Ask(form) : form.exec();
+    return Dialogs.Ask(form);
 }
 
-int ShowAfterSlideTimeDialog(THintSettings *given, TUserDialogs *Dialogs) {
+int ShowAfterSlideTimeDialog(THintSettings *given, TUserDialogs &Dialogs) {
     THintSettings *settings = OpenSettings(given);
     if (!settings)
         return 7;
@@ -272,22 +272,19 @@ int ShowAfterSlideTimeDialog(THintSettings *given, TUserDialogs *Dialogs) {
     if (remembered)
         return *remembered;
     TFormAfterSlideTime form(QApplication::activeWindow());
-    const int result = Dialogs ? Dialogs->Ask(form) : form.exec();
+    const int result = Dialogs.Ask(form);
     if (form.CheckBox->isChecked() && result != 2)
         Quietly([&] { settings->WriteInteger(kShowAfterSlideTime, result); });
     return result;
 }
 
 void ShowAfterAddMusicDialog(THintSettings *settings, const std::function<void()> &showMusicPage,
-                             TUserDialogs *Dialogs) {
+                             TUserDialogs &Dialogs) {
     if (!OpenSettings(settings) || ReadFlag(settings, kShowFirstAddMusic).has_value())
         return;
     WriteFlag(settings, kShowFirstAddMusic, true);
     if (showMusicPage)
         showMusicPage();
     TFormAfterAddMusic form(QApplication::activeWindow());
-    if (Dialogs)
-        Dialogs->Ask(form);
-    else
-        form.exec();
+    Dialogs.Ask(form);
 }

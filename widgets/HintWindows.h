@@ -112,13 +112,11 @@ public:
 
 // Each question remembers its answer in settings (nullptr: a key that cannot be opened).
 // 1: set the slide to the video's length; 2: keep it (also when the user asked not to be asked).
-// Dialogs asks it (the window's user dialogs); without them the window runs its own loop.
-int ShowAfterCutVideoDialog(THintSettings *settings, TUserDialogs *Dialogs = nullptr);
+// Dialogs (the window's user dialogs) ask it.
+int ShowAfterCutVideoDialog(THintSettings *settings, TUserDialogs &Dialogs);
 // 6: all slides, 7: only new slides (also when the settings cannot be opened), 2: closed.
-// Dialogs asks it (the window's user dialogs); without them the window runs its own loop.
-int ShowAfterSlideTimeDialog(THintSettings *settings, TUserDialogs *Dialogs = nullptr);
-// Shows the music hint the first time music is added; showMusicPage brings the main window's
-// music page forward first.
-// Dialogs asks it (the window's user dialogs); without them the hint runs its own loop.
+int ShowAfterSlideTimeDialog(THintSettings *settings, TUserDialogs &Dialogs);
+// Shows the music hint through Dialogs the first time music is added; showMusicPage brings the
+// main window's music page forward first.
 void ShowAfterAddMusicDialog(THintSettings *settings, const std::function<void()> &showMusicPage,
-                             TUserDialogs *Dialogs = nullptr);
+                             TUserDialogs &Dialogs);

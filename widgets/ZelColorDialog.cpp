@@ -5,7 +5,6 @@
 #include "engine/base/Numbers.h"
 
 #include <QApplication>
-#include <QColorDialog>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QKeyEvent>
@@ -678,13 +677,6 @@ void TFormZelColorDialog::RunEyedropper() {
 // --- component
 
 bool TZelColorDialog::Execute() {
-    if (StandardDlg) {
-        const QColor chosen = QColorDialog::getColor(ToQColor(Color), Parent);
-        if (!chosen.isValid())
-            return false;
-        Color = RGBColor(chosen.red(), chosen.green(), chosen.blue());
-        return true;
-    }
     TFormZelColorDialog form(Parent);
     if (!CustomColors.empty())
         form.AddPal->SetColors(CustomColors);

@@ -192,7 +192,7 @@ private:
     int mNextFree = 0;
 };
 
-// The component the forms place: Execute shows the picker (or the system's dialog).
+// The component the user's dialogs run: Execute shows the picker.
 class TZelColorDialog {
 public:
     enum TOption { cdFullOpen = 1, cdShowHelp = 2 };
@@ -201,7 +201,6 @@ public:
     std::vector<std::string> CustomColors;
     std::vector<std::string> MainColors; // replaces the main palette when not empty
     unsigned Options = cdFullOpen;
-    bool StandardDlg = false;
     int HelpContext = 0;
     std::function<void()> OnShow, OnClose;
     std::function<void(int helpContext)> OnHelp;

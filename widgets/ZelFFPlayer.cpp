@@ -2,7 +2,6 @@
 
 #include "platform/audio/ClipSoundOutput.h"
 #include "platform/media/MediaError.h"
-#include "widgets/ZelMessageDialog.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -38,6 +37,7 @@ bool TMyFFPlayer::OpenFile(const std::string &FileName, bool Play) {
     if (FOpening || !FFPlayer)
         return false;
     FOpening = true;
+    FOpenError.clear();
     bool opened = false;
     if (FileName != FFileName) {
         CloseFile();
@@ -48,11 +48,9 @@ bool TMyFFPlayer::OpenFile(const std::string &FileName, bool Play) {
             FFrameSize = {FFPlayer->frameWidth(), FFPlayer->frameHeight()};
             opened = true;
         } catch (const platform::media::MediaError &e) {
-            ZelMessageBox(std::string(kOpenFailed) + "\r\n(" + e.what() + ")",
-                          TMsgFlags::IconInformation);
+            FOpenError = std::string(kOpenFailed) + "\r\n(" + e.what() + ")";
         } catch (const std::exception &e) {
-            ZelMessageBox(std::string(kOpenFailed) + "\r\n\r\n" + typeid(e).name() + " " + e.what(),
-                          TMsgFlags::IconInformation);
+            FOpenError = std::string(kOpenFailed) + "\r\n\r\n" + typeid(e).name() + " " + e.what();
         }
     }
     FOpening = false;

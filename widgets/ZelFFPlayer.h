@@ -28,8 +28,11 @@ public:
     ~TMyFFPlayer() override;
 
     // True when the clip was opened; the clip already open (the same path) does nothing and
-    // gives false. Play false opens it paused on its first frame. Failures show a message.
+    // gives false. Play false opens it paused on its first frame. A failure gives false and
+    // leaves its message in OpenError for the window to show.
     bool OpenFile(const std::string &FileName, bool Play);
+    // Why the last OpenFile failed, as the user is told; empty after one that did not fail.
+    const std::string &OpenError() const { return FOpenError; }
     // Closes and reopens the clip, paused at its start.
     void ReOpen();
     void CloseFile();
@@ -71,6 +74,7 @@ private:
 
     bool FOpening = false;
     std::string FFileName;
+    std::string FOpenError;
     QPointer<QWidget> FVideoPanel;
     QPoint FFrameSize{0, 0};
     QPoint FScreenFrameSize{0, 0};

@@ -61,8 +61,9 @@ void TMainBrowserHost::ShowMusicPage(bool isMusic) {
 
 bool TMainBrowserHost::PointInVoiceList(QPoint global) {
     const TAudioListBox *list = FForm.MusicPage->ListBoxRecords;
-    return FForm.PageControl->currentIndex() == TMainForm::MusicTab && FForm.MusicPage->RecordsPageShown() &&
-           list->isVisible() && list->rect().contains(list->mapFromGlobal(global));
+    return FForm.PageControl->currentIndex() == TMainForm::MusicTab &&
+           FForm.MusicPage->RecordsPageShown() && list->isVisible() &&
+           list->rect().contains(list->mapFromGlobal(global));
 }
 
 bool TMainBrowserHost::MainPanelVisible() { return FForm.PanelMain->isVisible(); }
@@ -110,7 +111,7 @@ void TMainBrowserHost::ShowPreviewPanel() {
 
 bool TMainBrowserHost::ViewVideo(const std::string &file) {
     TFormCutVideo viewer(&FForm);
-    viewer.PrepareViewer("Просмотр видео", file);
+    viewer.PrepareViewer(FForm.Dialogs, "Просмотр видео", file);
     return FForm.Dialogs.Ask(viewer);
 }
 

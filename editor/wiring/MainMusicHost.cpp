@@ -55,7 +55,7 @@ void TMainMusicHost::DeleteTrack(int Index, bool IsMusic) {
 
 void TMainMusicHost::ShowAfterAddMusicDialog() {
     ::ShowAfterAddMusicDialog(
-        FForm.Dialogs.HintSettings(), [this] { ShowMusicPage(); }, &FForm.Dialogs);
+        FForm.Dialogs.HintSettings(), [this] { ShowMusicPage(); }, FForm.Dialogs);
 }
 
 void TMainMusicHost::UpdateTimeFromTimeLine() {

@@ -40,7 +40,7 @@ void TMainProjectSettingsHost::UnlockHistory() {
 }
 
 int TMainProjectSettingsHost::AskSlideTime() {
-    return ShowAfterSlideTimeDialog(FDialogs.HintSettings(), &FDialogs);
+    return ShowAfterSlideTimeDialog(FDialogs.HintSettings(), FDialogs);
 }
 
 int TMainProjectSettingsHost::StripSlideCount() { return FForm.TimeLine->FrameList().Count(); }
@@ -68,7 +68,7 @@ void TMainProjectSettingsHost::UpdatePreviewSlides(bool withProgress) {
 
 void TMainProjectSettingsHost::RefreshStrip() { FForm.TimeLine->update(); }
 
-void TMainProjectSettingsHost::ShowFirstWatermark() { ShowFirstWatermarkNotice(); }
+void TMainProjectSettingsHost::ShowFirstWatermark() { ShowFirstWatermarkNotice(FDialogs); }
 
 // Only a player on the screen has a frame worth showing; a hidden one keeps its first tiny size.
 TBitmap32 TMainProjectSettingsHost::PreviewFrame() {

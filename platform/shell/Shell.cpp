@@ -1,10 +1,8 @@
 #include "platform/shell/Shell.h"
 
-#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QProcess>
@@ -17,18 +15,6 @@
 #include <iterator>
 
 namespace platform::shell {
-
-std::string selectFolder(const std::string &caption) {
-    // A dialog is a widget: without the widget application there is nothing to show it in.
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-        return {};
-    const QString folder = QFileDialog::getExistingDirectory(
-        nullptr, QString::fromStdString(caption), QString(), QFileDialog::ShowDirsOnly);
-    std::string result = folder.toStdString();
-    if (!result.empty() && result.back() != '/')
-        result += '/';
-    return result;
-}
 
 bool openInShell(const std::string &pathOrAddress) {
     if (pathOrAddress.empty() || !QGuiApplication::instance())

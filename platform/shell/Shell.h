@@ -1,16 +1,12 @@
 #pragma once
-// The desktop around the programs: the folder dialog, the desktop's handler for documents and
-// addresses, and other programs started without a shell. The only layer that needs Qt Widgets
-// and the desktop services; the libraries below the programs stay free of them.
+// The desktop around the programs: the desktop's handler for documents and addresses, and other
+// programs started without a shell. The only layer that needs the desktop services; the
+// libraries below the programs stay free of them.
 
 #include <string>
 #include <vector>
 
 namespace platform::shell {
-
-// The folder chosen in the folder dialog with a trailing "/", or empty when cancelled. Needs a
-// QApplication; without one nothing is shown and the result is empty.
-std::string selectFolder(const std::string &caption);
 
 // Opens a document, folder or web address with the desktop's handler; nothing for empty text or
 // without a QGuiApplication. True when the desktop accepted it.

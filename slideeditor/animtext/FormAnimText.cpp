@@ -11,10 +11,8 @@
 #include "slideeditor/animtext/AnimTextDialogs.h"
 #include "slideeditor/animtext/AnimTextRules.h"
 #include "slideeditor/pages/LayerCommands.h"
-#include "widgets/ColorGlyph.h"
 #include "widgets/FontsBox.h"
 #include "widgets/UserDialogs.h"
-#include "widgets/ZelColorDialog.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -433,12 +431,8 @@ void TFormAnimText::SetFillColour(int Square, int Colour) {
 void TFormAnimText::chooseColour(int Square) {
     if (UpdatingComponents)
         return;
-    // The user's own colours come and go with the dialog, as in every other colour dialog.
-    TZelColorDialog dialog;
-    dialog.Parent = this;
-    dialog.Color = TColor(mColours[size_t(Square)]);
-    if (ExecuteWithCustomColors(dialog))
-        SetFillColour(Square, int(dialog.Color));
+    if (const auto picked = mEditor.UserDialogs.PickColor(uint32_t(mColours[size_t(Square)])))
+        SetFillColour(Square, int(*picked));
 }
 
 void TFormAnimText::SetTextureFile(const std::string &File) {

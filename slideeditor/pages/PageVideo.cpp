@@ -228,7 +228,7 @@ bool TPageVideo::ButtonCutVideoClick() {
     mEditor.IsModified = true;
     TSlide *slide = mEditor.GetCurrentSlide();
     if (slide && OffersSlideLengthAfterCut(video->mLength, slide->mTimeLength) &&
-        ShowAfterCutVideoDialog(mEditor.UserDialogs.HintSettings(), &mEditor.UserDialogs) == 1) {
+        ShowAfterCutVideoDialog(mEditor.UserDialogs.HintSettings(), mEditor.UserDialogs) == 1) {
         mEditor.EditDurationSlide->setText(QString::number(double(video->mLength)));
         mEditor.TimerHelper->setProperty("tag", 1);
         mEditor.TimerHelper->start();

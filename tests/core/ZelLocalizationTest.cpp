@@ -20,8 +20,6 @@ TEST(ZelLocalization, MainWindowFiltersKeepTheirStoredForm) {
 
 TEST(ZelLocalization, TextsAreKeptAsWritten) {
     EXPECT_EQ(sMsg_ProektBylIzmenenSokhranit, "Проект был изменен. Сохранить изменения?");
-    EXPECT_EQ(sMisc_IEshcheDFaylov, " и еще %d файлов.");
-    EXPECT_EQ(sTextLayer_PeretashchiteFotoIliVideo, "Перетащите\nфото или видео\nиз списка выше");
     EXPECT_EQ(sMsgButtonNoToAll, "Нет для всех");
     EXPECT_EQ(sColorDialogTitle, "Выбор цвета");
 }

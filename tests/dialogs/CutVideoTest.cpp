@@ -5,6 +5,7 @@
 #include "widgets/ZelFFPlayer.h"
 
 #include "testkit/NumberedClips.h"
+#include "tests/support/ScriptedUserDialogs.h"
 #include "tests/support/WidgetTestApp.h"
 
 #include <QApplication>
@@ -53,6 +54,7 @@ protected:
     static std::string clip(const std::string &name) { return (sFolder / name).string(); }
     void SetUp() override { WidgetTestApp(); }
     static inline fs::path sFolder;
+    TQtUserDialogs Dialogs; // the windows run as the program runs them
 };
 
 TEST(CutEditTime, ReadsTheEditText) {
@@ -136,20 +138,33 @@ TEST_F(CutVideoTest, MuteAndVolume) {
     EXPECT_EQ(player.FFMpegPlayer()->volume(), 64);
 }
 
-TEST_F(CutVideoTest, MissingClipShowsTheMessage) {
+TEST_F(CutVideoTest, MissingClipIsToldThroughTheWindowsDialogs) {
     TMyFFPlayer player;
-    QString shown;
-    WhileModal([&] {
-        if (QWidget *box = QApplication::activeModalWidget()) {
-            for (const QLabel *label : box->findChildren<QLabel *>())
-                shown += label->text();
-            QTest::keyClick(box, Qt::Key_Escape);
-        }
-    });
     EXPECT_FALSE(player.OpenFile(clip("missing.mp4"), false));
-    EXPECT_TRUE(shown.contains("Не удалось загрузить файл, возможно он поврежден."))
-        << shown.toStdString();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the player asks nothing itself";
     EXPECT_TRUE(player.FileName().empty());
+    ASSERT_TRUE(player.OpenFile(clip("ten-seconds.mp4"), false));
+    EXPECT_EQ(player.OpenError(), "") << "a later open clears the failure";
+
+    for (bool preview : {false, true}) {
+        SCOPED_TRACE(preview);
+        TScriptedUserDialogs scripted;
+        TFormCutVideo dialog;
+        int64_t begin = 0, end = 0;
+        if (preview)
+            dialog.PrepareViewer(scripted, "Просмотр", clip("missing.mp4"));
+        else
+            EXPECT_EQ(
+                dialog.ShowModalEx(scripted, "Обрезка", clip("missing.mp4"), begin, end, -1, false),
+                QDialog::Rejected);
+        ASSERT_EQ(scripted.Messages.size(), 1u);
+        EXPECT_EQ(
+            scripted.Messages[0].rfind("Не удалось загрузить файл, возможно он поврежден.\r\n", 0),
+            0u)
+            << scripted.Messages[0];
+        EXPECT_EQ(scripted.MessageFlags[0], TMsgFlags::IconInformation);
+        EXPECT_EQ(scripted.ExecCount, preview ? 0 : 1) << "the cut window runs through them too";
+    }
 }
 
 TEST_F(CutVideoTest, CutBarTakesTheCallersRange) {
@@ -173,8 +188,8 @@ TEST_F(CutVideoTest, CutBarTakesTheCallersRange) {
             duration = dialog.Player->Duration();
             dialog.ButtonCancel1->click();
         });
-        EXPECT_EQ(dialog.ShowModalEx("Обрезка", clip("ten-seconds.mp4"), begin, end, c.maxDuration,
-                                     false),
+        EXPECT_EQ(dialog.ShowModalEx(Dialogs, "Обрезка", clip("ten-seconds.mp4"), begin, end,
+                                     c.maxDuration, false),
                   QDialog::Rejected);
         SCOPED_TRACE(c.maxDuration);
         EXPECT_EQ(seenMax, c.barMax < 0 ? duration : c.barMax);
@@ -198,8 +213,9 @@ TEST_F(CutVideoTest, ConfirmedCutIsWrittenBackFromFortyMicroseconds) {
             dialog.CutModified = true;
             dialog.ButtonSave->click();
         });
-        EXPECT_EQ(dialog.ShowModalEx("Обрезка", clip("ten-seconds.mp4"), begin, end, -1, true),
-                  QDialog::Accepted);
+        EXPECT_EQ(
+            dialog.ShowModalEx(Dialogs, "Обрезка", clip("ten-seconds.mp4"), begin, end, -1, true),
+            QDialog::Accepted);
         EXPECT_EQ(end, c.expectedEnd) << c.moveBy;
         EXPECT_EQ(begin, 1'000'000);
         EXPECT_TRUE(dialog.Player->Mute());
@@ -220,8 +236,9 @@ TEST_F(CutVideoTest, TypedTimesMoveTheCutAndTheButtonsTakeThePlayersTime) {
         EXPECT_EQ(dialog.DurationLabel2->text(), "После обрезки:   0:00:01");
         dialog.ButtonSave->click();
     });
-    ASSERT_EQ(dialog.ShowModalEx("Обрезка", clip("ten-seconds.mp4"), begin, end, -1, false),
-              QDialog::Accepted);
+    ASSERT_EQ(
+        dialog.ShowModalEx(Dialogs, "Обрезка", clip("ten-seconds.mp4"), begin, end, -1, false),
+        QDialog::Accepted);
     EXPECT_EQ(begin, 5'250'000);
     EXPECT_EQ(end, 7'000'000);
 }
@@ -271,8 +288,9 @@ TEST_F(CutVideoTest, TheBarShowsHandlesAndThumbThatFollowThePlayerAndTheCut) {
         EXPECT_NEAR(double(bar.CutEnd()), 2'000'000, 10.0 * 1e7 / bar.TrackLength());
         dialog.ButtonSave->click();
     });
-    ASSERT_EQ(dialog.ShowModalEx("Обрезка", clip("ten-seconds.mp4"), begin, end, -1, false),
-              QDialog::Accepted);
+    ASSERT_EQ(
+        dialog.ShowModalEx(Dialogs, "Обрезка", clip("ten-seconds.mp4"), begin, end, -1, false),
+        QDialog::Accepted);
     EXPECT_NEAR(double(end), 2'000'000, 10.0 * 1e7 / 300);
 }
 
@@ -320,7 +338,7 @@ TEST_F(CutVideoTest, TheSmallButtonsArePicturesAndTheSoundButtonShowsTheMute) {
         EXPECT_EQ(pixelsWhere(dialog.SoundButton->grab().toImage(), red), 0) << "sounding again";
         dialog.ButtonCancel1->click();
     });
-    dialog.ShowModalEx("Обрезка", clip("ten-seconds.mp4"), begin, end, -1, false);
+    dialog.ShowModalEx(Dialogs, "Обрезка", clip("ten-seconds.mp4"), begin, end, -1, false);
 }
 
 TEST_F(CutVideoTest, PreviewPlaysByItselfAndAddsToTheShow) {
@@ -336,17 +354,16 @@ TEST_F(CutVideoTest, PreviewPlaysByItselfAndAddsToTheShow) {
     });
     // Asked as the program asks it: through the user's dialogs, answering whether the clip goes
     // into the show.
-    TQtUserDialogs dialogs;
-    dialog.PrepareViewer("Просмотр", clip("ten-seconds.mp4"));
-    EXPECT_TRUE(dialogs.Ask(dialog));
+    dialog.PrepareViewer(Dialogs, "Просмотр", clip("ten-seconds.mp4"));
+    EXPECT_TRUE(Dialogs.Ask(dialog));
     EXPECT_TRUE(played);
     EXPECT_FALSE(dialog.Player->Playing()); // closing pauses
     EXPECT_EQ(dialog.PanelPlayer->height(), 92);
 
     TFormCutVideo closing;
     WhileModal([&] { closing.ButtonCancel2->click(); });
-    closing.PrepareViewer("Просмотр", clip("ten-seconds.mp4"));
-    EXPECT_FALSE(dialogs.Ask(closing));
+    closing.PrepareViewer(Dialogs, "Просмотр", clip("ten-seconds.mp4"));
+    EXPECT_FALSE(Dialogs.Ask(closing));
 }
 
 TEST_F(CutVideoTest, GalleryPictures) {
@@ -368,10 +385,10 @@ TEST_F(CutVideoTest, GalleryPictures) {
             dialog.reject();
         });
         if (preview) {
-            dialog.PrepareViewer("Просмотр", clip("ten-seconds.mp4"));
+            dialog.PrepareViewer(Dialogs, "Просмотр", clip("ten-seconds.mp4"));
             dialog.exec();
         } else {
-            dialog.ShowModalEx("Обрезка", clip("ten-seconds.mp4"), begin, end, -1, false);
+            dialog.ShowModalEx(Dialogs, "Обрезка", clip("ten-seconds.mp4"), begin, end, -1, false);
         }
         ASSERT_FALSE(picture.isNull());
         const QString name =

@@ -61,9 +61,10 @@ TEST_F(QtUserDialogsTest, AHintTickedAwayThroughTheProgramsDialogsStaysAway) {
         hint.CheckBox->setChecked(true);
         QTest::keyClick(&hint, Qt::Key_Escape);
     });
-    EXPECT_EQ(ShowAfterCutVideoDialog(dialogs.HintSettings(), &dialogs), 2);
+    EXPECT_EQ(ShowAfterCutVideoDialog(dialogs.HintSettings(), dialogs), 2);
     TQtUserDialogs later;
-    EXPECT_EQ(ShowAfterCutVideoDialog(later.HintSettings()), 2) << "not shown: nothing answers it";
+    EXPECT_EQ(ShowAfterCutVideoDialog(later.HintSettings(), later), 2)
+        << "not shown: nothing answers it";
     platform::settings::TSettingsKey key;
     ASSERT_TRUE(key.OpenKey("", false));
     EXPECT_EQ(key.ReadBool("NoShowCutVideo"), true);

@@ -4,6 +4,7 @@
 
 #include "core/ZelFormUtils.h"
 #include "dialogs/DlgSettingsWatermark.h"
+#include "dialogs/QtUserDialogs.h"
 #include "layers/logo/WatermarkText.h"
 #include "widgets/FontsBox.h"
 #include "widgets/WzSpinEdit.h"
@@ -30,15 +31,6 @@
 #include <functional>
 
 namespace {
-
-// Runs `script` on the next modal window that opens.
-void OnNextModal(std::function<void(QWidget *)> script) {
-    QTimer::singleShot(0, [script] {
-        QWidget *window = QApplication::activeModalWidget();
-        ASSERT_NE(window, nullptr);
-        script(window);
-    });
-}
 
 void SendMouse(QWidget *widget, QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
     QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton, buttons, Qt::NoModifier);
@@ -67,11 +59,11 @@ protected:
         EXPECT_TRUE(picture.save(file));
         TScriptedUserDialogs dialogs;
         dialogs.OpenAnswers.push_back({file.toStdString()});
-        form.OpenPictureDialog = &dialogs;
+        form.Dialogs = &dialogs;
         form.ButtonAddWatermark1->click();
         // One picture per click.
         EXPECT_EQ(dialogs.OpenMultiple, std::vector<bool>{false});
-        form.OpenPictureDialog = nullptr;
+        form.Dialogs = nullptr;
         return dynamic_cast<TImageLayer *>(form.FSelection);
     }
     TTextLayer *AddText() {
@@ -202,20 +194,36 @@ TEST_F(WatermarkSettingsTest, ProportionsBoxCoversTheOldFrame) {
     EXPECT_NEAR(logo->Location.Bottom, 300, 1);
 }
 
+// The text colour is picked through the host's dialogs, starting at the text's colour; without
+// dialogs the button asks nothing.
+TEST_F(WatermarkSettingsTest, TextColourIsPickedThroughTheHostsDialogs) {
+    TTextLayer *text = AddText();
+    ASSERT_NE(text, nullptr);
+    const uint32_t before = form.TextColor;
+    form.ButtonTextColor->click();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    EXPECT_EQ(form.TextColor, before);
+
+    TScriptedUserDialogs dialogs;
+    form.Dialogs = &dialogs;
+    dialogs.ColorAnswers.push_back(0x0000FF); // red, as 0x00BBGGRR
+    form.ButtonTextColor->click();
+    form.ButtonTextColor->click(); // cancelled
+    EXPECT_EQ(dialogs.ColorsShown, (std::vector<uint32_t>{before, 0x0000FF}));
+    EXPECT_EQ(form.TextColor, 0x0000FFu);
+    EXPECT_EQ(text->Text.FillSolid() & 0xFFFFFF, 0xFF0000u);
+    form.Dialogs = nullptr;
+}
+
 TEST_F(WatermarkSettingsTest, DeleteAndClearNeedLayers) {
     // Nothing selected: the button is off and the Delete key does nothing.
     EXPECT_FALSE(form.ButtonDeleteWatermark->isEnabled());
     form.Image32Watermark->setFocus();
     QTest::keyClick(form.Image32Watermark, Qt::Key_Delete);
-    bool asked = false;
-    {
-        // A question would run its own event loop, where the check runs; else it is dropped.
-        QObject guard;
-        QTimer::singleShot(0, &guard,
-                           [&] { asked = QApplication::activeModalWidget() != nullptr; });
-        form.ClearAll(); // an empty canvas asks nothing
-    }
-    EXPECT_FALSE(asked);
+    TScriptedUserDialogs dialogs;
+    form.Dialogs = &dialogs;
+    form.ClearAll(); // an empty canvas asks nothing
+    EXPECT_TRUE(dialogs.Messages.empty());
 
     TTextLayer *text = AddText();
     ASSERT_NE(text, nullptr);
@@ -227,18 +235,16 @@ TEST_F(WatermarkSettingsTest, DeleteAndClearNeedLayers) {
     AddText();
     AddText();
     const struct {
-        TMsgDlgButton answer;
+        int answer;
         size_t layersLeft;
-    } answers[] = {{TMsgDlgButton::mbNo, 3}, {TMsgDlgButton::mbYes, 0}}; // 2 texts and the frame
+    } answers[] = {{idNo, 3}, {idYes, 0}}; // 2 texts and the frame
     for (const auto &c : answers) {
-        OnNextModal([&](QWidget *window) {
-            auto *box = qobject_cast<TZelMessageDialog *>(window);
-            ASSERT_NE(box, nullptr);
-            box->Button(c.answer)->click();
-        });
+        dialogs.Buttons.push_back(c.answer);
         form.ClearAll();
         EXPECT_EQ(form.Canvas.Layers().size(), c.layersLeft);
     }
+    EXPECT_EQ(dialogs.Messages, std::vector<std::string>(2, "Удалить все логотипы и текст?"));
+    EXPECT_EQ(dialogs.MessageFlags, std::vector<TMsgFlags>(2, TMsgFlags::YesNoQuestion));
     EXPECT_EQ(form.FSelection, nullptr);
 }
 
@@ -257,7 +263,8 @@ TEST(FirstWatermarkNoticeTest, ShowsOnceAcrossRuns) {
             EXPECT_EQ(notice->windowTitle(), QStringLiteral("Сохранение логотипа"));
             notice->Button(QDialog::Accepted)->click();
         });
-        EXPECT_TRUE(ShowFirstWatermarkNotice());
+        TQtUserDialogs dialogs;
+        EXPECT_TRUE(ShowFirstWatermarkNotice(dialogs));
         platform::settings::TSettingsKey key;
         ASSERT_TRUE(OpenProgramSettingsKey(&key));
         EXPECT_EQ(key.ReadBool("ShowFirstWatermark"), true);
@@ -299,7 +306,8 @@ TEST(FirstWatermarkNoticeTest, ShowsItsTextsBesideAnInformationPicture) {
         EXPECT_EQ(notice->Button(QDialog::Accepted)->text().toStdString(), "Продолжить");
         notice->Button(QDialog::Accepted)->click();
     });
-    EXPECT_TRUE(ShowFirstWatermarkNotice());
+    TQtUserDialogs dialogs;
+    EXPECT_TRUE(ShowFirstWatermarkNotice(dialogs));
     EXPECT_TRUE(shown);
 }
 

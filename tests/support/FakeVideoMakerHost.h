@@ -1,7 +1,9 @@
 #pragma once
 // A video maker host for the presets and quality pages: a 1280 x 720 show of one minute, a logo
-// editor that confirms or cancels as told, and a record of what the pages asked of the window.
+// editor that confirms or cancels as told, and a record of what the pages asked of the window
+// and told the user.
 
+#include "tests/support/ScriptedUserDialogs.h"
 #include "videomaker/pages/VideoMakerHost.h"
 
 class TFakeVideoMakerHost : public TVideoMakerHost {
@@ -19,6 +21,7 @@ public:
     }
     bool HasWatermarkData() const override { return HasLogo; }
     void QualityPageHeight(int Extra) override { HeightExtra = Extra; }
+    TUserDialogs &Dialogs() override { return Asked; }
 
     bool Draw = false;
     bool HasLogo = false;
@@ -27,4 +30,5 @@ public:
     int Confirmed = 0;
     TFrameSizePoint EditorBackground;
     int HeightExtra = -1;
+    TScriptedUserDialogs Asked; // what the pages told the user
 };

@@ -1,8 +1,9 @@
+#include "tests/support/ScriptedUserDialogs.h"
 #include "tests/support/WidgetTestApp.h"
 
+#include "tests/platform/settings/TempSettingsFile.h"
 #include "widgets/CommonDialogs.h"
 #include "widgets/HintWindows.h"
-#include "tests/platform/settings/TempSettingsFile.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -24,7 +25,12 @@ namespace {
 
 class CommonDialogsTest : public testing::Test {
 protected:
-    void SetUp() override { WidgetTestApp(); }
+    void SetUp() override {
+        WidgetTestApp();
+        Windows.OnExec = [](QDialog &Window) { return Window.exec(); };
+    }
+    // Dialogs that run each window as the program's do, for the test to answer on screen.
+    TScriptedUserDialogs Windows;
 };
 
 // Runs script on the next modal window that opens.
@@ -96,18 +102,19 @@ TEST_F(CommonDialogsTest, PromptEnablesOkOnlyForTextAndKeepsOpenWhenRejected) {
         form.Edit->setText(QStringLiteral(" good "));
         QTest::mouseClick(form.ButtonOk, Qt::LeftButton);
     });
-    const int result = form.ShowModalEx(
+    form.Prepare(
         QStringLiteral("Новый шаблон"), QStringLiteral("Имя:"),
         [&offered](TFormInput *, const QString &text) {
             offered.push_back(text);
             return text != QStringLiteral("bad");
         },
         QStringLiteral("Сохранить"), QString());
-    EXPECT_EQ(result, 1);
+    EXPECT_TRUE(Windows.Ask(form));
     EXPECT_EQ(offered, (std::vector<QString>{QStringLiteral("bad"), QStringLiteral("good")}));
 
     OnNextModal([](QWidget *w) { QTest::keyClick(w, Qt::Key_Escape); });
-    EXPECT_EQ(form.ShowModalEx({}, {}, {}, QStringLiteral("OK"), QStringLiteral("x")), 2);
+    form.Prepare({}, {}, {}, QStringLiteral("OK"), QStringLiteral("x"));
+    EXPECT_FALSE(Windows.Ask(form));
 }
 
 TEST_F(CommonDialogsTest, ErrorReportListsTheFactsAndTheActiveWindow) {
@@ -205,7 +212,7 @@ TEST_F(HintWindowsTest, SlideTimeQuestionRemembersOnlyAChoice) {
         shown = 0;
         if (c.shows)
             Answer(c.tick, c.key);
-        EXPECT_EQ(ShowAfterSlideTimeDialog(settings.get()), c.result) << c.result;
+        EXPECT_EQ(ShowAfterSlideTimeDialog(settings.get(), Windows), c.result) << c.result;
         EXPECT_EQ(shown, c.shows ? 1 : 0);
         EXPECT_EQ(settings->ReadInteger("ShowAfterSlideTime"), c.storedAfter);
     }
@@ -216,24 +223,27 @@ TEST_F(HintWindowsTest, SlideTimeQuestionRemembersOnlyAChoice) {
 
 TEST_F(HintWindowsTest, CutVideoQuestionIsSkippedOnceTicked) {
     Answer(false, Qt::Key_Return);
-    EXPECT_EQ(ShowAfterCutVideoDialog(settings.get()), 1);
+    EXPECT_EQ(ShowAfterCutVideoDialog(settings.get(), Windows), 1);
     EXPECT_EQ(settings->values.at("NoShowCutVideo"), 0);
     Answer(true, Qt::Key_Escape);
-    EXPECT_EQ(ShowAfterCutVideoDialog(settings.get()), 2);
+    EXPECT_EQ(ShowAfterCutVideoDialog(settings.get(), Windows), 2);
     EXPECT_EQ(settings->values.at("NoShowCutVideo"), 1);
-    EXPECT_EQ(ShowAfterCutVideoDialog(settings.get()), 2); // not shown: no answer waits for it
+    EXPECT_EQ(ShowAfterCutVideoDialog(settings.get(), Windows),
+              2); // not shown: no answer waits for it
     EXPECT_EQ(shown, 2);
 
     // No key: shown, nothing remembered.
     Answer(true, Qt::Key_Return);
-    EXPECT_EQ(ShowAfterCutVideoDialog(nullptr), 1);
+    EXPECT_EQ(ShowAfterCutVideoDialog(nullptr, Windows), 1);
 }
 
 TEST_F(HintWindowsTest, MusicHintShowsOnceAndThreeDTextKeepsItsBox) {
     int pageShown = 0;
     Answer(false, Qt::Key_Return);
-    ShowAfterAddMusicDialog(settings.get(), [&pageShown] { ++pageShown; });
-    ShowAfterAddMusicDialog(settings.get(), [&pageShown] { ++pageShown; });
+    ShowAfterAddMusicDialog(
+        settings.get(), [&pageShown] { ++pageShown; }, Windows);
+    ShowAfterAddMusicDialog(
+        settings.get(), [&pageShown] { ++pageShown; }, Windows);
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(pageShown, 1);
     EXPECT_EQ(settings->values.at("ShowFirstAddMusic"), 1);
@@ -291,9 +301,9 @@ TEST_F(CommonDialogsTest, ProgramSettingsRememberATickedHintInTheSettingsFile) {
         form->CheckBox->setChecked(true);
         QTest::keyClick(form, Qt::Key_Escape);
     });
-    EXPECT_EQ(ShowAfterCutVideoDialog(MakeProgramHintSettings().get()), 2);
+    EXPECT_EQ(ShowAfterCutVideoDialog(MakeProgramHintSettings().get(), Windows), 2);
     // A fresh adapter reads the file again: the window stays away.
-    EXPECT_EQ(ShowAfterCutVideoDialog(MakeProgramHintSettings().get()), 2);
+    EXPECT_EQ(ShowAfterCutVideoDialog(MakeProgramHintSettings().get(), Windows), 2);
     platform::settings::TSettingsKey key;
     ASSERT_TRUE(key.OpenKey("", false));
     EXPECT_EQ(key.ReadBool("NoShowCutVideo"), true);

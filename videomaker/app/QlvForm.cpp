@@ -817,10 +817,7 @@ bool TQlvForm::EditWatermark(TFrameSizePoint Background) {
     designer.FillWatermarkBackground(std::max(Background.X, 32), std::max(Background.Y, 32));
     LoadWatermarkLayers(designer.Canvas, FShowPart.WatermarkData);
     designer.UpdateSelection();
-    // As a dialog of its own: margins and the save and cancel buttons.
-    designer.OpenPictureDialog = &FDialogs;
-    designer.layout()->setContentsMargins(8, 8, 8, 8);
-    designer.PanelBottom->show();
+    designer.PrepareAsDialog(FDialogs);
     if (!FDialogs.Ask(designer))
         return false;
     FShowPart.WatermarkData = SaveWatermarkLayers(designer.Canvas);

@@ -65,6 +65,8 @@ std::string TQlvDvdMakerHost::ChooseFile(TDvdFileChoice Kind) { return FForm.Cho
 
 TUserDialogs &TQlvDvdMakerHost::Dialogs() { return FForm.Dialogs(); }
 
+TUserDialogs &TQlvVideoMakerHost::Dialogs() { return FForm.Dialogs(); }
+
 void TQlvDvdMakerHost::ShowDvdPage(TDvdPage Page) { FForm.ShowDvdPage(Page); }
 
 void TQlvDvdMakerHost::EnableNext(bool Value) { FForm.Commands.SetEnabled("ActionNext", Value); }

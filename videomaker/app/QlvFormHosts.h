@@ -33,6 +33,7 @@ public:
     bool EditWatermark(TFrameSizePoint Background) override;
     bool HasWatermarkData() const override;
     void QualityPageHeight(int Extra) override;
+    TUserDialogs &Dialogs() override;
 
 private:
     TQlvForm &FForm;

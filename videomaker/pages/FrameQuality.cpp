@@ -6,7 +6,6 @@
 #include "videomaker/QualityModel.h"
 #include "videomaker/pages/VideoMakerHost.h"
 #include "widgets/TypedNumberBox.h"
-#include "widgets/ZelMessageDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -647,7 +646,7 @@ void TFrameQuality::FrameSizeEntered() {
     const TFrameSizePoint typed = ParseFrameSize(EditFrameSize->text().toStdString());
     if (FCodecVideo == "h263" && typed.X > 0 && typed.Y > 0 && !(typed.X == 128 && typed.Y == 96) &&
         !(typed.X == 176 && typed.Y == 144)) {
-        ZelMessageBox(kInfoMessage, TMsgFlags::IconInformation);
+        FHost.Dialogs().Message(kInfoMessage, TMsgFlags::IconInformation);
         EditFrameSize->setText("176x144");
         FrameSizeChanged(false);
     } else if (typed.X <= 0 || typed.Y <= 0) {

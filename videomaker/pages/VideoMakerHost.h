@@ -3,6 +3,7 @@
 // window's to implement.
 
 #include "videomaker/OutputOptions.h"
+#include "widgets/UserDialogs.h"
 
 #include <cstdint>
 
@@ -22,4 +23,6 @@ public:
     // The quality page wants this many pixels above the window's minimum height while the
     // window shows it (0: the minimum).
     virtual void QualityPageHeight(int Extra) = 0;
+    // The window's dialogs, where the pages tell the user something.
+    virtual TUserDialogs &Dialogs() = 0;
 };

@@ -42,7 +42,6 @@ TEST_F(Shell, RunProgramStartsInTheGivenWorkingFolder) {
 
 TEST(ShellWithoutApplication, NothingIsShownOrOpened) {
     // The programs make their application object first; without one nothing may happen.
-    EXPECT_EQ(shell::selectFolder("Choose"), "");
     EXPECT_FALSE(shell::openInShell(""));
     EXPECT_FALSE(shell::openInShell("/tmp"));
 }

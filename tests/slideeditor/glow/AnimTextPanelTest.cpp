@@ -14,7 +14,6 @@
 #include "slideeditor/textpages/TextStyle.h"
 #include "widgets/ThumbnailView.h"
 #include "widgets/WzSpinEdit.h"
-#include "widgets/ZelColorDialog.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -172,28 +171,22 @@ TEST_F(AnimTextPanelTest, WizardAnimationAndPresetEachRecordOneStep) {
     EXPECT_EQ(text(), nullptr);
 }
 
-// The fill colour's dialog shows the user's own colours and keeps what the user adds to them.
-TEST_F(AnimTextPanelTest, FillColourDialogKeepsTheUsersColours) {
+// The fill colour is asked through the window's dialogs, starting at the text's colour; the
+// colour picked fills the text, and a cancelled pick leaves it.
+TEST_F(AnimTextPanelTest, FillColourIsPickedThroughTheWindowsDialogs) {
     open();
     addByWizard();
     ASSERT_NE(FormAnimText, nullptr);
-    std::vector<std::string> stored(16, "FFFFFF");
-    stored[0] = "123456";
-    SaveCustomColors("Colors", stored);
+    ASSERT_NE(text(), nullptr);
     FormAnimText->RadioColor->click();
-    std::vector<std::string> shown;
-    whenShown<TFormZelColorDialog>([&](TFormZelColorDialog *dialog) {
-        shown = dialog->AddPal->Colors();
-        dialog->AddPal->SetColorAt(1, "654321");
-        dialog->sBitBtn1->click();
-    });
+    const uint32_t before = uint32_t(text()->BackgroundData.SingleColor);
+    dialogs.ColorAnswers.push_back(0x123456);
     FormAnimText->ShapeColor->click();
-    ASSERT_FALSE(shown.empty()) << "the colour dialog opened";
-    EXPECT_EQ(shown[0], "123456");
-    std::vector<std::string> kept;
-    LoadCustomColors("Colors", kept);
-    ASSERT_GE(kept.size(), 2u);
-    EXPECT_EQ(kept[1], "654321");
+    EXPECT_EQ(dialogs.ColorsShown, std::vector<uint32_t>{before});
+    EXPECT_EQ(text()->BackgroundData.SingleColor, 0x123456);
+    FormAnimText->ShapeColor->click(); // cancelled
+    EXPECT_EQ(dialogs.ColorsShown, (std::vector<uint32_t>{before, 0x123456}));
+    EXPECT_EQ(text()->BackgroundData.SingleColor, 0x123456);
 }
 
 TEST_F(AnimTextPanelTest, StyleComesFromTheWizardThroughTheStyleReader) {

@@ -216,16 +216,11 @@ TEST_F(QualityPageTest, H263KeepsItsSizes) {
     EXPECT_EQ(Preset().OO.FrameSize, "176x144");
     EXPECT_TRUE(mPage.ButtonCodec[0]->isChecked());
 
-    QString message;
-    QTimer::singleShot(0, [&message] {
-        if (auto *box = qobject_cast<TZelMessageDialog *>(QApplication::activeModalWidget())) {
-            message = box->ClipboardText();
-            QTest::keyClick(box, Qt::Key_Escape);
-        }
-    });
     mPage.EditFrameSize->setText("640x480");
     QTest::keyClick(mPage.EditFrameSize, Qt::Key_Return);
-    EXPECT_TRUE(message.contains("Выбранное разрешение видео не поддерживается кодеком."));
+    EXPECT_EQ(mHost.Asked.Messages,
+              std::vector<std::string>{"Выбранное разрешение видео не поддерживается кодеком."});
+    EXPECT_EQ(mHost.Asked.MessageFlags, std::vector<TMsgFlags>{TMsgFlags::IconInformation});
     EXPECT_EQ(mPage.EditFrameSize->text(), "176x144");
     EXPECT_EQ(Preset().OO.FrameSize, "176x144");
 }

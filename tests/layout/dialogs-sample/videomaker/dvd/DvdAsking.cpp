@@ -1,2 +1,2 @@
-// Outside the checked folders.
+// The DVD pages are checked as every other folder.
 void AskDvd(QDialog &Dialog) { Dialog.exec(); }

@@ -1,0 +1,2 @@
+// So do benchmarks.
+void RunIt(QDialog &Dialog) { QMessageBox::information(nullptr, "", ""); Dialog.exec(); }

@@ -1,0 +1,2 @@
+// Tests run windows as they like.
+void RunIt(QDialog &Dialog) { Dialog.exec(); }
