@@ -17,10 +17,10 @@
 #include "core/ProjectFile.h"
 #include "engine/transitions/TransitionKinds.h"
 #include "layers/ZelOpenGLLayers.h"
+#include "platform/imaging/Imaging.h"
 #include "project/SlideShowSettings.h"
 #include "project/SlideXML.h"
 #include "project/TrackList.h"
-#include "platform/imaging/Imaging.h"
 #include "tests/project/ShowFixture.h"
 #include "tests/support/FileOpenCounter.h"
 #include "tests/support/FileSizeLimit.h"
@@ -628,7 +628,10 @@ TEST_F(ProjectDocumentTest, OpeningReadsEachPhotoOnce) {
     ASSERT_EQ(show->Count(), int(photos.size()));
     const platform::imaging::ImageInfo placeholder = platform::imaging::probeFile(NoImagePath());
     const std::pair<uint32_t, uint32_t> sizes[] = {
-        {64, 48}, {8, 6}, {64, 48}, {uint32_t(placeholder.width), uint32_t(placeholder.height)},
+        {64, 48},
+        {8, 6},
+        {64, 48},
+        {uint32_t(placeholder.width), uint32_t(placeholder.height)},
         {64, 48}};
     EXPECT_EQ(layerSizes(), before);
     EXPECT_EQ(layerSizes(), std::vector(std::begin(sizes), std::end(sizes)));
