@@ -1,5 +1,6 @@
 #pragma once
-// Counts how often files are opened, as the kernel tells it (inotify), whoever opens them.
+// Counts how often files are opened, as the kernel tells it (inotify), whoever opens them. Closes
+// are watched too: the kernel folds an event into an equal one still unread before it.
 
 #include <sys/inotify.h>
 #include <unistd.h>
@@ -15,7 +16,7 @@ public:
         : mFd(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
         for (const std::string &file : files)
             if (mFd >= 0)
-                mWatches[::inotify_add_watch(mFd, file.c_str(), IN_OPEN)] = file;
+                mWatches[::inotify_add_watch(mFd, file.c_str(), IN_OPEN | IN_CLOSE)] = file;
     }
     ~FileOpenCounter() {
         if (mFd >= 0)
