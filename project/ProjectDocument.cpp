@@ -19,6 +19,7 @@
 #include "engine/show/Slide.h"
 #include "engine/show/SlideContainer.h"
 #include "engine/texturecache/TextureContainerGroup.h"
+#include "platform/imaging/Imaging.h"
 #include "project/FileReplacement.h"
 #include "project/LayerRoutines.h"
 #include "project/SlideShowSettings.h"
@@ -439,6 +440,8 @@ TDocumentResult LoadSlideShowFromFile(const std::string &FileName, TSlideContain
     if (Options.OnAccepted)
         Options.OnAccepted();
     auto lock = LockShow(Container);
+    // Both render contexts and the crop measure every photo: its header is read once.
+    const platform::imaging::ProbeMemoScope probes;
     TDocumentResult result;
     try {
         result.Ok = readShow(file, Container, Options, baseFolder);

@@ -533,6 +533,8 @@ bool TTextureContainerGroup::readImageThread() {
 
 TID LoadTextureInBothCaches(const std::string &aPath, const TTextureFormat &aFormat,
                             TTextureSize &outSize) {
+    // Each cache measures the picture; the file's header is read for the first only.
+    const platform::imaging::ProbeMemoScope probes;
     TID id = TextureContainerGroups[kPlayerContext].loadTexture(aPath, aFormat, outSize);
     TTextureSize mirrorSize;
     TID mirror =

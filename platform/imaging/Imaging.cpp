@@ -5,7 +5,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <optional>
 #include <stdexcept>
+#include <unordered_map>
+
+#include <sys/stat.h>
 
 #include <QSaveFile>
 #include <QString>
@@ -88,6 +93,10 @@ std::vector<uint8_t> readFile(const std::string &path, size_t limit) {
                                    : static_cast<size_t>(std::min<std::uintmax_t>(limit, claimed)));
     size_t filled = 0;
     while (filled < limit && in) {
+        // At the claimed size one more byte tells whether the file grew since; a small photo is
+        // not read again into a larger buffer.
+        if (filled == bytes.size() && filled > 0 && in.peek() == std::char_traits<char>::eof())
+            break;
         if (filled == bytes.size())
             bytes.resize(std::min(limit, std::max<size_t>(bytes.size() * 2, 65536)));
         in.read(reinterpret_cast<char *>(bytes.data() + filled),
@@ -193,7 +202,61 @@ ImageInfo probeMemory(std::span<const uint8_t> data, const std::string &fileName
     return info;
 }
 
-ImageInfo probeFile(const std::string &path) {
+namespace {
+
+// What tells a file's content apart from an earlier one of the same name without reading it.
+struct ProbedFileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{}, changed{};
+    bool operator==(const ProbedFileStamp &other) const {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modified.tv_sec == other.modified.tv_sec &&
+               modified.tv_nsec == other.modified.tv_nsec &&
+               changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+    }
+};
+
+struct RememberedProbe {
+    ProbedFileStamp stamp;
+    ImageInfo info;
+    std::optional<ImageError> error;
+};
+
+// Guarded by probeMemoCS; the answers live only while a scope does.
+std::mutex probeMemoCS;
+int probeMemoScopes = 0;
+std::unordered_map<std::string, RememberedProbe> probeMemo;
+
+std::optional<ProbedFileStamp> probedFileStamp(const std::string &path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return ProbedFileStamp{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+}
+
+std::optional<RememberedProbe> recalledProbe(const std::string &path,
+                                             const ProbedFileStamp &stamp) {
+    std::lock_guard lock(probeMemoCS);
+    const auto found = probeMemo.find(path);
+    if (found == probeMemo.end() || !(found->second.stamp == stamp))
+        return std::nullopt;
+    return found->second;
+}
+
+void rememberProbe(const std::string &path, RememberedProbe probe) {
+    std::lock_guard lock(probeMemoCS);
+    if (probeMemoScopes > 0)
+        probeMemo.insert_or_assign(path, std::move(probe));
+}
+
+bool probeMemoActive() {
+    std::lock_guard lock(probeMemoCS);
+    return probeMemoScopes > 0;
+}
+
+ImageInfo probeFileHeader(const std::string &path) {
     // Headers fit in the first 256 KB (a JPEG's EXIF block is at most 64 KB); a larger one is read
     // again from a longer prefix, then from the whole file.
     for (const size_t prefix : {probeFirstPrefix, probePrefix}) {
@@ -213,6 +276,39 @@ ImageInfo probeFile(const std::string &path) {
         }
     }
     return probeMemory(readWholeFile(path), path);
+}
+
+} // namespace
+
+ProbeMemoScope::ProbeMemoScope() {
+    std::lock_guard lock(probeMemoCS);
+    ++probeMemoScopes;
+}
+
+ProbeMemoScope::~ProbeMemoScope() {
+    std::lock_guard lock(probeMemoCS);
+    if (--probeMemoScopes == 0)
+        probeMemo.clear();
+}
+
+ImageInfo probeFile(const std::string &path) {
+    const std::optional<ProbedFileStamp> stamp =
+        probeMemoActive() ? probedFileStamp(path) : std::nullopt;
+    if (!stamp)
+        return probeFileHeader(path);
+    if (const std::optional<RememberedProbe> recalled = recalledProbe(path, *stamp)) {
+        if (recalled->error)
+            throw *recalled->error;
+        return recalled->info;
+    }
+    try {
+        const ImageInfo info = probeFileHeader(path);
+        rememberProbe(path, {*stamp, info, std::nullopt});
+        return info;
+    } catch (const ImageError &e) {
+        rememberProbe(path, {*stamp, {}, e});
+        throw;
+    }
 }
 
 DecodedImage decodeMemory(std::span<const uint8_t> data, const std::string &fileName,

@@ -1,7 +1,8 @@
 #pragma once
 // Picture files in and out: probing without decoding, decoding into TBitmap32 (JPEG, PNG, GIF,
 // TIFF, BMP, JPEG 2000), EXIF orientation, PNG/JPEG/BMP writing and JPEG turns.
-// Every entry point may run on any thread; none shares state with another call.
+// Every entry point may run on any thread; none shares state with another call, except probeFile
+// inside a ProbeMemoScope.
 // Failures are ImageError exceptions whose text names the file and what was wrong.
 
 #include <cstdint>
@@ -86,6 +87,16 @@ ImageFormat detectFormat(std::span<const uint8_t> head, const std::string &fileN
 // Windows metafiles (".wmf", ".emf"), which no decoder here reads.
 bool isMetafileName(const std::string &fileName);
 ImageInfo probeFile(const std::string &path);
+// While one lives (on any thread), probeFile gives a file it has probed before, unchanged since
+// (same inode, size and times), the answer it gave then, a refusal included: a load that measures
+// each photo in several places reads its header once. The last one to end forgets the answers.
+class ProbeMemoScope {
+public:
+    ProbeMemoScope();
+    ~ProbeMemoScope();
+    ProbeMemoScope(const ProbeMemoScope &) = delete;
+    ProbeMemoScope &operator=(const ProbeMemoScope &) = delete;
+};
 DecodedImage decodeFile(const std::string &path, const DecodeOptions &options = {});
 // fileName only names the data in errors and tells metafiles apart.
 ImageInfo probeMemory(std::span<const uint8_t> data, const std::string &fileName);

@@ -17,10 +17,12 @@
 #include "core/ProjectFile.h"
 #include "engine/transitions/TransitionKinds.h"
 #include "layers/ZelOpenGLLayers.h"
+#include "platform/imaging/Imaging.h"
 #include "project/SlideShowSettings.h"
 #include "project/SlideXML.h"
 #include "project/TrackList.h"
 #include "tests/project/ShowFixture.h"
+#include "tests/support/FileOpenCounter.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/FullDisk.h"
 #include "tests/support/Unprivileged.h"
@@ -583,6 +585,56 @@ TEST_F(ProjectDocumentTest, CancelledLoadKeepsTheSlidesReadSoFar) {
     o.Progress = &progress;
     EXPECT_FALSE(LoadSlideShowFromFile(target, show, o));
     EXPECT_EQ(show->Count(), 1);
+}
+
+// Both render contexts and the crop measure each photo of a large show; opening it reads each
+// photo's header once. A photo cut short in its header is still the placeholder, one cut short in
+// its body still has its size.
+TEST_F(ProjectDocumentTest, OpeningReadsEachPhotoOnce) {
+    const std::string whole = path("whole.jpg"), cutHeader = path("cut-header.jpg"),
+                      cutBody = path("cut-body.jpg");
+    const std::vector<uint8_t> jpeg =
+        platform::imaging::encodeJpeg(TBitmap32(64, 48, Color32(200, 120, 40)), 90);
+    platform::imaging::writeFileAtomically(whole, jpeg);
+    platform::imaging::writeFileAtomically(cutHeader, std::span(jpeg).first(100));
+    platform::imaging::writeFileAtomically(cutBody, std::span(jpeg).first(jpeg.size() - 40));
+    // The first photo on two slides, as a show that repeats one picture.
+    const std::vector<std::string> photos = {whole, picture, whole, cutHeader, cutBody};
+    show->Clear();
+    for (const std::string &photo : photos) {
+        show->AddSlide(std::make_unique<TSlide>());
+        auto image = std::make_unique<TZelLayerImage>();
+        image->EffectsAndCropData.FileName = photo;
+        image->UpdateTexture(show, true, false);
+        show->GetItems(show->Count() - 1)->Add(std::move(image));
+    }
+    const auto layerSizes = [this] {
+        std::vector<std::pair<uint32_t, uint32_t>> sizes;
+        for (int i = 0; i < show->Count(); ++i)
+            for (int j = 0; j < show->GetItems(i)->Count(); ++j)
+                sizes.emplace_back(show->GetItems(i)->GetItems(j)->mWidth,
+                                   show->GetItems(i)->GetItems(j)->mHeight);
+        return sizes;
+    };
+    const auto before = layerSizes();
+    const std::string target = path("show.qlvp");
+    ASSERT_TRUE(SaveSlideShowToFile(target, writeOptions()));
+    FileOpenCounter counter({whole, picture, cutHeader, cutBody});
+    ASSERT_TRUE(counter.watching());
+    counter.opens();
+    ASSERT_TRUE(load(target));
+    for (const auto &[file, opened] : counter.opens())
+        EXPECT_EQ(opened, 1) << file;
+    ASSERT_EQ(show->Count(), int(photos.size()));
+    const platform::imaging::ImageInfo placeholder = platform::imaging::probeFile(NoImagePath());
+    const std::pair<uint32_t, uint32_t> sizes[] = {
+        {64, 48},
+        {8, 6},
+        {64, 48},
+        {uint32_t(placeholder.width), uint32_t(placeholder.height)},
+        {64, 48}};
+    EXPECT_EQ(layerSizes(), before);
+    EXPECT_EQ(layerSizes(), std::vector(std::begin(sizes), std::end(sizes)));
 }
 
 TEST_F(ProjectDocumentTest, ClearingGivesOneEmptySlideIn16To9) {

@@ -290,6 +290,34 @@ TEST_F(Imaging, MissingFileIsReportedByName) {
     }
 }
 
+// A load measures each photo several times under one memo: a refusal stays a refusal naming the
+// file, and a photo put in place or replaced meanwhile is measured anew.
+TEST_F(Imaging, RememberedProbesKeepRefusalsAndFollowReplacedFiles) {
+    const ProbeMemoScope memo;
+    const std::string damaged = path("damaged.jpg"), late = path("late.png"),
+                      replaced = path("replaced.jpg");
+    writeBytes(damaged, {'n', 'o', 't', ' ', 'a', ' ', 'p', 'h', 'o', 't', 'o'});
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        for (const auto &[file, kind] : {std::pair{damaged, ImageError::UnknownFormat},
+                                         std::pair{late, ImageError::NotFound}}) {
+            try {
+                probeFile(file);
+                ADD_FAILURE() << "probed " << file;
+            } catch (const ImageError &e) {
+                EXPECT_EQ(e.kind(), kind);
+                EXPECT_NE(std::string(e.what()).find(file), std::string::npos) << e.what();
+            }
+        }
+    }
+    writeBytes(late, encodePng(quarters(12, 10, 200)));
+    EXPECT_EQ(probeFile(late).width, 12);
+    writeBytes(replaced, encodeJpeg(quarters(40, 20)));
+    EXPECT_EQ(probeFile(replaced).width, 40);
+    writeBytes(replaced, encodeJpeg(quarters(24, 16)));
+    EXPECT_EQ(probeFile(replaced).width, 24);
+}
+
 // Every prefix length class and random byte flips of each format: an ImageError or a picture,
 // never a crash, a hang or undefined behaviour.
 TEST_F(Imaging, DamagedFilesFailCleanly) {
