@@ -34,9 +34,10 @@ std::string utf16Bytes(const std::string &text) {
 void expectNoAbsoluteFile(const TElementDocXML &element, const std::string &document) {
     static const std::set<std::string> fileKeys = {"Texture", "Bkgnd", "Mask",          "FN",
                                                    "CFN",     "Photo", "TransitionMask"};
-    if (fileKeys.count(element.Name))
+    if (fileKeys.count(element.Name)) {
         EXPECT_FALSE(element.Text.starts_with('/'))
             << document << ": " << element.Name << " = " << element.Text;
+    }
     if (element.Text.starts_with("*IMAGEDATA*")) {
         TEffectsAndCropData key;
         key.LoadFromString(element.Text);

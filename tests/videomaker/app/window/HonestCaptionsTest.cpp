@@ -158,8 +158,9 @@ TEST_F(HonestCaptions, ProgressLinesShowWhatIsRecordingAndWhatIsDone) {
             return !whilePictures.empty() || form->Page() != TQlvPage::PageConvert;
         },
         60000));
-    if (!whileSound.empty()) // a show without sound may pass its sound line between two looks
+    if (!whileSound.empty()) { // a show without sound may pass its sound line between two looks
         EXPECT_EQ(whileSound, (std::vector<std::string>{"done", "recording", "none", "none"}));
+    }
     EXPECT_EQ(whilePictures, (std::vector<std::string>{"done", "done", "recording", "none"}));
     EXPECT_FALSE(form->LineStates[3]->isVisible()) << "a video has no DVD line";
     WaitForConversion();
