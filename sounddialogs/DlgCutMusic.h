@@ -39,6 +39,7 @@ public:
                        bool IsBlackSkin);
 
     TMusicTrack &EditTrack() { return *FEditTrack; }
+    TBassPlayer *Player() const { return FBassPlayer; } // the one it plays through
     std::function<void()> OnHide;
 
     TPosbar *ProgressBar;

@@ -125,9 +125,11 @@ bool TMainMusicHost::eventFilter(QObject *watched, QEvent *event) {
         page->LabelMusicPageClick(static_cast<QLabel *>(watched));
         return true;
     }
-    // Leaving a list ends its track's preview.
+    // Leaving a list ends its track's preview; the cut pop-up taking the focus does not, as it
+    // plays through the same player.
     const bool list = watched == page->ListBoxMusic || watched == page->ListBoxRecords;
-    if (list && event->type() == QEvent::FocusOut) {
+    const bool toCutForm = FCutForm && FCutForm->isVisible();
+    if (list && event->type() == QEvent::FocusOut && !toCutForm) {
         try {
             actions->BassPlayerSimple.ClearParams();
         } catch (const std::exception &error) {

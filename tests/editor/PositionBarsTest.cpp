@@ -15,10 +15,13 @@
 #include "editor/EditorRules.h"
 #include "editor/browser/ActionsBrowser.h"
 #include "editor/music/ActionsMusic.h"
+#include "editor/music/MusicPage.h"
+#include "editor/templates/FormWizard.h"
 #include "editor/wiring/MainMusicHost.h"
 #include "engine/base/MyTimer.h"
 #include "engine/base/Numbers.h"
 #include "slideeditor/FormEditor.h"
+#include "slideeditor/textpages/AudioPage.h"
 #include "sound/BassPlayer.h"
 #include "sounddialogs/DlgCutMusic.h"
 #include "testkit/NumberedClips.h"
@@ -104,14 +107,42 @@ struct TPlace {
     std::function<void()> CutBeginHere = {}; // cut mode: the button that cuts at the position
 };
 
+// The user moves the pointer onto Button and clicks it, as leaving the place it was over matters.
+void pointAndClick(QAbstractButton *Button) {
+    const QPoint at = Button->mapToGlobal(Button->rect().center());
+    QCursor::setPos(at);
+    (void)QTest::qWaitFor([at] { return QCursor::pos() == at; }, 2000);
+    QTest::mouseClick(Button, Qt::LeftButton);
+}
+
+// A music cut pop-up's bar, played with its own buttons.
+TPlace cutPopupPlace(TFormCutMusic &Cut) {
+    return {Cut.ProgressBar,
+            [&Cut](bool on) {
+                if (Cut.ButtonPlay->isChecked() != on)
+                    pointAndClick(Cut.ButtonPlay);
+            },
+            [&Cut] { return Cut.Player() ? Cut.Player()->Position() : -1; },
+            [&Cut] { pointAndClick(Cut.ButtonCutLeft); }};
+}
+
+// A click of the user on a list's row at X, the pointer there first (the lists read where it is).
+void clickRow(QListWidget &List, int Row, int X) {
+    const QPoint at(X, List.visualItemRect(List.item(Row)).center().y());
+    QCursor::setPos(List.viewport()->mapToGlobal(at));
+    (void)QTest::qWaitFor([&] { return QCursor::pos() == List.viewport()->mapToGlobal(at); }, 2000);
+    QTest::mouseClick(List.viewport(), Qt::LeftButton, {}, at);
+}
+
 class PositionBarsTest : public StripWindowTest {
 protected:
-    // Runs Check inside the modal Window the next dialog of its kind opens.
+    // Runs Check inside the modal Window the next dialog of its kind opens; other dialogs go to
+    // the handler set before.
     template <class Window> void whenShown(std::function<void(Window &)> Check) {
-        execDialog = [Check](QDialog &dialog) {
+        execDialog = [Check, before = execDialog](QDialog &dialog) {
             auto *window = dynamic_cast<Window *>(&dialog);
             if (!window)
-                return -1;
+                return before ? before(dialog) : -1;
             QTimer::singleShot(0, window, [window, Check] {
                 EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
                 Check(*window);
@@ -157,6 +188,13 @@ TEST_F(PositionBarsTest, EveryBarShowsItsLookAndWhereItPlays) {
     const TBarLook player{kSilver, kAccent};
     const TBarLook musicCut{kGray, kAccent, true, Qt::black};
     const TBarLook videoCut{kGray, kAccent, true, QColor(0x1C, 0x8C, 0xFF)};
+    // The slide editor on the first slide, the dialogs set up before run inside it.
+    const auto editFirstSlide = [&] {
+        form->TimeLine->DeselectAll(-1);
+        form->TimeLine->SelectFrame(0, true, true);
+        window.Action("ItemEditSlide1")->trigger();
+        execDialog = nullptr;
+    };
     const struct {
         const char *name;
         TBarLook look;
@@ -199,25 +237,49 @@ TEST_F(PositionBarsTest, EveryBarShowsItsLookAndWhereItPlays) {
                  checkPlace(place, look);
                  editor.ButtonCancel->click();
              });
-             form->TimeLine->DeselectAll(-1);
-             form->TimeLine->SelectFrame(0, true, true);
-             window.Action("ItemEditSlide1")->trigger();
-             execDialog = nullptr;
+             editFirstSlide();
+             EXPECT_TRUE(opened);
+         }},
+        {"the slide editor's sound cutter", musicCut,
+         [&](const TBarLook &look) {
+             TBassTrack &sound = SlideContainer->GetItems(0)->AudioParams.SlideTrack;
+             sound.FileName = music;
+             sound.CutEnd = 12000; // the whole tone
+             bool opened = false;
+             whenShown<TFormCutMusic>([&](TFormCutMusic &cut) {
+                 opened = true;
+                 TPlace place = cutPopupPlace(cut);
+                 checkPlace(place, look);
+             });
+             whenShown<TFormEditor>([&](TFormEditor &editor) {
+                 editor.PageControl->setCurrentWidget(editor.PageAudio);
+                 TAudioPage *sounds = nullptr;
+                 for (const auto &page : editor.PropertyPages)
+                     if (auto *audio = dynamic_cast<TAudioPage *>(page.get()))
+                         sounds = audio;
+                 ASSERT_NE(sounds, nullptr);
+                 ASSERT_TRUE(QTest::qWaitFor([&] { return sounds->ButtonCutAudio1->isVisible(); }));
+                 ASSERT_TRUE(sounds->ButtonCutAudio1->isEnabled());
+                 pointAndClick(sounds->ButtonCutAudio1);
+                 editor.ButtonCancel->click();
+             });
+             editFirstSlide();
              EXPECT_TRUE(opened);
          }},
         {"the music page's cut pop-up", musicCut,
          [&](const TBarLook &look) {
-             window.ActionsMusic->SelectMusic(0, true);
-             window.ActionsMusic->ShowCutForm(true);
+             // As the user opens it: the list takes the focus with a click on the row, and the
+             // click on the row's scissors opens the pop-up, which takes the focus from it.
+             window.PageControl->setCurrentIndex(TMainForm::MusicTab);
+             ASSERT_TRUE(activateWindowNow(window));
+             QListWidget &list = *window.MusicPage->ListBoxMusic;
+             ASSERT_TRUE(QTest::qWaitFor([&] { return list.isVisible() && list.count() > 0; }));
+             clickRow(list, 0, list.viewport()->width() / 2);
+             ASSERT_TRUE(QTest::qWaitFor([&] { return list.hasFocus(); }));
+             clickRow(list, 0, list.viewport()->width() - 40);
              TFormCutMusic *cut = window.MusicHost->CutForm();
              ASSERT_TRUE(QTest::qWaitForWindowExposed(cut));
-             TPlace place{cut->ProgressBar,
-                          [cut](bool on) {
-                              if (cut->ButtonPlay->isChecked() != on)
-                                  cut->ButtonPlay->click();
-                          },
-                          [&] { return window.ActionsMusic->BassPlayerSimple.Position(); },
-                          [cut] { cut->ButtonCutLeft->click(); }};
+             TPlace place = cutPopupPlace(*cut);
              checkPlace(place, look);
              cut->ButtonCancel->click();
          }},
@@ -281,11 +343,56 @@ TEST_F(PositionBarsTest, EveryBarShowsItsLookAndWhereItPlays) {
              execDialog = nullptr;
              EXPECT_TRUE(opened);
          }},
+        {"the wizard's music cutter", musicCut,
+         [&](const TBarLook &look) {
+             bool opened = false;
+             whenShown<TFormWizard>([&](TFormWizard &wizard) {
+                 wizard.Next();
+                 wizard.AddPhotoFiles(photos);
+                 wizard.Next();
+                 wizard.AddMusicFiles({music});
+                 QListWidget &list = *wizard.ListBoxMusic;
+                 ASSERT_TRUE(QTest::qWaitFor([&] { return list.isVisible() && list.count() > 0; }));
+                 clickRow(list, 0, list.viewport()->width() - 40);
+                 auto *cut = wizard.findChild<TFormCutMusic *>();
+                 ASSERT_NE(cut, nullptr);
+                 ASSERT_TRUE(QTest::qWaitForWindowExposed(cut));
+                 opened = true;
+                 TPlace place = cutPopupPlace(*cut);
+                 checkPlace(place, look);
+                 cut->ButtonCancel->click();
+             });
+             window.ActionsProject->SetModified(false); // no question about saving first
+             window.Action("ItemWizard")->trigger();
+             execDialog = nullptr;
+             EXPECT_TRUE(opened);
+         }},
     };
     for (const auto &place : places) {
         SCOPED_TRACE(place.name);
         place.run(place.look);
     }
+}
+
+// The cut pop-up keeps the list's player; the user leaving the list for elsewhere in the window
+// still ends the list's preview.
+TEST_F(PositionBarsTest, LeavingTheMusicListEndsItsPreview) {
+    TMainForm &window = started();
+    window.ActionsStoryBoard->AddImages({photos[0]});
+    ASSERT_TRUE(window.ActionsStoryBoard->AddTracks({music}, true));
+    ASSERT_TRUE(waitIdle(window));
+    window.PageControl->setCurrentIndex(TMainForm::MusicTab);
+    ASSERT_TRUE(activateWindowNow(window));
+    QListWidget &list = *window.MusicPage->ListBoxMusic;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.isVisible() && list.count() > 0; }));
+    clickRow(list, 0, 20); // the row's play mark
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.hasFocus(); }));
+    TBassPlayer &preview = window.ActionsMusic->BassPlayerSimple;
+    ASSERT_EQ(preview.Mode(), bsmPlay);
+    window.TimeLine->setFocus(Qt::MouseFocusReason);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !list.hasFocus(); }));
+    EXPECT_NE(preview.Mode(), bsmPlay);
+    EXPECT_EQ(preview.FileName, "");
 }
 
 } // namespace
