@@ -4,6 +4,7 @@
 
 #include "KalvarisPaths.h"
 #include "editor/MainForm.h"
+#include "timeline/TimeLineBlock.h"
 #include "tests/support/MainWindowStart.h"
 
 #include <QAbstractButton>
