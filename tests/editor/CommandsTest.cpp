@@ -4,6 +4,7 @@
 
 #include "KalvarisPaths.h"
 #include "editor/MainForm.h"
+#include "timeline/TimeLineBlock.h"
 #include "tests/support/MainWindowStart.h"
 
 #include <QAbstractButton>
@@ -540,6 +541,54 @@ TEST_F(CommandsTest, FullScreenDrawsThePictureCentredAtThePlayersSize) {
     EXPECT_EQ(bar.width(), area.width());
     EXPECT_EQ(form->PanelPlayer->geometry(), player) << "the picture stays where it was";
     QTest::keyClick(form.get(), Qt::Key_Escape);
+}
+
+// What the user sees in full screen: the picture over the whole player, drawn after the window
+// took the screen's size; back from full screen the player has its old place again.
+TEST_F(CommandsTest, FullScreenPictureFillsThePlayerAndItsPlaceComesBack) {
+    startWithShow();
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !form->TimerResize->isActive(); }, 5000));
+    const QRect windowed = form->PanelPlayer->geometry();
+    form->Action("ActionFullscreen")->trigger();
+    form->ActionsOpenGL->PauseIfPlaying();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const QRect area = form->PanelRight->rect(), player = form->PanelPlayer->geometry();
+            return form->isFullScreen() && area.size() == form->size() &&
+                   !form->TimerResize->isActive() &&
+                   (player.width() >= area.width() - 4 || player.height() >= area.height() - 4);
+        },
+        10000));
+    const QRect player = form->PanelPlayer->geometry();
+
+    // The player has the show's proportions; the photos fill the picture's middle column, and
+    // what no frame reached stays black.
+    const QPoint origin = form->PanelPlayer->mapToGlobal(QPoint(0, 0));
+    const std::vector<QPoint> spots = {
+        {player.width() / 2, 6},
+        {player.width() / 2, player.height() / 2},
+        {player.width() * 5 / 8, player.height() - 6},
+    };
+    auto covered = [&] {
+        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+        return std::all_of(spots.begin(), spots.end(), [&](QPoint p) {
+            return qGray(screen.pixel(origin + p)) > 40;
+        });
+    };
+    EXPECT_TRUE(QTest::qWaitFor(covered, 5000)) << "the picture covers the whole player";
+    EXPECT_EQ(form->PanelPlayer->geometry(), player);
+
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return !form->isFullScreen() && !form->TimerResize->isActive() &&
+                   form->PanelPlayer->geometry() == windowed;
+        },
+        5000))
+        << "the player is back at its place in the window";
+    EXPECT_NEAR(form->ActionsOpenGL->RenderThread->windowWidth(), windowed.width(), 1);
 }
 
 TEST_F(CommandsTest, SavedFrameGetsTheExtensionOfItsTypeAndAFailedWriteIsReported) {
