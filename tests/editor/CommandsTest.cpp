@@ -76,7 +76,6 @@
 #include "tests/support/ScriptedUserDialogs.h"
 #include "tests/support/WidgetTestApp.h"
 #include "timeline/TimeLine.h"
-#include "timeline/TimeLineBlock.h"
 #include "timeline/TimeLineModel.h"
 #include "widgets/CommonDialogs.h"
 #include "widgets/PanelEngine3D.h"
