@@ -105,8 +105,13 @@ public:
     }
     std::optional<uint32_t> PickColor(uint32_t Current) override {
         ColorsShown.push_back(Current);
+        if (ColourPicker)
+            return ColourPicker->PickColor(Current);
         return take(ColorAnswers, {});
     }
+    // Set: colours are picked in these dialogs' colour window (a test that types into it), not
+    // from the queued answers.
+    TUserDialogs *ColourPicker = nullptr;
     std::optional<std::string> PickFromGallery(const TGalleryRequest &Request) override {
         Galleries.push_back(Request);
         return take(GalleryAnswers, {});

@@ -819,13 +819,21 @@ std::vector<TPlace> places() {
         {"ColourRed",
          TProgram::Editor,
          {36, "", 255, 3},
-         editorDialog(
-             addAnimText, colourRoute, [] { FormAnimText->ShapeColor->click(); },
-             [] {
-                 auto lock = LockShow(SlideContainer.get());
-                 return animText() ? double(RedOf(TColor(animText()->BackgroundData.SingleColor)))
-                                   : NAN;
-             }),
+         // The slide editor asks its window's dialogs for the colour: here the program's own.
+         [=](TypedInputTest &test, const std::vector<TCase> &c, const TBox &b) {
+             TQtUserDialogs colourWindow;
+             test.dialogs.ColourPicker = &colourWindow;
+             const auto outcomes = editorDialog(
+                 addAnimText, colourRoute, [] { FormAnimText->ShapeColor->click(); },
+                 [] {
+                     auto lock = LockShow(SlideContainer.get());
+                     return animText()
+                                ? double(RedOf(TColor(animText()->BackgroundData.SingleColor)))
+                                : NAN;
+                 })(test, c, b);
+             test.dialogs.ColourPicker = nullptr;
+             return outcomes;
+         },
          true},
         // The editor's main window.
         {"ProjectSlideLength",
